@@ -14,6 +14,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
 #include "devices/TDM_VisualCard.h"
+#include "DeviceModules.h"
 #include "devices/ui/VisualCardSettlePrint.h"
 #include "items/TDM_BaseData.h"
 #include "members/TDM_Member.h"
@@ -325,12 +326,12 @@ bool CashierServicesAdapter::IsItemNotForSale(int itemId)
 
 TDM_VisualCard &CashierServicesAdapter::visual()
 {
-    return *m.visualCard;
+    return m.devices->visualCard();
 }
 
 bool CashierServicesAdapter::Enabled()
 {
-    return m.visualCard && m.visualCard->Device() != 0;
+    return m.devices && m.devices->visualCard().Device() != 0;
 }
 
 QString CashierServicesAdapter::ReadCardNO()

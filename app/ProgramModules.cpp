@@ -16,9 +16,13 @@
 #include "MemberLinks.h"
 #include "MemberSessionLink.h"
 #include "DeviceLinks.h"
+#include "DeviceModules.h"
+#include "CommissionEditorSettings.h"
+#include "DeskReminderCounts.h"
+#include "StaffSystemLinks.h"
+#include "members/MemberReminderLists.h"
+#include "staff/TDM_Employee.h"
 #include "ExtraRecordLink.h"
-#include "devices/ui/VisualCardDialogs.h"
-#include "MemberCardNOLink.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
 #include "DaoCommonAdapter.h"
@@ -126,7 +130,6 @@
 #include "remoteui/TfrmReceiveFromSvrInfo.h"
 #include "remoteui/Tfm_OnlineProtectPwdCheckChange.h"
 
-#include "devices/CardMachines.h"
 #include "members/CardPasswordGuard.h"
 #include "CardOperationNeighbours.h"
 #include "ServiceChargeNeighbours.h"
@@ -138,13 +141,6 @@
 #include "cards/ui/CardListForms.h"
 #include "members/ui/TfrmMemberCardInfo.h"
 #include "cards/ui/TfmCardAccountHistory.h"
-#include "devices/TDM_VisualCard.h"
-#include "devices/ui/Tfram_MemberCardNO.h"
-#include "devices/Tdm_CardDevice.h"
-#include "devices/TDM_CustomerDisplay.h"
-#include "devices/TSwipeCard.h"
-#include "devices/ui/DevicesForms.h"
-#include "devices/ui/Tfm_CardPwdInputCancel.h"
 #include <QApplication>
 #include <QTimer>
 #include <QUrl>
@@ -415,65 +411,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         shellServices.clientAccess = clientAccessFace.get();
     }
 
-    // 14. Visual card: the configured printer; a failure is told and the run
-    // goes on without a usable printer.
-    cardMachines = std::make_unique<CardMachines>();
-    visualCard = std::make_unique<TDM_VisualCard>(s->GetConfigFileName(), s->ADOConnSQL(), s->SystemProfile(),
-                                                  &cardMachines->Rcpv11(), &cardMachines->Smj());
-    TDM_VisualCard::SetInstance(visualCard.get());
-    try {
-        visualCard->Open();
-    } catch (const std::exception &e) {
-        MessageService::error(QStringLiteral("可视卡模块初始化错误,") + QString::fromUtf8(e.what()));
-    }
-    // 15. The card device: the configured reader under the system card key;
-    // a failure is told and the run goes on without a card device.
-    // The card device logs only wrong card passwords: security events.
-    cardDeviceServices = std::make_unique<DeviceServicesLink>(*s, 2);
-    cardMachines->RCP1009().Workstation = cardDeviceServices.get();
-    cardDevice = std::make_unique<Tdm_CardDevice>();
-    cardDevice->Fingerprint = enroll.get();
-    cardDevice->Services = cardDeviceServices.get();
-    Tdm_CardDevice::SetInstance(cardDevice.get());
-    Tfm_CardPwdInputCancel::Install();
-    try {
-        // The RCPV11 printer's RF module reads cards on the printer's open connection.
-        const bool rfid = visualCard->Device() == 2 && visualCard->UseRfidCard();
-        cardMachines->OpenCardDevice(*sys, *cardDevice, rfid, int(visualCard->CommHandle()));
-    } catch (const Exception &e) {
-        MessageService::error(e.message());
-    }
-    // The member layer asks the card device for a made card standing for
-    // the member's password.
-    member->SetCardReader(memberSession.get());
-    // IC card making (315) keeps its register of made cards in the database.
-    DevicesFormServices deviceForms;
-    deviceForms.sys = s;
-    deviceForms.device = cardDevice.get();
-    madeCardRegister = std::make_unique<MadeCardRegisterLink>(*dao);
-    deviceForms.madeCards = madeCardRegister.get();
-    deviceForms.visualCard = visualCard.get();
-    if (visualCard) {
-        visualCardDialogs = std::make_unique<VisualCardDialogs>(*visualCard);
-        visualCard->SetDialogs(*visualCardDialogs);
-    }
-    DevicesForms::Register(*systemWin, deviceForms);
-    // The card-number boxes of the card screens ask the member layer about an
-    // inserted card.
-    memberCardNOLink = std::make_unique<MemberCardNOLink>(*member, *sys);
-    IMemberCardNOServices::SetDefault(memberCardNOLink.get());
-    // 16. The customer display; a display that does not open is told and
-    // stays silent.
-    swipeCard = std::make_unique<TSwipeCard>();
-    TSwipeCard::SetInstance(swipeCard.get());
-    customerDisplay = std::make_unique<TDM_CustomerDisplay>();
-    TDM_CustomerDisplay::SetInstance(customerDisplay.get());
-    try {
-        customerDisplay->Open(sys->GetCustomerDisplayDevice(), sys->GetCustomerDisplayCom(),
-                              sys->GetCustomerDisplayBaud());
-    } catch (const Exception &e) {
-        MessageService::error(e.message());
-    }
+    // 14-16. The visual card, the card device, the customer display.
+    devices = std::make_unique<DeviceModules>(*s, *dao, *member, *enroll, *systemWin);
     // The report lists come before the staff forms, which open the
     // check-work method's attendance reports.
     reports = std::make_unique<ReportModules>(*this);
@@ -882,18 +821,7 @@ void ProgramModules::Shutdown()
         uploadQueue->Stop();
     // Their threads log through the common services into the system module;
     // the push side's threads use the remote module.
-    if (member)
-        member->SetCardReader(nullptr);
-    if (Tdm_CardDevice::Instance() == cardDevice.get())
-        Tdm_CardDevice::SetInstance(nullptr);
-    cardDevice.reset();
-    if (IMemberCardNOServices::Default() == memberCardNOLink.get())
-        IMemberCardNOServices::SetDefault(nullptr);
-    memberCardNOLink.reset();
-    if (TDM_VisualCard::Instance() == visualCard.get())
-        TDM_VisualCard::SetInstance(nullptr);
-    visualCard.reset();
-    cardMachines.reset();
+    devices.reset();
     member.reset();
     remotePush.reset();
     remote.reset();

@@ -46,7 +46,6 @@ class RemoteCallWaitOnFirstUse;
 class Tdm_UploadRecords;
 class UploadServerLink;
 class ItemServerLink;
-class MemberCardNOLink;
 class SaleHost;
 class SaleNoticeLinks;
 class ArrangeSheetPrinting;
@@ -59,8 +58,6 @@ class UpLoadData;
 class TDM_ClientAccess;
 class Tdm_OnlineBuy;
 class CloudTransferWaitAdapter;
-class CardMachines;
-class Tdm_CardDevice;
 class TDM_Sale;
 class Tdm_Arrange;
 class TDM_Material;
@@ -215,8 +212,6 @@ public:
     // work behind the processing wait dialog.
     std::unique_ptr<ItemServerLink> itemServerLink;
     std::unique_ptr<DisposeWaitWork> disposeWaitWork;
-    // The default the card-number boxes of the card screens ask.
-    std::unique_ptr<MemberCardNOLink> memberCardNOLink;
     // What the cashier's data module takes from the program.
     std::unique_ptr<SaleHost> saleHost;
     std::unique_ptr<ArrangeSheetPrinting> arrangeSheetPrinting;
@@ -284,17 +279,9 @@ public:
     std::unique_ptr<TDM_ClientAccess> clientAccess;
     std::unique_ptr<CloudTransferWaitAdapter> cloudWait;
     std::unique_ptr<Tdm_OnlineBuy> onlineBuy;
-    // The card reader modules and the card device facade over the configured one.
-    std::unique_ptr<CardMachines> cardMachines;
-    // The card device's log (security events) and card signs.
-    std::unique_ptr<class DeviceServicesLink> cardDeviceServices;
-    // The visual-card module's dialogs.
-    std::unique_ptr<class VisualCardDialogs> visualCardDialogs;
-    // The register of made IC cards the card making writes.
-    std::unique_ptr<class MadeCardRegisterLink> madeCardRegister;
-    std::unique_ptr<Tdm_CardDevice> cardDevice;
-    // The visual-card printer (over the printers of cardMachines).
-    std::unique_ptr<class TDM_VisualCard> visualCard;
+    // The card reader, the visual-card printer, the customer display and the
+    // swipe slot, published as their instances.
+    std::unique_ptr<class DeviceModules> devices;
     std::unique_ptr<class WalletContext> walletContext;
     std::unique_ptr<class WalletVoidConsent> walletVoidConsent;
     std::unique_ptr<class Tdm_Alipay> alipay;
@@ -305,9 +292,6 @@ public:
     std::shared_ptr<class ReceiptPrinterPort> receiptPort;
     std::shared_ptr<class TDMBillPrint> billPrint;
     void CreateBillPrint();
-    // The customer's pole display and the second card-swipe slot.
-    std::unique_ptr<class TDM_CustomerDisplay> customerDisplay;
-    std::unique_ptr<class TSwipeCard> swipeCard;
     // The SMS client, the reminder SMS queue and the messages inbox.
     std::unique_ptr<class MessagingModules> messaging;
     // The wage periods and sheet, made once the SMS client exists.

@@ -23,6 +23,7 @@
 #include "devices/CardPwdPromptHooks.h"
 #include "devices/TDM_VisualCard.h"
 #include "members/TDM_Member.h"
+#include "data_access/Tdm_UploadRecords.h"
 #include "remote/RemoteSvrPush.h"
 #include "remote/TDM_Basic.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -265,9 +266,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("数据上传"), QStringLiteral("SaleDataUploader"), saleUploader);
     r.Need(kClientAccess, QStringLiteral("TDM_ClientAccess"), clientAccess);
     r.Need(kClientAccess, QStringLiteral("Tdm_OnlineBuy"), onlineBuy);
-    r.Need(QStringLiteral("读卡器"), QStringLiteral("CardMachines"), cardMachines);
-    r.Need(QStringLiteral("读卡器"), QStringLiteral("Tdm_CardDevice"), cardDevice);
-    r.Need(QStringLiteral("读卡器"), QStringLiteral("TDM_VisualCard"), visualCard);
+    r.Need(QStringLiteral("读卡器"), QStringLiteral("DeviceModules"), devices);
     r.Need(QStringLiteral("打印"), QStringLiteral("TDMBillPrint"), billPrint);
     r.Need(kSMS, QStringLiteral("MessagingModules"), messaging);
     r.Need(kStock, QStringLiteral("TransferModules"), transfers);
@@ -325,12 +324,6 @@ RequiredServices ProgramModules::MissingServices() const
         r.Need(kMembers, QStringLiteral("Local.billHeader"), local.billHeader);
     }
     r.Need(QStringLiteral("读卡器"), QStringLiteral("ICardPwdPrompt"), CardPwdPromptHooks::Prompt);
-    if (cardDevice)
-        r.Need(QStringLiteral("读卡器"), QStringLiteral("IDeviceServices"), cardDevice->Services);
-    if (visualCard) {
-        const QString card = QStringLiteral("读卡器");
-        r.Need(card, QStringLiteral("IVisualCardDialogs"), visualCard->Dialogs());
-    }
     NeedShell(r, shellServices, shellNeighbours);
     r.Need(QStringLiteral("主界面"), QStringLiteral("DeskServices"), desk);
     if (desk)

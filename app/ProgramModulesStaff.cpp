@@ -23,6 +23,7 @@
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_UploadRecords.h"
 #include "devices/Tdm_CardDevice.h"
+#include "DeviceModules.h"
 #include "platform/FingerprintEnroll.h"
 #include "shell/TdmSystemWin.h"
 #include "reports/Tdm_BackCalc.h"
@@ -74,7 +75,7 @@ void ProgramModules::CreateStaffModules()
     forms.attendance = staffSystem.get();
     forms.employees = e;
     forms.enroll = memberEnroll.get();
-    forms.cardDevice = cardDevice.get();
+    forms.cardDevice = &devices->cardDevice();
     forms.dao = dao.get();
     forms.fingerprint = shellServices.fingerprint;
     forms.reportLists = reports ? &reports->lists() : nullptr;

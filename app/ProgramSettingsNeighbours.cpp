@@ -7,6 +7,7 @@
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
 #include "devices/TDM_VisualCard.h"
+#include "DeviceModules.h"
 #include "messaging/ui/TfrmSaleSMSContentEdit.h"
 #include "remote/Tdm_OnlineBuy.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -102,13 +103,13 @@ void ProgramSettingsNeighbours::ShowProtectPassword(QWidget *parent)
 void ProgramSettingsNeighbours::ShowVisualCardPrintFormats(QWidget *parent, int printCategory)
 {
     Q_UNUSED(parent);
-    m.visualCard->ShowPrintFmtSetting(printCategory);
+    m.devices->visualCard().ShowPrintFmtSetting(printCategory);
 }
 
 void ProgramSettingsNeighbours::ShowVisualCardOptions(QWidget *parent, int device)
 {
     Q_UNUSED(parent);
-    m.visualCard->ShowOptions(device);
+    m.devices->visualCard().ShowOptions(device);
 }
 
 void ProgramSettingsNeighbours::CloseMainWindow()

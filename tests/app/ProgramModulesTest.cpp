@@ -25,6 +25,7 @@
 #include "core/commonui/CommonUiFunctions.h"
 #include "stock/TDM_Material.h"
 #include "app/TransferModules.h"
+#include "app/DeviceModules.h"
 #include "shell/desk/DeskServices.h"
 #include "core/gui/IClientAccess.h"
 #include "core/gui/ISMSSendQueueScreens.h"
@@ -664,8 +665,8 @@ TEST_F(ProgramHomeFixture, TheConfiguredCardReaderIsOpenedAndAMadeCardInItStands
     TDMSys::WriteIniValue(config, QStringLiteral("CardDevice"), QStringLiteral("CardDeviceType"), QStringLiteral("4"));
     TDMSys::WriteIniValue(config, QStringLiteral("CardDevice"), QStringLiteral("CardPwdProtect"), QStringLiteral("1"));
     createModules();
-    ASSERT_NE(modules.cardDevice, nullptr);
-    Tdm_CardDevice &device = *modules.cardDevice;
+    ASSERT_NE(modules.devices, nullptr);
+    Tdm_CardDevice &device = modules.devices->cardDevice();
     EXPECT_EQ(Tdm_CardDevice::Instance(), &device);
     EXPECT_TRUE(device.Initialized);
     EXPECT_EQ(device.DeviceType, 4);
@@ -674,7 +675,7 @@ TEST_F(ProgramHomeFixture, TheConfiguredCardReaderIsOpenedAndAMadeCardInItStands
     EXPECT_FALSE(modules.sys->GetSecrets().value(QLatin1String(Secrets::DefaultCardKey), QString()).isEmpty());
     EXPECT_TRUE(modules.member->CardNeedsPassword(QStringLiteral("8001")));
 
-    MifareCardSimulator &field = modules.cardMachines->Field();
+    MifareCardSimulator &field = modules.devices->machines().Field();
     field.CreateBlankCard(QStringLiteral("c"), 1);
     field.Present(QStringLiteral("c"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.CardPresent(); }, 20000));
@@ -695,12 +696,12 @@ TEST_F(ProgramHomeFixture, TheContactCardReaderOpensAtStartAndCardMakingAndTheDi
     const QString config = m_home + QStringLiteral("config.ini");
     TDMSys::WriteIniValue(config, QStringLiteral("CardDevice"), QStringLiteral("CardDeviceType"), QStringLiteral("3"));
     createModules();
-    Tdm_CardDevice &device = *modules.cardDevice;
+    Tdm_CardDevice &device = modules.devices->cardDevice();
     EXPECT_TRUE(device.Initialized);
     EXPECT_EQ(device.DeviceType, 3);
     EXPECT_TRUE(device.CanMakeICCard());
     EXPECT_TRUE(modules.systemWin->IsRegistered(315));
-    MemoryCardSimulator &slot = modules.cardMachines->Slot();
+    MemoryCardSimulator &slot = modules.devices->machines().Slot();
     slot.CreateBlankCard(QStringLiteral("m"));
     slot.Insert(QStringLiteral("m"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.CardPresent(); }, 20000));
@@ -834,7 +835,7 @@ TEST_F(ProgramHomeFixture, AMachineWithFingerprintsGetsTheSimulatedReaderUnderTh
     createModules();
     ASSERT_NE(modules.enroll, nullptr);
     EXPECT_EQ(modules.shellServices.fingerprint, modules.enroll.get());
-    EXPECT_EQ(modules.cardDevice->Fingerprint, modules.enroll.get());
+    EXPECT_EQ(modules.devices->cardDevice().Fingerprint, modules.enroll.get());
     EXPECT_EQ(modules.memberEnroll.get(), modules.enroll.get());
     EXPECT_FALSE(modules.sys->CanUseEnroll()) << "no reader before the main window";
     modules.CreateMainWindow();
@@ -884,7 +885,7 @@ TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
 TEST_F(ProgramHomeFixture, TheSettingsVisualCardButtonsOpenThePrintersDialogs)
 {
     createModules();
-    ASSERT_NE(modules.visualCard, nullptr);
+    ASSERT_NE(modules.devices, nullptr);
     bool listShown = false;
     onNextModal<TfrmVisualCard_PrintFmt_Set>([&listShown](TfrmVisualCard_PrintFmt_Set *list) {
         listShown = true;
@@ -958,7 +959,7 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
     EXPECT_TRUE(bool(modules.showCardAccountHistory));
     ASSERT_NE(modules.memberForms, nullptr);
     EXPECT_TRUE(modules.memberFormLinks->HasExtraRecords());
-    ASSERT_NE(modules.visualCard, nullptr);
+    ASSERT_NE(modules.devices, nullptr);
     EXPECT_FALSE(s.visualCard->Enabled());
     // A printer that is not set up refuses with its own text, printing too.
     const std::function<void()> uses[] = {[&s] { s.visualCard->CardIn(); },
