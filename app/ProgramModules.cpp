@@ -22,6 +22,7 @@
 #include "StaffSystemLinks.h"
 #include "members/MemberReminderLists.h"
 #include "staff/TDM_Employee.h"
+#include "ClientAccessModules.h"
 #include "ExtraRecordLink.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
@@ -369,47 +370,11 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // The settings form's neighbours (ProgramSettingsNeighbours) look the
     // modules up when the form calls.
     shellServices.settings = &settingsServices;
-    // The client-access service: its address is the shop's setting, there
-    // is no built-in host. The log-in waits for its server time, the desk
-    // counts its messages, a compressed backup offers the cloud.
-    {
-        const IniFile config(sys->GetConfigFileName());
-        const auto online = [&config](const char *key) { return config.read(QStringLiteral("Online"), QLatin1String(key)).trimmed(); };
-        common->ClientAccessBaseUrl = online("ClientAccessBaseUrl");
-        const ClientAccessIdentity identity{sys->GetClientSerialNumber(), QString(), 2, common->ClientAccessBaseUrl};
-        clientAccess = std::make_unique<TDM_ClientAccess>(sys->ADOConnSQL().settings(), identity);
-        clientAccess->VersionRelease = ProgramVersion::GetVersionText().section(QLatin1Char('.'), 2, 2).toInt();
-        QObject::connect(clientAccess.get(), &TDM_ClientAccess::LogWritten, s,
-                         [s](const QString &text) { s->WriteLog(text, 1); }, Qt::DirectConnection);
-        TDM_ClientAccess *access = clientAccess.get();
-
-        onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, *common);
-        onlineBuy->SetProtectPasswordStore(common.get());
-        onlineBuy->SetProxy(SoapProxy{sys->GetAllowUseProxy(), sys->GetHPRIOProxy(), sys->GetHPRIOUserName(), sys->GetHPRIOPassword()});
-        onlineBuy->SetAllowedHosts(sys->GetAllowedSvrHosts());
-        cloudWait = std::make_unique<CloudTransferWaitAdapter>(*disposeWaitDlg);
-        onlineBuy->SetWaitUi(cloudWait.get());
-
-        CloudBackupServices cloud{access, onlineBuy.get(), common.get(), common->DBFolder};
-        NoteWires(cloud);
-        OnlinePageServices pages;
-        pages.identity = identity;
-        pages.shop = &systemLinks;
-        pages.weixinBaseUrl = online("WeixinShopBaseUrl");
-        pages.zelvaneBaseUrl = online("ZelvaneMallBaseUrl");
-        pages.lorvantBaseUrl = online("LorvantMallBaseUrl");
-        pages.pageKey = sys->GetSecrets().value(QStringLiteral("PageKey"), QStringLiteral("5c3E9a1B-7F2d-4E8a-9B6c-1D0f2A3e4B5C"));
-        TdmSystemWin *win = systemWin.get();
-        ClientAccessForms::Register([win](int id, FunctionEntry::Opener opener) { win->RegisterFunction(id, std::move(opener)); },
-                                    cloud, pages);
-        UBackupDatabase::OfferCloudUpload = [cloud](const QString &file) {
-            Tfm_UploadBackupToCloud::OfferCloudUpload(cloud, file);
-        };
-        // The desk's "服务器信息" line and the settings' protection button.
-        clientAccessFace = std::make_unique<ClientAccessFace>(*access);
-        desk->clientAccess = clientAccessFace.get();
-        shellServices.clientAccess = clientAccessFace.get();
-    }
+    // The client-access service; the log-in waits for its server time, the
+    // desk counts its messages, a compressed backup offers the cloud.
+    clientAccess = std::make_unique<ClientAccessModules>(*s, *common, *disposeWaitDlg, systemLinks, *systemWin);
+    desk->clientAccess = &clientAccess->face();
+    shellServices.clientAccess = &clientAccess->face();
 
     // 14-16. The visual card, the card device, the customer display.
     devices = std::make_unique<DeviceModules>(*s, *dao, *member, *enroll, *systemWin);
@@ -691,9 +656,9 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     thread->Start();
     // 29.3 The client-access exchange hands its server time to the clock;
     //      the cloud backup retries a file remembered in an earlier run.
-    QObject::connect(clientAccess.get(), &TDM_ClientAccess::ServerTimeArrived, s,
+    QObject::connect(&clientAccess->access(), &TDM_ClientAccess::ServerTimeArrived, s,
                      [s](const QDateTime &time) { s->OnServerTime(time); }, Qt::DirectConnection);
-    clientAccess->MainFormCaption = mainWindow ? mainWindow->windowTitle() : QString();
+    clientAccess->access().MainFormCaption = mainWindow ? mainWindow->windowTitle() : QString();
     if (workers == WorkerStart::Now) {
         StartWorkers();
     } else {
@@ -734,7 +699,6 @@ void ProgramModules::StartWorkers()
                   sys->VersionBuild());
     remotePush->Start();
     clientAccess->Start();
-    onlineBuy->StartRetryAsyncUpload();
 }
 
 void ProgramModules::ArmUpgradeCheck()
@@ -809,12 +773,7 @@ void ProgramModules::Shutdown()
     desk.reset();
     memberReminders.reset();
     shellServices.clientAccess = nullptr;
-    clientAccessFace.reset();
     userEnrollment.reset();
-    // The client-access thread and the cloud tasks end before what they use.
-    UBackupDatabase::OfferCloudUpload = nullptr;
-    onlineBuy.reset();
-    cloudWait.reset();
     clientAccess.reset();
     // The upload worker sends through the remote module.
     if (uploadQueue)

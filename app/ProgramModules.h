@@ -55,9 +55,6 @@ class SaleDataUploader;
 class MirrorSemiOfflineControl;
 class Tdm_SvrReduData;
 class UpLoadData;
-class TDM_ClientAccess;
-class Tdm_OnlineBuy;
-class CloudTransferWaitAdapter;
 class TDM_Sale;
 class Tdm_Arrange;
 class TDM_Material;
@@ -248,7 +245,6 @@ public:
     std::unique_ptr<class DeskReminderCounts> deskReminderCounts;
     // What the desk opens of the member module and shows of the client access.
     std::unique_ptr<class IMemberReminderScreens> memberReminders;
-    std::unique_ptr<class IClientAccess> clientAccessFace;
     std::unique_ptr<class IUserEnrollment> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<class ItemCodeRule> itemCodeRule;
@@ -276,9 +272,7 @@ public:
     std::unique_ptr<class ServerStatusSources> serverStatusSources;
     // The client-access service: the server time, quota and
     // messages of the run, the protection password and the cloud backup.
-    std::unique_ptr<TDM_ClientAccess> clientAccess;
-    std::unique_ptr<CloudTransferWaitAdapter> cloudWait;
-    std::unique_ptr<Tdm_OnlineBuy> onlineBuy;
+    std::unique_ptr<class ClientAccessModules> clientAccess;
     // The card reader, the visual-card printer, the customer display and the
     // swipe slot, published as their instances.
     std::unique_ptr<class DeviceModules> devices;
@@ -383,7 +377,6 @@ private:
     void NoteWires(const struct CommissionSheetServices &sheets);
     void NoteWires(const struct CommissionServices &editors);
     void NoteWires(const struct ServiceChargeFormServices &charges);
-    void NoteWires(const struct CloudBackupServices &cloud);
     void NoteWires(const struct SaleBillServices &cashier);
 
     QMetaObject::Connection m_afterConnect;

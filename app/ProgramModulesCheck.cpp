@@ -16,7 +16,6 @@
 #include "commission/sheets/CommissionSheetServices.h"
 #include "commission/ui/CommissionForms.h"
 #include "items/ui/ItemsForms.h"
-#include "remoteui/CloudBackupServices.h"
 #include "core/common/TDMSysWeb.h"
 #include "core/commonui/CommonUiFunctions.h"
 #include "core/common/Tdm_Common.h"
@@ -208,14 +207,6 @@ void ProgramModules::NoteWires(const ServiceChargeFormServices &charges)
     r.Need(charge, QStringLiteral("IServiceChargeNeighbours"), charges.neighbours);
 }
 
-void ProgramModules::NoteWires(const CloudBackupServices &cloud)
-{
-    RequiredServices &r = m_creationWires;
-    r.Need(kClientAccess, QStringLiteral("clientAccess"), cloud.clientAccess);
-    r.Need(kClientAccess, QStringLiteral("onlineBuy"), cloud.onlineBuy);
-    r.Need(kClientAccess, QStringLiteral("IRunContext"), cloud.context);
-}
-
 RequiredServices ProgramModules::MissingServices() const
 {
     RequiredServices r = m_creationWires;
@@ -264,8 +255,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("指纹"), QStringLiteral("memberEnroll"), memberEnroll);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("UpLoadData"), saleUpLoadData);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("SaleDataUploader"), saleUploader);
-    r.Need(kClientAccess, QStringLiteral("TDM_ClientAccess"), clientAccess);
-    r.Need(kClientAccess, QStringLiteral("Tdm_OnlineBuy"), onlineBuy);
+    r.Need(kClientAccess, QStringLiteral("ClientAccessModules"), clientAccess);
     r.Need(QStringLiteral("读卡器"), QStringLiteral("DeviceModules"), devices);
     r.Need(QStringLiteral("打印"), QStringLiteral("TDMBillPrint"), billPrint);
     r.Need(kSMS, QStringLiteral("MessagingModules"), messaging);

@@ -2,6 +2,7 @@
 
 #include "MessagingModules.h"
 #include "ProgramModules.h"
+#include "ClientAccessModules.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/ProfileSetting.h"
 #include "data_access/PickList.h"
@@ -96,7 +97,7 @@ void ProgramSettingsNeighbours::ShowSaleSMSContentEditor(QWidget *parent)
 
 void ProgramSettingsNeighbours::ShowProtectPassword(QWidget *parent)
 {
-    Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*m.onlineBuy, *m.common, parent);
+    Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(m.clientAccess->onlineBuy(), *m.common, parent);
 }
 
 // The visual-card buttons go to the printer's own dialogs.

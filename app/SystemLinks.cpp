@@ -1,6 +1,7 @@
 #include "SystemLinks.h"
 
 #include "ProgramModules.h"
+#include "ClientAccessModules.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"
 #include "devices/Tdm_Enroll.h"
@@ -21,8 +22,9 @@ void SystemLinks::Terminate() { QCoreApplication::exit(0); }
 
 std::optional<QDateTime> SystemLinks::ServerTime()
 {
-    if (TDM_ClientAccess *access = m.clientAccess.get())
-        return access->ServerTime();
+    // The system module is made, and may ask, before the client access.
+    if (m.clientAccess)
+        return m.clientAccess->access().ServerTime();
     return std::nullopt;
 }
 

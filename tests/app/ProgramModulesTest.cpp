@@ -26,6 +26,7 @@
 #include "stock/TDM_Material.h"
 #include "app/TransferModules.h"
 #include "app/DeviceModules.h"
+#include "app/ClientAccessModules.h"
 #include "shell/desk/DeskServices.h"
 #include "core/gui/IClientAccess.h"
 #include "core/gui/ISMSSendQueueScreens.h"
@@ -238,7 +239,7 @@ TEST_F(ProgramHomeFixture, TheWorkersStartOnceTheLogInWindowIsUp)
     QCoreApplication::processEvents();
     EXPECT_FALSE(modules.WorkersStarted());
     EXPECT_FALSE(modules.remote->Started());
-    EXPECT_EQ(modules.clientAccess->State(), TDM_ClientAccess::Running);
+    EXPECT_EQ(modules.clientAccess->access().State(), TDM_ClientAccess::Running);
     QTest::qWait(200);
     EXPECT_EQ(server->receivedCount(QStringLiteral("DoHeartbeat")), 0);
 
@@ -252,7 +253,7 @@ TEST_F(ProgramHomeFixture, TheWorkersStartOnceTheLogInWindowIsUp)
     EXPECT_EQ(modules.remote->ShopID(), QStringLiteral("10001"));
     // This home has no serial number, so the exchange ends at once without
     // a server time, as it did when it started before the log-in.
-    EXPECT_EQ(modules.clientAccess->State(), TDM_ClientAccess::NoServerTime);
+    EXPECT_EQ(modules.clientAccess->access().State(), TDM_ClientAccess::NoServerTime);
     EXPECT_TRUE(server->waitForReceived(QStringLiteral("DoHeartbeat"), 1, 10000));
     login.reject();
 }
@@ -778,7 +779,7 @@ TEST_F(ProgramHomeFixture, TheDeskAndTheSettingsReachTheClientAccessForms)
     EXPECT_EQ(notices.ClientMessageCount(), 0);
     EXPECT_NO_THROW(notices.HideNotices());
     // The settings' protection button reaches the online module.
-    ASSERT_NE(modules.onlineBuy, nullptr);
+    ASSERT_NE(modules.clientAccess, nullptr);
     ASSERT_NE(modules.shellServices.settings, nullptr);
     modules.Shutdown();
 }
