@@ -23,6 +23,7 @@
 #include "members/MemberReminderLists.h"
 #include "staff/TDM_Employee.h"
 #include "ClientAccessModules.h"
+#include "UploadModules.h"
 #include "ExtraRecordLink.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
@@ -306,7 +307,10 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         if (memberFormLinks)
             memberFormLinks->SetExtraRecords(extra);
     }
-    CreateUploadModules();
+    // The sale-data upload and its screens, and the server status screen.
+    uploads = std::make_unique<UploadModules>(*s, *common, *uploadQueue, *dao, *remote, *mirror, *disposeWaitDlg,
+                                              cardResultPrompter, *systemWin);
+    shellNeighbours.upload = uploads->screens();
     CreateStockForms();
     CreateSaleModules();
     // The card-type screens (308) over the member module's card types, the
@@ -431,38 +435,6 @@ QString ProgramModules::MirrorPasswordSalt(Secrets &secrets)
     }
 }
 
-void ProgramModules::CreateUploadModules()
-{
-    // The sale-data upload: the listing, the passes, and their screens.
-    TDMSys *s = sys.get();
-    Tdm_Common *c = common.get();
-    saleUpLoadData = std::make_unique<UpLoadData>(sys->ADOConnSQL().settings(), *uploadQueue);
-    saleUploadSession = std::make_unique<SaleUploadSession>(*s, *c);
-    SaleDataUploader::Context upload;
-    upload.settings = sys->ADOConnSQL().settings();
-    upload.session = saleUploadSession.get();
-    saleUploader = std::make_unique<SaleDataUploader>(upload);
-    saleUpLoadData->SetStartBackgroundUpload([u = saleUploader.get()] { u->StartBackgroundUpload(); });
-    UploadServices forms;
-    forms.uploader = saleUploader.get();
-    forms.listing = saleUpLoadData.get();
-    forms.session = saleUploadSession.get();
-    UploadForms::Register(*systemWin, forms);
-    shellNeighbours.upload = forms;
-
-    // The server status screen (902).
-    semiOffline = std::make_unique<MirrorSemiOfflineControl>(*mirror, cardResultPrompter);
-    Tfm_SvrAccessStatus::Services status;
-    status.remote = remote.get();
-    status.semiOffline = semiOffline.get();
-    status.waitDlg = disposeWaitDlg.get();
-    serverStatusSources =
-        std::make_unique<ServerStatusSources>(*uploadQueue, *dao, *c, sys->ADOConnSQL().settings().databaseFile);
-    status.sources = serverStatusSources.get();
-    NoteWires(status);
-    RemoteUiFunctions::RegisterStatusScreen(*systemWin, status);
-}
-
 void ProgramModules::CreateSaleModules()
 {
     // The cashier's data module over the main connection: the business clock,
@@ -471,7 +443,7 @@ void ProgramModules::CreateSaleModules()
     // settings load here, which also purges old uploaded rows.
     saleHost = std::make_unique<SaleHost>(*this);
     sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, *material,
-                                      *saleUpLoadData, *saleHost);
+                                      uploads->listing(), *saleHost);
     sale->LoadSettings();
     commonFunctions->SaleClearing = sale.get();
     // Dispatch keeps its options in run parameters and prints its sheet on
@@ -762,9 +734,7 @@ void ProgramModules::Shutdown()
     takeStock.reset();
     material.reset();
     // A background sale-data pass ends before the modules it uses.
-    saleUploader.reset();
-    saleUpLoadData.reset();
-    semiOffline.reset();
+    uploads.reset();
     // The workers use the database lock and the web module.
     thread.reset();
     // After the workers' jobs that refresh it; its upload sweep ends before

@@ -265,11 +265,7 @@ public:
     std::unique_ptr<CardListScreens> cardListScreens;
     std::unique_ptr<TfrmMDIMain> mainWindow;
     // The sale-data upload and the status screen's face of the mirror.
-    std::unique_ptr<UpLoadData> saleUpLoadData;
-    std::unique_ptr<class SaleUploadSession> saleUploadSession;
-    std::unique_ptr<SaleDataUploader> saleUploader;
-    std::unique_ptr<MirrorSemiOfflineControl> semiOffline;
-    std::unique_ptr<class ServerStatusSources> serverStatusSources;
+    std::unique_ptr<class UploadModules> uploads;
     // The client-access service: the server time, quota and
     // messages of the run, the protection password and the cloud backup.
     std::unique_ptr<class ClientAccessModules> clientAccess;
@@ -363,7 +359,6 @@ private:
     void WireCardOperationExtras(struct CardOperationServices &ops);
     void FreeWalletModules();
     void CreateMirror();
-    void CreateUploadModules();
     void CreateSaleModules();
     void CreateStockModules();
 
@@ -371,7 +366,6 @@ private:
     // checked as they are handed over; MissingServices reports these too.
     RequiredServices m_creationWires;
     void NoteWires(const struct ItemsServices &items);
-    void NoteWires(const Tfm_SvrAccessStatus::Services &status);
     void NoteWires(const struct CardListServices &list);
     void NoteWires(const struct CardOperationServices &ops);
     void NoteWires(const struct CommissionSheetServices &sheets);

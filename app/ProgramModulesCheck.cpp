@@ -132,16 +132,6 @@ void ProgramModules::NoteWires(const ItemsServices &items)
     r.Need(kItems, QStringLiteral("background"), items.background);
 }
 
-void ProgramModules::NoteWires(const Tfm_SvrAccessStatus::Services &status)
-{
-    RequiredServices &r = m_creationWires;
-    const QString screen = QStringLiteral("服务器状态");
-    r.Need(screen, QStringLiteral("remote"), status.remote);
-    r.Need(screen, QStringLiteral("semiOffline"), status.semiOffline);
-    r.Need(screen, QStringLiteral("waitDlg"), status.waitDlg);
-    r.Need(screen, QStringLiteral("IServerStatusSources"), status.sources);
-}
-
 void ProgramModules::NoteWires(const CardListServices &list)
 {
     RequiredServices &r = m_creationWires;
@@ -253,8 +243,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kCards, QStringLiteral("showCardAccountHistory"), showCardAccountHistory);
     r.Need(kMembers, QStringLiteral("Tdm_ImageOperate"), imageOperate);
     r.Need(QStringLiteral("指纹"), QStringLiteral("memberEnroll"), memberEnroll);
-    r.Need(QStringLiteral("数据上传"), QStringLiteral("UpLoadData"), saleUpLoadData);
-    r.Need(QStringLiteral("数据上传"), QStringLiteral("SaleDataUploader"), saleUploader);
+    r.Need(QStringLiteral("数据上传"), QStringLiteral("UploadModules"), uploads);
     r.Need(kClientAccess, QStringLiteral("ClientAccessModules"), clientAccess);
     r.Need(QStringLiteral("读卡器"), QStringLiteral("DeviceModules"), devices);
     r.Need(QStringLiteral("打印"), QStringLiteral("TDMBillPrint"), billPrint);
