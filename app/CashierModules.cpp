@@ -2,6 +2,7 @@
 
 #include "PaymentModules.h"
 #include "ProgramModules.h"
+#include "FingerprintModules.h"
 #include "cards/ui/Tfm_EnrollSearch.h"
 #include "cards/ui/TfrmMemberCardList.h"
 #include "cards/ui/TfrmMemberCardSel.h"
@@ -307,7 +308,7 @@ int CashierServicesAdapter::FingerprintMember(QWidget *parent)
     // The reader and its events are made after the cashier's services: they
     // are looked up when the button is pressed (the start-up check has made
     // sure both exist by then).
-    return Tfm_EnrollSearch::SearchByFingerprint(*m.shellServices.fingerprint, *m.memberEnroll, 3, parent);
+    return Tfm_EnrollSearch::SearchByFingerprint(*m.shellServices.fingerprint, *m.fingerprint->memberEnroll(), 3, parent);
 }
 
 int CashierServicesAdapter::PickItem(int kind, QWidget *parent)

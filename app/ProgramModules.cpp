@@ -23,6 +23,7 @@
 #include "members/MemberReminderLists.h"
 #include "staff/TDM_Employee.h"
 #include "ClientAccessModules.h"
+#include "FingerprintModules.h"
 #include "UploadModules.h"
 #include "ExtraRecordLink.h"
 #include "SaleHost.h"
@@ -55,10 +56,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
 #include "data_access/Tdm_UploadRecords.h"
-#include "devices/EnrollTemplateSync.h"
 #include "devices/Tdm_Enroll.h"
-#include "platform/SimulatedFingerprintEngine.h"
-#include "platform/TEnrollDriver_Biokey.h"
 #include "remote/RemoteSvrPush.h"
 #include "remote/TDM_Basic.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -215,7 +213,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     shellServices.purview = purview.get();
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
     shellServices.sysUser = sysUser.get();
-    CreateEnrollModules();
+    fingerprint = std::make_unique<FingerprintModules>(*s, *dao, *remote);
+    shellServices.fingerprint = &fingerprint->enroll();
+    shellServices.userEnrollment = &fingerprint->userEnrollment();
     // The shell's workers: desk counts, client access and the shop's QR
     // code, each on its own connection; they start with the rest at the end.
     thread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [s] { return s->GetNow(); },
@@ -381,7 +381,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     shellServices.clientAccess = &clientAccess->face();
 
     // 14-16. The visual card, the card device, the customer display.
-    devices = std::make_unique<DeviceModules>(*s, *dao, *member, *enroll, *systemWin);
+    devices = std::make_unique<DeviceModules>(*s, *dao, *member, fingerprint->enroll(), *systemWin);
     // The report lists come before the staff forms, which open the
     // check-work method's attendance reports.
     reports = std::make_unique<ReportModules>(*this);
@@ -505,7 +505,7 @@ void ProgramModules::CreateMainWindow()
     // 21. Fingerprints, when switched on for this machine.
     if (sys->GetEnrollEnabled()) {
         mainWindow->CreateFingerprintControl();
-        CreateFingerprintDriver();
+        fingerprint->AttachReader(mainWindow.get());
     }
 }
 
@@ -562,7 +562,8 @@ void ProgramModules::WireAndStart(WorkerStart workers)
                      [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); }, Qt::DirectConnection);
     CreateWalletModules(*push);
     PublishPaymentForms(*this);
-    WireEnrollFeatureCheck(*push);
+    // The server's figures of its member templates against ours.
+    fingerprint->WatchTemplateFigures(*push, [this] { return static_cast<QWidget *>(mainWindow.get()); });
     // The mirror: the heartbeat's data-update time arms its incremental
     // download, its local answers stand in for the server while the shop
     // works semi-offline, and its replay starts when the machine allows it.
@@ -743,7 +744,6 @@ void ProgramModules::Shutdown()
     desk.reset();
     memberReminders.reset();
     shellServices.clientAccess = nullptr;
-    userEnrollment.reset();
     clientAccess.reset();
     // The upload worker sends through the remote module.
     if (uploadQueue)
@@ -773,10 +773,7 @@ void ProgramModules::Shutdown()
     shellServices = ShellServices();
     baseData.reset();
     // The service lets go of the driver's slots, the driver of the engine's.
-    enrollSync.reset();
-    enroll.reset();
-    fingerDriver.reset();
-    fingerEngine.reset();
+    fingerprint.reset();
     sysUser.reset();
     purview.reset();
     dao.reset();

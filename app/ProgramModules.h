@@ -175,8 +175,6 @@ public:
     std::unique_ptr<class CardBillPrinter> cardBillPrinter;
     // The member area's picture store and its upload worker.
     std::shared_ptr<class Tdm_ImageOperate> imageOperate;
-    // The fingerprint enrolment the member editor's finger frame uses.
-    std::shared_ptr<class FingerprintEnroll> memberEnroll;
     // The customers' local records (weight-loss sheets, consumption
     // history) and what the customer screens are opened with.
     std::shared_ptr<class TDM_MemberRecords> memberRecords;
@@ -220,16 +218,7 @@ public:
     // and the card device use), the simulated reader and its driver when
     // the machine uses fingerprints, and the member template
     // synchronisation the server's figures start.
-    // The chain server's template operations and the fingerprint module's log and beep.
-    std::unique_ptr<class EnrollRemoteLink> enrollRemote;
-    std::unique_ptr<class DeviceServicesLink> enrollServices;
-    std::unique_ptr<class Tdm_Enroll> enroll;
-    std::unique_ptr<class SimulatedFingerprintEngine> fingerEngine;
-    std::unique_ptr<class TEnrollDriver_Biokey> fingerDriver;
-    std::unique_ptr<class EnrollTemplateSync> enrollSync;
-    void CreateEnrollModules();
-    void CreateFingerprintDriver();
-    void WireEnrollFeatureCheck(RemoteSvrPush &push);
+    std::unique_ptr<class FingerprintModules> fingerprint;
     // What the shell's forms use beyond the system module; it outlives them.
     ShellServices shellServices;
     // What the shell's session and closing reach in the other folders.
@@ -245,7 +234,6 @@ public:
     std::unique_ptr<class DeskReminderCounts> deskReminderCounts;
     // What the desk opens of the member module and shows of the client access.
     std::unique_ptr<class IMemberReminderScreens> memberReminders;
-    std::unique_ptr<class IUserEnrollment> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<class ItemCodeRule> itemCodeRule;
     std::unique_ptr<TDM_BaseData> baseData;

@@ -227,7 +227,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kRemote, QStringLiteral("Tfm_DisposeWaitDlg"), disposeWaitDlg);
     r.Need(kSystem, QStringLiteral("TDMBasicDataPurview"), purview);
     r.Need(kSystem, QStringLiteral("TDM_Model_SysUser"), sysUser);
-    r.Need(QStringLiteral("指纹"), QStringLiteral("Tdm_Enroll"), enroll);
+    r.Need(QStringLiteral("指纹"), QStringLiteral("FingerprintModules"), fingerprint);
     r.Need(kSystem, QStringLiteral("TdmSystemWin"), systemWin);
     r.Need(QStringLiteral("报表"), QStringLiteral("ReportModules"), reports);
     r.Need(kSystem, QStringLiteral("TDM_Thread"), thread);
@@ -242,7 +242,6 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kItems, QStringLiteral("pickProducts"), pickProducts);
     r.Need(kCards, QStringLiteral("showCardAccountHistory"), showCardAccountHistory);
     r.Need(kMembers, QStringLiteral("Tdm_ImageOperate"), imageOperate);
-    r.Need(QStringLiteral("指纹"), QStringLiteral("memberEnroll"), memberEnroll);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("UploadModules"), uploads);
     r.Need(kClientAccess, QStringLiteral("ClientAccessModules"), clientAccess);
     r.Need(QStringLiteral("读卡器"), QStringLiteral("DeviceModules"), devices);

@@ -1,6 +1,7 @@
 // The employee area at start-up: the employee data module with its settings
 // read, and the employee and wage-item forms under their function numbers.
 #include "ProgramModules.h"
+#include "FingerprintModules.h"
 #include "StaffSystemLinks.h"
 #include "ReportModules.h"
 #include "core/common/Tdm_Common.h"
@@ -74,7 +75,7 @@ void ProgramModules::CreateStaffModules()
     forms.system = staffSystem.get();
     forms.attendance = staffSystem.get();
     forms.employees = e;
-    forms.enroll = memberEnroll.get();
+    forms.enroll = fingerprint->memberEnroll().get();
     forms.cardDevice = &devices->cardDevice();
     forms.dao = dao.get();
     forms.fingerprint = shellServices.fingerprint;

@@ -1,6 +1,7 @@
 #include "SystemLinks.h"
 
 #include "ProgramModules.h"
+#include "FingerprintModules.h"
 #include "ClientAccessModules.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"
@@ -30,8 +31,8 @@ std::optional<QDateTime> SystemLinks::ServerTime()
 
 bool SystemLinks::EnrollDriverAttached()
 {
-    const Tdm_Enroll *enroll = m.enroll.get();
-    return enroll && enroll->HasDriver();
+    // The system module is made, and may ask, before the fingerprint module.
+    return m.fingerprint && m.fingerprint->enroll().HasDriver();
 }
 
 int SystemLinks::ShopId() { return m.sys->ShopID(); }

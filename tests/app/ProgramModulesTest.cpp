@@ -27,6 +27,7 @@
 #include "app/TransferModules.h"
 #include "app/DeviceModules.h"
 #include "app/ClientAccessModules.h"
+#include "app/FingerprintModules.h"
 #include "shell/desk/DeskServices.h"
 #include "core/gui/IClientAccess.h"
 #include "core/gui/ISMSSendQueueScreens.h"
@@ -834,13 +835,14 @@ TEST_F(ProgramHomeFixture, AMachineWithFingerprintsGetsTheSimulatedReaderUnderTh
     TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Enroll"), QStringLiteral("EnrollEnabled"),
                           QStringLiteral("1"));
     createModules();
-    ASSERT_NE(modules.enroll, nullptr);
-    EXPECT_EQ(modules.shellServices.fingerprint, modules.enroll.get());
-    EXPECT_EQ(modules.devices->cardDevice().Fingerprint, modules.enroll.get());
-    EXPECT_EQ(modules.memberEnroll.get(), modules.enroll.get());
+    ASSERT_NE(modules.fingerprint, nullptr);
+    Tdm_Enroll *enroll = &modules.fingerprint->enroll();
+    EXPECT_EQ(modules.shellServices.fingerprint, enroll);
+    EXPECT_EQ(modules.devices->cardDevice().Fingerprint, enroll);
+    EXPECT_EQ(modules.fingerprint->memberEnroll().get(), enroll);
     EXPECT_FALSE(modules.sys->CanUseEnroll()) << "no reader before the main window";
     modules.CreateMainWindow();
-    EXPECT_TRUE(modules.enroll->HasDriver());
+    EXPECT_TRUE(enroll->HasDriver());
     EXPECT_TRUE(modules.sys->CanUseEnroll());
     EXPECT_TRUE(QDir(m_home + QStringLiteral("FingerSim")).exists());
     modules.Shutdown();
