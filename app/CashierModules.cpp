@@ -2,6 +2,7 @@
 
 #include "PaymentModules.h"
 #include "ProgramModules.h"
+#include "StockModules.h"
 #include "FingerprintModules.h"
 #include "cards/ui/Tfm_EnrollSearch.h"
 #include "cards/ui/TfrmMemberCardList.h"
@@ -456,7 +457,7 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
     SaleBillServices s;
     s.sale = p->sale.get();
     s.dao = p->dao.get();
-    s.stock = p->material.get();
+    s.stock = &p->stock->material();
     s.arrange = p->arrange.get();
     s.dispatch = &a->dispatch;
     s.cardTypeDiscounts = a->cardTypeDiscounts.get();

@@ -1,6 +1,7 @@
 #include "MessagingModules.h"
 
 #include "ProgramModules.h"
+#include "StockModules.h"
 #include "ClientAccessModules.h"
 #include "core/common/TDMSysWeb.h"
 #include "core/common/Tdm_Common.h"
@@ -140,7 +141,7 @@ public:
     {
         return ProfileSettings::ReadText(m_m.sys->SystemProfile(), MaterialSettings::AmtAlertSMSTel);
     }
-    void LowStockProducts(MemTable &products) override { m_m.material->LoadProductWarnings(products); }
+    void LowStockProducts(MemTable &products) override { m_m.stock->material().LoadProductWarnings(products); }
 
     void MobileSourceText(int index, int &kind, QString &text) override { Tdm_Common::GetMobileSourceText(index, kind, text); }
     std::optional<QStringList> CollectMobiles(int kind) override { return m_m.common->CollectMemberMobiles(kind); }

@@ -25,6 +25,7 @@
 #include "ClientAccessModules.h"
 #include "FingerprintModules.h"
 #include "UploadModules.h"
+#include "StockModules.h"
 #include "ExtraRecordLink.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
@@ -247,12 +248,14 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     itemCodeRule = std::make_unique<ItemCodeRule>(*sys);
     baseData = std::make_unique<TDM_BaseData>(sys->ADOConnSQL(), *itemCodeRule);
     baseData->LoadSettings();
-    CreateStockModules();
+    // The stock data module; creating it converts an old database once,
+    // behind the wait window.
+    stock = std::make_unique<StockModules>(*s, *common, *uploadQueue, *thread, *commonFunctions, shellServices);
     itemStores = std::make_unique<ItemStores>(sys->ADOConnSQL());
     itemServerLink = std::make_unique<ItemServerLink>(*uploadQueue, *remote);
     disposeWaitWork = std::make_unique<DisposeWaitWork>(*disposeWaitDlg, sys->ADOConnSQL().settings().databaseFile);
     ItemsServices items;
-    items.stock = material.get();
+    items.stock = &stock->material();
     items.stores = itemStores.get();
     items.dao = dao.get();
     items.baseData = baseData.get();
@@ -311,7 +314,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     uploads = std::make_unique<UploadModules>(*s, *common, *uploadQueue, *dao, *remote, *mirror, *disposeWaitDlg,
                                               cardResultPrompter, *systemWin);
     shellNeighbours.upload = uploads->screens();
-    CreateStockForms();
+    // The stock windows, once the item list, the customer list and the
+    // printing they use exist.
+    stock->RegisterForms(*systemWin, *baseData, std::make_unique<StockFormServicesAdapter>(*this), *billPrint);
     CreateSaleModules();
     // The card-type screens (308) over the member module's card types, the
     // card-account client's deposit modes and the generic call.
@@ -442,7 +447,7 @@ void ProgramModules::CreateSaleModules()
     // workers; its products leave stock through the stock module. Its
     // settings load here, which also purges old uploaded rows.
     saleHost = std::make_unique<SaleHost>(*this);
-    sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, *material,
+    sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, stock->material(),
                                       uploads->listing(), *saleHost);
     sale->LoadSettings();
     commonFunctions->SaleClearing = sale.get();
@@ -456,46 +461,6 @@ void ProgramModules::CreateSaleModules()
     forms.cashier = MakeSaleBillServices(*this);
     NoteWires(forms.cashier);
     SaleForms::Register(*systemWin, forms);
-}
-
-void ProgramModules::CreateStockModules()
-{
-    // The stock data module on the main connection: the business clock, the
-    // operator, the code rules, the stock upload and the recalculation queue
-    // of the shell's workers. Creating it converts an old database once,
-    // behind the wait window; its settings load right after.
-    stockLinks = std::make_unique<StockModuleLinks>(*this);
-    StockModuleLinks &links = *stockLinks;
-    material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), links, &links, &links);
-    material->SetDayWorker(&links);
-    material->LoadSettings();
-    commonFunctions->StockClearing = material.get();
-    dayMovement = std::make_unique<TDM_Material_InOut_Category_Day>(sys->ADOConnSQL().settings(), sys->DBLock(), &links);
-    material->SetDayMovement(dayMovement.get());
-    thread->DayMovement = dayMovement.get();
-    dayMovement->StartUpload(std::make_unique<TDM_Model_TableUpdateRecord>(
-        sys->ADOConnSQL().settings(), *uploadQueue, TDM_Material_InOut_Category_Day::UploadTable(),
-        dayMovement->GetAutoUpload(sys->ADOConnSQL())));
-    takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, links);
-    takeStock->LoadSettings();
-    companies = std::make_unique<MaterialCompanyStore>(sys->ADOConnSQL(), links);
-}
-
-void ProgramModules::CreateStockForms()
-{
-    // The stock windows, once the item list, the customer list and the
-    // printing they use exist.
-    stockFormServices = std::make_unique<StockFormServicesAdapter>(*this);
-    StockFormModules forms;
-    forms.material = material.get();
-    forms.takeStock = takeStock.get();
-    forms.baseData = baseData.get();
-    forms.companies = companies.get();
-    forms.services = stockFormServices.get();
-    StockForms::Register(*systemWin, forms);
-    if (billPrint)
-        billPrint->SetStockBillEvents([m = material.get()](const QString &name, QVariant &value) { m->FillBillPrintField(name, value); },
-                                      [m = material.get()] { m->CloseBillPrint(); });
 }
 
 void ProgramModules::CreateMainWindow()
@@ -727,20 +692,13 @@ void ProgramModules::Shutdown()
     gainCalculator.reset();
     sale.reset();
     commissionStores.reset();
-    if (commonFunctions)
-        commonFunctions->StockClearing = nullptr;
-    if (billPrint)
-        billPrint->SetStockBillEvents({}, {});
-    stockFormServices.reset();
-    takeStock.reset();
-    material.reset();
     // A background sale-data pass ends before the modules it uses.
     uploads.reset();
     // The workers use the database lock and the web module.
     thread.reset();
-    // After the workers' jobs that refresh it; its upload sweep ends before
-    // the queue it feeds.
-    dayMovement.reset();
+    // After the workers' jobs that refresh the day's movement; its upload
+    // sweep ends before the queue it feeds.
+    stock.reset();
     desk.reset();
     memberReminders.reset();
     shellServices.clientAccess = nullptr;

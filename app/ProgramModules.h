@@ -281,18 +281,11 @@ public:
     std::unique_ptr<class BusinessSheetModules> businessSheets;
     // The turnover sheets and charts (210, 511, 513, 514).
     std::unique_ptr<class TurnoverSheetModules> turnoverSheets;
-    // The stock modules' operator and what their bookings leave for others.
-    std::unique_ptr<class StockModuleLinks> stockLinks;
     // The stock data module (the item list's rebuild, the cashier's stock,
-    // the data clearing's balances) and the cashier's data module.
-    std::unique_ptr<TDM_Material> material;
-    // The daily movement summary (one for the run), stock taking, the
-    // suppliers and what the stock windows ask of other folders.
-    std::unique_ptr<class TDM_Material_InOut_Category_Day> dayMovement;
-    std::unique_ptr<class TDM_Material_TakeStock> takeStock;
-    std::unique_ptr<class MaterialCompanyStore> companies;
-    std::unique_ptr<class IStockFormServices> stockFormServices;
-    void CreateStockForms();
+    // the data clearing's balances), the daily movement summary, stock
+    // taking, the suppliers and the stock windows.
+    std::unique_ptr<class StockModules> stock;
+    // The cashier's data module.
     std::unique_ptr<TDM_Sale> sale;
     std::unique_ptr<class CommissionStores> commissionStores;
     // Dispatch of bill lines, handed to the cashier's line frame.
@@ -348,7 +341,6 @@ private:
     void FreeWalletModules();
     void CreateMirror();
     void CreateSaleModules();
-    void CreateStockModules();
 
     // The services handed over by value while the modules are created are
     // checked as they are handed over; MissingServices reports these too.

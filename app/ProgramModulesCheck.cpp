@@ -235,7 +235,6 @@ RequiredServices ProgramModules::MissingServices() const
     if (commonFunctions) {
         // Data clearing cuts cashier and stock bills together.
         r.Need(kSale, QStringLiteral("ISaleClearing"), commonFunctions->SaleClearing);
-        r.Need(kStock, QStringLiteral("IStockClearing"), commonFunctions->StockClearing);
     }
     r.Need(kItems, QStringLiteral("TDM_BaseData"), baseData);
     r.Need(kItems, QStringLiteral("pickItem"), pickItem);
@@ -252,8 +251,7 @@ RequiredServices ProgramModules::MissingServices() const
     if (turnoverSheets)
         turnoverSheets->NeedWires(r);
     r.Need(kSMS, QStringLiteral("SMSClient"), web && web->SMSClient);
-    r.Need(kStock, QStringLiteral("TDM_Material"), material);
-    r.Need(kStock, QStringLiteral("IStockFormServices"), stockFormServices);
+    r.Need(kStock, QStringLiteral("StockModules"), stock);
     r.Need(kSale, QStringLiteral("TDM_Sale"), sale);
     r.Need(kSale, QStringLiteral("Tdm_Arrange"), arrange);
     r.Need(QStringLiteral("员工管理"), QStringLiteral("TDM_Employee"), employee);

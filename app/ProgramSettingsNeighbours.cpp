@@ -2,6 +2,7 @@
 
 #include "MessagingModules.h"
 #include "ProgramModules.h"
+#include "StockModules.h"
 #include "ClientAccessModules.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/ProfileSetting.h"
@@ -64,14 +65,14 @@ void ProgramSettingsNeighbours::SetBackCalcUploadItemTurnover(bool on)
 
 void ProgramSettingsNeighbours::SetInOutDayAutoUpload(bool on)
 {
-    if (m.dayMovement && m.sys)
-        m.dayMovement->SetAutoUpload(m.sys->ADOConnSQL(), on);
+    if (m.stock && m.sys)
+        m.stock->dayMovement().SetAutoUpload(m.sys->ADOConnSQL(), on);
 }
 
 void ProgramSettingsNeighbours::SetAmountDiffNotValueMode(int mode)
 {
-    if (m.takeStock)
-        m.takeStock->SetAmountDiffNotValueMode(mode);
+    if (m.stock)
+        m.stock->takeStock().SetAmountDiffNotValueMode(mode);
 }
 
 void ProgramSettingsNeighbours::ReloadPrintSettings()

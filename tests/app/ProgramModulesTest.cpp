@@ -26,6 +26,7 @@
 #include "stock/TDM_Material.h"
 #include "app/TransferModules.h"
 #include "app/DeviceModules.h"
+#include "app/StockModules.h"
 #include "app/ClientAccessModules.h"
 #include "app/FingerprintModules.h"
 #include "shell/desk/DeskServices.h"
@@ -734,7 +735,7 @@ TEST_F(ProgramHomeFixture, TheSaleDataModuleNumbersBillsAndReachesTheClearingAnd
     modules.sale->SetWorkdayBeginTime(QTime(6, 0));
     EXPECT_EQ(modules.sys->GetBusinessDayRule().daySwitchTime, QTime(6, 0));
     // Voiding voids the bill's stock bills through the stock module.
-    EXPECT_EQ(modules.commonFunctions->StockClearing, modules.material.get());
+    EXPECT_EQ(modules.commonFunctions->StockClearing, &modules.stock->material());
     modules.sys->User().LogOn({QStringLiteral("1"), QStringLiteral("管理员")});
     EXPECT_TRUE(modules.sale->BackOutBill(modules.sale->CurrentBillID(), 2));
     EXPECT_TRUE(modules.sale->IsBillBackOut(modules.sale->CurrentBillID()));
@@ -1201,9 +1202,9 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
         }
     }
     EXPECT_EQ(modules.MissingServices().Missing().size(), int(std::size(cases)));
-    // Without the stock windows' neighbours the start is refused as well.
-    modules.stockFormServices.reset();
-    EXPECT_TRUE(modules.MissingServices().Missing().contains(QStringLiteral("库存管理(IStockFormServices)")));
+    // A module set without its stock is refused as well.
+    const ProgramModules bare;
+    EXPECT_TRUE(bare.MissingServices().Missing().contains(QStringLiteral("库存管理(StockModules)")));
 }
 
 // A wire forgotten at creation refuses the start before the heartbeats go
