@@ -2,6 +2,7 @@
 
 #include "PaymentModules.h"
 #include "ProgramModules.h"
+#include "ItemModules.h"
 #include "StockModules.h"
 #include "FingerprintModules.h"
 #include "cards/ui/Tfm_EnrollSearch.h"
@@ -314,12 +315,12 @@ int CashierServicesAdapter::FingerprintMember(QWidget *parent)
 
 int CashierServicesAdapter::PickItem(int kind, QWidget *parent)
 {
-    return m.pickItem(kind, parent);
+    return m.items->PickItem(kind, parent);
 }
 
 bool CashierServicesAdapter::IsItemNotForSale(int itemId)
 {
-    return m.baseData && m.baseData->IsItemNotForSale(itemId);
+    return m.items && m.items->baseData().IsItemNotForSale(itemId);
 }
 
 // ---- the visual-card printer ------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "FingerprintModules.h"
 #include "UploadModules.h"
 #include "StockModules.h"
+#include "ItemModules.h"
 #include "ExtraRecordLink.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
@@ -245,37 +246,12 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote, disposeWaitDlg.get());
     common->RemoteCall = remoteCall.get();
 
-    itemCodeRule = std::make_unique<ItemCodeRule>(*sys);
-    baseData = std::make_unique<TDM_BaseData>(sys->ADOConnSQL(), *itemCodeRule);
-    baseData->LoadSettings();
+    // The basic data's settings load before the stock module is made.
+    items = std::make_unique<ItemModules>(*s);
     // The stock data module; creating it converts an old database once,
     // behind the wait window.
     stock = std::make_unique<StockModules>(*s, *common, *uploadQueue, *thread, *commonFunctions, shellServices);
-    itemStores = std::make_unique<ItemStores>(sys->ADOConnSQL());
-    itemServerLink = std::make_unique<ItemServerLink>(*uploadQueue, *remote);
-    disposeWaitWork = std::make_unique<DisposeWaitWork>(*disposeWaitDlg, sys->ADOConnSQL().settings().databaseFile);
-    ItemsServices items;
-    items.stock = &stock->material();
-    items.stores = itemStores.get();
-    items.dao = dao.get();
-    items.baseData = baseData.get();
-    items.uploads = uploadQueue.get();
-    items.runContext = common.get();
-    items.user = s;
-    items.server = itemServerLink.get();
-    items.remote = remoteCall.get();
-    items.waitingCall = remoteCall.get();
-    items.background = disposeWaitWork.get();
-    NoteWires(items);
-    ItemsForms::Register(*systemWin, items);
-    pickItem = [items](int kind, QWidget *parent) {
-        int itemId = 0;
-        TfrmProductItemList::PickItem(items, kind == 2 ? 1 : 0, itemId, parent);
-        return itemId;
-    };
-    pickProducts = [items](const std::function<bool(int)> &take, QWidget *parent) {
-        TfrmProductItemList::PickItems(items, 1, take, parent);
-    };
+    items->RegisterForms(*systemWin, stock->material(), *dao, *uploadQueue, *common, *remote, *remoteCall, *disposeWaitDlg);
 
     // The member data layer: the shop, the operator, the business clock and
     // the numbering rules from the system module, its waits on the system's
@@ -316,7 +292,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     shellNeighbours.upload = uploads->screens();
     // The stock windows, once the item list, the customer list and the
     // printing they use exist.
-    stock->RegisterForms(*systemWin, *baseData, std::make_unique<StockFormServicesAdapter>(*this), *billPrint);
+    stock->RegisterForms(*systemWin, items->baseData(), std::make_unique<StockFormServicesAdapter>(*this), *billPrint);
     CreateSaleModules();
     // The card-type screens (308) over the member module's card types, the
     // card-account client's deposit modes and the generic call.
@@ -713,8 +689,8 @@ void ProgramModules::Shutdown()
     remotePush.reset();
     remote.reset();
     remoteWait.reset();
-    disposeWaitWork.reset();
-    itemServerLink.reset();
+    // The item screens' background work waits behind the processing dialog.
+    items.reset();
     if (common)
         common->RemoteCall = nullptr;
     remoteCall.reset();
@@ -729,7 +705,6 @@ void ProgramModules::Shutdown()
     systemWin.reset();
     commonFunctions.reset();
     shellServices = ShellServices();
-    baseData.reset();
     // The service lets go of the driver's slots, the driver of the engine's.
     fingerprint.reset();
     sysUser.reset();

@@ -30,7 +30,6 @@ class TDMSysWeb;
 class TDM_Thread;
 struct DeskServices;
 class TDM_Basic;
-class TDM_BaseData;
 class TDM_Member;
 class TDM_Model_SysUser;
 class Tdm_Common;
@@ -45,19 +44,13 @@ class Tfm_RemoteCallWaitResult;
 class RemoteCallWaitOnFirstUse;
 class Tdm_UploadRecords;
 class UploadServerLink;
-class ItemServerLink;
 class SaleHost;
 class SaleNoticeLinks;
 class ArrangeSheetPrinting;
 class CommissionEditorSettings;
-class DisposeWaitWork;
-class SaleDataUploader;
-class MirrorSemiOfflineControl;
 class Tdm_SvrReduData;
-class UpLoadData;
 class TDM_Sale;
 class Tdm_Arrange;
-class TDM_Material;
 
 // The long-lived modules of one run, created in the fixed order start-up
 // requires (a module's constructor may use only those made before it),
@@ -203,10 +196,6 @@ public:
     // work, published as the dialogs' instances.
     std::unique_ptr<Tfm_RemoteCallWaitDlg> remoteCallWaitDlg;
     std::unique_ptr<Tfm_DisposeWaitDlg> disposeWaitDlg;
-    // The item screens' upload queue and server calls, and their background
-    // work behind the processing wait dialog.
-    std::unique_ptr<ItemServerLink> itemServerLink;
-    std::unique_ptr<DisposeWaitWork> disposeWaitWork;
     // What the cashier's data module takes from the program.
     std::unique_ptr<SaleHost> saleHost;
     std::unique_ptr<ArrangeSheetPrinting> arrangeSheetPrinting;
@@ -235,20 +224,16 @@ public:
     // What the desk opens of the member module and shows of the client access.
     std::unique_ptr<class IMemberReminderScreens> memberReminders;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
-    std::unique_ptr<class ItemCodeRule> itemCodeRule;
-    std::unique_ptr<TDM_BaseData> baseData;
-    // The stores the item and staff screens work with.
-    std::unique_ptr<class ItemStores> itemStores;
+    // The basic data of the service items and products, the item screens
+    // and the item picker the cashier and the stock windows open.
+    std::unique_ptr<class ItemModules> items;
+    // The stores the staff screens work with.
     std::unique_ptr<class StaffStores> staffStores;
     // What the staff screens ask of the system module and the upload queue.
     std::unique_ptr<class StaffSystemLinks> staffSystem;
     std::unique_ptr<class EmployeeNeighbours> employeeNeighbours;
-    // The item picker and the card-account history over the services their
-    // own folders were registered with; the cashier opens the same windows.
-    // kind 1 service items, 2 products; the item id, 0 none.
-    std::function<int(int kind, QWidget *parent)> pickItem;
-    // The product list as a multi-select picker (the stock windows).
-    std::function<void(const std::function<bool(int)> &take, QWidget *parent)> pickProducts;
+    // The card-account history over the services its own folder was
+    // registered with; the cashier opens the same window.
     std::function<void(int cardId, QWidget *parent)> showCardAccountHistory;
     std::unique_ptr<CardListScreens> cardListScreens;
     std::unique_ptr<TfrmMDIMain> mainWindow;
@@ -345,7 +330,6 @@ private:
     // The services handed over by value while the modules are created are
     // checked as they are handed over; MissingServices reports these too.
     RequiredServices m_creationWires;
-    void NoteWires(const struct ItemsServices &items);
     void NoteWires(const struct CardListServices &list);
     void NoteWires(const struct CardOperationServices &ops);
     void NoteWires(const struct CommissionSheetServices &sheets);

@@ -116,22 +116,6 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
 
 } // namespace
 
-void ProgramModules::NoteWires(const ItemsServices &items)
-{
-    RequiredServices &r = m_creationWires;
-    r.Need(kItems, QStringLiteral("stores"), items.stores);
-    r.Need(kItems, QStringLiteral("dao"), items.dao);
-    r.Need(kItems, QStringLiteral("baseData"), items.baseData);
-    r.Need(kItems, QStringLiteral("uploads"), items.uploads);
-    r.Need(kItems, QStringLiteral("stock"), items.stock);
-    r.Need(kItems, QStringLiteral("runContext"), items.runContext);
-    r.Need(kItems, QStringLiteral("user"), items.user);
-    r.Need(kItems, QStringLiteral("server"), items.server);
-    r.Need(kItems, QStringLiteral("remote"), items.remote);
-    r.Need(kItems, QStringLiteral("waitingCall"), items.waitingCall);
-    r.Need(kItems, QStringLiteral("background"), items.background);
-}
-
 void ProgramModules::NoteWires(const CardListServices &list)
 {
     RequiredServices &r = m_creationWires;
@@ -236,9 +220,7 @@ RequiredServices ProgramModules::MissingServices() const
         // Data clearing cuts cashier and stock bills together.
         r.Need(kSale, QStringLiteral("ISaleClearing"), commonFunctions->SaleClearing);
     }
-    r.Need(kItems, QStringLiteral("TDM_BaseData"), baseData);
-    r.Need(kItems, QStringLiteral("pickItem"), pickItem);
-    r.Need(kItems, QStringLiteral("pickProducts"), pickProducts);
+    r.Need(kItems, QStringLiteral("ItemModules"), items);
     r.Need(kCards, QStringLiteral("showCardAccountHistory"), showCardAccountHistory);
     r.Need(kMembers, QStringLiteral("Tdm_ImageOperate"), imageOperate);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("UploadModules"), uploads);

@@ -1,6 +1,7 @@
 // The employee area at start-up: the employee data module with its settings
 // read, and the employee and wage-item forms under their function numbers.
 #include "ProgramModules.h"
+#include "ItemModules.h"
 #include "FingerprintModules.h"
 #include "StaffSystemLinks.h"
 #include "ReportModules.h"
@@ -69,7 +70,7 @@ void ProgramModules::CreateStaffModules()
     staffStores = std::make_unique<StaffStores>(s->ADOConnSQL(), common.get());
     StaffServices forms;
     forms.stores = staffStores.get();
-    forms.itemStores = itemStores.get();
+    forms.itemStores = &items->stores();
     forms.uploads = uploadQueue.get();
     staffSystem = std::make_unique<StaffSystemLinks>(*s, *uploadQueue);
     forms.system = staffSystem.get();

@@ -1,6 +1,7 @@
 #include "StockFormServicesAdapter.h"
 
 #include "ProgramModules.h"
+#include "ItemModules.h"
 #include "StockModules.h"
 #include "core/common/TDMSysWeb.h"
 #include "core/common/Tdm_Common.h"
@@ -25,7 +26,7 @@ namespace quellix {
 
 void StockFormServicesAdapter::PickProducts(const std::function<bool(int productId)> &take, QWidget *parent)
 {
-    m_modules.pickProducts(take, parent);
+    m_modules.items->PickProducts(take, parent);
 }
 
 int StockFormServicesAdapter::QuickPickProduct(const QString &key, QWidget *parent)

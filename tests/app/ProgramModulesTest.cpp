@@ -156,7 +156,7 @@ TEST_F(ProgramHomeFixture, ModulesArePublishedToTheShellAndWithdrawnAtShutdown)
     // The service items' code trees, operation kinds and calculation modes.
     for (int id : {102, 103, 105, 106, 108, 423})
         EXPECT_TRUE(modules.systemWin->IsRegistered(id)) << id;
-    EXPECT_NE(modules.baseData, nullptr);
+    EXPECT_NE(modules.items, nullptr);
     // The upload of all local stock runs from its menu number.
     EXPECT_TRUE(modules.systemWin->IsRegistered(429));
     // The member layer, which the cashier and the card windows check card
@@ -959,7 +959,7 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
     for (const auto &[name, filled] : cashierSlots)
         EXPECT_TRUE(filled) << name;
     // What the slots open is there, so none of them answers "not provided".
-    EXPECT_TRUE(bool(modules.pickItem));
+    EXPECT_NE(modules.items, nullptr);
     EXPECT_TRUE(bool(modules.showCardAccountHistory));
     ASSERT_NE(modules.memberForms, nullptr);
     EXPECT_TRUE(modules.memberFormLinks->HasExtraRecords());
