@@ -137,23 +137,33 @@ void Tdm_DAO::GetCardGainKindList(PickList &list)
 namespace {
 
 // The four sources of business: sales, deposits, withdrawals, repayments.
-QString businessSources(const QString &format)
-{
-    const QString source = QStringLiteral("select strftime('%1', %2) as sPeriod from %3");
-    return source.arg(format, QStringLiteral("dtmFillDate"), QStringLiteral("Sale_Bill where (intBackOut=0)"))
-        + QStringLiteral(" union ")
-        + source.arg(format, QStringLiteral("ifnull(nullif(dtmBillDate,''),dtmCreateTime)"),
-                     QStringLiteral("SaveMoneyBill"))
-        + QStringLiteral(" union ") + source.arg(format, QStringLiteral("dtmBillDate"), QStringLiteral("Card_WithdrawalRecords"))
-        + QStringLiteral(" union ")
-        + source.arg(format, QStringLiteral("dtmBillDate"), QStringLiteral("Member_CreditAccountBackMoneyRecords"));
-}
-
-// The periods of every source, newest first.
+// Each is walked along its date index from one period to the next (one
+// look-up per period with business), not read whole: a shop's history is
+// large and the lists are read each time their window opens. `next` is the
+// start of the period after the one of date text d; a text it cannot read
+// moves on past that text alone.
 QString businessPeriods(const QString &format)
 {
-    return QStringLiteral("select a.sPeriod from (") + businessSources(format)
-        + QStringLiteral(") a where a.sPeriod is not null Order by a.sPeriod desc");
+    const bool months = format == QLatin1String("%Y-%m");
+    const QString next = months ? QStringLiteral("max(ifnull(date(substr(%1,1,7)||'-01','+1 month'),''), %1||' ')")
+                                : QStringLiteral("max(ifnull(date(substr(%1,1,10),'+1 day'),''), %1||' ')");
+    const auto hop = [&next](const QString &name, const QString &table, const QString &column, const QString &condition) {
+        const QString first = QStringLiteral("(select min(%1) from %2 where %1>=%3 and %4)");
+        return QStringLiteral("%1(d) as (select %2 union all select %3 from %1 where %1.d is not null)")
+            .arg(name, first.arg(column, table, QStringLiteral("'0'"), condition),
+                 first.arg(column, table, next.arg(name + QStringLiteral(".d")), condition));
+    };
+    return QStringLiteral("with recursive ") + hop(QStringLiteral("s"), QStringLiteral("Sale_Bill"), QStringLiteral("dtmFillDate"), QStringLiteral("intBackOut=0"))
+        + QStringLiteral(", ") + hop(QStringLiteral("m"), QStringLiteral("SaveMoneyBill"), QStringLiteral("dtmBillDate"), QStringLiteral("1"))
+        + QStringLiteral(", ") + hop(QStringLiteral("w"), QStringLiteral("Card_WithdrawalRecords"), QStringLiteral("dtmBillDate"), QStringLiteral("1"))
+        + QStringLiteral(", ")
+        + hop(QStringLiteral("r"), QStringLiteral("Member_CreditAccountBackMoneyRecords"), QStringLiteral("dtmBillDate"), QStringLiteral("1"))
+        // A deposit without a bill date counts on the day it was made.
+        + QStringLiteral(", a(sPeriod) as (select strftime('%1', d) from s union select strftime('%1', d) from m union select "
+                         "strftime('%1', d) from w union select strftime('%1', d) from r union select strftime('%1', "
+                         "dtmCreateTime) from SaveMoneyBill where dtmBillDate is null or dtmBillDate='') "
+                         "select a.sPeriod from a where a.sPeriod is not null Order by a.sPeriod desc")
+              .arg(format);
 }
 
 } // namespace

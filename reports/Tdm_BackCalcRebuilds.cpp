@@ -14,10 +14,9 @@ namespace {
 
 const QString kRebuildDateText = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-// The day of a row's date-time x, as the day tables keep it. Each run of a
-// statement covers one day, so the day is bound once per run (see withDay)
-// instead of being worked out from every row's date.
-#define DAY(x) "(?/*day*/)"
+// "(?/*day*/)" in a statement is the day its rows fall on, as the day tables
+// keep it. Each run of a statement covers one day, so the day is bound once
+// per run (see withDay) instead of being worked out from every row's date.
 
 struct Uploadable
 {
@@ -51,7 +50,7 @@ const Uploadable kUploadable[] = {
 // rebuilds the children's days with it (see mergedChildDays).
 const char *const kEmployeeItemInsert =
     "with bills as ("
-    " select b.intID, b.intBuyerSex as sex, " DAY("b.dtmFillDate") " as d from Sale_Bill b"
+    " select b.intID, b.intBuyerSex as sex, (?/*day*/) as d from Sale_Bill b"
     " where b.dtmFillDate>=? and b.dtmFillDate<? and b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0"
     "  and ifnull(case when b.intParentBillID is null then b.dtmAccountTime"
     "   else ifnull((select ifnull(p.dtmAccountTime,'') from Sale_Bill p where p.intID=b.intParentBillID), b.dtmAccountTime)"
@@ -74,7 +73,7 @@ const char *const kEmployeeItemInsert =
     " union all"
     " select intID, dtmTime from Card_OperateRecords where ifnull(dtmBillDate,'')='' and dtmTime>=? and dtmTime<?),"
     " card as ("
-    " select g.intEmployeeID as emp, g.intMapItemID as item, " DAY("o.d") " as dtmDate, count(*) as n,"
+    " select g.intEmployeeID as emp, g.intMapItemID as item, (?/*day*/) as dtmDate, count(*) as n,"
     "  sum(ifnull(g.decGainMoney,0)) as gain, sum(ifnull(g.decTurnoverMoney,ifnull(g.decAmount,0))) as tv"
     " from ops o join Member_CardOperateGainDetails g on g.intCORID=o.intID"
     " where g.bitValid<>0 and ifnull(g.intMapItemID,0)>0"
@@ -106,7 +105,7 @@ const char *const kEmployeeTotalInsert =
     // and kind, item kind) as they are read: the split into columns then
     // works over a few rows per employee instead of every serving row.
     "with k as ("
-    " select e.intEmployeeID as emp, " DAY("b.dtmFillDate") " as dtmDate, ifnull(e.bitIsAssigner,0)<>0 as des,"
+    " select e.intEmployeeID as emp, (?/*day*/) as dtmDate, ifnull(e.bitIsAssigner,0)<>0 as des,"
     "  b.intBuyerSex as sex, (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem, p.intDataType as dt, count(*) as n,"
     "  sum(ifnull(e.decTurnoverMoney,0)) as tv, sum(ifnull(e.decGainMoney,0)) as gain"
     " from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
@@ -138,7 +137,7 @@ const char *const kEmployeeTotalInsert =
     "  sum(case when sex=2 and walk then nb else 0 end), sum(case when sex=2 and mem then nb else 0 end), 0, 0"
     // The employee's bills per guest kind, read once more: cheaper than
     // keeping every serving row for a second look.
-    " from (select e.intEmployeeID as emp, " DAY("b.dtmFillDate") " as dtmDate, b.intBuyerSex as sex,"
+    " from (select e.intEmployeeID as emp, (?/*day*/) as dtmDate, b.intBuyerSex as sex,"
     "  (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem, count(distinct b.intID) as nb"
     "  from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID"
     "  cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
@@ -146,26 +145,26 @@ const char *const kEmployeeTotalInsert =
     "  group by emp, sex, walk, mem)"
     " group by emp, dtmDate"
     " union all"
-    " select g.intEmployeeID, " DAY("r.dtmBillDate") ", 1, 0,0,0,0,0,0,0,0, 0,0,0,0,"
+    " select g.intEmployeeID, (?/*day*/), 1, 0,0,0,0,0,0,0,0, 0,0,0,0,"
     "  sum(ifnull(g.decGainMoney,0)), sum(case when r.intType=1 then ifnull(g.decTurnoverMoney,0) else 0 end),"
     "  sum(case when r.intType=2 then ifnull(g.decTurnoverMoney,0) else 0 end),"
     "  0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0,0, 0, 0"
     " from Card_OperateRecords r join Member_CardOperateGainDetails g on g.intCORID=r.intID"
     " where g.bitValid<>0 and r.dtmBillDate>=? and r.dtmBillDate<?"
-    " group by g.intEmployeeID, " DAY("r.dtmBillDate")
+    " group by g.intEmployeeID, (?/*day*/)"
     " union all"
-    " select g.intEmployeeID, " DAY("m.dtmBillDate") ", 0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0,0,"
+    " select g.intEmployeeID, (?/*day*/), 0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0,0,"
     "  count(distinct m.intID), 0"
     // Walked from the day's deposits: the planner would otherwise scan every
     // commission row ever written.
     " from SaveMoneyBill m cross join Card_OperateRecords r on r.intBillID=m.intID"
     " cross join Member_CardOperateGainDetails g on g.intCORID=r.intID"
-    " where m.dtmBillDate>=? and m.dtmBillDate<? group by g.intEmployeeID, " DAY("m.dtmBillDate")
+    " where m.dtmBillDate>=? and m.dtmBillDate<? group by g.intEmployeeID, (?/*day*/)"
     " union all"
-    " select g.intEmployeeID, " DAY("r.dtmBillDate") ", 0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0,0,"
+    " select g.intEmployeeID, (?/*day*/), 0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0,0,"
     "  0, count(distinct r.intID)"
     " from Member_CardOperateGainDetails g join Card_OperateRecords r on r.intID=g.intCORID"
-    " where r.intType=1 and r.dtmBillDate>=? and r.dtmBillDate<? group by g.intEmployeeID, " DAY("r.dtmBillDate") ")"
+    " where r.intType=1 and r.dtmBillDate>=? and r.dtmBillDate<? group by g.intEmployeeID, (?/*day*/))"
     " insert into Empl_DayTurnoverTotal(intEmployeeID,dtmDate,intSpecifyCount_F,intSpecifyCount_F_2,intSpecifyCount_M,"
     " intSpecifyCount_M_2,intNSpecifyCount_F,intNSpecifyCount_F_2,intNSpecifyCount_M,intNSpecifyCount_M_2,"
     " decSItemTurnover,decSItemTurnover_2,decPItemTurnover,decPItemTurnover_2,decCardGainMoney,decFundTurnover_NC,"
@@ -198,7 +197,7 @@ const char *const kItemInsert =
     " group by item, sex, counted, pickedOnCard, des)"
     " insert into Item_DayTurnover(dtmDate,intItemID,decAmount,decAmount_Time,decAmount_Specify,decTotalMoney,decRealMoney,"
     " decAmount_M,decAmount_MS,decAmount_F,decAmount_FS,decTurnover_M,decTurnover_MS,decTurnover_F,decTurnover_FS,intUploadMark)"
-    " select " DAY("b.dtmFillDate") ", item, sum(amt), sum(case when counted then amt else 0 end), sum(case when pickedOnCard then amt else 0 end),"
+    " select (?/*day*/), item, sum(amt), sum(case when counted then amt else 0 end), sum(case when pickedOnCard then amt else 0 end),"
     "  sum(total), sum(real),"
     "  sum(case when sex=2 and not des then amt else 0 end), sum(case when sex=2 and des then amt else 0 end),"
     "  sum(case when sex=1 and not des then amt else 0 end), sum(case when sex=1 and des then amt else 0 end),"
@@ -209,7 +208,7 @@ const char *const kItemInsert =
 // One card's (or every card's) money movements per day: card payments,
 // packages bought, counted settlements, deposits and withdrawals.
 const char *const kCardInsert =
-    "with b as (select intID, intCardID, " DAY("dtmFillDate") " as dtmDate from Sale_Bill"
+    "with b as (select intID, intCardID, (?/*day*/) as dtmDate from Sale_Bill"
     "  where intBackOut=0 and dtmFillDate>=? and dtmFillDate<?),"
     " src as ("
     " select b.dtmDate, pd.intCardID as card, 0 f1, 0 f2, sum(ifnull(pd.decPayMoney,0)) c1, sum(ifnull(pd.decRealMoney,0)) c2,"
@@ -232,14 +231,14 @@ const char *const kCardInsert =
     " from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID join b on b.intID=pd.intBillID"
     " where pd.intType=1 and pd.intPayMode=7 group by b.dtmDate, b.intCardID"
     " union all"
-    " select " DAY("dtmBillDate") ", intMemberCardID, sum(ifnull(decAccountMoney,0)), sum(ifnull(decFundMoney,0)), 0, 0, 0, 0,"
+    " select (?/*day*/), intMemberCardID, sum(ifnull(decAccountMoney,0)), sum(ifnull(decFundMoney,0)), 0, 0, 0, 0,"
     "  sum(ifnull(decPresentMoney,0)), sum(ifnull(decPresentCent,0)), 0, 0, 0, 0, 0"
     " from SaveMoneyBill where ifnull(dtmBillDate,'')<>'' and dtmBillDate>=? and dtmBillDate<?"
-    " group by " DAY("dtmBillDate") ", intMemberCardID"
+    " group by (?/*day*/), intMemberCardID"
     " union all"
-    " select " DAY("dtmBillDate") ", intCardID, 0, 0, 0, 0, sum(ifnull(decMoney,0)), sum(ifnull(decMoney,0)), 0, 0, 0, 0, 0, 0, 0"
+    " select (?/*day*/), intCardID, 0, 0, 0, 0, sum(ifnull(decMoney,0)), sum(ifnull(decMoney,0)), 0, 0, 0, 0, 0, 0, 0"
     " from Card_WithdrawalRecords where ifnull(dtmBillDate,'')<>'' and dtmBillDate>=? and dtmBillDate<?"
-    " group by " DAY("dtmBillDate") ", intCardID)"
+    " group by (?/*day*/), intCardID)"
     " insert into Card_DayOperateHistory(dtmDate,intCardID,decFundMoney,decFundMoney_2,decConsumeMoney,decConsumeMoney_2,"
     " decWithdrawalMoney,decWithdrawalMoney_2,decPresentMoney,decPresentCent,decFundExtraMoney,decConsumeAddCent,"
     " decConsumePresentMoney,decConsumeCent,decConsumeExtraMoney,intUploadMark)"

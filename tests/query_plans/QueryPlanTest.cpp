@@ -136,6 +136,182 @@ const QHash<QString, QString> &intendedScans()
     return scans;
 }
 
+// What the code puts into the holes of statements the scanner cannot
+// complete by itself: a piece made by another function, a table or column
+// name handed in by the caller, a list of columns made in a loop. Each is
+// the text the code builds, with representative values (the first of each
+// choice), keyed by the file and the hole's code. A statement the scanner
+// cannot cut into pieces (begun inside a ?: or a call's argument, or with
+// a hole that has no code of its own) is given whole, keyed by the
+// beginning of its first literal ("^...") or by all of it ("=...").
+struct HoleValue
+{
+    const char *file;
+    const char *hole;
+    const char *value;
+};
+
+const HoleValue kHoleValues[] = {
+    {"sale/SaleEntryLines.cpp", "details.arg(from)",
+     "o.intID, o.vhrCode, o.vhrName, o.decRate, o.bitBeforeCostGain, iif(r.intID is not null and ifnull(r.intDel,0)=0, "
+     "o.intWorkRole, 0) from ProductItem p join Item_DefaultOperate d on d.intItemID=p.intID join Item_OperateDetails o on "
+     "o.intOperateKindID=d.intOperateKindID left join Employee_WorkRole r on r.intID=o.intWorkRole where p.bitIsStop=0 and "
+     "d.intOperateKindID>0 order by p.intID, o.intID"},
+    {"sale/SaleOldEntryLines.cpp", "listing",
+     "select a.*, b.vhrName as vhrType, c.vhrName as vhrUnit from ProductItem a left join BaseData b on a.intProItemType=b.intID "
+     "left join BaseData c on a.intUnit=c.intID where (intDataType=1) "},
+    {"members/MemberReminderLists.cpp", "balanceSql(mode, false)",
+     "select * from (select c.intID, c.vhrCardNo as vhrCardNO, t.vhrName as vhrCardTypeName, m.vhrName as vhrMemberName, "
+     "m.vhrSex, m.vhrTel, m.vhrMobilePhone, (select x.decMoneySurplus from su_member_Account x where x.intCardID=c.intID and "
+     "x.intType=1 limit 1) as Balance, (select x.intTimeSurplus from su_member_Account x where x.intCardID=c.intID and "
+     "x.intType=1 limit 1) as intTime, (select x.decMoneySurplus from su_member_Account x where x.intCardID=c.intID and "
+     "x.intType=3 limit 1) as JF, c.intStatus, c.intSaleType, c.intMemberID from su_member_CardInfo c left join "
+     "su_member_Info m on m.intID=c.intMemberID left join su_member_CardType t on t.intID=c.intCardTypeID) a where "
+     "intStatus<>1  and intSaleType=1 and iif(Balance is null, 0, Balance)<=?"},
+    // The deposit bills' base statement; "[sLookUp]" takes a card number
+    // and the day range, as the totals below give it.
+    {"members/TDM_Model_Member.cpp", "^select a.*, %1, %2, %3, %4, %5,",
+     "select a.*, ifnull((select p.decPayMoney from Sale_BillPayDetails p where p.intBillID=a.intID and p.intPayMode=1 and "
+     "p.intType=2 order by p.intID limit 1),0) as 现金收入, 0 as 优惠券, 0 as 银行卡, 0 as 会员挂账, 0 as 免单, "
+     "a.decAccountMoney as 充值金额, a.decFUNDMoney as 实收金额, a.decPresentMoney as 赠送金额, a.decPresentCent as 赠送积分 "
+     "from SaveMoneyBill a where a.intID>0  and (vhrMemberCardNO=?) and ((ifnull(a.dtmBillDate,'')<>'' and "
+     "date(a.dtmBillDate) between ? and ?) or (ifnull(a.dtmBillDate,'')='' and date(a.dtmCreateTime) between ? and ?))"},
+    {"members/TDM_Model_Member.cpp", "CentConvertGiftSQL()", "select * from CentConvertGift where intID > 0"},
+    {"members/TDM_Model_Member.cpp", "GiftSQL()", "select * from Gift where intStatus  > 0"},
+    // The deposit and withdrawal totals: the base statement with its
+    // filter, a card number and the day range.
+    {"members/TDM_Model_Member.cpp", "^select ifnull(sum(实收金额),0)",
+     "select ifnull(sum(实收金额),0), ifnull(sum(银行卡),0), ifnull(sum(现金收入),0), ifnull(sum(免单),0), ifnull(sum(会员挂账),0), "
+     "ifnull(sum(优惠券),0), ifnull(sum(赠送金额),0), ifnull(sum(赠送积分),0) from (select a.*, ifnull((select p.decPayMoney "
+     "from Sale_BillPayDetails p where p.intBillID=a.intID and p.intPayMode=1 and p.intType=2 order by p.intID limit 1),0) "
+     "as 现金收入, 0 as 优惠券, 0 as 银行卡, 0 as 会员挂账, 0 as 免单, a.decAccountMoney as 充值金额, a.decFUNDMoney as 实收金额, "
+     "a.decPresentMoney as 赠送金额, a.decPresentCent as 赠送积分 from SaveMoneyBill a where a.intID>0  and "
+     "(vhrMemberCardNO=?) and ((ifnull(a.dtmBillDate,'')<>'' and date(a.dtmBillDate) between ? and ?) or "
+     "(ifnull(a.dtmBillDate,'')='' and date(a.dtmCreateTime) between ? and ?)))"},
+    {"members/TDM_Model_Member.cpp", "^select ifnull(sum(decMoney),0) as 取款金额",
+     "select ifnull(sum(decMoney),0) as 取款金额 from (select a.* from Card_WithdrawalRecords a where a.intID>0  and "
+     "(vhrCardNO=?) and ((ifnull(a.dtmBillDate,'')<>'' and date(a.dtmBillDate) between ? and ?) or "
+     "(ifnull(a.dtmBillDate,'')='' and date(a.dtmTime) between ? and ?)))"},
+    {"stock/MaterialReports.cpp", "productItemSql",
+     "select a.*, b.vhrName as vhrType, c.vhrName as vhrUnit from ProductItem a left join BaseData b on a.intProItemType=b.intID "
+     "left join BaseData c on a.intUnit=c.intID where (intDataType=1) "},
+    {"stock/MaterialReports.cpp", "TDM_Material::ProductWarningFindSql()",
+     "select a.intID, a.vhrCode, a.vhrName, b.vhrName as vhrType, a.decTotalAmount, a.decLowerLimit, a.vhrSpec, a.vhrModel, "
+     "a.vhrProducingArea from ProductItem a left join BaseData b on a.intProItemType=b.intID where (a.intDataType=1) and "
+     "(a.decLowerLimit is not null)"},
+    {"stock/TDM_Material_InOut_Category_Day.cpp", "figureColumns().join(QStringLiteral(\", \"))",
+     "decBuyInAmount, decBuyInMoney, decSaleOutAmount, decSaleOutMoney, decCheckInAmount, decCheckInMoney, decCheckOutAmount, "
+     "decCheckOutMoney, decBuyerBackInAmount, decBuyerBackInMoney, decCompanyBackOutAmount, decCompanyBackOutMoney, "
+     "decUseOutAmount, decUseOutMoney, decAllotInAmount, decAllotInMoney, decAllotOutAmount, decAllotOutMoney, "
+     "decSaleOutCost, decSaleOutProfit, decTotalInAmount, decTotalInMoney, decTotalOutAmount, decTotalOutMoney, "
+     "decTotalAmount, decTotalMoney"},
+    {"stock/TDM_Material_InOut_Category_Day.cpp", "kProductKeyTable", "46"},
+    {"stock/TDM_Material_InOut_Category_Day.cpp", "sums",
+     ", total(case when x.t=1 then x.amt end), total(case when x.t=1 then x.tot end), total(case when x.t=2 then x.amt end), "
+     "total(case when x.t=2 then x.tot end), total(case when x.t=3 then x.amt end), total(case when x.t=3 then x.tot end), "
+     "total(case when x.t=4 then x.amt end), total(case when x.t=4 then x.tot end), total(case when x.t=5 then x.amt end), "
+     "total(case when x.t=5 then x.tot end), total(case when x.t=6 then x.amt end), total(case when x.t=6 then x.tot end), "
+     "total(case when x.t=7 then x.amt end), total(case when x.t=7 then x.tot end), total(case when x.t=8 then x.amt end), "
+     "total(case when x.t=8 then x.tot end), total(case when x.t=9 then x.amt end), total(case when x.t=9 then x.tot end)"},
+    {"stock/TDM_Material_InOut_Category_Day.cpp", "productFilter", " and b.intMaterialID in (?)"},
+    {"stock/TDM_Material_InOut_Category_Day.cpp", "updates",
+     "intGlobalKeyID=excluded.intGlobalKeyID, decStock=excluded.decStock, decTotalMoney=excluded.decTotalMoney, "
+     "intUpload=excluded.intUpload"},
+    {"staff/EmployeeStore.cpp", "TDM_Employee::EmployeeSql()",
+     "select * , (select vhrName from BaseData where intID=a.intDeptID) as vhrDeptName , (select vhrName from BaseData where "
+     "intID=a.intJobID) as vhrJobName from Employee a where (a.bitIsDel is null or a.bitIsDel=0)"},
+    {"staff/EmployeeStore.cpp", "filter", " and vhrName like ?"},
+    {"staff/wages/EmployeeWageSheet.cpp", "TDM_Employee::EmployeeSql()",
+     "select * , (select vhrName from BaseData where intID=a.intDeptID) as vhrDeptName , (select vhrName from BaseData where "
+     "intID=a.intJobID) as vhrJobName from Employee a where (a.bitIsDel is null or a.bitIsDel=0)"},
+    // The comparison tables of the employees' and the items' server sync.
+    {"data_access/CltSvrCompareTable.cpp", "m_table", "CltSvrCompare_Item"},
+    {"data_access/CltSvrCompareTable.cpp", "extraColumns", "intLocalID"},
+    {"data_access/CltSvrCompareTable.cpp", "(where.isEmpty() ? QString() : QStringLiteral(\" where \") + where)",
+     " where intHasCorr=0"},
+    {"data_access/Tdm_DAO_CardOperates.cpp", "rateColumn", "decCreateCardGain2"},
+    {"data_access/Tdm_DAO_CardOperates.cpp", "valueColumn", "decCreateCardGain"},
+    {"data_access/Tdm_DAO_GainRules.cpp", "^update GainItem set intGainType=0",
+     "update GainItem set intGainType=0,decGainValue=null where (intEmployeeID in (select intID from Employee where "
+     "intJobID=:intJobID)) and (intItemID=:intItemID) and (intItemOperateID=:intItemOperateID) and "
+     "(intItemOperateID2=:intItemOperateID2) and (intBillKind=:intBillKind) and (intCardTypeID=:intCardTypeID) and "
+     "(fStartTurnover=:fStartTurnover)"},
+    // The months with business, each source walked along its date index.
+    {"data_access/Tdm_DAO_TurnoverStats.cpp", "^with recursive",
+     "with recursive s(d) as (select (select min(dtmFillDate) from Sale_Bill where dtmFillDate>='0' and intBackOut=0) "
+     "union all select (select min(dtmFillDate) from Sale_Bill where dtmFillDate>=max(ifnull(date(substr(s.d,1,7)||'-01',"
+     "'+1 month'),''), s.d||' ') and intBackOut=0) from s where s.d is not null), m(d) as (select (select min(dtmBillDate) "
+     "from SaveMoneyBill where dtmBillDate>='0' and 1) union all select (select min(dtmBillDate) from SaveMoneyBill where "
+     "dtmBillDate>=max(ifnull(date(substr(m.d,1,7)||'-01','+1 month'),''), m.d||' ') and 1) from m where m.d is not null), "
+     "w(d) as (select (select min(dtmBillDate) from Card_WithdrawalRecords where dtmBillDate>='0' and 1) union all select "
+     "(select min(dtmBillDate) from Card_WithdrawalRecords where dtmBillDate>=max(ifnull(date(substr(w.d,1,7)||'-01',"
+     "'+1 month'),''), w.d||' ') and 1) from w where w.d is not null), r(d) as (select (select min(dtmBillDate) from "
+     "Member_CreditAccountBackMoneyRecords where dtmBillDate>='0' and 1) union all select (select min(dtmBillDate) from "
+     "Member_CreditAccountBackMoneyRecords where dtmBillDate>=max(ifnull(date(substr(r.d,1,7)||'-01','+1 month'),''), "
+     "r.d||' ') and 1) from r where r.d is not null), a(sPeriod) as (select strftime('%Y-%m', d) from s union select "
+     "strftime('%Y-%m', d) from m union select strftime('%Y-%m', d) from w union select strftime('%Y-%m', d) from r union "
+     "select strftime('%Y-%m', dtmCreateTime) from SaveMoneyBill where dtmBillDate is null or dtmBillDate='') select "
+     "a.sPeriod from a where a.sPeriod is not null Order by a.sPeriod desc"},
+    // The back-calculation's scratch copy of a day table.
+    // (" insert into <table>(" is where a rebuild's statement is turned to
+    // the scratch table; the statement so turned is planned whole.)
+    {"reports/Tdm_BackCalcRebuilds.cpp", "=insert into",
+     "insert into temp.bc_Item_DayTurnover(dtmDate,intItemID,decAmount) select ?, l.intItemID, sum(l.decAmount) from "
+     "Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 "
+     "and b.dtmFillDate>=? and b.dtmFillDate<? group by l.intItemID"},
+    {"reports/Tdm_BackCalcRebuilds.cpp", "table", "Item_DayTurnover"},
+    {"reports/Tdm_BackCalcRebuilds.cpp", "stage", "bc_Item_DayTurnover"},
+    {"reports/Tdm_BackCalcRebuilds.cpp", "columns", "dtmDate,intItemID,decAmount"},
+    {"reports/Tdm_BackCalcServer.cpp", "QString::fromUtf8(part)",
+     "select strftime('%Y-%m-%d 00:00:00',b.dtmFillDate) as d, 100+pd.intPayMode as cate, sum(ifnull(pd.decPayMoney,0)) as v "
+     "from Sale_BillPayDetails pd join Sale_Bill b on b.intID=pd.intBillID where pd.intType=1 and b.dtmFillDate>=? and "
+     "b.dtmFillDate<? and b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and not exists (select 1 from Sale_Bill c where "
+     "c.intParentBillID=b.intID) group by d, cate"},
+    {"reports/Tdm_BackCalcServer.cpp", "m_payModeMapping", "select 0 as intCate,0 as intItemID union select 122,101"},
+    // The sale-status totals over the settled bills of a range.
+    {"reports/business/SaleStatusTotals.cpp", "%1",
+     "select * from Sale_Bill where dtmFillDate>=? and dtmFillDate<? and intBackOut<>1 and intIsAccount=1 and "
+     "ifnull(dtmFillDate,'')<>''"},
+    // The item summaries: valid settled bills of a day range.
+    {"reports/framework/TDM_CodedReports.cpp", "%1", "a.intIsAccount=1 and (a.intBackOut is null or a.intBackOut=0)"},
+    {"reports/framework/TDM_CodedReports.cpp", "%2", " and a.dtmFillDate >= ? and a.dtmFillDate < ?"},
+    // Clearing the data by hand: the day figures of what an area deleted.
+    {"shell/settings/TInitDataBase.cpp", "^delete from Business_Day where %1",
+     "delete from Business_Day where intItemID between 1 and 19 or intItemID between 39 and 48 or intItemID = 32 or "
+     "intItemID between 100 and 109"},
+    {"shell/settings/TInitDataBase.cpp", "^update Card_DayOperateHistory set %1",
+     "update Card_DayOperateHistory set decConsumeMoney = 0, decConsumeMoney_2 = 0, decConsumeAddCent = 0, "
+     "decConsumePresentMoney = 0, decConsumeCent = 0, decConsumeExtraMoney = 0"},
+};
+
+// The statement as built, where the table above gives it whole; otherwise
+// the literal with the table's values first among its holes' choices.
+// `used` collects the entries taken.
+SqlLiteral withHoleValues(const SqlLiteral &l, QString &whole, QSet<int> &used)
+{
+    SqlLiteral out = l;
+    const QString begins = normalisedSql(l.text);
+    for (int i = 0; i < int(std::size(kHoleValues)); ++i) {
+        const HoleValue &h = kHoleValues[i];
+        if (l.file != QLatin1String(h.file))
+            continue;
+        const QString hole = QString::fromUtf8(h.hole);
+        if (hole.startsWith(QLatin1Char('^')) || hole.startsWith(QLatin1Char('='))) {
+            if (hole.startsWith(QLatin1Char('=')) ? begins == hole.mid(1) : begins.startsWith(hole.mid(1))) {
+                whole = QString::fromUtf8(h.value);
+                used.insert(i);
+            }
+            continue;
+        }
+        for (SqlLiteral::Piece &p : out.pieces)
+            if (p.hole && p.text.trimmed() == hole) {
+                p.literals.prepend(QString::fromUtf8(h.value));
+                used.insert(i);
+            }
+    }
+    return out;
+}
+
 class Plans
 {
 public:
@@ -217,9 +393,24 @@ protected:
         // Tables a module makes for itself (journals, selections) join the
         // schema the statements are planned against.
         static const QRegularExpression create(QStringLiteral("^\\s*create\\s"), QRegularExpression::CaseInsensitiveOption);
-        for (const SqlLiteral &l : std::as_const(s_literals))
-            if (!l.builtAtRunTime && create.match(l.text).hasMatch())
+        for (const SqlLiteral &l : std::as_const(s_literals)) {
+            if (!create.match(l.text).hasMatch())
+                continue;
+            if (!l.builtAtRunTime) {
                 s_plans->run(l.text);
+                continue;
+            }
+            // A table made under a name the code gives it: made as built.
+            QString whole;
+            QSet<int> used;
+            const QString built = completedStatement(withHoleValues(l, whole, used), [](const QString &sql) {
+                QStringList plan;
+                QString error;
+                return !sql.contains(QLatin1Char('%')) && s_plans->plan(normalisedSql(sql), plan, error);
+            });
+            if (!built.isEmpty())
+                s_plans->run(built);
+        }
     }
     static void TearDownTestSuite()
     {
@@ -257,6 +448,7 @@ protected:
     int m_checked = 0;
     QStringList m_unplanned;
     QSet<QString> m_intendedSeen;
+    QSet<int> m_holeValuesUsed;
 };
 
 TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
@@ -273,6 +465,35 @@ TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
         if (skip.match(l.text).hasMatch())
             continue;
         if (!l.builtAtRunTime) {
+            // A template kept in a constant and filled in elsewhere ("%1"):
+            // planned with its markers filled as the statement is built.
+            static const QRegularExpression marker(QStringLiteral("%\\d"));
+            QStringList plan;
+            QString error;
+            if (l.text.contains(marker) && !s_plans->plan(normalisedSql(l.text), plan, error)) {
+                SqlLiteral filled = l;
+                qsizetype at = 0;
+                for (auto it = marker.globalMatch(l.text); it.hasNext();) {
+                    const auto m = it.next();
+                    filled.pieces.append({l.text.mid(at, m.capturedStart() - at), false, {}});
+                    filled.pieces.append({m.captured(), true, {}});
+                    at = m.capturedEnd();
+                }
+                filled.pieces.append({l.text.mid(at), false, {}});
+                QString whole;
+                const QString built = completedStatement(
+                    withHoleValues(filled, whole, m_holeValuesUsed),
+                    [](const QString &sql) {
+                        QStringList lines;
+                        QString why;
+                        return s_plans->plan(normalisedSql(sql), lines, why);
+                    },
+                    [](const QString &name) { return s_plans->hasTable(name); });
+                if (!built.isEmpty()) {
+                    failures += unintendedScans(built, where + QStringLiteral(" (filled)"));
+                    continue;
+                }
+            }
             failures += unintendedScans(l.text, where);
             continue;
         }
@@ -282,12 +503,22 @@ TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
         if (l.file.endsWith(QLatin1String("sale/SaleBillList.cpp")))
             continue;
         if (l.pieces.isEmpty()) {
-            pieces.append(where);
+            QString whole;
+            withHoleValues(l, whole, m_holeValuesUsed);
+            if (whole.isEmpty()) {
+                pieces.append(where);
+                continue;
+            }
+            ++builtAtRunTime;
+            ++builtPlanned;
+            failures += unintendedScans(whole, where + QStringLiteral(" (as built)"));
             continue;
         }
         ++builtAtRunTime;
-        const QString built = completedStatement(
-            l,
+        QString whole;
+        const SqlLiteral filled = withHoleValues(l, whole, m_holeValuesUsed);
+        const QString built = !whole.isEmpty() ? whole : completedStatement(
+            filled,
             [](const QString &sql) {
                 QStringList plan;
                 QString error;
@@ -313,7 +544,13 @@ TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
     EXPECT_GT(m_checked, 900);
     // Nearly every statement built at run time is planned as built; those
     // left are printed above (a table or statement handed in by a caller).
-    EXPECT_GE(builtPlanned * 100, builtAtRunTime * 85) << builtPlanned << " of " << builtAtRunTime;
+    // Every statement built at run time is planned as built; one the
+    // scanner cannot complete gets its holes' values in kHoleValues.
+    EXPECT_EQ(builtPlanned, builtAtRunTime);
+    EXPECT_TRUE(notCompleted.isEmpty()) << notCompleted.join(QLatin1Char('\n')).toStdString();
+    for (int i = 0; i < int(std::size(kHoleValues)); ++i)
+        EXPECT_TRUE(m_holeValuesUsed.contains(i))
+            << "hole value no longer used: " << kHoleValues[i].file << " " << kHoleValues[i].hole;
     EXPECT_TRUE(failures.isEmpty()) << "scans of growing tables:\n" << failures.join(QLatin1Char('\n')).toStdString();
     // A listed scan whose statement is gone or now uses an index leaves the list.
     for (auto it = intendedScans().cbegin(); it != intendedScans().cend(); ++it)
