@@ -2,6 +2,9 @@
 
 #include "PaymentModules.h"
 #include "ProgramModules.h"
+#include "ItemModules.h"
+#include "StockModules.h"
+#include "FingerprintModules.h"
 #include "cards/ui/Tfm_EnrollSearch.h"
 #include "cards/ui/TfrmMemberCardList.h"
 #include "cards/ui/TfrmMemberCardSel.h"
@@ -14,6 +17,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
 #include "devices/TDM_VisualCard.h"
+#include "DeviceModules.h"
 #include "devices/ui/VisualCardSettlePrint.h"
 #include "items/TDM_BaseData.h"
 #include "members/TDM_Member.h"
@@ -306,17 +310,17 @@ int CashierServicesAdapter::FingerprintMember(QWidget *parent)
     // The reader and its events are made after the cashier's services: they
     // are looked up when the button is pressed (the start-up check has made
     // sure both exist by then).
-    return Tfm_EnrollSearch::SearchByFingerprint(*m.shellServices.fingerprint, *m.memberEnroll, 3, parent);
+    return Tfm_EnrollSearch::SearchByFingerprint(*m.shellServices.fingerprint, *m.fingerprint->memberEnroll(), 3, parent);
 }
 
 int CashierServicesAdapter::PickItem(int kind, QWidget *parent)
 {
-    return m.pickItem(kind, parent);
+    return m.items->PickItem(kind, parent);
 }
 
 bool CashierServicesAdapter::IsItemNotForSale(int itemId)
 {
-    return m.baseData && m.baseData->IsItemNotForSale(itemId);
+    return m.items && m.items->baseData().IsItemNotForSale(itemId);
 }
 
 // ---- the visual-card printer ------------------------------------------------------------------------
@@ -325,12 +329,12 @@ bool CashierServicesAdapter::IsItemNotForSale(int itemId)
 
 TDM_VisualCard &CashierServicesAdapter::visual()
 {
-    return *m.visualCard;
+    return m.devices->visualCard();
 }
 
 bool CashierServicesAdapter::Enabled()
 {
-    return m.visualCard && m.visualCard->Device() != 0;
+    return m.devices && m.devices->visualCard().Device() != 0;
 }
 
 QString CashierServicesAdapter::ReadCardNO()
@@ -454,7 +458,7 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
     SaleBillServices s;
     s.sale = p->sale.get();
     s.dao = p->dao.get();
-    s.stock = p->material.get();
+    s.stock = &p->stock->material();
     s.arrange = p->arrange.get();
     s.dispatch = &a->dispatch;
     s.cardTypeDiscounts = a->cardTypeDiscounts.get();

@@ -2,6 +2,7 @@
 
 #include "PaymentModules.h"
 #include "ProgramModules.h"
+#include "ItemModules.h"
 #include "cards/ui/CardIssueFormServices.h"
 #include "cards/ui/MemberCardFrameAdapter.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
@@ -98,7 +99,7 @@ std::unique_ptr<IMemberCardFrame> MemberFormLinks::MakeCardFrame(QWidget *parent
 void MemberFormLinks::ShowAccountBalance(int cardId, bool newStyle, bool purview327, bool canChange, QWidget *parent)
 {
     TDMSys *s = m_m.sys.get();
-    TDM_BaseData *items = m_m.baseData.get();
+    TDM_BaseData *items = m_m.items ? &m_m.items->baseData() : nullptr;
     AvailableCardAccountBalance::Services services;
     services.db = &s->ADOConnSQL();
     services.dao = m_m.dao.get();
@@ -139,12 +140,12 @@ bool MemberFormLinks::Ask(const QString &text)
 
 void MemberFormLinks::ItemCategories(int kind, QStringList &names, QStringList &ids)
 {
-    m_m.baseData->GetItemCategories(kind, names, ids);
+    m_m.items->baseData().GetItemCategories(kind, names, ids);
 }
 
 void MemberFormLinks::CategoryItems(int categoryId, QStringList &names, QStringList &ids)
 {
-    m_m.baseData->GetCategoryItems(categoryId, names, ids);
+    m_m.items->baseData().GetCategoryItems(categoryId, names, ids);
 }
 
 } // namespace quellix

@@ -6,7 +6,6 @@
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
 #include "core/sys/TDMSys.h"
-#include "devices/Tdm_CardDevice.h"
 
 #include <QCoreApplication>
 
@@ -35,16 +34,6 @@ void MemberSessionLink::WaitClose() { TDMSysGui::CloseWaitForm(); }
 void MemberSessionLink::ShowMessage(const QString &text, const QString &caption)
 {
     MessageService::information(text, caption);
-}
-
-// A made card in the reader stands for the member's password only where
-// the shop says so.
-std::optional<QString> MemberSessionLink::CardInReader()
-{
-    Tdm_CardDevice *d = m_m.cardDevice.get();
-    if (!d)
-        return std::nullopt;
-    return d->CardPwdProtect ? d->ValidCardNO() : std::nullopt;
 }
 
 } // namespace quellix

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "members/IMemberCardReader.h"
 #include "members/IMemberProgress.h"
 #include "members/IMemberSession.h"
 
@@ -10,8 +9,8 @@ class ProgramModules;
 
 // The member data layer's session over the system and common modules, its
 // waits on the system's wait window and its messages through the message
-// service, and the card device's reader once the device is made.
-class MemberSessionLink : public IMemberSession, public IMemberProgress, public IMemberCardReader
+// service.
+class MemberSessionLink : public IMemberSession, public IMemberProgress
 {
 public:
     explicit MemberSessionLink(ProgramModules &modules) : m_m(modules) {}
@@ -31,8 +30,6 @@ public:
     void WaitText(const QString &text) override;
     void WaitClose() override;
     void ShowMessage(const QString &text, const QString &caption) override;
-
-    std::optional<QString> CardInReader() override;
 
 private:
     ProgramModules &m_m;

@@ -1,6 +1,8 @@
 #include "MessagingModules.h"
 
 #include "ProgramModules.h"
+#include "StockModules.h"
+#include "ClientAccessModules.h"
 #include "core/common/TDMSysWeb.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/ProfileSetting.h"
@@ -90,8 +92,7 @@ public:
     {
         m_messaging.sms().UseProxy = on;
         const Tdm_RemoteSvr &r = *m_m.remote;
-        if (Tdm_OnlineBuy *buy = m_m.onlineBuy.get())
-            buy->SetProxy(SoapProxy{on, r.ProxyAddress(), r.ProxyUserName(), r.ProxyPassword()});
+        m_m.clientAccess->onlineBuy().SetProxy(SoapProxy{on, r.ProxyAddress(), r.ProxyUserName(), r.ProxyPassword()});
     }
 
     QString BaseUrl() override { return m_m.common->ClientAccessBaseUrl; }
@@ -140,7 +141,7 @@ public:
     {
         return ProfileSettings::ReadText(m_m.sys->SystemProfile(), MaterialSettings::AmtAlertSMSTel);
     }
-    void LowStockProducts(MemTable &products) override { m_m.material->LoadProductWarnings(products); }
+    void LowStockProducts(MemTable &products) override { m_m.stock->material().LoadProductWarnings(products); }
 
     void MobileSourceText(int index, int &kind, QString &text) override { Tdm_Common::GetMobileSourceText(index, kind, text); }
     std::optional<QStringList> CollectMobiles(int kind) override { return m_m.common->CollectMemberMobiles(kind); }
@@ -190,7 +191,7 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     // The SMS client at the client-access service's address.
     Tdm_CSSMS::Context context;
     context.FailureFolder = c->DBFolder;
-    context.Wait = modules.cloudWait.get();
+    context.Wait = &modules.clientAccess->cloudWait();
     m_sms = std::make_unique<Tdm_CSSMS>(*m_host, std::move(context));
     Tdm_CSSMS *sms = m_sms.get();
     sms->ProxyAddress = s->GetHPRIOProxy();
@@ -225,7 +226,7 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     // Their shared connection opens on first use: opening it here would make
     // SQLite read the whole schema once more before the log-in window shows.
     Tfm_FilteMemberMobileCode::Services filter;
-    filter.Wait = modules.cloudWait.get();
+    filter.Wait = &modules.clientAccess->cloudWait();
     m_filterServices = filter;
     c->MobileSources = this;
     QObject::connect(sms, &Tdm_CSSMS::AccountStatusChanged, sms, [this] {
@@ -311,7 +312,7 @@ void MessagingModules::ShowSMSDialog(QWidget *)
         w.sms = m_sms.get();
         w.history = m_history.get();
         w.drafts = m_drafts.get();
-        w.Wait = m_modules.cloudWait.get();
+        w.Wait = &m_modules.clientAccess->cloudWait();
         m_smsDialog = std::make_unique<Tfm_SMSOperateDlg3>(std::move(w), *m_host);
     }
     m_smsDialog->ShowSMSDialog();

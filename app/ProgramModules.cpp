@@ -16,9 +16,18 @@
 #include "MemberLinks.h"
 #include "MemberSessionLink.h"
 #include "DeviceLinks.h"
+#include "DeviceModules.h"
+#include "CommissionEditorSettings.h"
+#include "DeskReminderCounts.h"
+#include "StaffSystemLinks.h"
+#include "members/MemberReminderLists.h"
+#include "staff/TDM_Employee.h"
+#include "ClientAccessModules.h"
+#include "FingerprintModules.h"
+#include "UploadModules.h"
+#include "StockModules.h"
+#include "ItemModules.h"
 #include "ExtraRecordLink.h"
-#include "devices/ui/VisualCardDialogs.h"
-#include "MemberCardNOLink.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
 #include "DaoCommonAdapter.h"
@@ -49,10 +58,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
 #include "data_access/Tdm_UploadRecords.h"
-#include "devices/EnrollTemplateSync.h"
 #include "devices/Tdm_Enroll.h"
-#include "platform/SimulatedFingerprintEngine.h"
-#include "platform/TEnrollDriver_Biokey.h"
 #include "remote/RemoteSvrPush.h"
 #include "remote/TDM_Basic.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -126,7 +132,6 @@
 #include "remoteui/TfrmReceiveFromSvrInfo.h"
 #include "remoteui/Tfm_OnlineProtectPwdCheckChange.h"
 
-#include "devices/CardMachines.h"
 #include "members/CardPasswordGuard.h"
 #include "CardOperationNeighbours.h"
 #include "ServiceChargeNeighbours.h"
@@ -138,13 +143,6 @@
 #include "cards/ui/CardListForms.h"
 #include "members/ui/TfrmMemberCardInfo.h"
 #include "cards/ui/TfmCardAccountHistory.h"
-#include "devices/TDM_VisualCard.h"
-#include "devices/ui/Tfram_MemberCardNO.h"
-#include "devices/Tdm_CardDevice.h"
-#include "devices/TDM_CustomerDisplay.h"
-#include "devices/TSwipeCard.h"
-#include "devices/ui/DevicesForms.h"
-#include "devices/ui/Tfm_CardPwdInputCancel.h"
 #include <QApplication>
 #include <QTimer>
 #include <QUrl>
@@ -217,7 +215,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     shellServices.purview = purview.get();
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
     shellServices.sysUser = sysUser.get();
-    CreateEnrollModules();
+    fingerprint = std::make_unique<FingerprintModules>(*s, *dao, *remote);
+    shellServices.fingerprint = &fingerprint->enroll();
+    shellServices.userEnrollment = &fingerprint->userEnrollment();
     // The shell's workers: desk counts, client access and the shop's QR
     // code, each on its own connection; they start with the rest at the end.
     thread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [s] { return s->GetNow(); },
@@ -246,35 +246,12 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote, disposeWaitDlg.get());
     common->RemoteCall = remoteCall.get();
 
-    itemCodeRule = std::make_unique<ItemCodeRule>(*sys);
-    baseData = std::make_unique<TDM_BaseData>(sys->ADOConnSQL(), *itemCodeRule);
-    baseData->LoadSettings();
-    CreateStockModules();
-    itemStores = std::make_unique<ItemStores>(sys->ADOConnSQL());
-    itemServerLink = std::make_unique<ItemServerLink>(*uploadQueue, *remote);
-    disposeWaitWork = std::make_unique<DisposeWaitWork>(*disposeWaitDlg, sys->ADOConnSQL().settings().databaseFile);
-    ItemsServices items;
-    items.stock = material.get();
-    items.stores = itemStores.get();
-    items.dao = dao.get();
-    items.baseData = baseData.get();
-    items.uploads = uploadQueue.get();
-    items.runContext = common.get();
-    items.user = s;
-    items.server = itemServerLink.get();
-    items.remote = remoteCall.get();
-    items.waitingCall = remoteCall.get();
-    items.background = disposeWaitWork.get();
-    NoteWires(items);
-    ItemsForms::Register(*systemWin, items);
-    pickItem = [items](int kind, QWidget *parent) {
-        int itemId = 0;
-        TfrmProductItemList::PickItem(items, kind == 2 ? 1 : 0, itemId, parent);
-        return itemId;
-    };
-    pickProducts = [items](const std::function<bool(int)> &take, QWidget *parent) {
-        TfrmProductItemList::PickItems(items, 1, take, parent);
-    };
+    // The basic data's settings load before the stock module is made.
+    items = std::make_unique<ItemModules>(*s);
+    // The stock data module; creating it converts an old database once,
+    // behind the wait window.
+    stock = std::make_unique<StockModules>(*s, *common, *uploadQueue, *thread, *commonFunctions, shellServices);
+    items->RegisterForms(*systemWin, stock->material(), *dao, *uploadQueue, *common, *remote, *remoteCall, *disposeWaitDlg);
 
     // The member data layer: the shop, the operator, the business clock and
     // the numbering rules from the system module, its waits on the system's
@@ -309,8 +286,13 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         if (memberFormLinks)
             memberFormLinks->SetExtraRecords(extra);
     }
-    CreateUploadModules();
-    CreateStockForms();
+    // The sale-data upload and its screens, and the server status screen.
+    uploads = std::make_unique<UploadModules>(*s, *common, *uploadQueue, *dao, *remote, *mirror, *disposeWaitDlg,
+                                              cardResultPrompter, *systemWin);
+    shellNeighbours.upload = uploads->screens();
+    // The stock windows, once the item list, the customer list and the
+    // printing they use exist.
+    stock->RegisterForms(*systemWin, items->baseData(), std::make_unique<StockFormServicesAdapter>(*this), *billPrint);
     CreateSaleModules();
     // The card-type screens (308) over the member module's card types, the
     // card-account client's deposit modes and the generic call.
@@ -373,107 +355,14 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // The settings form's neighbours (ProgramSettingsNeighbours) look the
     // modules up when the form calls.
     shellServices.settings = &settingsServices;
-    // The client-access service: its address is the shop's setting, there
-    // is no built-in host. The log-in waits for its server time, the desk
-    // counts its messages, a compressed backup offers the cloud.
-    {
-        const IniFile config(sys->GetConfigFileName());
-        const auto online = [&config](const char *key) { return config.read(QStringLiteral("Online"), QLatin1String(key)).trimmed(); };
-        common->ClientAccessBaseUrl = online("ClientAccessBaseUrl");
-        const ClientAccessIdentity identity{sys->GetClientSerialNumber(), QString(), 2, common->ClientAccessBaseUrl};
-        clientAccess = std::make_unique<TDM_ClientAccess>(sys->ADOConnSQL().settings(), identity);
-        clientAccess->VersionRelease = ProgramVersion::GetVersionText().section(QLatin1Char('.'), 2, 2).toInt();
-        QObject::connect(clientAccess.get(), &TDM_ClientAccess::LogWritten, s,
-                         [s](const QString &text) { s->WriteLog(text, 1); }, Qt::DirectConnection);
-        TDM_ClientAccess *access = clientAccess.get();
+    // The client-access service; the log-in waits for its server time, the
+    // desk counts its messages, a compressed backup offers the cloud.
+    clientAccess = std::make_unique<ClientAccessModules>(*s, *common, *disposeWaitDlg, systemLinks, *systemWin);
+    desk->clientAccess = &clientAccess->face();
+    shellServices.clientAccess = &clientAccess->face();
 
-        onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, *common);
-        onlineBuy->SetProtectPasswordStore(common.get());
-        onlineBuy->SetProxy(SoapProxy{sys->GetAllowUseProxy(), sys->GetHPRIOProxy(), sys->GetHPRIOUserName(), sys->GetHPRIOPassword()});
-        onlineBuy->SetAllowedHosts(sys->GetAllowedSvrHosts());
-        cloudWait = std::make_unique<CloudTransferWaitAdapter>(*disposeWaitDlg);
-        onlineBuy->SetWaitUi(cloudWait.get());
-
-        CloudBackupServices cloud{access, onlineBuy.get(), common.get(), common->DBFolder};
-        NoteWires(cloud);
-        OnlinePageServices pages;
-        pages.identity = identity;
-        pages.shop = &systemLinks;
-        pages.weixinBaseUrl = online("WeixinShopBaseUrl");
-        pages.zelvaneBaseUrl = online("ZelvaneMallBaseUrl");
-        pages.lorvantBaseUrl = online("LorvantMallBaseUrl");
-        pages.pageKey = sys->GetSecrets().value(QStringLiteral("PageKey"), QStringLiteral("5c3E9a1B-7F2d-4E8a-9B6c-1D0f2A3e4B5C"));
-        TdmSystemWin *win = systemWin.get();
-        ClientAccessForms::Register([win](int id, FunctionEntry::Opener opener) { win->RegisterFunction(id, std::move(opener)); },
-                                    cloud, pages);
-        UBackupDatabase::OfferCloudUpload = [cloud](const QString &file) {
-            Tfm_UploadBackupToCloud::OfferCloudUpload(cloud, file);
-        };
-        // The desk's "服务器信息" line and the settings' protection button.
-        clientAccessFace = std::make_unique<ClientAccessFace>(*access);
-        desk->clientAccess = clientAccessFace.get();
-        shellServices.clientAccess = clientAccessFace.get();
-    }
-
-    // 14. Visual card: the configured printer; a failure is told and the run
-    // goes on without a usable printer.
-    cardMachines = std::make_unique<CardMachines>();
-    visualCard = std::make_unique<TDM_VisualCard>(s->GetConfigFileName(), s->ADOConnSQL(), s->SystemProfile(),
-                                                  &cardMachines->Rcpv11(), &cardMachines->Smj());
-    TDM_VisualCard::SetInstance(visualCard.get());
-    try {
-        visualCard->Open();
-    } catch (const std::exception &e) {
-        MessageService::error(QStringLiteral("可视卡模块初始化错误,") + QString::fromUtf8(e.what()));
-    }
-    // 15. The card device: the configured reader under the system card key;
-    // a failure is told and the run goes on without a card device.
-    // The card device logs only wrong card passwords: security events.
-    cardDeviceServices = std::make_unique<DeviceServicesLink>(*s, 2);
-    cardMachines->RCP1009().Workstation = cardDeviceServices.get();
-    cardDevice = std::make_unique<Tdm_CardDevice>();
-    cardDevice->Fingerprint = enroll.get();
-    cardDevice->Services = cardDeviceServices.get();
-    Tdm_CardDevice::SetInstance(cardDevice.get());
-    Tfm_CardPwdInputCancel::Install();
-    try {
-        // The RCPV11 printer's RF module reads cards on the printer's open connection.
-        const bool rfid = visualCard->Device() == 2 && visualCard->UseRfidCard();
-        cardMachines->OpenCardDevice(*sys, *cardDevice, rfid, int(visualCard->CommHandle()));
-    } catch (const Exception &e) {
-        MessageService::error(e.message());
-    }
-    // The member layer asks the card device for a made card standing for
-    // the member's password.
-    member->SetCardReader(memberSession.get());
-    // IC card making (315) keeps its register of made cards in the database.
-    DevicesFormServices deviceForms;
-    deviceForms.sys = s;
-    deviceForms.device = cardDevice.get();
-    madeCardRegister = std::make_unique<MadeCardRegisterLink>(*dao);
-    deviceForms.madeCards = madeCardRegister.get();
-    deviceForms.visualCard = visualCard.get();
-    if (visualCard) {
-        visualCardDialogs = std::make_unique<VisualCardDialogs>(*visualCard);
-        visualCard->SetDialogs(*visualCardDialogs);
-    }
-    DevicesForms::Register(*systemWin, deviceForms);
-    // The card-number boxes of the card screens ask the member layer about an
-    // inserted card.
-    memberCardNOLink = std::make_unique<MemberCardNOLink>(*member, *sys);
-    IMemberCardNOServices::SetDefault(memberCardNOLink.get());
-    // 16. The customer display; a display that does not open is told and
-    // stays silent.
-    swipeCard = std::make_unique<TSwipeCard>();
-    TSwipeCard::SetInstance(swipeCard.get());
-    customerDisplay = std::make_unique<TDM_CustomerDisplay>();
-    TDM_CustomerDisplay::SetInstance(customerDisplay.get());
-    try {
-        customerDisplay->Open(sys->GetCustomerDisplayDevice(), sys->GetCustomerDisplayCom(),
-                              sys->GetCustomerDisplayBaud());
-    } catch (const Exception &e) {
-        MessageService::error(e.message());
-    }
+    // 14-16. The visual card, the card device, the customer display.
+    devices = std::make_unique<DeviceModules>(*s, *dao, *member, fingerprint->enroll(), *systemWin);
     // The report lists come before the staff forms, which open the
     // check-work method's attendance reports.
     reports = std::make_unique<ReportModules>(*this);
@@ -527,38 +416,6 @@ QString ProgramModules::MirrorPasswordSalt(Secrets &secrets)
     }
 }
 
-void ProgramModules::CreateUploadModules()
-{
-    // The sale-data upload: the listing, the passes, and their screens.
-    TDMSys *s = sys.get();
-    Tdm_Common *c = common.get();
-    saleUpLoadData = std::make_unique<UpLoadData>(sys->ADOConnSQL().settings(), *uploadQueue);
-    saleUploadSession = std::make_unique<SaleUploadSession>(*s, *c);
-    SaleDataUploader::Context upload;
-    upload.settings = sys->ADOConnSQL().settings();
-    upload.session = saleUploadSession.get();
-    saleUploader = std::make_unique<SaleDataUploader>(upload);
-    saleUpLoadData->SetStartBackgroundUpload([u = saleUploader.get()] { u->StartBackgroundUpload(); });
-    UploadServices forms;
-    forms.uploader = saleUploader.get();
-    forms.listing = saleUpLoadData.get();
-    forms.session = saleUploadSession.get();
-    UploadForms::Register(*systemWin, forms);
-    shellNeighbours.upload = forms;
-
-    // The server status screen (902).
-    semiOffline = std::make_unique<MirrorSemiOfflineControl>(*mirror, cardResultPrompter);
-    Tfm_SvrAccessStatus::Services status;
-    status.remote = remote.get();
-    status.semiOffline = semiOffline.get();
-    status.waitDlg = disposeWaitDlg.get();
-    serverStatusSources =
-        std::make_unique<ServerStatusSources>(*uploadQueue, *dao, *c, sys->ADOConnSQL().settings().databaseFile);
-    status.sources = serverStatusSources.get();
-    NoteWires(status);
-    RemoteUiFunctions::RegisterStatusScreen(*systemWin, status);
-}
-
 void ProgramModules::CreateSaleModules()
 {
     // The cashier's data module over the main connection: the business clock,
@@ -566,8 +423,8 @@ void ProgramModules::CreateSaleModules()
     // workers; its products leave stock through the stock module. Its
     // settings load here, which also purges old uploaded rows.
     saleHost = std::make_unique<SaleHost>(*this);
-    sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, *material,
-                                      *saleUpLoadData, *saleHost);
+    sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, stock->material(),
+                                      uploads->listing(), *saleHost);
     sale->LoadSettings();
     commonFunctions->SaleClearing = sale.get();
     // Dispatch keeps its options in run parameters and prints its sheet on
@@ -582,46 +439,6 @@ void ProgramModules::CreateSaleModules()
     SaleForms::Register(*systemWin, forms);
 }
 
-void ProgramModules::CreateStockModules()
-{
-    // The stock data module on the main connection: the business clock, the
-    // operator, the code rules, the stock upload and the recalculation queue
-    // of the shell's workers. Creating it converts an old database once,
-    // behind the wait window; its settings load right after.
-    stockLinks = std::make_unique<StockModuleLinks>(*this);
-    StockModuleLinks &links = *stockLinks;
-    material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), links, &links, &links);
-    material->SetDayWorker(&links);
-    material->LoadSettings();
-    commonFunctions->StockClearing = material.get();
-    dayMovement = std::make_unique<TDM_Material_InOut_Category_Day>(sys->ADOConnSQL().settings(), sys->DBLock(), &links);
-    material->SetDayMovement(dayMovement.get());
-    thread->DayMovement = dayMovement.get();
-    dayMovement->StartUpload(std::make_unique<TDM_Model_TableUpdateRecord>(
-        sys->ADOConnSQL().settings(), *uploadQueue, TDM_Material_InOut_Category_Day::UploadTable(),
-        dayMovement->GetAutoUpload(sys->ADOConnSQL())));
-    takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, links);
-    takeStock->LoadSettings();
-    companies = std::make_unique<MaterialCompanyStore>(sys->ADOConnSQL(), links);
-}
-
-void ProgramModules::CreateStockForms()
-{
-    // The stock windows, once the item list, the customer list and the
-    // printing they use exist.
-    stockFormServices = std::make_unique<StockFormServicesAdapter>(*this);
-    StockFormModules forms;
-    forms.material = material.get();
-    forms.takeStock = takeStock.get();
-    forms.baseData = baseData.get();
-    forms.companies = companies.get();
-    forms.services = stockFormServices.get();
-    StockForms::Register(*systemWin, forms);
-    if (billPrint)
-        billPrint->SetStockBillEvents([m = material.get()](const QString &name, QVariant &value) { m->FillBillPrintField(name, value); },
-                                      [m = material.get()] { m->CloseBillPrint(); });
-}
-
 void ProgramModules::CreateMainWindow()
 {
     // 16. The main window.
@@ -629,7 +446,7 @@ void ProgramModules::CreateMainWindow()
     // 21. Fingerprints, when switched on for this machine.
     if (sys->GetEnrollEnabled()) {
         mainWindow->CreateFingerprintControl();
-        CreateFingerprintDriver();
+        fingerprint->AttachReader(mainWindow.get());
     }
 }
 
@@ -686,7 +503,8 @@ void ProgramModules::WireAndStart(WorkerStart workers)
                      [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); }, Qt::DirectConnection);
     CreateWalletModules(*push);
     PublishPaymentForms(*this);
-    WireEnrollFeatureCheck(*push);
+    // The server's figures of its member templates against ours.
+    fingerprint->WatchTemplateFigures(*push, [this] { return static_cast<QWidget *>(mainWindow.get()); });
     // The mirror: the heartbeat's data-update time arms its incremental
     // download, its local answers stand in for the server while the shop
     // works semi-offline, and its replay starts when the machine allows it.
@@ -752,9 +570,9 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     thread->Start();
     // 29.3 The client-access exchange hands its server time to the clock;
     //      the cloud backup retries a file remembered in an earlier run.
-    QObject::connect(clientAccess.get(), &TDM_ClientAccess::ServerTimeArrived, s,
+    QObject::connect(&clientAccess->access(), &TDM_ClientAccess::ServerTimeArrived, s,
                      [s](const QDateTime &time) { s->OnServerTime(time); }, Qt::DirectConnection);
-    clientAccess->MainFormCaption = mainWindow ? mainWindow->windowTitle() : QString();
+    clientAccess->access().MainFormCaption = mainWindow ? mainWindow->windowTitle() : QString();
     if (workers == WorkerStart::Now) {
         StartWorkers();
     } else {
@@ -795,7 +613,6 @@ void ProgramModules::StartWorkers()
                   sys->VersionBuild());
     remotePush->Start();
     clientAccess->Start();
-    onlineBuy->StartRetryAsyncUpload();
 }
 
 void ProgramModules::ArmUpgradeCheck()
@@ -851,55 +668,29 @@ void ProgramModules::Shutdown()
     gainCalculator.reset();
     sale.reset();
     commissionStores.reset();
-    if (commonFunctions)
-        commonFunctions->StockClearing = nullptr;
-    if (billPrint)
-        billPrint->SetStockBillEvents({}, {});
-    stockFormServices.reset();
-    takeStock.reset();
-    material.reset();
     // A background sale-data pass ends before the modules it uses.
-    saleUploader.reset();
-    saleUpLoadData.reset();
-    semiOffline.reset();
+    uploads.reset();
     // The workers use the database lock and the web module.
     thread.reset();
-    // After the workers' jobs that refresh it; its upload sweep ends before
-    // the queue it feeds.
-    dayMovement.reset();
+    // After the workers' jobs that refresh the day's movement; its upload
+    // sweep ends before the queue it feeds.
+    stock.reset();
     desk.reset();
     memberReminders.reset();
     shellServices.clientAccess = nullptr;
-    clientAccessFace.reset();
-    userEnrollment.reset();
-    // The client-access thread and the cloud tasks end before what they use.
-    UBackupDatabase::OfferCloudUpload = nullptr;
-    onlineBuy.reset();
-    cloudWait.reset();
     clientAccess.reset();
     // The upload worker sends through the remote module.
     if (uploadQueue)
         uploadQueue->Stop();
     // Their threads log through the common services into the system module;
     // the push side's threads use the remote module.
-    if (member)
-        member->SetCardReader(nullptr);
-    if (Tdm_CardDevice::Instance() == cardDevice.get())
-        Tdm_CardDevice::SetInstance(nullptr);
-    cardDevice.reset();
-    if (IMemberCardNOServices::Default() == memberCardNOLink.get())
-        IMemberCardNOServices::SetDefault(nullptr);
-    memberCardNOLink.reset();
-    if (TDM_VisualCard::Instance() == visualCard.get())
-        TDM_VisualCard::SetInstance(nullptr);
-    visualCard.reset();
-    cardMachines.reset();
+    devices.reset();
     member.reset();
     remotePush.reset();
     remote.reset();
     remoteWait.reset();
-    disposeWaitWork.reset();
-    itemServerLink.reset();
+    // The item screens' background work waits behind the processing dialog.
+    items.reset();
     if (common)
         common->RemoteCall = nullptr;
     remoteCall.reset();
@@ -914,12 +705,8 @@ void ProgramModules::Shutdown()
     systemWin.reset();
     commonFunctions.reset();
     shellServices = ShellServices();
-    baseData.reset();
     // The service lets go of the driver's slots, the driver of the engine's.
-    enrollSync.reset();
-    enroll.reset();
-    fingerDriver.reset();
-    fingerEngine.reset();
+    fingerprint.reset();
     sysUser.reset();
     purview.reset();
     dao.reset();

@@ -30,7 +30,6 @@ class TDMSysWeb;
 class TDM_Thread;
 struct DeskServices;
 class TDM_Basic;
-class TDM_BaseData;
 class TDM_Member;
 class TDM_Model_SysUser;
 class Tdm_Common;
@@ -45,25 +44,13 @@ class Tfm_RemoteCallWaitResult;
 class RemoteCallWaitOnFirstUse;
 class Tdm_UploadRecords;
 class UploadServerLink;
-class ItemServerLink;
-class MemberCardNOLink;
 class SaleHost;
 class SaleNoticeLinks;
 class ArrangeSheetPrinting;
 class CommissionEditorSettings;
-class DisposeWaitWork;
-class SaleDataUploader;
-class MirrorSemiOfflineControl;
 class Tdm_SvrReduData;
-class UpLoadData;
-class TDM_ClientAccess;
-class Tdm_OnlineBuy;
-class CloudTransferWaitAdapter;
-class CardMachines;
-class Tdm_CardDevice;
 class TDM_Sale;
 class Tdm_Arrange;
-class TDM_Material;
 
 // The long-lived modules of one run, created in the fixed order start-up
 // requires (a module's constructor may use only those made before it),
@@ -181,8 +168,6 @@ public:
     std::unique_ptr<class CardBillPrinter> cardBillPrinter;
     // The member area's picture store and its upload worker.
     std::shared_ptr<class Tdm_ImageOperate> imageOperate;
-    // The fingerprint enrolment the member editor's finger frame uses.
-    std::shared_ptr<class FingerprintEnroll> memberEnroll;
     // The customers' local records (weight-loss sheets, consumption
     // history) and what the customer screens are opened with.
     std::shared_ptr<class TDM_MemberRecords> memberRecords;
@@ -211,12 +196,6 @@ public:
     // work, published as the dialogs' instances.
     std::unique_ptr<Tfm_RemoteCallWaitDlg> remoteCallWaitDlg;
     std::unique_ptr<Tfm_DisposeWaitDlg> disposeWaitDlg;
-    // The item screens' upload queue and server calls, and their background
-    // work behind the processing wait dialog.
-    std::unique_ptr<ItemServerLink> itemServerLink;
-    std::unique_ptr<DisposeWaitWork> disposeWaitWork;
-    // The default the card-number boxes of the card screens ask.
-    std::unique_ptr<MemberCardNOLink> memberCardNOLink;
     // What the cashier's data module takes from the program.
     std::unique_ptr<SaleHost> saleHost;
     std::unique_ptr<ArrangeSheetPrinting> arrangeSheetPrinting;
@@ -228,16 +207,7 @@ public:
     // and the card device use), the simulated reader and its driver when
     // the machine uses fingerprints, and the member template
     // synchronisation the server's figures start.
-    // The chain server's template operations and the fingerprint module's log and beep.
-    std::unique_ptr<class EnrollRemoteLink> enrollRemote;
-    std::unique_ptr<class DeviceServicesLink> enrollServices;
-    std::unique_ptr<class Tdm_Enroll> enroll;
-    std::unique_ptr<class SimulatedFingerprintEngine> fingerEngine;
-    std::unique_ptr<class TEnrollDriver_Biokey> fingerDriver;
-    std::unique_ptr<class EnrollTemplateSync> enrollSync;
-    void CreateEnrollModules();
-    void CreateFingerprintDriver();
-    void WireEnrollFeatureCheck(RemoteSvrPush &push);
+    std::unique_ptr<class FingerprintModules> fingerprint;
     // What the shell's forms use beyond the system module; it outlives them.
     ShellServices shellServices;
     // What the shell's session and closing reach in the other folders.
@@ -253,48 +223,28 @@ public:
     std::unique_ptr<class DeskReminderCounts> deskReminderCounts;
     // What the desk opens of the member module and shows of the client access.
     std::unique_ptr<class IMemberReminderScreens> memberReminders;
-    std::unique_ptr<class IClientAccess> clientAccessFace;
-    std::unique_ptr<class IUserEnrollment> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
-    std::unique_ptr<class ItemCodeRule> itemCodeRule;
-    std::unique_ptr<TDM_BaseData> baseData;
-    // The stores the item and staff screens work with.
-    std::unique_ptr<class ItemStores> itemStores;
+    // The basic data of the service items and products, the item screens
+    // and the item picker the cashier and the stock windows open.
+    std::unique_ptr<class ItemModules> items;
+    // The stores the staff screens work with.
     std::unique_ptr<class StaffStores> staffStores;
     // What the staff screens ask of the system module and the upload queue.
     std::unique_ptr<class StaffSystemLinks> staffSystem;
     std::unique_ptr<class EmployeeNeighbours> employeeNeighbours;
-    // The item picker and the card-account history over the services their
-    // own folders were registered with; the cashier opens the same windows.
-    // kind 1 service items, 2 products; the item id, 0 none.
-    std::function<int(int kind, QWidget *parent)> pickItem;
-    // The product list as a multi-select picker (the stock windows).
-    std::function<void(const std::function<bool(int)> &take, QWidget *parent)> pickProducts;
+    // The card-account history over the services its own folder was
+    // registered with; the cashier opens the same window.
     std::function<void(int cardId, QWidget *parent)> showCardAccountHistory;
     std::unique_ptr<CardListScreens> cardListScreens;
     std::unique_ptr<TfrmMDIMain> mainWindow;
     // The sale-data upload and the status screen's face of the mirror.
-    std::unique_ptr<UpLoadData> saleUpLoadData;
-    std::unique_ptr<class SaleUploadSession> saleUploadSession;
-    std::unique_ptr<SaleDataUploader> saleUploader;
-    std::unique_ptr<MirrorSemiOfflineControl> semiOffline;
-    std::unique_ptr<class ServerStatusSources> serverStatusSources;
+    std::unique_ptr<class UploadModules> uploads;
     // The client-access service: the server time, quota and
     // messages of the run, the protection password and the cloud backup.
-    std::unique_ptr<TDM_ClientAccess> clientAccess;
-    std::unique_ptr<CloudTransferWaitAdapter> cloudWait;
-    std::unique_ptr<Tdm_OnlineBuy> onlineBuy;
-    // The card reader modules and the card device facade over the configured one.
-    std::unique_ptr<CardMachines> cardMachines;
-    // The card device's log (security events) and card signs.
-    std::unique_ptr<class DeviceServicesLink> cardDeviceServices;
-    // The visual-card module's dialogs.
-    std::unique_ptr<class VisualCardDialogs> visualCardDialogs;
-    // The register of made IC cards the card making writes.
-    std::unique_ptr<class MadeCardRegisterLink> madeCardRegister;
-    std::unique_ptr<Tdm_CardDevice> cardDevice;
-    // The visual-card printer (over the printers of cardMachines).
-    std::unique_ptr<class TDM_VisualCard> visualCard;
+    std::unique_ptr<class ClientAccessModules> clientAccess;
+    // The card reader, the visual-card printer, the customer display and the
+    // swipe slot, published as their instances.
+    std::unique_ptr<class DeviceModules> devices;
     std::unique_ptr<class WalletContext> walletContext;
     std::unique_ptr<class WalletVoidConsent> walletVoidConsent;
     std::unique_ptr<class Tdm_Alipay> alipay;
@@ -305,9 +255,6 @@ public:
     std::shared_ptr<class ReceiptPrinterPort> receiptPort;
     std::shared_ptr<class TDMBillPrint> billPrint;
     void CreateBillPrint();
-    // The customer's pole display and the second card-swipe slot.
-    std::unique_ptr<class TDM_CustomerDisplay> customerDisplay;
-    std::unique_ptr<class TSwipeCard> swipeCard;
     // The SMS client, the reminder SMS queue and the messages inbox.
     std::unique_ptr<class MessagingModules> messaging;
     // The wage periods and sheet, made once the SMS client exists.
@@ -319,18 +266,11 @@ public:
     std::unique_ptr<class BusinessSheetModules> businessSheets;
     // The turnover sheets and charts (210, 511, 513, 514).
     std::unique_ptr<class TurnoverSheetModules> turnoverSheets;
-    // The stock modules' operator and what their bookings leave for others.
-    std::unique_ptr<class StockModuleLinks> stockLinks;
     // The stock data module (the item list's rebuild, the cashier's stock,
-    // the data clearing's balances) and the cashier's data module.
-    std::unique_ptr<TDM_Material> material;
-    // The daily movement summary (one for the run), stock taking, the
-    // suppliers and what the stock windows ask of other folders.
-    std::unique_ptr<class TDM_Material_InOut_Category_Day> dayMovement;
-    std::unique_ptr<class TDM_Material_TakeStock> takeStock;
-    std::unique_ptr<class MaterialCompanyStore> companies;
-    std::unique_ptr<class IStockFormServices> stockFormServices;
-    void CreateStockForms();
+    // the data clearing's balances), the daily movement summary, stock
+    // taking, the suppliers and the stock windows.
+    std::unique_ptr<class StockModules> stock;
+    // The cashier's data module.
     std::unique_ptr<TDM_Sale> sale;
     std::unique_ptr<class CommissionStores> commissionStores;
     // Dispatch of bill lines, handed to the cashier's line frame.
@@ -385,21 +325,16 @@ private:
     void WireCardOperationExtras(struct CardOperationServices &ops);
     void FreeWalletModules();
     void CreateMirror();
-    void CreateUploadModules();
     void CreateSaleModules();
-    void CreateStockModules();
 
     // The services handed over by value while the modules are created are
     // checked as they are handed over; MissingServices reports these too.
     RequiredServices m_creationWires;
-    void NoteWires(const struct ItemsServices &items);
-    void NoteWires(const Tfm_SvrAccessStatus::Services &status);
     void NoteWires(const struct CardListServices &list);
     void NoteWires(const struct CardOperationServices &ops);
     void NoteWires(const struct CommissionSheetServices &sheets);
     void NoteWires(const struct CommissionServices &editors);
     void NoteWires(const struct ServiceChargeFormServices &charges);
-    void NoteWires(const struct CloudBackupServices &cloud);
     void NoteWires(const struct SaleBillServices &cashier);
 
     QMetaObject::Connection m_afterConnect;

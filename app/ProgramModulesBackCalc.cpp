@@ -3,6 +3,7 @@
 // wiring that makes the cashier, the card screens, the dispatcher, the
 // settings form and the server's pushed card results reach them.
 #include "ProgramModules.h"
+#include "StockModules.h"
 #include "StockFormServicesAdapter.h"
 
 #include "MirrorSemiOfflineControl.h"
@@ -69,7 +70,7 @@ public:
     double CustomerReturnTotal(const QDate &first, const QDate &last) override
     {
         QString params;
-        m_m.material->GetBillTypeTotals(5, params, first, last);
+        m_m.stock->material().GetBillTypeTotals(5, params, first, last);
         bool ok = false;
         const double total = Tvx_StrTools::GetParamValue(params, QStringLiteral("decTotal")).toDouble(&ok);
         return ok ? total : 0.0;
@@ -104,7 +105,7 @@ void ProgramModules::CreateBackCalcModules()
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
     // The stock modules' operator books the income and expense bills too.
-    expense = std::make_unique<TDM_Expense>(s->ADOConnSQL(), *stockLinks);
+    expense = std::make_unique<TDM_Expense>(s->ADOConnSQL(), stock->links());
     expense->SetUploadQueue(uploadQueue.get());
 
     auto links = std::make_unique<ReportsShopLinks>(*this);
@@ -130,7 +131,7 @@ void ProgramModules::CreateBackCalcModules()
 
     ExpenseForms::Services forms;
     forms.expense = expense.get();
-    forms.host = stockLinks.get();
+    forms.host = &stock->links();
     ExpenseForms::Register(*systemWin, forms);
 }
 

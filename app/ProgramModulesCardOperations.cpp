@@ -3,6 +3,7 @@
 // the card list as a picker, the fingerprint search of members, the points
 // page's exchange of points for gifts and the printing of the card bills.
 #include "ProgramModules.h"
+#include "FingerprintModules.h"
 
 #include "CardBillPrinter.h"
 #include "CardOperationNeighbours.h"
@@ -36,7 +37,7 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     list.controller = memberController.get();
     list.gifts = giftCatalogue.get();
     list.user = s;
-    cardOperationScreens = std::make_unique<CardOperationScreens>(*s, memberForms, list, shellServices, memberEnroll);
+    cardOperationScreens = std::make_unique<CardOperationScreens>(*s, memberForms, list, shellServices, fingerprint->memberEnroll());
     ops.screens = cardOperationScreens.get();
 
     // The points page exchanges over the program's gift catalogue; one

@@ -16,13 +16,13 @@
 #include "commission/sheets/CommissionSheetServices.h"
 #include "commission/ui/CommissionForms.h"
 #include "items/ui/ItemsForms.h"
-#include "remoteui/CloudBackupServices.h"
 #include "core/common/TDMSysWeb.h"
 #include "core/commonui/CommonUiFunctions.h"
 #include "core/common/Tdm_Common.h"
 #include "devices/CardPwdPromptHooks.h"
 #include "devices/TDM_VisualCard.h"
 #include "members/TDM_Member.h"
+#include "data_access/Tdm_UploadRecords.h"
 #include "remote/RemoteSvrPush.h"
 #include "remote/TDM_Basic.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -116,32 +116,6 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
 
 } // namespace
 
-void ProgramModules::NoteWires(const ItemsServices &items)
-{
-    RequiredServices &r = m_creationWires;
-    r.Need(kItems, QStringLiteral("stores"), items.stores);
-    r.Need(kItems, QStringLiteral("dao"), items.dao);
-    r.Need(kItems, QStringLiteral("baseData"), items.baseData);
-    r.Need(kItems, QStringLiteral("uploads"), items.uploads);
-    r.Need(kItems, QStringLiteral("stock"), items.stock);
-    r.Need(kItems, QStringLiteral("runContext"), items.runContext);
-    r.Need(kItems, QStringLiteral("user"), items.user);
-    r.Need(kItems, QStringLiteral("server"), items.server);
-    r.Need(kItems, QStringLiteral("remote"), items.remote);
-    r.Need(kItems, QStringLiteral("waitingCall"), items.waitingCall);
-    r.Need(kItems, QStringLiteral("background"), items.background);
-}
-
-void ProgramModules::NoteWires(const Tfm_SvrAccessStatus::Services &status)
-{
-    RequiredServices &r = m_creationWires;
-    const QString screen = QStringLiteral("服务器状态");
-    r.Need(screen, QStringLiteral("remote"), status.remote);
-    r.Need(screen, QStringLiteral("semiOffline"), status.semiOffline);
-    r.Need(screen, QStringLiteral("waitDlg"), status.waitDlg);
-    r.Need(screen, QStringLiteral("IServerStatusSources"), status.sources);
-}
-
 void ProgramModules::NoteWires(const CardListServices &list)
 {
     RequiredServices &r = m_creationWires;
@@ -208,14 +182,6 @@ void ProgramModules::NoteWires(const ServiceChargeFormServices &charges)
     r.Need(charge, QStringLiteral("IServiceChargeNeighbours"), charges.neighbours);
 }
 
-void ProgramModules::NoteWires(const CloudBackupServices &cloud)
-{
-    RequiredServices &r = m_creationWires;
-    r.Need(kClientAccess, QStringLiteral("clientAccess"), cloud.clientAccess);
-    r.Need(kClientAccess, QStringLiteral("onlineBuy"), cloud.onlineBuy);
-    r.Need(kClientAccess, QStringLiteral("IRunContext"), cloud.context);
-}
-
 RequiredServices ProgramModules::MissingServices() const
 {
     RequiredServices r = m_creationWires;
@@ -246,7 +212,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kRemote, QStringLiteral("Tfm_DisposeWaitDlg"), disposeWaitDlg);
     r.Need(kSystem, QStringLiteral("TDMBasicDataPurview"), purview);
     r.Need(kSystem, QStringLiteral("TDM_Model_SysUser"), sysUser);
-    r.Need(QStringLiteral("指纹"), QStringLiteral("Tdm_Enroll"), enroll);
+    r.Need(QStringLiteral("指纹"), QStringLiteral("FingerprintModules"), fingerprint);
     r.Need(kSystem, QStringLiteral("TdmSystemWin"), systemWin);
     r.Need(QStringLiteral("报表"), QStringLiteral("ReportModules"), reports);
     r.Need(kSystem, QStringLiteral("TDM_Thread"), thread);
@@ -254,21 +220,13 @@ RequiredServices ProgramModules::MissingServices() const
     if (commonFunctions) {
         // Data clearing cuts cashier and stock bills together.
         r.Need(kSale, QStringLiteral("ISaleClearing"), commonFunctions->SaleClearing);
-        r.Need(kStock, QStringLiteral("IStockClearing"), commonFunctions->StockClearing);
     }
-    r.Need(kItems, QStringLiteral("TDM_BaseData"), baseData);
-    r.Need(kItems, QStringLiteral("pickItem"), pickItem);
-    r.Need(kItems, QStringLiteral("pickProducts"), pickProducts);
+    r.Need(kItems, QStringLiteral("ItemModules"), items);
     r.Need(kCards, QStringLiteral("showCardAccountHistory"), showCardAccountHistory);
     r.Need(kMembers, QStringLiteral("Tdm_ImageOperate"), imageOperate);
-    r.Need(QStringLiteral("指纹"), QStringLiteral("memberEnroll"), memberEnroll);
-    r.Need(QStringLiteral("数据上传"), QStringLiteral("UpLoadData"), saleUpLoadData);
-    r.Need(QStringLiteral("数据上传"), QStringLiteral("SaleDataUploader"), saleUploader);
-    r.Need(kClientAccess, QStringLiteral("TDM_ClientAccess"), clientAccess);
-    r.Need(kClientAccess, QStringLiteral("Tdm_OnlineBuy"), onlineBuy);
-    r.Need(QStringLiteral("读卡器"), QStringLiteral("CardMachines"), cardMachines);
-    r.Need(QStringLiteral("读卡器"), QStringLiteral("Tdm_CardDevice"), cardDevice);
-    r.Need(QStringLiteral("读卡器"), QStringLiteral("TDM_VisualCard"), visualCard);
+    r.Need(QStringLiteral("数据上传"), QStringLiteral("UploadModules"), uploads);
+    r.Need(kClientAccess, QStringLiteral("ClientAccessModules"), clientAccess);
+    r.Need(QStringLiteral("读卡器"), QStringLiteral("DeviceModules"), devices);
     r.Need(QStringLiteral("打印"), QStringLiteral("TDMBillPrint"), billPrint);
     r.Need(kSMS, QStringLiteral("MessagingModules"), messaging);
     r.Need(kStock, QStringLiteral("TransferModules"), transfers);
@@ -276,8 +234,7 @@ RequiredServices ProgramModules::MissingServices() const
     if (turnoverSheets)
         turnoverSheets->NeedWires(r);
     r.Need(kSMS, QStringLiteral("SMSClient"), web && web->SMSClient);
-    r.Need(kStock, QStringLiteral("TDM_Material"), material);
-    r.Need(kStock, QStringLiteral("IStockFormServices"), stockFormServices);
+    r.Need(kStock, QStringLiteral("StockModules"), stock);
     r.Need(kSale, QStringLiteral("TDM_Sale"), sale);
     r.Need(kSale, QStringLiteral("Tdm_Arrange"), arrange);
     r.Need(QStringLiteral("员工管理"), QStringLiteral("TDM_Employee"), employee);
@@ -326,12 +283,6 @@ RequiredServices ProgramModules::MissingServices() const
         r.Need(kMembers, QStringLiteral("Local.billHeader"), local.billHeader);
     }
     r.Need(QStringLiteral("读卡器"), QStringLiteral("ICardPwdPrompt"), CardPwdPromptHooks::Prompt);
-    if (cardDevice)
-        r.Need(QStringLiteral("读卡器"), QStringLiteral("IDeviceServices"), cardDevice->Services);
-    if (visualCard) {
-        const QString card = QStringLiteral("读卡器");
-        r.Need(card, QStringLiteral("IVisualCardDialogs"), visualCard->Dialogs());
-    }
     NeedShell(r, shellServices, shellNeighbours);
     r.Need(QStringLiteral("主界面"), QStringLiteral("DeskServices"), desk);
     if (desk)

@@ -2,6 +2,7 @@
 // access object, upload queue and card bookings handed to the member data
 // layer, the member settings and money-query module, and the member facade.
 #include "ProgramModules.h"
+#include "FingerprintModules.h"
 
 #include "DaoCommonAdapter.h"
 #include "chain_accounts/AccountMgrCardBooking.h"
@@ -87,7 +88,7 @@ void ProgramModules::CreateMemberModules()
     forms->member = member.get();
     forms->records = memberRecords.get();
     forms->images = imageOperate.get();
-    forms->enroll = memberEnroll.get();
+    forms->enroll = fingerprint->memberEnroll().get();
     forms->context = formLinks;
     forms->settings = formLinks;
     forms->run = common;

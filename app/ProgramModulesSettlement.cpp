@@ -2,6 +2,7 @@
 // settlements a stopped program cut short.
 #include "MessagingModules.h"
 #include "ProgramModules.h"
+#include "StockModules.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
 
@@ -32,7 +33,7 @@ void ProgramModules::CreateSettlementModules()
     SaleSettlement::Context context;
     context.db = &s->ADOConnSQL();
     context.sale = sale.get();
-    context.stock = material.get();
+    context.stock = &stock->material();
     context.lock = &s->DBLock();
     context.dao = dao.get();
     context.accounts = accountMgr.get();

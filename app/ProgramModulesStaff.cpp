@@ -1,6 +1,8 @@
 // The employee area at start-up: the employee data module with its settings
 // read, and the employee and wage-item forms under their function numbers.
 #include "ProgramModules.h"
+#include "ItemModules.h"
+#include "FingerprintModules.h"
 #include "StaffSystemLinks.h"
 #include "ReportModules.h"
 #include "core/common/Tdm_Common.h"
@@ -23,6 +25,7 @@
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_UploadRecords.h"
 #include "devices/Tdm_CardDevice.h"
+#include "DeviceModules.h"
 #include "platform/FingerprintEnroll.h"
 #include "shell/TdmSystemWin.h"
 #include "reports/Tdm_BackCalc.h"
@@ -67,14 +70,14 @@ void ProgramModules::CreateStaffModules()
     staffStores = std::make_unique<StaffStores>(s->ADOConnSQL(), common.get());
     StaffServices forms;
     forms.stores = staffStores.get();
-    forms.itemStores = itemStores.get();
+    forms.itemStores = &items->stores();
     forms.uploads = uploadQueue.get();
     staffSystem = std::make_unique<StaffSystemLinks>(*s, *uploadQueue);
     forms.system = staffSystem.get();
     forms.attendance = staffSystem.get();
     forms.employees = e;
-    forms.enroll = memberEnroll.get();
-    forms.cardDevice = cardDevice.get();
+    forms.enroll = fingerprint->memberEnroll().get();
+    forms.cardDevice = &devices->cardDevice();
     forms.dao = dao.get();
     forms.fingerprint = shellServices.fingerprint;
     forms.reportLists = reports ? &reports->lists() : nullptr;

@@ -2,11 +2,14 @@
 
 #include "MessagingModules.h"
 #include "ProgramModules.h"
+#include "StockModules.h"
+#include "ClientAccessModules.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/ProfileSetting.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
 #include "devices/TDM_VisualCard.h"
+#include "DeviceModules.h"
 #include "messaging/ui/TfrmSaleSMSContentEdit.h"
 #include "remote/Tdm_OnlineBuy.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -62,14 +65,14 @@ void ProgramSettingsNeighbours::SetBackCalcUploadItemTurnover(bool on)
 
 void ProgramSettingsNeighbours::SetInOutDayAutoUpload(bool on)
 {
-    if (m.dayMovement && m.sys)
-        m.dayMovement->SetAutoUpload(m.sys->ADOConnSQL(), on);
+    if (m.stock && m.sys)
+        m.stock->dayMovement().SetAutoUpload(m.sys->ADOConnSQL(), on);
 }
 
 void ProgramSettingsNeighbours::SetAmountDiffNotValueMode(int mode)
 {
-    if (m.takeStock)
-        m.takeStock->SetAmountDiffNotValueMode(mode);
+    if (m.stock)
+        m.stock->takeStock().SetAmountDiffNotValueMode(mode);
 }
 
 void ProgramSettingsNeighbours::ReloadPrintSettings()
@@ -95,20 +98,20 @@ void ProgramSettingsNeighbours::ShowSaleSMSContentEditor(QWidget *parent)
 
 void ProgramSettingsNeighbours::ShowProtectPassword(QWidget *parent)
 {
-    Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*m.onlineBuy, *m.common, parent);
+    Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(m.clientAccess->onlineBuy(), *m.common, parent);
 }
 
 // The visual-card buttons go to the printer's own dialogs.
 void ProgramSettingsNeighbours::ShowVisualCardPrintFormats(QWidget *parent, int printCategory)
 {
     Q_UNUSED(parent);
-    m.visualCard->ShowPrintFmtSetting(printCategory);
+    m.devices->visualCard().ShowPrintFmtSetting(printCategory);
 }
 
 void ProgramSettingsNeighbours::ShowVisualCardOptions(QWidget *parent, int device)
 {
     Q_UNUSED(parent);
-    m.visualCard->ShowOptions(device);
+    m.devices->visualCard().ShowOptions(device);
 }
 
 void ProgramSettingsNeighbours::CloseMainWindow()

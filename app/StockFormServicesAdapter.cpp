@@ -1,6 +1,8 @@
 #include "StockFormServicesAdapter.h"
 
 #include "ProgramModules.h"
+#include "ItemModules.h"
+#include "StockModules.h"
 #include "core/common/TDMSysWeb.h"
 #include "core/common/Tdm_Common.h"
 #include "core/gui/TDMSysGui.h"
@@ -24,7 +26,7 @@ namespace quellix {
 
 void StockFormServicesAdapter::PickProducts(const std::function<bool(int productId)> &take, QWidget *parent)
 {
-    m_modules.pickProducts(take, parent);
+    m_modules.items->PickProducts(take, parent);
 }
 
 int StockFormServicesAdapter::QuickPickProduct(const QString &key, QWidget *parent)
@@ -46,7 +48,7 @@ bool StockFormServicesAdapter::PickCustomer(int &id, QString &code, QString &nam
 void StockFormServicesAdapter::PrintStockBill(const QString &templateName, int billId, bool preview, QWidget *parent)
 {
     TDMBillPrint *print = m_modules.billPrint.get();
-    TDM_Material *material = m_modules.material.get();
+    TDM_Material *material = &m_modules.stock->material();
     const auto paint = [print, material, templateName, billId](QPrinter *printer) {
         material->OpenBillPrint(billId);
         print->PrintStockBill(templateName, billId, printer);
@@ -79,50 +81,50 @@ void StockFormServicesAdapter::QueueAllProductShopStock()
 
 QDateTime StockModuleLinks::Now()
 {
-    return m_modules.sys->GetNow();
+    return m_sys.GetNow();
 }
 
 int StockModuleLinks::UserID()
 {
-    return m_modules.sys->User().ID().toInt();
+    return m_sys.User().ID().toInt();
 }
 
 QString StockModuleLinks::UserName()
 {
-    return m_modules.sys->User().Name();
+    return m_sys.User().Name();
 }
 
 QString StockModuleLinks::ShopName()
 {
-    return m_modules.sys->GetShopName();
+    return m_sys.GetShopName();
 }
 
 int StockModuleLinks::StationID()
 {
-    return m_modules.common->GetCurrentStationID();
+    return m_common.GetCurrentStationID();
 }
 
 QString StockModuleLinks::MakeNewCode(const QString &maxCodeSql, const QString &kind)
 {
-    return m_modules.sys->MakeNewCode(maxCodeSql, kind);
+    return m_sys.MakeNewCode(maxCodeSql, kind);
 }
 
 void StockModuleLinks::QueueProductShopStock(int productId)
 {
-    m_modules.uploadQueue->QueueProductShopStock(productId);
+    m_uploads.QueueProductShopStock(productId);
 }
 
 void StockModuleLinks::QueueBackCalc(int kind, const QDate &date)
 {
     // The shell's workers reach the queue once the back-calculation exists.
-    m_modules.thread->AddBackCalcTask(kind + 1, 0, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
+    m_thread.AddBackCalcTask(kind + 1, 0, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
 }
 
 void StockModuleLinks::RunInOutCategoryDayJob(const QList<int> &products, const QDate &day)
 {
     // Each audit's refresh of the day's movement rows runs on the workers'
     // pool, on the one summary module of the run.
-    m_modules.thread->RunInOutCategoryDayJob(products, day);
+    m_thread.RunInOutCategoryDayJob(products, day);
 }
 
 void StockModuleLinks::WaitShow(const QString &text)
@@ -147,14 +149,14 @@ void StockModuleLinks::ShowMessage(const QString &text)
 
 bool StockModuleLinks::OnlyBackOutToday()
 {
-    return m_modules.sys->GetIsOnlyBackOutTodayBill();
+    return m_sys.GetIsOnlyBackOutTodayBill();
 }
 
 bool StockModuleLinks::ConfirmVoid(QWidget *parent)
 {
-    TDMSys *s = m_modules.sys.get();
+    TDMSys *s = &m_sys;
     return TfrmInputPSW::Execute(
-        m_modules.shellServices, 1, 0,
+        m_shell, 1, 0,
         [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); }, 0,
         QStringLiteral("管理员密码"), QStringLiteral("作废店内收支单据"), parent);
 }
@@ -166,12 +168,12 @@ int StockModuleLinks::FindBill(TDM_Expense &expense, QWidget *parent, bool &star
 
 int StockModuleLinks::UploadProductNow(int productId)
 {
-    return m_modules.uploadQueue->UploadItem(productId, true);
+    return m_uploads.UploadItem(productId, true);
 }
 
 void StockModuleLinks::Log(const QString &text)
 {
-    m_modules.sys->WriteLog(text);
+    m_sys.WriteLog(text);
 }
 
 } // namespace quellix

@@ -9,6 +9,11 @@
 namespace quellix {
 
 class ProgramModules;
+class TDMSys;
+class TDM_Thread;
+class Tdm_Common;
+class Tdm_UploadRecords;
+struct ShellServices;
 
 // The stock windows' neighbours as start-up built them: the product and
 // customer lists as pickers, the bill printing and the system's SMS sender.
@@ -41,7 +46,10 @@ class StockModuleLinks final : public IStockOperator,
                                public TDM_Material_InOut_Category_Day::Host
 {
 public:
-    explicit StockModuleLinks(ProgramModules &modules) : m_modules(modules) {}
+    StockModuleLinks(TDMSys &sys, Tdm_Common &common, Tdm_UploadRecords &uploads, TDM_Thread &thread, ShellServices &shell)
+        : m_sys(sys), m_common(common), m_uploads(uploads), m_thread(thread), m_shell(shell)
+    {
+    }
 
     QDateTime Now() override;
     int UserID() override;
@@ -71,7 +79,11 @@ public:
     void Log(const QString &text) override;
 
 private:
-    ProgramModules &m_modules;
+    TDMSys &m_sys;
+    Tdm_Common &m_common;
+    Tdm_UploadRecords &m_uploads;
+    TDM_Thread &m_thread;
+    ShellServices &m_shell;
 };
 
 } // namespace quellix

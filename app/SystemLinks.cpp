@@ -1,6 +1,8 @@
 #include "SystemLinks.h"
 
 #include "ProgramModules.h"
+#include "FingerprintModules.h"
+#include "ClientAccessModules.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"
 #include "devices/Tdm_Enroll.h"
@@ -21,15 +23,16 @@ void SystemLinks::Terminate() { QCoreApplication::exit(0); }
 
 std::optional<QDateTime> SystemLinks::ServerTime()
 {
-    if (TDM_ClientAccess *access = m.clientAccess.get())
-        return access->ServerTime();
+    // The system module is made, and may ask, before the client access.
+    if (m.clientAccess)
+        return m.clientAccess->access().ServerTime();
     return std::nullopt;
 }
 
 bool SystemLinks::EnrollDriverAttached()
 {
-    const Tdm_Enroll *enroll = m.enroll.get();
-    return enroll && enroll->HasDriver();
+    // The system module is made, and may ask, before the fingerprint module.
+    return m.fingerprint && m.fingerprint->enroll().HasDriver();
 }
 
 int SystemLinks::ShopId() { return m.sys->ShopID(); }

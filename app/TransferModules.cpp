@@ -1,6 +1,7 @@
 #include "TransferModules.h"
 
 #include "ProgramModules.h"
+#include "StockModules.h"
 
 #include "core/data/Tvx_XMLTools.h"
 #include "core/tools/Exceptions.h"
@@ -70,8 +71,8 @@ TransferModules::TransferModules(ProgramModules &modules) : m_modules(modules)
 {
     TDMSys *s = modules.sys.get();
     m_call = std::make_unique<TransferRemoteCall>(*modules.remote, modules.disposeWaitDlg.get());
-    m_stock = std::make_unique<MaterialAllotStock>(*modules.material);
-    m_settings = std::make_unique<AllotSettings>(*modules.material);
+    m_stock = std::make_unique<MaterialAllotStock>(modules.stock->material());
+    m_settings = std::make_unique<AllotSettings>(modules.stock->material());
     m_bills = std::make_unique<TransferBills>(s->ADOConnSQL(), *modules.dao, *m_call, *m_stock, [s] { return s->GetNow(); });
     m_requests = std::make_unique<TransferRequests>(s->ADOConnSQL(), *modules.dao, *m_call, *m_stock, [s] { return s->GetNow(); });
     m_prices = std::make_unique<TransferPrices>(s->ADOConnSQL(), *modules.dao, *m_call);
@@ -96,11 +97,11 @@ void TransferModules::PrintAllotBill(bool allotIn, const QString &code)
 {
     const int type = allotIn ? TDM_Material::AllotIn : TDM_Material::AllotOut;
     QList<int> bills;
-    m_modules.material->FindBillsByOPKey(type, code, bills);
+    m_modules.stock->material().FindBillsByOPKey(type, code, bills);
     if (bills.isEmpty())
         throw Exception(QStringLiteral("没有找到要打印的单据!"));
     // Printed straight to the printer, as a stock bill's print command does.
-    m_modules.stockFormServices->PrintStockBill(MaterialBillDocument::TemplateNameOf(type, 0), bills.first(), false, nullptr);
+    m_modules.stock->formServices().PrintStockBill(MaterialBillDocument::TemplateNameOf(type, 0), bills.first(), false, nullptr);
 }
 
 int TransferModules::FindProduct(QWidget *parent, QChar letter)

@@ -25,6 +25,10 @@
 #include "core/commonui/CommonUiFunctions.h"
 #include "stock/TDM_Material.h"
 #include "app/TransferModules.h"
+#include "app/DeviceModules.h"
+#include "app/StockModules.h"
+#include "app/ClientAccessModules.h"
+#include "app/FingerprintModules.h"
 #include "shell/desk/DeskServices.h"
 #include "core/gui/IClientAccess.h"
 #include "core/gui/ISMSSendQueueScreens.h"
@@ -152,7 +156,7 @@ TEST_F(ProgramHomeFixture, ModulesArePublishedToTheShellAndWithdrawnAtShutdown)
     // The service items' code trees, operation kinds and calculation modes.
     for (int id : {102, 103, 105, 106, 108, 423})
         EXPECT_TRUE(modules.systemWin->IsRegistered(id)) << id;
-    EXPECT_NE(modules.baseData, nullptr);
+    EXPECT_NE(modules.items, nullptr);
     // The upload of all local stock runs from its menu number.
     EXPECT_TRUE(modules.systemWin->IsRegistered(429));
     // The member layer, which the cashier and the card windows check card
@@ -237,7 +241,7 @@ TEST_F(ProgramHomeFixture, TheWorkersStartOnceTheLogInWindowIsUp)
     QCoreApplication::processEvents();
     EXPECT_FALSE(modules.WorkersStarted());
     EXPECT_FALSE(modules.remote->Started());
-    EXPECT_EQ(modules.clientAccess->State(), TDM_ClientAccess::Running);
+    EXPECT_EQ(modules.clientAccess->access().State(), TDM_ClientAccess::Running);
     // Beats leave only from started heartbeat threads: with the module still
     // unstarted once every posted start-up step has run, none is on its way.
     QCoreApplication::sendPostedEvents();
@@ -254,7 +258,7 @@ TEST_F(ProgramHomeFixture, TheWorkersStartOnceTheLogInWindowIsUp)
     EXPECT_EQ(modules.remote->ShopID(), QStringLiteral("10001"));
     // This home has no serial number, so the exchange ends at once without
     // a server time, as it did when it started before the log-in.
-    EXPECT_EQ(modules.clientAccess->State(), TDM_ClientAccess::NoServerTime);
+    EXPECT_EQ(modules.clientAccess->access().State(), TDM_ClientAccess::NoServerTime);
     EXPECT_TRUE(server->waitForReceived(QStringLiteral("DoHeartbeat"), 1, 10000));
     login.reject();
 }
@@ -667,8 +671,8 @@ TEST_F(ProgramHomeFixture, TheConfiguredCardReaderIsOpenedAndAMadeCardInItStands
     TDMSys::WriteIniValue(config, QStringLiteral("CardDevice"), QStringLiteral("CardDeviceType"), QStringLiteral("4"));
     TDMSys::WriteIniValue(config, QStringLiteral("CardDevice"), QStringLiteral("CardPwdProtect"), QStringLiteral("1"));
     createModules();
-    ASSERT_NE(modules.cardDevice, nullptr);
-    Tdm_CardDevice &device = *modules.cardDevice;
+    ASSERT_NE(modules.devices, nullptr);
+    Tdm_CardDevice &device = modules.devices->cardDevice();
     EXPECT_EQ(Tdm_CardDevice::Instance(), &device);
     EXPECT_TRUE(device.Initialized);
     EXPECT_EQ(device.DeviceType, 4);
@@ -677,7 +681,7 @@ TEST_F(ProgramHomeFixture, TheConfiguredCardReaderIsOpenedAndAMadeCardInItStands
     EXPECT_FALSE(modules.sys->GetSecrets().value(QLatin1String(Secrets::DefaultCardKey), QString()).isEmpty());
     EXPECT_TRUE(modules.member->CardNeedsPassword(QStringLiteral("8001")));
 
-    MifareCardSimulator &field = modules.cardMachines->Field();
+    MifareCardSimulator &field = modules.devices->machines().Field();
     field.CreateBlankCard(QStringLiteral("c"), 1);
     field.Present(QStringLiteral("c"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.CardPresent(); }, 20000));
@@ -698,12 +702,12 @@ TEST_F(ProgramHomeFixture, TheContactCardReaderOpensAtStartAndCardMakingAndTheDi
     const QString config = m_home + QStringLiteral("config.ini");
     TDMSys::WriteIniValue(config, QStringLiteral("CardDevice"), QStringLiteral("CardDeviceType"), QStringLiteral("3"));
     createModules();
-    Tdm_CardDevice &device = *modules.cardDevice;
+    Tdm_CardDevice &device = modules.devices->cardDevice();
     EXPECT_TRUE(device.Initialized);
     EXPECT_EQ(device.DeviceType, 3);
     EXPECT_TRUE(device.CanMakeICCard());
     EXPECT_TRUE(modules.systemWin->IsRegistered(315));
-    MemoryCardSimulator &slot = modules.cardMachines->Slot();
+    MemoryCardSimulator &slot = modules.devices->machines().Slot();
     slot.CreateBlankCard(QStringLiteral("m"));
     slot.Insert(QStringLiteral("m"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.CardPresent(); }, 20000));
@@ -734,7 +738,7 @@ TEST_F(ProgramHomeFixture, TheSaleDataModuleNumbersBillsAndReachesTheClearingAnd
     modules.sale->SetWorkdayBeginTime(QTime(6, 0));
     EXPECT_EQ(modules.sys->GetBusinessDayRule().daySwitchTime, QTime(6, 0));
     // Voiding voids the bill's stock bills through the stock module.
-    EXPECT_EQ(modules.commonFunctions->StockClearing, modules.material.get());
+    EXPECT_EQ(modules.commonFunctions->StockClearing, &modules.stock->material());
     modules.sys->User().LogOn({QStringLiteral("1"), QStringLiteral("管理员")});
     EXPECT_TRUE(modules.sale->BackOutBill(modules.sale->CurrentBillID(), 2));
     EXPECT_TRUE(modules.sale->IsBillBackOut(modules.sale->CurrentBillID()));
@@ -780,7 +784,7 @@ TEST_F(ProgramHomeFixture, TheDeskAndTheSettingsReachTheClientAccessForms)
     EXPECT_EQ(notices.ClientMessageCount(), 0);
     EXPECT_NO_THROW(notices.HideNotices());
     // The settings' protection button reaches the online module.
-    ASSERT_NE(modules.onlineBuy, nullptr);
+    ASSERT_NE(modules.clientAccess, nullptr);
     ASSERT_NE(modules.shellServices.settings, nullptr);
     modules.Shutdown();
 }
@@ -835,13 +839,14 @@ TEST_F(ProgramHomeFixture, AMachineWithFingerprintsGetsTheSimulatedReaderUnderTh
     TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Enroll"), QStringLiteral("EnrollEnabled"),
                           QStringLiteral("1"));
     createModules();
-    ASSERT_NE(modules.enroll, nullptr);
-    EXPECT_EQ(modules.shellServices.fingerprint, modules.enroll.get());
-    EXPECT_EQ(modules.cardDevice->Fingerprint, modules.enroll.get());
-    EXPECT_EQ(modules.memberEnroll.get(), modules.enroll.get());
+    ASSERT_NE(modules.fingerprint, nullptr);
+    Tdm_Enroll *enroll = &modules.fingerprint->enroll();
+    EXPECT_EQ(modules.shellServices.fingerprint, enroll);
+    EXPECT_EQ(modules.devices->cardDevice().Fingerprint, enroll);
+    EXPECT_EQ(modules.fingerprint->memberEnroll().get(), enroll);
     EXPECT_FALSE(modules.sys->CanUseEnroll()) << "no reader before the main window";
     modules.CreateMainWindow();
-    EXPECT_TRUE(modules.enroll->HasDriver());
+    EXPECT_TRUE(enroll->HasDriver());
     EXPECT_TRUE(modules.sys->CanUseEnroll());
     EXPECT_TRUE(QDir(m_home + QStringLiteral("FingerSim")).exists());
     modules.Shutdown();
@@ -887,7 +892,7 @@ TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
 TEST_F(ProgramHomeFixture, TheSettingsVisualCardButtonsOpenThePrintersDialogs)
 {
     createModules();
-    ASSERT_NE(modules.visualCard, nullptr);
+    ASSERT_NE(modules.devices, nullptr);
     bool listShown = false;
     onNextModal<TfrmVisualCard_PrintFmt_Set>([&listShown](TfrmVisualCard_PrintFmt_Set *list) {
         listShown = true;
@@ -957,11 +962,11 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
     for (const auto &[name, filled] : cashierSlots)
         EXPECT_TRUE(filled) << name;
     // What the slots open is there, so none of them answers "not provided".
-    EXPECT_TRUE(bool(modules.pickItem));
+    EXPECT_NE(modules.items, nullptr);
     EXPECT_TRUE(bool(modules.showCardAccountHistory));
     ASSERT_NE(modules.memberForms, nullptr);
     EXPECT_TRUE(modules.memberFormLinks->HasExtraRecords());
-    ASSERT_NE(modules.visualCard, nullptr);
+    ASSERT_NE(modules.devices, nullptr);
     EXPECT_FALSE(s.visualCard->Enabled());
     // A printer that is not set up refuses with its own text, printing too.
     const std::function<void()> uses[] = {[&s] { s.visualCard->CardIn(); },
@@ -1200,9 +1205,9 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
         }
     }
     EXPECT_EQ(modules.MissingServices().Missing().size(), int(std::size(cases)));
-    // Without the stock windows' neighbours the start is refused as well.
-    modules.stockFormServices.reset();
-    EXPECT_TRUE(modules.MissingServices().Missing().contains(QStringLiteral("库存管理(IStockFormServices)")));
+    // A module set without its stock is refused as well.
+    const ProgramModules bare;
+    EXPECT_TRUE(bare.MissingServices().Missing().contains(QStringLiteral("库存管理(StockModules)")));
 }
 
 // A wire forgotten at creation refuses the start before the heartbeats go

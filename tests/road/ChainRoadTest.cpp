@@ -227,7 +227,7 @@ TEST_F(ChainRoad, AProductBothShopsSellIsTransferredIntoTheBranchsOwnProduct)
     branch->db.exec(QStringLiteral("insert into Sys_GlobalKeyCorrRecords (intTableID, intLocalKey, intGlobalKey) values (46, 5, 9201)"));
 
     RemoteTransferCall transferCall(*modules.remote);
-    MaterialAllotStock stock(*modules.material);
+    MaterialAllotStock stock(modules.stock->material());
     TransferBills bills(db(), *modules.dao, transferCall, stock, [this] { return modules.sys->GetNow(); });
     const NewAllotBill fresh = bills.NewBill();
     AllotBill bill;

@@ -6,6 +6,7 @@
 // created, wired and started as main() does, with the demo's administrator
 // logged on.
 #include "app/ProgramModules.h"
+#include "app/StockModules.h"
 #include "cards/CardTypeEditing.h"
 #include "cards/ICardManageContext.h"
 #include "cards/MemberCardIssue.h"

@@ -101,7 +101,7 @@ TEST_F(TransferRoad, ATransferCutShortIsSettledWhenTheTransfersStart)
 {
     const int shampoo = itemId(QStringLiteral("101"));
     ASSERT_GT(shampoo, 0);
-    MaterialAllotStock stock(*modules.material);
+    MaterialAllotStock stock(modules.stock->material());
     AllotStockLine line;
     line.productId = shampoo;
     line.amount = 1;

@@ -2,12 +2,13 @@
 // access object and the chain's server, the simulated reader and its driver
 // when the machine uses fingerprints, the user screens' capture sessions and
 // the synchronisation of member templates when the server's differ.
-#include "ProgramModules.h"
+#include "FingerprintModules.h"
 
 #include "DeviceLinks.h"
 
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
 #include "data_access/Tdm_DAO.h"
 #include "devices/EnrollTemplateSync.h"
 #include "devices/Tdm_Enroll.h"
@@ -17,7 +18,6 @@
 #include "platform/TEnrollDriver_Biokey.h"
 #include "remote/RemoteSvrPush.h"
 #include "remote/Tdm_RemoteSvr.h"
-#include "shell/TfrmMDIMain.h"
 #include "shell/desk/IUserEnrollment.h"
 
 #include <QApplication>
@@ -49,45 +49,49 @@ private:
 
 } // namespace
 
-void ProgramModules::CreateEnrollModules()
+FingerprintModules::FingerprintModules(TDMSys &sys, Tdm_DAO &dao, Tdm_RemoteSvr &remote)
 {
-    enrollRemote = std::make_unique<EnrollRemoteLink>(*remote);
-    enrollServices = std::make_unique<DeviceServicesLink>(*sys, 1);
-    enroll = std::make_unique<Tdm_Enroll>(*dao, *enrollRemote, *enrollServices);
-    shellServices.fingerprint = enroll.get();
-    userEnrollment = std::make_unique<UserEnrollmentService>(*enroll);
-    shellServices.userEnrollment = userEnrollment.get();
-    memberEnroll = std::shared_ptr<FingerprintEnroll>(std::shared_ptr<void>(), enroll.get());
-
-    enrollSync = std::make_unique<EnrollTemplateSync>(*dao, *enrollRemote);
+    m_remote = std::make_unique<EnrollRemoteLink>(remote);
+    m_services = std::make_unique<DeviceServicesLink>(sys, 1);
+    m_enroll = std::make_unique<Tdm_Enroll>(dao, *m_remote, *m_services);
+    m_userEnrollment = std::make_unique<UserEnrollmentService>(*m_enroll);
+    m_memberEnroll = std::shared_ptr<FingerprintEnroll>(std::shared_ptr<void>(), m_enroll.get());
+    m_sync = std::make_unique<EnrollTemplateSync>(dao, *m_remote);
 }
 
-void ProgramModules::CreateFingerprintDriver()
+FingerprintModules::~FingerprintModules()
+{
+    m_userEnrollment.reset();
+    m_sync.reset();
+    m_enroll.reset();
+    m_driver.reset();
+    m_engine.reset();
+}
+
+void FingerprintModules::AttachReader(QWidget *parent)
 {
     // The reader of this build is the simulated one: fingers are files in
     // FingerSim/ of the home, laid on it with quellix-fingersim.
-    fingerEngine = std::make_unique<SimulatedFingerprintEngine>();
-    fingerDriver = std::make_unique<TEnrollDriver_Biokey>(*fingerEngine);
+    m_engine = std::make_unique<SimulatedFingerprintEngine>();
+    m_driver = std::make_unique<TEnrollDriver_Biokey>(*m_engine);
     try {
-        enroll->SetDriver(fingerDriver.get());
-        fingerEngine->StartWatching();
+        m_enroll->SetDriver(m_driver.get());
+        m_engine->StartWatching();
     } catch (const std::exception &e) {
-        MessageService::warning(QString::fromUtf8(e.what()), MessageService::hintCaption(), mainWindow.get());
+        MessageService::warning(QString::fromUtf8(e.what()), MessageService::hintCaption(), parent);
     }
 }
 
-void ProgramModules::WireEnrollFeatureCheck(RemoteSvrPush &push)
+void FingerprintModules::WatchTemplateFigures(RemoteSvrPush &push, std::function<QWidget *()> parent)
 {
-    // The server's figures of its member templates against ours: when they
-    // differ the local copy is brought in line before anything else.
     // A reply that arrives while the window is open waits for the next one.
     QObject::connect(&push, &RemoteSvrPush::EnrollIntegrationFeatureArrived, &push,
-                     [this, running = std::make_shared<bool>(false)](int count, int avg) {
-        if (*running || !enroll || !enrollSync || !enroll->IntegrationFeatureDiffers(count, avg))
+                     [this, parent = std::move(parent), running = std::make_shared<bool>(false)](int count, int avg) {
+        if (*running || !m_enroll->IntegrationFeatureDiffers(count, avg))
             return;
         *running = true;
         try {
-            Tfm_SyncEnrollData::Execute(*enrollSync, mainWindow.get());
+            Tfm_SyncEnrollData::Execute(*m_sync, parent());
         } catch (...) {
             *running = false;
             throw;
