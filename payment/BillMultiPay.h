@@ -15,31 +15,6 @@ namespace quellix {
 
 class DbConnection;
 
-// The bill's item frame as the payment sees it.
-class IBillItemFrame
-{
-public:
-    virtual ~IBillItemFrame() = default;
-    // New style: the bill items the frame marked paid inside the card
-    // (ConsumeCate, PayBandAccountID, ItemID, ItemDetailID, Amount,
-    // TimeSurplus, PayMoney).
-    virtual QStringList ItemCardPays() = 0;
-    // Old style: one parameter string per bill item (intItemDetailID,
-    // intItemID, vhrItemName, intPayItemID, vhrPayItemName,
-    // decShouldPayTime, decPayMoney, decRate, decAmount).
-    virtual QStringList PayableItems() = 0;
-    // The stored entry of a bill item; none when the frame keeps no stored
-    // entries (then no item rows are written).
-    virtual std::optional<int> ResolveEntryID(int itemDetailId) = 0;
-    // The paid items changed; the items to mark paid inside the card.
-    virtual void ItemPaysChanged() = 0;
-    virtual void MarkItemsCardPaid(const QStringList &items) = 0;
-    // The package-card item dialog, and the commission coefficient after
-    // the real money changed.
-    virtual void SpecifyCardItems() = 0;
-    virtual void CalcCommissionRate() = 0;
-};
-
 // The wallet side of a whole-bill Alipay / WeChat Pay line (kind 1 / 2),
 // which opens dialogs and so is implemented outside the payment.
 class IBillTrades
@@ -218,6 +193,43 @@ struct PayableItem
     bool payed() const { return payDetailID > 0; }
 };
 
+// A bill item the bill marked paid inside the bound package card (new
+// style): by times of a time account (consumeCate 1) or by money only (2);
+// any other kind is no card pay.
+struct ItemCardPay
+{
+    int consumeCate = 0;
+    int payBandAccountID = 0;
+    int itemID = 0;
+    int itemDetailID = 0;
+    double amount = 0;
+    double timeSurplus = 0;
+    double payMoney = 0;
+};
+
+// The bill's items as the payment sees them. The sale bill implements it;
+// the payment never reaches a window through it.
+class IPayBillItems
+{
+public:
+    virtual ~IPayBillItems() = default;
+    // New style: the bill items marked paid inside the card.
+    virtual QList<ItemCardPay> ItemCardPays() = 0;
+    // Old style: the bill items a count card may pay (no id, no paying line).
+    virtual QList<PayableItem> PayableItems() = 0;
+    // The stored entry of a bill item; none when the bill keeps no stored
+    // entries (then no item rows are written).
+    virtual std::optional<int> ResolveEntryID(int itemDetailId) = 0;
+    // The paid items changed.
+    virtual void ItemPaysChanged() = 0;
+    // The items settled inside the card: each names its bill item
+    // (itemDetailID) and the card account that pays it (accountID).
+    virtual void MarkItemsCardPaid(const QList<PaidItem> &items) = 0;
+    // The lines' real money was asked of the card side again; the bill's
+    // commission coefficient follows it.
+    virtual void RealMoneyCalculated(double realMoney) = 0;
+};
+
 // What the bill asks for and the card bound to it.
 struct PayTotals
 {
@@ -266,10 +278,10 @@ public:
     // member's credit can be used.
     void SetCardLookUp(IPayCardLookUp *lookUp) { m_lookUp = lookUp; }
     IPayCardLookUp *CardLookUp() const { return m_lookUp; }
-    // The bill's item frame; none: the payment marks no items and keeps no
+    // The bill's items; none: the payment marks no items and keeps no
     // item rows.
-    void SetItemFrame(IBillItemFrame *frame) { m_itemFrame = frame; }
-    IBillItemFrame *ItemFrame() const { return m_itemFrame; }
+    void SetBillItems(IPayBillItems *items) { m_itemFrame = items; }
+    IPayBillItems *BillItems() const { return m_itemFrame; }
     // Called after each line post while a pay-line dialog is open.
     std::function<void()> OnLinePosted;
     // The operation log: a booking that could not be taken back after a
@@ -384,7 +396,7 @@ public:
     void SetLineCreditMember(int index, int member, bool autoFill);
 
     // ---- count settle and the trial run -----------------------------------------
-    // New style: the items the item frame marked paid inside the card become
+    // New style: the items the bill marked paid inside the card become
     // the first line's count settle; false when there were none.
     bool TakeItemPaysFromItemFrame();
     void ApplySpecifiedPay(const QStringList &itemPays);
@@ -392,7 +404,7 @@ public:
     // Old style: the chosen items (PaidItem fields) settle on the line.
     void SetCountSettleItems(int index, const QList<PaidItem> &items);
     // What each line would really cost, asked of the card side with the
-    // trial flag; no account changes.
+    // trial flag; no account changes. The bill is told the new real money.
     void CalcRealMoney();
 
     // ---- apply and reverse -------------------------------------------------------
@@ -451,6 +463,8 @@ public:
 private:
     // Raises unless the bill is fully paid and every line holds an amount.
     void RefuseUnpayable() const;
+    // CalcRealMoney without telling the bill.
+    void AskRealMoney();
     struct UndoEntry
     {
         int payMode = 0;
@@ -524,7 +538,7 @@ private:
     QList<PayableItem> m_payableItems;
     Settings m_settings;
     IBillTrades *m_trades = nullptr;
-    IBillItemFrame *m_itemFrame = nullptr;
+    IPayBillItems *m_itemFrame = nullptr;
     ICardBookings *m_bookings = nullptr;
     IPayCardLookUp *m_lookUp = nullptr;
     std::unique_ptr<ICardBookings> m_journaledBookings;

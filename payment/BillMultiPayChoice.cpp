@@ -411,31 +411,27 @@ bool BillMultiPay::TakeItemPaysFromItemFrame()
 {
     if (!m_itemFrame)
         return false;
-    const QStringList pays = m_itemFrame->ItemCardPays();
-    const bool any = std::any_of(pays.begin(), pays.end(), [](const QString &pay) {
-        const int cate = payparam::get(pay, QStringLiteral("ConsumeCate")).toInt();
-        return cate == 1 || cate == 2;
-    });
-    if (!any)
+    const QList<ItemCardPay> pays = m_itemFrame->ItemCardPays();
+    const auto byCard = [](const ItemCardPay &pay) { return pay.consumeCate == 1 || pay.consumeCate == 2; };
+    if (std::none_of(pays.begin(), pays.end(), byCard))
         return false;
     FlagScope taking(m_takingItemPays);
     PayLine &line = m_lines.first();
     double times = 0;
     double money = 0;
-    for (const QString &pay : pays) {
-        const int cate = payparam::get(pay, QStringLiteral("ConsumeCate")).toInt();
-        if (cate != 1 && cate != 2)
+    for (const ItemCardPay &pay : pays) {
+        if (!byCard(pay))
             continue;
         PaidItem item;
         item.id = m_nextPaidItemId++;
         item.payDetailID = line.id;
-        item.accountID = payparam::get(pay, QStringLiteral("PayBandAccountID")).toInt();
-        item.itemDetailID = payparam::get(pay, QStringLiteral("ItemDetailID")).toInt();
-        item.itemID = payparam::get(pay, QStringLiteral("ItemID")).toInt();
-        item.payMoney = payparam::getNumber(pay, QStringLiteral("PayMoney"));
-        if (cate == 1) {
-            item.payTime = payparam::getNumber(pay, QStringLiteral("Amount"));
-            item.timeSurplus = payparam::getNumber(pay, QStringLiteral("TimeSurplus"));
+        item.accountID = pay.payBandAccountID;
+        item.itemDetailID = pay.itemDetailID;
+        item.itemID = pay.itemID;
+        item.payMoney = pay.payMoney;
+        if (pay.consumeCate == 1) {
+            item.payTime = pay.amount;
+            item.timeSurplus = pay.timeSurplus;
             times += item.payTime;
         }
         money += item.payMoney;
@@ -474,7 +470,7 @@ bool BillMultiPay::IsItemPaidByCard(int itemDetailId) const
 void BillMultiPay::SetCountSettleItems(int index, const QList<PaidItem> &items)
 {
     PayLine &line = m_lines[index];
-    QStringList marks;
+    QList<PaidItem> marks;
     double money = 0;
     double times = 0;
     for (PaidItem item : items) {
@@ -486,10 +482,7 @@ void BillMultiPay::SetCountSettleItems(int index, const QList<PaidItem> &items)
         money += item.payMoney;
         times += item.payTime;
         m_paidItems.append(item);
-        QString mark;
-        payparam::set(mark, QStringLiteral("ItemDetailID"), payparam::number(item.itemDetailID));
-        payparam::set(mark, QStringLiteral("PayBandAccountID"), payparam::number(item.accountID));
-        marks.append(mark);
+        marks.append(item);
     }
     line.payMoney = money;
     line.payTime = times;
@@ -508,18 +501,9 @@ void BillMultiPay::LoadPayableItems()
     if (m_settings.newStyle || !m_itemFrame)
         return;
     int id = 1;
-    for (const QString &entry : m_itemFrame->PayableItems()) {
-        PayableItem item;
+    for (PayableItem item : m_itemFrame->PayableItems()) {
         item.id = id++;
-        item.itemDetailID = payparam::get(entry, QStringLiteral("intItemDetailID")).toInt();
-        item.itemID = payparam::get(entry, QStringLiteral("intItemID")).toInt();
-        item.itemName = payparam::get(entry, QStringLiteral("vhrItemName"));
-        item.payItemID = payparam::get(entry, QStringLiteral("intPayItemID")).toInt();
-        item.payItemName = payparam::get(entry, QStringLiteral("vhrPayItemName"));
-        item.shouldPayTime = payparam::getNumber(entry, QStringLiteral("decShouldPayTime"));
-        item.payMoney = payparam::getNumber(entry, QStringLiteral("decPayMoney"));
-        item.rate = payparam::getNumber(entry, QStringLiteral("decRate"));
-        item.amount = payparam::getNumber(entry, QStringLiteral("decAmount"));
+        item.payDetailID = 0;
         m_payableItems.append(item);
     }
 }
@@ -551,6 +535,13 @@ bool BillMultiPay::TakePayableItems(int index)
 // ---- the trial run -----------------------------------------------------------------------
 
 void BillMultiPay::CalcRealMoney()
+{
+    AskRealMoney();
+    if (m_itemFrame)
+        m_itemFrame->RealMoneyCalculated(GetRealMoney());
+}
+
+void BillMultiPay::AskRealMoney()
 {
     const bool batched = m_bookings && m_bookings->BooksByBatch();
     QStringList batch;

@@ -235,8 +235,6 @@ void Tfrm_BillMultiPay::Btn_CalcRealMoneyClick()
 {
     run([&] {
         m_model.CalcRealMoney();
-        if (IBillItemFrame *frame = m_model.ItemFrame())
-            frame->CalcCommissionRate();
     });
 }
 
@@ -244,8 +242,8 @@ void Tfrm_BillMultiPay::Btn_TimeCardPayClick()
 {
     run([&] {
         if (m_model.settings().newStyle) {
-            if (IBillItemFrame *frame = m_model.ItemFrame())
-                frame->SpecifyCardItems();
+            if (OnSpecifyCardItems)
+                OnSpecifyCardItems();
         } else if (OnTimeCardPay) {
             OnTimeCardPay();
         } else {

@@ -38,6 +38,9 @@ public:
     std::function<void(bool readOnly)> OnOpenPayLines;
     // Old-style count settle: the count-card item dialog for the current line.
     std::function<void()> OnTimeCardPay;
+    // New-style count settle: the cashier's dialog of the items paid
+    // inside the package card.
+    std::function<void()> OnSpecifyCardItems;
 
     // The cashier's operations (the model does the work; the frame follows).
     void LoadBill(int billId);

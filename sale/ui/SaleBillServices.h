@@ -1,6 +1,8 @@
 #pragma once
 
+#include "sale/ICashierMembers.h"
 #include "sale/ICashierRemote.h"
+#include "sale/ICashierSystem.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,29 +34,6 @@ class UMemberCardTypeDiscountSet;
 // to open without the ones it cannot do without, and start-up checks the
 // same, so a missing wire shows before the first bill.
 
-// The system module: run parameters, the business clock, the user and his
-// rights, the system switches and the log.
-class ICashierSystem
-{
-public:
-    virtual ~ICashierSystem() = default;
-    virtual QString RunParam(const QString &name, const QString &defaultValue) = 0;
-    virtual QDateTime Now() = 0;
-    virtual QDate BusinessDate() = 0;
-    virtual int ShopID() = 0;
-    virtual int UserID() = 0;
-    virtual QString UserName() = 0;
-    // A system profile switch by its row (924 DistCardType, 906 DistMember...).
-    virtual bool SystemFlag(int row) = 0;
-    // Whether the user holds a right, by the right's name.
-    virtual bool HasRight(const QString &right) = 0;
-    // The cashier's step trace, stamped by the window itself.
-    virtual void Log(const QString &text) = 0;
-    // Security events (the shared card password's uses and refusals), kept
-    // whatever the log switch says; stamped by the log.
-    virtual void SecurityLog(const QString &text) = 0;
-};
-
 // The shell: its password prompts, the dispatcher, the wait window and help.
 class ICashierShell
 {
@@ -72,25 +51,6 @@ public:
     // Whether there is a help window; false: the help command is hidden.
     virtual bool HasHelp() = 0;
     virtual void ShowHelp(QWidget *parent) = 0;
-};
-
-// The member module (the member service, its mirror while it is down).
-class ICashierMembers
-{
-public:
-    virtual ~ICashierMembers() = default;
-    // A member setting by its row (624, 622, 603, 611, 606).
-    virtual int MemberSetting(int row) = 0;
-    // Fills `out` with the card rows of a number; an empty table when none.
-    virtual void LoadCardByCardNO(const QString &cardNo, MemTable &out) = 0;
-    virtual void LoadCardByID(int cardId, MemTable &out) = 0;
-    // The member layer's one guarded check of a card's password (the
-    // shared card password taken too): wrong entries are counted in the
-    // database, and a locked or waiting card raises why; `where` names the
-    // bill in the log.
-    virtual bool CheckCardPassword(int cardId, const QString &password, const QString &where) = 0;
-    // The local file of a member picture (downloaded when needed).
-    virtual QString MemberImageFile(const QString &imageName) = 0;
 };
 
 // The member and card windows the cashier opens.

@@ -88,10 +88,10 @@ public:
     {
         SaleOldEntryLines::CardFigures f;
         if (w.hasCardRow()) {
-            f.balance2 = w.dxMD_MemberCard.asFloat(QStringLiteral("Balance2"));
-            f.credit = w.dxMD_MemberCard.asFloat(QStringLiteral("Credit"));
-            f.jf = w.dxMD_MemberCard.asFloat(QStringLiteral("JF"));
-            f.time2 = w.dxMD_MemberCard.asFloat(QStringLiteral("Time2"));
+            f.balance2 = w.m_bill->CardRow().asFloat(QStringLiteral("Balance2"));
+            f.credit = w.m_bill->CardRow().asFloat(QStringLiteral("Credit"));
+            f.jf = w.m_bill->CardRow().asFloat(QStringLiteral("JF"));
+            f.time2 = w.m_bill->CardRow().asFloat(QStringLiteral("Time2"));
         }
         return f;
     }
@@ -119,20 +119,13 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
 {
     setWindowTitle(QStringLiteral("前台收银"));
     setObjectName(QStringLiteral("TfrmSaleBill"));
-    m_sale.NewStyle = newStyle;
-    m_payModel = m_sale.MakeBillPayment();
-    m_payModel->settings().newStyle = runFlag(QStringLiteral("EnableACNewStyle"), false);
-    m_payModel->settings().alipayWhole = runParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
-    m_payModel->settings().weChatWhole = runParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
-    dxMD_MemberCard.setObjectName(QStringLiteral("dxMD_MemberCard"));
-    DefineCardFields(dxMD_MemberCard);
+    m_bill = std::make_unique<SaleBill>(SaleBill::Services{m_sale, *m_s.system, *m_s.members, *m_s.stock, m_s.accounts}, newStyle,
+                                        lineOptions());
     m_billList = m_sale.MakeBillList();
     buildLayout();
     buildMenu();
     buildToolbar();
-    connectPayHooks();
-    if (m_newStyle)
-        connectLineHooks();
+    connectBill();
     tmrSaleBillList = new QTimer(this);
     tmrSaleBillList->setSingleShot(true);
     tmrSaleBillList->setInterval(5000);
@@ -180,6 +173,9 @@ TfrmSaleBill::~TfrmSaleBill()
     if (m_s.accounts)
         m_s.accounts->ClearCache();
     m_sale.ADOQ_Bill().close();
+    // The frames show the bill's lines and payment: they go first.
+    delete frm_SvrItemInput1;
+    delete frm_BillMultiPay1;
 }
 
 void TfrmSaleBill::ShowSaleBill(const SaleBillServices &services, bool newStyle, int billId, QWidget *parent)
@@ -190,6 +186,21 @@ void TfrmSaleBill::ShowSaleBill(const SaleBillServices &services, bool newStyle,
 }
 
 // ---- layout ------------------------------------------------------------------------------
+
+SaleEntryLines::Options TfrmSaleBill::lineOptions() const
+{
+    SaleEntryLines::Options options;
+    options.newStyle = runFlag(QStringLiteral("EnableACNewStyle"), false);
+    options.canDirectInputGainEmployee = runFlag(QStringLiteral("CanDirectInputGainEmployee"), false);
+    options.autoFormEmployeeGainParam = runFlag(QStringLiteral("AutoFormEmployeeGainParam"), true);
+    options.emplOnlyOnceInText = runFlag(QStringLiteral("IsEmplOnlyInItemGainEmplSet"), true);
+    options.roleMemory = runFlag(QStringLiteral("SaleBill_CanSelectEmplRoleMem"), false);
+    options.showOrgPrice = m_sale.GetFlag(SaleSettings::SaleEntryShowOrgPrice);
+    options.showItemNote = m_sale.GetFlag(SaleSettings::ShowItemNote);
+    options.itemCostCalcTurnover = m_sale.GetFlag(SaleSettings::IsItemCostCalcTurnover);
+    options.canShowGainParam = m_sale.GetFlag(SaleSettings::CanShowGainParam);
+    return options;
+}
 
 void TfrmSaleBill::buildLayout()
 {
@@ -426,18 +437,8 @@ void TfrmSaleBill::buildLayout()
     left->addLayout(tools);
 
     // The lines.
-    if (m_newStyle) {
-        SaleEntryLines::Options options;
-        options.newStyle = runFlag(QStringLiteral("EnableACNewStyle"), false);
-        options.canDirectInputGainEmployee = runFlag(QStringLiteral("CanDirectInputGainEmployee"), false);
-        options.autoFormEmployeeGainParam = runFlag(QStringLiteral("AutoFormEmployeeGainParam"), true);
-        options.emplOnlyOnceInText = runFlag(QStringLiteral("IsEmplOnlyInItemGainEmplSet"), true);
-        options.roleMemory = runFlag(QStringLiteral("SaleBill_CanSelectEmplRoleMem"), false);
-        options.showOrgPrice = m_sale.GetFlag(SaleSettings::SaleEntryShowOrgPrice);
-        options.showItemNote = m_sale.GetFlag(SaleSettings::ShowItemNote);
-        options.itemCostCalcTurnover = m_sale.GetFlag(SaleSettings::IsItemCostCalcTurnover);
-        options.canShowGainParam = m_sale.GetFlag(SaleSettings::CanShowGainParam);
-        frm_SvrItemInput1 = new Tfrm_SvrItemInput(m_sale, options, this);
+    if (SaleEntryLines *lines = m_bill->Lines()) {
+        frm_SvrItemInput1 = new Tfrm_SvrItemInput(m_sale, *lines, this);
         frm_SvrItemInput1->SetItemArrange(m_s.arrange, m_s.dispatch && m_s.dispatch->Enabled());
         left->addWidget(frm_SvrItemInput1, 1);
         m_itemInput = std::make_unique<Tfm_ConsumeItemInput>(this);
@@ -446,7 +447,7 @@ void TfrmSaleBill::buildLayout()
     } else {
         buildOldEntry(left);
     }
-    frm_BillMultiPay1 = new Tfrm_BillMultiPay(*m_payModel, this);
+    frm_BillMultiPay1 = new Tfrm_BillMultiPay(m_bill->Pay(), this);
     left->addWidget(frm_BillMultiPay1);
 
     // Right column: the bill commands, the bill list, price category and
@@ -779,9 +780,9 @@ void TfrmSaleBill::readOptions()
     // The pay modes the bill may be paid by, count settle with package cards.
     if (m_s.dao) {
         PickList modes;
-        m_s.dao->GetSalePayModeList(modes, m_newStyle, m_payModel->settings().newStyle, m_payModel->settings().alipayWhole,
-                                    m_payModel->settings().weChatWhole);
-        m_payModel->SetPayModeList(modes);
+        m_s.dao->GetSalePayModeList(modes, m_newStyle, m_bill->Pay().settings().newStyle, m_bill->Pay().settings().alipayWhole,
+                                    m_bill->Pay().settings().weChatWhole);
+        m_bill->Pay().SetPayModeList(modes);
     }
     // Renumbering all bills is a right of its own, not a user number.
     m_renumberAction->setVisible(m_s.system && m_s.system->HasRight(QStringLiteral("重新生成收银单据号")));
@@ -792,7 +793,7 @@ void TfrmSaleBill::readOptions()
         frm_SvrItemInput1->SetItemType(m_sale.GetNumber(SaleSettings::SaleBillStartItemMode) == 2 ? 2 : 1);
     }
     // The payment frame starts empty with the shop's points rate.
-    m_payModel->totals().centRate = m_sale.GetCentExchangeIntegral() > 0
+    m_bill->Pay().totals().centRate = m_sale.GetCentExchangeIntegral() > 0
                                         ? m_sale.GetCentExchangeMoney() / m_sale.GetCentExchangeIntegral()
                                         : 1;
     frm_BillMultiPay1->LoadBill(0);
@@ -803,8 +804,8 @@ void TfrmSaleBill::readOptions()
 void TfrmSaleBill::showPayButtons()
 {
     Btn_QRCode->setVisible(runFlag(QStringLiteral("EnableMemberCardQRCode"), false) && m_editable);
-    Btn_AllBillAlipay->setVisible(m_payModel->settings().alipayWhole && m_editable);
-    Btn_AllBillWeiXin->setVisible(m_payModel->settings().weChatWhole && m_editable);
+    Btn_AllBillAlipay->setVisible(m_bill->Pay().settings().alipayWhole && m_editable);
+    Btn_AllBillWeiXin->setVisible(m_bill->Pay().settings().weChatWhole && m_editable);
 }
 
 void TfrmSaleBill::showEvent(QShowEvent *event)
@@ -849,46 +850,9 @@ void TfrmSaleBill::buildOldEntry(QVBoxLayout *area)
 
 // ---- the bill row ----------------------------------------------------------------------------
 
-bool TfrmSaleBill::hasBillRow() const
-{
-    const MemTable &bill = m_sale.ADOQ_Bill();
-    return bill.isActive() && !bill.isEmpty();
-}
-
-QVariant TfrmSaleBill::billValue(const QString &field) const
-{
-    return hasBillRow() ? m_sale.ADOQ_Bill().value(field) : QVariant();
-}
-
-void TfrmSaleBill::setBillValue(const QString &field, const QVariant &value)
-{
-    MemTable &bill = m_sale.ADOQ_Bill();
-    const bool editing = bill.isEditing();
-    if (!editing)
-        bill.edit();
-    bill.setValue(field, value);
-    if (!editing)
-        bill.post();
-}
-
-bool TfrmSaleBill::billSettled() const
-{
-    return billValue(QStringLiteral("intIsAccount")).toInt() != 0;
-}
-
-bool TfrmSaleBill::billVoided() const
-{
-    return billValue(QStringLiteral("intBackOut")).toInt() != 0;
-}
-
 bool TfrmSaleBill::unsavedChanges() const
 {
     return billEditing() || (frm_SvrItemInput1 && frm_SvrItemInput1->Modified());
-}
-
-QString TfrmSaleBill::billCode() const
-{
-    return billValue(QStringLiteral("vhrBillCode")).toString();
 }
 
 int TfrmSaleBill::BuyerType() const
@@ -1036,7 +1000,7 @@ bool TfrmSaleBill::emptyNewBill()
     if (m_state != Opened)
         return false;
     if (frm_SvrItemInput1) {
-        for (const SaleEntryLines::Line &l : frm_SvrItemInput1->Lines().Lines())
+        for (const SaleEntryLines::Line &l : m_bill->Lines()->Lines())
             if (l.itemId != 0)
                 return false;
     }
@@ -1218,21 +1182,6 @@ bool TfrmSaleBill::saveLines(const QString &failure)
     }
 }
 
-// The header's card and, in the new style, the entry frame's totals, as
-// every save of the bill hands them to the data layer.
-TDM_Sale::SaveInput TfrmSaleBill::saveInput() const
-{
-    TDM_Sale::SaveInput input;
-    input.cardId = m_card.cardId;
-    input.cardTypeId = m_card.cardTypeId;
-    input.cardBandCate = m_bindSource;
-    if (frm_SvrItemInput1) {
-        input.saleTotal = frm_SvrItemInput1->GetSaleTotal();
-        input.discountTotal = frm_SvrItemInput1->GetDiscountTotal();
-    }
-    return input;
-}
-
 bool TfrmSaleBill::mnuSaveClick()
 {
     return saveBill(true);
@@ -1350,7 +1299,7 @@ void TfrmSaleBill::ChooseCustomer()
         return;
     setBillValue(QStringLiteral("intBuyerType"), 4);
     setBillValue(QStringLiteral("intBuyerID"), member);
-    m_card.memberId = member;
+    m_bill->Card().memberId = member;
     showHeader();
 }
 
@@ -1383,10 +1332,7 @@ void TfrmSaleBill::gainRoteChanged(double value)
 {
     if (m_filling)
         return;
-    if (hasBillRow() && m_editable)
-        setBillValue(QStringLiteral("decGainMoneyRote"), value);
-    if (frm_SvrItemInput1)
-        frm_SvrItemInput1->Lines().GainMoneyRote = value > 0 ? value : 1;
+    m_bill->SetGainMoneyRote(value, m_editable);
 }
 
 // ---- navigation ----------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/data/MemTable.h"
 #include "payment/BillMultiPay.h"
+#include "sale/SaleBill.h"
 #include "sale/SaleCashierRules.h"
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
@@ -40,9 +41,9 @@ class Tfrm_SvrItemInput;
 // The front-desk cashier ("前台收银"): the one window in which a sale bill is
 // opened, bound to a guest kind or a member card, given its lines and its
 // payment, and saved, settled, voided or deleted. It keeps the cashier's
-// state (opened, edited, saved, idle) and the bound card; the bill itself
-// lives in the sale data module, the lines and the payment in their frames.
-class TfrmSaleBill : public QDialog, private IBillItemFrame, private IPayCardLookUp
+// state (opened, edited, saved, idle); the bill with its lines, payment and
+// bound card is a SaleBill, which the window shows and edits.
+class TfrmSaleBill : public QDialog
 {
     Q_OBJECT
 
@@ -59,7 +60,7 @@ public:
     int CashierState() const { return m_state; }
     int BillID() const { return m_billId; }
     bool IsEditable() const { return m_editable; }
-    const CashierCard &BoundCard() const { return m_card; }
+    const CashierCard &BoundCard() const { return m_bill->Card(); }
     int BuyerType() const;
 
     // ---- commands ----------------------------------------------------------------------
@@ -120,8 +121,6 @@ public:
                         bool childCardLookUp, bool password);
     bool CheckCardPassword(bool stamp, int cardId);
     void ClearBoundCard();
-    // The fields of a card row as the member service answers a look-up.
-    static void DefineCardFields(MemTable &table);
     // The card reader's insertion (the card number read).
     void CardSwiped(const QString &cardNo);
 
@@ -129,14 +128,12 @@ public:
     void PushTotalsToPay(int mode = 0);
     double OnGetItemPrice(int itemId, bool &canDiscount, double &orgPrice);
     double OnGetItemDiscount(int itemId);
-    QString OnGetCardInfo(int cardId);
-    void OnBatchPay(bool trial, QStringList &items);
-    void OnRealMoneyChanged();
 
     // ---- the widgets tests and the layout reach ---------------------------------------------
     Tfrm_SvrItemInput *ItemFrame() const { return frm_SvrItemInput1; }
     TFram_SaleOldEntry *OldEntryFrame() const { return m_oldEntry; }
-    BillMultiPay &PayModel() { return *m_payModel; }
+    BillMultiPay &PayModel() { return m_bill->Pay(); }
+    SaleBill &Bill() { return *m_bill; }
     QComboBox *DBCBXEh_BuyerType = nullptr;
     QLineEdit *DBEh_MemberCardNO = nullptr;
     QLineEdit *DBEh_AddCode = nullptr;
@@ -174,22 +171,6 @@ public:
     QLabel *CardField(const QString &name) const;
 
 protected:
-    // The payment's view of the line frame (new style); the old style's
-    // grids mark no items paid inside a card.
-    QStringList ItemCardPays() override;
-    QStringList PayableItems() override;
-    std::optional<int> ResolveEntryID(int itemDetailId) override;
-    void ItemPaysChanged() override;
-    void MarkItemsCardPaid(const QStringList &items) override;
-    void SpecifyCardItems() override;
-    void CalcCommissionRate() override;
-    // The payment's card look-ups: the bound card from the window, other
-    // cards from the members, credit and count items from the card accounts.
-    QString CardInfo(int card) override { return OnGetCardInfo(card); }
-    QString MemberCreditInfo(int member) override;
-    int FindCardByNumber(const QString &cardNo) override;
-    bool CheckCardPassword(int card, const QString &password) override { return checkPasswordText(card, password); }
-    QStringList PackageTimeItems(int card) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -197,28 +178,20 @@ protected:
 
 private:
     class QRScan;
-    // The window's answers to its bill's lines.
-    class LineAnswers final : public ISaleLinePrices,
-                              public ISaleLineChecks,
-                              public ISaleLineCommission,
-                              public ISaleLineContext
+    // The window's answers to its bill's lines: the prices and the
+    // commission keys, which follow the guest kind chosen on screen.
+    class LineAnswers final : public ISaleLinePrices, public ISaleLineCommission
     {
     public:
         explicit LineAnswers(TfrmSaleBill &window) : w(window) {}
         double ItemPrice(int itemId, bool &canDiscount, double &orgPrice) override;
         double ItemDiscount(int itemId) override;
-        void CheckStock(int itemId, double amount) override;
-        bool CanItemTimePay(int itemId, double amount) override;
-        bool IsLinePaid(int lineRef) override;
         bool ItemGain(int itemId, int operateId, int operateId2, int employeeId, bool designated, double &gainRate,
                       double &gainValue, double &costRate, double &costValue) override;
         bool ItemTurnover(int itemId, int operateId, int operateId2, int employeeId, bool designated,
                           double &turnoverRate, double &turnoverValue) override;
         std::vector<SaleLineGains::Gain> CalcEntryGain(int modeId, const SaleLineGains::Line &line,
                                                        const std::vector<SaleLineGains::Employee> &employees) override;
-        QDate BusinessDate() override;
-        std::optional<QDomDocument> ExtraAccountCates() override;
-        void Log(const QString &text) override;
 
     private:
         TfrmSaleBill &w;
@@ -236,12 +209,12 @@ private:
     void showHeader();
     void setEditableControls(bool on);
     void showPayButtons();
-    void setBillValue(const QString &field, const QVariant &value);
-    QVariant billValue(const QString &field) const;
-    bool hasBillRow() const;
-    bool hasCardRow() const { return dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty(); }
-    bool billSettled() const;
-    bool billVoided() const;
+    void setBillValue(const QString &field, const QVariant &value) { m_bill->SetValue(field, value); }
+    QVariant billValue(const QString &field) const { return m_bill->Value(field); }
+    bool hasBillRow() const { return m_bill->HasRow(); }
+    bool hasCardRow() const { return m_bill->HasCardRow(); }
+    bool billSettled() const { return m_bill->IsSettled(); }
+    bool billVoided() const { return m_bill->IsVoided(); }
     // The bill is opened or edited and not saved since.
     bool billEditing() const { return m_state == Opened || m_state == Edited; }
     // A new bill without a line, which closing may drop without asking.
@@ -254,7 +227,7 @@ private:
     bool refuseWithoutCard();
     // A line command of a bill still open, run by the entry frame shown.
     void lineCommand(void (Tfrm_SvrItemInput::*newStyle)(), void (TFram_SaleOldEntry::*oldStyle)());
-    QString billCode() const;
+    QString billCode() const { return m_bill->Code(); }
     void assignBillCode();
     void focusFirst();
     void discountTotalChanged();
@@ -265,7 +238,7 @@ private:
     // Runs a command's work; its failure is shown and the bill stays as it was.
     void guarded(const std::function<void()> &work);
     void log(const QString &step);
-    TDM_Sale::SaveInput saveInput() const;
+    TDM_Sale::SaveInput saveInput() const { return m_bill->SaveInput(m_bindSource); }
     bool saveLines(const QString &failure);
     QString runParam(const QString &name, const QString &defaultValue) const;
     bool runFlag(const QString &name, bool defaultValue) const;
@@ -280,21 +253,18 @@ private:
     // card binding
     void showCardFields();
     void writeCardToBill();
-    // The bound member's credit balance ("挂账余额"); blank when the server
-    // cannot say now.
-    QVariant memberCreditBalance(int member);
     void checkCardExpiry();
     bool lookUpChildCards(const QString &cardNo, bool &cancelled, bool &plain, QString &number);
-    bool checkPasswordText(int cardId, const QString &password);
     // A number read that is a hand tag: its open bill is shown, or the shown
     // bill takes the tag; false when the number is no hand tag.
     bool handTagRead(const QString &number, bool onlyPending);
     void showMemberImage(const QString &imageName);
     // hooks
-    void connectLineHooks();
+    // The window follows what the bill tells; the line frame asks the window.
+    void connectBill();
+    SaleEntryLines::Options lineOptions() const;
     void buildOldEntry(QVBoxLayout *area);
     void cardChanged();
-    void connectPayHooks();
     void lineTotalsChanged();
     // settlement
     SaleSettlement::Outcome settleCore();
@@ -303,27 +273,22 @@ private:
     bool settlePreCheck(QString &message);
     // What the cashier is told of a bill merged into another.
     static QString mergedText(const QString &parentCode);
-    // The payment's state against the bill, as both settle checks read it.
-    SaleCashierRules::PaymentGap paymentGap() const;
     void clearCustomerDisplay();
     void cardStatusChanged();
     bool settleChecks();
     void printAfterSettle();
     void withReceipt(const std::function<void(ICashierReceipts &receipts, int billId)> &work);
     void sendNotices();
-    SaleSettlement::BillRef billRef() const;
+    // Whether settling completes the bill's dispatches.
+    bool completesDispatches() const;
 
     SaleBillServices m_s;
     TDM_Sale &m_sale;
     bool m_newStyle = true;
-    std::unique_ptr<BillMultiPay> m_payModel;
-    // The payment's card bookings; none without the card accounts.
-    std::unique_ptr<CardAccountHooks> m_cardBookings;
+    std::unique_ptr<SaleBill> m_bill;
     std::unique_ptr<SaleBillList> m_billList;
     std::unique_ptr<Tfm_ConsumeItemInput> m_itemInput;
     std::unique_ptr<CardEventOwner> m_cardOwner;
-    MemTable dxMD_MemberCard;
-    CashierCard m_card;
 
     int m_billId = 0;
     int m_state = Idle;

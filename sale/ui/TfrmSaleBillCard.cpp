@@ -56,25 +56,12 @@ QString saleKindText(int kind)
 
 } // namespace
 
-void TfrmSaleBill::DefineCardFields(MemTable &table)
-{
-    table.close();
-    table.setFields(TDM_Member::CardFields(true));
-    // What the cashier reads beyond the card dialogs' fields.
-    for (const char *name : {"ShopUnknownCardType", "intCanDeductSCharge", "intCanSendNotifySMS"})
-        if (!table.hasField(QLatin1String(name)))
-            table.addField(QLatin1String(name), FieldType::Integer);
-    if (!table.hasField(QStringLiteral("decPresentMoneyBalance")))
-        table.addField(QStringLiteral("decPresentMoneyBalance"), FieldType::Float);
-}
-
 void TfrmSaleBill::ClearBoundCard()
 {
     frm_BillMultiPay1->SelectPayMode(pmCash);
     frm_BillMultiPay1->LoadBill(0);
-    m_card = CashierCard();
+    m_bill->ClearCard();
     m_bindSource = 0;
-    dxMD_MemberCard.close();
     if (hasBillRow() && m_editable && !billSettled()) {
         setBillValue(QStringLiteral("vhrBuyerCode"), QString());
         setBillValue(QStringLiteral("vhrBuyerName"), QString());
@@ -115,11 +102,11 @@ void TfrmSaleBill::showCardFields()
             text = credit.isValid() ? QString::number(credit.toDouble(), 'f', 2) : QString();
         } else if (bound) {
             const QString &field = f.first;
-            if (!dxMD_MemberCard.hasField(field)) {
+            if (!m_bill->CardRow().hasField(field)) {
                 f.second->clear();
                 continue;
             }
-            const QVariant v = dxMD_MemberCard.value(field);
+            const QVariant v = m_bill->CardRow().value(field);
             if (field == QLatin1String("SaleType"))
                 text = saleKindText(v.toInt());
             else if (field == QLatin1String("JFRate"))
@@ -131,48 +118,17 @@ void TfrmSaleBill::showCardFields()
         }
         f.second->setText(text);
     }
-    const bool package = bound && m_card.saleKind == 3;
+    const bool package = bound && m_bill->Card().saleKind == 3;
     lblPresentMoneyCaption->setVisible(package);
     lblPresentMoney->setVisible(package);
-    if (package && dxMD_MemberCard.hasField(QStringLiteral("decPresentMoneyBalance")))
-        lblPresentMoney->setText(QString::number(dxMD_MemberCard.asFloat(QStringLiteral("decPresentMoneyBalance")), 'f', 2));
+    if (package && m_bill->CardRow().hasField(QStringLiteral("decPresentMoneyBalance")))
+        lblPresentMoney->setText(QString::number(m_bill->CardRow().asFloat(QStringLiteral("decPresentMoneyBalance")), 'f', 2));
 }
 
 void TfrmSaleBill::writeCardToBill()
 {
-    const MemTable &c = dxMD_MemberCard;
-    const int shopId = m_s.system ? m_s.system->ShopID() : 0;
-    const int cardShop = c.asInteger(QStringLiteral("ShopID"));
-    lblCardShop->setText(c.asString(QStringLiteral("ShopName")));
-    // An installation without a shop id never calls a card foreign.
-    chkOtherShop->setChecked(shopId > 0 && cardShop > 0 && cardShop != shopId);
-    m_card.otherShopTicked = chkOtherShop->isChecked();
-    setBillValue(QStringLiteral("intBuyerType"), 3);
-    setBillValue(QStringLiteral("intBuyerID"), c.asInteger(QStringLiteral("MemberID")));
-    setBillValue(QStringLiteral("vhrBuyerCode"), c.asString(QStringLiteral("MemberCode")));
-    setBillValue(QStringLiteral("vhrBuyerName"), c.asString(QStringLiteral("MemberName")));
-    setBillValue(QStringLiteral("vhrBuyerCardCode"), c.asString(QStringLiteral("CardNO")));
-    setBillValue(QStringLiteral("intBuyerSex"), c.asString(QStringLiteral("Sex")) == QStringLiteral("男") ? 2 : 1);
-    const QString mobile = c.asString(QStringLiteral("MobilePhone")).trimmed();
-    setBillValue(QStringLiteral("vhrBuyerTel"), mobile.isEmpty() ? c.asString(QStringLiteral("Tel")) : mobile);
-    setBillValue(QStringLiteral("decBalanceCredit"), memberCreditBalance(c.asInteger(QStringLiteral("MemberID"))));
-    setBillValue(QStringLiteral("decReceiveMoney"), c.asFloat(QStringLiteral("Credit")) + c.asFloat(QStringLiteral("Balance2")));
-    setBillValue(QStringLiteral("intAccountType"), m_card.saleKind == 2 ? 4 : 2);
-    setBillValue(QStringLiteral("intCardBandCate"), m_bindSource);
-}
-
-QVariant TfrmSaleBill::memberCreditBalance(int member)
-{
-    if (member <= 0)
-        return 0.0;
-    QString failure;
-    const std::optional<double> credit =
-        SaleCashierRules::MemberCreditBalance([&] { return MemberCreditInfo(member); }, failure);
-    // Not known now: left blank, and the settlement's own check asks the
-    // server again.
-    if (!credit && m_s.system)
-        m_s.system->Log(QStringLiteral("会员挂账余额读取失败: ") + failure);
-    return credit ? QVariant(*credit) : QVariant();
+    lblCardShop->setText(m_bill->CardRow().asString(QStringLiteral("ShopName")));
+    chkOtherShop->setChecked(m_bill->WriteCardToHeader(m_bindSource));
 }
 
 bool TfrmSaleBill::lookUpChildCards(const QString &cardNo, bool &cancelled, bool &plain, QString &number)
@@ -209,10 +165,10 @@ bool TfrmSaleBill::lookUpChildCards(const QString &cardNo, bool &cancelled, bool
     const QDomElement set = rows.firstChildElement(QStringLiteral("RecordSet"));
     if (set.isNull())
         return false;
-    DefineCardFields(dxMD_MemberCard);
-    dxMD_MemberCard.open();
-    Tvx_XMLTools::LoadDataSetFromXmlEx(set, dxMD_MemberCard, {}, QString(), true);
-    dxMD_MemberCard.first();
+    SaleBill::DefineCardFields(m_bill->CardRow());
+    m_bill->CardRow().open();
+    Tvx_XMLTools::LoadDataSetFromXmlEx(set, m_bill->CardRow(), {}, QString(), true);
+    m_bill->CardRow().first();
     return true;
 }
 
@@ -226,7 +182,7 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
     if (systemFlag(914))
         number = UPublicKW::FullWidthToHalfWidth(number);
     if (number.isEmpty()) {
-        dxMD_MemberCard.close();
+        m_bill->CardRow().close();
         return false;
     }
     bool plain = !childCardLookUp;
@@ -237,30 +193,22 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
         return false;
     if (plain) {
         const bool byMobile = allowMobile && runFlag(QStringLiteral("CanFindCardNoByMobile"), false);
-        m_s.members->LoadCardByCardNO(byMobile ? QStringLiteral("#(CanFBMP)#") + number : number, dxMD_MemberCard);
+        m_s.members->LoadCardByCardNO(byMobile ? QStringLiteral("#(CanFBMP)#") + number : number, m_bill->CardRow());
         loaded = hasCardRow();
     }
     if (!loaded)
         return false;
-    dxMD_MemberCard.first();
-    if (dxMD_MemberCard.asInteger(QStringLiteral("Status")) != 0) {
-        const QString reason = dxMD_MemberCard.asString(QStringLiteral("StatusReason"));
-        dxMD_MemberCard.close();
+    m_bill->CardRow().first();
+    if (m_bill->CardRow().asInteger(QStringLiteral("Status")) != 0) {
+        const QString reason = m_bill->CardRow().asString(QStringLiteral("StatusReason"));
+        m_bill->CardRow().close();
         MessageService::information(QStringLiteral("该会员已经：") + reason, MessageService::hintCaption(), this);
         return false;
     }
-    const MemTable &c = dxMD_MemberCard;
-    m_card.cardId = c.asInteger(QStringLiteral("ID"));
-    m_card.cardTypeId = c.asInteger(QStringLiteral("CardTypeID"));
-    m_card.memberId = c.asInteger(QStringLiteral("MemberID"));
-    m_card.saleKind = c.asInteger(QStringLiteral("SaleType"));
-    m_card.cardProperty = c.asInteger(QStringLiteral("CardProperty"));
-    m_card.foreignCardType = c.asInteger(QStringLiteral("ShopUnknownCardType")) != 0;
-    m_card.discount = c.isNull(QStringLiteral("Discount")) ? 0 : c.asFloat(QStringLiteral("Discount"));
-    m_card.jfRate = c.isNull(QStringLiteral("JFRate")) ? std::nullopt : std::optional<double>(c.asFloat(QStringLiteral("JFRate")));
-    m_card.moneyAccountBalance = c.hasField(QStringLiteral("MoneyAccountBalance")) ? c.asFloat(QStringLiteral("MoneyAccountBalance")) : 0;
+    const MemTable &c = m_bill->CardRow();
+    m_bill->TakeCardFromRow();
     const bool pending = billEditing();
-    if (password && !reload && memberSetting(kCheckCardPwdMode) == 2 && !CheckCardPassword(true, m_card.cardId))
+    if (password && !reload && memberSetting(kCheckCardPwdMode) == 2 && !CheckCardPassword(true, m_bill->Card().cardId))
         MessageService::information(QStringLiteral("会员卡密码验证失败，结算时将会再次要求验证密码"),
                                     MessageService::hintCaption(), this);
     if (pending && c.asFloat(QStringLiteral("MoneySurplus")) < 0)
@@ -269,7 +217,7 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
                                     MessageService::hintCaption(), this);
     if (pending && hasBillRow())
         writeCardToBill();
-    else if (!lblCardShop->text().isEmpty() || dxMD_MemberCard.hasField(QStringLiteral("ShopName")))
+    else if (!lblCardShop->text().isEmpty() || m_bill->CardRow().hasField(QStringLiteral("ShopName")))
         lblCardShop->setText(c.asString(QStringLiteral("ShopName")));
     const QString image = c.hasField(QStringLiteral("MainImage")) ? c.asString(QStringLiteral("MainImage")) : QString();
     if (showPicture && runFlag(QStringLiteral("SwingCardShowMemberImage"), false) && !image.isEmpty())
@@ -280,8 +228,8 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
         if (pending && hasBillRow())
             setBillValue(QStringLiteral("decGainMoneyRote"), rote);
     }
-    if (m_card.saleKind == 3 && m_s.accounts)
-        m_s.accounts->BindCard(m_card.cardId);
+    if (m_bill->Card().saleKind == 3 && m_s.accounts)
+        m_s.accounts->BindCard(m_bill->Card().cardId);
     showCardFields();
     if (hasBillRow())
         showHeader();
@@ -292,9 +240,9 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
 
 void TfrmSaleBill::checkCardExpiry()
 {
-    if (!dxMD_MemberCard.hasField(QStringLiteral("LiftTerminateTime")) || dxMD_MemberCard.isNull(QStringLiteral("LiftTerminateTime")))
+    if (!m_bill->CardRow().hasField(QStringLiteral("LiftTerminateTime")) || m_bill->CardRow().isNull(QStringLiteral("LiftTerminateTime")))
         return;
-    const QDateTime end = dxMD_MemberCard.value(QStringLiteral("LiftTerminateTime")).toDateTime();
+    const QDateTime end = m_bill->CardRow().value(QStringLiteral("LiftTerminateTime")).toDateTime();
     if (!end.isValid() || now() < end)
         return;
     if (memberSetting(kExpiredCardCanUse) != 0) {
@@ -333,12 +281,12 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
     }
     if (bound) {
         if (frm_SvrItemInput1 && unsavedChanges()) {
-            if (m_card.discount > 0 && m_card.discount <= 1)
-                frm_SvrItemInput1->SetBillDiscount(m_card.discount);
-            else if (frm_SvrItemInput1->Lines().BillDiscount() != 1)
+            if (m_bill->Card().discount > 0 && m_bill->Card().discount <= 1)
+                frm_SvrItemInput1->SetBillDiscount(m_bill->Card().discount);
+            else if (m_bill->Lines()->BillDiscount() != 1)
                 frm_SvrItemInput1->SetBillDiscount(1);
         }
-        if (!m_newStyle && m_card.saleKind == 3) {
+        if (!m_newStyle && m_bill->Card().saleKind == 3) {
             ClearBoundCard();
             DBEh_MemberCardNO->clear();
             showError(QStringLiteral("套餐卡请在前台收银新方式中使用."));
@@ -353,13 +301,6 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
     return bound;
 }
 
-bool TfrmSaleBill::checkPasswordText(int cardId, const QString &password)
-{
-    // Both pay paths and the pay line's card dialog come here; the member
-    // layer counts, delays, locks and logs.
-    return m_s.members && m_s.members->CheckCardPassword(cardId, password, QStringLiteral("单据 ") + billCode());
-}
-
 bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
 {
     if (m_sale.IsCardPwdChecked(cardId))
@@ -369,7 +310,7 @@ bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
         return true;
     ICashierShell &shell = *m_s.shell;
     const bool accepted = shell.AskCardPassword(
-        m_card.memberId, cardId, [this, cardId](const QString &password) { return checkPasswordText(cardId, password); },
+        m_bill->Card().memberId, cardId, [this, cardId](const QString &password) { return m_bill->CheckCardPassword(cardId, password); },
         this);
     if (!accepted)
         return false;
@@ -460,7 +401,7 @@ void TfrmSaleBill::visualCardCommand(bool (ICashierVisualCard::*command)())
 
 bool TfrmSaleBill::refuseWithoutCard()
 {
-    if (m_card.cardId > 0 && !billValue(QStringLiteral("vhrBuyerCardCode")).toString().isEmpty())
+    if (m_bill->Card().cardId > 0 && !billValue(QStringLiteral("vhrBuyerCardCode")).toString().isEmpty())
         return false;
     showError(QStringLiteral("没有找到会员卡信息,请刷卡或输入卡号."));
     return true;
@@ -471,7 +412,7 @@ void TfrmSaleBill::mnuCardInfoClick()
     if (refuseWithoutCard())
         return;
     guarded([&] {
-        m_s.memberForms->ShowCardInfo(m_card.cardId, m_card.saleKind, this);
+        m_s.memberForms->ShowCardInfo(m_bill->Card().cardId, m_bill->Card().saleKind, this);
         bool cancelled = false;
         LoadMemberCard(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), true, cancelled, true, false, false, false);
     });
@@ -482,18 +423,18 @@ void TfrmSaleBill::mnuCardAccountClick()
     if (refuseWithoutCard())
         return;
     guarded([&] {
-        m_s.memberForms->ShowCardAccountHistory(m_card.cardId, this);
+        m_s.memberForms->ShowCardAccountHistory(m_bill->Card().cardId, this);
     });
 }
 
 void TfrmSaleBill::mnuMemberExtraClick()
 {
-    if (m_card.memberId <= 0) {
+    if (m_bill->Card().memberId <= 0) {
         showError(QStringLiteral("当前账单没有绑定会员"));
         return;
     }
     guarded([&] {
-        m_s.memberForms->ShowMemberExtraRecords(m_card.memberId, this);
+        m_s.memberForms->ShowMemberExtraRecords(m_bill->Card().memberId, this);
     });
 }
 

@@ -39,16 +39,9 @@ QString TfrmSaleBill::mergedText(const QString &parentCode)
     return QStringLiteral("当前单据已经被【%1】单据合单了").arg(parentCode);
 }
 
-SaleSettlement::BillRef TfrmSaleBill::billRef() const
+bool TfrmSaleBill::completesDispatches() const
 {
-    SaleSettlement::BillRef ref;
-    ref.billId = m_billId;
-    ref.billCode = billCode();
-    ref.billGuid = billValue(QStringLiteral("uGUID")).toString();
-    ref.fillDate = billValue(QStringLiteral("dtmFillDate")).toDateTime().date();
-    ref.completeDispatches = m_s.dispatch && m_s.dispatch->Enabled() && m_s.dispatch->CompleteOnSettle();
-    ref.fundPackages = runFlag(QStringLiteral("EnableACNewStyle"), false);
-    return ref;
+    return m_s.dispatch && m_s.dispatch->Enabled() && m_s.dispatch->CompleteOnSettle();
 }
 
 bool TfrmSaleBill::adminCheck(const QString &right)
@@ -67,11 +60,11 @@ bool TfrmSaleBill::settlePreCheck(QString &message)
         message = QStringLiteral("不能结算,") + mergedText(parentCode);
         return false;
     }
-    if (frm_SvrItemInput1 && std::abs(frm_SvrItemInput1->GetDiscountTotal() - billValue(QStringLiteral("decDiscountTotal")).toDouble()) > 0.01) {
+    if (!m_bill->LinesMatchHeader()) {
         message = QStringLiteral("折后金额合计不正确,请重试.");
         return false;
     }
-    switch (paymentGap()) {
+    switch (m_bill->PaymentGap()) {
     case SaleCashierRules::PaymentGap::WrongAmount:
         message = QStringLiteral("结算金额不正确,请重试.");
         return false;
@@ -87,14 +80,6 @@ bool TfrmSaleBill::settlePreCheck(QString &message)
     return true;
 }
 
-SaleCashierRules::PaymentGap TfrmSaleBill::paymentGap() const
-{
-    return SaleCashierRules::SettlePaymentGap(m_card.saleKind, m_payModel->GetShouldPayMoney(),
-                                              billValue(QStringLiteral("decAccountReceivable")).toDouble(),
-                                              !frm_SvrItemInput1 || frm_SvrItemInput1->HasEntries(),
-                                              m_payModel->IsFullyPaid());
-}
-
 // Steps 3 to 13: everything that may refuse before anything is booked.
 bool TfrmSaleBill::settleChecks()
 {
@@ -107,7 +92,7 @@ bool TfrmSaleBill::settleChecks()
         showError(QStringLiteral("不能结算,") + mergedText(parentCode));
         return false;
     }
-    if (frm_SvrItemInput1 && frm_SvrItemInput1->Lines().HasPackageInnerItems() && !m_payModel->IsPackageNewStyle()) {
+    if (m_bill->PackagesNeedPackageCard()) {
         showError(QStringLiteral("项目中有包含套内项目的套餐项目，必须在启用套餐卡新特性的同时绑定套餐卡才能结算"));
         return false;
     }
@@ -136,7 +121,7 @@ bool TfrmSaleBill::settleChecks()
         m_state = Saved;
         return false;
     }
-    switch (paymentGap()) {
+    switch (m_bill->PaymentGap()) {
     case SaleCashierRules::PaymentGap::WrongAmount:
         showError(QStringLiteral("结算金额不正确,请重试."));
         if (!m_newStyle)
@@ -161,7 +146,7 @@ bool TfrmSaleBill::settleChecks()
         if ((linesChanged || preferentialChanged) && !adminCheck(QStringLiteral("验证前台收银时修改折扣或优惠金额")))
             return false;
     }
-    if (memberSetting(kVerifyMemberCredit) != 0 && m_payModel->HasMemberCredit()
+    if (memberSetting(kVerifyMemberCredit) != 0 && m_bill->Pay().HasMemberCredit()
         && !adminCheck(QStringLiteral("验证会员挂账")))
         return false;
     return true;
@@ -174,26 +159,19 @@ SaleSettlement::Outcome TfrmSaleBill::settleCore()
     if (billCode().isEmpty())
         return {};
     log(QStringLiteral("收银结算=6"));
-    if (m_card.saleKind == 2) {
-        if (!hasCardRow())
-            throw Exception(QStringLiteral("没有找到会员信息,请刷卡!"));
-        const QString refusal = SaleCashierRules::CountCardRefusal(dxMD_MemberCard.asFloat(QStringLiteral("Time2")),
-                                                                   billValue(QStringLiteral("decReceiveMoney")).toDouble());
-        if (!refusal.isEmpty())
-            throw Exception(refusal);
-    }
+    m_bill->CheckCountCardTimes();
     log(QStringLiteral("收银结算=7"));
-    if (m_card.cardId > 0 && hasCardRow()
-        && dxMD_MemberCard.asInteger(QStringLiteral("ID")) != m_card.cardId) {
+    if (m_bill->Card().cardId > 0 && hasCardRow()
+        && m_bill->CardRow().asInteger(QStringLiteral("ID")) != m_bill->Card().cardId) {
         DBEh_MemberCardNO->setFocus();
         throw Exception(QStringLiteral("请重新刷卡..."));
     }
     const bool qrSkips = CashierQRCode::SkipsCardPassword(
         m_bindSource, runParam(QLatin1String(CashierQRCode::SkipPasswordParam), QStringLiteral("false")));
-    if (m_payModel->BoundCardUsed() && !qrSkips && !CheckCardPassword(false, m_card.cardId))
+    if (m_bill->Pay().BoundCardUsed() && !qrSkips && !CheckCardPassword(false, m_bill->Card().cardId))
         return {};
     log(QStringLiteral("收银结算=8"));
-    const SaleSettlement::Outcome outcome = m_s.settlement->Settle(billRef(), *m_payModel);
+    const SaleSettlement::Outcome outcome = m_bill->Settle(*m_s.settlement, completesDispatches());
     for (const QString &warning : outcome.warnings)
         showError(warning);
     log(QStringLiteral("收银结算=9B"));
@@ -290,13 +268,13 @@ void TfrmSaleBill::sendNotices()
     bill.accountTime = billValue(QStringLiteral("dtmAccountTime")).toDateTime();
     bill.guestKind = BuyerType();
     SaleNotices::Card card;
-    card.cardId = m_card.cardId;
-    card.memberId = m_card.memberId;
-    card.saleType = m_card.saleKind;
+    card.cardId = m_bill->Card().cardId;
+    card.memberId = m_bill->Card().memberId;
+    card.saleType = m_bill->Card().saleKind;
     if (hasCardRow()) {
-        card.memberName = dxMD_MemberCard.asString(QStringLiteral("MemberName"));
-        card.mobilePhone = dxMD_MemberCard.asString(QStringLiteral("MobilePhone"));
-        card.canSendNotifySMS = dxMD_MemberCard.value(QStringLiteral("intCanSendNotifySMS"));
+        card.memberName = m_bill->CardRow().asString(QStringLiteral("MemberName"));
+        card.mobilePhone = m_bill->CardRow().asString(QStringLiteral("MobilePhone"));
+        card.canSendNotifySMS = m_bill->CardRow().value(QStringLiteral("intCanSendNotifySMS"));
     }
     guarded([&] {
         m_s.notices->AfterSettleNotify(settings, bill, card);
@@ -353,7 +331,7 @@ void TfrmSaleBill::mnuBackOutClick()
                 != MessageService::Answer::Yes
             || !adminCheck(QStringLiteral("作废前台收银单据")))
             return;
-        m_s.settlement->VoidBill(billRef(), *m_payModel);
+        m_bill->Void(*m_s.settlement, completesDispatches());
         LoadBillByID(m_billId);
         MessageService::information(QStringLiteral("单据作废成功！"), MessageService::hintCaption(), this);
         m_state = Idle;

@@ -434,7 +434,18 @@ private:
 // ---- the frame ----------------------------------------------------------------------------------
 
 Tfrm_SvrItemInput::Tfrm_SvrItemInput(TDM_Sale &sale, const SaleEntryLines::Options &options, QWidget *parent)
-    : QWidget(parent), m_sale(sale), m_ownLines(sale.MakeEntryLines(options)), m_lines(*m_ownLines)
+    : Tfrm_SvrItemInput(sale, sale.MakeEntryLines(options), nullptr, parent)
+{
+}
+
+Tfrm_SvrItemInput::Tfrm_SvrItemInput(TDM_Sale &sale, SaleEntryLines &lines, QWidget *parent)
+    : Tfrm_SvrItemInput(sale, nullptr, &lines, parent)
+{
+}
+
+Tfrm_SvrItemInput::Tfrm_SvrItemInput(TDM_Sale &sale, std::unique_ptr<SaleEntryLines> own, SaleEntryLines *shown,
+                                     QWidget *parent)
+    : QWidget(parent), m_sale(sale), m_ownLines(std::move(own)), m_lines(shown ? *shown : *m_ownLines)
 {
     m_linesModel = std::make_unique<LinesModel>(*this);
     m_lines.OnTotalsChanged = [this] {
@@ -450,7 +461,7 @@ Tfrm_SvrItemInput::Tfrm_SvrItemInput(TDM_Sale &sale, const SaleEntryLines::Optio
         m_inTotals = false;
     };
     m_slotsModel = std::make_unique<SlotsModel>(*this);
-    m_noteShown = options.showItemNote;
+    m_noteShown = m_lines.options().showItemNote;
     buildLayout();
 }
 
@@ -459,6 +470,8 @@ Tfrm_SvrItemInput::~Tfrm_SvrItemInput()
     // The views go before the models they show.
     m_lineGrid->setModel(nullptr);
     m_slotGrid->setModel(nullptr);
+    // Lines of a bill outlive the frame: they no longer call it.
+    m_lines.OnTotalsChanged = nullptr;
 }
 
 void Tfrm_SvrItemInput::buildLayout()

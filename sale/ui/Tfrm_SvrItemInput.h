@@ -36,6 +36,8 @@ class Tfrm_SvrItemInput : public QWidget
 
 public:
     Tfrm_SvrItemInput(TDM_Sale &sale, const SaleEntryLines::Options &options, QWidget *parent = nullptr);
+    // Shows lines the bill owns; they outlive the frame.
+    Tfrm_SvrItemInput(TDM_Sale &sale, SaleEntryLines &lines, QWidget *parent = nullptr);
     ~Tfrm_SvrItemInput() override;
 
     SaleEntryLines &Lines() { return m_lines; }
@@ -150,6 +152,7 @@ private:
     void storeInnerItem(int row);
 
     TDM_Sale &m_sale;
+    Tfrm_SvrItemInput(TDM_Sale &sale, std::unique_ptr<SaleEntryLines> own, SaleEntryLines *shown, QWidget *parent);
     std::unique_ptr<SaleEntryLines> m_ownLines;
     SaleEntryLines &m_lines;
     class LinesModel;

@@ -5,17 +5,9 @@
 namespace quellix::test {
 namespace {
 
-QString itemPay(int cate, int account, int detail, double amount, double money)
+ItemCardPay itemPay(int cate, int account, int detail, double amount, double money)
 {
-    QString s;
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("ConsumeCate"), QString::number(cate));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("PayBandAccountID"), QString::number(account));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("ItemID"), QStringLiteral("11"));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("ItemDetailID"), QString::number(detail));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("Amount"), QString::number(amount));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("TimeSurplus"), QStringLiteral("4"));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("PayMoney"), QString::number(money));
-    return s;
+    return {cate, account, 11, detail, amount, 4, money};
 }
 
 // A package card bound with new features on; the item frame marks items
@@ -27,12 +19,12 @@ protected:
     {
         PayFixture::SetUp();
         pay->settings().newStyle = true;
-        pay->SetItemFrame(&frame);
+        pay->SetBillItems(&frame);
         pay->SetAvailableCard(4);
         pay->SetShouldPay(1, 2, 80, 100, 80);
     }
     ItemFrameStub frame;
-    QStringList &itemPays = frame.itemPays;
+    QList<ItemCardPay> &itemPays = frame.itemPays;
 };
 
 TEST_F(CountSettle, ItemFrameMarksBecomeTheFirstLine)
@@ -40,7 +32,7 @@ TEST_F(CountSettle, ItemFrameMarksBecomeTheFirstLine)
     struct Case
     {
         const char *name;
-        QStringList pays;
+        QList<ItemCardPay> pays;
         bool taken;
         double money, times;
     };

@@ -134,7 +134,7 @@ TEST_P(ServerPayment, CountSettleBookedButNotStoredGivesTheCountsBack)
     pay->totals().shouldPayMoney = 25;
     ItemFrameStub frame;
     frame.resolve = [](int detail) { return detail; };
-    pay->SetItemFrame(&frame);
+    pay->SetBillItems(&frame);
     ASSERT_TRUE(pay->IsFullyPaid());
     m_db->exec(QStringLiteral("drop table Sale_PayItemTimeDetails"));
 

@@ -9,18 +9,18 @@
 namespace quellix::test {
 namespace {
 
-QString payableEntry(int detail, int payItem, const char *name, double times, double money)
+PayableItem payableEntry(int detail, int payItem, const char *name, double times, double money)
 {
-    QString s;
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("intItemDetailID"), QString::number(detail));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("intItemID"), QString::number(100 + payItem));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("vhrItemName"), u(name));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("intPayItemID"), QString::number(payItem));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("vhrPayItemName"), u(name));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("decShouldPayTime"), QString::number(times));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("decAmount"), QString::number(times));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("decPayMoney"), QString::number(money));
-    return s;
+    PayableItem item;
+    item.itemDetailID = detail;
+    item.itemID = 100 + payItem;
+    item.itemName = u(name);
+    item.payItemID = payItem;
+    item.payItemName = u(name);
+    item.shouldPayTime = times;
+    item.amount = times;
+    item.payMoney = money;
+    return item;
 }
 
 QString cardItem(int payItem, const char *name, double valid, int account)
@@ -42,9 +42,9 @@ protected:
     void SetUp() override
     {
         PayFixture::SetUp();
-        frame.payable = QStringList{payableEntry(-1, 501, "洗发", 2, 50), payableEntry(-2, 502, "剪发", 1, 30),
+        frame.payable = QList<PayableItem>{payableEntry(-1, 501, "洗发", 2, 50), payableEntry(-2, 502, "剪发", 1, 30),
                                     payableEntry(-3, 503, "染发", 1, 90)};
-        pay->SetItemFrame(&frame);
+        pay->SetBillItems(&frame);
         hooks.timeItems = [](int) {
             return QStringList{cardItem(501, "洗发", 3, 31), cardItem(502, "剪发", 0.5, 32), cardItem(509, "护理", 4, 33)};
         };

@@ -1,0 +1,521 @@
+#include "sale/SaleBill.h"
+
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "members/TDM_Member.h"
+#include "payment/CardAccountHooks.h"
+#include "sale/ICashierMembers.h"
+#include "sale/ICashierSystem.h"
+#include "sale/ISaleStock.h"
+#include "sale/TDM_Sale.h"
+
+#include <cmath>
+
+namespace quellix {
+
+namespace {
+
+// The range the cashier may give the commission coefficient.
+constexpr double kMinGainMoneyRote = 0.01;
+constexpr double kMaxGainMoneyRote = 1;
+
+} // namespace
+
+// The card accounts' bookings, with the bill's batch sent as the cashier
+// sends it.
+class SaleBill::CashierBookings final : public CardAccountHooks
+{
+public:
+    CashierBookings(SaleBill &bill, Tdm_AccountMgr &accounts, Settings settings)
+        : CardAccountHooks(*bill.m_pay, accounts, std::move(settings)), m_bill(bill)
+    {
+    }
+    void BatchCardPay(bool trial, QStringList &items) override { m_bill.batchPay(trial, items); }
+
+private:
+    SaleBill &m_bill;
+};
+
+SaleBill::SaleBill(const Services &services, bool newStyle, const SaleEntryLines::Options &lineOptions)
+    : m_sale(services.sale), m_system(services.system), m_members(services.members), m_stock(services.stock),
+      m_accounts(services.accounts), m_newStyle(newStyle)
+{
+    m_sale.NewStyle = newStyle;
+    m_pay = m_sale.MakeBillPayment();
+    BillMultiPay::Settings &pay = m_pay->settings();
+    pay.newStyle = runFlag(QStringLiteral("EnableACNewStyle"), false);
+    pay.alipayWhole = m_system.RunParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
+    pay.weChatWhole = m_system.RunParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
+    if (newStyle) {
+        m_lines = m_sale.MakeEntryLines(lineOptions);
+        m_lines->answers().checks = this;
+        m_lines->answers().context = this;
+    }
+    m_cardRow.setObjectName(QStringLiteral("dxMD_MemberCard"));
+    DefineCardFields(m_cardRow);
+    if (m_accounts) {
+        CardAccountHooks::Settings settings;
+        settings.pointsRatio = [this](int) { return SaleCashierRules::PointsRatio(m_card.jfRate) * 100; };
+        m_bookings = std::make_unique<CashierBookings>(*this, *m_accounts, std::move(settings));
+        m_bookings->Connect();
+    }
+    m_pay->SetCardLookUp(this);
+    m_pay->SetBillItems(this);
+}
+
+SaleBill::~SaleBill() = default;
+
+bool SaleBill::runFlag(const QString &name, bool defaultValue) const
+{
+    const QString v =
+        m_system.RunParam(name, defaultValue ? QStringLiteral("true") : QStringLiteral("false")).trimmed().toLower();
+    return v == QLatin1String("true") || v == QLatin1String("1");
+}
+
+// ---- the header -----------------------------------------------------------------------------
+
+bool SaleBill::HasRow() const
+{
+    const MemTable &bill = m_sale.ADOQ_Bill();
+    return bill.isActive() && !bill.isEmpty();
+}
+
+QVariant SaleBill::Value(const QString &field) const
+{
+    return HasRow() ? m_sale.ADOQ_Bill().value(field) : QVariant();
+}
+
+void SaleBill::SetValue(const QString &field, const QVariant &value)
+{
+    MemTable &bill = m_sale.ADOQ_Bill();
+    const bool editing = bill.isEditing();
+    if (!editing)
+        bill.edit();
+    bill.setValue(field, value);
+    if (!editing)
+        bill.post();
+}
+
+int SaleBill::Id() const
+{
+    return m_sale.CurrentBillID();
+}
+
+// ---- the bound card -----------------------------------------------------------------------------
+
+void SaleBill::DefineCardFields(MemTable &table)
+{
+    table.close();
+    table.setFields(TDM_Member::CardFields(true));
+    // What the cashier reads beyond the card dialogs' fields.
+    for (const char *name : {"ShopUnknownCardType", "intCanDeductSCharge", "intCanSendNotifySMS"})
+        if (!table.hasField(QLatin1String(name)))
+            table.addField(QLatin1String(name), FieldType::Integer);
+    if (!table.hasField(QStringLiteral("decPresentMoneyBalance")))
+        table.addField(QStringLiteral("decPresentMoneyBalance"), FieldType::Float);
+}
+
+void SaleBill::TakeCardFromRow()
+{
+    const MemTable &c = m_cardRow;
+    m_card.cardId = c.asInteger(QStringLiteral("ID"));
+    m_card.cardTypeId = c.asInteger(QStringLiteral("CardTypeID"));
+    m_card.memberId = c.asInteger(QStringLiteral("MemberID"));
+    m_card.saleKind = c.asInteger(QStringLiteral("SaleType"));
+    m_card.cardProperty = c.asInteger(QStringLiteral("CardProperty"));
+    m_card.foreignCardType = c.asInteger(QStringLiteral("ShopUnknownCardType")) != 0;
+    m_card.discount = c.isNull(QStringLiteral("Discount")) ? 0 : c.asFloat(QStringLiteral("Discount"));
+    m_card.jfRate = c.isNull(QStringLiteral("JFRate")) ? std::nullopt : std::optional<double>(c.asFloat(QStringLiteral("JFRate")));
+    m_card.moneyAccountBalance =
+        c.hasField(QStringLiteral("MoneyAccountBalance")) ? c.asFloat(QStringLiteral("MoneyAccountBalance")) : 0;
+}
+
+void SaleBill::ClearCard()
+{
+    m_card = CashierCard();
+    m_cardRow.close();
+}
+
+QString SaleBill::CardInfo(int cardId)
+{
+    if (m_card.saleKind == 3 && m_accounts)
+        return m_accounts->GetMoneyAccountInfo(cardId);
+    MemTable other;
+    MemTable *card = &m_cardRow;
+    if (!HasCardRow() || card->asInteger(QStringLiteral("ID")) != cardId) {
+        DefineCardFields(other);
+        m_members.LoadCardByID(cardId, other);
+        card = &other;
+    }
+    if (!card->isActive() || card->isEmpty())
+        return QString();
+    const auto text = [card](const char *field) {
+        return card->hasField(QLatin1String(field)) ? card->asString(QLatin1String(field)) : QString();
+    };
+    const bool moneyCard = card->asInteger(QStringLiteral("SaleType")) == 1;
+    QString info;
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("nCardID"), QString::number(cardId));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("sMemberName"), text("MemberName"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardTypeName"), text("CardTypeName"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardNo"), text("CardNO"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("bIsMoneyCard"), moneyCard ? QStringLiteral("True") : QStringLiteral("False"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("bTimeCard"), moneyCard ? QStringLiteral("False") : QStringLiteral("True"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fSurplusMoney"), text("Balance"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("nSurplusTime"), text("Time"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fCreditMoney"), text("Credit"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fValidSurplusMoney"), text("Balance2"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("nVaildSurplusTime"), text("Time2"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fValidCreditMoney"), text("Credit"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fCentSurplus"), text("JF"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("nMemberID"), text("MemberID"));
+    return info;
+}
+
+QString SaleBill::MemberCreditInfo(int member)
+{
+    return m_accounts ? CardAccountHooks::MemberCreditInfo(*m_accounts, member) : QString();
+}
+
+int SaleBill::FindCardByNumber(const QString &cardNo)
+{
+    MemTable card;
+    DefineCardFields(card);
+    m_members.LoadCardByCardNO(cardNo, card);
+    return card.isActive() && !card.isEmpty() ? card.asInteger(QStringLiteral("ID")) : 0;
+}
+
+bool SaleBill::CheckCardPassword(int card, const QString &password)
+{
+    // Both pay paths and the pay line's card dialog come here; the member
+    // layer counts, delays, locks and logs.
+    return m_members.CheckCardPassword(card, password, QStringLiteral("单据 ") + Code());
+}
+
+QStringList SaleBill::PackageTimeItems(int card)
+{
+    return m_accounts ? CardAccountHooks::PackageTimeItems(*m_accounts, card) : QStringList();
+}
+
+// ---- the lines as the payment reads them ----------------------------------------------------------
+
+QList<ItemCardPay> SaleBill::ItemCardPays()
+{
+    QList<ItemCardPay> pays;
+    if (!m_lines)
+        return pays;
+    // The lines keep no consume kind, so none of them counts as paid
+    // inside the card by itself.
+    for (const SaleEntryLines::Line &l : m_lines->Lines()) {
+        if (l.itemId == 0)
+            continue;
+        ItemCardPay pay;
+        pay.itemDetailID = l.ref();
+        pay.itemID = l.itemId;
+        pay.amount = l.amount;
+        pay.payMoney = l.discountTotal;
+        pays.append(pay);
+    }
+    return pays;
+}
+
+QList<PayableItem> SaleBill::PayableItems()
+{
+    // The old style's grids offer no items to the count-card dialog.
+    return {};
+}
+
+std::optional<int> SaleBill::ResolveEntryID(int itemDetailId)
+{
+    if (!m_lines)
+        return std::nullopt;
+    return m_lines->MapLineId(itemDetailId);
+}
+
+void SaleBill::ItemPaysChanged()
+{
+    if (m_lines && OnItemPaysChanged)
+        OnItemPaysChanged();
+}
+
+void SaleBill::MarkItemsCardPaid(const QList<PaidItem> &items)
+{
+    if (!m_lines)
+        return;
+    QStringList bindings;
+    for (const PaidItem &item : items) {
+        QString binding;
+        Tvx_StrTools::SetParamValue(binding, QStringLiteral("ItemDetailID"), QString::number(item.itemDetailID));
+        Tvx_StrTools::SetParamValue(binding, QStringLiteral("PayBandAccountID"), QString::number(item.accountID));
+        bindings.append(binding);
+    }
+    m_lines->SetLinePayBandAccounts(bindings);
+}
+
+void SaleBill::RealMoneyCalculated(double realMoney)
+{
+    const auto rote = SaleCashierRules::GainMoneyRote(realMoney, Value(QStringLiteral("decDiscountTotal")).toDouble());
+    // Without a discount total the coefficient stays as it is.
+    if (rote && *rote >= kMinGainMoneyRote && *rote <= kMaxGainMoneyRote && OnGainMoneyRoteCalculated)
+        OnGainMoneyRoteCalculated(*rote);
+}
+
+void SaleBill::SetGainMoneyRote(double value, bool store)
+{
+    if (store && HasRow())
+        SetValue(QStringLiteral("decGainMoneyRote"), value);
+    if (m_lines)
+        m_lines->GainMoneyRote = value > 0 ? value : 1;
+}
+
+void SaleBill::batchPay(bool trial, QStringList &items)
+{
+    if (!trial && runFlag(QStringLiteral("CanCheckPABalanceGreaterMC"), false)) {
+        const QString refusal = SaleCashierRules::CreditBalanceRefusal(
+            items, Value(QStringLiteral("decBalanceCredit")).toDouble(), m_card.moneyAccountBalance);
+        if (!refusal.isEmpty())
+            throw Exception(refusal);
+    }
+    SaleCashierRules::DropUnearnedPoints(items);
+    // Only the bookings made over the accounts call this.
+    m_accounts->BatchPay(trial, Code(), Value(QStringLiteral("uGUID")).toString(), false,
+                         SaleCashierRules::PointsRatio(m_card.jfRate), items);
+}
+
+bool SaleBill::WriteCardToHeader(int bindSource)
+{
+    const MemTable &c = m_cardRow;
+    const int shopId = m_system.ShopID();
+    const int cardShop = c.asInteger(QStringLiteral("ShopID"));
+    // An installation without a shop id never calls a card foreign.
+    m_card.otherShopTicked = shopId > 0 && cardShop > 0 && cardShop != shopId;
+    SetValue(QStringLiteral("intBuyerType"), 3);
+    SetValue(QStringLiteral("intBuyerID"), c.asInteger(QStringLiteral("MemberID")));
+    SetValue(QStringLiteral("vhrBuyerCode"), c.asString(QStringLiteral("MemberCode")));
+    SetValue(QStringLiteral("vhrBuyerName"), c.asString(QStringLiteral("MemberName")));
+    SetValue(QStringLiteral("vhrBuyerCardCode"), c.asString(QStringLiteral("CardNO")));
+    SetValue(QStringLiteral("intBuyerSex"), c.asString(QStringLiteral("Sex")) == QStringLiteral("男") ? 2 : 1);
+    const QString mobile = c.asString(QStringLiteral("MobilePhone")).trimmed();
+    SetValue(QStringLiteral("vhrBuyerTel"), mobile.isEmpty() ? c.asString(QStringLiteral("Tel")) : mobile);
+    SetValue(QStringLiteral("decBalanceCredit"), MemberCreditBalance(c.asInteger(QStringLiteral("MemberID"))));
+    SetValue(QStringLiteral("decReceiveMoney"), c.asFloat(QStringLiteral("Credit")) + c.asFloat(QStringLiteral("Balance2")));
+    SetValue(QStringLiteral("intAccountType"), m_card.saleKind == 2 ? 4 : 2);
+    SetValue(QStringLiteral("intCardBandCate"), bindSource);
+    return m_card.otherShopTicked;
+}
+
+QVariant SaleBill::MemberCreditBalance(int member)
+{
+    if (member <= 0)
+        return 0.0;
+    QString failure;
+    const std::optional<double> credit =
+        SaleCashierRules::MemberCreditBalance([&] { return MemberCreditInfo(member); }, failure);
+    // Not known now: left blank, and the settlement's own check asks the
+    // server again.
+    if (!credit)
+        m_system.Log(QStringLiteral("会员挂账余额读取失败: ") + failure);
+    return credit ? QVariant(*credit) : QVariant();
+}
+
+// ---- the lines ------------------------------------------------------------------------------------
+
+SaleBill::TotalsChange SaleBill::TakeLineTotals()
+{
+    if (!m_lines || !HasRow())
+        return TotalsChange::None;
+    const double sale = m_lines->GetSaleTotal();
+    const double discount = m_lines->GetDiscountTotal();
+    TotalsChange change = TotalsChange::None;
+    const QVariant storedSale = Value(QStringLiteral("decSaleTotal"));
+    if (storedSale.toDouble() != sale || !storedSale.isValid()) {
+        SetValue(QStringLiteral("decSaleTotal"), sale);
+        change = TotalsChange::Sale;
+    }
+    const QVariant storedDiscount = Value(QStringLiteral("decDiscountTotal"));
+    if (storedDiscount.toDouble() != discount || !storedDiscount.isValid()) {
+        SetValue(QStringLiteral("decDiscountTotal"), discount);
+        change = TotalsChange::Discount;
+    }
+    return change;
+}
+
+bool SaleBill::LinesMatchHeader() const
+{
+    return !m_lines || std::abs(m_lines->GetDiscountTotal() - Value(QStringLiteral("decDiscountTotal")).toDouble()) <= 0.01;
+}
+
+bool SaleBill::PackagesNeedPackageCard() const
+{
+    return m_lines && m_lines->HasPackageInnerItems() && !m_pay->IsPackageNewStyle();
+}
+
+void SaleBill::ApplySpecifiedPay(QStringList &items, bool usePurchasePrice)
+{
+    if (!m_lines)
+        return;
+    m_lines->ApplySpecifiedPay(items, usePurchasePrice);
+    m_pay->ApplySpecifiedPay(items);
+}
+
+TDM_Sale::SaveInput SaleBill::SaveInput(int bindSource) const
+{
+    TDM_Sale::SaveInput input;
+    input.cardId = m_card.cardId;
+    input.cardTypeId = m_card.cardTypeId;
+    input.cardBandCate = bindSource;
+    if (m_lines) {
+        input.saleTotal = m_lines->GetSaleTotal();
+        input.discountTotal = m_lines->GetDiscountTotal();
+    }
+    return input;
+}
+
+// ---- what the lines ask ---------------------------------------------------------------------------
+
+void SaleBill::CheckStock(int itemId, double amount)
+{
+    if (m_stock.HasEnoughStock(2, itemId, amount))
+        return;
+    throw Exception(m_sale.GetItemCodeName(itemId) + QStringLiteral(" 库存量不足"));
+}
+
+bool SaleBill::CanItemTimePay(int itemId, double)
+{
+    return m_accounts && m_accounts->IsBoundTimeItem(itemId);
+}
+
+bool SaleBill::IsLinePaid(int lineRef)
+{
+    return m_pay->IsItemPaidByCard(lineRef);
+}
+
+QDate SaleBill::BusinessDate()
+{
+    return m_system.BusinessDate();
+}
+
+std::optional<QDomDocument> SaleBill::ExtraAccountCates()
+{
+    // Without the card accounts (a single shop) package rows of extra
+    // accounts read as unknown.
+    if (!m_accounts)
+        return std::nullopt;
+    return m_accounts->GetExtraAccountCateSet();
+}
+
+void SaleBill::Log(const QString &text)
+{
+    m_system.Log(text);
+}
+
+// ---- the payment ----------------------------------------------------------------------------------
+
+void SaleBill::PutCardOnPay(int buyerType)
+{
+    BillMultiPay &pay = *m_pay;
+    if (buyerType != 3) {
+        pay.SetMoneyCard(0);
+    } else if (m_card.saleKind == 3) {
+        pay.SetAvailableCard(m_card.cardId);
+    } else if (m_card.saleKind == 2) {
+        if (m_card.cardId > 0)
+            pay.SetTimeCard(m_card.cardId);
+        const QVariant times = Value(QStringLiteral("decReceiveMoney"));
+        if (times.isValid())
+            pay.SetShouldPayTime(int(times.toDouble()));
+    } else {
+        pay.SetMoneyCard(m_card.cardId);
+    }
+}
+
+int SaleBill::PushDueToPay(int mode)
+{
+    BillMultiPay &pay = *m_pay;
+    const double quantity = m_lines ? m_lines->GetAmountTotal() : m_sale.GetOldStyleQuantityTotal();
+    const int timePayLines = m_lines ? m_lines->GetTimePayLineCount() : 0;
+    pay.SetBoundMemberID(m_card.memberId);
+    if (mode == 0)
+        mode = SaleCashierRules::PayModeForCardKind(pay.BoundCardKind(),
+                                                    pay.totals().shouldItemTimePayItems > 0 || timePayLines > 0);
+    if (mode != pmOldCountCard)
+        pay.SetShouldPay(timePayLines, quantity, Value(QStringLiteral("decAccountReceivable")).toDouble(),
+                         Value(QStringLiteral("decSaleTotal")).toDouble(),
+                         Value(QStringLiteral("decDiscountTotal")).toDouble());
+    return mode;
+}
+
+SaleCashierRules::PaymentGap SaleBill::PaymentGap() const
+{
+    return SaleCashierRules::SettlePaymentGap(m_card.saleKind, m_pay->GetShouldPayMoney(),
+                                              Value(QStringLiteral("decAccountReceivable")).toDouble(),
+                                              !m_lines || m_lines->HasEntries(), m_pay->IsFullyPaid());
+}
+
+void SaleBill::CheckCountCardTimes() const
+{
+    if (m_card.saleKind != 2)
+        return;
+    if (!HasCardRow())
+        throw Exception(QStringLiteral("没有找到会员信息,请刷卡!"));
+    const QString refusal = SaleCashierRules::CountCardRefusal(m_cardRow.asFloat(QStringLiteral("Time2")),
+                                                               Value(QStringLiteral("decReceiveMoney")).toDouble());
+    if (!refusal.isEmpty())
+        throw Exception(refusal);
+}
+
+// ---- whole-bill operations ---------------------------------------------------------------------
+
+SaleSettlement::BillRef SaleBill::Ref(bool completeDispatches) const
+{
+    SaleSettlement::BillRef ref;
+    ref.billId = Id();
+    ref.billCode = Code();
+    ref.billGuid = Value(QStringLiteral("uGUID")).toString();
+    ref.fillDate = Value(QStringLiteral("dtmFillDate")).toDateTime().date();
+    ref.completeDispatches = completeDispatches;
+    ref.fundPackages = runFlag(QStringLiteral("EnableACNewStyle"), false);
+    return ref;
+}
+
+SaleSettlement::Outcome SaleBill::Settle(SaleSettlement &settlement, bool completeDispatches)
+{
+    return settlement.Settle(Ref(completeDispatches), *m_pay);
+}
+
+void SaleBill::Void(SaleSettlement &settlement, bool completeDispatches)
+{
+    settlement.VoidBill(Ref(completeDispatches), *m_pay);
+}
+
+bool SaleBill::Open(int billId)
+{
+    ClearCard();
+    if (!m_sale.LoadBill(billId))
+        return false;
+    m_sale.SetEditState(TDM_Sale::Idle);
+    if (m_lines)
+        m_lines->LoadBill(billId);
+    else
+        m_sale.OpenBillEntries(billId);
+    const QString cardNo = Value(QStringLiteral("vhrBuyerCardCode")).toString();
+    if (!cardNo.isEmpty()) {
+        m_members.LoadCardByCardNO(cardNo, m_cardRow);
+        if (HasCardRow()) {
+            m_cardRow.first();
+            TakeCardFromRow();
+        }
+    }
+    // A bill still open is paid afresh; a settled or voided one shows what
+    // was stored.
+    if (IsSettled() || IsVoided()) {
+        m_pay->LoadBill(billId);
+        return true;
+    }
+    m_pay->LoadBill(0);
+    PutCardOnPay(Value(QStringLiteral("intBuyerType")).toInt());
+    m_pay->SelectPayMode(PushDueToPay(0));
+    return true;
+}
+
+} // namespace quellix

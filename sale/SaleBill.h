@@ -1,0 +1,190 @@
+#pragma once
+
+#include "core/data/MemTable.h"
+#include "payment/BillMultiPay.h"
+#include "sale/SaleCashierRules.h"
+#include "sale/SaleEntryLines.h"
+#include "sale/SaleSettlement.h"
+#include "sale/TDM_Sale.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace quellix {
+
+class CardAccountHooks;
+class ICashierMembers;
+class ICashierSystem;
+class ISaleStock;
+class TDM_Sale;
+class Tdm_AccountMgr;
+
+// The sale bill at the cashier, without any widget: its header (the sale
+// module's bill row), its lines (the new style's; the old style's two grids
+// are the sale module's), its payment and the member card bound to it. The
+// payment reads the lines and the cards through it in typed records and
+// books through the card bookings it connects; the cashier windows show it
+// and forward what the cashier types, and a test settles, voids and opens it
+// again without them.
+class SaleBill final : private IPayBillItems,
+                       public IPayCardLookUp,
+                       private ISaleLineChecks,
+                       private ISaleLineContext
+{
+public:
+    // What the bill is built over; the card accounts are optional (a single
+    // shop): without them package cards bind without accounts and nothing is
+    // booked on a card.
+    struct Services
+    {
+        TDM_Sale &sale;
+        ICashierSystem &system;
+        ICashierMembers &members;
+        ISaleStock &stock;
+        Tdm_AccountMgr *accounts = nullptr;
+    };
+
+    // The new style keeps its lines here, made with `lineOptions`; the bill
+    // answers their stock and card checks and their context, the window
+    // their prices and commission keys.
+    SaleBill(const Services &services, bool newStyle, const SaleEntryLines::Options &lineOptions = {});
+    ~SaleBill() override;
+    SaleBill(const SaleBill &) = delete;
+    SaleBill &operator=(const SaleBill &) = delete;
+
+    bool NewStyle() const { return m_newStyle; }
+    BillMultiPay &Pay() { return *m_pay; }
+    const BillMultiPay &Pay() const { return *m_pay; }
+    // The new style's lines; none in the old style.
+    SaleEntryLines *Lines() { return m_lines.get(); }
+    const SaleEntryLines *Lines() const { return m_lines.get(); }
+
+    // ---- the header ------------------------------------------------------------------
+    bool HasRow() const;
+    QVariant Value(const QString &field) const;
+    void SetValue(const QString &field, const QVariant &value);
+    QString Code() const { return Value(QStringLiteral("vhrBillCode")).toString(); }
+    bool IsSettled() const { return Value(QStringLiteral("intIsAccount")).toInt() != 0; }
+    bool IsVoided() const { return Value(QStringLiteral("intBackOut")).toInt() != 0; }
+
+    // ---- the bound card ----------------------------------------------------------------
+    const CashierCard &Card() const { return m_card; }
+    CashierCard &Card() { return m_card; }
+    // The card's row as the member service answers a look-up.
+    MemTable &CardRow() { return m_cardRow; }
+    const MemTable &CardRow() const { return m_cardRow; }
+    bool HasCardRow() const { return m_cardRow.isActive() && !m_cardRow.isEmpty(); }
+    // The fields of a card row.
+    static void DefineCardFields(MemTable &table);
+    // The bound card takes the card row's current record.
+    void TakeCardFromRow();
+    void ClearCard();
+    // The bound card's member and figures go into the header, bound as
+    // `bindSource` says; true when the card belongs to another shop.
+    bool WriteCardToHeader(int bindSource);
+    // The bound member's credit balance ("挂账余额"); blank when the server
+    // cannot say now.
+    QVariant MemberCreditBalance(int member);
+    // The card as a parameter string (the pay line's card dialogs read it):
+    // the bound card from its row, a package card from its accounts, any
+    // other from the members; empty when it is not known.
+    QString CardInfo(int card) override;
+    // The member's credit account (empty: none), a card by its number (0:
+    // none), the member layer's guarded password check, and the count
+    // items of a package card.
+    QString MemberCreditInfo(int member) override;
+    int FindCardByNumber(const QString &cardNo) override;
+    bool CheckCardPassword(int card, const QString &password) override;
+    QStringList PackageTimeItems(int card) override;
+
+    // ---- the commission coefficient ------------------------------------------------------
+    // The coefficient the lines' commission is computed with; stored in the
+    // header when `store`.
+    void SetGainMoneyRote(double value, bool store);
+    // The coefficient the real money gives, once the card side answered it;
+    // the window shows it (and hands it back through SetGainMoneyRote).
+    std::function<void(double rote)> OnGainMoneyRoteCalculated;
+    // The items paid inside the card changed; the window marks its lines.
+    std::function<void()> OnItemPaysChanged;
+
+    // ---- the lines -----------------------------------------------------------------------------
+    // What changed in the header when the lines' totals went into it.
+    enum class TotalsChange { None, Sale, Discount };
+    TotalsChange TakeLineTotals();
+    // Whether the lines' discount total still is the header's.
+    bool LinesMatchHeader() const;
+    // Package lines with inner items settle only on a package card with
+    // the new features on.
+    bool PackagesNeedPackageCard() const;
+    // The items the package card's dialog chose go onto the lines and the
+    // payment.
+    void ApplySpecifiedPay(QStringList &items, bool usePurchasePrice);
+    // What a save hands the data layer: the card and the lines' totals.
+    TDM_Sale::SaveInput SaveInput(int bindSource) const;
+
+    // ---- the payment -------------------------------------------------------------------------
+    // The bound card goes to the payment, by the guest kind the cashier
+    // chose (3: member).
+    void PutCardOnPay(int buyerType);
+    // What the lines ask for goes to the payment; answers the pay mode its
+    // first line takes (`mode` the cashier's choice, 0 the card's own).
+    int PushDueToPay(int mode);
+    // The payment's state against the header, as the settle checks read it.
+    SaleCashierRules::PaymentGap PaymentGap() const;
+    // A count card pays only the times it has left: raises why not.
+    void CheckCountCardTimes() const;
+
+    // ---- whole-bill operations -------------------------------------------------------------
+    // The bill as the settlement names it; dispatches are completed when
+    // the cashier has dispatch on and set to complete on settling.
+    SaleSettlement::BillRef Ref(bool completeDispatches) const;
+    // Settles or voids the bill shown, through the settlement; raises what
+    // it raises.
+    SaleSettlement::Outcome Settle(SaleSettlement &settlement, bool completeDispatches);
+    void Void(SaleSettlement &settlement, bool completeDispatches);
+    // Shows a stored bill: its header, lines and the card it was bound to,
+    // and its payment: the stored one of a settled or voided bill, else a
+    // new one asking for the receivable. False when there is no such bill.
+    bool Open(int billId);
+    int Id() const;
+
+private:
+    class CashierBookings;
+    // IPayBillItems
+    QList<ItemCardPay> ItemCardPays() override;
+    QList<PayableItem> PayableItems() override;
+    std::optional<int> ResolveEntryID(int itemDetailId) override;
+    void ItemPaysChanged() override;
+    void MarkItemsCardPaid(const QList<PaidItem> &items) override;
+    void RealMoneyCalculated(double realMoney) override;
+
+    // ISaleLineChecks, ISaleLineContext
+    void CheckStock(int itemId, double amount) override;
+    bool CanItemTimePay(int itemId, double amount) override;
+    bool IsLinePaid(int lineRef) override;
+    QDate BusinessDate() override;
+    std::optional<QDomDocument> ExtraAccountCates() override;
+    void Log(const QString &text) override;
+
+    // The bill's batch as the cashier sends it: the credit check, the
+    // points rule, the bill's own guid.
+    void batchPay(bool trial, QStringList &items);
+    bool runFlag(const QString &name, bool defaultValue) const;
+
+    TDM_Sale &m_sale;
+    ICashierSystem &m_system;
+    ICashierMembers &m_members;
+    ISaleStock &m_stock;
+    Tdm_AccountMgr *m_accounts = nullptr;
+    bool m_newStyle = true;
+    std::unique_ptr<BillMultiPay> m_pay;
+    std::unique_ptr<SaleEntryLines> m_lines;
+    std::unique_ptr<CardAccountHooks> m_bookings;
+    MemTable m_cardRow;
+    CashierCard m_card;
+};
+
+} // namespace quellix
