@@ -85,7 +85,9 @@ TEST(CallBehindDialog, FailingDroppedAndTimedOutCallsRaiseTheWorkersText)
 TEST(CallBehindDialog, StoppedWaitRaisesAndTheLateReplyIsDropped)
 {
     DialogCalls d;
-    d.m.main->script(kCall, ScriptedAnswer::delay(400));
+    // The reply is held at the server until the user has ended the wait, so
+    // it comes late however slow the machine is.
+    d.m.main->script(kCall, ScriptedAnswer::heldUntilOpened(QStringLiteral("stopped")));
     auto *button = d.dlg->findChild<QPushButton *>(QStringLiteral("Btn_StopWait"));
     QTimer click;
     click.setInterval(5);
@@ -93,6 +95,7 @@ TEST(CallBehindDialog, StoppedWaitRaisesAndTheLateReplyIsDropped)
         if (d.dlg->Revealed() && d.dlg->ElapsedSec() >= 4) {
             click.stop();
             QTest::mouseClick(button, Qt::LeftButton);
+            d.m.main->openGate(QStringLiteral("stopped"));
         }
     });
     click.start();

@@ -4,9 +4,9 @@
 
 #include "tests/testmain/TestText.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace quellix::test {
 
@@ -22,6 +22,15 @@ QString nestedEach(int depth, const QString &inner = QStringLiteral("{名}"))
     for (int i = 0; i < depth; ++i)
         text += QStringLiteral("<!--end-->");
     return text;
+}
+
+// The work the filler did on this thread: the bound holds for the work
+// itself, however busy the machine is with other programs.
+qint64 threadCpuMSec()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 ReceiptTemplate::Data rows(int count)
@@ -53,10 +62,9 @@ TEST(ReceiptTemplateBounds, PastTheBoundsPrintsOneErrorLineQuickly)
         {nestedEach(2, QString(100000, u'x')), 40, "内容超过"},
     };
     for (const auto &c : cases) {
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 before = threadCpuMSec();
         const QString out = ReceiptTemplate::Expand(c.text, rows(c.rows));
-        EXPECT_LT(clock.elapsed(), 3000) << c.reason;
+        EXPECT_LT(threadCpuMSec() - before, 3000) << c.reason;
         EXPECT_TRUE(out.startsWith(u("<p>单据格式错误："))) << out.left(80).toStdString();
         EXPECT_TRUE(out.contains(u(c.reason))) << out.left(80).toStdString();
         EXPECT_LT(out.size(), 200);
