@@ -7,8 +7,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QTest>
 
 #include <atomic>
 #include <thread>
@@ -183,9 +182,7 @@ TEST_F(ClearFixture, ClearingHoldsTheDatabaseLockAgainstOtherThreads)
             otherGotLock = true;
         });
         // The other thread either gets the lock or falls asleep waiting for it.
-        QDeadlineTimer bound(15000);
-        while (!otherGotLock && !test::threadSleeps(otherId) && !bound.hasExpired())
-            QThread::msleep(1);
+        QTest::qWaitFor([&] { return otherGotLock || test::threadSleeps(otherId); }, 15000);
         EXPECT_FALSE(otherGotLock.load());
         EXPECT_TRUE(test::threadSleeps(otherId));
     };

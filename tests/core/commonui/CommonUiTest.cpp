@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QDialogButtonBox>
@@ -42,8 +41,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -112,11 +111,13 @@ TEST(BackupWait, RunsOnAThreadAndShowsOnlyWhenSlow)
 
     TBackupWaitDlg slow;
     std::atomic<bool> sawWindow{false};
+    std::promise<void> windowShown;
+    std::future<void> shown = windowShown.get_future();
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (slow.isVisible()) {
-            sawWindow = true;
+        if (slow.isVisible() && !sawWindow.exchange(true)) {
             saveShot(&slow, QStringLiteral("backup-wait"));
+            windowShown.set_value();
         }
     });
     probe.start(20);
@@ -127,9 +128,7 @@ TEST(BackupWait, RunsOnAThreadAndShowsOnlyWhenSlow)
             workerThread = QThread::currentThread();
             p(40);
             // Slow until the window has shown (at the latest after half a minute).
-            QDeadlineTimer bound(30000);
-            while (!sawWindow && !bound.hasExpired())
-                QThread::msleep(5);
+            shown.wait_for(std::chrono::seconds(30));
         },
         100);
     EXPECT_EQ(error, QString());

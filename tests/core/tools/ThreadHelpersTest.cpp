@@ -15,8 +15,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <latch>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -25,6 +27,36 @@ using namespace quellix;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The rounds a polling handler has made; the test waits for a round to come
+// instead of sleeping on its own.
+class Rounds
+{
+public:
+    void bump()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_count;
+        }
+        m_changed.notify_all();
+    }
+    int count()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_count;
+    }
+    bool reach(int target, std::chrono::milliseconds timeout = 15s)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return m_count >= target; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_count = 0;
+};
 
 // Captured by a task's method: its destruction proves the task has let go of
 // its method, which happens only when the task releases itself.
@@ -107,24 +139,21 @@ TEST(TSingleThreadTask, FailureThatEndsTheTaskIsKeptInTheLog)
 TEST(TSingleThreadTask, PollingTaskEndsWhenItsKeeperAsksItToStop)
 {
     auto r = releaseSignal();
-    std::atomic<int> rounds{0};
+    Rounds rounds;
     std::atomic<bool> sawStop{false};
     TSingleThreadTask::Handle h = TSingleThreadTask::RunTaskMethod(
         3, [s = std::move(r.signal), &rounds, &sawStop](TSingleThreadTask &task) {
             while (!task.Terminated()) {
-                ++rounds;
-                std::this_thread::sleep_for(1ms);
+                rounds.bump();
+                std::this_thread::sleep_for(1ms); // a worker that polls, as the device readers do
             }
             sawStop = task.StopToken().stop_requested();
         });
     ASSERT_TRUE(h.IsValid());
-    while (rounds.load() < 3)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(rounds.reach(3));
     EXPECT_FALSE(h.Terminated());
     // Still running: it goes on polling, and has not let go of its method.
-    const int seen = rounds.load();
-    while (rounds.load() < seen + 3)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(rounds.reach(rounds.count() + 3));
     EXPECT_EQ(r.future.wait_for(0ms), std::future_status::timeout);
     h.Terminate();
     EXPECT_TRUE(h.Terminated());
@@ -266,23 +295,22 @@ TEST(TBMDThreadGroupEx, RefusedThreadGivesNull)
 TEST(TBMDThread, TerminateEndsAPollingHandlerAndTheGroupJoinsOnExit)
 {
     std::atomic<bool> ended{false};
-    std::atomic<int> rounds{0};
+    Rounds rounds;
     TBMDThread *t = nullptr;
     {
         TBMDThreadGroupEx group;
         t = group.NewThread();
         t->SetOnExecute([&ended, &rounds](TBMDThread &self) {
             while (!self.Terminated()) {
-                ++rounds;
-                std::this_thread::sleep_for(1ms);
+                rounds.bump();
+                std::this_thread::sleep_for(1ms); // a worker that polls, as the device readers do
             }
             ended = true;
         });
         t->Start();
         EXPECT_TRUE(t->Running());
         // It polls on, a few rounds, without being asked to end.
-        while (rounds.load() < 3)
-            std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(rounds.reach(3));
         EXPECT_FALSE(ended.load());
     } // the group asks its threads to stop and waits for them
     EXPECT_TRUE(ended.load());
