@@ -13,6 +13,12 @@ class ICashierSystem
 public:
     virtual ~ICashierSystem() = default;
     virtual QString RunParam(const QString &name, const QString &defaultValue) = 0;
+    // A run parameter read as a switch: "true" or "1" in any case.
+    bool RunFlag(const QString &name, bool defaultValue)
+    {
+        const QString v = RunParam(name, defaultValue ? QStringLiteral("true") : QStringLiteral("false")).trimmed().toLower();
+        return v == QLatin1String("true") || v == QLatin1String("1");
+    }
     virtual QDateTime Now() = 0;
     virtual QDate BusinessDate() = 0;
     virtual int ShopID() = 0;

@@ -68,9 +68,7 @@ SaleBill::~SaleBill() = default;
 
 bool SaleBill::runFlag(const QString &name, bool defaultValue) const
 {
-    const QString v =
-        m_system.RunParam(name, defaultValue ? QStringLiteral("true") : QStringLiteral("false")).trimmed().toLower();
-    return v == QLatin1String("true") || v == QLatin1String("1");
+    return m_system.RunFlag(name, defaultValue);
 }
 
 // ---- the header -----------------------------------------------------------------------------

@@ -724,8 +724,7 @@ QString TfrmSaleBill::runParam(const QString &name, const QString &defaultValue)
 
 bool TfrmSaleBill::runFlag(const QString &name, bool defaultValue) const
 {
-    const QString v = runParam(name, defaultValue ? QStringLiteral("true") : QStringLiteral("false")).trimmed().toLower();
-    return v == QLatin1String("true") || v == QLatin1String("1");
+    return m_s.system ? m_s.system->RunFlag(name, defaultValue) : defaultValue;
 }
 
 QDateTime TfrmSaleBill::now() const
