@@ -11,7 +11,16 @@ namespace quellix {
 
 namespace {
 
-const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// Milliseconds kept: a wait of one second must not be cut short by the
+// second the failure fell in. Rows written before carry whole seconds.
+const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+const QString kWholeSeconds = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QDateTime timeOf(const QString &text)
+{
+    const QDateTime t = QDateTime::fromString(text, kTime);
+    return t.isValid() ? t : QDateTime::fromString(text, kWholeSeconds);
+}
 
 void ensureTable(const QSqlDatabase &db)
 {
@@ -34,7 +43,7 @@ Count countOf(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString &ke
     q.addBindValue(key);
     if (!q.exec() || !q.next())
         return {};
-    return {q.value(0).toInt(), QDateTime::fromString(q.value(1).toString(), kTime)};
+    return {q.value(0).toInt(), timeOf(q.value(1).toString())};
 }
 
 } // namespace

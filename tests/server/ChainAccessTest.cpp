@@ -256,6 +256,18 @@ void ageFailures(StandInServer &server)
     });
 }
 
+// As if the last failure had only just happened, however long the machine
+// took to get here from it.
+void freshenFailures(StandInServer &server)
+{
+    server.store().withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure=?"));
+        q.addBindValue(QDateTime::currentDateTime().addSecs(60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        return q.exec();
+    });
+}
+
 } // namespace
 
 TEST_F(ChainAccess, CardPasswordGuessesWaitLongerThenLockUntilTheShopSetsANewPassword)
@@ -267,6 +279,7 @@ TEST_F(ChainAccess, CardPasswordGuessesWaitLongerThenLockUntilTheShopSetsANewPas
     for (int i = 0; i < GuessLimiter::FreeTries; ++i)
         EXPECT_EQ(check("0000"), QStringLiteral("false")) << i;
     // From now on each try waits: even the right password is not looked at.
+    freshenFailures(*server);
     EXPECT_EQ(check("1234"), QStringLiteral("fault: 密码错误次数过多，请1秒后再试"));
     ageFailures(*server);
     EXPECT_EQ(check("1234"), QStringLiteral("true"));   // the wait is over; a good try clears the count
