@@ -312,15 +312,11 @@ void BillMultiPay::SetLineMoneyCard(int index, int card, bool autoFill)
     if (card > 0 && IsCardUsedForMode(index, line.payMode, card))
         throw Exception(paytext::cardUsed());
     if (m_lookUp) {
-        const QString info = m_lookUp->CardInfo(card);
-        if (info.isEmpty())
+        const std::optional<PayCardInfo> info = m_lookUp->CardInfo(card);
+        if (!info)
             throw Exception(paytext::noMoneyCardInfo());
         line.moneyCardID = card;
-        line.memberName = payParam(info, QStringLiteral("sMemberName"));
-        line.cardNo = payParam(info, QStringLiteral("sCardNo"));
-        line.cardSurplusMoney = payParam(info, QStringLiteral("fValidSurplusMoney")).toDouble();
-        line.moneyCardCreditMoney = payParam(info, QStringLiteral("fValidCreditMoney")).toDouble();
-        line.centSurplus = payParam(info, QStringLiteral("fCentSurplus")).toDouble();
+        ApplyCardInfo(line, *info);
         m_totals.bandCardMoney = line.cardSurplusMoney;
         m_totals.bandCardMoneyAccountMoney = line.cardSurplusMoney;
     }

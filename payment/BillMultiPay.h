@@ -75,24 +75,62 @@ public:
     virtual void UndoPackageItems(const QStringList &items) = 0;
 };
 
+// A member card as a pay line and the card dialogs read it.
+struct PayCardInfo
+{
+    int cardID = 0;
+    int memberID = 0;
+    QString memberName;
+    QString cardNo;
+    QString cardTypeName;
+    bool moneyCard = false; // a stored-value card (sale kind 1)
+    bool timeCard = false;  // a count card: the card dialog lists its time items
+    double surplusMoney = 0;
+    double validSurplusMoney = 0; // what a line may take from it
+    double creditMoney = 0;
+    double validCreditMoney = 0;
+    double centSurplus = 0; // points
+    int surplusTime = 0;
+    int validSurplusTime = 0; // old count card: times a line may take
+    double totalAccountSurplus = 0; // package card: every account together
+};
+
+// A member's credit account as a credit pay line reads it.
+struct MemberCreditAccount
+{
+    int accountID = 0; // 0: the member keeps no credit account
+    double accountSurplus = 0; // below 0 by what the member owes
+    double limitMoney = 0;     // below 0: the member may owe without limit
+    bool canUsed = false;
+    QString cause; // why it cannot be used
+    QString memberName;
+};
+
+// One count item of a card: what it pays and the times left on it.
+struct CardTimeItem
+{
+    int accountID = 0;
+    int timeCardPayItemID = 0; // the item it pays
+    QString payItem;
+    double surplusTime = 0;
+    double validSurplusTime = 0;
+};
+
 // The member cards and credit accounts as the payment and its card dialogs
 // look them up.
 class IPayCardLookUp
 {
 public:
     virtual ~IPayCardLookUp() = default;
-    // Parameter string of the card: sMemberName, sCardNo, fValidSurplusMoney,
-    // fValidCreditMoney, fCentSurplus, fTotalAccountSurplus, nVaildSurplusTime;
-    // empty: the card is not known.
-    virtual QString CardInfo(int card) = 0;
-    // Credit account of a member: AccountSurplus, LimitMoney, CanUsed, Cause,
-    // MemberName; empty: none.
-    virtual QString MemberCreditInfo(int member) = 0;
+    // None: the card is not known.
+    virtual std::optional<PayCardInfo> CardInfo(int card) = 0;
+    // None: the member's credit account cannot be had.
+    virtual std::optional<MemberCreditAccount> MemberCreditInfo(int member) = 0;
     // The card of a number; 0: none.
     virtual int FindCardByNumber(const QString &cardNo) = 0;
     virtual bool CheckCardPassword(int card, const QString &password) = 0;
-    // The count items of a card (one parameter string each); empty: none.
-    virtual QStringList PackageTimeItems(int card) = 0;
+    // The count items of a card; empty: none.
+    virtual QList<CardTimeItem> PackageTimeItems(int card) = 0;
 };
 
 // Pay modes of a payment line (intPayMode); 21 to 30 are the extra modes.
@@ -495,7 +533,7 @@ private:
     };
 
     void PostLine(PayLine &line);
-    void ApplyCardInfo(PayLine &line, const QString &info);
+    void ApplyCardInfo(PayLine &line, const PayCardInfo &info);
     QStringList CountSettleItems(int lineId) const;
     void ReadCountSettleReplies(StoredRowSums &sums, const QStringList &items, bool updatePaidItems);
     void WriteItemRows(int payDetailId, int lineId);

@@ -10,11 +10,6 @@ namespace quellix {
 
 namespace {
 
-bool isBoolTrue(const QString &text)
-{
-    return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text.toInt() != 0;
-}
-
 // Restores a flag on every way out.
 class FlagScope
 {
@@ -301,13 +296,13 @@ void BillMultiPay::SetLinePayMode(int index, int payMode, bool autoFill)
     }
 }
 
-void BillMultiPay::ApplyCardInfo(PayLine &line, const QString &info)
+void BillMultiPay::ApplyCardInfo(PayLine &line, const PayCardInfo &info)
 {
-    line.memberName = payparam::get(info, QStringLiteral("sMemberName"));
-    line.cardNo = payparam::get(info, QStringLiteral("sCardNo"));
-    line.cardSurplusMoney = payparam::getNumber(info, QStringLiteral("fValidSurplusMoney"));
-    line.moneyCardCreditMoney = payparam::getNumber(info, QStringLiteral("fValidCreditMoney"));
-    line.centSurplus = payparam::getNumber(info, QStringLiteral("fCentSurplus"));
+    line.memberName = info.memberName;
+    line.cardNo = info.cardNo;
+    line.cardSurplusMoney = info.validSurplusMoney;
+    line.moneyCardCreditMoney = info.validCreditMoney;
+    line.centSurplus = info.centSurplus;
 }
 
 void BillMultiPay::SetLinePackageCard(int index, int card, bool autoFill)
@@ -320,18 +315,18 @@ void BillMultiPay::SetLinePackageCard(int index, int card, bool autoFill)
         if (i != index && m_lines.at(i).payMode == mode && m_lines.at(i).availableCardID == card)
             throw Exception(paytext::cardUsed());
     const bool loads = mode == pmMoneyCard || mode == pmPoints || mode == pmCountSettle;
-    QString info;
+    std::optional<PayCardInfo> info;
     if (loads && m_lookUp) {
         info = m_lookUp->CardInfo(card);
-        if (info.isEmpty())
+        if (!info)
             throw Exception(paytext::noPackageCardInfo());
     }
     line.availableCardID = card;
     if (!loads)
         return;
-    if (!info.isEmpty()) {
-        ApplyCardInfo(line, info);
-        m_totals.bandCardMoney = payparam::getNumber(info, QStringLiteral("fTotalAccountSurplus"));
+    if (info) {
+        ApplyCardInfo(line, *info);
+        m_totals.bandCardMoney = info->totalAccountSurplus;
         m_totals.bandCardMoneyAccountMoney = line.cardSurplusMoney;
     }
     if (autoFill) {
@@ -355,13 +350,14 @@ void BillMultiPay::SetLineCountCard(int index, int card, bool autoFill)
     PayLine &line = m_lines[index];
     if (IsCardUsedForMode(index, line.payMode, card))
         throw Exception(paytext::cardUsed());
-    QString info;
+    // A card the look-up does not know has no times left.
+    PayCardInfo info;
     if (line.payMode == pmOldCountCard && m_lookUp)
-        info = m_lookUp->CardInfo(card);
+        info = m_lookUp->CardInfo(card).value_or(PayCardInfo());
     line.timeCardID = card;
     if (line.payMode != pmOldCountCard || !m_lookUp)
         return;
-    line.cardSurplusTime = int(payparam::getNumber(info, QStringLiteral("nVaildSurplusTime")));
+    line.cardSurplusTime = info.validSurplusTime;
     if (!autoFill)
         return;
     const int due = m_totals.shouldPayTimeOld;
@@ -371,8 +367,8 @@ void BillMultiPay::SetLineCountCard(int index, int card, bool autoFill)
         line.timeCardSurplusAfter = line.cardSurplusTime - due;
         line.payComplete = true;
     }
-    line.memberName = payparam::get(info, QStringLiteral("sMemberName"));
-    line.cardNo = payparam::get(info, QStringLiteral("sCardNo"));
+    line.memberName = info.memberName;
+    line.cardNo = info.cardNo;
     PostLine(line);
 }
 
@@ -382,19 +378,19 @@ void BillMultiPay::SetLineCreditMember(int index, int member, bool autoFill)
         return;
     if (IsMemberCredited(index, member))
         throw Exception(paytext::memberCreditedTwice());
-    const QString info = m_lookUp ? m_lookUp->MemberCreditInfo(member) : QString();
-    if (info.isEmpty())
+    const std::optional<MemberCreditAccount> info = m_lookUp ? m_lookUp->MemberCreditInfo(member) : std::nullopt;
+    if (!info)
         throw Exception(paytext::noCreditInfo());
-    const double surplus = payparam::getNumber(info, QStringLiteral("AccountSurplus"));
-    const double limit = payparam::getNumber(info, QStringLiteral("LimitMoney"));
-    if (!isBoolTrue(payparam::get(info, QStringLiteral("CanUsed"))))
-        throw Exception(payparam::get(info, QStringLiteral("Cause")));
+    const double surplus = info->accountSurplus;
+    const double limit = info->limitMoney;
+    if (!info->canUsed)
+        throw Exception(info->cause);
     // A limit below 0 means the member may owe without limit.
     if (limit >= 0 && limit + surplus <= 0)
         throw Exception(paytext::creditFull());
     PayLine &line = m_lines[index];
     line.creditMemberID = member;
-    line.memberName = payparam::get(info, QStringLiteral("MemberName"));
+    line.memberName = info->memberName;
     line.creditSurplus = surplus;
     line.creditLimit = limit >= 0 ? std::optional<double>(limit) : std::nullopt;
     if (!autoFill)

@@ -1,5 +1,6 @@
 #include "CardAccountHooks.h"
 
+#include "PayParams.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 
 #include <QUuid>
@@ -18,15 +19,82 @@ void CardAccountHooks::Connect()
     m_pay.OnLog = [mgr](const QString &text) { mgr->LogText(text); };
 }
 
-QString CardAccountHooks::MemberCreditInfo(Tdm_AccountMgr &accounts, int member)
+namespace {
+
+QString param(const QString &params, const char *name) { return payparam::get(params, QString::fromLatin1(name)); }
+double number(const QString &params, const char *name) { return param(params, name).toDouble(); }
+// The accounts write a flag as "true" or as a number (-1 true, 0 false).
+bool flag(const QString &params, const char *name)
 {
-    return accounts.GetMemberCreditInfo(member);
+    const QString text = param(params, name);
+    return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text.toInt() != 0;
 }
 
-QStringList CardAccountHooks::PackageTimeItems(Tdm_AccountMgr &accounts, int card)
+} // namespace
+
+std::optional<PayCardInfo> CardAccountHooks::ReadMoneyAccountInfo(const QString &info)
+{
+    if (info.isEmpty())
+        return std::nullopt;
+    PayCardInfo card;
+    card.cardID = param(info, "nCardID").toInt();
+    card.memberID = param(info, "nMemberID").toInt();
+    card.memberName = param(info, "sMemberName");
+    card.cardNo = param(info, "sCardNo");
+    card.cardTypeName = param(info, "sCardTypeName");
+    card.moneyCard = flag(info, "bIsMoneyCard");
+    // The money accounts say nothing of counts.
+    card.timeCard = false;
+    card.validSurplusMoney = number(info, "fValidSurplusMoney");
+    card.validCreditMoney = number(info, "fValidCreditMoney");
+    card.centSurplus = number(info, "fCentSurplus");
+    card.totalAccountSurplus = number(info, "fTotalAccountSurplus");
+    return card;
+}
+
+std::optional<MemberCreditAccount> CardAccountHooks::ReadMemberCreditInfo(const QString &info)
+{
+    if (info.isEmpty())
+        return std::nullopt;
+    MemberCreditAccount account;
+    account.accountID = param(info, "AccountID").toInt();
+    account.accountSurplus = number(info, "AccountSurplus");
+    account.limitMoney = number(info, "LimitMoney");
+    account.canUsed = flag(info, "CanUsed");
+    account.cause = param(info, "Cause");
+    account.memberName = param(info, "MemberName");
+    return account;
+}
+
+CardTimeItem CardAccountHooks::ReadTimeItem(const QString &item)
+{
+    CardTimeItem t;
+    t.accountID = param(item, "intAccountID").toInt();
+    t.timeCardPayItemID = param(item, "intTimeCardPayItemID").toInt();
+    t.payItem = param(item, "vhrPayItem");
+    t.surplusTime = number(item, "decSurplusTime");
+    t.validSurplusTime = number(item, "decValidSurplusTime");
+    return t;
+}
+
+std::optional<PayCardInfo> CardAccountHooks::MoneyAccountCard(Tdm_AccountMgr &accounts, int card)
+{
+    return ReadMoneyAccountInfo(accounts.GetMoneyAccountInfo(card));
+}
+
+std::optional<MemberCreditAccount> CardAccountHooks::MemberCreditInfo(Tdm_AccountMgr &accounts, int member)
+{
+    return ReadMemberCreditInfo(accounts.GetMemberCreditInfo(member));
+}
+
+QList<CardTimeItem> CardAccountHooks::PackageTimeItems(Tdm_AccountMgr &accounts, int card)
 {
     const auto items = card == accounts.BoundCardID() ? accounts.CopyBoundTimeItems() : std::nullopt;
-    return items ? items->lines : QStringList();
+    QList<CardTimeItem> list;
+    if (items)
+        for (const QString &line : items->lines)
+            list.append(ReadTimeItem(line));
+    return list;
 }
 
 int CardAccountHooks::PayByMoneyCard(bool trial, int card, double money, double &realMoney)

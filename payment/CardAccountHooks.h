@@ -31,10 +31,16 @@ public:
 
     // Hands the payment these bookings and the accounts' operation log.
     void Connect();
-    // The look-ups the accounts answer: the member's credit account, the
-    // bound card's count items (none for another card).
-    static QString MemberCreditInfo(Tdm_AccountMgr &accounts, int member);
-    static QStringList PackageTimeItems(Tdm_AccountMgr &accounts, int card);
+    // The look-ups the accounts answer: a card by its money accounts (a
+    // package bill's cards), the member's credit account, the bound card's
+    // count items (none for another card).
+    static std::optional<PayCardInfo> MoneyAccountCard(Tdm_AccountMgr &accounts, int card);
+    static std::optional<MemberCreditAccount> MemberCreditInfo(Tdm_AccountMgr &accounts, int member);
+    static QList<CardTimeItem> PackageTimeItems(Tdm_AccountMgr &accounts, int card);
+    // The accounts' parameter strings as records; an empty string is none.
+    static std::optional<PayCardInfo> ReadMoneyAccountInfo(const QString &info);
+    static std::optional<MemberCreditAccount> ReadMemberCreditInfo(const QString &info);
+    static CardTimeItem ReadTimeItem(const QString &item);
 
     int PayByMoneyCard(bool trial, int card, double money, double &realMoney) override;
     int PayByPoints(bool trial, int card, double points) override;

@@ -135,10 +135,10 @@ void SaleBill::ClearCard()
     m_cardRow.close();
 }
 
-QString SaleBill::CardInfo(int cardId)
+std::optional<PayCardInfo> SaleBill::CardInfo(int cardId)
 {
     if (m_card.saleKind == 3 && m_accounts)
-        return m_accounts->GetMoneyAccountInfo(cardId);
+        return CardAccountHooks::MoneyAccountCard(*m_accounts, cardId);
     MemTable other;
     MemTable *card = &m_cardRow;
     if (!HasCardRow() || card->asInteger(QStringLiteral("ID")) != cardId) {
@@ -147,32 +147,33 @@ QString SaleBill::CardInfo(int cardId)
         card = &other;
     }
     if (!card->isActive() || card->isEmpty())
-        return QString();
+        return std::nullopt;
     const auto text = [card](const char *field) {
         return card->hasField(QLatin1String(field)) ? card->asString(QLatin1String(field)) : QString();
     };
-    const bool moneyCard = card->asInteger(QStringLiteral("SaleType")) == 1;
-    QString info;
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("nCardID"), QString::number(cardId));
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("sMemberName"), text("MemberName"));
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardTypeName"), text("CardTypeName"));
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardNo"), text("CardNO"));
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("bIsMoneyCard"), moneyCard ? QStringLiteral("True") : QStringLiteral("False"));
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("bTimeCard"), moneyCard ? QStringLiteral("False") : QStringLiteral("True"));
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("fSurplusMoney"), text("Balance"));
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("nSurplusTime"), text("Time"));
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("fCreditMoney"), text("Credit"));
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("fValidSurplusMoney"), text("Balance2"));
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("nVaildSurplusTime"), text("Time2"));
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("fValidCreditMoney"), text("Credit"));
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("fCentSurplus"), text("JF"));
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("nMemberID"), text("MemberID"));
+    const auto number = [&text](const char *field) { return text(field).toDouble(); };
+    PayCardInfo info;
+    info.cardID = cardId;
+    info.memberID = text("MemberID").toInt();
+    info.memberName = text("MemberName");
+    info.cardTypeName = text("CardTypeName");
+    info.cardNo = text("CardNO");
+    info.moneyCard = card->asInteger(QStringLiteral("SaleType")) == 1;
+    // Every card that is not a stored-value card pays by count here.
+    info.timeCard = !info.moneyCard;
+    info.surplusMoney = number("Balance");
+    info.validSurplusMoney = number("Balance2");
+    info.creditMoney = number("Credit");
+    info.validCreditMoney = number("Credit");
+    info.centSurplus = number("JF");
+    info.surplusTime = int(number("Time"));
+    info.validSurplusTime = int(number("Time2"));
     return info;
 }
 
-QString SaleBill::MemberCreditInfo(int member)
+std::optional<MemberCreditAccount> SaleBill::MemberCreditInfo(int member)
 {
-    return m_accounts ? CardAccountHooks::MemberCreditInfo(*m_accounts, member) : QString();
+    return m_accounts ? CardAccountHooks::MemberCreditInfo(*m_accounts, member) : std::nullopt;
 }
 
 int SaleBill::FindCardByNumber(const QString &cardNo)
@@ -190,9 +191,9 @@ bool SaleBill::CheckCardPassword(int card, const QString &password)
     return m_members.CheckCardPassword(card, password, QStringLiteral("单据 ") + Code());
 }
 
-QStringList SaleBill::PackageTimeItems(int card)
+QList<CardTimeItem> SaleBill::PackageTimeItems(int card)
 {
-    return m_accounts ? CardAccountHooks::PackageTimeItems(*m_accounts, card) : QStringList();
+    return m_accounts ? CardAccountHooks::PackageTimeItems(*m_accounts, card) : QList<CardTimeItem>();
 }
 
 // ---- the lines as the payment reads them ----------------------------------------------------------

@@ -88,17 +88,17 @@ public:
     // The bound member's credit balance ("挂账余额"); blank when the server
     // cannot say now.
     QVariant MemberCreditBalance(int member);
-    // The card as a parameter string (the pay line's card dialogs read it):
-    // the bound card from its row, a package card from its accounts, any
-    // other from the members; empty when it is not known.
-    QString CardInfo(int card) override;
-    // The member's credit account (empty: none), a card by its number (0:
-    // none), the member layer's guarded password check, and the count
-    // items of a package card.
-    QString MemberCreditInfo(int member) override;
+    // A card as the pay lines and their card dialogs read it: the bound
+    // card from its row, on a package bill any card from its accounts, any
+    // other from the members; none when it is not known.
+    std::optional<PayCardInfo> CardInfo(int card) override;
+    // The member's credit account (none without the card accounts), a card
+    // by its number (0: none), the member layer's guarded password check,
+    // and the count items of a package card.
+    std::optional<MemberCreditAccount> MemberCreditInfo(int member) override;
     int FindCardByNumber(const QString &cardNo) override;
     bool CheckCardPassword(int card, const QString &password) override;
-    QStringList PackageTimeItems(int card) override;
+    QList<CardTimeItem> PackageTimeItems(int card) override;
 
     // ---- the commission coefficient ------------------------------------------------------
     // The coefficient the lines' commission is computed with; stored in the

@@ -5,6 +5,7 @@
 #include "remote/TRemoteSvrException.h"
 #include "core/tools/MoneyText.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "payment/BillMultiPay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,18 +190,20 @@ QString SaleCashierRules::CreditBalanceRefusal(const QStringList &batch, double 
     return QString();
 }
 
-double SaleCashierRules::MemberCreditBalance(const QString &memberCreditInfo)
+double SaleCashierRules::MemberCreditBalance(const std::optional<MemberCreditAccount> &account)
 {
-    // The account's surplus goes below zero by what the member owes.
-    if (Tvx_StrTools::GetParamValue(memberCreditInfo, QStringLiteral("AccountID")).toInt() <= 0)
+    // The account's surplus goes below zero by what the member owes; a
+    // surplus that is no amount owes nothing.
+    if (!account || account->accountID <= 0)
         return 0;
-    const auto surplus = Money::parse(Tvx_StrTools::GetParamValue(memberCreditInfo, QStringLiteral("AccountSurplus")));
-    if (!surplus || *surplus >= 0)
+    const double surplus = account->accountSurplus;
+    if (!Money::isValidAmount(surplus) || surplus >= 0)
         return 0;
-    return RoundMoney(-*surplus);
+    return RoundMoney(-surplus);
 }
 
-std::optional<double> SaleCashierRules::MemberCreditBalance(const std::function<QString()> &creditInfo, QString &failure)
+std::optional<double> SaleCashierRules::MemberCreditBalance(
+    const std::function<std::optional<MemberCreditAccount>()> &creditInfo, QString &failure)
 {
     try {
         return MemberCreditBalance(creditInfo());

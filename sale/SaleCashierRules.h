@@ -8,6 +8,8 @@
 
 namespace quellix {
 
+struct MemberCreditAccount;
+
 // The bound card as the cashier's rules read it: what decides prices,
 // discounts, commission keys, points and the pay modes offered.
 struct CashierCard
@@ -85,11 +87,12 @@ public:
     // The member's credit balance ("挂账余额") from the member's credit
     // account as the card accounts describe it: what the member owes on
     // account, 0 for a member without a credit account or owing nothing.
-    static double MemberCreditBalance(const QString &memberCreditInfo);
+    static double MemberCreditBalance(const std::optional<MemberCreditAccount> &account);
     // The same, asked of the server through `creditInfo`: a refusal (the
     // member has no credit account) is 0; no answer is nothing, with why in
     // `failure`.
-    static std::optional<double> MemberCreditBalance(const std::function<QString()> &creditInfo, QString &failure);
+    static std::optional<double> MemberCreditBalance(const std::function<std::optional<MemberCreditAccount>()> &creditInfo,
+                                                     QString &failure);
     // Drops the earned-points lines of pay modes that earn none.
     static void DropUnearnedPoints(QStringList &batch);
 };

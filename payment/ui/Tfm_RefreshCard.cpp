@@ -2,8 +2,8 @@
 
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
-#include "core/tools/Tvx_StrTools.h"
 #include "devices/Tdm_CardDevice.h"
+#include "payment/BillMultiPay.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,20 +19,12 @@ namespace quellix {
 
 namespace {
 
-QString cardInfoValue(const QString &info, const char *key) { return Tvx_StrTools::GetParamValue(info, QString::fromLatin1(key)); }
-bool cardInfoTrue(const QString &info, const char *key)
-{
-    return cardInfoValue(info, key).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-QString cardMoney(const QString &info, const char *key)
-{
-    return QString::number(cardInfoValue(info, key).toDouble(), 'f', 2);
-}
+QString cardMoney(double value) { return QString::number(value, 'f', 2); }
 
 } // namespace
 
-Tfm_RefreshCard::Tfm_RefreshCard(int cardKind, Hooks hooks, Tdm_CardDevice *device, QWidget *parent)
-    : QDialog(parent), m_kind(cardKind), m_hooks(std::move(hooks)), m_device(device)
+Tfm_RefreshCard::Tfm_RefreshCard(int cardKind, IPayCardLookUp *cards, Tdm_CardDevice *device, QWidget *parent)
+    : QDialog(parent), m_kind(cardKind), m_cards(cards), m_device(device)
 {
     setWindowTitle(QStringLiteral("刷卡"));
     auto *layout = new QVBoxLayout(this);
@@ -163,49 +155,46 @@ void Tfm_RefreshCard::CardEvent()
 void Tfm_RefreshCard::LookUp()
 {
     try {
-        const int id = m_hooks.findCard ? m_hooks.findCard(m_number->text()) : 0;
-        if (id < 1) {
+        const int id = m_cards ? m_cards->FindCardByNumber(m_number->text()) : 0;
+        // A number whose card cannot be read is no card here either.
+        const std::optional<PayCardInfo> found = id >= 1 ? m_cards->CardInfo(id) : std::nullopt;
+        if (!found) {
             m_number->clear();
             setStage(Swipe);
             fail(QStringLiteral("该卡在本系统中不存在"));
             return;
         }
-        const QString info = m_hooks.cardInfo ? m_hooks.cardInfo(id) : QString();
-        const bool timeCard = cardInfoTrue(info, "bTimeCard");
-        const QString isMoney = cardInfoValue(info, "bIsMoneyCard");
-        if (isMoney.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0
-            && isMoney.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
-            throw Exception(QStringLiteral("卡信息缺少项目: bIsMoneyCard"));
-        if (m_kind == 1 && timeCard) {
+        const PayCardInfo &info = *found;
+        if (m_kind == 1 && info.timeCard) {
             m_number->clear();
             fail(QStringLiteral("该卡不是储值卡"));
             return;
         }
-        if (m_kind == 2 && !timeCard) {
+        if (m_kind == 2 && !info.timeCard) {
             m_number->clear();
             fail(QStringLiteral("该卡不是次卡"));
             return;
         }
         m_cardId = id;
-        m_memberId = cardInfoValue(info, "nMemberID").toInt();
-        m_cardNo = cardInfoValue(info, "sCardNo");
+        m_memberId = info.memberID;
+        m_cardNo = info.cardNo;
         if (m_number->text().isEmpty())
             m_number->setText(m_cardNo);
-        m_holder->setText(cardInfoValue(info, "sMemberName"));
-        m_type->setText(cardInfoValue(info, "sCardTypeName"));
-        m_surplus->setText(cardMoney(info, "fSurplusMoney"));
-        m_validSurplus->setText(cardMoney(info, "fValidSurplusMoney"));
-        m_credit->setText(cardMoney(info, "fCreditMoney"));
-        m_cent->setText(cardInfoValue(info, "fCentSurplus"));
-        m_timeItems->setVisible(timeCard);
+        m_holder->setText(info.memberName);
+        m_type->setText(info.cardTypeName);
+        m_surplus->setText(cardMoney(info.surplusMoney));
+        m_validSurplus->setText(cardMoney(info.validSurplusMoney));
+        m_credit->setText(cardMoney(info.creditMoney));
+        m_cent->setText(QString::number(info.centSurplus));
+        m_timeItems->setVisible(info.timeCard);
         m_timeItems->setRowCount(0);
-        if (timeCard && m_hooks.timeItems) {
-            const QStringList items = m_hooks.timeItems(id);
+        if (info.timeCard) {
+            const QList<CardTimeItem> items = m_cards->PackageTimeItems(id);
             for (int row = 0; row < items.size(); ++row) {
                 m_timeItems->insertRow(row);
-                const QStringList cells{QString::number(row + 1), cardInfoValue(items.at(row), "vhrPayItem"),
-                                        cardInfoValue(items.at(row), "decSurplusTime"),
-                                        cardInfoValue(items.at(row), "decValidSurplusTime")};
+                const CardTimeItem &item = items.at(row);
+                const QStringList cells{QString::number(row + 1), item.payItem, QString::number(item.surplusTime),
+                                        QString::number(item.validSurplusTime)};
                 for (int c = 0; c < cells.size(); ++c)
                     m_timeItems->setItem(row, c, new QTableWidgetItem(cells.at(c)));
             }
@@ -252,7 +241,7 @@ void Tfm_RefreshCard::CheckPassword()
     m_password->clear();
     bool ok = false;
     try {
-        ok = m_hooks.checkPassword && m_hooks.checkPassword(m_cardId, typed);
+        ok = m_cards && m_cards->CheckCardPassword(m_cardId, typed);
     } catch (const Exception &e) {
         fail(e.message());
         return;
@@ -278,9 +267,9 @@ void Tfm_RefreshCard::SwipeAgain()
     setStage(Swipe);
 }
 
-int Tfm_RefreshCard::Execute(int cardKind, const Hooks &hooks, Tdm_CardDevice *device, QWidget *parent)
+int Tfm_RefreshCard::Execute(int cardKind, IPayCardLookUp *cards, Tdm_CardDevice *device, QWidget *parent)
 {
-    Tfm_RefreshCard dialog(cardKind, hooks, device, parent);
+    Tfm_RefreshCard dialog(cardKind, cards, device, parent);
     return dialog.exec() == QDialog::Accepted ? dialog.CardID() : 0;
 }
 

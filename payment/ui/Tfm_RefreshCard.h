@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QStringList>
-
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -15,6 +12,7 @@ class QWidget;
 namespace quellix {
 
 class CardEventOwner;
+class IPayCardLookUp;
 class Tdm_CardDevice;
 
 // "刷卡": names the member card that pays a pay line: swiped or typed, looked
@@ -24,20 +22,15 @@ class Tfm_RefreshCard : public QDialog
 {
     Q_OBJECT
 public:
-    struct Hooks
-    {
-        std::function<bool(int card, const QString &password)> checkPassword;
-        std::function<QStringList(int card)> timeItems;
-        std::function<QString(int card)> cardInfo;
-        std::function<int(const QString &cardNo)> findCard;
-    };
     enum Stage { Swipe, Password, Confirmed };
 
-    // cardKind 1: a stored-value card, 2: a count card. `device` may be null.
-    Tfm_RefreshCard(int cardKind, Hooks hooks, Tdm_CardDevice *device, QWidget *parent = nullptr);
+    // cardKind 1: a stored-value card, 2: a count card. The cards are looked
+    // up, their passwords checked and their count items listed through
+    // `cards`; without it no card is found. `device` may be null.
+    Tfm_RefreshCard(int cardKind, IPayCardLookUp *cards, Tdm_CardDevice *device, QWidget *parent = nullptr);
     ~Tfm_RefreshCard() override;
 
-    static int Execute(int cardKind, const Hooks &hooks, Tdm_CardDevice *device, QWidget *parent = nullptr);
+    static int Execute(int cardKind, IPayCardLookUp *cards, Tdm_CardDevice *device, QWidget *parent = nullptr);
 
     void TypeNumber(const QString &text);
     void LookUp();
@@ -62,7 +55,7 @@ private:
     void fail(const QString &message);
 
     int m_kind = 1;
-    Hooks m_hooks;
+    IPayCardLookUp *m_cards = nullptr;
     Tdm_CardDevice *m_device = nullptr;
     std::unique_ptr<CardEventOwner> m_owner;
     Stage m_stage = Swipe;

@@ -2,7 +2,6 @@
 
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
-#include "core/tools/Tvx_StrTools.h"
 #include "payment/BillMultiPay.h"
 
 #include <QHBoxLayout>
@@ -28,9 +27,9 @@ QTableWidgetItem *checkCell(bool on)
 
 } // namespace
 
-Tfm_TimeCardPayOperate::Tfm_TimeCardPayOperate(int card, BillMultiPay &pay, int lineIndex,
-                                               Tfm_RefreshCard::Hooks hooks, QWidget *parent)
-    : QDialog(parent), m_pay(pay), m_line(lineIndex), m_hooks(std::move(hooks))
+Tfm_TimeCardPayOperate::Tfm_TimeCardPayOperate(int card, BillMultiPay &pay, int lineIndex, IPayCardLookUp *cards,
+                                               QWidget *parent)
+    : QDialog(parent), m_pay(pay), m_line(lineIndex), m_cards(cards)
 {
     setWindowTitle(QStringLiteral("计次结算"));
     resize(820, 520);
@@ -89,18 +88,17 @@ void Tfm_TimeCardPayOperate::fail(const QString &message) { MessageService::warn
 
 void Tfm_TimeCardPayOperate::UseCard(int card)
 {
-    if (!m_hooks.timeItems)
+    if (!m_cards)
         return;
     m_pay.lines()[m_line].timeCardID = card;
     m_card = card;
-    const QStringList items = m_hooks.timeItems(card);
     m_cardItems.clear();
-    for (const QString &entry : items) {
+    for (const CardTimeItem &entry : m_cards->PackageTimeItems(card)) {
         CardItem item;
-        item.timeCardPayItemID = Tvx_StrTools::GetParamValue(entry, QStringLiteral("intTimeCardPayItemID")).toInt();
-        item.payItem = Tvx_StrTools::GetParamValue(entry, QStringLiteral("vhrPayItem"));
-        item.validSurplusTime = Tvx_StrTools::GetParamValue(entry, QStringLiteral("decValidSurplusTime")).toDouble();
-        item.accountID = Tvx_StrTools::GetParamValue(entry, QStringLiteral("intAccountID")).toInt();
+        item.timeCardPayItemID = entry.timeCardPayItemID;
+        item.payItem = entry.payItem;
+        item.validSurplusTime = entry.validSurplusTime;
+        item.accountID = entry.accountID;
         m_cardItems.append(item);
     }
     match();
@@ -193,11 +191,11 @@ QString Tfm_TimeCardPayOperate::Complete()
         MessageService::error(refused, QString(), this);
         return refused;
     }
-    if (m_hooks.cardInfo) {
-        const QString info = m_hooks.cardInfo(line.timeCardID);
+    if (m_cards) {
+        const PayCardInfo info = m_cards->CardInfo(line.timeCardID).value_or(PayCardInfo());
         line.payMoney = money;
-        line.cardNo = Tvx_StrTools::GetParamValue(info, QStringLiteral("sCardNo"));
-        line.memberName = Tvx_StrTools::GetParamValue(info, QStringLiteral("sMemberName"));
+        line.cardNo = info.cardNo;
+        line.memberName = info.memberName;
         if (!text.isEmpty())
             line.afterPayTimeCardSurplus = text.join(QLatin1Char(';'));
     }
@@ -207,7 +205,7 @@ QString Tfm_TimeCardPayOperate::Complete()
 
 void Tfm_TimeCardPayOperate::SwipeCard()
 {
-    const int card = Tfm_RefreshCard::Execute(2, m_hooks, nullptr, this);
+    const int card = Tfm_RefreshCard::Execute(2, m_cards, nullptr, this);
     if (card > 0)
         UseCard(card);
 }
@@ -241,10 +239,9 @@ void Tfm_TimeCardPayOperate::refresh()
     m_refreshing = false;
 }
 
-bool Tfm_TimeCardPayOperate::Execute(int card, BillMultiPay &pay, int lineIndex, const Tfm_RefreshCard::Hooks &hooks,
-                                     QWidget *parent)
+bool Tfm_TimeCardPayOperate::Execute(int card, BillMultiPay &pay, int lineIndex, IPayCardLookUp *cards, QWidget *parent)
 {
-    Tfm_TimeCardPayOperate dialog(card, pay, lineIndex, hooks, parent);
+    Tfm_TimeCardPayOperate dialog(card, pay, lineIndex, cards, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

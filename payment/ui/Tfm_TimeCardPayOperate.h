@@ -11,6 +11,7 @@ class QTableWidget;
 namespace quellix {
 
 class BillMultiPay;
+class IPayCardLookUp;
 
 // "计次结算": which bill items one pay line settles by counts held on a
 // card: the bill's items payable by count are matched against the card's
@@ -35,10 +36,10 @@ public:
         }
     };
 
-    Tfm_TimeCardPayOperate(int card, BillMultiPay &pay, int lineIndex, Tfm_RefreshCard::Hooks hooks,
-                           QWidget *parent = nullptr);
-    static bool Execute(int card, BillMultiPay &pay, int lineIndex, const Tfm_RefreshCard::Hooks &hooks,
-                        QWidget *parent = nullptr);
+    // The card's count items come through `cards`; without it the card
+    // offers none.
+    Tfm_TimeCardPayOperate(int card, BillMultiPay &pay, int lineIndex, IPayCardLookUp *cards, QWidget *parent = nullptr);
+    static bool Execute(int card, BillMultiPay &pay, int lineIndex, IPayCardLookUp *cards, QWidget *parent = nullptr);
 
     void UseCard(int card);
     // The cashier's ticks; the refusal shown, empty when taken.
@@ -60,7 +61,7 @@ private:
     BillMultiPay &m_pay;
     int m_line = 0;
     int m_card = 0;
-    Tfm_RefreshCard::Hooks m_hooks;
+    IPayCardLookUp *m_cards = nullptr;
     QList<CardItem> m_cardItems;
     QTableWidget *m_payableGrid = nullptr;
     QTableWidget *m_cardGrid = nullptr;

@@ -26,17 +26,6 @@ void paintRed(QLabel *label, bool red) { label->setStyleSheet(red ? QStringLiter
 
 } // namespace
 
-Tfm_RefreshCard::Hooks Tfrm_BillMultiPay::cardDialogHooks() const
-{
-    IPayCardLookUp *cards = m_model.CardLookUp();
-    if (!cards)
-        return {};
-    return {[cards](int card, const QString &password) { return cards->CheckCardPassword(card, password); },
-            [cards](int card) { return cards->PackageTimeItems(card); },
-            [cards](int card) { return cards->CardInfo(card); },
-            [cards](const QString &number) { return cards->FindCardByNumber(number); }};
-}
-
 Tfrm_BillMultiPay::Tfrm_BillMultiPay(BillMultiPay &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     auto *row = new QHBoxLayout(this);
@@ -80,7 +69,7 @@ Tfrm_BillMultiPay::Tfrm_BillMultiPay(BillMultiPay &model, QWidget *parent) : QWi
     // The card for a line comes from the card dialog over the model's own
     // look-ups unless the cashier hands another.
     OnSwipeCard = [this](int cardKind) {
-        return Tfm_RefreshCard::Execute(cardKind, cardDialogHooks(), Tdm_CardDevice::Instance(), this);
+        return Tfm_RefreshCard::Execute(cardKind, m_model.CardLookUp(), Tdm_CardDevice::Instance(), this);
     };
     connect(m_mode, &QComboBox::activated, this, &Tfrm_BillMultiPay::ComboChosen);
     connect(m_amount, &QLineEdit::editingFinished, this, &Tfrm_BillMultiPay::AmountTyped);
@@ -249,7 +238,7 @@ void Tfrm_BillMultiPay::Btn_TimeCardPayClick()
         } else {
             if (m_model.payableItems().isEmpty())
                 m_model.LoadPayableItems();
-            if (Tfm_TimeCardPayOperate::Execute(m_model.totals().boundPackageCard, m_model, 0, cardDialogHooks(),
+            if (Tfm_TimeCardPayOperate::Execute(m_model.totals().boundPackageCard, m_model, 0, m_model.CardLookUp(),
                                                 this))
                 m_model.TakePayableItems(0);
         }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "payment/ui/Tfm_RefreshCard.h"
-
 #include <QWidget>
 
 #include <functional>
@@ -71,8 +69,6 @@ public:
 
 private:
     void showError(const QString &message);
-    // The card dialogs look cards up through the payment's card look-up.
-    Tfm_RefreshCard::Hooks cardDialogHooks() const;
     void run(const std::function<void()> &work);
     int chosenMode() const;
     void fillCombo();

@@ -133,25 +133,56 @@ private:
     ICardBookings *m_over = nullptr;
 };
 
+// A card as a look-up answers it: its holder, number and usable money.
+inline PayCardInfo payCard(const QString &cardNo, double validSurplusMoney = 0, double validCreditMoney = 0,
+                           const QString &memberName = QString())
+{
+    PayCardInfo card;
+    card.cardNo = cardNo;
+    card.memberName = memberName;
+    card.validSurplusMoney = validSurplusMoney;
+    card.validCreditMoney = validCreditMoney;
+    return card;
+}
+
+// A member's credit account as a look-up answers it.
+inline MemberCreditAccount creditAccount(double surplus, double limit, bool canUsed = true,
+                                         const QString &memberName = QString(), const QString &cause = QString())
+{
+    MemberCreditAccount account;
+    account.accountSurplus = surplus;
+    account.limitMoney = limit;
+    account.canUsed = canUsed;
+    account.memberName = memberName;
+    account.cause = cause;
+    return account;
+}
+
 // Card look-ups for tests, one function per look-up; one left unset knows
 // nothing (empty, 0, false).
 class FakePayCardLookUp : public IPayCardLookUp
 {
 public:
-    std::function<QString(int card)> cardInfo;
-    std::function<QString(int member)> memberCreditInfo;
+    std::function<std::optional<PayCardInfo>(int card)> cardInfo;
+    std::function<std::optional<MemberCreditAccount>(int member)> memberCreditInfo;
     std::function<int(const QString &cardNo)> findCardByNumber;
     std::function<bool(int card, const QString &password)> checkCardPassword;
-    std::function<QStringList(int card)> packageTimeItems;
+    std::function<QList<CardTimeItem>(int card)> packageTimeItems;
 
-    QString CardInfo(int card) override { return cardInfo ? cardInfo(card) : QString(); }
-    QString MemberCreditInfo(int member) override { return memberCreditInfo ? memberCreditInfo(member) : QString(); }
+    std::optional<PayCardInfo> CardInfo(int card) override { return cardInfo ? cardInfo(card) : std::nullopt; }
+    std::optional<MemberCreditAccount> MemberCreditInfo(int member) override
+    {
+        return memberCreditInfo ? memberCreditInfo(member) : std::nullopt;
+    }
     int FindCardByNumber(const QString &cardNo) override { return findCardByNumber ? findCardByNumber(cardNo) : 0; }
     bool CheckCardPassword(int card, const QString &password) override
     {
         return checkCardPassword && checkCardPassword(card, password);
     }
-    QStringList PackageTimeItems(int card) override { return packageTimeItems ? packageTimeItems(card) : QStringList(); }
+    QList<CardTimeItem> PackageTimeItems(int card) override
+    {
+        return packageTimeItems ? packageTimeItems(card) : QList<CardTimeItem>();
+    }
 };
 
 } // namespace quellix::test

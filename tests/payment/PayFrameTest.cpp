@@ -79,7 +79,7 @@ TEST_F(PayFrame, CardModesWithoutACardOfferTheSwipeAndCreditTheMemberChoice)
     frame->ComboChosen(3);
     EXPECT_FALSE(frame->MemberButton()->isHidden());
     EXPECT_EQ(frame->MemberButton()->text(), u("选择会员"));
-    cards().memberCreditInfo = [](int) { return QStringLiteral("AccountSurplus=0;LimitMoney=-1;CanUsed=true;MemberName=A"); };
+    cards().memberCreditInfo = [](int) { return creditAccount(0, -1, true, QStringLiteral("A")); };
     frame->OnSelectCreditMember = [] { return 9; };
     frame->Btn_SelectMemberClick();
     EXPECT_EQ(frame->MemberButton()->text(), u("重新选择会员"));

@@ -5,14 +5,10 @@
 namespace quellix::test {
 namespace {
 
-QString cardInfo(std::initializer_list<std::pair<const char *, double>> values, const QString &name = QString())
+// Zhang San's card K001 with the money it bears.
+std::optional<PayCardInfo> cardInfo(double validSurplusMoney, double validCreditMoney = 0)
 {
-    QString info;
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("sMemberName"), name.isEmpty() ? u("张三") : name);
-    Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardNo"), QStringLiteral("K001"));
-    for (const auto &[key, value] : values)
-        Tvx_StrTools::SetParamValue(info, QString::fromLatin1(key), QString::number(value));
-    return info;
+    return payCard(QStringLiteral("K001"), validSurplusMoney, validCreditMoney, u("张三"));
 }
 
 class PayModeList : public PayFixture
@@ -71,7 +67,7 @@ TEST_F(PayModeList, ChoicesFollowTheBillAndTheBoundCard)
 
 TEST_F(PayModeList, MoneyCardWithoutBalanceEndsWithACashLine)
 {
-    cards().cardInfo = [](int) { return cardInfo({{"fValidSurplusMoney", 0}}); };
+    cards().cardInfo = [](int) { return cardInfo(0); };
     pay->SetMoneyCard(7);
     pay->SetShouldPay(0, 1, 100, 100, 100);
     EXPECT_EQ(pay->SelectPayMode(pmMoneyCard), QString());
@@ -107,8 +103,9 @@ TEST_F(PayFixture, PackageCardFillsFromMoneyAndCreditWithoutSignTest)
         pay->ResetLines();
         pay->totals().shouldPayMoney = 120;
         cards().cardInfo = [&c](int) {
-            return cardInfo({{"fValidSurplusMoney", c.balance}, {"fValidCreditMoney", c.credit},
-                             {"fTotalAccountSurplus", 900}});
+            std::optional<PayCardInfo> info = cardInfo(c.balance, c.credit);
+            info->totalAccountSurplus = 900;
+            return info;
         };
         pay->SetAvailableCard(4);
         pay->SetLinePayMode(0, pmMoneyCard, true);
@@ -128,12 +125,12 @@ TEST_F(PayFixture, MoneyCardAutoFillAgainstNegativeBalanceAndCredit)
     for (const Case &c : {Case{-50, 100, 100}, Case{30, 100, 130}, Case{30, 0, 30}}) {
         pay->ResetLines();
         pay->totals().shouldPayMoney = 200;
-        cards().cardInfo = [&c](int) { return cardInfo({{"fValidSurplusMoney", c.balance}, {"fValidCreditMoney", c.credit}}); };
+        cards().cardInfo = [&c](int) { return cardInfo(c.balance, c.credit); };
         pay->lines()[0].payMode = pmMoneyCard;
         pay->SetLineMoneyCard(0, 7, true);
         EXPECT_DOUBLE_EQ(pay->lines().first().payMoney, c.expected) << c.balance;
     }
-    cards().cardInfo = [](int) { return QString(); };
+    cards().cardInfo = [](int) { return std::optional<PayCardInfo>(); };
     pay->ResetLines();
     pay->lines()[0].payMode = pmMoneyCard;
     EXPECT_THROW(pay->SetLineMoneyCard(0, 8, true), Exception);
@@ -146,7 +143,11 @@ TEST_F(PayFixture, CountCardBindsAndFillsOnlyWhenItHoldsTheTimesDue)
     pay->totals().shouldPayTimeOld = 3;
     for (int left : {5, 2}) {
         pay->ResetLines();
-        cards().cardInfo = [left](int) { return cardInfo({{"nVaildSurplusTime", double(left)}}); };
+        cards().cardInfo = [left](int) {
+            std::optional<PayCardInfo> info = cardInfo(0);
+            info->validSurplusTime = left;
+            return info;
+        };
         pay->SetLinePayMode(0, pmOldCountCard, true);
         const PayLine &line = pay->lines().first();
         EXPECT_EQ(line.timeCardID, 3);
@@ -160,12 +161,13 @@ TEST_F(PayFixture, CountCardBindsAndFillsOnlyWhenItHoldsTheTimesDue)
 
 TEST_F(PayFixture, CreditMemberLoadRules)
 {
-    QHash<int, QString> infos{
-        {1, QStringLiteral("AccountSurplus=-80;LimitMoney=100;CanUsed=true;MemberName=A")},
-        {2, QStringLiteral("AccountSurplus=-100;LimitMoney=100;CanUsed=true")},
-        {3, QStringLiteral("AccountSurplus=0;LimitMoney=-1;CanUsed=false;Cause=") + u("账户已冻结")},
-        {4, QStringLiteral("AccountSurplus=0;LimitMoney=-1;CanUsed=true")}};
-    cards().memberCreditInfo = [&infos](int member) { return infos.value(member); };
+    const QHash<int, MemberCreditAccount> infos{{1, creditAccount(-80, 100, true, QStringLiteral("A"))},
+                                                {2, creditAccount(-100, 100)},
+                                                {3, creditAccount(0, -1, false, QString(), u("账户已冻结"))},
+                                                {4, creditAccount(0, -1)}};
+    cards().memberCreditInfo = [&infos](int member) {
+        return infos.contains(member) ? std::optional<MemberCreditAccount>(infos.value(member)) : std::nullopt;
+    };
     pay->totals().shouldPayMoney = 100;
     struct Case
     {

@@ -80,7 +80,7 @@ TEST_F(PayLinesDialog, CreditTakesTheBoundMemberOnYes)
 {
     pay->totals().boundMoneyCard = 7;
     pay->SetBoundMemberID(9);
-    cards().memberCreditInfo = [](int) { return QStringLiteral("AccountSurplus=0;LimitMoney=-1;CanUsed=true;MemberName=M"); };
+    cards().memberCreditInfo = [](int) { return creditAccount(0, -1, true, QStringLiteral("M")); };
     int choices = 0;
     Tfm_BillMultiPayInput::Hooks hooks;
     hooks.selectCreditMember = [&choices] { return ++choices, 0; };

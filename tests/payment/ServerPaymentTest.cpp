@@ -37,9 +37,9 @@ protected:
         cards.memberCreditInfo = [this](int member) { return CardAccountHooks::MemberCreditInfo(*mgr, member); };
         pay->SetCardLookUp(&cards);
         cards.cardInfo = [this](int card) {
-            return line({{"sCardNo", QStringLiteral("C%1").arg(card)},
-                         {"fValidSurplusMoney", QString::number(cardMoney(card))},
-                         {"fCentSurplus", QString::number(cardCent(card))}});
+            PayCardInfo info = payCard(QStringLiteral("C%1").arg(card), cardMoney(card));
+            info.centSurplus = cardCent(card);
+            return std::optional<PayCardInfo>(info);
         };
         pay->totals().shouldPayQuantity = 1;
         pay->totals().centRate = 1;

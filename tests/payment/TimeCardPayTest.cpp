@@ -23,14 +23,15 @@ PayableItem payableEntry(int detail, int payItem, const char *name, double times
     return item;
 }
 
-QString cardItem(int payItem, const char *name, double valid, int account)
+CardTimeItem cardItem(int payItem, const char *name, double valid, int account)
 {
-    QString s;
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("intTimeCardPayItemID"), QString::number(payItem));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("vhrPayItem"), u(name));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("decValidSurplusTime"), QString::number(valid));
-    Tvx_StrTools::SetParamValue(s, QStringLiteral("intAccountID"), QString::number(account));
-    return s;
+    CardTimeItem item;
+    item.timeCardPayItemID = payItem;
+    item.payItem = u(name);
+    item.validSurplusTime = valid;
+    item.surplusTime = valid;
+    item.accountID = account;
+    return item;
 }
 
 // A package card (4) whose wash item has 3 counts and whose cut item 0.5;
@@ -45,23 +46,24 @@ protected:
         frame.payable = QList<PayableItem>{payableEntry(-1, 501, "洗发", 2, 50), payableEntry(-2, 502, "剪发", 1, 30),
                                     payableEntry(-3, 503, "染发", 1, 90)};
         pay->SetBillItems(&frame);
-        hooks.timeItems = [](int) {
-            return QStringList{cardItem(501, "洗发", 3, 31), cardItem(502, "剪发", 0.5, 32), cardItem(509, "护理", 4, 33)};
+        cardLookUp.packageTimeItems = [](int) {
+            return QList<CardTimeItem>{cardItem(501, "洗发", 3, 31), cardItem(502, "剪发", 0.5, 32),
+                                       cardItem(509, "护理", 4, 33)};
         };
-        hooks.cardInfo = [](int) { return u("sCardNo=K9;sMemberName=王五"); };
+        cardLookUp.cardInfo = [](int) { return std::optional<PayCardInfo>(payCard(QStringLiteral("K9"), 0, 0, u("王五"))); };
         pay->SetAvailableCard(4);
         pay->SetShouldPay(3, 4, 170, 170, 170);
         pay->lines()[0].payMode = pmCountSettle;
         pay->LoadPayableItems();
     }
     ItemFrameStub frame;
-    Tfm_RefreshCard::Hooks hooks;
+    FakePayCardLookUp cardLookUp;
 };
 
 TEST_F(TimeCardPay, MatchesTicksAndSettlesTheLine)
 {
     MessageService::Script script;
-    Tfm_TimeCardPayOperate dialog(4, *pay, 0, hooks);
+    Tfm_TimeCardPayOperate dialog(4, *pay, 0, &cardLookUp);
     // The item the bill does not need is not listed; the wash is ticked
     // because the card holds enough, the cut is not.
     ASSERT_EQ(dialog.CardItems().size(), 2);
@@ -93,7 +95,7 @@ TEST_F(TimeCardPay, MatchesTicksAndSettlesTheLine)
 TEST_F(TimeCardPay, NothingAssignedKeepsTheDialogOpenAndCancelKeepsTheMoney)
 {
     MessageService::Script script;
-    Tfm_TimeCardPayOperate dialog(4, *pay, 0, hooks);
+    Tfm_TimeCardPayOperate dialog(4, *pay, 0, &cardLookUp);
     dialog.TickCardItem(0, false);
     EXPECT_EQ(dialog.Complete(), u("未选择当前次卡结算计次项目为支付"));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -101,7 +103,7 @@ TEST_F(TimeCardPay, NothingAssignedKeepsTheDialogOpenAndCancelKeepsTheMoney)
     // Opened without a card and cancelled: the line keeps its money.
     pay->lines()[0].payMoney = 12;
     onNextModal<Tfm_TimeCardPayOperate>([](Tfm_TimeCardPayOperate *d) { d->reject(); });
-    EXPECT_FALSE(Tfm_TimeCardPayOperate::Execute(0, *pay, 0, hooks));
+    EXPECT_FALSE(Tfm_TimeCardPayOperate::Execute(0, *pay, 0, &cardLookUp));
     EXPECT_DOUBLE_EQ(pay->lines().first().payMoney, 12);
 }
 

@@ -101,11 +101,7 @@ TEST_P(MoneyCardAutoFill, FillsWhatTheCardCanBear)
 {
     const AutoFillCase &c = GetParam();
     pay->totals().shouldPayMoney = 100;
-    cards().cardInfo = [&c](int) {
-        return QStringLiteral("sMemberName=Li;sCardNo=A01;fValidSurplusMoney=%1;fValidCreditMoney=%2;fCentSurplus=0")
-            .arg(c.surplus)
-            .arg(c.credit);
-    };
+    cards().cardInfo = [&c](int) { return payCard(QStringLiteral("A01"), c.surplus, c.credit, QStringLiteral("Li")); };
     const int index = pay->AddLine(pmMoneyCard);
     pay->SetLineMoneyCard(index, 7, true);
     EXPECT_DOUBLE_EQ(pay->lines().at(index).payMoney, c.expected);

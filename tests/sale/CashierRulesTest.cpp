@@ -2,6 +2,7 @@
 #include "sale/SaleCashierRules.h"
 
 #include "core/tools/Exceptions.h"
+#include "payment/CardAccountHooks.h"
 #include "remote/TRemoteSvrException.h"
 
 #include <gtest/gtest.h>
@@ -210,21 +211,29 @@ TEST(CashierRules, TheCreditBalanceIsWhatTheMemberOwesOnAccount)
     };
     const QStringList batch = {QStringLiteral("Mode=1;PayMode=2;PayMoney=250")};
     for (const auto &c : cases) {
-        const double balance = SaleCashierRules::MemberCreditBalance(c.info);
+        const double balance = SaleCashierRules::MemberCreditBalance(CardAccountHooks::ReadMemberCreditInfo(c.info));
         EXPECT_DOUBLE_EQ(balance, c.balance) << c.name;
         EXPECT_EQ(!SaleCashierRules::CreditBalanceRefusal(batch, balance, 500).isEmpty(), c.refused) << c.name;
     }
     // Asked of the server: a member without a credit account is refused
     // there (0 here); no answer leaves the balance unknown and says why.
+    using Answer = std::optional<MemberCreditAccount>;
     QString failure;
-    EXPECT_EQ(SaleCashierRules::MemberCreditBalance([] { return QStringLiteral("AccountID=7;AccountSurplus=-20"); }, failure),
+    EXPECT_EQ(SaleCashierRules::MemberCreditBalance(
+                  [] {
+                      MemberCreditAccount account;
+                      account.accountID = 7;
+                      account.accountSurplus = -20;
+                      return Answer(account);
+                  },
+                  failure),
               std::optional<double>(20));
     EXPECT_EQ(SaleCashierRules::MemberCreditBalance(
-                  []() -> QString { throw Exception(QStringLiteral("会员挂账账户不存在")); }, failure),
+                  []() -> Answer { throw Exception(QStringLiteral("会员挂账账户不存在")); }, failure),
               std::optional<double>(0));
     EXPECT_TRUE(failure.isEmpty());
     EXPECT_FALSE(SaleCashierRules::MemberCreditBalance(
-                     []() -> QString { throw TRemoteSvrException(QStringLiteral("远程调用失败")); }, failure)
+                     []() -> Answer { throw TRemoteSvrException(QStringLiteral("远程调用失败")); }, failure)
                      .has_value());
     EXPECT_EQ(failure, QStringLiteral("远程调用失败"));
 }

@@ -177,5 +177,77 @@ TEST_F(SaleBillTest, RealMoneyGivesTheCommissionCoefficient)
     EXPECT_DOUBLE_EQ(open->Lines()->GainMoneyRote, 0.5);
 }
 
+// The payment and its card dialogs read the bill's cards in typed records:
+// a card the member service knows from its row, on a package bill any card
+// from its money accounts on the server, and the member's credit account;
+// the pay lines take them as they are.
+TEST_F(SaleBillTest, TheCardLookUpAnswersInTypedRecords)
+{
+    svrExec(QStringLiteral("INSERT INTO SvrCreditAccounts (MemberID, MemberCode, MemberName, AccountSurplus, CreditLimitMoney)"
+                           " VALUES (?, 'M1', ?, -40, 200)"),
+            {member, u("赵六")});
+    const qint64 packageType = svrExec(
+        QStringLiteral("INSERT INTO SvrCardTypes (ShopID, Code, Name, SaleType) VALUES (12, 'T3', ?, 3)"), {u("通卡")});
+    const int package = int(svrExec(QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, MemberID, CardTypeID, AccountSurplus,"
+                                                   " FundSurplus, Cent) VALUES (12, 'C3', ?, ?, 300, 250, 15)"),
+                                    {member, packageType}));
+    std::unique_ptr<SaleBill> open = bill(true);
+    IPayCardLookUp &cards = *open;
+
+    const std::optional<PayCardInfo> own = cards.CardInfo(int(card));
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->cardID, int(card));
+    EXPECT_EQ(own->memberID, int(member));
+    EXPECT_EQ(own->cardNo, QStringLiteral("C1"));
+    EXPECT_EQ(own->memberName, u("赵六"));
+    EXPECT_TRUE(own->moneyCard);
+    EXPECT_FALSE(own->timeCard);
+    EXPECT_DOUBLE_EQ(own->validSurplusMoney, 500);
+    EXPECT_FALSE(cards.CardInfo(int(card) + 100).has_value());
+    EXPECT_EQ(cards.FindCardByNumber(QStringLiteral("C1")), int(card));
+    EXPECT_EQ(cards.FindCardByNumber(QStringLiteral("C9")), 0);
+    // A card the bill has not bound offers no count items.
+    EXPECT_TRUE(cards.PackageTimeItems(package).isEmpty());
+
+    const std::optional<MemberCreditAccount> credit = cards.MemberCreditInfo(int(member));
+    ASSERT_TRUE(credit.has_value());
+    EXPECT_GT(credit->accountID, 0);
+    EXPECT_DOUBLE_EQ(credit->accountSurplus, -40);
+    EXPECT_DOUBLE_EQ(credit->limitMoney, 200);
+    EXPECT_TRUE(credit->canUsed);
+    EXPECT_EQ(credit->memberName, u("赵六"));
+    EXPECT_DOUBLE_EQ(open->MemberCreditBalance(int(member)).toDouble(), 40);
+
+    BillMultiPay &pay = open->Pay();
+    pay.totals().shouldPayMoney = 100;
+    pay.ResetLines();
+    pay.lines()[0].payMode = pmMoneyCard;
+    pay.SetLineMoneyCard(0, int(card), false);
+    EXPECT_EQ(pay.lines().first().cardNo, QStringLiteral("C1"));
+    EXPECT_DOUBLE_EQ(pay.lines().first().cardSurplusMoney, 500);
+    const int owed = pay.AddLine(pmMemberCredit);
+    pay.SetLineCreditMember(owed, int(member), true);
+    EXPECT_EQ(pay.lines().at(owed).memberName, u("赵六"));
+    EXPECT_DOUBLE_EQ(pay.lines().at(owed).creditSurplus, -40);
+    EXPECT_EQ(pay.lines().at(owed).creditLimit, std::optional<double>(200));
+    EXPECT_DOUBLE_EQ(pay.lines().at(owed).payMoney, 100);
+
+    // On a package bill the server's money accounts answer for every card.
+    open->Card().saleKind = 3;
+    const std::optional<PayCardInfo> packageCard = cards.CardInfo(package);
+    ASSERT_TRUE(packageCard.has_value());
+    EXPECT_EQ(packageCard->cardNo, QStringLiteral("C3"));
+    EXPECT_EQ(packageCard->cardTypeName, u("通卡"));
+    EXPECT_FALSE(packageCard->moneyCard);
+    EXPECT_FALSE(packageCard->timeCard);
+    EXPECT_DOUBLE_EQ(packageCard->validSurplusMoney, 300);
+    EXPECT_DOUBLE_EQ(packageCard->totalAccountSurplus, 300);
+    EXPECT_DOUBLE_EQ(packageCard->centSurplus, 15);
+    const std::optional<PayCardInfo> moneyCard = cards.CardInfo(int(card));
+    ASSERT_TRUE(moneyCard.has_value());
+    EXPECT_TRUE(moneyCard->moneyCard);
+    EXPECT_FALSE(moneyCard->timeCard);
+}
+
 } // namespace
 } // namespace quellix::test

@@ -177,12 +177,7 @@ struct SettleGraph
         }
         cards.memberCreditInfo = [this](int member) { return CardAccountHooks::MemberCreditInfo(*accounts, member); };
         pay->SetCardLookUp(&cards);
-        cards.cardInfo = [](int card) {
-            QString info;
-            Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardNo"), QStringLiteral("C%1").arg(card));
-            Tvx_StrTools::SetParamValue(info, QStringLiteral("fValidSurplusMoney"), QStringLiteral("10000"));
-            return info;
-        };
+        cards.cardInfo = [](int card) { return std::optional<PayCardInfo>(payCard(QStringLiteral("C%1").arg(card), 10000)); };
         settlement->JournalBookings(*pay);
         pay->totals().shouldPayQuantity = 1;
         pay->totals().centRate = 1;
