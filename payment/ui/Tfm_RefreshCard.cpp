@@ -68,6 +68,10 @@ Tfm_RefreshCard::Tfm_RefreshCard(int cardKind, IPayCardLookUp *cards, Tdm_CardDe
         {QStringLiteral("No."), QStringLiteral("支付项目"), QStringLiteral("剩余次数"), QStringLiteral("可用次数")});
     m_timeItems->verticalHeader()->hide();
     m_timeItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Both counts stay in sight without scrolling sideways.
+    m_timeItems->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_timeItems->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_timeItems->setMinimumWidth(360);
     details->addRow(m_timeItems);
     layout->addWidget(m_details);
 

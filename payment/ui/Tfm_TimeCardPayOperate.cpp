@@ -32,7 +32,7 @@ Tfm_TimeCardPayOperate::Tfm_TimeCardPayOperate(int card, BillMultiPay &pay, int 
     : QDialog(parent), m_pay(pay), m_line(lineIndex), m_cards(cards)
 {
     setWindowTitle(QStringLiteral("计次结算"));
-    resize(820, 520);
+    resize(960, 520);
     auto *layout = new QVBoxLayout(this);
     m_payableGrid = new QTableWidget(0, 8);
     m_payableGrid->setHorizontalHeaderLabels({QStringLiteral("确定结算"), QStringLiteral("服务项目/外卖项目"),
@@ -42,9 +42,10 @@ Tfm_TimeCardPayOperate::Tfm_TimeCardPayOperate(int card, BillMultiPay &pay, int 
                                               QStringLiteral("是否已结"), QStringLiteral("本卡可结")});
     m_payableGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_payableGrid->verticalHeader()->hide();
-    m_payableGrid->horizontalHeader()->setDefaultSectionSize(92);
+    // The card columns' captions are long: each column is as wide as its
+    // caption, so none is cut.
+    m_payableGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_payableGrid->horizontalHeader()->setStretchLastSection(true);
-    m_payableGrid->setColumnWidth(1, 150);
     layout->addWidget(m_payableGrid, 1);
     m_cardGrid = new QTableWidget(0, 5);
     m_cardGrid->setHorizontalHeaderLabels({QStringLiteral("是否结算"), QStringLiteral("次卡结算项目"),

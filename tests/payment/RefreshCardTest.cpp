@@ -142,6 +142,8 @@ TEST(RefreshCard, ConfirmedCardShowsItsFiguresAndCountItems)
     EXPECT_EQ(count.TimeItems()->item(0, 1)->text(), u("洗发"));
     EXPECT_EQ(count.TimeItems()->item(0, 2)->text(), QStringLiteral("6"));
     EXPECT_EQ(count.TimeItems()->item(0, 3)->text(), QStringLiteral("4"));
+    count.show();
+    shot(count, "Tfm_RefreshCard_count");
     EXPECT_TRUE(script.texts().isEmpty());
 }
 
