@@ -87,7 +87,8 @@ protected:
     }
     std::unique_ptr<SaleBill> bill(bool newStyle)
     {
-        return std::make_unique<SaleBill>(SaleBill::Services{*graph->sale, system, members, *graph->stock, graph->accounts.get()}, newStyle);
+        return std::make_unique<SaleBill>(
+            SaleBill::Services{*graph->sale, system, members, *graph->stock, graph->accounts.get(), graph->dao.get()}, newStyle);
     }
     int payRowsOf(int id) { return count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id}); }
 
@@ -120,8 +121,16 @@ TEST_F(SaleBillTest, EachKindSettlesVoidsAndOpensAgainWithoutAWindow)
         std::unique_ptr<SaleBill> open = bill(c.newStyle);
         ASSERT_TRUE(open->Open(id));
         EXPECT_EQ(open->Lines() != nullptr, c.newStyle);
-        if (c.newStyle)
+        EXPECT_EQ(open->OldLines() != nullptr, !c.newStyle);
+        if (c.newStyle) {
             EXPECT_DOUBLE_EQ(open->Lines()->GetDiscountTotal(), 100);
+        } else {
+            // The old style's two grids are the bill's, read with it.
+            EXPECT_EQ(open->OldLines()->Lines(SaleOldEntryLines::ServicePage).rowCount(), 2);
+            EXPECT_EQ(open->OldLines()->Lines(SaleOldEntryLines::ProductPage).rowCount(), 1);
+            EXPECT_DOUBLE_EQ(open->OldLines()->Sum(SaleOldEntryLines::ServicePage, QStringLiteral("decDiscountTotal")), 70);
+            EXPECT_DOUBLE_EQ(open->OldLines()->QuantityTotal(), 4);
+        }
         EXPECT_EQ(open->Card().cardId, c.ofMember ? int(card) : 0);
         BillMultiPay &pay = open->Pay();
         EXPECT_DOUBLE_EQ(pay.GetShouldPayMoney(), 100);
@@ -158,6 +167,55 @@ TEST_F(SaleBillTest, EachKindSettlesVoidsAndOpensAgainWithoutAWindow)
         EXPECT_DOUBLE_EQ(voided->Pay().PaidMoney(), 0);
         EXPECT_EQ(journalRows(), 0);
     }
+}
+
+// An old-style bill typed into the bill's own grids: the item's line priced
+// by the bill, the lines written in the header's save, then paid and settled,
+// all without a window.
+TEST_F(SaleBillTest, AnOldStyleBillIsTypedSavedAndSettledThroughTheBill)
+{
+    std::unique_ptr<SaleBill> open = bill(false);
+    ASSERT_TRUE(open->New());
+    SaleOldEntryLines &lines = *open->OldLines();
+    EXPECT_EQ(lines.Lines(SaleOldEntryLines::ServicePage).rowCount(), 1);   // one empty line a page
+    EXPECT_FALSE(open->HasItemLines());
+    open->SetValue(QStringLiteral("vhrBillCode"), QStringLiteral("000300"));
+    open->SetValue(QStringLiteral("dtmFillDate"), settleNow());
+    open->SetValue(QStringLiteral("intBuyerType"), 1);
+    open->SetValue(QStringLiteral("vhrBuyerName"), u("散客女"));
+    const double inStock = productAmount(1);
+
+    lines.SetItem(SaleOldEntryLines::ProductPage, 0, 1);
+    lines.SetCell(SaleOldEntryLines::ProductPage, 0, QStringLiteral("decAmount"), 2.0);
+    lines.SetCell(SaleOldEntryLines::ProductPage, 0, QStringLiteral("decPrice"), 25.0);
+    EXPECT_TRUE(open->HasItemLines());
+    EXPECT_DOUBLE_EQ(open->Value(QStringLiteral("decDiscountTotal")).toDouble(), 50);
+    // The window's part: the receivable follows the discount total.
+    open->SetValue(QStringLiteral("decAccountReceivable"), 50.0);
+
+    ASSERT_TRUE(graph->sale->SaveBill(open->SaveInput(0)));
+    const int id = open->Id();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(count(QStringLiteral("Sale_BillEntry"), QStringLiteral("intBillID=? and intItemType=2 and intItemID=1 and decTotal=50"),
+                    {id}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("Sale_BillEntry"), QStringLiteral("intBillID=?"), {id}), 1);   // blank lines are not kept
+
+    BillMultiPay &pay = open->Pay();
+    pay.LoadBill(0);
+    open->PutCardOnPay(1);
+    pay.SelectPayMode(open->PushDueToPay(0));
+    EXPECT_DOUBLE_EQ(pay.GetShouldPayMoney(), 50);
+    ASSERT_TRUE(pay.TypeAmount(0, 50).posted);
+    const SaleSettlement::Outcome outcome = open->Settle(*graph->settlement, false);
+    EXPECT_TRUE(outcome.settled);
+    EXPECT_DOUBLE_EQ(productAmount(1), inStock - 2);
+
+    // Opened again by another bill object: the grids read back.
+    std::unique_ptr<SaleBill> again = bill(false);
+    ASSERT_TRUE(again->Open(id));
+    EXPECT_TRUE(again->IsSettled());
+    EXPECT_DOUBLE_EQ(again->OldLines()->QuantityTotal(), 2);
 }
 
 // The payment tells the bill its real money; the bill computes the
