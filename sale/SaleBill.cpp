@@ -107,6 +107,25 @@ bool SaleBill::Load(int billId)
     return true;
 }
 
+void SaleBill::SetBuyerType(int kind)
+{
+    SetValue(QStringLiteral("intBuyerType"), kind);
+    if (kind == 3) {
+        SetValue(QStringLiteral("vhrBuyerCode"), QString());
+        SetValue(QStringLiteral("vhrBuyerName"), QString());
+        SetValue(QStringLiteral("intAccountType"), 2);
+        return;
+    }
+    SetValue(QStringLiteral("intBuyerID"), 0);
+    if (kind == 1 || kind == 2)
+        SetValue(QStringLiteral("intBuyerSex"), kind);
+    SetValue(QStringLiteral("vhrBuyerCode"), kind == 4 ? QString() : QString::number(kind));
+    // The walk-in kinds are named for them.
+    SetValue(QStringLiteral("vhrBuyerName"),
+             kind == 1 ? QStringLiteral("散客女") : kind == 2 ? QStringLiteral("散客男") : QString());
+    SetValue(QStringLiteral("intAccountType"), 1);
+}
+
 bool SaleBill::HasRow() const
 {
     const MemTable &bill = m_sale.ADOQ_Bill();
@@ -356,6 +375,26 @@ QVariant SaleBill::MemberCreditBalance(int member)
     if (!credit)
         m_system.Log(QStringLiteral("会员挂账余额读取失败: ") + failure);
     return credit ? QVariant(*credit) : QVariant();
+}
+
+// ---- the money due ----------------------------------------------------------------------------------
+
+void SaleBill::TakeAutoPreferential()
+{
+    const double limit = m_sale.GetReal(SaleSettings::RoundMiddleMoney);
+    if (limit == 0)
+        return;
+    m_autoPreferential = SaleCashierRules::AutoPreferential(Value(QStringLiteral("decDiscountTotal")).toDouble(), limit,
+                                                            m_sale.GetFlag(SaleSettings::AutoIntGreaterThanRound));
+    SetValue(QStringLiteral("decPreferentialMoney"), m_autoPreferential);
+}
+
+double SaleBill::TakeReceivable()
+{
+    const double receivable = SaleCashierRules::Receivable(Value(QStringLiteral("decDiscountTotal")).toDouble(),
+                                                           Value(QStringLiteral("decPreferentialMoney")).toDouble());
+    SetValue(QStringLiteral("decAccountReceivable"), receivable);
+    return receivable;
 }
 
 // ---- the lines ------------------------------------------------------------------------------------

@@ -94,6 +94,9 @@ public:
     bool IsSettled() const { return Value(QStringLiteral("intIsAccount")).toInt() != 0; }
     bool IsVoided() const { return Value(QStringLiteral("intBackOut")).toInt() != 0; }
 
+    // The header takes a guest kind: a member (3) waits for the card, the
+    // walk-in kinds take their code, name and sex, and each its account type.
+    void SetBuyerType(int kind);
     // The guest kind chosen on screen (1 to 4): the commission keys follow
     // it even before the header takes it.
     void SetChosenBuyerType(int kind) { m_chosenBuyerType = kind; }
@@ -141,6 +144,17 @@ public:
     std::function<void(double rote)> OnGainMoneyRoteCalculated;
     // The items paid inside the card changed; the window marks its lines.
     std::function<void()> OnItemPaysChanged;
+
+    // ---- the money due ---------------------------------------------------------------------------
+    // The discount total changed: where the shop rounds it, the rounding
+    // goes into the header as the preferential amount.
+    void TakeAutoPreferential();
+    // The receivable of the discount total less the preferential amount goes
+    // into the header; answers it.
+    double TakeReceivable();
+    // The preferential amount the rounding last gave (0: none yet); a
+    // settlement asks the administrator when the cashier changed it.
+    double AutoPreferential() const { return m_autoPreferential; }
 
     // ---- the lines -----------------------------------------------------------------------------
     // What changed in the header when the lines' totals went into it.
@@ -242,6 +256,7 @@ private:
     UMemberCardTypeDiscountSet *m_cardTypeDiscounts = nullptr;
     bool m_newStyle = true;
     int m_chosenBuyerType = 1;
+    double m_autoPreferential = 0;
     std::unique_ptr<BillMultiPay> m_pay;
     std::unique_ptr<SaleEntryLines> m_lines;
     std::unique_ptr<SaleOldEntryLines> m_oldLines;

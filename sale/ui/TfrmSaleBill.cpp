@@ -55,12 +55,6 @@ namespace {
 const QString kVoided = QStringLiteral("单据已作废！");
 const QString kSettled = QStringLiteral("单据已结算！");
 
-// The guest kinds whose walk-in name is filled in for them.
-QString walkInName(int kind)
-{
-    return kind == 1 ? QStringLiteral("散客女") : kind == 2 ? QStringLiteral("散客男") : QString();
-}
-
 QString moneyText(double value)
 {
     return QString::number(value, 'f', 2);
@@ -1210,19 +1204,7 @@ void TfrmSaleBill::BuyerTypeChosen(int kind)
     m_filling = false;
     ClearBoundCard();
     vhrBuyerName->setReadOnly(kind == 3);
-    setBillValue(QStringLiteral("intBuyerType"), kind);
-    if (kind == 3) {
-        setBillValue(QStringLiteral("vhrBuyerCode"), QString());
-        setBillValue(QStringLiteral("vhrBuyerName"), QString());
-        setBillValue(QStringLiteral("intAccountType"), 2);
-    } else {
-        setBillValue(QStringLiteral("intBuyerID"), 0);
-        if (kind == 1 || kind == 2)
-            setBillValue(QStringLiteral("intBuyerSex"), kind);
-        setBillValue(QStringLiteral("vhrBuyerCode"), kind == 4 ? QString() : QString::number(kind));
-        setBillValue(QStringLiteral("vhrBuyerName"), walkInName(kind));
-        setBillValue(QStringLiteral("intAccountType"), 1);
-    }
+    m_bill->SetBuyerType(kind);
     showHeader();
     cardChanged();
     PushTotalsToPay();
@@ -1259,21 +1241,13 @@ void TfrmSaleBill::ChooseCustomer()
 
 void TfrmSaleBill::discountTotalChanged()
 {
-    const double discountTotal = billValue(QStringLiteral("decDiscountTotal")).toDouble();
-    const double limit = m_sale.GetReal(SaleSettings::RoundMiddleMoney);
-    if (limit != 0) {
-        m_autoPreferential = SaleCashierRules::AutoPreferential(discountTotal, limit,
-                                                                m_sale.GetFlag(SaleSettings::AutoIntGreaterThanRound));
-        setBillValue(QStringLiteral("decPreferentialMoney"), m_autoPreferential);
-    }
+    m_bill->TakeAutoPreferential();
     receivableChanged();
 }
 
 void TfrmSaleBill::receivableChanged()
 {
-    const double receivable = SaleCashierRules::Receivable(billValue(QStringLiteral("decDiscountTotal")).toDouble(),
-                                                           billValue(QStringLiteral("decPreferentialMoney")).toDouble());
-    setBillValue(QStringLiteral("decAccountReceivable"), receivable);
+    const double receivable = m_bill->TakeReceivable();
     showHeader();
     PushTotalsToPay();
     if (TDM_CustomerDisplay *display = TDM_CustomerDisplay::Instance()) {

@@ -277,7 +277,6 @@ private:
     bool m_boundByFingerprint = false;
     bool m_filling = false;
     int m_startBillId = 0;
-    double m_autoPreferential = 0;
 
     // The frame of the lines, whichever style; the new style's and the old
     // style's frame (one of them is null) for what only that style has.

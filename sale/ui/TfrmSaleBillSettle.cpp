@@ -142,7 +142,7 @@ bool TfrmSaleBill::settleChecks()
         const bool linesChanged = m_bill->LinesDiscountChanged();
         const bool preferentialChanged = SaleCashierRules::PreferentialChanged(
             runFlag(QStringLiteral("NVACARM_2"), false),
-            preferential.isValid() ? std::optional<double>(preferential.toDouble()) : std::nullopt, m_autoPreferential);
+            preferential.isValid() ? std::optional<double>(preferential.toDouble()) : std::nullopt, m_bill->AutoPreferential());
         if ((linesChanged || preferentialChanged) && !adminCheck(QStringLiteral("验证前台收银时修改折扣或优惠金额")))
             return false;
     }

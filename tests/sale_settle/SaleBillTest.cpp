@@ -3,6 +3,7 @@
 #include "sale/ICashierMembers.h"
 #include "sale/ICashierSystem.h"
 #include "sale/SaleBill.h"
+#include "sale/SaleSettings.h"
 
 namespace quellix::test {
 namespace {
@@ -190,8 +191,9 @@ TEST_F(SaleBillTest, AnOldStyleBillIsTypedSavedAndSettledThroughTheBill)
     lines.SetCell(SaleOldEntryLines::ProductPage, 0, QStringLiteral("decPrice"), 25.0);
     EXPECT_TRUE(open->HasItemLines());
     EXPECT_DOUBLE_EQ(open->Value(QStringLiteral("decDiscountTotal")).toDouble(), 50);
-    // The window's part: the receivable follows the discount total.
-    open->SetValue(QStringLiteral("decAccountReceivable"), 50.0);
+    // What the window does when the grids tell the discount total changed.
+    open->TakeAutoPreferential();
+    EXPECT_DOUBLE_EQ(open->TakeReceivable(), 50);
 
     ASSERT_TRUE(graph->sale->SaveBill(open->SaveInput(0)));
     const int id = open->Id();
@@ -216,6 +218,52 @@ TEST_F(SaleBillTest, AnOldStyleBillIsTypedSavedAndSettledThroughTheBill)
     ASSERT_TRUE(again->Open(id));
     EXPECT_TRUE(again->IsSettled());
     EXPECT_DOUBLE_EQ(again->OldLines()->QuantityTotal(), 2);
+}
+
+// The guest kind chosen fills the header's buyer and account type.
+TEST_F(SaleBillTest, EachGuestKindFillsTheBuyerAndAccountType)
+{
+    struct Case
+    {
+        int kind;
+        const char *code;
+        const char *name;
+        int accountType;
+    };
+    std::unique_ptr<SaleBill> open = bill(false);
+    ASSERT_TRUE(open->New());
+    for (const Case &c : {Case{1, "1", "散客女", 1}, Case{2, "2", "散客男", 1}, Case{3, "", "", 2}, Case{4, "", "", 1}}) {
+        SCOPED_TRACE(c.kind);
+        open->SetValue(QStringLiteral("intBuyerID"), 9);
+        open->SetBuyerType(c.kind);
+        EXPECT_EQ(open->Value(QStringLiteral("intBuyerType")).toInt(), c.kind);
+        EXPECT_EQ(open->Value(QStringLiteral("vhrBuyerCode")).toString(), QString::fromUtf8(c.code));
+        EXPECT_EQ(open->Value(QStringLiteral("vhrBuyerName")).toString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(open->Value(QStringLiteral("intAccountType")).toInt(), c.accountType);
+        // A member keeps his id until the card is bound; the others have none.
+        EXPECT_EQ(open->Value(QStringLiteral("intBuyerID")).toInt(), c.kind == 3 ? 9 : 0);
+        if (c.kind <= 2)
+            EXPECT_EQ(open->Value(QStringLiteral("intBuyerSex")).toInt(), c.kind);
+    }
+}
+
+// Where the shop rounds the discount total, the bill takes the rounding as
+// the preferential amount and the receivable after it.
+TEST_F(SaleBillTest, TheShopsRoundingGivesThePreferentialAmountAndTheReceivable)
+{
+    std::unique_ptr<SaleBill> open = bill(true);
+    ASSERT_TRUE(open->New());
+    open->SetValue(QStringLiteral("decDiscountTotal"), 103.4);
+    open->TakeAutoPreferential();   // no rounding set: nothing taken
+    EXPECT_FALSE(open->Value(QStringLiteral("decPreferentialMoney")).isValid());
+    EXPECT_DOUBLE_EQ(open->TakeReceivable(), 103.4);
+    graph->sale->SetReal(SaleSettings::RoundMiddleMoney, 1);
+    graph->sale->SetFlag(SaleSettings::AutoIntGreaterThanRound, false);
+    open->TakeAutoPreferential();
+    EXPECT_NEAR(open->AutoPreferential(), 0.4, 1e-9);
+    EXPECT_NEAR(open->Value(QStringLiteral("decPreferentialMoney")).toDouble(), 0.4, 1e-9);
+    EXPECT_NEAR(open->TakeReceivable(), 103, 1e-9);
+    EXPECT_NEAR(open->Value(QStringLiteral("decAccountReceivable")).toDouble(), 103, 1e-9);
 }
 
 // The payment tells the bill its real money; the bill computes the
