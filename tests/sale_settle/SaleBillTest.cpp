@@ -220,6 +220,32 @@ TEST_F(SaleBillTest, AnOldStyleBillIsTypedSavedAndSettledThroughTheBill)
     EXPECT_DOUBLE_EQ(again->OldLines()->QuantityTotal(), 2);
 }
 
+// The bill, not a window, answers its lines' discounts: the walk-in kind's
+// discount, then the bound card's once the grids are priced again.
+TEST_F(SaleBillTest, TheBillDiscountsItsLinesByTheGuestKindAndTheBoundCard)
+{
+    graph->sale->SetWomanDiscount(0.9);
+    std::unique_ptr<SaleBill> open = bill(false);
+    ASSERT_TRUE(open->New());
+    open->SetBuyerType(1);
+    SaleOldEntryLines &lines = *open->OldLines();
+    lines.SetItem(SaleOldEntryLines::ProductPage, 0, 1);
+    lines.SetCell(SaleOldEntryLines::ProductPage, 0, QStringLiteral("decPrice"), 20.0);
+    const MemTable &products = lines.Lines(SaleOldEntryLines::ProductPage);
+    const auto discountAt = [&products] { return products.valueAt(0, products.fieldIndex(QStringLiteral("decDiscount"))).toDouble(); };
+    EXPECT_DOUBLE_EQ(discountAt(), 0.9);
+    EXPECT_DOUBLE_EQ(open->Value(QStringLiteral("decDiscountTotal")).toDouble(), 18);
+
+    // Member M's card, giving 0.8 on everything.
+    open->SetBuyerType(3);
+    members.LoadCardByCardNO(QStringLiteral("C1"), open->CardRow());
+    open->TakeCardFromRow();
+    open->Card().discount = 0.8;
+    lines.Rediscount();
+    EXPECT_DOUBLE_EQ(discountAt(), 0.8);
+    EXPECT_DOUBLE_EQ(open->Value(QStringLiteral("decDiscountTotal")).toDouble(), 16);
+}
+
 // The guest kind chosen fills the header's buyer and account type.
 TEST_F(SaleBillTest, EachGuestKindFillsTheBuyerAndAccountType)
 {
