@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <chrono>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace quellix {
 
 namespace {
@@ -42,6 +46,16 @@ bool boolText(const QString &text, bool defaultValue, bool &ok)
 Tdm_BackCalc::Tdm_BackCalc(DbSettings settings, DbLock &lock, IRunContext &run, IShopLinks &links)
     : m_settings(std::move(settings)), m_lock(lock), m_run(run), m_links(links)
 {
+#ifdef __GLIBC__
+    // A rebuild runs a few statements a day of its range, each sorting and
+    // grouping in scratch memory it frees at its end. With the C library's
+    // default, every such free at the top of a thread's heap hands the pages
+    // back to the kernel and the next statement faults them in again, which
+    // cost a year's rebuild more than its reading. Freed memory up to a few
+    // megabytes stays with the process instead (set once, for the process).
+    static const bool kept = ::mallopt(M_TRIM_THRESHOLD, 8 << 20) != 0;
+    (void)kept;
+#endif
     DefineCardResultFields(m_results);
     m_results.open();
     DefineCardResultFields(m_mismatches);
