@@ -190,11 +190,17 @@ struct SheetRowStore::Data : QSharedData
     {
         Data fresh;
         fresh.width = to;
-        const int keep = std::min(width, to);
+        const std::size_t keep = std::size_t(std::min(width, to));
         for (const std::size_t r : order) {
-            fresh.addRow();
-            for (int c = 0; c < keep; ++c)
-                fresh.put(fresh.rows - 1, c, get(r, c));
+            // Row by row, each copied whole; a wider row's new cells empty.
+            fresh.growRow();
+            quint64 *toBits = fresh.bits.back().data() + fresh.bits.back().size() - std::size_t(to);
+            SheetCell::Kind *toKinds = fresh.kinds.back().data() + fresh.kinds.back().size() - std::size_t(to);
+            const std::size_t chunk = r >> kShift, from = offset(r, 0);
+            std::copy_n(bits[chunk].data() + from, keep, toBits);
+            std::copy_n(kinds[chunk].data() + from, keep, toKinds);
+            std::fill(toBits + keep, toBits + to, quint64(0));
+            std::fill(toKinds + keep, toKinds + to, SheetCell::Null);
         }
         bits = std::move(fresh.bits);
         kinds = std::move(fresh.kinds);
