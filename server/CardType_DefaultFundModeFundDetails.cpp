@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_CardType_DefaultFundModeFundDetails {
 
 using L = CardLedger;
 
@@ -26,5 +27,6 @@ QString defaultFundModeFundDetails(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("CardType_DefaultFundModeFundDetails", defaultFundModeFundDetails);
 
+} // namespace file_CardType_DefaultFundModeFundDetails
 } // namespace
 } // namespace quellix

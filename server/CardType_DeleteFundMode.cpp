@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_CardType_DeleteFundMode {
 
 using D = MemberServiceData;
 using L = CardLedger;
@@ -30,5 +31,6 @@ QString deleteFundMode(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("CardType_DeleteFundMode", deleteFundMode);
 
+} // namespace file_CardType_DeleteFundMode
 } // namespace
 } // namespace quellix

@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_CardType_FundMode_GetInfo {
 
 using D = MemberServiceData;
 
@@ -36,5 +37,6 @@ QString fundModeGetInfo(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("CardType_FundMode_GetInfo", fundModeGetInfo);
 
+} // namespace file_CardType_FundMode_GetInfo
 } // namespace
 } // namespace quellix

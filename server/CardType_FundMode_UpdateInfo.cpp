@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_CardType_FundMode_UpdateInfo {
 
 using D = MemberServiceData;
 using L = CardLedger;
@@ -47,5 +48,6 @@ QString fundModeUpdateInfo(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("CardType_FundMode_UpdateInfo", fundModeUpdateInfo);
 
+} // namespace file_CardType_FundMode_UpdateInfo
 } // namespace
 } // namespace quellix

@@ -9,6 +9,7 @@
 
 namespace quellix {
 namespace {
+namespace file_CardType_GetFundModeSet {
 
 using L = CardLedger;
 
@@ -29,5 +30,6 @@ QString getFundModeSet(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("CardType_GetFundModeSet", getFundModeSet);
 
+} // namespace file_CardType_GetFundModeSet
 } // namespace
 } // namespace quellix

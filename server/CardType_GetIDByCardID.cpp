@@ -5,6 +5,7 @@
 
 namespace quellix {
 namespace {
+namespace file_CardType_GetIDByCardID {
 
 using L = CardLedger;
 
@@ -18,5 +19,6 @@ QString getIdByCardId(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("CardType_GetIDByCardID", getIdByCardId);
 
+} // namespace file_CardType_GetIDByCardID
 } // namespace
 } // namespace quellix

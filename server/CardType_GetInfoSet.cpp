@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_CardType_GetInfoSet {
 
 QString getInfoSet(const SoapCall &call, const QString &)
 {
@@ -33,5 +34,6 @@ QString getInfoSet(const SoapCall &call, const QString &)
 
 const CommonVerbRegistry::Registration registration("cardtype_getinfoset", getInfoSet);
 
+} // namespace file_CardType_GetInfoSet
 } // namespace
 } // namespace quellix

@@ -9,6 +9,7 @@
 
 namespace quellix {
 namespace {
+namespace file_CardType_GetTimeItemSet {
 
 QString getTimeItemSet(const SoapCall &call, const QString &args)
 {
@@ -29,5 +30,6 @@ QString getTimeItemSet(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("CardType_GetTimeItemSet", getTimeItemSet);
 
+} // namespace file_CardType_GetTimeItemSet
 } // namespace
 } // namespace quellix

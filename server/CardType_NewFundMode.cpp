@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_CardType_NewFundMode {
 
 using D = MemberServiceData;
 using L = CardLedger;
@@ -37,5 +38,6 @@ QString newFundMode(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("CardType_NewFundMode", newFundMode);
 
+} // namespace file_CardType_NewFundMode
 } // namespace
 } // namespace quellix

@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_CardType_SpecifyFundModeFundDetails {
 
 using L = CardLedger;
 
@@ -26,5 +27,6 @@ QString specifyFundModeFundDetails(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("CardType_SpecifyFundModeFundDetails", specifyFundModeFundDetails);
 
+} // namespace file_CardType_SpecifyFundModeFundDetails
 } // namespace
 } // namespace quellix

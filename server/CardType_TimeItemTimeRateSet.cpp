@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_CardType_TimeItemTimeRateSet {
 
 QString timeItemTimeRateSet(const SoapCall &call, const QString &args)
 {
@@ -27,5 +28,6 @@ QString timeItemTimeRateSet(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("CardType_TimeItemTimeRateSet", timeItemTimeRateSet);
 
+} // namespace file_CardType_TimeItemTimeRateSet
 } // namespace
 } // namespace quellix

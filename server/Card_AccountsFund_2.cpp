@@ -10,6 +10,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_AccountsFund_2 {
 
 using L = CardLedger;
 using D = MemberServiceData;
@@ -96,5 +97,6 @@ QString accountsFund(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_AccountsFund_2", accountsFund);
 
+} // namespace file_Card_AccountsFund_2
 } // namespace
 } // namespace quellix

@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_AvailableCard_ChangeTimeItem {
 
 using L = CardLedger;
 
@@ -29,5 +30,6 @@ QString changeTimeItem(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_AvailableCard_ChangeTimeItem", changeTimeItem);
 
+} // namespace file_Card_AvailableCard_ChangeTimeItem
 } // namespace
 } // namespace quellix

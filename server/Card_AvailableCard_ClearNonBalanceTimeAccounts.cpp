@@ -6,6 +6,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_AvailableCard_ClearNonBalanceTimeAccounts {
 
 using L = CardLedger;
 
@@ -22,5 +23,6 @@ QString clearEmptyTimeAccounts(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_AvailableCard_ClearNonBalanceTimeAccounts", clearEmptyTimeAccounts);
 
+} // namespace file_Card_AvailableCard_ClearNonBalanceTimeAccounts
 } // namespace
 } // namespace quellix

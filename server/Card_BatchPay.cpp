@@ -11,6 +11,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_BatchPay {
 
 using L = CardLedger;
 using D = MemberServiceData;
@@ -160,5 +161,6 @@ QString batchPay(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_BatchPay", batchPay);
 
+} // namespace file_Card_BatchPay
 } // namespace
 } // namespace quellix

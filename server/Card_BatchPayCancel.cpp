@@ -6,6 +6,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_BatchPayCancel {
 
 using L = CardLedger;
 
@@ -49,5 +50,6 @@ QString batchPayCancel(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_BatchPayCancel", batchPayCancel);
 
+} // namespace file_Card_BatchPayCancel
 } // namespace
 } // namespace quellix

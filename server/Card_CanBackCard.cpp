@@ -5,6 +5,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_CanBackCard {
 
 using L = CardLedger;
 
@@ -19,5 +20,6 @@ QString canBackCard(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_CanBackCard", canBackCard);
 
+} // namespace file_Card_CanBackCard
 } // namespace
 } // namespace quellix

@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_CanFund {
 
 using L = CardLedger;
 
@@ -28,5 +29,6 @@ QString canFund(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_CanFund", canFund);
 
+} // namespace file_Card_CanFund
 } // namespace
 } // namespace quellix

@@ -5,6 +5,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_CanWithdrawal {
 
 using L = CardLedger;
 
@@ -25,5 +26,6 @@ QString canWithdrawal(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_CanWithdrawal", canWithdrawal);
 
+} // namespace file_Card_CanWithdrawal
 } // namespace
 } // namespace quellix

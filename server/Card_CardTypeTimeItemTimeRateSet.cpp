@@ -7,6 +7,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_CardTypeTimeItemTimeRateSet {
 
 using L = CardLedger;
 
@@ -24,5 +25,6 @@ QString cardTypeTimeRates(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_CardTypeTimeItemTimeRateSet", cardTypeTimeRates);
 
+} // namespace file_Card_CardTypeTimeItemTimeRateSet
 } // namespace
 } // namespace quellix

@@ -5,6 +5,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_GetAccountInfoSet {
 
 using L = CardLedger;
 
@@ -23,5 +24,6 @@ QString getAccountInfoSet(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_GetAccountInfoSet", getAccountInfoSet);
 
+} // namespace file_Card_GetAccountInfoSet
 } // namespace
 } // namespace quellix

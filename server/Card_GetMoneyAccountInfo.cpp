@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_GetMoneyAccountInfo {
 
 using L = CardLedger;
 
@@ -42,5 +43,6 @@ QString getMoneyAccountInfo(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_GetMoneyAccountInfo", getMoneyAccountInfo);
 
+} // namespace file_Card_GetMoneyAccountInfo
 } // namespace
 } // namespace quellix

@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_GetTimeItemAccountInfoSet {
 
 using L = CardLedger;
 
@@ -33,5 +34,6 @@ QString getTimeItemAccountInfoSet(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_GetTimeItemAccountInfoSet", getTimeItemAccountInfoSet);
 
+} // namespace file_Card_GetTimeItemAccountInfoSet
 } // namespace
 } // namespace quellix

@@ -6,6 +6,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_MoneyAccountFund {
 
 using L = CardLedger;
 
@@ -24,5 +25,6 @@ QString moneyAccountFund(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_MoneyAccountFund", moneyAccountFund);
 
+} // namespace file_Card_MoneyAccountFund
 } // namespace
 } // namespace quellix

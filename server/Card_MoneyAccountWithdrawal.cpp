@@ -6,6 +6,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_MoneyAccountWithdrawal {
 
 using L = CardLedger;
 
@@ -24,5 +25,6 @@ QString moneyAccountWithdrawal(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_MoneyAccountWithdrawal", moneyAccountWithdrawal);
 
+} // namespace file_Card_MoneyAccountWithdrawal
 } // namespace
 } // namespace quellix

@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_MoneyCardToAvailableCard {
 
 using L = CardLedger;
 using D = MemberServiceData;
@@ -32,5 +33,6 @@ QString moneyCardToAvailableCard(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_MoneyCardToAvailableCard", moneyCardToAvailableCard);
 
+} // namespace file_Card_MoneyCardToAvailableCard
 } // namespace
 } // namespace quellix

@@ -11,6 +11,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Card_TimeItemsTimeChange_2 {
 
 using L = CardLedger;
 
@@ -55,5 +56,6 @@ QString timeItemsTimeChange(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("Card_TimeItemsTimeChange_2", timeItemsTimeChange);
 
+} // namespace file_Card_TimeItemsTimeChange_2
 } // namespace
 } // namespace quellix

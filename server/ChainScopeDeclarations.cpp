@@ -6,6 +6,7 @@
 
 namespace quellix {
 namespace {
+namespace file_ChainScopeDeclarations {
 
 using K = ChainScope::Kind;
 using F = ChainScope::From;
@@ -186,5 +187,6 @@ const D g55("", "shop_availablecardtimeitemcheck_changeinvaliditems", {});
 const D g56("", "weixin_moneyticketconfirm", {param("TicketShopID", K::Shop)});
 const D g57("", "weixin_tempmembercardconfirm", {card, param("TempCardID", K::Card)});
 
+} // namespace file_ChainScopeDeclarations
 } // namespace
 } // namespace quellix

@@ -29,6 +29,7 @@
 
 namespace quellix {
 namespace {
+namespace file_ClientAccess_CloudStorage {
 
 QString param(const SoapCall &call, const QString &name)
 {
@@ -214,5 +215,6 @@ const R list(ClientAccessStore::Service, "BaiduCloudStorageGetClientUploadFileIn
 const HttpRouteRegistry::Registration put("PUT", R"(/CloudStorage/([0-9A-Fa-f]{32}))", putFile);
 const HttpRouteRegistry::Registration get("GET", R"(/CloudStorage/([0-9A-Fa-f]{32}))", getFile);
 
+} // namespace file_ClientAccess_CloudStorage
 } // namespace
 } // namespace quellix

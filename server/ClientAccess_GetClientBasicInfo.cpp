@@ -13,6 +13,7 @@
 
 namespace quellix {
 namespace {
+namespace file_ClientAccess_GetClientBasicInfo {
 
 const QString kStamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -71,5 +72,6 @@ SoapResult getClientBasicInfo(const SoapCall &call)
 
 const SoapOperationRegistry::Registration registration(ClientAccessStore::Service, "GetClientBasicInfo", getClientBasicInfo);
 
+} // namespace file_ClientAccess_GetClientBasicInfo
 } // namespace
 } // namespace quellix

@@ -9,6 +9,7 @@
 
 namespace quellix {
 namespace {
+namespace file_ClientAccess_Pages {
 
 QString escaped(const std::string &text) { return QString::fromStdString(text).toHtmlEscaped(); }
 
@@ -30,5 +31,6 @@ const R weixin("GET", R"(/WeixinSample/WeiX/ShopInf\.aspx)", page("微信店铺"
 const R zelvane("GET", R"(/AjaxBin/Brige\.ashx)", page("Zelvane商城"));
 const R lorvant("GET", R"(/LorvantSC/StartPage\.aspx)", page("Lorvant商城"));
 
+} // namespace file_ClientAccess_Pages
 } // namespace
 } // namespace quellix

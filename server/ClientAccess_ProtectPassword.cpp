@@ -12,6 +12,7 @@
 
 namespace quellix {
 namespace {
+namespace file_ClientAccess_ProtectPassword {
 
 QString serialOf(const SoapCall &call) { return call.arg(QStringLiteral("sSerialNumber")); }
 
@@ -96,5 +97,6 @@ const R info(ClientAccessStore::Service, "GetOnlineProtectInfo", getOnlineProtec
 const R phone(ClientAccessStore::Service, "SendProtectPwdToMobilePhone", sendToMobilePhone);
 const R email(ClientAccessStore::Service, "SendProtectPwdToEmail", sendToEmail);
 
+} // namespace file_ClientAccess_ProtectPassword
 } // namespace
 } // namespace quellix

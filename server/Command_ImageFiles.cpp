@@ -17,6 +17,7 @@
 
 namespace quellix {
 namespace {
+namespace file_Command_ImageFiles {
 
 std::mutex commandImagesMutex;
 
@@ -104,5 +105,6 @@ const HttpRouteRegistry::Registration commandGet("GET", R"(/[Cc][Oo][Mm][Mm][Aa]
 const HttpRouteRegistry::Registration commandPost("POST", R"(/[Cc][Oo][Mm][Mm][Aa][Nn][Dd]\.ashx)", runCommand);
 const HttpRouteRegistry::Registration commandImage("GET", R"(/CommandImages/([0-9A-Fa-f]{16}\.jpg))", serveCommandImage);
 
+} // namespace file_Command_ImageFiles
 } // namespace
 } // namespace quellix

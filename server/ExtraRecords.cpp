@@ -17,6 +17,7 @@
 
 namespace quellix {
 namespace {
+namespace file_ExtraRecords {
 
 using D = MemberServiceData;
 using Row = QHash<QString, QString>;
@@ -391,5 +392,6 @@ const CommonVerbRegistry::Registration loadCateVerb("extrarecord_loadcate", load
 const CommonVerbRegistry::Registration saveCateVerb("extrarecord_savecate", saveCate);
 const CommonVerbRegistry::Registration deleteCateVerb("extrarecord_deletecate", deleteCate);
 
+} // namespace file_ExtraRecords
 } // namespace
 } // namespace quellix

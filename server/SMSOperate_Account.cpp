@@ -12,6 +12,7 @@
 
 namespace quellix {
 namespace {
+namespace file_SMSOperate_Account {
 
 
 SoapResult smsGetAccountStatus(const SoapCall &call)
@@ -45,5 +46,6 @@ using R = SoapOperationRegistry::Registration;
 const R smsStatus(SMSServiceStore::Service, "GetAccountStatus", smsGetAccountStatus);
 const R smsDetails(SMSServiceStore::Service, "GetAccountDayChangeDetails", smsGetAccountDayChangeDetails);
 
+} // namespace file_SMSOperate_Account
 } // namespace
 } // namespace quellix

@@ -15,6 +15,7 @@
 
 namespace quellix {
 namespace {
+namespace file_SMSOperate_Login {
 
 SoapResult smsGetOperateToken(const SoapCall &call)
 {
@@ -56,5 +57,6 @@ const R smsToken(SMSServiceStore::Service, "GetOperateToken", smsGetOperateToken
 const R smsLogined(SMSServiceStore::Service, "IsLogined", smsIsLogined);
 const R smsLogin(SMSServiceStore::Service, "OperateLogin", smsOperateLogin);
 
+} // namespace file_SMSOperate_Login
 } // namespace
 } // namespace quellix

@@ -15,6 +15,7 @@
 
 namespace quellix {
 namespace {
+namespace file_SMSOperate_Send {
 
 constexpr int kMaxSMSNumbers = 100;
 
@@ -87,5 +88,6 @@ using R = SoapOperationRegistry::Registration;
 const R smsSend2(SMSServiceStore::Service, "SendSMS_2", smsSendSMS2);
 const R smsSend(SMSServiceStore::Service, "SendSMS", smsSendSMS);
 
+} // namespace file_SMSOperate_Send
 } // namespace
 } // namespace quellix

@@ -20,6 +20,7 @@
 
 namespace quellix {
 namespace {
+namespace file_ShopEmployees {
 
 using D = MemberServiceData;
 using Row = ShopRowFields::Row;
@@ -151,5 +152,6 @@ const CommonVerbRegistry::Registration downloadVerb("shop_downloadshopemployeeda
 const CommonVerbRegistry::Registration specifyVerb("shop_deletespecifyEmployeeset", deleteSpecifyEmployeeSet);
 const CommonVerbRegistry::Registration nonRefVerb("shop_deleteallnonrefemployee", deleteAllNonRefEmployees);
 
+} // namespace file_ShopEmployees
 } // namespace
 } // namespace quellix

@@ -18,6 +18,7 @@
 
 namespace quellix {
 namespace {
+namespace file_ShopItemPrices {
 
 void ensurePriceTable(const QSqlDatabase &db)
 {
@@ -104,5 +105,6 @@ const ShopDataHooks::SinkRegistration priceSink("item_priceset", takePrice);
 const CommonVerbRegistry::Registration downloadVerb("shop_downloaditempricedata", downloadPrices);
 const CommonVerbRegistry::Registration deleteVerb("shop_deleteallitempricedata", deletePrices);
 
+} // namespace file_ShopItemPrices
 } // namespace
 } // namespace quellix

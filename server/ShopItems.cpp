@@ -24,6 +24,7 @@
 
 namespace quellix {
 namespace {
+namespace file_ShopItems {
 
 using D = MemberServiceData;
 using Row = ShopRowFields::Row;
@@ -345,5 +346,6 @@ const CommonVerbRegistry::Registration corrSetVerb("shop_getclientsvrdatacorrset
 const CommonVerbRegistry::Registration timeItemsVerb("shop_availablecardtimeitemcheck_gettimeitemset", cardTimeItems);
 const CommonVerbRegistry::Registration changeVerb("shop_availablecardtimeitemcheck_changeinvaliditems", changeInvalidItems);
 
+} // namespace file_ShopItems
 } // namespace
 } // namespace quellix

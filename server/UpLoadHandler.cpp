@@ -21,6 +21,7 @@
 
 namespace quellix {
 namespace {
+namespace file_UpLoadHandler {
 
 void takeSaleData(const HttpRouteRegistry::Context &context, const httplib::Request &req, httplib::Response &res)
 {
@@ -81,5 +82,6 @@ void takeSaleData(const HttpRouteRegistry::Context &context, const httplib::Requ
 
 const HttpRouteRegistry::Registration upload("POST", R"(/[Uu][Pp][Ll][Oo][Aa][Dd]\.ashx)", takeSaleData);
 
+} // namespace file_UpLoadHandler
 } // namespace
 } // namespace quellix

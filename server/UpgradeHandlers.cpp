@@ -12,6 +12,7 @@
 
 namespace quellix {
 namespace {
+namespace file_UpgradeHandlers {
 
 void serveUpgradeFile(const HttpRouteRegistry::Context &context, const httplib::Request &req, httplib::Response &res)
 {
@@ -39,5 +40,6 @@ void serveUpgradeFile(const HttpRouteRegistry::Context &context, const httplib::
 const HttpRouteRegistry::Registration webSite("GET", R"(/Quellix/.+)", serveUpgradeFile);
 const HttpRouteRegistry::Registration versionServer("GET", R"(/VerUpgrade/.+)", serveUpgradeFile);
 
+} // namespace file_UpgradeHandlers
 } // namespace
 } // namespace quellix

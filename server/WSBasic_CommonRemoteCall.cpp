@@ -11,6 +11,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_CommonRemoteCall {
 
 SoapResult commonRemoteCall(const SoapCall &call)
 {
@@ -28,5 +29,6 @@ SoapResult commonRemoteCall(const SoapCall &call)
 
 const SoapOperationRegistry::Registration registration("WSBasic", "CommonRemoteCall", commonRemoteCall);
 
+} // namespace file_WSBasic_CommonRemoteCall
 } // namespace
 } // namespace quellix

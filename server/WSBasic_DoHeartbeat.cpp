@@ -7,6 +7,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_DoHeartbeat {
 
 SoapResult doHeartbeat(const SoapCall &call)
 {
@@ -38,5 +39,6 @@ SoapResult doHeartbeat(const SoapCall &call)
 
 const SoapOperationRegistry::Registration registration("WSBasic", "DoHeartbeat", doHeartbeat);
 
+} // namespace file_WSBasic_DoHeartbeat
 } // namespace
 } // namespace quellix

@@ -10,6 +10,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_Enroll {
 
 using D = MemberServiceData;
 
@@ -125,5 +126,6 @@ const SoapOperationRegistry::Registration r4("WSBasic", "UpdateEnrollIdentity", 
 const SoapOperationRegistry::Registration r5("WSBasic", "FreeIdentityEnroll", freeIdentityEnroll);
 const SoapOperationRegistry::Registration r6("WSBasic", "FreeSpecifyEnroll", freeSpecifyEnroll);
 
+} // namespace file_WSBasic_Enroll
 } // namespace
 } // namespace quellix

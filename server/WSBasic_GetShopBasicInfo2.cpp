@@ -17,6 +17,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_GetShopBasicInfo2 {
 
 // The web account the request's session logged in with ('' when unknown).
 QString sessionUser(const SoapCall &call)
@@ -94,5 +95,6 @@ SoapResult getShopBasicInfo2(const SoapCall &call)
 
 const SoapOperationRegistry::Registration registration("WSBasic", "GetShopBasicInfo2", getShopBasicInfo2);
 
+} // namespace file_WSBasic_GetShopBasicInfo2
 } // namespace
 } // namespace quellix

@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_GetTOKEN {
 
 SoapResult getToken(const SoapCall &call)
 {
@@ -21,5 +22,6 @@ SoapResult getToken(const SoapCall &call)
 
 const SoapOperationRegistry::Registration registration("WSBasic", "GetTOKEN", getToken);
 
+} // namespace file_WSBasic_GetTOKEN
 } // namespace
 } // namespace quellix

@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_GetToShopNotifySet {
 
 SoapResult getToShopNotifySet(const SoapCall &call)
 {
@@ -18,5 +19,6 @@ SoapResult getToShopNotifySet(const SoapCall &call)
 
 const SoapOperationRegistry::Registration registration("WSBasic", "GetToShopNotifySet", getToShopNotifySet);
 
+} // namespace file_WSBasic_GetToShopNotifySet
 } // namespace
 } // namespace quellix

@@ -7,6 +7,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_GetToShopNotifyStatus {
 
 SoapResult getToShopNotifyStatus(const SoapCall &call)
 {
@@ -18,5 +19,6 @@ SoapResult getToShopNotifyStatus(const SoapCall &call)
 
 const SoapOperationRegistry::Registration registration("WSBasic", "GetToShopNotifyStatus", getToShopNotifyStatus);
 
+} // namespace file_WSBasic_GetToShopNotifyStatus
 } // namespace
 } // namespace quellix

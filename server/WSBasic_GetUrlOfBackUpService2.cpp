@@ -7,6 +7,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_GetUrlOfBackUpService2 {
 
 SoapResult getUrlOfBackUpService(const SoapCall &call)
 {
@@ -21,5 +22,6 @@ SoapResult getUrlOfBackUpService(const SoapCall &call)
 
 const SoapOperationRegistry::Registration registration("WSBasic", "GetUrlOfBackUpService2", getUrlOfBackUpService);
 
+} // namespace file_WSBasic_GetUrlOfBackUpService2
 } // namespace
 } // namespace quellix

@@ -4,6 +4,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_IsLogined {
 
 SoapResult isLogined(const SoapCall &call)
 {
@@ -12,5 +13,6 @@ SoapResult isLogined(const SoapCall &call)
 
 const SoapOperationRegistry::Registration registration("WSBasic", "IsLogined", isLogined);
 
+} // namespace file_WSBasic_IsLogined
 } // namespace
 } // namespace quellix

@@ -12,6 +12,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_Login3 {
 
 SoapResult login3(const SoapCall &call)
 {
@@ -53,5 +54,6 @@ SoapResult login3(const SoapCall &call)
 
 const SoapOperationRegistry::Registration registration("WSBasic", "Login3", login3);
 
+} // namespace file_WSBasic_Login3
 } // namespace
 } // namespace quellix

@@ -5,6 +5,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_ShopLogout {
 
 SoapResult shopLogout(const SoapCall &call)
 {
@@ -14,5 +15,6 @@ SoapResult shopLogout(const SoapCall &call)
 
 const SoapOperationRegistry::Registration registration("WSBasic", "ShopLogout", shopLogout);
 
+} // namespace file_WSBasic_ShopLogout
 } // namespace
 } // namespace quellix

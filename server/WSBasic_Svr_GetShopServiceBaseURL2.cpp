@@ -7,6 +7,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_Svr_GetShopServiceBaseURL2 {
 
 SoapResult getShopServiceBaseUrl(const SoapCall &call)
 {
@@ -21,5 +22,6 @@ SoapResult getShopServiceBaseUrl(const SoapCall &call)
 
 const SoapOperationRegistry::Registration registration("WSBasic", "Svr_GetShopServiceBaseURL2", getShopServiceBaseUrl);
 
+} // namespace file_WSBasic_Svr_GetShopServiceBaseURL2
 } // namespace
 } // namespace quellix

@@ -16,6 +16,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_TableRecordsUpload {
 
 bool takeRecord(const SoapCall &call)
 {
@@ -78,5 +79,6 @@ SoapResult tableRecordsUpload2(const SoapCall &call)
 const SoapOperationRegistry::Registration registration1("WSBasic", "TableRecordsUpload", tableRecordsUpload);
 const SoapOperationRegistry::Registration registration2("WSBasic", "TableRecordsUpload2", tableRecordsUpload2);
 
+} // namespace file_WSBasic_TableRecordsUpload
 } // namespace
 } // namespace quellix

@@ -7,6 +7,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSBasic_ToShopNotifyReceiveComplete {
 
 SoapResult toShopNotifyReceiveComplete(const SoapCall &call)
 {
@@ -19,5 +20,6 @@ SoapResult toShopNotifyReceiveComplete(const SoapCall &call)
 const SoapOperationRegistry::Registration registration("WSBasic", "ToShopNotifyReceiveComplete",
                                                        toShopNotifyReceiveComplete);
 
+} // namespace file_WSBasic_ToShopNotifyReceiveComplete
 } // namespace
 } // namespace quellix

@@ -13,6 +13,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSMemberCardType_CardTypes {
 
 using D = MemberServiceData;
 
@@ -150,5 +151,6 @@ const SoapOperationRegistry::Registration r8("WSMemberCardType", "CheckMemberCar
 const SoapOperationRegistry::Registration r9("WSMemberCardType", "CheckMemberCardTypeSameName",
                                              [](const SoapCall &c) { return checkSame(c, "Name"); });
 
+} // namespace file_WSMemberCardType_CardTypes
 } // namespace
 } // namespace quellix

@@ -15,6 +15,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSMemberCard_Accounts {
 
 using D = MemberServiceData;
 
@@ -236,5 +237,6 @@ const SoapOperationRegistry::Registration r7("WSMemberCard", "CardCent_AddCentCa
 const SoapOperationRegistry::Registration r8("WSMemberCard", "CardCent_DescCentCancel",
                                              [](const SoapCall &c) { return SoapResult::text(centCancel(c, -1)); });
 
+} // namespace file_WSMemberCard_Accounts
 } // namespace
 } // namespace quellix

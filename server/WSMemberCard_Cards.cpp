@@ -16,6 +16,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSMemberCard_Cards {
 
 using D = MemberServiceData;
 
@@ -306,5 +307,6 @@ const SoapOperationRegistry::Registration r14("WSMemberCard", "GetMemberCardTota
                                               getMemberCardTotalRecordsByLookUp);
 const SoapOperationRegistry::Registration r15("WSMemberCard", "GetMemberCardByLookUp", getMemberCardByLookUp);
 
+} // namespace file_WSMemberCard_Cards
 } // namespace
 } // namespace quellix

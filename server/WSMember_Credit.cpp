@@ -16,6 +16,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSMember_Credit {
 
 using D = MemberServiceData;
 
@@ -169,5 +170,6 @@ const SoapOperationRegistry::Registration r4("WSMember", "MemberCredit_GetInfo",
 const SoapOperationRegistry::Registration r5("WSMember", "MemberCredit_AccountDetails", accountDetails);
 const SoapOperationRegistry::Registration r6("WSMember", "MemberCredit_ShopTimeRangeOptTotal", shopTimeRangeOptTotal);
 
+} // namespace file_WSMember_Credit
 } // namespace
 } // namespace quellix

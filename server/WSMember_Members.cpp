@@ -15,6 +15,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSMember_Members {
 
 using D = MemberServiceData;
 
@@ -276,5 +277,6 @@ const SoapOperationRegistry::Registration r11("WSMember", "GetMemberTotalRecords
                                               getMemberTotalRecordsByLookUp);
 const SoapOperationRegistry::Registration r12("WSMember", "GetMemberByLookUp", getMemberByLookUp);
 
+} // namespace file_WSMember_Members
 } // namespace
 } // namespace quellix

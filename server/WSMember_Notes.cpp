@@ -17,6 +17,7 @@
 
 namespace quellix {
 namespace {
+namespace file_WSMember_Notes {
 
 using D = MemberServiceData;
 
@@ -268,5 +269,6 @@ const SoapOperationRegistry::Registration r12("WSMember", "GetMemberRemindCount"
 const SoapOperationRegistry::Registration r13("WSMember", "UpdateMemberRemind", updateMemberRemind);
 const SoapOperationRegistry::Registration r14("WSMember", "DeleteMemberRemind", deleteMemberRemind);
 
+} // namespace file_WSMember_Notes
 } // namespace
 } // namespace quellix

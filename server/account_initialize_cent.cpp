@@ -10,6 +10,7 @@
 
 namespace quellix {
 namespace {
+namespace file_account_initialize_cent {
 
 using L = CardLedger;
 
@@ -49,5 +50,6 @@ QString initializeShopCent(const SoapCall &call, const QString &)
 const CommonVerbRegistry::Registration card("account_initialize_cent", initializeCardCent);
 const CommonVerbRegistry::Registration shop("account_initialize_cent_shop", initializeShopCent);
 
+} // namespace file_account_initialize_cent
 } // namespace
 } // namespace quellix

@@ -5,8 +5,10 @@
 
 namespace quellix {
 namespace {
+namespace file_alipay_cancel {
 
 const CommonVerbRegistry::Registration registration("alipay_cancel", &WalletTrades::giveBack);
 
+} // namespace file_alipay_cancel
 } // namespace
 } // namespace quellix

@@ -10,6 +10,7 @@
 
 namespace quellix {
 namespace {
+namespace file_alipay_gettraderecords {
 
 using D = MemberServiceData;
 using W = WalletTrades;
@@ -40,5 +41,6 @@ QString getTradeRecords(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("alipay_gettraderecords", getTradeRecords);
 
+} // namespace file_alipay_gettraderecords
 } // namespace
 } // namespace quellix

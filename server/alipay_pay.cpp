@@ -12,6 +12,7 @@
 
 namespace quellix {
 namespace {
+namespace file_alipay_pay {
 
 using D = MemberServiceData;
 using W = WalletTrades;
@@ -65,5 +66,6 @@ QString alipayPay(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("alipay_pay", alipayPay);
 
+} // namespace file_alipay_pay
 } // namespace
 } // namespace quellix

@@ -5,8 +5,10 @@
 
 namespace quellix {
 namespace {
+namespace file_alipay_refund {
 
 const CommonVerbRegistry::Registration registration("alipay_refund", &WalletTrades::giveBack);
 
+} // namespace file_alipay_refund
 } // namespace
 } // namespace quellix

@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_card_accountdetailbatchcancel {
 
 using L = CardLedger;
 
@@ -39,5 +40,6 @@ QString batchCancel(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("card_accountdetailbatchcancel", batchCancel);
 
+} // namespace file_card_accountdetailbatchcancel
 } // namespace
 } // namespace quellix

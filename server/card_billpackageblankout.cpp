@@ -7,6 +7,7 @@
 
 namespace quellix {
 namespace {
+namespace file_card_billpackageblankout {
 
 using L = CardLedger;
 using D = MemberServiceData;
@@ -49,5 +50,6 @@ QString billPackageBlankOut(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("card_billpackageblankout", billPackageBlankOut);
 
+} // namespace file_card_billpackageblankout
 } // namespace
 } // namespace quellix

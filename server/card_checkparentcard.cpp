@@ -6,6 +6,7 @@
 
 namespace quellix {
 namespace {
+namespace file_card_checkparentcard {
 
 using L = CardLedger;
 
@@ -21,5 +22,6 @@ QString checkParentCard(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("card_checkparentcard", checkParentCard);
 
+} // namespace file_card_checkparentcard
 } // namespace
 } // namespace quellix

@@ -5,6 +5,7 @@
 
 namespace quellix {
 namespace {
+namespace file_card_clearparentcard {
 
 using L = CardLedger;
 
@@ -19,5 +20,6 @@ QString clearParentCard(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("card_clearparentcard", clearParentCard);
 
+} // namespace file_card_clearparentcard
 } // namespace
 } // namespace quellix

@@ -12,6 +12,7 @@
 
 namespace quellix {
 namespace {
+namespace file_card_getaccountcateinfoset {
 
 using L = CardLedger;
 using D = MemberServiceData;
@@ -43,5 +44,6 @@ QString getAccountCateInfoSet(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("card_getaccountcateinfoset", getAccountCateInfoSet);
 
+} // namespace file_card_getaccountcateinfoset
 } // namespace
 } // namespace quellix

@@ -7,6 +7,7 @@
 
 namespace quellix {
 namespace {
+namespace file_card_getaccountdetails {
 
 using L = CardLedger;
 
@@ -26,5 +27,6 @@ QString getAccountDetails(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("card_getaccountdetails", getAccountDetails);
 
+} // namespace file_card_getaccountdetails
 } // namespace
 } // namespace quellix

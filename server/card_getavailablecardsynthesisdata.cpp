@@ -9,6 +9,7 @@
 
 namespace quellix {
 namespace {
+namespace file_card_getavailablecardsynthesisdata {
 
 using L = CardLedger;
 
@@ -36,5 +37,6 @@ QString getSynthesisData(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("card_getavailablecardsynthesisdata", getSynthesisData);
 
+} // namespace file_card_getavailablecardsynthesisdata
 } // namespace
 } // namespace quellix

@@ -12,6 +12,7 @@
 
 namespace quellix {
 namespace {
+namespace file_card_servicecharge {
 
 // The bill a service charge is booked under, as the card's history and the
 // member's credit list show it: the word and the base date it was due on.
@@ -264,5 +265,6 @@ const CommonVerbRegistry::Registration r4("card_servicecharge_failoperate", fail
 const CommonVerbRegistry::Registration r5("card_servicecharge_getcardbasedateinfoset", getBaseDates);
 const CommonVerbRegistry::Registration r6("card_servicecharge_changebasedate", changeBaseDate);
 
+} // namespace file_card_servicecharge
 } // namespace
 } // namespace quellix

@@ -6,6 +6,7 @@
 
 namespace quellix {
 namespace {
+namespace file_card_setparentcard {
 
 using L = CardLedger;
 
@@ -25,5 +26,6 @@ QString setParentCard(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("card_setparentcard", setParentCard);
 
+} // namespace file_card_setparentcard
 } // namespace
 } // namespace quellix

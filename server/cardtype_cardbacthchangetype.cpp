@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_cardtype_cardbacthchangetype {
 
 using D = MemberServiceData;
 using L = CardLedger;
@@ -34,5 +35,6 @@ QString batchChangeType(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("cardtype_cardbacthchangetype", batchChangeType);
 
+} // namespace file_cardtype_cardbacthchangetype
 } // namespace
 } // namespace quellix

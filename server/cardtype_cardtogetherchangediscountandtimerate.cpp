@@ -6,6 +6,7 @@
 
 namespace quellix {
 namespace {
+namespace file_cardtype_cardtogetherchangediscountandtimerate {
 
 QString reapply(const SoapCall &call, const QString &args)
 {
@@ -18,5 +19,6 @@ QString reapply(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("cardtype_cardtogetherchangediscountandtimerate", reapply);
 
+} // namespace file_cardtype_cardtogetherchangediscountandtimerate
 } // namespace
 } // namespace quellix

@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_cardtype_getcardset {
 
 QString getCardSet(const SoapCall &call, const QString &args)
 {
@@ -25,5 +26,6 @@ QString getCardSet(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("cardtype_getcardset", getCardSet);
 
+} // namespace file_cardtype_getcardset
 } // namespace
 } // namespace quellix

@@ -9,6 +9,7 @@
 
 namespace quellix {
 namespace {
+namespace file_cardtype_getinfo {
 
 using L = CardLedger;
 using D = MemberServiceData;
@@ -50,5 +51,6 @@ QString getInfo(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("cardtype_getinfo", getInfo);
 
+} // namespace file_cardtype_getinfo
 } // namespace
 } // namespace quellix

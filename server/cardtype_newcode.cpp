@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_cardtype_newcode {
 
 QString newCode(const SoapCall &call, const QString &)
 {
@@ -27,5 +28,6 @@ QString newCode(const SoapCall &call, const QString &)
 
 const CommonVerbRegistry::Registration registration("cardtype_newcode", newCode);
 
+} // namespace file_cardtype_newcode
 } // namespace
 } // namespace quellix

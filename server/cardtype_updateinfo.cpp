@@ -12,6 +12,7 @@
 
 namespace quellix {
 namespace {
+namespace file_cardtype_updateinfo {
 
 using L = CardLedger;
 using D = MemberServiceData;
@@ -175,5 +176,6 @@ QString updateInfo(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("cardtype_updateinfo", updateInfo);
 
+} // namespace file_cardtype_updateinfo
 } // namespace
 } // namespace quellix

@@ -17,6 +17,7 @@
 
 namespace quellix {
 namespace {
+namespace file_localredu_remotecall {
 
 using D = MemberServiceData;
 using L = CardLedger;
@@ -228,5 +229,6 @@ QString localReduRemoteCall(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("localredu_remotecall", localReduRemoteCall);
 
+} // namespace file_localredu_remotecall
 } // namespace
 } // namespace quellix

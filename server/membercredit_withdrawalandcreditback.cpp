@@ -10,6 +10,7 @@
 
 namespace quellix {
 namespace {
+namespace file_membercredit_withdrawalandcreditback {
 
 using L = CardLedger;
 
@@ -40,5 +41,6 @@ QString withdrawalAndCreditBack(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("membercredit_withdrawalandcreditback", withdrawalAndCreditBack);
 
+} // namespace file_membercredit_withdrawalandcreditback
 } // namespace
 } // namespace quellix

@@ -13,6 +13,7 @@
 
 namespace quellix {
 namespace {
+namespace file_shop_cardextraaccountcate {
 
 using L = CardLedger;
 using D = MemberServiceData;
@@ -112,5 +113,6 @@ QString update(const SoapCall &call, const QString &args)
 const CommonVerbRegistry::Registration getSetVerb("shop_cardextraaccountcate_getset", getSet);
 const CommonVerbRegistry::Registration updateVerb("shop_cardextraaccountcate_update", update);
 
+} // namespace file_shop_cardextraaccountcate
 } // namespace
 } // namespace quellix

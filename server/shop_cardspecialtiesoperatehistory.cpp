@@ -10,6 +10,7 @@
 
 namespace quellix {
 namespace {
+namespace file_shop_cardspecialtiesoperatehistory {
 
 using L = CardLedger;
 
@@ -32,5 +33,6 @@ QString specialOperationHistory(const SoapCall &call, const QString &)
 
 const CommonVerbRegistry::Registration registration("shop_cardspecialtiesoperatehistory", specialOperationHistory);
 
+} // namespace file_shop_cardspecialtiesoperatehistory
 } // namespace
 } // namespace quellix

@@ -16,6 +16,7 @@
 
 namespace quellix {
 namespace {
+namespace file_shop_downloadincrsyncdata {
 
 using D = MemberServiceData;
 using Ids = MirrorAccountIds;
@@ -150,5 +151,6 @@ QString downloadIncrSyncData(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("shop_downloadincrsyncdata", downloadIncrSyncData);
 
+} // namespace file_shop_downloadincrsyncdata
 } // namespace
 } // namespace quellix

@@ -9,6 +9,7 @@
 
 namespace quellix {
 namespace {
+namespace file_shop_getonlinequeryautologintoken {
 
 QString onlineQueryToken(const SoapCall &call, const QString &)
 {
@@ -22,5 +23,6 @@ QString onlineQueryToken(const SoapCall &call, const QString &)
 
 const CommonVerbRegistry::Registration registration("shop_getonlinequeryautologintoken", onlineQueryToken);
 
+} // namespace file_shop_getonlinequeryautologintoken
 } // namespace
 } // namespace quellix

@@ -8,6 +8,7 @@
 
 namespace quellix {
 namespace {
+namespace file_weixin_moneyticketconfirm {
 
 using L = CardLedger;
 
@@ -32,5 +33,6 @@ QString confirmMoneyTicket(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("weixin_moneyticketconfirm", confirmMoneyTicket);
 
+} // namespace file_weixin_moneyticketconfirm
 } // namespace
 } // namespace quellix

@@ -6,6 +6,7 @@
 
 namespace quellix {
 namespace {
+namespace file_weixin_tempmembercardconfirm {
 
 using L = CardLedger;
 
@@ -25,5 +26,6 @@ QString confirmTempMemberCard(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration registration("weixin_tempmembercardconfirm", confirmTempMemberCard);
 
+} // namespace file_weixin_tempmembercardconfirm
 } // namespace
 } // namespace quellix

@@ -28,10 +28,9 @@ protected:
     void SetUp() override
     {
         const QString file = dir.path() + QStringLiteral("/QuellixDB.db");
-        DbConnection::createDatabaseFile(file);
+        const QString failure = copyUpgradedDatabase(file);
         db = std::make_unique<DbConnection>(DbSettings{file, 200}, QStringLiteral("extra-accounts"));
         db->open();
-        const QString failure = runUpgradeScript(*db, QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         db->exec(QStringLiteral("insert into BaseData (intID, intParentID, vhrCode, vhrName) values "
                                 "(301, 3, '01', ?), (302, 3, '02', ?), (401, 4, '01', ?), (501, 0, 'U1', ?)"),

@@ -113,10 +113,9 @@ struct DepositModule : MemberModule
     DepositModule()
     {
         const QString file = dir.path() + QStringLiteral("/QuellixDB.db");
-        DbConnection::createDatabaseFile(file);
+        const QString failure = copyUpgradedDatabase(file);
         db = std::make_unique<DbConnection>(DbSettings{file, 200}, QStringLiteral("deposits"));
         db->open();
-        const QString failure = runUpgradeScript(*db, QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
         EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
         db->exec(QStringLiteral("create table if not exists Gift (intID integer primary key autoincrement, vhrName text, "
                                 "decCentPrice real, decTotalAmount real, intStatus integer)"));

@@ -80,10 +80,9 @@ protected:
     {
         m = std::make_unique<MemberModule>();
         const QString file = dir.path() + QStringLiteral("/QuellixDB.db");
-        DbConnection::createDatabaseFile(file);
+        const QString failure = copyUpgradedDatabase(file);
         db = std::make_unique<DbConnection>(DbSettings{file, 2000}, QStringLiteral("memberforms"));
         db->open();
-        const QString failure = runUpgradeScript(*db, QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         local = dir.path() + QStringLiteral("/LocalImages");
         QDir().mkpath(local);

@@ -4,9 +4,14 @@
 #include "core/data/Tvx_DataBaseUpgradeTools.h"
 #include "core/tools/ProgramHome.h"
 #include "core/tools/TLog.h"
+#include "TemplateCache.h"
+#include "TestPaths.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -46,21 +51,54 @@ void closeProgramHome(std::unique_ptr<Sys> &sys)
     ProgramHome::setOverride(QString());
 }
 
-#ifdef QUELLIX_UPGRADE_SCRIPT
-// One database per test suite, made by the joined upgrade script and the
-// suite's own extra statements, copied afresh for every test.
+// The upgraded database for the joined script at `scriptPath` and the extra
+// statements, kept in `cacheDir` for every process of the running test
+// program: the script's very bytes and the program's build are part of its
+// name, so a changed script or a rebuilt program never gets an older file.
+// Empty, with `failure` set, when the script could not be run.
+inline QString keptUpgradedDatabase(const QString &cacheDir, const QString &scriptPath,
+                                    const QStringList &extraStatements, QString *failure)
+{
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::ReadOnly)) {
+        *failure = QStringLiteral("no upgrade script at ") + script.fileName();
+        return QString();
+    }
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    QByteArray key = script.readAll();
+    script.close();
+    for (const QString &statement : extraStatements)
+        key += QByteArrayLiteral("\n-- extra statement --\n") + statement.toUtf8();
+    key += QByteArrayLiteral("\n-- program --\n") + program.absoluteFilePath().toUtf8() + ' ' +
+           QByteArray::number(program.size()) + ' ' +
+           QByteArray::number(program.lastModified().toMSecsSinceEpoch());
+    const TemplateCache cache(cacheDir, program.fileName(), program.lastModified());
+    return cache.fileFor(
+        key,
+        [&](const QString &file) {
+            DbConnection::createDatabaseFile(file);
+            DbConnection db(DbSettings{file}, QString());
+            db.open();
+            QString made = runUpgradeScript(db, scriptPath);
+            for (const QString &statement : extraStatements)
+                db.exec(statement);
+            db.close();
+            return made;
+        },
+        failure);
+}
+
+// One database per test program, made by the joined upgrade script and the
+// suite's own extra statements; each process takes a copy of its own, and
+// each test a fresh copy of that.
 class TemplateDatabase
 {
 public:
     explicit TemplateDatabase(const QStringList &extraStatements = {})
     {
-        DbConnection::createDatabaseFile(path());
-        DbConnection db(DbSettings{path()}, QString());
-        db.open();
-        m_failure = runUpgradeScript(db, QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
-        for (const QString &statement : extraStatements)
-            db.exec(statement);
-        db.close();
+        const QString kept = keptUpgradedDatabase(templateDatabaseDir(), upgradeScriptPath(), extraStatements, &m_failure);
+        if (m_failure.isEmpty() && !QFile::copy(kept, path()))
+            m_failure = QStringLiteral("cannot copy the template database from ") + kept;
     }
 
     QString path() const { return m_dir.path() + QStringLiteral("/template.db"); }
@@ -73,6 +111,21 @@ private:
     QString m_failure;
 };
 
+// A fresh upgraded database at `file`, as the program's first connection
+// leaves it, copied from the kept one; answers what went wrong, empty when
+// nothing did.
+inline QString copyUpgradedDatabase(const QString &file)
+{
+    QString failure;
+    const QString kept = keptUpgradedDatabase(templateDatabaseDir(), upgradeScriptPath(), {}, &failure);
+    if (!failure.isEmpty())
+        return failure;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (!QFile::copy(kept, file))
+        return QStringLiteral("cannot copy the template database to ") + file;
+    return QString();
+}
+
 // Makes `home` a program home over a fresh copy of the template: the
 // database in Data/ and the joined upgrade script beside it, as a first run
 // leaves them. Answers what went wrong, empty when nothing did.
@@ -83,7 +136,7 @@ inline QString prepareProgramHome(const TemplateDatabase &database, const QStrin
     QDir().mkpath(home + QStringLiteral("/Data"));
     if (!database.copyTo(home + QStringLiteral("/Data/QuellixDB.db")))
         return QStringLiteral("cannot copy the template database into ") + home;
-    if (!QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), home + QStringLiteral("/UpgradeDataBase.bas")))
+    if (!QFile::copy(upgradeScriptPath(), home + QStringLiteral("/UpgradeDataBase.bas")))
         return QStringLiteral("cannot copy the upgrade script into ") + home;
     return QString();
 }
@@ -123,6 +176,5 @@ protected:
 
     static inline TemplateDatabase *s_template = nullptr;
 };
-#endif
 
 } // namespace quellix::test

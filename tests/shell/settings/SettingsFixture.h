@@ -91,7 +91,7 @@ protected:
         ProgramHome::setOverride(m_dir.path());
         QDir().mkpath(home + QStringLiteral("Data"));
         ASSERT_TRUE(s_template->copyTo(home + QStringLiteral("Data/QuellixDB.db")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), home + QStringLiteral("UpgradeDataBase.bas")));
+        ASSERT_TRUE(QFile::copy(upgradeScriptPath(), home + QStringLiteral("UpgradeDataBase.bas")));
         TDMSysOptions options;
         options.localNow = [] { return QDateTime(QDate(2024, 3, 3), QTime(14, 5)); };
         options.tick = [] { return qint64(0); };
