@@ -1,4 +1,5 @@
 #include "BusinessSheetModules.h"
+#include "MemberModules.h"
 
 #include "MessagingModules.h"
 #include "ProgramModules.h"
@@ -85,8 +86,8 @@ public:
     }
     void DepositDayChanged(const QDate &day) override
     {
-        if (m_m.memberController)
-            m_m.memberController->OnSaveMoneyBackCalc(day);
+        if (m_m.members)
+            m_m.members->controller().OnSaveMoneyBackCalc(day);
     }
     void EnqueueUpload(const QString &table, int id, int action) override
     {

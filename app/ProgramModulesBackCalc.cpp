@@ -3,6 +3,7 @@
 // wiring that makes the cashier, the card screens, the dispatcher, the
 // settings form and the server's pushed card results reach them.
 #include "ProgramModules.h"
+#include "MemberModules.h"
 #include "StockModules.h"
 #include "StockFormServicesAdapter.h"
 
@@ -45,7 +46,7 @@ public:
 
     MemberTotals MemberMoneyTotals(const QDate &first, const QDate &last) override
     {
-        const TMemberController::MoneyTotals t = m_m.memberController->GetMemberMoneyTotals(QString(), first, last);
+        const TMemberController::MoneyTotals t = m_m.members->controller().GetMemberMoneyTotals(QString(), first, last);
         MemberTotals r;
         r.paid = t.paid;
         r.cash = t.cash;
@@ -61,7 +62,7 @@ public:
     }
     void CreditRepaymentTotals(const QDate &first, const QDate &last, double &cash, double &bankCard, double &free) override
     {
-        m_m.memberController->GetCreditRepaymentTotals(first, last, cash, bankCard, free);
+        m_m.members->controller().GetCreditRepaymentTotals(first, last, cash, bankCard, free);
     }
     void IncomeExpenseTotals(const QDate &first, const QDate &last, double &expense, double &income) override
     {

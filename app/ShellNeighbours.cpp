@@ -1,4 +1,5 @@
 #include "ShellNeighbours.h"
+#include "MemberModules.h"
 
 #include "MessagingModules.h"
 #include "ProgramModules.h"
@@ -33,7 +34,7 @@ void ShellNeighbours::AskServiceChargeDeduct()
     if (!serviceCharges)
         return;
     ServiceChargeForms::AskServiceChargeDeduct(
-        *serviceCharges, m.memberController && m.memberController->GetAutoDeductServiceCharge(), m.mainWindow.get());
+        *serviceCharges, m.members && m.members->controller().GetAutoDeductServiceCharge(), m.mainWindow.get());
 }
 
 void ShellNeighbours::ShowOperationWizard()
@@ -52,9 +53,9 @@ void ShellNeighbours::ChangeCardPassword(int cardId, QWidget *parent)
 {
     QString cardNo;
     if (cardId > 0) {
-        m.member->LoadCard2ByID(cardId);
-        cardNo = m.member->dxMD_MemberCard2.isEmpty() ? QString()
-                                                      : m.member->dxMD_MemberCard2.asString(QStringLiteral("CardNO"));
+        m.members->member().LoadCard2ByID(cardId);
+        cardNo = m.members->member().dxMD_MemberCard2.isEmpty() ? QString()
+                                                      : m.members->member().dxMD_MemberCard2.asString(QStringLiteral("CardNO"));
     }
     cardWindows->ShowChangePassword(cardNo, parent);
 }
