@@ -1,4 +1,5 @@
 #include "BusinessSheetModules.h"
+#include "BackCalcModules.h"
 #include "MemberModules.h"
 
 #include "MessagingModules.h"
@@ -213,16 +214,16 @@ BusinessSheetModules::BusinessSheetModules(ProgramModules &modules) : m_modules(
     // neither stops here, not at a cashier's click.
     RequiredServices required;
     required.Need(QStringLiteral("经营报表"), QStringLiteral("Tdm_AccountMgr"), modules.accountMgr);
-    required.Need(QStringLiteral("经营报表"), QStringLiteral("Tdm_BackCalc"), modules.backCalc);
+    required.Need(QStringLiteral("经营报表"), QStringLiteral("Tdm_BackCalc"), modules.backCalcModules);
     required.Verify();
-    m_saleStatus = std::make_unique<SaleStatusSheet>(s->ADOConnSQL(), *modules.businessDaySources, *this);
+    m_saleStatus = std::make_unique<SaleStatusSheet>(s->ADOConnSQL(), modules.backCalcModules->daySources(), *this);
     m_depositCorrections = std::make_unique<DepositCorrections>(modules, *modules.accountMgr);
     m_refunds = std::make_unique<TradeRefundScreen>();
     m_depositDetails = std::make_unique<CardSufficientWithdrawalDetails>(s->ADOConnSQL(), *m_depositCorrections, *this);
     m_creditQuery = std::make_unique<MemberCreditQuery>(*modules.remote);
     m_memberCredit = std::make_unique<MemberCreditOperateTotal>(*modules.dao, *m_creditQuery);
-    m_auditHost = std::make_unique<BillAuditHost>(modules, *modules.backCalc);
-    m_billAudit = std::make_unique<BillTrialSheet>(s->ADOConnSQL(), *modules.dao, s->DBLock(), *modules.backCalc, *m_auditHost,
+    m_auditHost = std::make_unique<BillAuditHost>(modules, modules.backCalcModules->backCalc());
+    m_billAudit = std::make_unique<BillTrialSheet>(s->ADOConnSQL(), *modules.dao, s->DBLock(), modules.backCalcModules->backCalc(), *m_auditHost,
                                                    modules.uploadQueue.get());   // always server mode
     BusinessSheetServices services;
     services.billAudit = m_billAudit.get();
@@ -231,7 +232,7 @@ BusinessSheetModules::BusinessSheetModules(ProgramModules &modules) : m_modules(
     services.memberCredit = m_memberCredit.get();
     services.shop = this;
     services.saleStatus = m_saleStatus.get();
-    services.businessDay = modules.businessDay.get();
+    services.businessDay = &modules.backCalcModules->businessDay();
     services.sms = modules.messaging ? &modules.messaging->sms() : nullptr;
     BusinessSheetForms::Register(*modules.systemWin, services);
 }

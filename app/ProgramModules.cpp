@@ -5,6 +5,7 @@
 #include "ServerStatusSources.h"
 
 #include "CardBillPrinter.h"
+#include "BackCalcModules.h"
 #include "CardModules.h"
 #include "CardListScreens.h"
 #include "CardOperationScreens.h"
@@ -296,7 +297,19 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // check-work method's attendance reports.
     reports = std::make_unique<ReportModules>(*this);
     CreateStaffModules();
-    CreateBackCalcModules();
+    // The income and expense bills, the day figures and the recalculation
+    // queue; the server's card results over the queue.
+    backCalcModules = std::make_unique<BackCalcModules>(*s, *common, *uploadQueue, *stock, *members, *remote, *thread,
+                                                        *sale, *remotePush, *systemWin, mainWindow);
+    cardResultPrompter = std::make_unique<CardResultPrompter>(backCalcModules->backCalc(), *remote);
+}
+
+void ProgramModules::FreeBackCalcModules()
+{
+    if (backCalcModules)
+        backCalcModules->Detach();
+    cardResultPrompter.reset();
+    backCalcModules.reset();
 }
 
 void ProgramModules::CreateMirror()
@@ -480,7 +493,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     remote->SetStationID(common->GetCurrentStationID());
     // Nothing starts while a module another one calls is missing.
     CheckRequiredServices();
-    StartBackCalc();
+    backCalcModules->Start();
 
     // The queue's errors go to the program's log.
     uploadQueue->SetLog([c](const QString &text) { c->LogText(text); });

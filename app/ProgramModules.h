@@ -233,17 +233,13 @@ public:
     std::unique_ptr<class TDM_Employee> employee;
     // The income and expense bills, the daily business figures and the
     // recalculation queue of the day tables with its wait and card prompts.
-    std::unique_ptr<class TDM_Expense> expense;
-    std::unique_ptr<class IBusinessDaySources> businessDaySources;
-    std::unique_ptr<class TDM_Business_Day> businessDay;
-    std::unique_ptr<class Tdm_BackCalc> backCalc;
-    std::unique_ptr<class BackCalcWaitWindow> backCalcWait;
+    std::unique_ptr<class BackCalcModules> backCalcModules;
     // The turnover summary's rebuild of the employees' day totals, through
     // the back-calculation once it exists.
     std::unique_ptr<IEmployeeTurnoverRebuild> turnoverRebuild;
+    // The server's card results over the queue, which the status screen,
+    // made before it, opens.
     std::unique_ptr<class CardResultPrompter> cardResultPrompter;
-    void CreateBackCalcModules();
-    void StartBackCalc();
     void FreeBackCalcModules();
     // The cashier's settlement and void, and the notices after a settlement;
     // settlements cut short are repaired once the loop runs.

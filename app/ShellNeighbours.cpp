@@ -1,4 +1,5 @@
 #include "ShellNeighbours.h"
+#include "BackCalcModules.h"
 #include "MemberModules.h"
 
 #include "MessagingModules.h"
@@ -19,8 +20,8 @@ namespace quellix {
 
 void ShellNeighbours::SetCardResultRight(bool may)
 {
-    if (m.backCalc)
-        m.backCalc->CardResultUserRight = may;
+    if (m.backCalcModules)
+        m.backCalcModules->backCalc().CardResultUserRight = may;
 }
 
 void ShellNeighbours::PromptIntegrateSync()
@@ -67,8 +68,8 @@ bool ShellNeighbours::UpgraderBusy()
 
 void ShellNeighbours::RunQueueNow(int mode)
 {
-    if (m.backCalc)
-        m.backCalc->RunQueueNow(mode);
+    if (m.backCalcModules)
+        m.backCalcModules->backCalc().RunQueueNow(mode);
 }
 
 void ShellNeighbours::ShowManualUpload(QWidget *parent)

@@ -10,6 +10,7 @@
 #include "core/common/ICommonRemoteCall.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/ProgramHome.h"
+#include "app/BackCalcModules.h"
 #include "app/CardModules.h"
 #include "app/MemberModules.h"
 #include "app/ProgramModules.h"
@@ -549,7 +550,7 @@ TEST_F(RemoteWiring, PushedHandlersReachTheirModules)
     // The card-operation results go to the back-calculation's check.
     EXPECT_EQ(push.ListenerCount(SIGNAL(CardOperateResultAffirmCome(int))), 1);
     EXPECT_NO_THROW(emit push.CardOperateResultAffirmCome(0));
-    modules.backCalc->WaitCardResultCheck();
+    modules.backCalcModules->backCalc().WaitCardResultCheck();
     // Without real-time payments no coupon data is asked for.
     EXPECT_FALSE(push.AlipayCorrDataReader());
     // Settings row 618 is on unless the shop turned it off.
@@ -876,18 +877,18 @@ TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
 {
     createModules();
     modules.WireAndStart();
-    ASSERT_NE(modules.backCalc, nullptr);
-    EXPECT_EQ(modules.backCalc->QueueMode(), 2);
+    ASSERT_NE(modules.backCalcModules, nullptr);
+    EXPECT_EQ(modules.backCalcModules->backCalc().QueueMode(), 2);
     EXPECT_TRUE(modules.systemWin->IsRegistered(601));
     modules.thread->QueueBackCalc(3, QDate(2026, 12, 14));
-    ASSERT_EQ(modules.backCalc->QueueCount(), 1);
-    EXPECT_EQ(modules.backCalc->QueuedTasks().first().type, 4);
+    ASSERT_EQ(modules.backCalcModules->backCalc().QueueCount(), 1);
+    EXPECT_EQ(modules.backCalcModules->backCalc().QueuedTasks().first().type, 4);
     modules.shellServices.closing->RunQueueNow(1);
-    EXPECT_EQ(modules.backCalc->QueueCount(), 0);
+    EXPECT_EQ(modules.backCalcModules->backCalc().QueueCount(), 0);
     modules.settingsServices.SetBackCalcUploadItemTurnover(true);
-    EXPECT_TRUE(modules.backCalc->UploadEmployeeItemTurnover());
+    EXPECT_TRUE(modules.backCalcModules->backCalc().UploadEmployeeItemTurnover());
     modules.shellServices.session->SetCardResultRight(true);
-    EXPECT_TRUE(modules.backCalc->CardResultUserRight);
+    EXPECT_TRUE(modules.backCalcModules->backCalc().CardResultUserRight);
     modules.Shutdown();
 }
 
