@@ -456,7 +456,8 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     messaging->Init();
     wages = std::make_unique<WageModules>(*this);
     transfers = std::make_unique<TransferModules>(*this);
-    businessSheets = std::make_unique<BusinessSheetModules>(*this);
+    businessSheets = std::make_unique<BusinessSheetModules>(*s, *c, *dao, *remote, *uploadQueue, *accountMgr, *members, *sale,
+                                                            *employee, *backCalcModules, *messaging, *systemWin);
     turnoverSheets = std::make_unique<TurnoverSheetModules>(*this);
     RepairInterruptedSettlements();
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
