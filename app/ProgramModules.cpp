@@ -7,6 +7,7 @@
 #include "CardBillPrinter.h"
 #include "BackCalcModules.h"
 #include "CardModules.h"
+#include "WalletModules.h"
 #include "CardListScreens.h"
 #include "CardOperationScreens.h"
 #include "CardOperationSettings.h"
@@ -435,8 +436,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     push->SetClientToSvrData(std::make_shared<PayModesToSvr>(*c));
     QObject::connect(r, &Tdm_RemoteSvr::UserMessageArrived, c,
                      [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); }, Qt::DirectConnection);
-    CreateWalletModules(*push);
-    PublishPaymentForms(*this);
+    wallet = std::make_unique<WalletModules>(*s, *c, *dao, *remoteCall, *push, shellServices, *systemWin);
     // The server's figures of its member templates against ours.
     fingerprint->WatchTemplateFigures(*push, [this] { return static_cast<QWidget *>(mainWindow.get()); });
     // The mirror: the heartbeat's data-update time arms its incremental
@@ -582,10 +582,9 @@ void ProgramModules::Shutdown()
         }
     }
     m_creationWires = RequiredServices();
-    FreeWalletModules();
     // A payment made after this takes no wallet.
+    wallet.reset();
     BillMultiPay::SetDefaultTrades(nullptr);
-    billTrades.reset();
     // The sheets read the daily figures and their sources.
     businessSheets.reset();
     // The queue's workers end before the modules they read and feed.

@@ -199,9 +199,9 @@ public:
     // The card reader, the visual-card printer, the customer display and the
     // swipe slot, published as their instances.
     std::unique_ptr<class DeviceModules> devices;
-    std::unique_ptr<class WalletContext> walletContext;
-    std::unique_ptr<class WalletVoidConsent> walletVoidConsent;
-    std::unique_ptr<class Tdm_Alipay> alipay;
+    // The wallet payments: the trade module, its trade lists and the
+    // whole-bill wallet payment of the cashier.
+    std::unique_ptr<class WalletModules> wallet;
     // The receipt printer's raw port and the printing service over it
     // (receipts, card bills, the cash drawer); published as its instance,
     // held shared so this header needs none of their types.
@@ -248,8 +248,6 @@ public:
     std::unique_ptr<class CashierServicesAdapter> cashierServices;
     // The payment dialogs' interfaces over these modules.
     std::unique_ptr<class PayFormServicesAdapter> payFormServices;
-    // The whole-bill wallet payment of the cashier.
-    std::unique_ptr<class WalletBillTrades> billTrades;
     std::unique_ptr<class SaleNotices> saleNotices;
     void CreateSettlementModules();
     void RepairInterruptedSettlements();
@@ -267,10 +265,6 @@ public:
 
 private:
     void CreateStaffModules();
-    // The wallet payments: the trade module on the push side's
-    // notifications and coupon data, and the trade lists in the menu.
-    void CreateWalletModules(class RemoteSvrPush &push);
-    void FreeWalletModules();
     void CreateMirror();
     void CreateSaleModules();
 

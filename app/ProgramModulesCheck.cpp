@@ -158,8 +158,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kMembers, QStringLiteral("MemberModules"), members);
     r.Need(kCards, QStringLiteral("CardModules"), cards);
     // Every cashier payment takes the whole-bill wallet trades.
-    r.Need(kSale, QStringLiteral("WalletBillTrades"), billTrades);
-    r.Need(kSale, QStringLiteral("Tdm_Alipay"), alipay);
+    r.Need(kSale, QStringLiteral("WalletModules"), wallet);
     r.Need(QStringLiteral("数据镜像"), QStringLiteral("CardResultPrompter"), cardResultPrompter);
     r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitResult"), remoteWait);
     r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitDlg"), remoteCallWaitDlg);

@@ -12,6 +12,7 @@
 #include "core/tools/ProgramHome.h"
 #include "app/BackCalcModules.h"
 #include "app/CardModules.h"
+#include "app/WalletModules.h"
 #include "app/MemberModules.h"
 #include "app/ProgramModules.h"
 #include "reports/Tdm_BackCalc.h"
@@ -916,8 +917,8 @@ TEST_F(ProgramHomeFixture, TheSettingsVisualCardButtonsOpenThePrintersDialogs)
 TEST_F(RemoteWiring, TheWalletModuleIsPublishedAndItsTradeListsAreInTheMenu)
 {
     startWithAccount();
-    ASSERT_NE(modules.alipay, nullptr);
-    EXPECT_EQ(Tdm_Alipay::Instance(), modules.alipay.get());
+    ASSERT_NE(modules.wallet, nullptr);
+    EXPECT_EQ(Tdm_Alipay::Instance(), &modules.wallet->alipay());
     EXPECT_TRUE(modules.systemWin->IsRegistered(617));
     EXPECT_TRUE(modules.systemWin->IsRegistered(618));
     modules.Shutdown();
