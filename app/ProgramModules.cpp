@@ -39,6 +39,7 @@
 #include "WageModules.h"
 #include "BusinessSheetModules.h"
 #include "commission/IGainMoneyCalculator.h"
+#include "commission/ui/CardOperateGainSplit.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
 #include "cards/CardStores.h"
@@ -333,6 +334,15 @@ void ProgramModules::CreateMirror()
     MirrorForms::Register(*systemWin, *mirror);
 }
 
+IGainMoneyCalculator &ProgramModules::GainCalculator()
+{
+    // The card screens and the commission sheets split over the same
+    // calculators, made when the first of them is wired.
+    if (!gainCalculator)
+        gainCalculator = std::make_unique<CardOperateGainSplit::SaleCalculator<TDM_Sale>>(*sale);
+    return *gainCalculator;
+}
+
 bool ProgramModules::UserHasRight(const QString &right) const
 {
     return sysUser && sys && UserHoldsRight(*sys, *sysUser, right);
@@ -357,7 +367,7 @@ void ProgramModules::CreateSaleModules()
     // the operator, the code rules and the recalculation queue of the shell's
     // workers; its products leave stock through the stock module. Its
     // settings load here, which also purges old uploaded rows.
-    saleHost = std::make_unique<SaleHost>(*this);
+    saleHost = std::make_unique<SaleHost>(*sys, *common, *sysUser, *thread);
     sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, stock->material(),
                                       uploads->listing(), *saleHost);
     sale->LoadSettings();

@@ -104,7 +104,7 @@ void ProgramModules::CreateStaffModules()
     sheets.common = daoCommon.get();
     sheets.wait = disposeWaitDlg.get();
     sheets.context = common.get();
-    commissionSheetNeighbours = std::make_unique<CommissionSheetNeighbours>(*this);
+    commissionSheetNeighbours = std::make_unique<CommissionSheetNeighbours>(*e, *s, *sale, *accountMgr, *thread, *uploadQueue);
     sheets.calcSettings = commissionSheetNeighbours.get();
     sheets.review = commissionSheetNeighbours.get();
     sheets.calculator = &GainCalculator();
