@@ -1,13 +1,17 @@
 #include "sale/SaleBill.h"
 
+#include "cards/UMemberCardTypeDiscountSet.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/tools/Exceptions.h"
+#include "data_access/PickList.h"
+#include "data_access/Tdm_DAO.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "members/TDM_Member.h"
 #include "payment/CardAccountHooks.h"
 #include "sale/ICashierMembers.h"
 #include "sale/ICashierSystem.h"
 #include "sale/ISaleStock.h"
+#include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
 
 #include <cmath>
@@ -19,6 +23,12 @@ namespace {
 // The range the cashier may give the commission coefficient.
 constexpr double kMinGainMoneyRote = 0.01;
 constexpr double kMaxGainMoneyRote = 1;
+
+// System profile rows of the commission and performance look-ups.
+constexpr int kRowDistCardType = 924;
+constexpr int kRowDistMember = 906;
+constexpr int kRowDistCostMember = 920;
+constexpr int kRowHasDefaultSetting = 905;
 
 } // namespace
 
@@ -39,7 +49,8 @@ private:
 
 SaleBill::SaleBill(const Services &services, bool newStyle, const SaleEntryLines::Options &lineOptions)
     : m_sale(services.sale), m_system(services.system), m_members(services.members), m_stock(services.stock),
-      m_accounts(services.accounts), m_newStyle(newStyle)
+      m_accounts(services.accounts), m_dao(services.dao), m_cardTypeDiscounts(services.cardTypeDiscounts),
+      m_newStyle(newStyle)
 {
     m_sale.NewStyle = newStyle;
     m_pay = m_sale.MakeBillPayment();
@@ -49,8 +60,13 @@ SaleBill::SaleBill(const Services &services, bool newStyle, const SaleEntryLines
     pay.weChatWhole = m_system.RunParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     if (newStyle) {
         m_lines = m_sale.MakeEntryLines(lineOptions);
-        m_lines->answers().checks = this;
-        m_lines->answers().context = this;
+        SaleEntryLines::Answers &answers = m_lines->answers();
+        answers.prices = this;
+        answers.checks = this;
+        answers.commission = this;
+        answers.context = this;
+    } else {
+        m_oldLines = m_sale.MakeOldEntryLines(*this);
     }
     m_cardRow.setObjectName(QStringLiteral("dxMD_MemberCard"));
     DefineCardFields(m_cardRow);
@@ -72,6 +88,43 @@ bool SaleBill::runFlag(const QString &name, bool defaultValue) const
 }
 
 // ---- the header -----------------------------------------------------------------------------
+
+bool SaleBill::New()
+{
+    if (!m_sale.NewBill())
+        return false;
+    if (m_oldLines)
+        m_oldLines->New();
+    return true;
+}
+
+bool SaleBill::Load(int billId)
+{
+    if (!m_sale.LoadBill(billId))
+        return false;
+    if (m_oldLines)
+        m_oldLines->Load(billId);
+    return true;
+}
+
+void SaleBill::SetBuyerType(int kind)
+{
+    SetValue(QStringLiteral("intBuyerType"), kind);
+    if (kind == 3) {
+        SetValue(QStringLiteral("vhrBuyerCode"), QString());
+        SetValue(QStringLiteral("vhrBuyerName"), QString());
+        SetValue(QStringLiteral("intAccountType"), 2);
+        return;
+    }
+    SetValue(QStringLiteral("intBuyerID"), 0);
+    if (kind == 1 || kind == 2)
+        SetValue(QStringLiteral("intBuyerSex"), kind);
+    SetValue(QStringLiteral("vhrBuyerCode"), kind == 4 ? QString() : QString::number(kind));
+    // The walk-in kinds are named for them.
+    SetValue(QStringLiteral("vhrBuyerName"),
+             kind == 1 ? QStringLiteral("散客女") : kind == 2 ? QStringLiteral("散客男") : QString());
+    SetValue(QStringLiteral("intAccountType"), 1);
+}
 
 bool SaleBill::HasRow() const
 {
@@ -133,6 +186,14 @@ void SaleBill::ClearCard()
 {
     m_card = CashierCard();
     m_cardRow.close();
+}
+
+QString SaleBill::CardRefusal() const
+{
+    // The old style's grids keep no package contents to pay from.
+    if (m_oldLines && m_card.saleKind == 3)
+        return QStringLiteral("套餐卡请在前台收银新方式中使用.");
+    return QString();
 }
 
 QString SaleBill::CardInfo(int cardId)
@@ -316,6 +377,26 @@ QVariant SaleBill::MemberCreditBalance(int member)
     return credit ? QVariant(*credit) : QVariant();
 }
 
+// ---- the money due ----------------------------------------------------------------------------------
+
+void SaleBill::TakeAutoPreferential()
+{
+    const double limit = m_sale.GetReal(SaleSettings::RoundMiddleMoney);
+    if (limit == 0)
+        return;
+    m_autoPreferential = SaleCashierRules::AutoPreferential(Value(QStringLiteral("decDiscountTotal")).toDouble(), limit,
+                                                            m_sale.GetFlag(SaleSettings::AutoIntGreaterThanRound));
+    SetValue(QStringLiteral("decPreferentialMoney"), m_autoPreferential);
+}
+
+double SaleBill::TakeReceivable()
+{
+    const double receivable = SaleCashierRules::Receivable(Value(QStringLiteral("decDiscountTotal")).toDouble(),
+                                                           Value(QStringLiteral("decPreferentialMoney")).toDouble());
+    SetValue(QStringLiteral("decAccountReceivable"), receivable);
+    return receivable;
+}
+
 // ---- the lines ------------------------------------------------------------------------------------
 
 SaleBill::TotalsChange SaleBill::TakeLineTotals()
@@ -336,6 +417,33 @@ SaleBill::TotalsChange SaleBill::TakeLineTotals()
         change = TotalsChange::Discount;
     }
     return change;
+}
+
+bool SaleBill::HasItemLines() const
+{
+    if (m_lines) {
+        for (const SaleEntryLines::Line &l : m_lines->Lines())
+            if (l.itemId != 0)
+                return true;
+    }
+    if (m_oldLines) {
+        for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {
+            const MemTable &rows = m_oldLines->Lines(page);
+            for (int row = 0; rows.isActive() && row < rows.rowCount(); ++row)
+                if (!m_oldLines->IsBlankLine(page, row))
+                    return true;
+        }
+    }
+    return false;
+}
+
+std::optional<double> SaleBill::CardBillDiscount() const
+{
+    if (m_card.discount > 0 && m_card.discount <= 1)
+        return m_card.discount;
+    if (m_lines && m_lines->BillDiscount() != 1)
+        return 1.0;
+    return std::nullopt;
 }
 
 bool SaleBill::LinesMatchHeader() const
@@ -366,10 +474,84 @@ TDM_Sale::SaveInput SaleBill::SaveInput(int bindSource) const
         input.saleTotal = m_lines->GetSaleTotal();
         input.discountTotal = m_lines->GetDiscountTotal();
     }
+    if (m_oldLines)
+        input.saveEntries = [lines = m_oldLines.get()](int billId) { lines->Save(billId); };
     return input;
 }
 
 // ---- what the lines ask ---------------------------------------------------------------------------
+
+double SaleBill::ItemPrice(int itemId, bool &canDiscount, double &orgPrice)
+{
+    double base = -1, member = -1, cardType = -1;
+    const int key = SaleCashierRules::PriceCardTypeKey(m_card);
+    if (m_dao)
+        m_dao->GetItemPrice(m_sale.GetNumber(SaleSettings::CurPriceCate), itemId, 0, key, base, member, cardType);
+    return SaleCashierRules::ItemPrice(key, base, member, cardType, m_sale.GetFlag(SaleSettings::MemberPriceCanDiscount),
+                                       canDiscount, orgPrice);
+}
+
+double SaleBill::ItemDiscount(int itemId)
+{
+    const int buyerType = Value(QStringLiteral("intBuyerType")).toInt();
+    std::optional<double> typeDiscount;
+    if (buyerType == 3 && itemId > 0) {
+        double discount = 1;
+        if (m_cardTypeDiscounts
+            && m_cardTypeDiscounts->GetCardTypeItemDiscount(SaleCashierRules::DiscountCardTypeKey(m_card), m_card.cardId,
+                                                            discount, itemId, 0))
+            typeDiscount = discount;
+    }
+    return SaleCashierRules::ItemDiscount(buyerType, m_card, itemId, typeDiscount, m_sale.GetWomanDiscount(),
+                                          m_sale.GetManDiscount());
+}
+
+bool SaleBill::ItemGain(int itemId, int operateId, int operateId2, int employeeId, bool designated, double &gainRate,
+                        double &gainValue, double &costRate, double &costValue)
+{
+    if (!m_dao)
+        return false;
+    double rate = 0, value = 0, rateA = 0, valueA = 0;
+    m_dao->GetItemGainSettings(employeeId, itemId, operateId < 0 ? 0 : operateId, operateId2,
+                               SaleCashierRules::CommissionGuestKey(m_chosenBuyerType),
+                               SaleCashierRules::CommissionCardTypeKey(m_system.SystemFlag(kRowDistCardType), m_card), true,
+                               m_system.SystemFlag(kRowHasDefaultSetting), m_system.SystemFlag(kRowDistMember),
+                               m_system.SystemFlag(kRowDistCostMember), rate, value, rateA, valueA, costRate, costValue);
+    gainRate = designated ? rateA : rate;
+    gainValue = designated ? valueA : value;
+    return true;
+}
+
+bool SaleBill::ItemTurnover(int itemId, int operateId, int operateId2, int employeeId, bool designated,
+                            double &turnoverRate, double &turnoverValue)
+{
+    if (!m_dao)
+        return false;
+    m_dao->GetItemTurnoverSettings(itemId, operateId < 0 ? 0 : operateId, operateId2, employeeId,
+                                   SaleCashierRules::PerformanceGuestKey(m_system.SystemFlag(kRowDistMember), m_chosenBuyerType),
+                                   SaleCashierRules::CommissionCardTypeKey(m_system.SystemFlag(kRowDistCardType), m_card),
+                                   designated, m_sale.GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate),
+                                   m_system.SystemFlag(kRowHasDefaultSetting), turnoverRate, turnoverValue);
+    return true;
+}
+
+std::vector<SaleLineGains::Gain> SaleBill::CalcEntryGain(int modeId, const SaleLineGains::Line &line,
+                                                         const std::vector<SaleLineGains::Employee> &employees)
+{
+    return m_sale.CalcLineGains(modeId, line, employees);
+}
+
+SaleOldEntryLines::CardFigures SaleBill::BoundCard()
+{
+    SaleOldEntryLines::CardFigures f;
+    if (HasCardRow()) {
+        f.balance2 = m_cardRow.asFloat(QStringLiteral("Balance2"));
+        f.credit = m_cardRow.asFloat(QStringLiteral("Credit"));
+        f.jf = m_cardRow.asFloat(QStringLiteral("JF"));
+        f.time2 = m_cardRow.asFloat(QStringLiteral("Time2"));
+    }
+    return f;
+}
 
 void SaleBill::CheckStock(int itemId, double amount)
 {
@@ -409,6 +591,16 @@ void SaleBill::Log(const QString &text)
 
 // ---- the payment ----------------------------------------------------------------------------------
 
+void SaleBill::LoadPayModes()
+{
+    if (!m_dao)
+        return;
+    PickList modes;
+    const BillMultiPay::Settings &pay = m_pay->settings();
+    m_dao->GetSalePayModeList(modes, m_newStyle, pay.newStyle, pay.alipayWhole, pay.weChatWhole);
+    m_pay->SetPayModeList(modes);
+}
+
 void SaleBill::PutCardOnPay(int buyerType)
 {
     BillMultiPay &pay = *m_pay;
@@ -430,7 +622,7 @@ void SaleBill::PutCardOnPay(int buyerType)
 int SaleBill::PushDueToPay(int mode)
 {
     BillMultiPay &pay = *m_pay;
-    const double quantity = m_lines ? m_lines->GetAmountTotal() : m_sale.GetOldStyleQuantityTotal();
+    const double quantity = m_lines ? m_lines->GetAmountTotal() : m_oldLines->QuantityTotal();
     const int timePayLines = m_lines ? m_lines->GetTimePayLineCount() : 0;
     pay.SetBoundMemberID(m_card.memberId);
     if (mode == 0)
@@ -489,13 +681,11 @@ void SaleBill::Void(SaleSettlement &settlement, bool completeDispatches)
 bool SaleBill::Open(int billId)
 {
     ClearCard();
-    if (!m_sale.LoadBill(billId))
+    if (!Load(billId))
         return false;
     m_sale.SetEditState(TDM_Sale::Idle);
     if (m_lines)
         m_lines->LoadBill(billId);
-    else
-        m_sale.OpenBillEntries(billId);
     const QString cardNo = Value(QStringLiteral("vhrBuyerCardCode")).toString();
     if (!cardNo.isEmpty()) {
         m_members.LoadCardByCardNO(cardNo, m_cardRow);

@@ -4,6 +4,8 @@
 #include "payment/BillMultiPay.h"
 #include "sale/SaleCashierRules.h"
 #include "sale/SaleEntryLines.h"
+#include "sale/SaleLineAnswers.h"
+#include "sale/SaleOldEntryLines.h"
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
 
@@ -21,23 +23,31 @@ class ICashierSystem;
 class ISaleStock;
 class TDM_Sale;
 class Tdm_AccountMgr;
+class Tdm_DAO;
+class UMemberCardTypeDiscountSet;
 
 // The sale bill at the cashier, without any widget: its header (the sale
-// module's bill row), its lines (the new style's; the old style's two grids
-// are the sale module's), its payment and the member card bound to it. The
-// payment reads the lines and the cards through it in typed records and
-// books through the card bookings it connects; the cashier windows show it
-// and forward what the cashier types, and a test settles, voids and opens it
-// again without them.
+// module's bill row), its lines (the new style's line list or the old
+// style's two grids), its payment and the member card bound to it. It
+// answers its lines' prices, discounts, checks and commission keys from the
+// bound card and the guest kind. The payment reads the lines and the cards
+// through it in typed records and books through the card bookings it
+// connects; the cashier windows show it and forward what the cashier types,
+// and a test settles, voids and opens it again without them.
 class SaleBill final : private IPayBillItems,
                        public IPayCardLookUp,
+                       private ISaleLinePrices,
                        private ISaleLineChecks,
-                       private ISaleLineContext
+                       private ISaleLineCommission,
+                       private ISaleLineContext,
+                       private SaleOldEntryLines::Card
 {
 public:
     // What the bill is built over; the card accounts are optional (a single
     // shop): without them package cards bind without accounts and nothing is
-    // booked on a card.
+    // booked on a card. Without the data access the lines find no price and
+    // no commission rule; without the card-type discounts a card gives its
+    // own discount only.
     struct Services
     {
         TDM_Sale &sale;
@@ -45,11 +55,13 @@ public:
         ICashierMembers &members;
         ISaleStock &stock;
         Tdm_AccountMgr *accounts = nullptr;
+        Tdm_DAO *dao = nullptr;
+        UMemberCardTypeDiscountSet *cardTypeDiscounts = nullptr;
     };
 
-    // The new style keeps its lines here, made with `lineOptions`; the bill
-    // answers their stock and card checks and their context, the window
-    // their prices and commission keys.
+    // The new style keeps its line list here, made with `lineOptions`; the
+    // old style its two grids. The bill answers their prices, discounts,
+    // stock and card checks, commission keys and context.
     SaleBill(const Services &services, bool newStyle, const SaleEntryLines::Options &lineOptions = {});
     ~SaleBill() override;
     SaleBill(const SaleBill &) = delete;
@@ -61,14 +73,34 @@ public:
     // The new style's lines; none in the old style.
     SaleEntryLines *Lines() { return m_lines.get(); }
     const SaleEntryLines *Lines() const { return m_lines.get(); }
+    // The old style's two grids; none in the new style.
+    SaleOldEntryLines *OldLines() { return m_oldLines.get(); }
+    const SaleOldEntryLines *OldLines() const { return m_oldLines.get(); }
+    // Only the new style's line list tells which bill a line came from, so
+    // only it merges bills.
+    bool CanMergeBills() const { return m_lines != nullptr; }
 
     // ---- the header ------------------------------------------------------------------
+    // A new bill with empty lines (the old style's grids one empty line
+    // each; the new style's line list is read by its frame).
+    bool New();
+    // The stored bill with its old-style lines, for editing; false when
+    // there is no such bill.
+    bool Load(int billId);
     bool HasRow() const;
     QVariant Value(const QString &field) const;
     void SetValue(const QString &field, const QVariant &value);
     QString Code() const { return Value(QStringLiteral("vhrBillCode")).toString(); }
     bool IsSettled() const { return Value(QStringLiteral("intIsAccount")).toInt() != 0; }
     bool IsVoided() const { return Value(QStringLiteral("intBackOut")).toInt() != 0; }
+
+    // The header takes a guest kind: a member (3) waits for the card, the
+    // walk-in kinds take their code, name and sex, and each its account type.
+    void SetBuyerType(int kind);
+    // The guest kind chosen on screen (1 to 4): the commission keys follow
+    // it even before the header takes it.
+    void SetChosenBuyerType(int kind) { m_chosenBuyerType = kind; }
+    int ChosenBuyerType() const { return m_chosenBuyerType; }
 
     // ---- the bound card ----------------------------------------------------------------
     const CashierCard &Card() const { return m_card; }
@@ -82,6 +114,9 @@ public:
     // The bound card takes the card row's current record.
     void TakeCardFromRow();
     void ClearCard();
+    // Why the card just bound cannot pay this bill, empty when it can: the
+    // old style takes no package card.
+    QString CardRefusal() const;
     // The bound card's member and figures go into the header, bound as
     // `bindSource` says; true when the card belongs to another shop.
     bool WriteCardToHeader(int bindSource);
@@ -110,10 +145,33 @@ public:
     // The items paid inside the card changed; the window marks its lines.
     std::function<void()> OnItemPaysChanged;
 
+    // ---- the money due ---------------------------------------------------------------------------
+    // The discount total changed: where the shop rounds it, the rounding
+    // goes into the header as the preferential amount.
+    void TakeAutoPreferential();
+    // The receivable of the discount total less the preferential amount goes
+    // into the header; answers it.
+    double TakeReceivable();
+    // The preferential amount the rounding last gave (0: none yet); a
+    // settlement asks the administrator when the cashier changed it.
+    double AutoPreferential() const { return m_autoPreferential; }
+
     // ---- the lines -----------------------------------------------------------------------------
     // What changed in the header when the lines' totals went into it.
     enum class TotalsChange { None, Sale, Discount };
     TotalsChange TakeLineTotals();
+    // Whether any line holds an item (a new bill without one may be left
+    // without asking).
+    bool HasItemLines() const;
+    // Whether the lines' discounts were changed by hand.
+    bool LinesDiscountChanged() const { return m_lines && m_lines->IsDiscountChanged(); }
+    // The discount of the whole bill a card just bound gives its lines,
+    // none when they keep theirs: the card's own discount, else back to
+    // none where the lines had one.
+    std::optional<double> CardBillDiscount() const;
+    // The old style's payment takes the receivable only when it is pushed;
+    // after a wrong amount it is pushed again.
+    bool RepushesAfterWrongAmount() const { return m_oldLines != nullptr; }
     // Whether the lines' discount total still is the header's.
     bool LinesMatchHeader() const;
     // Package lines with inner items settle only on a package card with
@@ -124,6 +182,10 @@ public:
     void ApplySpecifiedPay(QStringList &items, bool usePurchasePrice);
     // What a save hands the data layer: the card and the lines' totals.
     TDM_Sale::SaveInput SaveInput(int bindSource) const;
+
+    // The pay modes this bill may be paid by (count settle with package
+    // cards, the whole-bill payments) go to the payment.
+    void LoadPayModes();
 
     // ---- the payment -------------------------------------------------------------------------
     // The bound card goes to the payment, by the guest kind the cashier
@@ -161,6 +223,17 @@ private:
     void MarkItemsCardPaid(const QList<PaidItem> &items) override;
     void RealMoneyCalculated(double realMoney) override;
 
+    // ISaleLinePrices, ISaleLineCommission, SaleOldEntryLines::Card
+    double ItemPrice(int itemId, bool &canDiscount, double &orgPrice) override;
+    double ItemDiscount(int itemId) override;
+    bool ItemGain(int itemId, int operateId, int operateId2, int employeeId, bool designated, double &gainRate,
+                  double &gainValue, double &costRate, double &costValue) override;
+    bool ItemTurnover(int itemId, int operateId, int operateId2, int employeeId, bool designated, double &turnoverRate,
+                      double &turnoverValue) override;
+    std::vector<SaleLineGains::Gain> CalcEntryGain(int modeId, const SaleLineGains::Line &line,
+                                                   const std::vector<SaleLineGains::Employee> &employees) override;
+    SaleOldEntryLines::CardFigures BoundCard() override;
+
     // ISaleLineChecks, ISaleLineContext
     void CheckStock(int itemId, double amount) override;
     bool CanItemTimePay(int itemId, double amount) override;
@@ -179,9 +252,14 @@ private:
     ICashierMembers &m_members;
     ISaleStock &m_stock;
     Tdm_AccountMgr *m_accounts = nullptr;
+    Tdm_DAO *m_dao = nullptr;
+    UMemberCardTypeDiscountSet *m_cardTypeDiscounts = nullptr;
     bool m_newStyle = true;
+    int m_chosenBuyerType = 1;
+    double m_autoPreferential = 0;
     std::unique_ptr<BillMultiPay> m_pay;
     std::unique_ptr<SaleEntryLines> m_lines;
+    std::unique_ptr<SaleOldEntryLines> m_oldLines;
     std::unique_ptr<CardAccountHooks> m_bookings;
     MemTable m_cardRow;
     CashierCard m_card;

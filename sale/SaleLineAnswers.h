@@ -12,8 +12,8 @@
 namespace quellix {
 
 // What the cashier answers the bill's lines, one interface per kind of
-// answer; the cashier window implements them over its bound card and bill,
-// a test implements what it drives. A kind left out is skipped by the lines.
+// answer; the sale bill implements them over its bound card and header, a
+// test implements what it drives. A kind left out is skipped by the lines.
 // An answer refuses by raising.
 
 // The price and discount of an item for the bound card and guest.

@@ -47,14 +47,18 @@ QString oldEntryItemSql(bool product)
 
 } // namespace
 
-SaleOldEntryLines::SaleOldEntryLines(TDM_Sale &sale, DbConnection &db, Host &host)
-    : m_sale(sale), m_db(db), m_host(host)
+SaleOldEntryLines::SaleOldEntryLines(TDM_Sale &sale, DbConnection &db, Card &card, Cashier *cashier)
+    : m_sale(sale), m_db(db), m_card(card), m_cashier(cashier)
 {
+    m_services.setObjectName(QStringLiteral("ADOQ_ServiceEntry"));
+    m_products.setObjectName(QStringLiteral("ADOQ_ProductEntry"));
+    defineFields(m_services, false);
+    defineFields(m_products, true);
 }
 
 MemTable &SaleOldEntryLines::Lines(int page)
 {
-    return page == ProductPage ? m_sale.ADOQ_ProductEntry() : m_sale.ADOQ_ServiceEntry();
+    return page == ProductPage ? m_products : m_services;
 }
 
 // ---- the line money rules ---------------------------------------------------------
@@ -94,9 +98,16 @@ SaleOldEntryLines::ReceivePresentation SaleOldEntryLines::ReceiveFor(int account
 
 // ---- edits ---------------------------------------------------------------------------
 
-bool SaleOldEntryLines::editable() const { return m_host.IsEditable(); }
+bool SaleOldEntryLines::editable() const
+{
+    if (m_cashier)
+        return m_cashier->IsEditable();
+    const MemTable &bill = m_sale.ADOQ_Bill();
+    return !bill.isActive() || bill.isEmpty()
+        || (bill.asInteger(QStringLiteral("intIsAccount")) == 0 && bill.asInteger(QStringLiteral("intBackOut")) == 0);
+}
 
-int SaleOldEntryLines::editState() const { return m_host.EditState(); }
+int SaleOldEntryLines::editState() const { return m_cashier ? m_cashier->EditState() : m_sale.GetEditState(); }
 
 void SaleOldEntryLines::withLine(int page, int row, const std::function<void(MemTable &)> &change)
 {
@@ -131,7 +142,7 @@ void SaleOldEntryLines::lineFromItem(MemTable &lines, bool product, int itemId)
 {
     if (itemId == 0)
         return;
-    const double discount = m_host.ItemDiscount(itemId);
+    const double discount = m_card.ItemDiscount(itemId);
     setOldEntryValue(lines, kOldDiscount, discount);
     const QString listing = oldEntryItemSql(product);
     QSqlQuery q = m_db.query(listing + QStringLiteral(" and a.intID=?"), {itemId});
@@ -253,7 +264,7 @@ void SaleOldEntryLines::GridLeft(int page)
 
 double SaleOldEntryLines::Sum(int page, const QString &field) const
 {
-    MemTable &lines = const_cast<SaleOldEntryLines *>(this)->Lines(page);
+    const MemTable &lines = Lines(page);
     if (!lines.isActive())
         return 0;
     const int f = lines.fieldIndex(field);
@@ -265,7 +276,7 @@ double SaleOldEntryLines::Sum(int page, const QString &field) const
 
 bool SaleOldEntryLines::IsBlankLine(int page, int row) const
 {
-    MemTable &lines = const_cast<SaleOldEntryLines *>(this)->Lines(page);
+    const MemTable &lines = Lines(page);
     const auto at = [&](const QString &f) { return lines.valueAt(row, lines.fieldIndex(f)); };
     return at(kOldItemID).toInt() <= 0 && at(QStringLiteral("vhrItemCode")).toString().trimmed().isEmpty()
         && at(QStringLiteral("vhrItemName")).toString().trimmed().isEmpty() && at(kOldAmount).toDouble() == 0
@@ -278,7 +289,7 @@ void SaleOldEntryLines::fillReceiveFromCard()
     const int type = bill.asInteger(QStringLiteral("intAccountType"));
     if (type != 2 && type != 3)
         return;
-    const CardFigures card = m_host.BoundCard();
+    const CardFigures card = m_card.BoundCard();
     const double receive = type == 2 ? card.balance2 + card.credit : card.jf;
     bill.edit();
     setOldEntryValue(bill, QStringLiteral("decReceiveMoney"), receive);
@@ -302,7 +313,8 @@ void SaleOldEntryLines::CalcBillTotals()
         return;
     // The receivable follows the discount total; the card's figures are
     // then compared with the new receivable.
-    m_host.DiscountTotalChanged();
+    if (m_cashier)
+        m_cashier->DiscountTotalChanged();
     fillReceiveFromCard();
 }
 
@@ -313,7 +325,7 @@ void SaleOldEntryLines::CalcGiveMoney()
         return;
     const double receive = bill.asFloat(QStringLiteral("decReceiveMoney"));
     const double give = bill.asInteger(QStringLiteral("intAccountType")) == 4
-        ? m_host.BoundCard().time2 - receive
+        ? m_card.BoundCard().time2 - receive
         : receive - bill.asFloat(QStringLiteral("decAccountReceivable"));
     bill.edit();
     setOldEntryValue(bill, QStringLiteral("decGiveMoney"), give);
@@ -343,7 +355,7 @@ void SaleOldEntryLines::Rediscount()
             if (itemId <= 0)
                 continue;
             withLine(page, row, [&](MemTable &l) {
-                const double discount = m_host.ItemDiscount(itemId);
+                const double discount = m_card.ItemDiscount(itemId);
                 setOldEntryValue(l, kOldDiscount, discount);
                 setOldEntryValue(l, kOldDiscountTotal, DiscountTotal(l.asFloat(kOldTotal), discount));
             });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/MemTable.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -9,15 +11,15 @@
 namespace quellix {
 
 class DbConnection;
-class MemTable;
 class TDM_Sale;
 
-// The arithmetic of the old-style cashier's two line grids: a line filled
-// from its item, the line money as columns are edited, the bill totals and
-// the change, the re-discount after a card change and the line checks before
-// a save. The lines and the header live in TDM_Sale; this class only keeps
-// them consistent, and refuses by raising with the system's text (the line
-// then keeps its former values).
+// The old-style cashier's two line grids (services and products) of the
+// bill on screen: read with the bill, edited in memory, written in the
+// header's transaction. It fills a line from its item, keeps the line money
+// as columns are edited, the bill totals and the change, re-discounts after
+// a card change and checks the lines before a save; it refuses by raising
+// with the system's text (the line then keeps its former values). The bill
+// owns it; the old-style frame only shows it.
 class SaleOldEntryLines
 {
 public:
@@ -32,16 +34,26 @@ public:
         double time2 = 0;      // uses left on a count card
     };
 
-    // What the cashier answers the lines: the bound card, whether the bill
-    // may be recalculated and its cashier state, and the change of the
-    // discount total.
-    class Host
+    // What the bill answers its lines: the discount the guest or bound card
+    // gives an item, and the bound card's figures.
+    class Card
     {
     public:
-        virtual ~Host() = default;
-        // The discount the bound card gives on the item (1 for none).
+        virtual ~Card() = default;
+        // The discount of the item (1 for none).
         virtual double ItemDiscount(int itemId) = 0;
         virtual CardFigures BoundCard() = 0;
+    };
+
+    // What the cashier window answers the lines: whether the bill may be
+    // recalculated and its cashier state, and the change of the discount
+    // total. Without one (a bill without a window) the lines recalculate
+    // a bill neither settled nor voided, read the sale module's state and
+    // tell nobody.
+    class Cashier
+    {
+    public:
+        virtual ~Cashier() = default;
         // The sale's discount total changed: the window recomputes its
         // automatic preferential amount and the receivable.
         virtual void DiscountTotalChanged() = 0;
@@ -49,6 +61,11 @@ public:
         virtual bool IsEditable() = 0;
         // The cashier state: 1 opened, 2 edited, 3 saved, 0 idle.
         virtual int EditState() = 0;
+    };
+
+    // Both answers from one object.
+    class Host : public Card, public Cashier
+    {
     };
 
     // A refused line check: the message and where to put the focus.
@@ -60,11 +77,27 @@ public:
         int column = 0;
     };
 
-    SaleOldEntryLines(TDM_Sale &sale, DbConnection &db, Host &host);
+    SaleOldEntryLines(TDM_Sale &sale, DbConnection &db, Card &card, Cashier *cashier = nullptr);
+    SaleOldEntryLines(TDM_Sale &sale, DbConnection &db, Host &host) : SaleOldEntryLines(sale, db, host, &host) {}
     SaleOldEntryLines(const SaleOldEntryLines &) = delete;
     SaleOldEntryLines &operator=(const SaleOldEntryLines &) = delete;
+    void SetCashier(Cashier *cashier) { m_cashier = cashier; }
 
+    // The lines of a page. Grid columns come first, in the grids' order,
+    // with their captions; the other columns of Sale_BillEntry are hidden.
     MemTable &Lines(int page);
+    const MemTable &Lines(int page) const { return page == ProductPage ? m_products : m_services; }
+
+    // ---- the bill's lines --------------------------------------------------------------
+    // Empties both grids and gives each one empty line (a new bill).
+    void New();
+    // The lines of a stored bill: intItemType 1 services, 2 products.
+    void Load(int billId);
+    // Inside the header's transaction: writes both grids for the bill
+    // (blank lines are not kept, lines gone from the grids are deleted),
+    // then the employees typed as codes and their commission.
+    void Save(int billId);
+    double QuantityTotal() const;
 
     // ---- the line money rules -----------------------------------------------------
     static double LineTotal(double amount, double price);
@@ -125,10 +158,17 @@ private:
     bool editable() const;
     int editState() const;
     void fillReceiveFromCard();
+    void defineFields(MemTable &lines, bool product);
 
     TDM_Sale &m_sale;
     DbConnection &m_db;
-    Host &m_host;
+    Card &m_card;
+    Cashier *m_cashier = nullptr;
+    MemTable m_services;
+    MemTable m_products;
+    // Set while the lines are read or written back: those writes are not
+    // the cashier's edits.
+    bool m_loading = false;
 };
 
 } // namespace quellix

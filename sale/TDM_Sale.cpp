@@ -311,8 +311,6 @@ bool TDM_Sale::NewBill()
     m_bill.open();
     m_bill.append();
     m_bill.post();
-    if (!NewStyle)
-        NewOldEntries();
     return true;
 }
 
@@ -339,8 +337,6 @@ bool TDM_Sale::LoadBill(int billId)
     }
     m_bill.appendRecord(values);
     m_bill.onNewRecord = std::move(defaults);
-    if (!NewStyle)
-        OpenBillEntries(billId);
     m_editState = Saved;
     return true;
 }
@@ -422,8 +418,6 @@ bool TDM_Sale::SaveBill(const SaveInput &input)
         m_bill.post();
         if (input.saveEntries)
             input.saveEntries(CurrentBillID());
-        if (!NewStyle)
-            SaveOldEntries(CurrentBillID());
         tx.commit();
     } catch (...) {
         // Nothing was written: a new bill is new again, with the number it
@@ -1168,9 +1162,15 @@ std::unique_ptr<SaleEntryLines> TDM_Sale::MakeEntryLines(const SaleEntryLines::O
     return std::make_unique<SaleEntryLines>(m_db, options);
 }
 
-std::unique_ptr<SaleOldEntryLines> TDM_Sale::MakeOldEntryLines(SaleOldEntryLines::Host &host)
+std::unique_ptr<SaleOldEntryLines> TDM_Sale::MakeOldEntryLines(SaleOldEntryLines::Card &card)
 {
-    return std::make_unique<SaleOldEntryLines>(*this, m_db, host);
+    return std::make_unique<SaleOldEntryLines>(*this, m_db, card);
+}
+
+bool TDM_Sale::HasEnoughStock(int productId, double quantity)
+{
+    // Bill kind 2: a sale takes the goods out of stock.
+    return m_stock.HasEnoughStock(2, productId, quantity);
 }
 
 void TDM_Sale::LoadItemPickList(SaleItemPickList &list)

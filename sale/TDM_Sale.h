@@ -109,6 +109,8 @@ public:
     // The options as loaded at start-up and kept by the saver.
     ItemInputOptions GetItemInputOptions() const;
 
+    // The new style's header totals are the lines' (handed in with a save);
+    // the old style's lines keep the header's totals themselves.
     bool NewStyle = true;
     // The guest kinds as the bill's pick list shows them, kind 1 first.
     static QStringList BuyerTypeCaptions();
@@ -127,8 +129,8 @@ public:
     int CurrentBillID() const;
 
     // What the cashier hands in when it saves: the bound card and, in the
-    // new style, the entry frame's totals; the entry frame writes its lines
-    // through `saveEntries` inside the same transaction.
+    // new style, the lines' totals; lines written with the header (the old
+    // style's) are written through `saveEntries` inside the same transaction.
     struct SaveInput
     {
         int cardId = 0;
@@ -260,27 +262,13 @@ public:
     // database error, with nothing written.
     void PostEntryEmployees(int kind);
 
-    // ---- the old-style cashier's line grids ---------------------------------------------
-    // The bill's service lines (intItemType 1) and product lines (2), edited in
-    // memory and written with the header by SaveBill. Grid columns come first,
-    // in the grids' order, with their captions; the other columns are hidden.
-    MemTable &ADOQ_ServiceEntry();
-    MemTable &ADOQ_ProductEntry();
-    void OpenBillEntries(int billId);
-    // Empties both grids and gives each one empty line.
-    void NewOldEntries();
-    // Inside the caller's transaction: writes both grids for the bill (blank
-    // lines are not kept, lines gone from the grids are deleted), then the
-    // employees typed as codes and their commission.
-    void SaveOldEntries(int billId);
-    double GetOldStyleQuantityTotal();
     // True unless the stock check refuses the quantity of the product.
     bool HasEnoughStock(int productId, double quantity);
 
     // ---- what the cashier's windows read and keep -----------------------------
     // The lines of the bill in the new style, and in the old style's two grids.
     std::unique_ptr<SaleEntryLines> MakeEntryLines(const SaleEntryLines::Options &options);
-    std::unique_ptr<SaleOldEntryLines> MakeOldEntryLines(SaleOldEntryLines::Host &host);
+    std::unique_ptr<SaleOldEntryLines> MakeOldEntryLines(SaleOldEntryLines::Card &card);
     // The short-code list of the typing picker and the item search.
     void LoadItemPickList(SaleItemPickList &list);
     std::vector<SaleItemPickList::Row> SearchItems(const QString &key, bool product);
@@ -330,12 +318,6 @@ private:
     MemTable m_bill;
     MemTable m_saleEmp;
     QList<int> m_saleEmpDeleted;
-    MemTable m_serviceEntry;
-    MemTable m_productEntry;
-    // Set while the module itself writes the old-style lines: those writes
-    // are not the cashier's edits.
-    bool m_oldEntryLoading = false;
-    void defineOldEntryFields(MemTable &lines, bool product);
     int m_saleEmpLine = 0;
     TDBTableEx m_navigator;
     QHash<int, QVariant> m_settings;

@@ -124,11 +124,10 @@ void oldEntryFocusAfter(QWidget *from)
 
 } // namespace
 
-TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, Host &host, QWidget *parent)
-    : QWidget(parent), m_sale(sale), m_host(host)
+TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, SaleOldEntryLines &lines, Host &host, QWidget *parent)
+    : QWidget(parent), m_sale(sale), m_host(host), m_lines(lines)
 {
     setObjectName(QStringLiteral("Fram_SaleOldEntry"));
-    m_lines = m_sale.MakeOldEntryLines(m_host);
     QuickPick = [this](const QString &key, bool product, const QPoint &) {
         return TfrmFastSelItem::Execute(m_sale, key, product, this);
     };
@@ -172,7 +171,7 @@ TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, Host &host, QWidget *pare
             bill.edit();
             bill.setValue(QStringLiteral("decReceiveMoney"), Edit_ReceiveMoney->value());
             bill.post();
-            m_lines->CalcGiveMoney();
+            m_lines.CalcGiveMoney();
             if (bill.asInteger(QStringLiteral("intAccountType")) == 4)
                 m_host.PushTotalsToPay();
             RefreshReceiveField();
@@ -183,7 +182,7 @@ TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, Host &host, QWidget *pare
         for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {
             QTableView *grid = Grid(page);
             if (old && oldEntryIsWithin(old, grid) && !(now && oldEntryIsWithin(now, grid))) {
-                runShown([&] { m_lines->GridLeft(page); });
+                runShown([&] { m_lines.GridLeft(page); });
                 refreshFooters();
                 RefreshReceiveField();
             }
@@ -204,7 +203,7 @@ void TFram_SaleOldEntry::buildGrid(int page)
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    MemTable &lines = m_lines->Lines(page);
+    MemTable &lines = m_lines.Lines(page);
     auto *model = new OldEntryGridModel(&lines, this, page, &m_editable);
     m_models[page] = model;
     grid->setModel(model);
@@ -261,7 +260,7 @@ void TFram_SaleOldEntry::FormShow()
     }
     const bool priceReadOnly = m_sale.GetFlag(SaleSettings::IsPriceReadOnly);
     for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {
-        MemTable &lines = m_lines->Lines(page);
+        MemTable &lines = m_lines.Lines(page);
         lines.fieldDef(lines.fieldIndex(QStringLiteral("decPrice"))).readOnly = priceReadOnly;
     }
     refreshPickLists();
@@ -274,7 +273,7 @@ void TFram_SaleOldEntry::refreshPickLists()
     runShown([&] {
         for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {
             QStringList texts, keys;
-            m_lines->PickList(page, texts, keys);
+            m_lines.PickList(page, texts, keys);
             m_pick[page]->clear();
             for (int i = 0; i < texts.size(); ++i)
                 m_pick[page]->add(texts.at(i), keys.at(i));
@@ -286,14 +285,14 @@ void TFram_SaleOldEntry::refreshPickLists()
 QStringList TFram_SaleOldEntry::FooterTexts(int page) const
 {
     const bool product = page == SaleOldEntryLines::ProductPage;
-    MemTable &lines = m_lines->Lines(page);
+    MemTable &lines = m_lines.Lines(page);
     QStringList texts(lines.fieldCount());
     texts[product ? 0 : 2] = QStringLiteral("合计");
     const int amount = lines.fieldIndex(QStringLiteral("decAmount"));
-    texts[amount] = FloatToStr(m_lines->Sum(page, QStringLiteral("decAmount")));
-    texts[lines.fieldIndex(QStringLiteral("decTotal"))] = oldEntryMoney(m_lines->Sum(page, QStringLiteral("decTotal")));
+    texts[amount] = FloatToStr(m_lines.Sum(page, QStringLiteral("decAmount")));
+    texts[lines.fieldIndex(QStringLiteral("decTotal"))] = oldEntryMoney(m_lines.Sum(page, QStringLiteral("decTotal")));
     texts[lines.fieldIndex(QStringLiteral("decDiscountTotal"))] =
-        oldEntryMoney(m_lines->Sum(page, QStringLiteral("decDiscountTotal")));
+        oldEntryMoney(m_lines.Sum(page, QStringLiteral("decDiscountTotal")));
     return texts;
 }
 
@@ -302,7 +301,7 @@ void TFram_SaleOldEntry::refreshFooters()
     for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {
         if (!m_footers[page])
             continue;
-        MemTable &lines = m_lines->Lines(page);
+        MemTable &lines = m_lines.Lines(page);
         const QStringList texts = FooterTexts(page);
         QStringList shown;
         for (int c = 0; c < texts.size(); ++c) {
@@ -322,7 +321,7 @@ void TFram_SaleOldEntry::AddLine()
         return;
     const int page = ActivePage();
     runShown([&] {
-        const int row = m_lines->AddLine(page);
+        const int row = m_lines.AddLine(page);
         Grid(page)->setCurrentIndex(m_models[page]->index(row, 0));
         Grid(page)->setFocus();
         lineChanged();
@@ -336,7 +335,7 @@ void TFram_SaleOldEntry::DeleteLine()
     const int page = ActivePage();
     const QModelIndex at = Grid(page)->currentIndex();
     runShown([&] {
-        m_lines->DeleteLine(page, at.isValid() ? at.row() : m_lines->Lines(page).currentRow());
+        m_lines.DeleteLine(page, at.isValid() ? at.row() : m_lines.Lines(page).currentRow());
         lineChanged();
     });
     refreshFooters();
@@ -353,12 +352,12 @@ void TFram_SaleOldEntry::ItemPicked(int itemId)
         return;
     const int page = ActivePage();
     runShown([&] {
-        MemTable &lines = m_lines->Lines(page);
+        MemTable &lines = m_lines.Lines(page);
         // The empty line a bill starts with takes the first item.
         int row = lines.rowCount() - 1;
-        if (row < 0 || !m_lines->IsBlankLine(page, row))
-            row = m_lines->AddLine(page);
-        m_lines->SetItem(page, row, itemId);
+        if (row < 0 || !m_lines.IsBlankLine(page, row))
+            row = m_lines.AddLine(page);
+        m_lines.SetItem(page, row, itemId);
         Grid(page)->setCurrentIndex(m_models[page]->index(row, 0));
         lineChanged();
     });
@@ -370,8 +369,8 @@ bool TFram_SaleOldEntry::EditCell(int page, int row, int column, const QVariant 
 {
     bool done = false;
     runShown([&] {
-        MemTable &lines = m_lines->Lines(page);
-        m_lines->SetCell(page, row, lines.field(column).name, value);
+        MemTable &lines = m_lines.Lines(page);
+        m_lines.SetCell(page, row, lines.field(column).name, value);
         done = true;
         lineChanged();
     });
@@ -396,7 +395,7 @@ void TFram_SaleOldEntry::EmployeeButton()
 {
     const int page = ActivePage();
     const QModelIndex at = Grid(page)->currentIndex();
-    const int row = at.isValid() ? at.row() : m_lines->Lines(page).currentRow();
+    const int row = at.isValid() ? at.row() : m_lines.Lines(page).currentRow();
     if (m_host.IsBackOut()) {
         MessageService::information(QStringLiteral("单据已作废"), MessageService::hintCaption(), this);
         return;
@@ -405,7 +404,7 @@ void TFram_SaleOldEntry::EmployeeButton()
         MessageService::information(QStringLiteral("单据已结算"), MessageService::hintCaption(), this);
         return;
     }
-    MemTable &lines = m_lines->Lines(page);
+    MemTable &lines = m_lines.Lines(page);
     if (row < 0 || row >= lines.rowCount()
         || lines.valueAt(row, lines.fieldIndex(QStringLiteral("intItemID"))).toInt() < 1)
         return;
@@ -433,7 +432,7 @@ void TFram_SaleOldEntry::refreshLineEmployees()
     if (m_employeeLine <= 0)
         return;
     runShown([&] {
-        MemTable &lines = m_lines->Lines(m_employeePage);
+        MemTable &lines = m_lines.Lines(m_employeePage);
         const int row = lines.findRow(lines.fieldIndex(QStringLiteral("intID")), m_employeeLine);
         if (row < 0)
             return;
@@ -469,12 +468,12 @@ void TFram_SaleOldEntry::BillShown()
 
 bool TFram_SaleOldEntry::ValidateLines()
 {
-    int rows[2] = {m_lines->Lines(0).currentRow(), m_lines->Lines(1).currentRow()};
+    int rows[2] = {m_lines.Lines(0).currentRow(), m_lines.Lines(1).currentRow()};
     SaleOldEntryLines::Failure failure;
     bool ok = false;
     bool raised = true;
     runShown([&] {
-        ok = m_lines->Validate(PageC_Entry->isTabVisible(SaleOldEntryLines::ProductPage), failure);
+        ok = m_lines.Validate(PageC_Entry->isTabVisible(SaleOldEntryLines::ProductPage), failure);
         raised = false;
     });
     if (raised)
@@ -488,8 +487,8 @@ bool TFram_SaleOldEntry::ValidateLines()
         return false;
     }
     for (int page : {0, 1})
-        if (rows[page] >= 0 && rows[page] < m_lines->Lines(page).rowCount())
-            m_lines->Lines(page).moveTo(rows[page]);
+        if (rows[page] >= 0 && rows[page] < m_lines.Lines(page).rowCount())
+            m_lines.Lines(page).moveTo(rows[page]);
     refreshFooters();
     return true;
 }
@@ -511,17 +510,24 @@ void TFram_SaleOldEntry::Rediscount()
 {
     if (!billEditing())
         return;
-    runShown([&] { m_lines->Rediscount(); });
+    runShown([&] { m_lines.Rediscount(); });
     lineChanged();
     refreshFooters();
+    RefreshReceiveField();
+}
+
+void TFram_SaleOldEntry::CardChanged()
+{
+    // The grids price by the card and show what it can pay.
+    Rediscount();
     RefreshReceiveField();
 }
 
 void TFram_SaleOldEntry::RecalcTotals()
 {
     runShown([&] {
-        m_lines->CalcBillTotals();
-        m_lines->CalcGiveMoney();
+        m_lines.CalcBillTotals();
+        m_lines.CalcGiveMoney();
     });
     refreshFooters();
     RefreshReceiveField();
@@ -573,7 +579,7 @@ bool TFram_SaleOldEntry::quickPick(int page, const QString &letter)
     const int itemId = QuickPick ? QuickPick(letter, page == SaleOldEntryLines::ProductPage, below) : 0;
     if (itemId > 0) {
         runShown([&] {
-            m_lines->SetItem(page, at.row(), itemId);
+            m_lines.SetItem(page, at.row(), itemId);
             lineChanged();
         });
         refreshFooters();
@@ -587,11 +593,11 @@ bool TFram_SaleOldEntry::leaveEmployeeColumn(int page)
     const QModelIndex at = grid->currentIndex();
     if (!at.isValid())
         return false;
-    MemTable &lines = m_lines->Lines(page);
+    MemTable &lines = m_lines.Lines(page);
     const QString field = lines.field(at.column()).name;
     if (field != QLatin1String("intEmployeeID") && field != QLatin1String("vhrEmployeeName"))
         return false;
-    if (!m_lines->IsBlankLine(page, at.row()))
+    if (!m_lines.IsBlankLine(page, at.row()))
         return false;
     oldEntryFocusAfter(grid);
     return true;
@@ -604,7 +610,7 @@ bool TFram_SaleOldEntry::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == Edit_ReceiveMoney && event->type() == QEvent::FocusIn) {
-        runShown([&] { m_lines->ReceiveEntered(); });
+        runShown([&] { m_lines.ReceiveEntered(); });
         RefreshReceiveField();
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sale/SaleOldEntryLines.h"
+#include "sale/ui/ISaleLinesFrame.h"
 
 #include <QWidget>
 
@@ -20,19 +21,19 @@ class TDM_Sale;
 class TfrmSaleEntryEmployee;
 
 // The old-style cashier's line entry: the service page and the product page
-// with their grids over TDM_Sale's line tables, their footers and item pick
-// lists, the quick item picker, the line employee dialog and the receive
+// with their grids over the bill's two line grids, their footers and item
+// pick lists, the quick item picker, the line employee dialog and the receive
 // field of the old account types. The cashier window hosts it in place of
 // the bill-line frame and calls the commands below from its menu.
-class TFram_SaleOldEntry : public QWidget
+class TFram_SaleOldEntry : public QWidget, public ISaleLinesFrame
 {
     Q_OBJECT
 
 public:
-    // What the cashier window answers the frame: the lines' answers (card
-    // discount and figures, the receivable, editability, the cashier state)
-    // and the bill's state, its save and its payment frame.
-    class Host : public SaleOldEntryLines::Host
+    // What the cashier window answers the frame: the lines' cashier answers
+    // (the receivable, editability, the cashier state) and the bill's state,
+    // its save and its payment frame.
+    class Host : public SaleOldEntryLines::Cashier
     {
     public:
         // The bill's state for the employee command.
@@ -48,7 +49,8 @@ public:
         virtual void PushTotalsToPay() = 0;
     };
 
-    TFram_SaleOldEntry(TDM_Sale &sale, Host &host, QWidget *parent = nullptr);
+    // Shows lines the bill owns; they outlive the frame.
+    TFram_SaleOldEntry(TDM_Sale &sale, SaleOldEntryLines &lines, Host &host, QWidget *parent = nullptr);
     ~TFram_SaleOldEntry() override;
 
     // The window's FormShow: the first page (setting SaleBillStartItemMode),
@@ -81,7 +83,7 @@ public:
 
     int ActivePage() const;
     void SetActivePage(int page);
-    SaleOldEntryLines &Lines() { return *m_lines; }
+    SaleOldEntryLines &Lines() { return m_lines; }
     QTableView *Grid(int page) const;
     QTabWidget *PageC_Entry = nullptr;
     QTableView *DBGE_ServiceEntry = nullptr;
@@ -100,6 +102,30 @@ public:
     // One cell edited through the grid (the grids' models call it).
     bool EditCell(int page, int row, int column, const QVariant &value);
 
+    // ---- ISaleLinesFrame: the cashier window's steps ------------------------------
+    // The grids are read with the bill, saved with its header and priced
+    // line by line; employees are chosen in the line employee dialog.
+    void ReadCashierOptions() override {}
+    void FirstShown() override { FormShow(); }
+    void OfferLineCommands(const std::function<void()> &, const std::function<void()> &) override {}
+    bool OwnsKeys(const QWidget *) const override { return false; }
+    void FocusLines() override {}
+    void ReadBillLines(int) override {}
+    void BillLinesShown() override { BillShown(); }
+    void SetLinesEditable(bool on) override { SetEditable(on); }
+    bool LinesModified() const override { return false; }
+    bool CheckLines() override { return ValidateLines(); }
+    void SaveLinesApart(int) override {}
+    void AddEmptyLine() override { AddLine(); }
+    void DeleteCurrentLine() override { DeleteLine(); }
+    void AddPickedItem(int itemId) override { ItemPicked(itemId); }
+    int PickKind() const override { return ActivePage() == SaleOldEntryLines::ProductPage ? 2 : 1; }
+    bool HasEmployeeCommand() const override { return true; }
+    void SelectLineEmployees() override { SelectEmployees(); }
+    void SetGuestDiscount(double) override {}
+    void CardChanged() override;
+    void RefreshItemOperates() override {}
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -117,7 +143,7 @@ private:
 
     TDM_Sale &m_sale;
     Host &m_host;
-    std::unique_ptr<SaleOldEntryLines> m_lines;
+    SaleOldEntryLines &m_lines;
     MemTableModel *m_models[2] = {nullptr, nullptr};
     PickListDelegate *m_pick[2] = {nullptr, nullptr};
     QLabel *m_footers[2] = {nullptr, nullptr};

@@ -21,6 +21,7 @@
 #include "sale/ui/TFram_SaleBillList.h"
 #include "sale/ui/TFram_SaleOldEntry.h"
 #include "sale/ui/Tfm_ConsumeItemInput.h"
+#include "sale/ui/Tfm_PackageItemAppendInnerItem.h"
 #include "sale/ui/Tfm_UnionBillOperate.h"
 #include "sale/ui/TfrmSaleGoto.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
@@ -54,12 +55,6 @@ namespace {
 const QString kVoided = QStringLiteral("单据已作废！");
 const QString kSettled = QStringLiteral("单据已结算！");
 
-// The guest kinds whose walk-in name is filled in for them.
-QString walkInName(int kind)
-{
-    return kind == 1 ? QStringLiteral("散客女") : kind == 2 ? QStringLiteral("散客男") : QString();
-}
-
 QString moneyText(double value)
 {
     return QString::number(value, 'f', 2);
@@ -83,18 +78,6 @@ class TfrmSaleBill::OldEntryAnswers final : public TFram_SaleOldEntry::Host
 public:
     explicit OldEntryAnswers(TfrmSaleBill &window) : w(window) {}
 
-    double ItemDiscount(int itemId) override { return w.OnGetItemDiscount(itemId); }
-    SaleOldEntryLines::CardFigures BoundCard() override
-    {
-        SaleOldEntryLines::CardFigures f;
-        if (w.hasCardRow()) {
-            f.balance2 = w.m_bill->CardRow().asFloat(QStringLiteral("Balance2"));
-            f.credit = w.m_bill->CardRow().asFloat(QStringLiteral("Credit"));
-            f.jf = w.m_bill->CardRow().asFloat(QStringLiteral("JF"));
-            f.time2 = w.m_bill->CardRow().asFloat(QStringLiteral("Time2"));
-        }
-        return f;
-    }
     void DiscountTotalChanged() override { w.discountTotalChanged(); }
     bool IsEditable() override { return w.m_editable; }
     int EditState() override { return w.m_state; }
@@ -115,12 +98,13 @@ private:
 };
 
 TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int billId, QWidget *parent)
-    : QDialog(parent), m_s(complete(services)), m_sale(*services.sale), m_newStyle(newStyle), m_startBillId(billId)
+    : QDialog(parent), m_s(complete(services)), m_sale(*services.sale), m_startBillId(billId)
 {
     setWindowTitle(QStringLiteral("前台收银"));
     setObjectName(QStringLiteral("TfrmSaleBill"));
-    m_bill = std::make_unique<SaleBill>(SaleBill::Services{m_sale, *m_s.system, *m_s.members, *m_s.stock, m_s.accounts}, newStyle,
-                                        lineOptions());
+    m_bill = std::make_unique<SaleBill>(SaleBill::Services{m_sale, *m_s.system, *m_s.members, *m_s.stock, m_s.accounts, m_s.dao,
+                                                           m_s.cardTypeDiscounts},
+                                        newStyle, lineOptions());
     m_billList = m_sale.MakeBillList();
     buildLayout();
     buildMenu();
@@ -174,7 +158,7 @@ TfrmSaleBill::~TfrmSaleBill()
         m_s.accounts->ClearCache();
     m_sale.ADOQ_Bill().close();
     // The frames show the bill's lines and payment: they go first.
-    delete frm_SvrItemInput1;
+    delete m_linesWidget;
     delete frm_BillMultiPay1;
 }
 
@@ -436,17 +420,7 @@ void TfrmSaleBill::buildLayout()
     tools->addStretch();
     left->addLayout(tools);
 
-    // The lines.
-    if (SaleEntryLines *lines = m_bill->Lines()) {
-        frm_SvrItemInput1 = new Tfrm_SvrItemInput(m_sale, *lines, this);
-        frm_SvrItemInput1->SetItemArrange(m_s.arrange, m_s.dispatch && m_s.dispatch->Enabled());
-        left->addWidget(frm_SvrItemInput1, 1);
-        m_itemInput = std::make_unique<Tfm_ConsumeItemInput>(this);
-        m_itemInput->Configure(m_sale);
-        m_itemInput->SetPriceEditable(!m_sale.GetFlag(SaleSettings::IsPriceReadOnly));
-    } else {
-        buildOldEntry(left);
-    }
+    buildLinesFrame(left);
     frm_BillMultiPay1 = new Tfrm_BillMultiPay(m_bill->Pay(), this);
     left->addWidget(frm_BillMultiPay1);
 
@@ -459,7 +433,7 @@ void TfrmSaleBill::buildLayout()
     btnSave = new QPushButton(QStringLiteral("保存"), this);
     btnAccount = new QPushButton(QStringLiteral("结算"), this);
     btnUnionBill = new QPushButton(QStringLiteral("合单"), this);
-    btnUnionBill->setVisible(m_newStyle);
+    btnUnionBill->setVisible(m_bill->CanMergeBills());
     for (QPushButton *b : {btnNew, btnSave, btnAccount, btnUnionBill}) {
         b->setMinimumHeight(36);
         b->setMinimumWidth(40);
@@ -502,6 +476,9 @@ void TfrmSaleBill::buildLayout()
     connect(Btn_IDCard, &QPushButton::clicked, this, &TfrmSaleBill::Btn_IDCardClick);
     connect(Btn_AllBillAlipay, &QPushButton::clicked, this, &TfrmSaleBill::Btn_AllBillAlipayClick);
     connect(Btn_AllBillWeiXin, &QPushButton::clicked, this, &TfrmSaleBill::Btn_AllBillWeiXinClick);
+    // The bill's commission keys follow the guest kind shown, picked or set.
+    connect(DBCBXEh_BuyerType, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_bill->SetChosenBuyerType(index + 1); });
     connect(DBCBXEh_BuyerType, &QComboBox::activated, this, [this](int index) { BuyerTypeChosen(index + 1); });
     connect(DBEh_MemberCardNO, &QLineEdit::editingFinished, this, [this] {
         const QString number = DBEh_MemberCardNO->text().trimmed();
@@ -620,7 +597,7 @@ void TfrmSaleBill::buildMenu()
     addCommand(member, QStringLiteral("选择会员(&S)"), &TfrmSaleBill::mnuSelectMemberClick, Qt::Key_F3);
     addCommand(member, QStringLiteral("项目信息(&P)"), &TfrmSaleBill::mnuItemClick, Qt::Key_F4);
     addCommand(member, QStringLiteral("选择服务员工(&E)"), &TfrmSaleBill::mnuSelectEmployeeClick, Qt::Key_F9)
-        ->setVisible(!m_newStyle);
+        ->setVisible(m_linesFrame->HasEmployeeCommand());
     const QList<QPair<QString, int>> functions = {
         {QStringLiteral("会员办卡(C)"), 302},     {QStringLiteral("会员卡充值(&I)"), 306},
         {QStringLiteral("重新设置会员卡密码(&R)"), 314}, {QStringLiteral("前台报表(&R)"), 507},
@@ -688,17 +665,8 @@ void TfrmSaleBill::buildToolbar()
         QAction *button = RzToolbar1->addAction(b.first);
         connect(button, &QAction::triggered, menuItem, &QAction::trigger);
     }
-    // The line grid's own pop-up and the item button.
-    if (frm_SvrItemInput1) {
-        QTableView *grid = frm_SvrItemInput1->LineGrid();
-        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-        QAction *add = new QAction(QStringLiteral("增加空行"), grid);
-        QAction *remove = new QAction(QStringLiteral("删除此行"), grid);
-        connect(add, &QAction::triggered, this, &TfrmSaleBill::mnuAddLineClick);
-        connect(remove, &QAction::triggered, this, &TfrmSaleBill::mnuDeleteLineClick);
-        grid->addAction(add);
-        grid->addAction(remove);
-    }
+    // The line grid's own pop-up.
+    m_linesFrame->OfferLineCommands([this] { mnuAddLineClick(); }, [this] { mnuDeleteLineClick(); });
 }
 
 QAction *TfrmSaleBill::Action(const QString &caption) const
@@ -776,21 +744,12 @@ void TfrmSaleBill::readOptions()
         ComboBox_PriceCate->setCurrentIndex(ComboBox_PriceCate->findData(m_sale.GetNumber(SaleSettings::CurPriceCate)));
     }
     ComboBox_PriceCate->setEnabled(m_sale.GetFlag(SaleSettings::SaleBillCanChangePriceCate));
-    // The pay modes the bill may be paid by, count settle with package cards.
-    if (m_s.dao) {
-        PickList modes;
-        m_s.dao->GetSalePayModeList(modes, m_newStyle, m_bill->Pay().settings().newStyle, m_bill->Pay().settings().alipayWhole,
-                                    m_bill->Pay().settings().weChatWhole);
-        m_bill->Pay().SetPayModeList(modes);
-    }
+    m_bill->LoadPayModes();
     // Renumbering all bills is a right of its own, not a user number.
     m_renumberAction->setVisible(m_s.system && m_s.system->HasRight(QStringLiteral("重新生成收银单据号")));
-    if (m_itemInputAction)
-        m_itemInputAction->setEnabled(m_newStyle);
-    if (frm_SvrItemInput1) {
-        frm_SvrItemInput1->SetPriceEditable(!m_sale.GetFlag(SaleSettings::IsPriceReadOnly));
-        frm_SvrItemInput1->SetItemType(m_sale.GetNumber(SaleSettings::SaleBillStartItemMode) == 2 ? 2 : 1);
-    }
+    // Only a style with the item input dialog offers it.
+    m_itemInputAction->setEnabled(m_itemInput != nullptr);
+    m_linesFrame->ReadCashierOptions();
     // The payment frame starts empty with the shop's points rate.
     m_bill->Pay().totals().centRate = m_sale.GetCentExchangeIntegral() > 0
                                         ? m_sale.GetCentExchangeMoney() / m_sale.GetCentExchangeIntegral()
@@ -816,8 +775,7 @@ void TfrmSaleBill::showEvent(QShowEvent *event)
 
 void TfrmSaleBill::formShow()
 {
-    if (m_oldEntry)
-        m_oldEntry->FormShow();
+    m_linesFrame->FirstShown();
     m_shown = true;
     if (m_startBillId <= 0) {
         // Opened here, not on a timer or a posted call: those wait for the
@@ -840,18 +798,37 @@ void TfrmSaleBill::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TfrmSaleBill::buildOldEntry(QVBoxLayout *area)
+void TfrmSaleBill::buildLinesFrame(QVBoxLayout *area)
 {
-    m_oldEntryAnswers = std::make_unique<OldEntryAnswers>(*this);
-    m_oldEntry = new TFram_SaleOldEntry(m_sale, *m_oldEntryAnswers, this);
-    area->addWidget(m_oldEntry, 1);
+    if (SaleEntryLines *lines = m_bill->Lines()) {
+        frm_SvrItemInput1 = new Tfrm_SvrItemInput(m_sale, *lines, this);
+        frm_SvrItemInput1->SetItemArrange(m_s.arrange, m_s.dispatch && m_s.dispatch->Enabled());
+        frm_SvrItemInput1->OnTotalsChanged = [this](Tfrm_SvrItemInput &) { lineTotalsChanged(); };
+        frm_SvrItemInput1->ChooseInnerItem = [this](int &kind, int &id) {
+            // The categories are asked afresh: another station may have added one.
+            const QDomDocument cates = m_s.accounts ? m_s.accounts->GetExtraAccountCateSet() : QDomDocument();
+            return Tfm_PackageItemAppendInnerItem::Execute(*m_s.dao, cates, kind, id, this);
+        };
+        m_linesFrame = frm_SvrItemInput1;
+        m_linesWidget = frm_SvrItemInput1;
+        m_itemInput = std::make_unique<Tfm_ConsumeItemInput>(this);
+        m_itemInput->Configure(m_sale);
+        m_itemInput->SetPriceEditable(!m_sale.GetFlag(SaleSettings::IsPriceReadOnly));
+    } else {
+        m_oldEntryAnswers = std::make_unique<OldEntryAnswers>(*this);
+        m_bill->OldLines()->SetCashier(m_oldEntryAnswers.get());
+        m_oldEntry = new TFram_SaleOldEntry(m_sale, *m_bill->OldLines(), *m_oldEntryAnswers, this);
+        m_linesFrame = m_oldEntry;
+        m_linesWidget = m_oldEntry;
+    }
+    area->addWidget(m_linesWidget, 1);
 }
 
 // ---- the bill row ----------------------------------------------------------------------------
 
 bool TfrmSaleBill::unsavedChanges() const
 {
-    return billEditing() || (frm_SvrItemInput1 && frm_SvrItemInput1->Modified());
+    return billEditing() || m_linesFrame->LinesModified();
 }
 
 int TfrmSaleBill::BuyerType() const
@@ -935,10 +912,7 @@ void TfrmSaleBill::setEditableControls(bool on)
     chkOtherShop->setEnabled(false);
     // The fingerprint button follows the reader, not the bill.
     btnMemberEnroll->setEnabled(m_s.fingerprint->CanUseEnroll());
-    if (frm_SvrItemInput1)
-        frm_SvrItemInput1->SetReadOnly(!on);
-    if (m_oldEntry)
-        m_oldEntry->SetEditable(on);
+    m_linesFrame->SetLinesEditable(on);
 }
 
 void TfrmSaleBill::billShown()
@@ -949,13 +923,11 @@ void TfrmSaleBill::billShown()
         return;
     }
     m_billId = m_sale.CurrentBillID();
-    if (frm_SvrItemInput1)
-        frm_SvrItemInput1->LoadBill(m_billId);
+    m_linesFrame->ReadBillLines(m_billId);
     reloadBillCard();
     m_editable = !billSettled() && !billVoided();
     setEditableControls(m_editable);
-    if (m_oldEntry)
-        m_oldEntry->BillShown();
+    m_linesFrame->BillLinesShown();
     showHeader();
     if (m_editable) {
         frm_BillMultiPay1->LoadBill(0);
@@ -971,7 +943,7 @@ void TfrmSaleBill::LoadBillByID(int billId)
 {
     m_state = Idle;
     ClearBoundCard();
-    m_sale.LoadBill(billId);
+    m_bill->Load(billId);
     m_sale.SetEditState(Idle);
     m_bindSource = billValue(QStringLiteral("intCardBandCate")).toInt();
     billShown();
@@ -996,23 +968,7 @@ void TfrmSaleBill::reloadBillCard()
 
 bool TfrmSaleBill::emptyNewBill()
 {
-    if (m_state != Opened)
-        return false;
-    if (frm_SvrItemInput1) {
-        for (const SaleEntryLines::Line &l : m_bill->Lines()->Lines())
-            if (l.itemId != 0)
-                return false;
-    }
-    if (m_oldEntry) {
-        SaleOldEntryLines &lines = m_oldEntry->Lines();
-        for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {
-            MemTable &rows = lines.Lines(page);
-            for (int row = 0; rows.isActive() && row < rows.rowCount(); ++row)
-                if (!lines.IsBlankLine(page, row))
-                    return false;
-        }
-    }
-    return true;
+    return m_state == Opened && !m_bill->HasItemLines();
 }
 
 bool TfrmSaleBill::ConfirmLeaveBill()
@@ -1077,9 +1033,8 @@ void TfrmSaleBill::mnuNewClick()
         log(QStringLiteral("开单=1"));
         if (m_state != Opened && ConfirmLeaveBill()) {
             log(QStringLiteral("开单=2"));
-            m_sale.NewBill();
-            if (frm_SvrItemInput1)
-                frm_SvrItemInput1->LoadBill(0);
+            m_bill->New();
+            m_linesFrame->ReadBillLines(0);
             m_state = Opened;
             m_billId = 0;
             ClearBoundCard();
@@ -1100,13 +1055,12 @@ void TfrmSaleBill::mnuNewClick()
             setBillValue(QStringLiteral("vhrAddCode"), addCode);
             m_editable = true;
             setEditableControls(true);
-            if (m_oldEntry)
-                m_oldEntry->BillShown();
+            m_linesFrame->BillLinesShown();
             showHeader();
             BuyerTypeChosen(1);
             focusFirst();
             log(QStringLiteral("开单=5"));
-            openInput = m_newStyle && m_sale.GetFlag(SaleSettings::AutoShowConsumeItemInput);
+            openInput = m_itemInput && m_sale.GetFlag(SaleSettings::AutoShowConsumeItemInput);
         }
     } catch (const Exception &e) {
         if (m_s.shell)
@@ -1159,9 +1113,9 @@ bool TfrmSaleBill::ValidateBill()
         showError(QStringLiteral("单据已结算,不能保存！"));
         return false;
     }
-    if (frm_SvrItemInput1)
-        lineTotalsChanged();
-    if (m_oldEntry && !m_oldEntry->ValidateLines())
+    // The lines' totals go into the header where the lines keep them apart.
+    lineTotalsChanged();
+    if (!m_linesFrame->CheckLines())
         return false;
     if (m_state == Opened && billCode().isEmpty())
         assignBillCode();
@@ -1170,10 +1124,8 @@ bool TfrmSaleBill::ValidateBill()
 
 bool TfrmSaleBill::saveLines(const QString &failure)
 {
-    if (!frm_SvrItemInput1)
-        return true;
     try {
-        m_sale.RunInTransaction([&] { frm_SvrItemInput1->SaveEntries(m_billId); });
+        m_linesFrame->SaveLinesApart(m_billId);
         return true;
     } catch (const Exception &e) {
         showError(failure + (failure.endsWith(QStringLiteral("：")) ? e.message() : QString()));
@@ -1252,28 +1204,14 @@ void TfrmSaleBill::BuyerTypeChosen(int kind)
     m_filling = false;
     ClearBoundCard();
     vhrBuyerName->setReadOnly(kind == 3);
-    setBillValue(QStringLiteral("intBuyerType"), kind);
-    if (kind == 3) {
-        setBillValue(QStringLiteral("vhrBuyerCode"), QString());
-        setBillValue(QStringLiteral("vhrBuyerName"), QString());
-        setBillValue(QStringLiteral("intAccountType"), 2);
-    } else {
-        setBillValue(QStringLiteral("intBuyerID"), 0);
-        if (kind == 1 || kind == 2)
-            setBillValue(QStringLiteral("intBuyerSex"), kind);
-        setBillValue(QStringLiteral("vhrBuyerCode"), kind == 4 ? QString() : QString::number(kind));
-        setBillValue(QStringLiteral("vhrBuyerName"), walkInName(kind));
-        setBillValue(QStringLiteral("intAccountType"), 1);
-    }
+    m_bill->SetBuyerType(kind);
     showHeader();
     cardChanged();
     PushTotalsToPay();
-    if (frm_SvrItemInput1) {
-        if (kind == 1)
-            frm_SvrItemInput1->SetBillDiscount(m_sale.GetWomanDiscount());
-        else if (kind == 2)
-            frm_SvrItemInput1->SetBillDiscount(m_sale.GetManDiscount());
-    }
+    if (kind == 1)
+        m_linesFrame->SetGuestDiscount(m_sale.GetWomanDiscount());
+    else if (kind == 2)
+        m_linesFrame->SetGuestDiscount(m_sale.GetManDiscount());
 }
 
 void TfrmSaleBill::BuyerTypeEnter()
@@ -1285,8 +1223,7 @@ void TfrmSaleBill::BuyerTypeEnter()
         return;
     }
     BuyerTypeChosen(kind);
-    if (frm_SvrItemInput1)
-        frm_SvrItemInput1->LineGrid()->setFocus();
+    m_linesFrame->FocusLines();
 }
 
 void TfrmSaleBill::ChooseCustomer()
@@ -1304,21 +1241,13 @@ void TfrmSaleBill::ChooseCustomer()
 
 void TfrmSaleBill::discountTotalChanged()
 {
-    const double discountTotal = billValue(QStringLiteral("decDiscountTotal")).toDouble();
-    const double limit = m_sale.GetReal(SaleSettings::RoundMiddleMoney);
-    if (limit != 0) {
-        m_autoPreferential = SaleCashierRules::AutoPreferential(discountTotal, limit,
-                                                                m_sale.GetFlag(SaleSettings::AutoIntGreaterThanRound));
-        setBillValue(QStringLiteral("decPreferentialMoney"), m_autoPreferential);
-    }
+    m_bill->TakeAutoPreferential();
     receivableChanged();
 }
 
 void TfrmSaleBill::receivableChanged()
 {
-    const double receivable = SaleCashierRules::Receivable(billValue(QStringLiteral("decDiscountTotal")).toDouble(),
-                                                           billValue(QStringLiteral("decPreferentialMoney")).toDouble());
-    setBillValue(QStringLiteral("decAccountReceivable"), receivable);
+    const double receivable = m_bill->TakeReceivable();
     showHeader();
     PushTotalsToPay();
     if (TDM_CustomerDisplay *display = TDM_CustomerDisplay::Instance()) {
@@ -1454,31 +1383,23 @@ void TfrmSaleBill::mnuFindClick()
 
 // ---- lines -------------------------------------------------------------------------------------------
 
-void TfrmSaleBill::lineCommand(void (Tfrm_SvrItemInput::*newStyle)(), void (TFram_SaleOldEntry::*oldStyle)())
-{
-    if (refuseLineChange())
-        return;
-    if (frm_SvrItemInput1)
-        (frm_SvrItemInput1->*newStyle)();
-    else if (m_oldEntry)
-        (m_oldEntry->*oldStyle)();
-}
-
 void TfrmSaleBill::mnuAddLineClick()
 {
-    lineCommand(&Tfrm_SvrItemInput::AppendLine, &TFram_SaleOldEntry::AddLine);
+    if (!refuseLineChange())
+        m_linesFrame->AddEmptyLine();
 }
 
 void TfrmSaleBill::mnuDeleteLineClick()
 {
-    lineCommand(&Tfrm_SvrItemInput::DeleteLine, &TFram_SaleOldEntry::DeleteLine);
+    if (!refuseLineChange())
+        m_linesFrame->DeleteCurrentLine();
 }
 
 void TfrmSaleBill::mnuSelectEmployeeClick()
 {
-    if (!m_oldEntry || refuseLineChange())
+    if (!m_linesFrame->HasEmployeeCommand() || refuseLineChange())
         return;
-    m_oldEntry->SelectEmployees();
+    m_linesFrame->SelectLineEmployees();
 }
 
 void TfrmSaleBill::mnuInputPayMoneyClick()
@@ -1494,21 +1415,14 @@ void TfrmSaleBill::mnuItemClick()
     if (refuseLineChange())
         return;
     guarded([&] {
-        const int kind = (frm_SvrItemInput1 && frm_SvrItemInput1->KindTabs()->currentIndex() == 1)
-                                 || (m_oldEntry && m_oldEntry->ActivePage() == SaleOldEntryLines::ProductPage)
-                             ? 2
-                             : 1;
-        const int itemId = m_s.items->PickItem(kind, this);
+        const int itemId = m_s.items->PickItem(m_linesFrame->PickKind(), this);
         if (itemId <= 0)
             return;
         if (m_s.items->IsItemNotForSale(itemId)) {
             MessageService::information(QStringLiteral("该项目禁止外卖."), MessageService::hintCaption(), this);
             return;
         }
-        if (frm_SvrItemInput1)
-            frm_SvrItemInput1->AddItem(itemId);
-        else if (m_oldEntry)
-            m_oldEntry->ItemPicked(itemId);
+        m_linesFrame->AddPickedItem(itemId);
     });
 }
 
@@ -1516,7 +1430,7 @@ void TfrmSaleBill::mnuItemInputClick()
 {
     if (refuseLineChange())
         return;
-    if (!m_newStyle || !m_itemInput || m_itemInput->isVisible()) {
+    if (!m_itemInput || m_itemInput->isVisible()) {
         MessageService::information(QStringLiteral("请使用新方式收银."), MessageService::hintCaption(), this);
         return;
     }
@@ -1566,7 +1480,7 @@ void TfrmSaleBill::mnuRenumberClick()
 
 void TfrmSaleBill::mnuUnionBillClick()
 {
-    if (!m_newStyle) {
+    if (!m_bill->CanMergeBills()) {
         showError(QStringLiteral("只有新方式收银才能使用此功能"));
         return;
     }
@@ -1599,7 +1513,7 @@ void TfrmSaleBill::mnuUnionBillClick()
         };
         if (Tfm_UnionBillOperate::Execute(bills, m_billId, codes, m_s.system ? m_s.system->UserName() : QString(),
                                           m_s.system ? m_s.system->UserID() : 0, readOnly, this)) {
-            frm_SvrItemInput1->LoadBill(m_billId);
+            m_linesFrame->ReadBillLines(m_billId);
             lineTotalsChanged();
             mnuSaveClick();
         }
@@ -1667,7 +1581,7 @@ bool TfrmSaleBill::eventFilter(QObject *watched, QEvent *event)
             BuyerTypeEnter();
         return true;
     }
-    const bool inLineGrids = frm_SvrItemInput1 && frm_SvrItemInput1->isAncestorOf(widget);
+    const bool inLineGrids = m_linesFrame->OwnsKeys(widget);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !inLineGrids
         && (qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget)
             || qobject_cast<QAbstractSpinBox *>(widget))) {

@@ -35,6 +35,7 @@ class TDMBillPrint;
 class TFram_SaleBillList;
 class TFram_SaleOldEntry;
 class Tfm_ConsumeItemInput;
+class ISaleLinesFrame;
 class Tfrm_BillMultiPay;
 class Tfrm_SvrItemInput;
 
@@ -126,8 +127,6 @@ public:
 
     // ---- the frames' hooks --------------------------------------------------------------------
     void PushTotalsToPay(int mode = 0);
-    double OnGetItemPrice(int itemId, bool &canDiscount, double &orgPrice);
-    double OnGetItemDiscount(int itemId);
 
     // ---- the widgets tests and the layout reach ---------------------------------------------
     Tfrm_SvrItemInput *ItemFrame() const { return frm_SvrItemInput1; }
@@ -178,25 +177,6 @@ protected:
 
 private:
     class QRScan;
-    // The window's answers to its bill's lines: the prices and the
-    // commission keys, which follow the guest kind chosen on screen.
-    class LineAnswers final : public ISaleLinePrices, public ISaleLineCommission
-    {
-    public:
-        explicit LineAnswers(TfrmSaleBill &window) : w(window) {}
-        double ItemPrice(int itemId, bool &canDiscount, double &orgPrice) override;
-        double ItemDiscount(int itemId) override;
-        bool ItemGain(int itemId, int operateId, int operateId2, int employeeId, bool designated, double &gainRate,
-                      double &gainValue, double &costRate, double &costValue) override;
-        bool ItemTurnover(int itemId, int operateId, int operateId2, int employeeId, bool designated,
-                          double &turnoverRate, double &turnoverValue) override;
-        std::vector<SaleLineGains::Gain> CalcEntryGain(int modeId, const SaleLineGains::Line &line,
-                                                       const std::vector<SaleLineGains::Employee> &employees) override;
-
-    private:
-        TfrmSaleBill &w;
-    };
-    LineAnswers m_lineAnswers{*this};
     // window
     void buildLayout();
     void buildMenu();
@@ -225,8 +205,6 @@ private:
     bool refuseLineChange();
     // Tells the cashier when the bill has no card to show; true then.
     bool refuseWithoutCard();
-    // A line command of a bill still open, run by the entry frame shown.
-    void lineCommand(void (Tfrm_SvrItemInput::*newStyle)(), void (TFram_SaleOldEntry::*oldStyle)());
     QString billCode() const { return m_bill->Code(); }
     void assignBillCode();
     void focusFirst();
@@ -263,7 +241,8 @@ private:
     // The window follows what the bill tells; the line frame asks the window.
     void connectBill();
     SaleEntryLines::Options lineOptions() const;
-    void buildOldEntry(QVBoxLayout *area);
+    // The frame of the bill's lines, of the bill's cashier style.
+    void buildLinesFrame(QVBoxLayout *area);
     void cardChanged();
     void lineTotalsChanged();
     // settlement
@@ -284,7 +263,6 @@ private:
 
     SaleBillServices m_s;
     TDM_Sale &m_sale;
-    bool m_newStyle = true;
     std::unique_ptr<SaleBill> m_bill;
     std::unique_ptr<SaleBillList> m_billList;
     std::unique_ptr<Tfm_ConsumeItemInput> m_itemInput;
@@ -299,8 +277,11 @@ private:
     bool m_boundByFingerprint = false;
     bool m_filling = false;
     int m_startBillId = 0;
-    double m_autoPreferential = 0;
 
+    // The frame of the lines, whichever style; the new style's and the old
+    // style's frame (one of them is null) for what only that style has.
+    ISaleLinesFrame *m_linesFrame = nullptr;
+    QWidget *m_linesWidget = nullptr;
     Tfrm_SvrItemInput *frm_SvrItemInput1 = nullptr;
     Tfrm_BillMultiPay *frm_BillMultiPay1 = nullptr;
     TFram_SaleOldEntry *m_oldEntry = nullptr;

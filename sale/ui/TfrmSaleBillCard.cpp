@@ -85,11 +85,8 @@ void TfrmSaleBill::ClearBoundCard()
 
 void TfrmSaleBill::cardChanged()
 {
-    // The old-style grids price by the card and show what it can pay.
-    if (m_oldEntry && hasBillRow() && billEditing()) {
-        m_oldEntry->Rediscount();
-        m_oldEntry->RefreshReceiveField();
-    }
+    if (hasBillRow() && billEditing())
+        m_linesFrame->CardChanged();
 }
 
 void TfrmSaleBill::showCardFields()
@@ -280,16 +277,14 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
         return false;
     }
     if (bound) {
-        if (frm_SvrItemInput1 && unsavedChanges()) {
-            if (m_bill->Card().discount > 0 && m_bill->Card().discount <= 1)
-                frm_SvrItemInput1->SetBillDiscount(m_bill->Card().discount);
-            else if (m_bill->Lines()->BillDiscount() != 1)
-                frm_SvrItemInput1->SetBillDiscount(1);
+        if (unsavedChanges()) {
+            if (const std::optional<double> discount = m_bill->CardBillDiscount())
+                m_linesFrame->SetGuestDiscount(*discount);
         }
-        if (!m_newStyle && m_bill->Card().saleKind == 3) {
+        if (const QString refusal = m_bill->CardRefusal(); !refusal.isEmpty()) {
             ClearBoundCard();
             DBEh_MemberCardNO->clear();
-            showError(QStringLiteral("套餐卡请在前台收银新方式中使用."));
+            showError(refusal);
             return false;
         }
     } else if (!cancelled) {

@@ -124,7 +124,7 @@ bool TfrmSaleBill::settleChecks()
     switch (m_bill->PaymentGap()) {
     case SaleCashierRules::PaymentGap::WrongAmount:
         showError(QStringLiteral("结算金额不正确,请重试."));
-        if (!m_newStyle)
+        if (m_bill->RepushesAfterWrongAmount())
             PushTotalsToPay();
         return false;
     case SaleCashierRules::PaymentGap::NoLines:
@@ -139,10 +139,10 @@ bool TfrmSaleBill::settleChecks()
     }
     if (m_sale.GetFlag(SaleSettings::NeedVerifyAfterChangeARMoney)) {
         const QVariant preferential = billValue(QStringLiteral("decPreferentialMoney"));
-        const bool linesChanged = frm_SvrItemInput1 && frm_SvrItemInput1->IsDiscountChanged();
+        const bool linesChanged = m_bill->LinesDiscountChanged();
         const bool preferentialChanged = SaleCashierRules::PreferentialChanged(
             runFlag(QStringLiteral("NVACARM_2"), false),
-            preferential.isValid() ? std::optional<double>(preferential.toDouble()) : std::nullopt, m_autoPreferential);
+            preferential.isValid() ? std::optional<double>(preferential.toDouble()) : std::nullopt, m_bill->AutoPreferential());
         if ((linesChanged || preferentialChanged) && !adminCheck(QStringLiteral("验证前台收银时修改折扣或优惠金额")))
             return false;
     }
@@ -348,8 +348,7 @@ void TfrmSaleBill::mnuDelClick()
     try {
         if (m_state == Opened) {
             m_sale.ADOQ_Bill().close();
-            if (frm_SvrItemInput1)
-                frm_SvrItemInput1->LoadBill(0);
+            m_linesFrame->ReadBillLines(0);
             m_state = Idle;
             MessageService::information(QStringLiteral("单据删除成功."), MessageService::hintCaption(), this);
             LoadBillByID(m_sale.LastBill());

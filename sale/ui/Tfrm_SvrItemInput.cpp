@@ -1,6 +1,7 @@
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
 #include "sale/TDM_Sale.h"
+#include "sale/SaleSettings.h"
 
 #include "core/gui/MessageService.h"
 #include "core/gui/PickListDelegate.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -1034,6 +1036,40 @@ void Tfrm_SvrItemInput::RefreshLinePayMarks()
     if (m_inTotals)
         return;
     Refresh();
+}
+
+// ---- the cashier window's steps --------------------------------------------------------
+
+void Tfrm_SvrItemInput::ReadCashierOptions()
+{
+    SetPriceEditable(!m_sale.GetFlag(SaleSettings::IsPriceReadOnly));
+    SetItemType(m_sale.GetNumber(SaleSettings::SaleBillStartItemMode) == 2 ? 2 : 1);
+}
+
+void Tfrm_SvrItemInput::OfferLineCommands(const std::function<void()> &add, const std::function<void()> &remove)
+{
+    m_lineGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    QAction *addAction = new QAction(QStringLiteral("增加空行"), m_lineGrid);
+    QAction *removeAction = new QAction(QStringLiteral("删除此行"), m_lineGrid);
+    connect(addAction, &QAction::triggered, this, add);
+    connect(removeAction, &QAction::triggered, this, remove);
+    m_lineGrid->addAction(addAction);
+    m_lineGrid->addAction(removeAction);
+}
+
+void Tfrm_SvrItemInput::FocusLines()
+{
+    m_lineGrid->setFocus();
+}
+
+void Tfrm_SvrItemInput::SaveLinesApart(int billId)
+{
+    m_sale.RunInTransaction([&] { SaveEntries(billId); });
+}
+
+int Tfrm_SvrItemInput::PickKind() const
+{
+    return m_kindTabs->currentIndex() == 1 ? 2 : 1;
 }
 
 void Tfrm_SvrItemInput::RefreshItemOperates()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sale/SaleEntryLines.h"
+#include "sale/ui/ISaleLinesFrame.h"
 
 #include <QWidget>
 
@@ -30,7 +31,7 @@ class Tfm_SelectItemTool;
 // screen: the line grid with its kind tabs and bill chooser on the left, the
 // serving employees of the current line with their commission parameters on
 // the right. It draws and edits; the rules live in SaleEntryLines.
-class Tfrm_SvrItemInput : public QWidget
+class Tfrm_SvrItemInput : public QWidget, public ISaleLinesFrame
 {
     Q_OBJECT
 
@@ -68,7 +69,7 @@ public:
     // dispatch cancelled.
     void RemoveLine(int index);
     void AddItem(int itemId);
-    void RefreshItemOperates();
+    void RefreshItemOperates() override;
     // Redraws the lines' paid marks (not while the totals event runs).
     void RefreshLinePayMarks();
     void ShowBillGainDetails();
@@ -134,6 +135,27 @@ public:
     bool EditLine(int index, const std::function<void()> &change);
     bool EditSlot(const std::function<void()> &change);
     void Refresh();
+
+    // ---- ISaleLinesFrame: the cashier window's steps ------------------------------
+    void ReadCashierOptions() override;
+    void FirstShown() override {}
+    void OfferLineCommands(const std::function<void()> &add, const std::function<void()> &remove) override;
+    bool OwnsKeys(const QWidget *widget) const override { return isAncestorOf(widget); }
+    void FocusLines() override;
+    void ReadBillLines(int billId) override { LoadBill(billId); }
+    void BillLinesShown() override {}
+    void SetLinesEditable(bool on) override { SetReadOnly(!on); }
+    bool LinesModified() const override { return Modified(); }
+    bool CheckLines() override { return true; }
+    void SaveLinesApart(int billId) override;
+    void AddEmptyLine() override { AppendLine(); }
+    void DeleteCurrentLine() override { DeleteLine(); }
+    void AddPickedItem(int itemId) override { AddItem(itemId); }
+    int PickKind() const override;
+    bool HasEmployeeCommand() const override { return false; }
+    void SelectLineEmployees() override {}
+    void SetGuestDiscount(double factor) override { SetBillDiscount(factor); }
+    void CardChanged() override {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

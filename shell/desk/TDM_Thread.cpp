@@ -51,7 +51,13 @@ QThread *TDM_Thread::startWorker(QPointer<QThread> &slot, std::function<void()> 
     // run that is already going.
     if (slot && slot->isRunning())
         return nullptr;
-    QThread *thread = QThread::create(std::move(work));
+    // The worker's connection is closed before the thread says it finished:
+    // left to the thread's own end it would close after wait() returned,
+    // possibly while the program is already shutting down.
+    QThread *thread = QThread::create([this, work = std::move(work)] {
+        work();
+        DbConnection::dropForCurrentThread(m_settings.databaseFile);
+    });
     thread->setObjectName(QStringLiteral("TDM_Thread worker"));
     thread->setParent(this);
     connect(thread, &QThread::finished, this, [thread, done = std::move(done)] {

@@ -29,7 +29,9 @@ protected:
     void SetUp() override
     {
         OldEntryTest::SetUp();
-        m_frame = std::make_unique<TFram_SaleOldEntry>(*m_sale, m_host);
+        m_lines = std::make_unique<SaleOldEntryLines>(*m_sale, db(), m_host, &m_host);
+        m_lines->New();
+        m_frame = std::make_unique<TFram_SaleOldEntry>(*m_sale, *m_lines, m_host);
         m_frame->resize(900, 420);
         m_frame->FormShow();
         m_frame->BillShown();
@@ -38,11 +40,12 @@ protected:
     void TearDown() override
     {
         m_frame.reset();
+        m_lines.reset();
         OldEntryTest::TearDown();
     }
     // The cashier as the test sets it: a 0.8 card with 10 uses left, the
     // settled mark of the test, the sale module's save and state.
-    struct Host final : TFram_SaleOldEntry::Host
+    struct Host final : TFram_SaleOldEntry::Host, SaleOldEntryLines::Card
     {
         explicit Host(OldEntryFrameTest &t) : t(t) {}
         double ItemDiscount(int) override { return 0.8; }
@@ -53,7 +56,12 @@ protected:
         bool IsBackOut() override { return false; }
         bool IsAccounted() override { return t.m_settled; }
         void LineChanged() override { ++t.m_lineChanges; }
-        bool SaveBill() override { return t.m_sale->SaveBill({}); }
+        bool SaveBill() override
+        {
+            TDM_Sale::SaveInput input;
+            input.saveEntries = [this](int billId) { t.m_lines->Save(billId); };
+            return t.m_sale->SaveBill(input);
+        }
         void PushTotalsToPay() override {}
         OldEntryFrameTest &t;
     } m_host{*this};
@@ -62,6 +70,7 @@ protected:
 
     bool m_settled = false;
     int m_lineChanges = 0;
+    std::unique_ptr<SaleOldEntryLines> m_lines;
     std::unique_ptr<TFram_SaleOldEntry> m_frame;
 };
 
@@ -108,7 +117,7 @@ TEST_F(OldEntryFrameTest, DiscountAboveOneIsShownAndRefused)
     m_frame->ItemPicked(m_cut);
     MessageService::Script script;
     QTableView *grid = m_frame->DBGE_ServiceEntry;
-    const int discount = m_sale->ADOQ_ServiceEntry().fieldIndex(QStringLiteral("decDiscount"));
+    const int discount = m_lines->Lines(SaleOldEntryLines::ServicePage).fieldIndex(QStringLiteral("decDiscount"));
     EXPECT_FALSE(grid->model()->setData(grid->model()->index(0, discount), 1.5));
     ASSERT_EQ(script.shown().size(), 1);
     EXPECT_EQ(script.shown().first().text, u("折扣不能大于1！主请重新输入"));
@@ -150,7 +159,7 @@ TEST_F(OldEntryFrameTest, LowerCaseLetterOpensTheQuickPicker)
     grid->setCurrentIndex(grid->model()->index(0, 0));
     QTest::keyClick(grid, Qt::Key_J, Qt::NoModifier);
     EXPECT_EQ(askedKey, QStringLiteral("j/S"));
-    EXPECT_EQ(m_sale->ADOQ_ServiceEntry().valueAt(0, 0).toInt(), m_cut);
+    EXPECT_EQ(m_lines->Lines(SaleOldEntryLines::ServicePage).valueAt(0, 0).toInt(), m_cut);
     // Upper case is typed into the cell as usual.
     askedKey.clear();
     QTest::keyClick(grid, Qt::Key_J, Qt::ShiftModifier);

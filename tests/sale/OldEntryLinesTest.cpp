@@ -17,6 +17,27 @@ protected:
     {
         OldEntryTest::SetUp();
         m_lines = std::make_unique<SaleOldEntryLines>(*m_sale, db(), m_host);
+        m_lines->New();
+    }
+    // The bill as the cashier's bill object runs it: the header in the sale
+    // module, the grids written in the header's transaction.
+    void newBill()
+    {
+        m_sale->NewBill();
+        m_lines->New();
+    }
+    bool saveBill()
+    {
+        TDM_Sale::SaveInput input;
+        input.saveEntries = [this](int billId) { m_lines->Save(billId); };
+        return m_sale->SaveBill(input);
+    }
+    bool loadBill(int billId)
+    {
+        if (!m_sale->LoadBill(billId))
+            return false;
+        m_lines->Load(billId);
+        return true;
     }
     // The cashier as the test sets it: the card's discount and figures, the
     // receivable following the discount total, the sale module's state.
@@ -211,7 +232,7 @@ TEST_F(OldEntryLinesTest, CardChangeRediscountsEveryLine)
 TEST_F(OldEntryLinesTest, LineWithoutCodeFailsTheChecks)
 {
     for (int page : {kOldEntryServices, kOldEntryProducts}) {
-        m_sale->NewBill();
+        newBill();
         m_lines->SetCell(page, 0, QStringLiteral("vhrItemName"), u("手写项目"));
         SaleOldEntryLines::Failure failure;
         EXPECT_FALSE(m_lines->Validate(true, failure));
@@ -220,7 +241,7 @@ TEST_F(OldEntryLinesTest, LineWithoutCodeFailsTheChecks)
         EXPECT_EQ(failure.column, 0);
     }
     // The empty lines a new bill starts with are no lines at all.
-    m_sale->NewBill();
+    newBill();
     SaleOldEntryLines::Failure none;
     EXPECT_TRUE(m_lines->Validate(true, none)) << none.message.toStdString();
 }
@@ -233,7 +254,7 @@ TEST_F(OldEntryLinesTest, LinesSavedWithTheBillAndReadBack)
     m_lines->SetItem(kOldEntryServices, 0, m_cut);
     m_lines->SetCell(kOldEntryServices, 0, QStringLiteral("vhrEmployeeName"), QStringLiteral("E1.E2"));
     m_lines->SetItem(kOldEntryProducts, 0, m_shampoo);
-    ASSERT_TRUE(m_sale->SaveBill({}));
+    ASSERT_TRUE(saveBill());
     const int billId = m_sale->CurrentBillID();
     EXPECT_EQ(count(QStringLiteral("Sale_BillEntry"), QStringLiteral("intBillID=?"), {billId}), 2);
     EXPECT_EQ(cell(QStringLiteral("select intItemType from Sale_BillEntry where intItemID=?"), {m_shampoo}).toInt(), 2);
@@ -243,7 +264,7 @@ TEST_F(OldEntryLinesTest, LinesSavedWithTheBillAndReadBack)
     EXPECT_DOUBLE_EQ(cell(QStringLiteral("select decDiscountTotal from Sale_Bill where intID=?"), {billId}).toDouble(), 88);
 
     // Read back, a line deleted and saved again: its row and employees go.
-    ASSERT_TRUE(m_sale->LoadBill(billId));
+    ASSERT_TRUE(loadBill(billId));
     ASSERT_EQ(m_lines->Lines(kOldEntryServices).rowCount(), 1);
     EXPECT_EQ(text(kOldEntryServices, 0, "vhrItemName"), u("剪发"));
     EXPECT_EQ(text(kOldEntryProducts, 0, "vhrItemCode"), QStringLiteral("P001"));
@@ -251,10 +272,10 @@ TEST_F(OldEntryLinesTest, LinesSavedWithTheBillAndReadBack)
     m_lines->DeleteLine(kOldEntryServices, 0);
     EXPECT_EQ(m_sale->GetEditState(), TDM_Sale::Edited);
     EXPECT_EQ(count(QStringLiteral("Sale_EntryEmployee"), QStringLiteral("intEmployeeID=?"), {e1}), 0);
-    ASSERT_TRUE(m_sale->SaveBill({}));
+    ASSERT_TRUE(saveBill());
     EXPECT_EQ(count(QStringLiteral("Sale_BillEntry"), QStringLiteral("intBillID=?"), {billId}), 1);
     EXPECT_EQ(count(QStringLiteral("Sale_BillEntry"), QStringLiteral("intItemType=1")), 0);
-    EXPECT_DOUBLE_EQ(m_sale->GetOldStyleQuantityTotal(), 1);
+    EXPECT_DOUBLE_EQ(m_lines->QuantityTotal(), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "sale/ICashierMembers.h"
 #include "sale/ICashierSystem.h"
 #include "sale/SaleBill.h"
+#include "sale/SaleSettings.h"
 
 namespace quellix::test {
 namespace {
@@ -87,7 +88,8 @@ protected:
     }
     std::unique_ptr<SaleBill> bill(bool newStyle)
     {
-        return std::make_unique<SaleBill>(SaleBill::Services{*graph->sale, system, members, *graph->stock, graph->accounts.get()}, newStyle);
+        return std::make_unique<SaleBill>(
+            SaleBill::Services{*graph->sale, system, members, *graph->stock, graph->accounts.get(), graph->dao.get()}, newStyle);
     }
     int payRowsOf(int id) { return count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id}); }
 
@@ -120,8 +122,16 @@ TEST_F(SaleBillTest, EachKindSettlesVoidsAndOpensAgainWithoutAWindow)
         std::unique_ptr<SaleBill> open = bill(c.newStyle);
         ASSERT_TRUE(open->Open(id));
         EXPECT_EQ(open->Lines() != nullptr, c.newStyle);
-        if (c.newStyle)
+        EXPECT_EQ(open->OldLines() != nullptr, !c.newStyle);
+        if (c.newStyle) {
             EXPECT_DOUBLE_EQ(open->Lines()->GetDiscountTotal(), 100);
+        } else {
+            // The old style's two grids are the bill's, read with it.
+            EXPECT_EQ(open->OldLines()->Lines(SaleOldEntryLines::ServicePage).rowCount(), 2);
+            EXPECT_EQ(open->OldLines()->Lines(SaleOldEntryLines::ProductPage).rowCount(), 1);
+            EXPECT_DOUBLE_EQ(open->OldLines()->Sum(SaleOldEntryLines::ServicePage, QStringLiteral("decDiscountTotal")), 70);
+            EXPECT_DOUBLE_EQ(open->OldLines()->QuantityTotal(), 4);
+        }
         EXPECT_EQ(open->Card().cardId, c.ofMember ? int(card) : 0);
         BillMultiPay &pay = open->Pay();
         EXPECT_DOUBLE_EQ(pay.GetShouldPayMoney(), 100);
@@ -158,6 +168,128 @@ TEST_F(SaleBillTest, EachKindSettlesVoidsAndOpensAgainWithoutAWindow)
         EXPECT_DOUBLE_EQ(voided->Pay().PaidMoney(), 0);
         EXPECT_EQ(journalRows(), 0);
     }
+}
+
+// An old-style bill typed into the bill's own grids: the item's line priced
+// by the bill, the lines written in the header's save, then paid and settled,
+// all without a window.
+TEST_F(SaleBillTest, AnOldStyleBillIsTypedSavedAndSettledThroughTheBill)
+{
+    std::unique_ptr<SaleBill> open = bill(false);
+    ASSERT_TRUE(open->New());
+    SaleOldEntryLines &lines = *open->OldLines();
+    EXPECT_EQ(lines.Lines(SaleOldEntryLines::ServicePage).rowCount(), 1);   // one empty line a page
+    EXPECT_FALSE(open->HasItemLines());
+    open->SetValue(QStringLiteral("vhrBillCode"), QStringLiteral("000300"));
+    open->SetValue(QStringLiteral("dtmFillDate"), settleNow());
+    open->SetValue(QStringLiteral("intBuyerType"), 1);
+    open->SetValue(QStringLiteral("vhrBuyerName"), u("散客女"));
+    const double inStock = productAmount(1);
+
+    lines.SetItem(SaleOldEntryLines::ProductPage, 0, 1);
+    lines.SetCell(SaleOldEntryLines::ProductPage, 0, QStringLiteral("decAmount"), 2.0);
+    lines.SetCell(SaleOldEntryLines::ProductPage, 0, QStringLiteral("decPrice"), 25.0);
+    EXPECT_TRUE(open->HasItemLines());
+    EXPECT_DOUBLE_EQ(open->Value(QStringLiteral("decDiscountTotal")).toDouble(), 50);
+    // What the window does when the grids tell the discount total changed.
+    open->TakeAutoPreferential();
+    EXPECT_DOUBLE_EQ(open->TakeReceivable(), 50);
+
+    ASSERT_TRUE(graph->sale->SaveBill(open->SaveInput(0)));
+    const int id = open->Id();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(count(QStringLiteral("Sale_BillEntry"), QStringLiteral("intBillID=? and intItemType=2 and intItemID=1 and decTotal=50"),
+                    {id}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("Sale_BillEntry"), QStringLiteral("intBillID=?"), {id}), 1);   // blank lines are not kept
+
+    BillMultiPay &pay = open->Pay();
+    pay.LoadBill(0);
+    open->PutCardOnPay(1);
+    pay.SelectPayMode(open->PushDueToPay(0));
+    EXPECT_DOUBLE_EQ(pay.GetShouldPayMoney(), 50);
+    ASSERT_TRUE(pay.TypeAmount(0, 50).posted);
+    const SaleSettlement::Outcome outcome = open->Settle(*graph->settlement, false);
+    EXPECT_TRUE(outcome.settled);
+    EXPECT_DOUBLE_EQ(productAmount(1), inStock - 2);
+
+    // Opened again by another bill object: the grids read back.
+    std::unique_ptr<SaleBill> again = bill(false);
+    ASSERT_TRUE(again->Open(id));
+    EXPECT_TRUE(again->IsSettled());
+    EXPECT_DOUBLE_EQ(again->OldLines()->QuantityTotal(), 2);
+}
+
+// The bill, not a window, answers its lines' discounts: the walk-in kind's
+// discount, then the bound card's once the grids are priced again.
+TEST_F(SaleBillTest, TheBillDiscountsItsLinesByTheGuestKindAndTheBoundCard)
+{
+    graph->sale->SetWomanDiscount(0.9);
+    std::unique_ptr<SaleBill> open = bill(false);
+    ASSERT_TRUE(open->New());
+    open->SetBuyerType(1);
+    SaleOldEntryLines &lines = *open->OldLines();
+    lines.SetItem(SaleOldEntryLines::ProductPage, 0, 1);
+    lines.SetCell(SaleOldEntryLines::ProductPage, 0, QStringLiteral("decPrice"), 20.0);
+    const MemTable &products = lines.Lines(SaleOldEntryLines::ProductPage);
+    const auto discountAt = [&products] { return products.valueAt(0, products.fieldIndex(QStringLiteral("decDiscount"))).toDouble(); };
+    EXPECT_DOUBLE_EQ(discountAt(), 0.9);
+    EXPECT_DOUBLE_EQ(open->Value(QStringLiteral("decDiscountTotal")).toDouble(), 18);
+
+    // Member M's card, giving 0.8 on everything.
+    open->SetBuyerType(3);
+    members.LoadCardByCardNO(QStringLiteral("C1"), open->CardRow());
+    open->TakeCardFromRow();
+    open->Card().discount = 0.8;
+    lines.Rediscount();
+    EXPECT_DOUBLE_EQ(discountAt(), 0.8);
+    EXPECT_DOUBLE_EQ(open->Value(QStringLiteral("decDiscountTotal")).toDouble(), 16);
+}
+
+// The guest kind chosen fills the header's buyer and account type.
+TEST_F(SaleBillTest, EachGuestKindFillsTheBuyerAndAccountType)
+{
+    struct Case
+    {
+        int kind;
+        const char *code;
+        const char *name;
+        int accountType;
+    };
+    std::unique_ptr<SaleBill> open = bill(false);
+    ASSERT_TRUE(open->New());
+    for (const Case &c : {Case{1, "1", "散客女", 1}, Case{2, "2", "散客男", 1}, Case{3, "", "", 2}, Case{4, "", "", 1}}) {
+        SCOPED_TRACE(c.kind);
+        open->SetValue(QStringLiteral("intBuyerID"), 9);
+        open->SetBuyerType(c.kind);
+        EXPECT_EQ(open->Value(QStringLiteral("intBuyerType")).toInt(), c.kind);
+        EXPECT_EQ(open->Value(QStringLiteral("vhrBuyerCode")).toString(), QString::fromUtf8(c.code));
+        EXPECT_EQ(open->Value(QStringLiteral("vhrBuyerName")).toString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(open->Value(QStringLiteral("intAccountType")).toInt(), c.accountType);
+        // A member keeps his id until the card is bound; the others have none.
+        EXPECT_EQ(open->Value(QStringLiteral("intBuyerID")).toInt(), c.kind == 3 ? 9 : 0);
+        if (c.kind <= 2)
+            EXPECT_EQ(open->Value(QStringLiteral("intBuyerSex")).toInt(), c.kind);
+    }
+}
+
+// Where the shop rounds the discount total, the bill takes the rounding as
+// the preferential amount and the receivable after it.
+TEST_F(SaleBillTest, TheShopsRoundingGivesThePreferentialAmountAndTheReceivable)
+{
+    std::unique_ptr<SaleBill> open = bill(true);
+    ASSERT_TRUE(open->New());
+    open->SetValue(QStringLiteral("decDiscountTotal"), 103.4);
+    open->TakeAutoPreferential();   // no rounding set: nothing taken
+    EXPECT_FALSE(open->Value(QStringLiteral("decPreferentialMoney")).isValid());
+    EXPECT_DOUBLE_EQ(open->TakeReceivable(), 103.4);
+    graph->sale->SetReal(SaleSettings::RoundMiddleMoney, 1);
+    graph->sale->SetFlag(SaleSettings::AutoIntGreaterThanRound, false);
+    open->TakeAutoPreferential();
+    EXPECT_NEAR(open->AutoPreferential(), 0.4, 1e-9);
+    EXPECT_NEAR(open->Value(QStringLiteral("decPreferentialMoney")).toDouble(), 0.4, 1e-9);
+    EXPECT_NEAR(open->TakeReceivable(), 103, 1e-9);
+    EXPECT_NEAR(open->Value(QStringLiteral("decAccountReceivable")).toDouble(), 103, 1e-9);
 }
 
 // The payment tells the bill its real money; the bill computes the

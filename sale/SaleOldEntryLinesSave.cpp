@@ -1,8 +1,8 @@
-// The old-style cashier's two line grids: read with the bill, edited in
-// memory, written with the header.
-#include "TDM_Sale.h"
+// The old-style cashier's two line grids: read with the bill, written in the
+// header's transaction.
+#include "SaleOldEntryLines.h"
 
-#include "ISaleStock.h"
+#include "TDM_Sale.h"
 #include "core/sys/DbConnection.h"
 
 #include <QScopedValueRollback>
@@ -63,7 +63,7 @@ bool isBlankOldEntry(const MemTable &lines, int row)
 
 } // namespace
 
-void TDM_Sale::defineOldEntryFields(MemTable &lines, bool product)
+void SaleOldEntryLines::defineFields(MemTable &lines, bool product)
 {
     QHash<QString, FieldType> declared;
     QStringList order;
@@ -103,32 +103,19 @@ void TDM_Sale::defineOldEntryFields(MemTable &lines, bool product)
     lines.setFields(fields);
     // A line typed, changed or deleted makes a saved bill an edited one again.
     const auto touched = [this](MemTable &) {
-        if (!m_oldEntryLoading && (m_editState == Idle || m_editState == Saved))
-            m_editState = Edited;
+        const int state = m_sale.GetEditState();
+        if (!m_loading && (state == TDM_Sale::Idle || state == TDM_Sale::Saved))
+            m_sale.SetEditState(TDM_Sale::Edited);
     };
     lines.afterPost = touched;
     lines.beforeDelete = touched;
 }
 
-MemTable &TDM_Sale::ADOQ_ServiceEntry()
+void SaleOldEntryLines::Load(int billId)
 {
-    if (m_serviceEntry.fieldCount() == 0)
-        defineOldEntryFields(m_serviceEntry, false);
-    return m_serviceEntry;
-}
-
-MemTable &TDM_Sale::ADOQ_ProductEntry()
-{
-    if (m_productEntry.fieldCount() == 0)
-        defineOldEntryFields(m_productEntry, true);
-    return m_productEntry;
-}
-
-void TDM_Sale::OpenBillEntries(int billId)
-{
-    const QScopedValueRollback loading(m_oldEntryLoading, true);
+    const QScopedValueRollback loading(m_loading, true);
     for (int itemType : {1, 2}) {
-        MemTable &lines = itemType == 1 ? ADOQ_ServiceEntry() : ADOQ_ProductEntry();
+        MemTable &lines = Lines(itemType == 1 ? ServicePage : ProductPage);
         lines.close();
         lines.open();
         QSqlQuery q = m_db.query(QStringLiteral("select * from Sale_BillEntry where intItemType=? and intBillID>0 "
@@ -139,10 +126,10 @@ void TDM_Sale::OpenBillEntries(int billId)
     }
 }
 
-void TDM_Sale::NewOldEntries()
+void SaleOldEntryLines::New()
 {
-    const QScopedValueRollback loading(m_oldEntryLoading, true);
-    for (MemTable *lines : {&ADOQ_ServiceEntry(), &ADOQ_ProductEntry()}) {
+    const QScopedValueRollback loading(m_loading, true);
+    for (MemTable *lines : {&Lines(ServicePage), &Lines(ProductPage)}) {
         lines->close();
         lines->open();
         lines->append();
@@ -150,13 +137,13 @@ void TDM_Sale::NewOldEntries()
     }
 }
 
-void TDM_Sale::SaveOldEntries(int billId)
+void SaleOldEntryLines::Save(int billId)
 {
     DbTransaction tx(m_db);
     QList<int> kept;
     QList<QPair<MemTable *, int>> written;   // line table, row
     for (int itemType : {1, 2}) {
-        MemTable &lines = itemType == 1 ? ADOQ_ServiceEntry() : ADOQ_ProductEntry();
+        MemTable &lines = Lines(itemType == 1 ? ServicePage : ProductPage);
         if (!lines.isActive())
             continue;
         lines.checkBrowseMode();
@@ -202,7 +189,7 @@ void TDM_Sale::SaveOldEntries(int billId)
             kept.append(lineId);
             written.append({&lines, row});
             lines.moveTo(row);
-            const QScopedValueRollback loading(m_oldEntryLoading, true);
+            const QScopedValueRollback loading(m_loading, true);
             lines.edit();
             lines.setValue(QStringLiteral("intID"), lineId);
             lines.setValue(QStringLiteral("intBillID"), billId);
@@ -231,12 +218,12 @@ void TDM_Sale::SaveOldEntries(int billId)
     for (const auto &[lines, row] : written) {
         const int lineId = lines->valueAt(row, lines->fieldIndex(QStringLiteral("intID"))).toInt();
         const QString typed = lines->valueAt(row, lines->fieldIndex(QStringLiteral("vhrEmployeeName"))).toString();
-        SyncEntryEmployees(billId, lineId, typed);
-        const QString names = CalcEntryGainOld(lineId);
+        m_sale.SyncEntryEmployees(billId, lineId, typed);
+        const QString names = m_sale.CalcEntryGainOld(lineId);
         if (names != typed) {
             m_db.exec(QStringLiteral("update Sale_BillEntry set vhrEmployeeName=? where intID=?"), {names, lineId});
             lines->moveTo(row);
-            const QScopedValueRollback loading(m_oldEntryLoading, true);
+            const QScopedValueRollback loading(m_loading, true);
             lines->edit();
             lines->setValue(QStringLiteral("vhrEmployeeName"), names);
             lines->post();
@@ -245,21 +232,13 @@ void TDM_Sale::SaveOldEntries(int billId)
     tx.commit();
 }
 
-double TDM_Sale::GetOldStyleQuantityTotal()
+double SaleOldEntryLines::QuantityTotal() const
 {
-    if (NewStyle)
-        return 0;
     double total = 0;
-    for (MemTable *lines : {&ADOQ_ServiceEntry(), &ADOQ_ProductEntry()})
+    for (const MemTable *lines : {&m_services, &m_products})
         for (int row = 0; lines->isActive() && row < lines->rowCount(); ++row)
             total += lines->valueAt(row, lines->fieldIndex(QStringLiteral("decAmount"))).toDouble();
     return total;
-}
-
-bool TDM_Sale::HasEnoughStock(int productId, double quantity)
-{
-    // Bill kind 2: a sale takes the goods out of stock.
-    return m_stock.HasEnoughStock(2, productId, quantity);
 }
 
 } // namespace quellix
