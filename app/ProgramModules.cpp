@@ -464,7 +464,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     // client of the sending wrapper, the desk's SMS queue) and read their options.
     messaging = std::make_unique<MessagingModules>(*this);
     messaging->Init();
-    wages = std::make_unique<WageModules>(*this);
+    wages = std::make_unique<WageModules>(*s, *dao, *employee, *sale, *messaging, *systemWin);
     transfers = std::make_unique<TransferModules>(*this);
     businessSheets = std::make_unique<BusinessSheetModules>(*s, *c, *dao, *remote, *uploadQueue, *accountMgr, *members, *sale,
                                                             *employee, *backCalcModules, *messaging, *systemWin);
