@@ -465,7 +465,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     messaging = std::make_unique<MessagingModules>(*this);
     messaging->Init();
     wages = std::make_unique<WageModules>(*s, *dao, *employee, *sale, *messaging, *systemWin);
-    transfers = std::make_unique<TransferModules>(*this);
+    transfers = std::make_unique<TransferModules>(*s, *dao, *remote, *disposeWaitDlg, *stock, *sale, *systemWin);
     businessSheets = std::make_unique<BusinessSheetModules>(*s, *c, *dao, *remote, *uploadQueue, *accountMgr, *members, *sale,
                                                             *employee, *backCalcModules, *messaging, *systemWin);
     turnoverSheets = std::make_unique<TurnoverSheetModules>(*this);
