@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <chrono>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace quellix {
 
 namespace {
@@ -42,6 +46,16 @@ bool boolText(const QString &text, bool defaultValue, bool &ok)
 Tdm_BackCalc::Tdm_BackCalc(DbSettings settings, DbLock &lock, IRunContext &run, IShopLinks &links)
     : m_settings(std::move(settings)), m_lock(lock), m_run(run), m_links(links)
 {
+#ifdef __GLIBC__
+    // A rebuild runs a few statements a day of its range, each sorting and
+    // grouping in scratch memory it frees at its end. With the C library's
+    // default, every such free at the top of a thread's heap hands the pages
+    // back to the kernel and the next statement faults them in again, which
+    // cost a year's rebuild more than its reading. Freed memory up to a few
+    // megabytes stays with the process instead (set once, for the process).
+    static const bool kept = ::mallopt(M_TRIM_THRESHOLD, 8 << 20) != 0;
+    (void)kept;
+#endif
     DefineCardResultFields(m_results);
     m_results.open();
     DefineCardResultFields(m_mismatches);
@@ -303,39 +317,79 @@ int Tdm_BackCalc::QueueCount() const
     return int(m_queue.size());
 }
 
+namespace {
+
+// The log line of a task of the type that failed, "%1" its error.
+QString failTextOf(int type)
+{
+    switch (type) {
+    case IBackCalcQueue::EmployeeTurnoverTotal:
+        return QStringLiteral("后台队列刷新时间段员工综合业绩失败：%1");
+    case IBackCalcQueue::CardOperateHistory:
+        return QStringLiteral("后台队列刷新时间段卡操作历史失败：%1");
+    case IBackCalcQueue::ItemTurnover:
+        return QStringLiteral("后台队列刷新时间段项目业绩失败：%1");
+    case IBackCalcQueue::EmployeeItemTurnover:
+        return QStringLiteral("后台队列刷新时间段员工项目业绩失败：%1");
+    default:
+        return QStringLiteral("后台队列刷新时间段经营状况失败：%1");
+    }
+}
+
+} // namespace
+
 void Tdm_BackCalc::runTask(const Task &t)
 {
-    QString failText;
     try {
         switch (t.type) {
         case EmployeeTurnoverTotal:
-            failText = QStringLiteral("后台队列刷新时间段员工综合业绩失败：%1");
             CalcEmployeeTurnoverTotal(nullptr, t.start, t.end);
             break;
         case 2: case 3: case 4: case 5: case 6: case 7:
-            failText = QStringLiteral("后台队列刷新时间段经营状况失败：%1");
             m_links.RefreshBusinessGroup(t.type - BusinessGroupBase, t.start.date());
             break;
         case CardOperateHistory:
-            failText = QStringLiteral("后台队列刷新时间段卡操作历史失败：%1");
             CalcCardOperateHistory(t.data, nullptr, t.start, t.end);
             break;
         case ItemTurnover:
-            failText = QStringLiteral("后台队列刷新时间段项目业绩失败：%1");
             CalcItemTurnover(nullptr, t.start, t.end);
             break;
         case EmployeeItemTurnover:
-            failText = QStringLiteral("后台队列刷新时间段员工项目业绩失败：%1");
             CalcEmployeeItemTurnover(nullptr, t.start, t.end);
             break;
         default:
             break;
         }
     } catch (const std::exception &e) {
-        log(failText.arg(QString::fromUtf8(e.what())));
+        log(failTextOf(t.type).arg(QString::fromUtf8(e.what())));
     } catch (...) {
         // The edge of the queue's thread for one task: the next task follows.
-        log(failText.arg(FailureLog::CurrentText()));
+        log(failTextOf(t.type).arg(FailureLog::CurrentText()));
+    }
+}
+
+void Tdm_BackCalc::runEmployeeTasks(const Task &first, const Task &second)
+{
+    // Index 0: the per-item table (category 1), 1: the totals (category 2).
+    std::vector<std::exception_ptr> failures(2);
+    try {
+        rebuildUploadables(nullptr, {1, 2}, first.start, first.end, &failures);
+    } catch (...) {
+        // No connection: both tasks failed alike.
+        failures = {std::current_exception(), std::current_exception()};
+    }
+    for (const Task *t : {&first, &second}) {
+        const std::exception_ptr &failure = failures[t->type == EmployeeItemTurnover ? 0 : 1];
+        if (!failure)
+            continue;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            log(failTextOf(t->type).arg(QString::fromUtf8(e.what())));
+        } catch (...) {
+            // The edge of the queue's thread for one task: the next task follows.
+            log(failTextOf(t->type).arg(FailureLog::CurrentText()));
+        }
     }
 }
 
@@ -379,15 +433,36 @@ void Tdm_BackCalc::RunDueTasks(int pass)
                 ++i;
                 continue;
             }
-            runTask(t);
-            log(QStringLiteral("后台计算完成 ID:%1 Type: %2 SDate: %3 EDate: %4 Data: %5")
-                    .arg(t.recId)
-                    .arg(t.type)
-                    .arg(t.start.toString(kDateTimeText), t.end.toString(kDateTimeText))
-                    .arg(t.data));
+            // The employee totals and the per-item table of one range read the
+            // same serving rows: when both are queued and due, they are rebuilt
+            // together from one reading, and both tasks are finished here.
+            std::size_t partner = m_queue.size();
+            if (t.type == EmployeeTurnoverTotal || t.type == EmployeeItemTurnover) {
+                const int other = t.type == EmployeeTurnoverTotal ? EmployeeItemTurnover : EmployeeTurnoverTotal;
+                for (std::size_t j = i + 1; j < m_queue.size() && partner == m_queue.size(); ++j) {
+                    const Task &o = m_queue[j];
+                    if (o.type == other && o.start == t.start && o.end == t.end && (pass == 2 || now() > o.refTime))
+                        partner = j;
+                }
+            }
+            std::vector<Task> done{t};
+            if (partner < m_queue.size()) {
+                done.push_back(m_queue[partner]);
+                runEmployeeTasks(t, done.back());
+                m_queue.erase(m_queue.begin() + qsizetype(partner));
+            } else {
+                runTask(t);
+            }
             m_queue.erase(m_queue.begin() + qsizetype(i));
-            if (t.journalId > 0)
-                finished.push_back(t.journalId);
+            for (const Task &d : done) {
+                log(QStringLiteral("后台计算完成 ID:%1 Type: %2 SDate: %3 EDate: %4 Data: %5")
+                        .arg(d.recId)
+                        .arg(d.type)
+                        .arg(d.start.toString(kDateTimeText), d.end.toString(kDateTimeText))
+                        .arg(d.data));
+                if (d.journalId > 0)
+                    finished.push_back(d.journalId);
+            }
             if (finished.size() >= 50)
                 forget();
             if (pass == 1 && cycleStart.secsTo(now()) > m_waits.cycleBudgetSecs)

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -178,8 +179,15 @@ private:
     void queueWorker(std::stop_token stop);
     void uploadWorker(std::stop_token stop);
     bool sleepFor(std::stop_token stop, int msec);
-    // Delete and rewrite one uploadable table's range in one transaction.
-    void rebuildUploadable(DbConnection *db, int category, const QDateTime &start, const QDateTime &end);
+    // Deletes and rewrites the range of uploadable tables (categories 1 to 3,
+    // ascending), each in its own transaction; categories 1 and 2 together
+    // read the serving rows once. A failure goes to the caller, or, when
+    // `failures` is given, is kept there by category and the others go on.
+    void rebuildUploadables(DbConnection *db, const std::vector<int> &categories, const QDateTime &start, const QDateTime &end,
+                            std::vector<std::exception_ptr> *failures = nullptr);
+    // An employee-total task and an employee-item task of the same range,
+    // run as one rebuild of both tables.
+    void runEmployeeTasks(const Task &first, const Task &second);
     void handOverTable(DbConnection &db, int table);
     bool isConfirmed(DbConnection &db, int type, int detailId);
 

@@ -43,31 +43,42 @@ const Uploadable kUploadable[] = {
      "n.intItemID=r.intKey"},
 };
 
-// Category 1: an employee's figures per item and day, from the serving rows
-// of settled bills and from the card-operation commissions mapped to an item.
-// A bill merged into a parent is settled by its parent (the parent's account
-// time counts) and counts under its own day; the rebuild of the parent's day
-// rebuilds the children's days with it (see mergedChildDays).
-const char *const kEmployeeItemInsert =
-    "with bills as ("
-    " select b.intID, b.intBuyerSex as sex, (?/*day*/) as d from Sale_Bill b"
-    " where b.dtmFillDate>=? and b.dtmFillDate<? and b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0"
-    "  and ifnull(case when b.intParentBillID is null then b.dtmAccountTime"
-    "   else ifnull((select ifnull(p.dtmAccountTime,'') from Sale_Bill p where p.intID=b.intParentBillID), b.dtmAccountTime)"
-    "   end,'')<>''),"
+// Categories 1 and 2 (an employee's figures per item and day, and an
+// employee's day totals) both read every serving row of the day's settled
+// bills: the rows are read once into `s`, in the order of the bills' dates,
+// and each table's figures are summed from there in that same order. One run
+// gives the rows of either table or of both (the two switches below), tagged
+// 1 or 2; a table not asked for is not computed.
+//
+// Category 1 takes the serving rows of settled bills and the card-operation
+// commissions mapped to an item. A bill merged into a parent is settled by
+// its parent (the parent's account time counts) and counts under its own
+// day; the rebuild of the parent's day rebuilds the children's days with it
+// (see mergedChildDays).
+//
+// Category 2 takes every serving row of the day's settled bills and every
+// valid card-operation commission, with the counts of bills, deposits and
+// new cards the employee took part in.
+const char *const kEmployeeDays =
+    "with s as materialized ("
+    " select b.intID as bill, b.intBuyerSex as sex, (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem,"
+    "  l.intID as line, l.intItemID as item, ifnull(l.decAmount,0) as amt, p.intDataType as dt, e.intEmployeeID as emp,"
+    "  ifnull(e.bitIsAssigner,0) as asg, ifnull(e.decTurnoverMoney,0) as tv, ifnull(e.decGainMoney,0) as gain,"
+    "  ifnull(case when b.intParentBillID is null then b.dtmAccountTime"
+    "   else ifnull((select ifnull(a.dtmAccountTime,'') from Sale_Bill a where a.intID=b.intParentBillID), b.dtmAccountTime)"
+    "   end,'')<>'' as settled"
+    " from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
+    " left join ProductItem p on p.intID=l.intItemID"
+    " where b.dtmFillDate>=? and b.dtmFillDate<? and b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0),"
+    // Category 1: per line and employee, then one row per day, item,
+    // employee, guest sex and designation with the number of bills in it:
+    // the final split then works over a few rows instead of every bill's.
     " lines as ("
-    " select x.intID as bill, x.sex, x.d, l.intItemID as item, e.intEmployeeID as emp,"
-    "  max(ifnull(e.bitIsAssigner,0))<>0 as des, sum(ifnull(e.decTurnoverMoney,0)) as tv, sum(ifnull(e.decGainMoney,0)) as gain,"
-    "  ifnull(l.decAmount,0) as amt"
-    " from bills x cross join Sale_BillEntry l on l.intBillID=x.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
-    " where e.intEmployeeID>0 group by l.intID, e.intEmployeeID),"
-    // One row per day, item, employee, guest sex and designation, with the
-    // number of bills in it: the final split then works over a few rows
-    // instead of every bill's.
+    " select bill, sex, (?/*day*/) as d, item, emp, max(asg)<>0 as des, sum(tv) as tv, sum(gain) as gain, amt, dt"
+    " from s where settled and emp>0 group by line, emp),"
     " grp as ("
-    " select x.emp, x.item, x.d as dtmDate, x.sex, p.intDataType as dt, x.des, count(distinct x.bill) as n, sum(x.tv) as tv,"
-    "  sum(x.gain) as gain, sum(x.amt) as amt"
-    " from lines x left join ProductItem p on p.intID=x.item group by x.d, x.item, x.emp, x.sex, x.des),"
+    " select emp, item, d as dtmDate, sex, dt, des, count(distinct bill) as n, sum(tv) as tv, sum(gain) as gain, sum(amt) as amt"
+    " from lines group by d, item, emp, sex, des),"
     " ops as ("
     " select intID, dtmBillDate as d from Card_OperateRecords where dtmBillDate>=? and dtmBillDate<?"
     " union all"
@@ -77,43 +88,13 @@ const char *const kEmployeeItemInsert =
     "  sum(ifnull(g.decGainMoney,0)) as gain, sum(ifnull(g.decTurnoverMoney,ifnull(g.decAmount,0))) as tv"
     " from ops o join Member_CardOperateGainDetails g on g.intCORID=o.intID"
     " where g.bitValid<>0 and ifnull(g.intMapItemID,0)>0"
-    " group by dtmDate, g.intMapItemID, g.intEmployeeID)"
-    " insert into Empl_DayItemTurnover(intEmployeeID,intItemID,dtmDate,intGCount_M,decAmount_M,intGCount_MS,decAmount_MS,"
-    " intGCount_F,decAmount_F,intGCount_FS,decAmount_FS,decTurnover_M,decTurnover_MS,decTurnover_F,decTurnover_FS,"
-    " decServeTurnover,decServeTurnover_S,decProductTurnover,decProductTurnover_S,decServeGainMoney,decServeGainMoney_S,"
-    " decProductGainMoney,decProductGainMoney_S,intUploadMark)"
-    " select emp, item, dtmDate,"
-    "  sum(case when sex=2 and des=0 then n else 0 end), sum(case when sex=2 and des=0 then amt else 0 end),"
-    "  sum(case when sex=2 and des<>0 then n else 0 end), sum(case when sex=2 and des<>0 then amt else 0 end),"
-    "  sum(case when sex=1 and des=0 then n else 0 end), sum(case when sex=1 and des=0 then amt else 0 end),"
-    "  sum(case when sex=1 and des<>0 then n else 0 end), sum(case when sex=1 and des<>0 then amt else 0 end),"
-    "  sum(case when sex=2 and des=0 then tv else 0 end), sum(case when sex=2 and des<>0 then tv else 0 end),"
-    "  sum(case when sex=1 and des=0 then tv else 0 end), sum(case when sex=1 and des<>0 then tv else 0 end),"
-    "  sum(case when dt=0 and des=0 then tv else 0 end), sum(case when dt=0 and des<>0 then tv else 0 end),"
-    "  sum(case when dt=1 and des=0 then tv else 0 end), sum(case when dt=1 and des<>0 then tv else 0 end),"
-    "  sum(case when dt=0 and des=0 then gain else 0 end), sum(case when dt=0 and des<>0 then gain else 0 end),"
-    "  sum(case when dt=1 and des=0 then gain else 0 end), sum(case when dt=1 and des<>0 then gain else 0 end), ?"
-    " from grp group by dtmDate, item, emp"
-    " union"
-    " select emp, item, dtmDate, n, n, 0, 0, 0, 0, 0, 0, tv, 0, 0, 0, tv, 0, 0, 0, gain, 0, 0, 0, ? from card";
-
-// Category 2: an employee's day totals over every serving row of the day's
-// settled bills and every valid card-operation commission, with the counts
-// of bills, deposits and new cards the employee took part in.
-const char *const kEmployeeTotalInsert =
-    // The serving rows counted and summed per kind (designation, guest sex
-    // and kind, item kind) as they are read: the split into columns then
-    // works over a few rows per employee instead of every serving row.
-    "with k as ("
-    " select e.intEmployeeID as emp, (?/*day*/) as dtmDate, ifnull(e.bitIsAssigner,0)<>0 as des,"
-    "  b.intBuyerSex as sex, (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem, p.intDataType as dt, count(*) as n,"
-    "  sum(ifnull(e.decTurnoverMoney,0)) as tv, sum(ifnull(e.decGainMoney,0)) as gain"
-    " from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
-    " left join ProductItem p on p.intID=l.intItemID"
-    " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?"
-    " group by emp, des, sex, walk, mem, dt),"
-    // Every part of an employee's day as one row each, summed below; only
-    // an employee with sales or valid card commissions (sale=1) gets a row.
+    " group by dtmDate, g.intMapItemID, g.intEmployeeID),"
+    // Category 2: the serving rows counted and summed per kind (designation,
+    // guest sex and kind, item kind): the split into columns then works over
+    // a few rows per employee instead of every serving row.
+    " k as ("
+    " select emp, (?/*day*/) as dtmDate, asg<>0 as des, sex, walk, mem, dt, count(*) as n, sum(tv) as tv, sum(gain) as gain"
+    " from s group by emp, des, sex, walk, mem, dt),"
     " figures as ("
     " select emp, dtmDate, 1 as sale,"
     "  sum(case when des and sex=1 and walk then n else 0 end) c1, sum(case when des and sex=1 and mem then n else 0 end) c2,"
@@ -135,14 +116,7 @@ const char *const kEmployeeTotalInsert =
     " select emp, dtmDate, 0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0, 0,0,0,0,0,0,0,0, 0,0,0,0,"
     "  sum(case when sex=1 and walk then nb else 0 end), sum(case when sex=1 and mem then nb else 0 end),"
     "  sum(case when sex=2 and walk then nb else 0 end), sum(case when sex=2 and mem then nb else 0 end), 0, 0"
-    // The employee's bills per guest kind, read once more: cheaper than
-    // keeping every serving row for a second look.
-    " from (select e.intEmployeeID as emp, (?/*day*/) as dtmDate, b.intBuyerSex as sex,"
-    "  (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem, count(distinct b.intID) as nb"
-    "  from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID"
-    "  cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
-    "  where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?"
-    "  group by emp, sex, walk, mem)"
+    " from (select emp, (?/*day*/) as dtmDate, sex, walk, mem, count(distinct bill) as nb from s group by emp, sex, walk, mem)"
     " group by emp, dtmDate"
     " union all"
     " select g.intEmployeeID, (?/*day*/), 1, 0,0,0,0,0,0,0,0, 0,0,0,0,"
@@ -165,19 +139,44 @@ const char *const kEmployeeTotalInsert =
     "  0, count(distinct r.intID)"
     " from Member_CardOperateGainDetails g join Card_OperateRecords r on r.intID=g.intCORID"
     " where r.intType=1 and r.dtmBillDate>=? and r.dtmBillDate<? group by g.intEmployeeID, (?/*day*/))"
-    " insert into Empl_DayTurnoverTotal(intEmployeeID,dtmDate,intSpecifyCount_F,intSpecifyCount_F_2,intSpecifyCount_M,"
-    " intSpecifyCount_M_2,intNSpecifyCount_F,intNSpecifyCount_F_2,intNSpecifyCount_M,intNSpecifyCount_M_2,"
-    " decSItemTurnover,decSItemTurnover_2,decPItemTurnover,decPItemTurnover_2,decCardGainMoney,decFundTurnover_NC,"
-    " decFundTurnover_OC,decSpecifyTurnover_F,decSpecifyTurnover_F_2,decSpecifyTurnover_M,decSpecifyTurnover_M_2,"
-    " decNSpecifyTurnover_F,decNSpecifyTurnover_F_2,decNSpecifyTurnover_M,decNSpecifyTurnover_M_2,"
-    " decItemGainMoney_SItem,decItemGainMoney_SItem_2,decItemGainMoney_PItem,decItemGainMoney_PItem_2,"
-    " intSaleBillCount_F,intSaleBillCount_F_2,intSaleBillCount_M,intSaleBillCount_M_2,intSaveMoneyBillCount,"
-    " intCreateCardCount,intUploadMark)"
-    " select emp, dtmDate, sum(c1), sum(c2), sum(c3), sum(c4), sum(c5), sum(c6), sum(c7), sum(c8),"
+    " select 1, emp, item, dtmDate,"
+    "  sum(case when sex=2 and des=0 then n else 0 end), sum(case when sex=2 and des=0 then amt else 0 end),"
+    "  sum(case when sex=2 and des<>0 then n else 0 end), sum(case when sex=2 and des<>0 then amt else 0 end),"
+    "  sum(case when sex=1 and des=0 then n else 0 end), sum(case when sex=1 and des=0 then amt else 0 end),"
+    "  sum(case when sex=1 and des<>0 then n else 0 end), sum(case when sex=1 and des<>0 then amt else 0 end),"
+    "  sum(case when sex=2 and des=0 then tv else 0 end), sum(case when sex=2 and des<>0 then tv else 0 end),"
+    "  sum(case when sex=1 and des=0 then tv else 0 end), sum(case when sex=1 and des<>0 then tv else 0 end),"
+    "  sum(case when dt=0 and des=0 then tv else 0 end), sum(case when dt=0 and des<>0 then tv else 0 end),"
+    "  sum(case when dt=1 and des=0 then tv else 0 end), sum(case when dt=1 and des<>0 then tv else 0 end),"
+    "  sum(case when dt=0 and des=0 then gain else 0 end), sum(case when dt=0 and des<>0 then gain else 0 end),"
+    "  sum(case when dt=1 and des=0 then gain else 0 end), sum(case when dt=1 and des<>0 then gain else 0 end), ?,"
+    "  null,null,null,null,null,null,null,null,null,null,null,null"
+    " from grp where ?<>0 group by dtmDate, item, emp"
+    " union"
+    " select 1, emp, item, dtmDate, n, n, 0, 0, 0, 0, 0, 0, tv, 0, 0, 0, tv, 0, 0, 0, gain, 0, 0, 0, ?,"
+    "  null,null,null,null,null,null,null,null,null,null,null,null from card where ?<>0"
+    " union all"
+    " select 2, emp, dtmDate, sum(c1), sum(c2), sum(c3), sum(c4), sum(c5), sum(c6), sum(c7), sum(c8),"
     "  sum(t1), sum(t2), sum(t3), sum(t4), sum(cg), sum(nc), sum(oc),"
     "  sum(s1), sum(s2), sum(s3), sum(s4), sum(s5), sum(s6), sum(s7), sum(s8), sum(g1), sum(g2), sum(g3), sum(g4),"
     "  sum(b1), sum(b2), sum(b3), sum(b4), sum(dn), sum(cn), ?"
-    " from figures group by emp, dtmDate having max(sale)=1";
+    " from figures where ?<>0 group by emp, dtmDate having max(sale)=1";
+
+// The columns each table's rows give, in order.
+const char *const kEmployeeItemColumns =
+    "intEmployeeID,intItemID,dtmDate,intGCount_M,decAmount_M,intGCount_MS,decAmount_MS,intGCount_F,decAmount_F,intGCount_FS,"
+    "decAmount_FS,decTurnover_M,decTurnover_MS,decTurnover_F,decTurnover_FS,decServeTurnover,decServeTurnover_S,"
+    "decProductTurnover,decProductTurnover_S,decServeGainMoney,decServeGainMoney_S,decProductGainMoney,decProductGainMoney_S,"
+    "intUploadMark";
+const char *const kEmployeeTotalColumns =
+    "intEmployeeID,dtmDate,intSpecifyCount_F,intSpecifyCount_F_2,intSpecifyCount_M,intSpecifyCount_M_2,intNSpecifyCount_F,"
+    "intNSpecifyCount_F_2,intNSpecifyCount_M,intNSpecifyCount_M_2,decSItemTurnover,decSItemTurnover_2,decPItemTurnover,"
+    "decPItemTurnover_2,decCardGainMoney,decFundTurnover_NC,decFundTurnover_OC,decSpecifyTurnover_F,decSpecifyTurnover_F_2,"
+    "decSpecifyTurnover_M,decSpecifyTurnover_M_2,decNSpecifyTurnover_F,decNSpecifyTurnover_F_2,decNSpecifyTurnover_M,"
+    "decNSpecifyTurnover_M_2,decItemGainMoney_SItem,decItemGainMoney_SItem_2,decItemGainMoney_PItem,decItemGainMoney_PItem_2,"
+    "intSaleBillCount_F,intSaleBillCount_F_2,intSaleBillCount_M,intSaleBillCount_M_2,intSaveMoneyBillCount,intCreateCardCount,"
+    "intUploadMark";
+constexpr int kEmployeeItemColumnCount = 24, kEmployeeTotalColumnCount = 36;
 
 // Category 3: an item's day totals over the lines of the day's settled bills.
 // The lines are summed per kind first (guest sex, counted, picked on a card,
@@ -254,28 +253,53 @@ QString selectOnly(const char *statement)
     return sql.left(insert) + sql.mid(select + 1);
 }
 
-// Computes a rebuild's new rows (one run of the statement per day range) into
-// a scratch table of the connection before the write transaction begins, so
-// the database's write lock is held only for the short delete and copy and
-// the cashier's commits are not kept waiting by a rebuild's reading. Answers
-// the copy statement.
-QString stageRows(DbConnection &db, const char *statement, const QString &table, const QList<QVariantList> &runs)
+// A table's new rows, read before the write transaction begins, so the
+// database's write lock is held only for the short delete and the inserts
+// and the cashier's commits are not kept waiting by a rebuild's reading. A
+// day gives a few rows per table; holding them here rather than in a scratch
+// table of the connection spares every day a scratch write and its journal.
+struct NewRows
 {
+    QString insert;              // one row's insert statement
+    QList<QVariantList> values;  // the rows, in the statement's order
+};
+
+QString insertInto(const QString &table, const QString &columns)
+{
+    const QString marks = QStringLiteral("?,").repeated(columns.count(QLatin1Char(',')) + 1).chopped(1);
+    return QStringLiteral("insert into %1(%2) values(%3)").arg(table, columns, marks);
+}
+
+// Columns [from, from + count) of each record.
+void appendRows(QList<QVariantList> &to, const QSqlRecord &r, int from, int count)
+{
+    QVariantList row;
+    row.reserve(count);
+    // An empty value is bound as an empty value, not as an empty text.
+    for (int i = from; i < from + count; ++i)
+        row.append(r.isNull(i) ? QVariant() : r.value(i));
+    to.append(std::move(row));
+}
+
+// The rows of an insert ... select statement, one run per day range.
+NewRows readNewRows(DbConnection &db, const char *statement, const QString &table, const QList<QVariantList> &runs)
+{
+    // The table's name is followed by its column list only in the insert clause.
     const QString sql = QString::fromUtf8(statement);
-    const QString into = QStringLiteral(" insert into ") + table + QLatin1Char('(');
-    const qsizetype insert = sql.indexOf(into);
-    const qsizetype close = sql.indexOf(QLatin1String(") select "), insert);
-    const QString columns = sql.mid(insert + into.size(), close - insert - into.size());
-    const QString stage = QStringLiteral("bc_") + table;
-    // Created once per connection: a schema statement drops the statements
-    // the connection keeps prepared, and these are long ones to parse again.
-    if (db.scalar(QStringLiteral("select count(*) from temp.sqlite_master where type='table' and name=?"), {stage}, 0).toInt() == 0)
-        db.exec(QStringLiteral("create temp table if not exists %1 as select %2 from %3 where 0").arg(stage, columns, table));
-    db.exec(QStringLiteral("delete from temp.%1").arg(stage));
-    const QString staging = sql.left(insert) + QStringLiteral(" insert into temp.") + stage + QLatin1Char('(') + columns + sql.mid(close);
+    const qsizetype open = sql.indexOf(table + QLatin1Char('(')) + table.size() + 1;
+    const qsizetype close = sql.indexOf(QLatin1String(") select "), open);
+    NewRows rows{insertInto(table, sql.mid(open, close - open)), {}};
+    const QString read = selectOnly(statement);
     for (const QVariantList &values : runs)
-        db.exec(staging, values);
-    return QStringLiteral("insert into %1(%2) select %2 from temp.%3").arg(table, columns, stage);
+        for (const QSqlRecord &r : db.records(read, values))
+            appendRows(rows.values, r, 0, r.count());
+    return rows;
+}
+
+void writeNewRows(DbConnection &db, const NewRows &rows)
+{
+    for (const QVariantList &row : rows.values)
+        db.exec(rows.insert, row);
 }
 
 // A range [start, end) as the day tables' date texts; day is the day its rows
@@ -330,18 +354,78 @@ QList<DayRange> mergedChildDays(DbConnection &db, const QString &s, const QStrin
     return days;
 }
 
-// The values of one day's run of a category's statement.
-QVariantList dayValues(int category, const DayRange &r, const QVariant &mark)
+// The values of one day's run of the employee statement, with the upload
+// marks of the two tables and which of them are asked for.
+QVariantList employeeValues(const DayRange &r, const QVariant &itemMark, const QVariant &totalMark, bool items, bool totals)
 {
     const QString &s = r.start, &e = r.end;
-    switch (category) {
-    case 1:
-        return withDay(kEmployeeItemInsert, {s, e, s, e, s, e, mark, mark}, r.day);
-    case 2:
-        return withDay(kEmployeeTotalInsert, {s, e, s, e, s, e, s, e, s, e, mark}, r.day);
-    default:
-        return withDay(kItemInsert, {s, e, mark}, r.day);
+    return withDay(kEmployeeDays,
+                   {s, e, s, e, s, e, s, e, s, e, s, e, itemMark, items ? 1 : 0, itemMark, items ? 1 : 0, totalMark, totals ? 1 : 0},
+                   r.day);
+}
+
+// The employee tables' rows of the days (either table or both; null: not
+// asked for), and of the merged child days for the per-item table.
+void readEmployeeRows(DbConnection &db, const QList<DayRange> &days, const QList<DayRange> &mergedDays, const QVariant &itemMark,
+                      const QVariant &totalMark, NewRows *items, NewRows *totals)
+{
+    const QString sql = QString::fromUtf8(kEmployeeDays);
+    const auto read = [&](const DayRange &r, bool wantTotals) {
+        for (const QSqlRecord &rec : db.records(sql, employeeValues(r, itemMark, totalMark, items != nullptr, wantTotals))) {
+            if (rec.value(0).toInt() == 1)
+                appendRows(items->values, rec, 1, kEmployeeItemColumnCount);
+            else
+                appendRows(totals->values, rec, 1, kEmployeeTotalColumnCount);
+        }
+    };
+    if (items)
+        items->insert = insertInto(QStringLiteral("Empl_DayItemTurnover"), QString::fromLatin1(kEmployeeItemColumns));
+    if (totals)
+        totals->insert = insertInto(QStringLiteral("Empl_DayTurnoverTotal"), QString::fromLatin1(kEmployeeTotalColumns));
+    for (const DayRange &r : days)
+        read(r, totals != nullptr);
+    if (items)
+        for (const DayRange &r : mergedDays)
+            read(r, false);
+}
+
+// Replaces the table's rows of the ranges by the new rows in one transaction,
+// and queues the server's deletes of the rows it had that are gone.
+void writeUploadable(DbConnection &db, int category, const QList<DayRange> &ranges, const NewRows &rows)
+{
+    const Uploadable &u = kUploadable[category - 1];
+    const QString table = QString::fromLatin1(u.table);
+    DbTransaction tx(db);
+    bool uploaded = false;
+    for (const DayRange &r : ranges) {
+        // Only rows handed to the queue or already on the server need their
+        // uploads dropped or their server copies deleted; most days have none.
+        const bool onServer = db.scalar(QStringLiteral("select exists (select 1 from %1 where (dtmDate>=?) and (dtmDate<?) and "
+                                                       "(intUploadMark=1 or ifnull(intUploadID,0)<>0))")
+                                            .arg(table),
+                                        {r.start, r.end}, 0)
+                                  .toInt()
+            != 0;
+        if (onServer) {
+            db.exec(QStringLiteral("delete from sys_UploadRecordsQueue where (intStatus is null or intStatus=0) and vhrTable=? "
+                                   "and intKeyID in (select intID from %1 where (dtmDate>=?) and (dtmDate<?))")
+                        .arg(table),
+                    {QString::fromLatin1(u.key), r.start, r.end});
+            if (!uploaded)
+                db.exec(QStringLiteral("delete from Sys_SvrRecordReadyRemoveSet where intCate=?"), {category});
+            db.exec(QString::fromLatin1(u.remember), {r.start, r.end});
+            uploaded = true;
+        }
+        db.exec(QStringLiteral("delete from %1 where (dtmDate>=?) and (dtmDate<?)").arg(table), {r.start, r.end});
     }
+    writeNewRows(db, rows);
+    if (uploaded)
+        db.exec(QStringLiteral("insert into sys_UploadRecordsQueue(vhrTable,intKeyID,intAction) select ?, r.intUploadID, 2 "
+                               "from Sys_SvrRecordReadyRemoveSet r where r.intCate=? and not exists (select 1 from %1 n "
+                               "where n.dtmDate=r.dtmDate and %2)")
+                    .arg(table, QString::fromLatin1(u.sameKeys)),
+                {QString::fromLatin1(u.key), category});
+    tx.commit();
 }
 
 } // namespace
@@ -351,98 +435,95 @@ int Tdm_BackCalc::ReadDayFigures(DbConnection &db, const QDateTime &start, const
     const QVariant none;
     int rows = 0;
     for (const DayRange &r : daysOf(start, end)) {
-        for (int category : {1, 2, 3})
-            rows += int(db.records(selectOnly(category == 1   ? kEmployeeItemInsert
-                                              : category == 2 ? kEmployeeTotalInsert
-                                                              : kItemInsert),
-                                   dayValues(category, r, none))
-                            .size());
+        rows += int(db.records(QString::fromUtf8(kEmployeeDays), employeeValues(r, none, none, true, true)).size());
+        rows += int(db.records(selectOnly(kItemInsert), withDay(kItemInsert, {r.start, r.end, none}, r.day)).size());
         rows += int(db.records(selectOnly(kCardInsert), withDay(kCardInsert, {r.start, r.end, r.start, r.end, r.start, r.end, 0, 0}, r.day))
                         .size());
     }
     return rows;
 }
 
-void Tdm_BackCalc::rebuildUploadable(DbConnection *given, int category, const QDateTime &start, const QDateTime &end)
+void Tdm_BackCalc::rebuildUploadables(DbConnection *given, const std::vector<int> &categories, const QDateTime &start,
+                                      const QDateTime &end, std::vector<std::exception_ptr> *failures)
 {
-    const Uploadable &u = kUploadable[category - 1];
     const QString s = start.toString(kRebuildDateText), e = end.toString(kRebuildDateText);
-    const QString table = QString::fromLatin1(u.table);
-    std::lock_guard tableLock(m_tableLocks[category - 1]);
+    // Taken in the order of the categories, as every rebuild takes them.
+    std::vector<std::unique_lock<std::mutex>> tableLocks;
+    for (int category : categories)
+        tableLocks.emplace_back(m_tableLocks[category - 1]);
     DbConnection &db = given ? *given : calcDb();
-    log(QString::fromUtf8(u.startText));
-    try {
+    for (int category : categories)
+        log(QString::fromUtf8(kUploadable[category - 1].startText));
+    // Inside a catch block: the category's end text, then its failure goes to
+    // the caller, or is kept for it when the caller rebuilds several tables.
+    const auto failed = [&](std::size_t i) {
+        log(QString::fromUtf8(kUploadable[categories[i] - 1].endText));
+        if (!failures)
+            throw;
+        failures->at(i) = std::current_exception();
+    };
+    const auto markOf = [this](int category) {
         const bool on = category == 1   ? m_uploadEmployeeItemTurnover.load()
                         : category == 2 ? m_uploadEmployeeTurnover
                                         : m_uploadItemTurnover;
-        const QVariant mark = on ? QVariant(0) : QVariant();
-        // The range's rows are deleted at once; they are computed a day at a
-        // time, with the days of merged bills of the range.
-        QList<DayRange> ranges{{s, e, {}}};
-        QList<DayRange> days = daysOf(start, end);
-        if (category == 1) {
-            const QList<DayRange> merged = mergedChildDays(db, s, e);
-            ranges += merged;
-            days += merged;
-        }
-        QList<QVariantList> runs;
-        for (const DayRange &r : days)
-            runs.append(dayValues(category, r, mark));
-        const QString copy = stageRows(db, category == 1   ? kEmployeeItemInsert
-                                           : category == 2 ? kEmployeeTotalInsert
-                                                           : kItemInsert,
-                                       table, runs);
-        DbTransaction tx(db);
-        bool uploaded = false;
-        for (const DayRange &r : ranges) {
-            // Only rows handed to the queue or already on the server need their
-            // uploads dropped or their server copies deleted; most days have none.
-            const bool onServer = db.scalar(QStringLiteral("select exists (select 1 from %1 where (dtmDate>=?) and (dtmDate<?) and "
-                                                           "(intUploadMark=1 or ifnull(intUploadID,0)<>0))")
-                                                .arg(table),
-                                            {r.start, r.end}, 0)
-                                      .toInt()
-                != 0;
-            if (onServer) {
-                db.exec(QStringLiteral("delete from sys_UploadRecordsQueue where (intStatus is null or intStatus=0) and vhrTable=? "
-                                       "and intKeyID in (select intID from %1 where (dtmDate>=?) and (dtmDate<?))")
-                            .arg(table),
-                        {QString::fromLatin1(u.key), r.start, r.end});
-                if (!uploaded)
-                    db.exec(QStringLiteral("delete from Sys_SvrRecordReadyRemoveSet where intCate=?"), {category});
-                db.exec(QString::fromLatin1(u.remember), {r.start, r.end});
-                uploaded = true;
+        return on ? QVariant(0) : QVariant();
+    };
+    std::vector<NewRows> rows(categories.size());
+    // The range's rows are deleted at once; they are computed a day at a
+    // time, with the days of merged bills of the range for category 1.
+    const QList<DayRange> days = daysOf(start, end);
+    QList<DayRange> merged;
+    try {
+        NewRows *items = nullptr, *totals = nullptr;
+        for (std::size_t i = 0; i < categories.size(); ++i) {
+            if (categories[i] == 1)
+                items = &rows[i];
+            else if (categories[i] == 2)
+                totals = &rows[i];
+            else {
+                QList<QVariantList> runs;
+                for (const DayRange &r : days)
+                    runs.append(withDay(kItemInsert, {r.start, r.end, markOf(3)}, r.day));
+                rows[i] = readNewRows(db, kItemInsert, QStringLiteral("Item_DayTurnover"), runs);
             }
-            db.exec(QStringLiteral("delete from %1 where (dtmDate>=?) and (dtmDate<?)").arg(table), {r.start, r.end});
         }
-        db.exec(copy);
-        if (uploaded)
-            db.exec(QStringLiteral("insert into sys_UploadRecordsQueue(vhrTable,intKeyID,intAction) select ?, r.intUploadID, 2 "
-                                   "from Sys_SvrRecordReadyRemoveSet r where r.intCate=? and not exists (select 1 from %1 n "
-                                   "where n.dtmDate=r.dtmDate and %2)")
-                        .arg(table, QString::fromLatin1(u.sameKeys)),
-                    {QString::fromLatin1(u.key), category});
-        tx.commit();
+        if (items)
+            merged = mergedChildDays(db, s, e);
+        if (items || totals)
+            readEmployeeRows(db, days, merged, markOf(1), markOf(2), items, totals);
     } catch (...) {
-        log(QString::fromUtf8(u.endText));
-        throw;
+        for (std::size_t i = 0; i < categories.size(); ++i)
+            failed(i);
+        return;
     }
-    log(QString::fromUtf8(u.endText));
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+        const int category = categories[i];
+        QList<DayRange> ranges{{s, e, {}}};
+        if (category == 1)
+            ranges += merged;
+        try {
+            writeUploadable(db, category, ranges, rows[i]);
+        } catch (...) {
+            failed(i);
+            continue;
+        }
+        log(QString::fromUtf8(kUploadable[category - 1].endText));
+    }
 }
 
 void Tdm_BackCalc::CalcEmployeeItemTurnover(DbConnection *db, const QDateTime &start, const QDateTime &end)
 {
-    rebuildUploadable(db, 1, start, end);
+    rebuildUploadables(db, {1}, start, end);
 }
 
 void Tdm_BackCalc::CalcEmployeeTurnoverTotal(DbConnection *db, const QDateTime &start, const QDateTime &end)
 {
-    rebuildUploadable(db, 2, start, end);
+    rebuildUploadables(db, {2}, start, end);
 }
 
 void Tdm_BackCalc::CalcItemTurnover(DbConnection *db, const QDateTime &start, const QDateTime &end)
 {
-    rebuildUploadable(db, 3, start, end);
+    rebuildUploadables(db, {3}, start, end);
 }
 
 void Tdm_BackCalc::CalcCardOperateHistory(int cardId, DbConnection *given, const QDateTime &start, const QDateTime &end)
@@ -455,14 +536,14 @@ void Tdm_BackCalc::CalcCardOperateHistory(int cardId, DbConnection *given, const
         QList<QVariantList> runs;
         for (const DayRange &r : daysOf(start, end))
             runs.append(withDay(kCardInsert, {r.start, r.end, r.start, r.end, r.start, r.end, cardId, cardId}, r.day));
-        const QString copy = stageRows(db, kCardInsert, QStringLiteral("Card_DayOperateHistory"), runs);
+        const NewRows rows = readNewRows(db, kCardInsert, QStringLiteral("Card_DayOperateHistory"), runs);
         DbTransaction tx(db);
         if (cardId > 0)
             db.exec(QStringLiteral("delete from Card_DayOperateHistory where dtmDate>=? and dtmDate<? and intCardID=?"),
                     {s, e, cardId});
         else
             db.exec(QStringLiteral("delete from Card_DayOperateHistory where dtmDate>=? and dtmDate<?"), {s, e});
-        db.exec(copy);
+        writeNewRows(db, rows);
         tx.commit();
     } catch (...) {
         log(QStringLiteral("刷新时间段卡操作历史结束"));

@@ -2,8 +2,96 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace quellix {
+
+namespace {
+
+// The cells and texts of a long sheet (a year of bills is a hundred
+// megabytes) are mapped in blocks the kernel may back with huge pages:
+// touching them 4 KB page by page costs more than filling them, most of all
+// in a virtual machine. Small blocks come from the heap as usual. Cells are
+// left unset when made, as every row is written whole right after.
+template <typename T>
+struct ChunkAllocator
+{
+    using value_type = T;
+    static constexpr std::size_t kMapped = std::size_t(2) << 20;
+
+    ChunkAllocator() = default;
+    template <typename U>
+    ChunkAllocator(const ChunkAllocator<U> &) noexcept
+    {
+    }
+
+    static std::size_t mappedSize(std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        return bytes >= kMapped ? (bytes + kMapped - 1) / kMapped * kMapped : 0;
+    }
+    T *allocate(std::size_t n)
+    {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (const std::size_t size = mappedSize(n)) {
+            void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            // Only advice: where huge pages are off the block is an ordinary one.
+            madvise(p, size, MADV_HUGEPAGE);
+            return static_cast<T *>(p);
+        }
+#endif
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T *p, std::size_t n) noexcept
+    {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (const std::size_t size = mappedSize(n)) {
+            munmap(p, size);
+            return;
+        }
+#endif
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U>
+    void construct(U *p) noexcept
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const ChunkAllocator<U> &) const noexcept
+    {
+        return true;
+    }
+};
+
+template <typename T>
+using Chunk = std::vector<T, ChunkAllocator<T>>;
+
+// Where a text cell's characters are: block, offset in it and length.
+constexpr int kLengthBits = 24;
+constexpr int kOffsetBits = 20;
+constexpr quint64 kLongestText = (quint64(1) << kLengthBits) - 1;
+// A block of texts holds a million characters; a longer text gets one of its own.
+constexpr std::size_t kTextBlock = std::size_t(1) << kOffsetBits;
+
+quint64 textBits(std::size_t block, std::size_t offset, std::size_t length)
+{
+    return (quint64(block) << (kOffsetBits + kLengthBits)) | (quint64(offset) << kLengthBits) | quint64(length);
+}
+
+} // namespace
 
 SheetCell SheetCell::OfDouble(double v)
 {
@@ -15,21 +103,25 @@ SheetCell SheetCell::OfDouble(double v)
 struct SheetRowStore::Data : QSharedData
 {
     // Rows are kept in chunks of kChunkRows rows, `width` cells each, so a
-    // growing sheet never moves (or clears twice) the rows it already has.
-    static constexpr int kShift = 10;
+    // growing sheet never moves (or clears twice) the rows it already has; a
+    // chunk of a wide sheet is large enough for huge pages.
+    static constexpr int kShift = 14;
     static constexpr std::size_t kChunkRows = std::size_t(1) << kShift;
     static constexpr std::size_t kMask = kChunkRows - 1;
 
     int width = 0;
     std::size_t rows = 0;
-    std::vector<std::vector<quint64>> bits;
-    std::vector<std::vector<SheetCell::Kind>> kinds;
-    std::vector<QString> texts;
+    std::vector<Chunk<quint64>> bits;
+    std::vector<Chunk<SheetCell::Kind>> kinds;
+    // The characters of the texts, one after another: a text costs no
+    // allocation of its own, and its cell finds it by block, offset and length.
+    std::vector<Chunk<char16_t>> texts;
+    std::size_t textCount = 0;
     std::vector<QVariant> others;
     // The last text cellOf() kept in each column: a name repeated on the
     // next rows is kept once (looking every text up would cost more than it
     // saves on the many texts seen once, such as bill numbers).
-    std::vector<std::size_t> lastText;
+    std::vector<SheetCell> lastText;
 
     std::size_t offset(std::size_t row, int column) const { return (row & kMask) * std::size_t(width) + std::size_t(column); }
     SheetCell get(std::size_t row, int column) const
@@ -43,8 +135,9 @@ struct SheetRowStore::Data : QSharedData
         bits[c][o] = cell.bits;
         kinds[c][o] = cell.kind;
     }
-    // One more row at the end, its cells empty.
-    void addRow()
+    // One more row at the end, its cells not yet set: the last `width`
+    // cells of the last chunk.
+    void growRow()
     {
         if ((rows & kMask) == 0) {
             bits.emplace_back();
@@ -55,20 +148,59 @@ struct SheetRowStore::Data : QSharedData
                 kinds.back().reserve(kChunkRows * std::size_t(width));
             }
         }
-        bits.back().resize(bits.back().size() + std::size_t(width), 0);
-        kinds.back().resize(kinds.back().size() + std::size_t(width), SheetCell::Null);
+        bits.back().resize(bits.back().size() + std::size_t(width));
+        kinds.back().resize(kinds.back().size() + std::size_t(width));
         ++rows;
+    }
+    // One more row at the end, its cells empty.
+    void addRow()
+    {
+        growRow();
+        std::fill(bits.back().end() - width, bits.back().end(), quint64(0));
+        std::fill(kinds.back().end() - width, kinds.back().end(), SheetCell::Null);
+    }
+    QStringView text(SheetCell cell) const
+    {
+        const std::size_t block = std::size_t(cell.bits >> (kOffsetBits + kLengthBits));
+        const std::size_t at = std::size_t(cell.bits >> kLengthBits) & (kTextBlock - 1);
+        const std::size_t length = std::size_t(cell.bits & kLongestText);
+        return QStringView(texts[block].data() + at, qsizetype(length));
+    }
+    SheetCell keep(QStringView text)
+    {
+        const std::size_t length = std::size_t(text.size());
+        if (texts.empty() || texts.back().capacity() - texts.back().size() < length) {
+            // The first block grows with the sheet, so a short sheet stays small.
+            Chunk<char16_t> *first = texts.size() == 1 ? &texts.back() : nullptr;
+            if (first && first->capacity() < kTextBlock && first->size() + length <= kTextBlock)
+                first->reserve(std::min(kTextBlock, std::max(first->capacity() * 2, first->size() + length)));
+            else
+                texts.emplace_back().reserve(texts.empty() ? std::max<std::size_t>(length, 256) : std::max(length, kTextBlock));
+        }
+        Chunk<char16_t> &block = texts.back();
+        const std::size_t at = block.size();
+        block.resize(at + length);
+        if (length)
+            std::memcpy(block.data() + at, text.utf16(), length * sizeof(char16_t));
+        ++textCount;
+        return {textBits(texts.size() - 1, at, length), SheetCell::Text};
     }
     // The same rows in `order` (each an index of these rows), `to` cells wide.
     void rebuild(const std::vector<std::size_t> &order, int to)
     {
         Data fresh;
         fresh.width = to;
-        const int keep = std::min(width, to);
+        const std::size_t keep = std::size_t(std::min(width, to));
         for (const std::size_t r : order) {
-            fresh.addRow();
-            for (int c = 0; c < keep; ++c)
-                fresh.put(fresh.rows - 1, c, get(r, c));
+            // Row by row, each copied whole; a wider row's new cells empty.
+            fresh.growRow();
+            quint64 *toBits = fresh.bits.back().data() + fresh.bits.back().size() - std::size_t(to);
+            SheetCell::Kind *toKinds = fresh.kinds.back().data() + fresh.kinds.back().size() - std::size_t(to);
+            const std::size_t chunk = r >> kShift, from = offset(r, 0);
+            std::copy_n(bits[chunk].data() + from, keep, toBits);
+            std::copy_n(kinds[chunk].data() + from, keep, toKinds);
+            std::fill(toBits + keep, toBits + to, quint64(0));
+            std::fill(toKinds + keep, toKinds + to, SheetCell::Null);
         }
         bits = std::move(fresh.bits);
         kinds = std::move(fresh.kinds);
@@ -165,7 +297,7 @@ QVariant SheetRowStore::valueOf(SheetCell cell) const
         std::memcpy(&v, &cell.bits, sizeof v);
         return QVariant(v);
     }
-    case SheetCell::Text: return QVariant(d->texts[cell.bits]);
+    case SheetCell::Text: return QVariant(d->text(cell).toString());
     case SheetCell::Other: return d->others[cell.bits];
     }
     return QVariant();
@@ -217,15 +349,13 @@ SheetCell SheetRowStore::cellOf(const QVariant &value, int column)
             if (column < 0)
                 return addText(text);
             if (data.lastText.size() <= std::size_t(column))
-                data.lastText.resize(std::size_t(column) + 1, std::size_t(-1));
-            std::size_t &lastAt = data.lastText[std::size_t(column)];
-            if (lastAt < data.texts.size()) {
-                const QString &last = data.texts[lastAt];
-                if (last.constData() == text.constData() || last == text)
-                    return {lastAt, SheetCell::Text};
-            }
+                data.lastText.resize(std::size_t(column) + 1);
+            SheetCell &last = data.lastText[std::size_t(column)];
+            if (last.kind == SheetCell::Text && data.text(last) == text)
+                return last;
             const SheetCell cell = addText(text);
-            lastAt = cell.bits;
+            if (cell.kind == SheetCell::Text)
+                last = cell;
             return cell;
         }
         default: break;
@@ -235,11 +365,17 @@ SheetCell SheetRowStore::cellOf(const QVariant &value, int column)
     return {quint64(d->others.size() - 1), SheetCell::Other};
 }
 
-SheetCell SheetRowStore::addText(const QString &text)
+SheetCell SheetRowStore::addText(QStringView text)
 {
-    d->texts.push_back(text);
-    return {quint64(d->texts.size() - 1), SheetCell::Text};
+    // A text longer than a cell can point at is kept whole as a value.
+    if (quint64(text.size()) > kLongestText) {
+        d->others.push_back(QVariant(text.toString()));
+        return {quint64(d->others.size() - 1), SheetCell::Other};
+    }
+    return d->keep(text);
 }
+
+QStringView SheetRowStore::textOf(SheetCell cell) const { return cell.kind == SheetCell::Text ? d->text(cell) : QStringView(); }
 
 void SheetRowStore::set(std::size_t row, int column, const QVariant &value)
 {
@@ -270,7 +406,7 @@ void SheetRowStore::setWidth(int width)
 void SheetRowStore::appendRow(const SheetCell *cells)
 {
     Data &data = *d;
-    data.addRow();
+    data.growRow();
     const std::size_t w = std::size_t(data.width);
     quint64 *bits = data.bits.back().data() + data.bits.back().size() - w;
     SheetCell::Kind *kinds = data.kinds.back().data() + data.kinds.back().size() - w;
@@ -280,6 +416,6 @@ void SheetRowStore::appendRow(const SheetCell *cells)
     }
 }
 
-std::size_t SheetRowStore::keptTexts() const { return d->texts.size() + d->others.size(); }
+std::size_t SheetRowStore::keptTexts() const { return d->textCount + d->others.size(); }
 
 } // namespace quellix

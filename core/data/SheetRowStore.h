@@ -3,6 +3,7 @@
 #include <QSharedData>
 #include <QSharedDataPointer>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <QVariantList>
 
@@ -152,7 +153,10 @@ public:
     // text once while the column repeats it row after row).
     SheetCell cellOf(const QVariant &value, int column = -1);
     // Keeps a text; the cell shows it.
-    SheetCell addText(const QString &text);
+    SheetCell addText(QStringView text);
+    // The characters of a text cell, valid until the store next changes
+    // (none for another cell).
+    QStringView textOf(SheetCell cell) const;
     void appendRow(const SheetCell *cells);
     // How many texts and other values the store keeps.
     std::size_t keptTexts() const;

@@ -25,9 +25,9 @@ struct SqliteCursor::Texts
 {
     struct Column
     {
-        std::unordered_map<std::string_view, quint32> at;
+        std::unordered_map<std::string_view, quint64> at;
         std::string last;
-        quint32 lastCell = 0;
+        quint64 lastCell = 0;
         bool hasLast = false;
         int looked = 0;
         int found = 0;
@@ -218,10 +218,19 @@ SheetCell SqliteCursor::cell(int column, SheetRowStore &store)
         }
     }
     c.last.assign(key);
-    const SheetCell cell = store.addText(textOf(m_statement, column));
+    // SQLite's own UTF-16 of the text, as the Qt driver reads it, put
+    // straight into the store.
+    const void *text = sqlite3_column_text16(m_statement, column);
+    const SheetCell cell = store.addText(
+        QStringView(static_cast<const char16_t *>(text), text ? sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(char16_t)) : 0));
+    // A text too long for a text cell is kept as a value of its own, each time.
+    if (cell.kind != SheetCell::Text) {
+        c.hasLast = false;
+        return cell;
+    }
     if (c.lookUp)
-        c.at.emplace(held, quint32(cell.bits));
-    c.lastCell = quint32(cell.bits);
+        c.at.emplace(held, cell.bits);
+    c.lastCell = cell.bits;
     c.hasLast = true;
     return cell;
 }

@@ -580,6 +580,7 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
                           desk = store.cellOf(QVariant(S("前台")));
     SheetCell subtotalCode;
     const QString subtotal = S(":小计");
+    QString code;
     std::vector<const SheetCell *> linePick(std::size_t(width), &none), subtotalPick(std::size_t(width), &none);
     linePick[kType] = &lineType;
     subtotalPick[kType] = &subtotalType;
@@ -630,7 +631,18 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
     while (billQuery.next()) {
         read(billQuery, b);
         const qint64 bill = billQuery.int64(0);
-        subtotalCode = b[2].kind == SheetCell::Null ? SheetCell() : store.addText(store.valueOf(b[2]).toString() + subtotal);
+        if (b[2].kind == SheetCell::Null) {
+            subtotalCode = SheetCell();
+        } else {
+            // Made in one reused buffer and copied into the store once.
+            code.clear();
+            if (b[2].kind == SheetCell::Text)
+                code += store.textOf(b[2]);
+            else
+                code += store.valueOf(b[2]).toString();
+            code += subtotal;
+            subtotalCode = store.addText(code);
+        }
         for (; line && lineBill == bill; line = readLine())
             push(linePick);
         push(subtotalPick);

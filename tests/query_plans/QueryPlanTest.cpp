@@ -252,16 +252,8 @@ const HoleValue kHoleValues[] = {
      "strftime('%Y-%m', d) from m union select strftime('%Y-%m', d) from w union select strftime('%Y-%m', d) from r union "
      "select strftime('%Y-%m', dtmCreateTime) from SaveMoneyBill where dtmBillDate is null or dtmBillDate='') select "
      "a.sPeriod from a where a.sPeriod is not null Order by a.sPeriod desc"},
-    // The back-calculation's scratch copy of a day table.
-    // (" insert into <table>(" is where a rebuild's statement is turned to
-    // the scratch table; the statement so turned is planned whole.)
-    {"reports/Tdm_BackCalcRebuilds.cpp", "=insert into",
-     "insert into temp.bc_Item_DayTurnover(dtmDate,intItemID,decAmount) select ?, l.intItemID, sum(l.decAmount) from "
-     "Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 "
-     "and b.dtmFillDate>=? and b.dtmFillDate<? group by l.intItemID"},
+    // A day table's new rows, inserted one by one.
     {"reports/Tdm_BackCalcRebuilds.cpp", "table", "Item_DayTurnover"},
-    {"reports/Tdm_BackCalcRebuilds.cpp", "stage", "bc_Item_DayTurnover"},
-    {"reports/Tdm_BackCalcRebuilds.cpp", "columns", "dtmDate,intItemID,decAmount"},
     {"reports/Tdm_BackCalcServer.cpp", "QString::fromUtf8(part)",
      "select strftime('%Y-%m-%d 00:00:00',b.dtmFillDate) as d, 100+pd.intPayMode as cate, sum(ifnull(pd.decPayMoney,0)) as v "
      "from Sale_BillPayDetails pd join Sale_Bill b on b.intID=pd.intBillID where pd.intType=1 and b.dtmFillDate>=? and "

@@ -420,3 +420,31 @@ TEST_F(BackCalcTest, AGuestWithoutSexLeavesTheSexColumnsZero)
                   .toStdString(),
               "0/0/0/10.0");
 }
+
+// The employee totals and the per-item table of one day, both queued, are
+// rebuilt from one reading; a table whose write fails fails its own task
+// only, and both tasks leave the queue.
+TEST_F(BackCalcTest, QueuedEmployeeTablesOfADayAreRebuiltTogetherAndFailApart)
+{
+    Tdm_BackCalc &b = backCalc();
+    const int id = bill(kDay, 1, 1);
+    share(id, line(id, 1, 1, 10, 10), 1, true, 10, 1);
+    db().exec(QStringLiteral("create trigger refuse before insert on Empl_DayItemTurnover begin select raise(abort,'磁盘已满'); end"));
+    b.AddDayTask(12, 0, kDay);
+    b.AddDayTask(11, 0, kDay);
+    b.AddDayTask(1, 0, kDay);
+    b.RunQueueNow(1);
+    EXPECT_EQ(b.QueueCount(), 0);
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from Sys_BackCalcQueue")).toInt(), 0);
+    EXPECT_EQ(cell(QStringLiteral("select decSItemTurnover from Empl_DayTurnoverTotal where intEmployeeID=1")).toDouble(), 10.0);
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from Empl_DayItemTurnover")).toInt(), 0);
+    EXPECT_EQ(m_log.filter(QStringLiteral("后台队列刷新时间段员工项目业绩失败：")).size(), 1);
+    EXPECT_EQ(m_log.filter(QStringLiteral("后台队列刷新时间段员工综合业绩失败")).size(), 0);
+    EXPECT_EQ(m_log.filter(QStringLiteral("后台计算完成")).size(), 3);
+    // One reading: both tables are begun before either is finished (one by
+    // one, the per-item table queued first would end before the totals begin).
+    const qsizetype totalsStart = m_log.indexOf(QStringLiteral("刷新时间段员工综合业绩开始"));
+    const qsizetype itemsEnd = m_log.indexOf(QStringLiteral("刷新时间段员工项目业绩完成"));
+    EXPECT_GE(totalsStart, 0);
+    EXPECT_LT(totalsStart, itemsEnd);
+}

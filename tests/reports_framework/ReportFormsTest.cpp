@@ -264,6 +264,15 @@ TEST_F(ReportFormsTest, TheBillSummaryShowsItsColumnsAndFooters)
     EXPECT_EQ(form.Grid()->CellText(0, form.Grid()->ColumnOf(QStringLiteral("decSaleTotal"))), QStringLiteral("128.00"));
     EXPECT_EQ(form.Grid()->FooterText(u("现金找零")), u("￥2.00"));
     EXPECT_EQ(form.Grid()->horizontalHeaderItem(form.Grid()->ColumnOf(u("计次结算账户额")))->text(), u("计次结算\n账户额"));
+    // Every shown column is wide enough for its footer ("记录数:1" is wider
+    // than the add code above it).
+    SheetGrid *grid = form.Grid();
+    EXPECT_EQ(grid->FooterText(QStringLiteral("vhrAddCode")), u("记录数:1"));
+    for (int column = 0; column < grid->columnCount(); ++column)
+        if (!grid->isColumnHidden(column))
+            EXPECT_GE(grid->columnWidth(column),
+                      grid->sizeHintForIndex(grid->model()->index(grid->DataRowCount(), column)).width())
+                << column;
     shot(form, "sale_bill_total");
 }
 

@@ -330,22 +330,24 @@ void TfrmCodedReport::fill(const std::vector<std::size_t> &order)
             summary[std::size_t(row)] = true;
     const QColor info = palette().color(QPalette::ToolTipBase);
     const int footerRow = int(order.size());
-    grid->SetCellDress([alignments, summary = std::move(summary), info, footerRow](int row, int col, QTableWidgetItem &cell) {
+    // The footer cells get their texts as they are made, so the columns are
+    // fitted to them in the one fitting the grid does when filled.
+    QStringList footers;
+    for (const CodedColumn &c : m_info.columns)
+        footers << m_result.footers.value(c.field);
+    grid->SetCellDress([alignments, summary = std::move(summary), info, footerRow, footers](int row, int col, QTableWidgetItem &cell) {
         if (col < alignments.size())
             cell.setTextAlignment(alignments[col]);
         if (row < footerRow && summary[std::size_t(row)]) {
             cell.setBackground(info);
             cell.setForeground(Qt::black);
         }
+        if (row == footerRow && col < footers.size())
+            cell.setText(footers[col]);
     });
     grid->FillRows(m_result.rows, true, order);
     for (const QString &hidden : m_result.hiddenFields)
         grid->SetColumnHidden(hidden, true);
-    // Footer texts.
-    for (int col = 0; col < m_info.columns.size(); ++col)
-        if (QTableWidgetItem *cell = grid->item(footerRow, col))
-            cell->setText(m_result.footers.value(m_info.columns[col].field));
-    grid->resizeColumnsToContents();
     // Total rows may sit past the rows the fitting looks at.
     for (const int row : m_result.summaryRows)
         grid->FitColumnsToRow(row);

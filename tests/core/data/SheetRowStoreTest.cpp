@@ -143,8 +143,9 @@ TEST(SheetRowStore, TypedRowsAreAddedCellByCell)
 
 TEST(SheetRowStore, ALongSheetKeepsEveryRowThroughGrowingReorderingAndWidening)
 {
-    // Many times the rows kept together, and a last part not full.
-    const int count = 5000;
+    // Many times the rows kept together (chunks of 16384), and a last part
+    // not full.
+    const int count = 40000;
     SheetRowStore store;
     store.setWidth(2);
     for (int i = 0; i < count; ++i) {
@@ -152,7 +153,7 @@ TEST(SheetRowStore, ALongSheetKeepsEveryRowThroughGrowingReorderingAndWidening)
         store.appendRow(row);
     }
     ASSERT_EQ(store.size(), std::size_t(count));
-    for (const int i : {0, 1023, 1024, 2047, 2048, count - 1}) {
+    for (const int i : {0, 1023, 1024, 16383, 16384, 32767, 32768, count - 1}) {
         EXPECT_EQ(store.value(std::size_t(i), 0), QVariant(i));
         EXPECT_EQ(store.value(std::size_t(i), 1), QVariant(QStringLiteral("T%1").arg(i / 3)));
     }
@@ -174,4 +175,34 @@ TEST(SheetRowStore, ALongSheetKeepsEveryRowThroughGrowingReorderingAndWidening)
     store.set(3000, 2, QStringLiteral("set"));
     EXPECT_EQ(store.value(3000, 2), QVariant(QStringLiteral("set")));
     EXPECT_EQ(store.value(3000, 0), QVariant(count - 1 - 3000));
+}
+
+TEST(SheetRowStore, TextsReadBackWholeAcrossTheBlocksThatKeepThem)
+{
+    // Enough texts to fill more than one block of a million characters, a
+    // text longer than a block, and empty texts between them.
+    SheetRowStore store;
+    store.setWidth(1);
+    const QString longText(1500000, QLatin1Char('x'));
+    std::vector<QString> put;
+    for (int i = 0; i < 70000; ++i) {
+        put.push_back(i % 1000 == 7 ? QString(QStringLiteral("")) : i == 40000 ? longText : QStringLiteral("单据号%1-0123456789").arg(i));
+        const SheetCell row[] = {store.addText(put.back())};
+        store.appendRow(row);
+    }
+    ASSERT_EQ(store.size(), put.size());
+    for (std::size_t i = 0; i < put.size(); ++i) {
+        const QVariant v = store.value(i, 0);
+        ASSERT_EQ(v.typeId(), QMetaType::QString) << i;
+        ASSERT_EQ(v.toString(), put[i]) << i;
+        ASSERT_FALSE(v.toString().isNull()) << i;
+        ASSERT_EQ(store.textOf(store.cell(i, 0)), put[i]) << i;
+    }
+    EXPECT_EQ(store.keptTexts(), put.size());
+    // A copy changed apart keeps the texts it shared.
+    SheetRowStore copy = store;
+    copy.set(0, 0, QStringLiteral("changed"));
+    EXPECT_EQ(store.value(0, 0).toString(), put[0]);
+    EXPECT_EQ(copy.value(69999, 0).toString(), put[69999]);
+    EXPECT_EQ(copy.value(0, 0).toString(), QStringLiteral("changed"));
 }
