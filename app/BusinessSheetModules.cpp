@@ -1,8 +1,9 @@
 #include "BusinessSheetModules.h"
+#include "BackCalcModules.h"
+#include "MemberModules.h"
 
 #include "MessagingModules.h"
-#include "ProgramModules.h"
-#include "RequiredServices.h"
+#include "BackCalcModules.h"
 
 #include "core/common/Tdm_Common.h"
 #include "core/data/MemTable.h"
@@ -41,14 +42,16 @@ namespace {
 class DepositCorrections : public IDepositCorrections
 {
 public:
-    // The card-account client takes the pay-mode changes; it is built before
-    // these sheets, so it is taken once here and never looked for at a click.
-    DepositCorrections(ProgramModules &m, Tdm_AccountMgr &accounts) : m_m(m), m_accounts(accounts) {}
+    DepositCorrections(Tdm_DAO &dao, Tdm_RemoteSvr &remote, Tdm_AccountMgr &accounts, MemberModules &members,
+                       Tdm_UploadRecords &uploads)
+        : m_dao(dao), m_remote(remote), m_accounts(accounts), m_members(members), m_uploads(uploads)
+    {
+    }
 
     QList<PayMode> FundPayModes() override
     {
         PickList list;
-        m_m.dao->GetFundPayModeList(2, list, false, false);
+        m_dao.GetFundPayModeList(2, list, false, false);
         QList<PayMode> modes;
         for (int i = 0; i < list.count(); ++i)
             modes.append({list.at(i).id, list.at(i).text});
@@ -61,8 +64,8 @@ public:
     }
     void RevokeDepositBill(int billId) override
     {
-        Tdm_RemoteSvr *remote = m_m.remote.get();
-        m_m.dao->RevokeDepositBill(billId, [remote](const QList<int> &details) {
+        Tdm_RemoteSvr *remote = &m_remote;
+        m_dao.RevokeDepositBill(billId, [remote](const QList<int> &details) {
             QStringList ids;
             for (int id : details)
                 ids << QString::number(id);
@@ -74,7 +77,7 @@ public:
                 throw Exception(cause);
         });
     }
-    int PaidTrade(int billId, int &payKind) override { return m_m.dao->GetBillPaidTrade(2, billId, payKind); }
+    int PaidTrade(int billId, int &payKind) override { return m_dao.GetBillPaidTrade(2, billId, payKind); }
     void KeepRefundRepair(const QString &billCode, int cardId, int memberId, double money, int tradeId,
                           const QString &cause) override
     {
@@ -85,18 +88,19 @@ public:
     }
     void DepositDayChanged(const QDate &day) override
     {
-        if (m_m.memberController)
-            m_m.memberController->OnSaveMoneyBackCalc(day);
+        m_members.controller().OnSaveMoneyBackCalc(day);
     }
     void EnqueueUpload(const QString &table, int id, int action) override
     {
-        if (m_m.uploadQueue)
-            m_m.uploadQueue->Enqueue(table, QString(), id, action, false);
+        m_uploads.Enqueue(table, QString(), id, action, false);
     }
 
 private:
-    ProgramModules &m_m;
+    Tdm_DAO &m_dao;
+    Tdm_RemoteSvr &m_remote;
     Tdm_AccountMgr &m_accounts;
+    MemberModules &m_members;
+    Tdm_UploadRecords &m_uploads;
 };
 
 class TradeRefundScreen : public ITradeRefundScreen
@@ -126,21 +130,24 @@ private:
 class BillAuditHost : public IBillAuditHost
 {
 public:
-    BillAuditHost(ProgramModules &m, Tdm_BackCalc &backCalc) : m_m(m), m_backCalc(backCalc) {}
+    BillAuditHost(TDMSys &sys, Tdm_DAO &dao, TDM_Sale &sale, TDM_Employee &employee, Tdm_BackCalc &backCalc)
+        : m_sys(sys), m_dao(dao), m_sale(sale), m_employee(employee), m_backCalc(backCalc)
+    {
+    }
 
     Rules ReadRules(int employeeId, int itemId, int operateId, int operateId2, bool designated, int buyerType,
                     int cardTypeId) override
     {
-        const TDM_Model_BasicData_SystemProfile &p = m_m.sys->SystemProfile();
+        const TDM_Model_BasicData_SystemProfile &p = m_sys.SystemProfile();
         const bool useDefault = p.GetBool(905, false), distMember = p.GetBool(906, false), distCost = p.GetBool(920, false);
         const int cardType = p.GetBool(924, false) ? cardTypeId : 0;
         Rules r;
-        m_m.dao->GetItemTurnoverSettings(itemId, operateId, operateId2, employeeId, distMember && buyerType == 3 ? 2 : 1,
+        m_dao.GetItemTurnoverSettings(itemId, operateId, operateId2, employeeId, distMember && buyerType == 3 ? 2 : 1,
                                          cardType, designated,
-                                         m_m.sale && m_m.sale->GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate),
+                                         m_sale.GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate),
                                          useDefault, r.turnoverRate, r.turnoverValue);
         double rate = 0, value = 0, rateA = 0, valueA = 0;
-        m_m.dao->GetItemGainSettings(employeeId, itemId, operateId, operateId2, buyerType == 3 ? 2 : 1, cardType, true,
+        m_dao.GetItemGainSettings(employeeId, itemId, operateId, operateId2, buyerType == 3 ? 2 : 1, cardType, true,
                                      useDefault, distMember, distCost, rate, value, rateA, valueA, r.costRate, r.costValue);
         r.gainRate = designated ? rateA : rate;
         r.gainValue = designated ? valueA : value;
@@ -149,8 +156,6 @@ public:
     std::vector<double> CalcLineGains(int itemId, const LineMoney &line, const std::vector<GainInput> &persons) override
     {
         std::vector<double> out;
-        if (!m_m.sale)
-            return std::vector<double>(persons.size(), 0.0);
         SaleLineGains::Line l;
         l.total = line.total;
         l.discount = line.discount;
@@ -162,24 +167,22 @@ public:
         std::vector<SaleLineGains::Employee> employees;
         for (const GainInput &p : persons)
             employees.push_back({p.operateRate, p.gainRate, p.gainValue, p.costRate, p.costValue, p.turnoverMoney, p.beforeCost});
-        for (const SaleLineGains::Gain &g : m_m.sale->CalcLineGains(m_m.dao->GetItemGainCalcModeId(itemId), l, employees))
+        for (const SaleLineGains::Gain &g : m_sale.CalcLineGains(m_dao.GetItemGainCalcModeId(itemId), l, employees))
             out.push_back(g.money);
         return out;
     }
     DefaultBases Defaults() override
     {
         DefaultBases d;
-        if (m_m.employee) {
-            d.gainBase = m_m.employee->GetGainBaseMoneyMode();
-            d.costBase = m_m.employee->GetCostBaseMoneyMode();
-            d.turnoverBase = m_m.employee->GetTurnoverBaseMoneyMode();
-        }
-        d.turnoverNetOfCost = m_m.sale && m_m.sale->GetFlag(SaleSettings::IsItemCostCalcTurnover);
+        d.gainBase = m_employee.GetGainBaseMoneyMode();
+        d.costBase = m_employee.GetCostBaseMoneyMode();
+        d.turnoverBase = m_employee.GetTurnoverBaseMoneyMode();
+        d.turnoverNetOfCost = m_sale.GetFlag(SaleSettings::IsItemCostCalcTurnover);
         return d;
     }
     void RebuildDay(DayTable table, const QDate &day) override
     {
-        DbConnection *db = &m_m.sys->ADOConnSQL();
+        DbConnection *db = &m_sys.ADOConnSQL();
         const QDateTime s(day, QTime(0, 0)), e(day.addDays(1), QTime(0, 0));
         switch (table) {
         case DayTable::EmployeeItemTurnover:
@@ -198,31 +201,31 @@ public:
     }
 
 private:
-    ProgramModules &m_m;
+    TDMSys &m_sys;
+    Tdm_DAO &m_dao;
+    TDM_Sale &m_sale;
+    TDM_Employee &m_employee;
     Tdm_BackCalc &m_backCalc;
 };
 
 } // namespace
 
-BusinessSheetModules::BusinessSheetModules(ProgramModules &modules) : m_modules(modules)
+BusinessSheetModules::BusinessSheetModules(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Tdm_RemoteSvr &remote,
+                                           Tdm_UploadRecords &uploads, Tdm_AccountMgr &accounts, MemberModules &members,
+                                           TDM_Sale &sale, TDM_Employee &employee, BackCalcModules &figures,
+                                           MessagingModules &messaging, TdmSystemWin &systemWin)
+    : m_sys(sys), m_common(common)
 {
-    TDMSys *s = modules.sys.get();
-    // The deposit corrections and the audit's rebuilds cannot work without the
-    // card-account client and the back-calculation: a start-up that built
-    // neither stops here, not at a cashier's click.
-    RequiredServices required;
-    required.Need(QStringLiteral("经营报表"), QStringLiteral("Tdm_AccountMgr"), modules.accountMgr);
-    required.Need(QStringLiteral("经营报表"), QStringLiteral("Tdm_BackCalc"), modules.backCalc);
-    required.Verify();
-    m_saleStatus = std::make_unique<SaleStatusSheet>(s->ADOConnSQL(), *modules.businessDaySources, *this);
-    m_depositCorrections = std::make_unique<DepositCorrections>(modules, *modules.accountMgr);
+    Tdm_BackCalc &backCalc = figures.backCalc();
+    m_saleStatus = std::make_unique<SaleStatusSheet>(sys.ADOConnSQL(), figures.daySources(), *this);
+    m_depositCorrections = std::make_unique<DepositCorrections>(dao, remote, accounts, members, uploads);
     m_refunds = std::make_unique<TradeRefundScreen>();
-    m_depositDetails = std::make_unique<CardSufficientWithdrawalDetails>(s->ADOConnSQL(), *m_depositCorrections, *this);
-    m_creditQuery = std::make_unique<MemberCreditQuery>(*modules.remote);
-    m_memberCredit = std::make_unique<MemberCreditOperateTotal>(*modules.dao, *m_creditQuery);
-    m_auditHost = std::make_unique<BillAuditHost>(modules, *modules.backCalc);
-    m_billAudit = std::make_unique<BillTrialSheet>(s->ADOConnSQL(), *modules.dao, s->DBLock(), *modules.backCalc, *m_auditHost,
-                                                   modules.uploadQueue.get());   // always server mode
+    m_depositDetails = std::make_unique<CardSufficientWithdrawalDetails>(sys.ADOConnSQL(), *m_depositCorrections, *this);
+    m_creditQuery = std::make_unique<MemberCreditQuery>(remote);
+    m_memberCredit = std::make_unique<MemberCreditOperateTotal>(dao, *m_creditQuery);
+    m_auditHost = std::make_unique<BillAuditHost>(sys, dao, sale, employee, backCalc);
+    m_billAudit = std::make_unique<BillTrialSheet>(sys.ADOConnSQL(), dao, sys.DBLock(), backCalc, *m_auditHost,
+                                                   &uploads);   // always server mode
     BusinessSheetServices services;
     services.billAudit = m_billAudit.get();
     services.depositDetails = m_depositDetails.get();
@@ -230,9 +233,9 @@ BusinessSheetModules::BusinessSheetModules(ProgramModules &modules) : m_modules(
     services.memberCredit = m_memberCredit.get();
     services.shop = this;
     services.saleStatus = m_saleStatus.get();
-    services.businessDay = modules.businessDay.get();
-    services.sms = modules.messaging ? &modules.messaging->sms() : nullptr;
-    BusinessSheetForms::Register(*modules.systemWin, services);
+    services.businessDay = &figures.businessDay();
+    services.sms = &messaging.sms();
+    BusinessSheetForms::Register(systemWin, services);
 }
 
 BusinessSheetModules::~BusinessSheetModules() = default;
@@ -240,7 +243,7 @@ BusinessSheetModules::~BusinessSheetModules() = default;
 QList<IBusinessSheetShop::ExtraPayMode> BusinessSheetModules::ExtraPayModes()
 {
     QList<ExtraPayMode> modes;
-    const MemTable &t = m_modules.common->PayModeExtra();
+    const MemTable &t = m_common.PayModeExtra();
     for (int row = 0; row < t.rowCount(); ++row) {
         const MemRow r(t, row);
         ExtraPayMode m;
@@ -256,22 +259,22 @@ QList<IBusinessSheetShop::ExtraPayMode> BusinessSheetModules::ExtraPayModes()
     return modes;
 }
 
-QString BusinessSheetModules::ShopName() { return m_modules.sys->GetShopName(); }
+QString BusinessSheetModules::ShopName() { return m_sys.GetShopName(); }
 
-QString BusinessSheetModules::BossMobile() { return m_modules.sys->GetBossMobilePhone(); }
+QString BusinessSheetModules::BossMobile() { return m_sys.GetBossMobilePhone(); }
 
 bool BusinessSheetModules::NewAccountStyle()
 {
-    const QString v = m_modules.common->GetRunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("false")).trimmed();
+    const QString v = m_common.GetRunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("false")).trimmed();
     return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
 }
 
-QDate BusinessSheetModules::BusinessDate() { return m_modules.sys->GetBusinessDate(); }
+QDate BusinessSheetModules::BusinessDate() { return m_sys.GetBusinessDate(); }
 
-QDateTime BusinessSheetModules::Now() { return m_modules.sys->GetNow(); }
+QDateTime BusinessSheetModules::Now() { return m_sys.GetNow(); }
 
-bool BusinessSheetModules::HasRight(int functionId) { return m_modules.sys->GetPurview(functionId) != plRefuse; }
+bool BusinessSheetModules::HasRight(int functionId) { return m_sys.GetPurview(functionId) != plRefuse; }
 
-int BusinessSheetModules::UserID() { return m_modules.sys->User().ID().toInt(); }
+int BusinessSheetModules::UserID() { return m_sys.User().ID().toInt(); }
 
 } // namespace quellix

@@ -13,16 +13,29 @@ class IDepositCorrections;
 class IMemberCreditQuery;
 class ITradeRefundScreen;
 class MemberCreditOperateTotal;
-class ProgramModules;
+class BackCalcModules;
+class MemberModules;
+class MessagingModules;
+class TDMSys;
+class TDM_Employee;
+class TDM_Sale;
+class Tdm_AccountMgr;
+class Tdm_Common;
+class Tdm_DAO;
+class Tdm_RemoteSvr;
+class Tdm_UploadRecords;
+class TdmSystemWin;
 class SaleStatusSheet;
 
-// The business sheets of a run over the system, common, member, stock and
-// back-calculation modules start-up built before them; the sheets are
-// declared under their function numbers here.
+// The business sheets of a run over the system, common, member, cashier,
+// employee, card-account and back-calculation modules start-up built before
+// them; the sheets are declared under their function numbers here.
 class BusinessSheetModules : public IBusinessSheetShop
 {
 public:
-    explicit BusinessSheetModules(ProgramModules &modules);
+    BusinessSheetModules(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Tdm_RemoteSvr &remote, Tdm_UploadRecords &uploads,
+                         Tdm_AccountMgr &accounts, MemberModules &members, TDM_Sale &sale, TDM_Employee &employee,
+                         BackCalcModules &figures, MessagingModules &messaging, TdmSystemWin &systemWin);
     ~BusinessSheetModules() override;
     BusinessSheetModules(const BusinessSheetModules &) = delete;
     BusinessSheetModules &operator=(const BusinessSheetModules &) = delete;
@@ -40,7 +53,8 @@ public:
     int UserID() override;
 
 private:
-    ProgramModules &m_modules;
+    TDMSys &m_sys;
+    Tdm_Common &m_common;
     std::unique_ptr<SaleStatusSheet> m_saleStatus;
     std::unique_ptr<IDepositCorrections> m_depositCorrections;
     std::unique_ptr<ITradeRefundScreen> m_refunds;

@@ -1,7 +1,8 @@
 #include "CardIssueRules.h"
+#include "MemberModules.h"
 
 #include "DaoCommonAdapter.h"
-#include "ProgramModules.h"
+#include "shell/ShellServices.h"
 #include "members/TMemberController.h"
 #include "shell/TfrmInputPSW.h"
 #include "shell/desk/TDM_Thread.h"
@@ -14,14 +15,14 @@ namespace quellix {
 
 MemberCardIssue::Settings CardIssueRules::Settings()
 {
-    TDMSys *s = m.sys.get();
+    TDMSys *s = &m_sys;
     MemberCardIssue::Settings settings;
     settings.AmountsMayDiffer =
         s->GetRunParameter(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QStringLiteral("true")).compare(
             QStringLiteral("false"), Qt::CaseInsensitive)
         != 0;
-    settings.NeedVerifyMemberCredit = m.member->GetNeedVerifyMemberCredit();
-    settings.CreateCardGainBaseOFV = m.employee && m.employee->GetCreateCardGainBaseOFV();
+    settings.NeedVerifyMemberCredit = m_members.member().GetNeedVerifyMemberCredit();
+    settings.CreateCardGainBaseOFV = m_employee && m_employee->GetCreateCardGainBaseOFV();
     // Real-time wallet payments are taken only where the shop turned them on.
     settings.AlipayUsable = s->GetRunParameter(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     settings.WeChatUsable = s->GetRunParameter(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
@@ -30,54 +31,54 @@ MemberCardIssue::Settings CardIssueRules::Settings()
 
 bool CardIssueRules::CanGiveJFForSaveMoney()
 {
-    return m.member->GetCanGiveJFForSaveMoney();
+    return m_members.member().GetCanGiveJFForSaveMoney();
 }
 
 int CardIssueRules::DefCardEmpGainType()
 {
-    return m.sys->GetDefCardEmpGainType();
+    return m_sys.GetDefCardEmpGainType();
 }
 
 void CardIssueRules::FundModes(int cardTypeId, QStringList &names, QList<int> &ids)
 {
-    m.accountMgr->GetCardTypeFundModes(names, ids, cardTypeId);
+    m_accounts.GetCardTypeFundModes(names, ids, cardTypeId);
 }
 
 void CardIssueRules::FundModeDetails(int fundModeId, int cardTypeId, QStringList &lines, double &presentCent,
                                      double &presentMoney, double &fundTotal, double &accountTotal)
 {
     if (fundModeId > 0)
-        m.accountMgr->GetFundModeDetails(fundModeId, lines, fundTotal, accountTotal);
+        m_accounts.GetFundModeDetails(fundModeId, lines, fundTotal, accountTotal);
     else
-        m.accountMgr->GetDefaultFundModeDetails(cardTypeId, lines, presentCent, presentMoney, fundTotal, accountTotal);
+        m_accounts.GetDefaultFundModeDetails(cardTypeId, lines, presentCent, presentMoney, fundTotal, accountTotal);
 }
 
-QDateTime CardIssueRules::Now() { return m.sys->GetNow(); }
+QDateTime CardIssueRules::Now() { return m_sys.GetNow(); }
 
-QDate CardIssueRules::BusinessDate(const QDateTime &moment) { return m.daoCommon->GetBusinessDate(moment); }
+QDate CardIssueRules::BusinessDate(const QDateTime &moment) { return m_daoCommon.GetBusinessDate(moment); }
 
-QString CardIssueRules::UserName() { return m.sys->User().Name(); }
+QString CardIssueRules::UserName() { return m_sys.User().Name(); }
 
-int CardIssueRules::ShopID() { return m.sys->ShopID(); }
+int CardIssueRules::ShopID() { return m_sys.ShopID(); }
 
 bool CardIssueRules::Authorise(const QString &rightName)
 {
-    TDMSys *s = m.sys.get();
+    TDMSys *s = &m_sys;
     return TfrmInputPSW::Execute(
-        m.shellServices, 1, 0, [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); },
+        m_shell, 1, 0, [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); },
         11, QStringLiteral("管理员密码"), rightName);
 }
 
 void CardIssueRules::AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end)
 {
-    m.thread->AddBackCalcTask(type, data, start, end);
+    m_thread.AddBackCalcTask(type, data, start, end);
 }
 
 QString CardIssueRules::SendDepositNotice(int billId)
 {
-    const int mode = m.memberController->GetSaveMoneySendSMSMode();
+    const int mode = m_members.controller().GetSaveMoneySendSMSMode();
     QString message;
-    m.memberController->SendSaveMoneyNotice(billId, mode == 1, mode == 0, message);
+    m_members.controller().SendSaveMoneyNotice(billId, mode == 1, mode == 0, message);
     return mode == 3 ? message : QString();
 }
 

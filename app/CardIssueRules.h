@@ -2,19 +2,31 @@
 
 #include "cards/ui/CardIssueFormServices.h"
 
+#include <memory>
+
 namespace quellix {
 
-class ProgramModules;
+class DaoCommonAdapter;
+class MemberModules;
+class TDMSys;
+class TDM_Employee;
+class TDM_Thread;
+class Tdm_AccountMgr;
+struct ShellServices;
 
 // The card dialog's settings and deposit modes over the system module, the
 // member and employee modules and the card-account client, and the issue's
-// clock, user, consent, recalculation queue and deposit notice. The modules
-// are looked up at each call: the employee module is made after the card
-// dialog.
+// clock, user, consent, recalculation queue and deposit notice. The employee
+// module is made after the card dialog: its slot is read at each call.
 class CardIssueRules : public ICardIssueRules, public ICardIssueContext
 {
 public:
-    explicit CardIssueRules(ProgramModules &modules) : m(modules) {}
+    CardIssueRules(TDMSys &sys, DaoCommonAdapter &daoCommon, MemberModules &members, Tdm_AccountMgr &accounts,
+                   TDM_Thread &thread, ShellServices &shell, const std::unique_ptr<TDM_Employee> &employee)
+        : m_sys(sys), m_daoCommon(daoCommon), m_members(members), m_accounts(accounts), m_thread(thread), m_shell(shell),
+          m_employee(employee)
+    {
+    }
 
     MemberCardIssue::Settings Settings() override;
     bool CanGiveJFForSaveMoney() override;
@@ -36,7 +48,13 @@ public:
     QString SendDepositNotice(int billId) override;
 
 private:
-    ProgramModules &m;
+    TDMSys &m_sys;
+    DaoCommonAdapter &m_daoCommon;
+    MemberModules &m_members;
+    Tdm_AccountMgr &m_accounts;
+    TDM_Thread &m_thread;
+    ShellServices &m_shell;
+    const std::unique_ptr<TDM_Employee> &m_employee;
 };
 
 } // namespace quellix

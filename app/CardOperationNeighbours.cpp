@@ -2,7 +2,6 @@
 
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
-#include "ProgramModules.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_DAO.h"
@@ -94,18 +93,18 @@ QDomDocument AvailableCardNeighbours::RemoteCall(const QString &verb, const QStr
 {
     QDomDocument reply;
     QString error;
-    m.remoteCall->CallWaiting(verb, params, QString(), reply, error);
+    m_waitingCall.CallWaiting(verb, params, QString(), reply, error);
     return reply;
 }
 
 void AvailableCardNeighbours::TimeItemsTimeChange(int cardId, const QStringList &lines)
 {
-    m.accountMgr->TimeItemsTimeChange(cardId, lines);
+    m_accounts.TimeItemsTimeChange(cardId, lines);
 }
 
-int AvailableCardNeighbours::UploadItem(int itemId) { return m.uploadQueue->UploadItem(itemId, true); }
+int AvailableCardNeighbours::UploadItem(int itemId) { return m_uploads.UploadItem(itemId, true); }
 
-QDate AvailableCardNeighbours::BusinessDate() { return m.sys->GetBusinessDate(); }
+QDate AvailableCardNeighbours::BusinessDate() { return m_sys.GetBusinessDate(); }
 
 QDate AvailableCardNeighbours::Today() { return QDate::currentDate(); }
 

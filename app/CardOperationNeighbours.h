@@ -9,7 +9,8 @@
 namespace quellix {
 
 class DaoCommonAdapter;
-class ProgramModules;
+class CommonRemoteCallAdapter;
+class Tdm_UploadRecords;
 class TDMSys;
 class TDM_Sale;
 class TDM_Thread;
@@ -69,11 +70,15 @@ private:
 
 // The package card's balance and time-item moves over the run's modules:
 // the generic call behind the wait dialog, the card-account client and the
-// upload queue are read at each call, as some come later in the start-up.
+// upload queue.
 class AvailableCardNeighbours final : public AvailableCardAccountBalance::INeighbours
 {
 public:
-    explicit AvailableCardNeighbours(ProgramModules &modules) : m(modules) {}
+    AvailableCardNeighbours(CommonRemoteCallAdapter &waitingCall, Tdm_AccountMgr &accounts, Tdm_UploadRecords &uploads,
+                            TDMSys &sys)
+        : m_waitingCall(waitingCall), m_accounts(accounts), m_uploads(uploads), m_sys(sys)
+    {
+    }
 
     QDomDocument RemoteCall(const QString &verb, const QString &params) override;
     void TimeItemsTimeChange(int cardId, const QStringList &lines) override;
@@ -82,7 +87,10 @@ public:
     QDate Today() override;
 
 private:
-    ProgramModules &m;
+    CommonRemoteCallAdapter &m_waitingCall;
+    Tdm_AccountMgr &m_accounts;
+    Tdm_UploadRecords &m_uploads;
+    TDMSys &m_sys;
 };
 
 } // namespace quellix

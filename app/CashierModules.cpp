@@ -1,4 +1,6 @@
 #include "CashierModules.h"
+#include "MemberModules.h"
+#include "CardModules.h"
 
 #include "PaymentModules.h"
 #include "ProgramModules.h"
@@ -51,15 +53,15 @@ int memberSetting(ProgramModules &m, int row)
 {
     switch (row) {
     case 603:
-        return m.member->GetNeedCardPwdOfEnroll() ? 1 : 0;
+        return m.members->member().GetNeedCardPwdOfEnroll() ? 1 : 0;
     case 606:
-        return m.member->GetNeedVerifyMemberCredit() ? 1 : 0;
+        return m.members->member().GetNeedVerifyMemberCredit() ? 1 : 0;
     case 611:
-        return m.member->GetNeedCardPwdOfAccount() ? 1 : 0;
+        return m.members->member().GetNeedCardPwdOfAccount() ? 1 : 0;
     case 622:
-        return m.memberController && m.memberController->GetMemberCardAtTermCanUse() ? 1 : 0;
+        return m.members && m.members->controller().GetMemberCardAtTermCanUse() ? 1 : 0;
     case 624:
-        return m.memberController ? m.memberController->GetSaleBillCheckCardPwdMode() : 0;
+        return m.members ? m.members->controller().GetSaleBillCheckCardPwdMode() : 0;
     default:
         return 0;
     }
@@ -184,26 +186,26 @@ int CashierServicesAdapter::MemberSetting(int row)
 // remote module asks the mirror instead.
 void CashierServicesAdapter::LoadCardByCardNO(const QString &cardNo, MemTable &out)
 {
-    m.member->LoadCardByCardNO(cardNo, out);
+    m.members->member().LoadCardByCardNO(cardNo, out);
     if (out.isActive() && !out.isEmpty()) {
         // The card dialogs read the shared current card.
-        m.member->LoadCardByCardNO(out.asString(QStringLiteral("CardNO")), m.member->dxMD_MemberCard2);
+        m.members->member().LoadCardByCardNO(out.asString(QStringLiteral("CardNO")), m.members->member().dxMD_MemberCard2);
     }
 }
 
 void CashierServicesAdapter::LoadCardByID(int cardId, MemTable &out)
 {
-    m.member->LoadCardByID(cardId, out);
+    m.members->member().LoadCardByID(cardId, out);
 }
 
 bool CashierServicesAdapter::CheckCardPassword(int cardId, const QString &password, const QString &where)
 {
-    return m.member->CheckCardPasswordOrCommon(cardId, password, where);
+    return m.members->member().CheckCardPasswordOrCommon(cardId, password, where);
 }
 
 QString CashierServicesAdapter::MemberImageFile(const QString &imageName)
 {
-    return m.imageOperate->GetImageFile(imageName);
+    return m.members->images().GetImageFile(imageName);
 }
 
 // ---- the member windows ------------------------------------------------------------------------
@@ -212,53 +214,53 @@ QString CashierServicesAdapter::PickMemberCard(QWidget *parent)
 {
     ProgramModules *p = &m;
     CardListServices list;
-    list.member = p->member.get();
-    list.controller = p->memberController.get();
-    list.gifts = p->giftCatalogue.get();
+    list.member = &p->members->member();
+    list.controller = &p->members->controller();
+    list.gifts = &p->members->gifts();
     list.user = p->sys.get();
     return Tvx_StrTools::GetParamValue(TfrmMemberCardList::SelectMemberCard(list, parent), QStringLiteral("CardNO"));
 }
 
 int CashierServicesAdapter::PickMemberID(QWidget *parent)
 {
-    return TfrmMemberList::SelectMemberID(*m.memberForms, parent);
+    return TfrmMemberList::SelectMemberID(*m.members->forms(), parent);
 }
 
 QString CashierServicesAdapter::ChooseMemberCard(int memberId, int &count, QWidget *parent)
 {
     QString number;
-    count = TfrmMemberCardSel::GetSingleCardNO(*m.member, memberId, number);
+    count = TfrmMemberCardSel::GetSingleCardNO(m.members->member(), memberId, number);
     if (count > 1) {
         int cardId = 0;
         number.clear();
-        TfrmMemberCardSel::SelectMemberCard(*m.member, memberId, cardId, number, parent);
+        TfrmMemberCardSel::SelectMemberCard(m.members->member(), memberId, cardId, number, parent);
     }
     return number;
 }
 
 int CashierServicesAdapter::ExecuteNewCard(const QString &params, int cardTypeId, int saleType, QWidget *parent)
 {
-    return TfrmMemberCardInfo::ExecuteNew(*m.memberForms, 0, 0, saleType, cardTypeId, false, params, parent);
+    return TfrmMemberCardInfo::ExecuteNew(*m.members->forms(), 0, 0, saleType, cardTypeId, false, params, parent);
 }
 
 void CashierServicesAdapter::ShowCardInfo(int cardId, int saleKind, QWidget *parent)
 {
-    TfrmMemberCardInfo::ExecuteNew(*m.memberForms, cardId, 0, saleKind, 0, false, QString(), parent);
+    TfrmMemberCardInfo::ExecuteNew(*m.members->forms(), cardId, 0, saleKind, 0, false, QString(), parent);
 }
 
 void CashierServicesAdapter::ShowCardAccountHistory(int cardId, QWidget *parent)
 {
-    m.showCardAccountHistory(cardId, parent);
+    m.cards->ShowCardAccountHistory(cardId, parent);
 }
 
 void CashierServicesAdapter::ShowMemberExtraRecords(int memberId, QWidget *parent)
 {
-    m.memberForms->screens->ShowExtraRecords(memberId, parent);
+    m.members->forms()->screens->ShowExtraRecords(memberId, parent);
 }
 
 void CashierServicesAdapter::ShowSaleLog(const QString &cardCode, const QString &buyerName, QWidget *parent)
 {
-    TfrmMemberCardSaleLog::Execute(*m.memberForms, cardCode, buyerName, parent);
+    TfrmMemberCardSaleLog::Execute(*m.members->forms(), cardCode, buyerName, parent);
 }
 
 // ---- the remote call and QR codes ----------------------------------------------------------------

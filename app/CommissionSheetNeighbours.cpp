@@ -1,8 +1,6 @@
 #include "CommissionSheetNeighbours.h"
 
-#include "ProgramModules.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
-#include "commission/ui/CardOperateGainSplit.h"
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_UploadRecords.h"
 #include "sale/SaleSettings.h"
@@ -12,53 +10,42 @@
 
 namespace quellix {
 
-int CommissionSheetNeighbours::CalcMode() { return m.employee->GetTurnoverCalcMode(); }
-void CommissionSheetNeighbours::SetCalcMode(int mode) { m.employee->SetTurnoverCalcMode(mode); }
-int CommissionSheetNeighbours::SectionMode() { return m.employee->GetTurnoverGainEvery() ? 1 : 0; }
-void CommissionSheetNeighbours::SetSectionMode(int mode) { m.employee->SetTurnoverGainEvery(mode == 1); }
-int CommissionSheetNeighbours::MonthFirstDay() { return m.employee->GetMonthFirstDay(); }
-void CommissionSheetNeighbours::SetMonthFirstDay(int day) { m.employee->SetMonthFirstDay(day); }
-bool CommissionSheetNeighbours::PerCategory() { return m.employee->GetTurnoverGainItemKind(); }
-bool CommissionSheetNeighbours::Tiered() { return m.employee->GetTurnoverGainItemKindSection(); }
-bool CommissionSheetNeighbours::DistSpecify() { return m.employee->GetDistSpecify(); }
-bool CommissionSheetNeighbours::DistBillKind() { return m.employee->GetDistBillKind(); }
-bool CommissionSheetNeighbours::CardTurnover() { return m.employee->GetTurnoverGainCalcCardTurnover(); }
+int CommissionSheetNeighbours::CalcMode() { return m_employee.GetTurnoverCalcMode(); }
+void CommissionSheetNeighbours::SetCalcMode(int mode) { m_employee.SetTurnoverCalcMode(mode); }
+int CommissionSheetNeighbours::SectionMode() { return m_employee.GetTurnoverGainEvery() ? 1 : 0; }
+void CommissionSheetNeighbours::SetSectionMode(int mode) { m_employee.SetTurnoverGainEvery(mode == 1); }
+int CommissionSheetNeighbours::MonthFirstDay() { return m_employee.GetMonthFirstDay(); }
+void CommissionSheetNeighbours::SetMonthFirstDay(int day) { m_employee.SetMonthFirstDay(day); }
+bool CommissionSheetNeighbours::PerCategory() { return m_employee.GetTurnoverGainItemKind(); }
+bool CommissionSheetNeighbours::Tiered() { return m_employee.GetTurnoverGainItemKindSection(); }
+bool CommissionSheetNeighbours::DistSpecify() { return m_employee.GetDistSpecify(); }
+bool CommissionSheetNeighbours::DistBillKind() { return m_employee.GetDistBillKind(); }
+bool CommissionSheetNeighbours::CardTurnover() { return m_employee.GetTurnoverGainCalcCardTurnover(); }
 
-bool CommissionSheetNeighbours::MayModify() { return m.sys->GetPurview(207) != plRefuse; }
+bool CommissionSheetNeighbours::MayModify() { return m_sys.GetPurview(207) != plRefuse; }
 
 bool CommissionSheetNeighbours::CanChangeTurnover()
 {
-    return m.sale->GetFlag(SaleSettings::MemberCardGainCanChangeTurnover);
+    return m_sale.GetFlag(SaleSettings::MemberCardGainCanChangeTurnover);
 }
 
 bool CommissionSheetNeighbours::TurnoverFromOperate()
 {
-    return m.sale->GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate);
+    return m_sale.GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate);
 }
 
-bool CommissionSheetNeighbours::HasDefault() { return m.sys->GetHasDefaultSetting(); }
+bool CommissionSheetNeighbours::HasDefault() { return m_sys.GetHasDefaultSetting(); }
 
-int CommissionSheetNeighbours::CardTypeOfCard(int cardId) { return m.accountMgr->GetCardTypeIDByCardID(cardId); }
+int CommissionSheetNeighbours::CardTypeOfCard(int cardId) { return m_accounts.GetCardTypeIDByCardID(cardId); }
 
 void CommissionSheetNeighbours::QueueDayRecalc(int taskType, const QDate &day)
 {
-    TDM_Thread *t = m.thread.get();
-    if (t)
-        t->AddBackCalcTask(taskType, 0, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
+    m_thread.AddBackCalcTask(taskType, 0, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
 }
 
 void CommissionSheetNeighbours::UploadAllEmployees(bool asynchronous, bool skipDeleted)
 {
-    m.uploadQueue->UploadAllEmployees(asynchronous, skipDeleted);
-}
-
-IGainMoneyCalculator &ProgramModules::GainCalculator()
-{
-    // The card screens and the commission sheets split over the same
-    // calculators, made when the first of them is wired.
-    if (!gainCalculator)
-        gainCalculator = std::make_unique<CardOperateGainSplit::SaleCalculator<TDM_Sale>>(*sale);
-    return *gainCalculator;
+    m_uploads.UploadAllEmployees(asynchronous, skipDeleted);
 }
 
 } // namespace quellix

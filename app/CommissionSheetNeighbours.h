@@ -4,7 +4,12 @@
 
 namespace quellix {
 
-class ProgramModules;
+class TDMSys;
+class TDM_Employee;
+class TDM_Sale;
+class TDM_Thread;
+class Tdm_AccountMgr;
+class Tdm_UploadRecords;
 
 // What the commission sheets read of other folders: the employee module's
 // calculation settings, the user's right, the sale settings, the card's type
@@ -13,7 +18,11 @@ class ProgramModules;
 class CommissionSheetNeighbours : public ITurnoverCalcSettings, public ICardGainReview, public IEmployeeUploads
 {
 public:
-    explicit CommissionSheetNeighbours(ProgramModules &modules) : m(modules) {}
+    CommissionSheetNeighbours(TDM_Employee &employee, TDMSys &sys, TDM_Sale &sale, Tdm_AccountMgr &accounts,
+                              TDM_Thread &thread, Tdm_UploadRecords &uploads)
+        : m_employee(employee), m_sys(sys), m_sale(sale), m_accounts(accounts), m_thread(thread), m_uploads(uploads)
+    {
+    }
 
     int CalcMode() override;
     void SetCalcMode(int mode) override;
@@ -37,7 +46,12 @@ public:
     void UploadAllEmployees(bool asynchronous, bool skipDeleted) override;
 
 private:
-    ProgramModules &m;
+    TDM_Employee &m_employee;
+    TDMSys &m_sys;
+    TDM_Sale &m_sale;
+    Tdm_AccountMgr &m_accounts;
+    TDM_Thread &m_thread;
+    Tdm_UploadRecords &m_uploads;
 };
 
 } // namespace quellix

@@ -4,7 +4,8 @@
 
 namespace quellix {
 
-class ProgramModules;
+class TDMSys;
+class Tdm_DAO;
 
 // The extra-record windows over the generic remote call, the member
 // pictures' store, the system module's clock, rights and start category,
@@ -12,7 +13,10 @@ class ProgramModules;
 class ExtraRecordLink : public IExtraRecordHost
 {
 public:
-    explicit ExtraRecordLink(ProgramModules &modules) : m_m(modules) {}
+    ExtraRecordLink(ICommonRemoteCall &remote, Tdm_ImageOperate &images, TDMSys &sys, Tdm_DAO &dao)
+        : m_remote(remote), m_images(images), m_sys(sys), m_dao(dao)
+    {
+    }
 
     ICommonRemoteCall &Remote() override;
     Tdm_ImageOperate *Images() override;
@@ -24,7 +28,10 @@ public:
     QStringList ListItems(const QString &source) override;
 
 private:
-    ProgramModules &m_m;
+    ICommonRemoteCall &m_remote;
+    Tdm_ImageOperate &m_images;
+    TDMSys &m_sys;
+    Tdm_DAO &m_dao;
 };
 
 } // namespace quellix

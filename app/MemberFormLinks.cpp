@@ -1,4 +1,5 @@
 #include "MemberFormLinks.h"
+#include "MemberModules.h"
 
 #include "PaymentModules.h"
 #include "ProgramModules.h"
@@ -19,6 +20,7 @@
 #include "members/extra/ui/ExtraRecordForms.h"
 #include "members/ui/TFrmSMSSendContent.h"
 #include "payment/ui/Tfm_MemberCreditAccountDetails.h"
+#include "CardModules.h"
 #include "CardOperationNeighbours.h"
 #include "CommonRemoteCallAdapter.h"
 
@@ -43,16 +45,16 @@ QDateTime MemberFormLinks::Now() { return m_m.sys->GetNow(); }
 QDate MemberFormLinks::BusinessDate() { return m_m.sys->GetBusinessDate(); }
 void MemberFormLinks::Trace(const QString &line) { m_m.sys->WriteLog(line); }
 
-bool MemberFormLinks::CanChangeMemberCode() { return m_m.memberController->GetCreateCardCanChangeMemberCode(); }
+bool MemberFormLinks::CanChangeMemberCode() { return m_m.members->controller().GetCreateCardCanChangeMemberCode(); }
 bool MemberFormLinks::CanUseEnroll() { return m_m.sys->CanUseEnroll(); }
 bool MemberFormLinks::WeightLossVisible() { return m_m.sys->GetMemberWeightLossVisible(); }
 int MemberFormLinks::DefCardEmpGainType() { return m_m.sys->GetDefCardEmpGainType(); }
 double MemberFormLinks::RemindMinBalance() { return m_m.sys->GetRemindMinBalance(); }
 int MemberFormLinks::RemindMinTime() { return m_m.sys->GetRemindMinTime(); }
 int MemberFormLinks::RemindNoSaleMinDay() { return m_m.sys->GetRemindNoSaleMinDay(); }
-bool MemberFormLinks::NeedVerifyMemberCredit() { return m_m.member->GetNeedVerifyMemberCredit(); }
-bool MemberFormLinks::GetRepaymentPrintBill() { return m_m.memberController->GetMemberRepaymentPrintBill(); }
-void MemberFormLinks::SetRepaymentPrintBill(bool value) { m_m.memberController->SetMemberRepaymentPrintBill(value); }
+bool MemberFormLinks::NeedVerifyMemberCredit() { return m_m.members->member().GetNeedVerifyMemberCredit(); }
+bool MemberFormLinks::GetRepaymentPrintBill() { return m_m.members->controller().GetMemberRepaymentPrintBill(); }
+void MemberFormLinks::SetRepaymentPrintBill(bool value) { m_m.members->controller().SetMemberRepaymentPrintBill(value); }
 
 // The SMS client is the messaging modules', wired before anything starts.
 bool MemberFormLinks::SendReminder(const QStringList &mobiles, const QString &content, bool interactive)
@@ -75,14 +77,14 @@ bool MemberFormLinks::Send(const QStringList &mobiles, const QString &content, b
 void MemberFormLinks::ShowCreditAccount(int memberId, const QString &memberName, bool &printBill, bool canRepay,
                                         QWidget *parent)
 {
-    TMemberController *c = m_m.memberController.get();
+    TMemberController *c = &m_m.members->controller();
     Tfm_MemberCreditAccountDetails::Execute(MakePayFormServices(m_m), memberId, printBill, memberName,
                                             [c](const QDate &date) { c->OnWithdrawalBackCalc(date); }, canRepay, parent);
 }
 
 void MemberFormLinks::ShowExtraRecords(int memberId, QWidget *parent)
 {
-    TMemberController *c = m_m.memberController.get();
+    TMemberController *c = &m_m.members->controller();
     ExtraRecordForms::ShowMemberExtraRecords(
         *m_extra, memberId, [c] { return c->GetExtraRecordDefaultCate(); },
         [c](int cate) { c->SetExtraRecordDefaultCate(cate); }, parent);
@@ -91,7 +93,7 @@ void MemberFormLinks::ShowExtraRecords(int memberId, QWidget *parent)
 // The member card dialog hosts the card-issue frame, made with the card issue.
 std::unique_ptr<IMemberCardFrame> MemberFormLinks::MakeCardFrame(QWidget *parent)
 {
-    return MemberCardFrameAdapter::Make(*m_m.cardIssueForms, parent);
+    return MemberCardFrameAdapter::Make(*m_m.cards->issueForms(), parent);
 }
 
 // The package-card balance opens the balance and time-item adjustment of
@@ -103,7 +105,7 @@ void MemberFormLinks::ShowAccountBalance(int cardId, bool newStyle, bool purview
     AvailableCardAccountBalance::Services services;
     services.db = &s->ADOConnSQL();
     services.dao = m_m.dao.get();
-    services.neighbours = m_m.availableCardNeighbours.get();
+    services.neighbours = &m_m.cards->availableCards();
     Tfm_AvailableCardAccountBalance::Options options;
     options.newStyle = newStyle;
     options.canEditMoney = purview327;

@@ -8,7 +8,12 @@
 
 namespace quellix {
 
-class ProgramModules;
+class DaoCommonAdapter;
+class TDMSys;
+class TDMSysWeb;
+class TDM_Thread;
+class Tdm_DAO;
+class Tdm_RemoteSvr;
 
 // What the member layer (the facade and the deposits) reaches of the rest of
 // the program: the business day of the system module, the shop's bill
@@ -21,7 +26,11 @@ class MemberLinks : public IMemberShopDay,
                     public IMemberRights
 {
 public:
-    explicit MemberLinks(ProgramModules &modules) : m_m(modules) {}
+    MemberLinks(TDMSys &sys, DaoCommonAdapter &daoCommon, TDMSysWeb &web, Tdm_DAO &dao, Tdm_RemoteSvr &remote,
+                TDM_Thread &thread)
+        : m_sys(sys), m_daoCommon(daoCommon), m_web(web), m_dao(dao), m_remote(remote), m_thread(thread)
+    {
+    }
     MemberLinks(const MemberLinks &) = delete;
     MemberLinks &operator=(const MemberLinks &) = delete;
 
@@ -49,7 +58,12 @@ public:
     int UserPurview(int functionId, int userId) override;
 
 private:
-    ProgramModules &m_m;
+    TDMSys &m_sys;
+    DaoCommonAdapter &m_daoCommon;
+    TDMSysWeb &m_web;
+    Tdm_DAO &m_dao;
+    Tdm_RemoteSvr &m_remote;
+    TDM_Thread &m_thread;
 };
 
 } // namespace quellix

@@ -1,6 +1,6 @@
 #include "MemberSessionLink.h"
 
-#include "ProgramModules.h"
+#include "UserRights.h"
 #include "core/common/Tdm_Common.h"
 #include "core/gui/MessageService.h"
 #include "core/gui/TDMSysGui.h"
@@ -11,15 +11,15 @@
 
 namespace quellix {
 
-int MemberSessionLink::ShopID() { return m_m.sys->ShopID(); }
-QString MemberSessionLink::UserName() { return m_m.sys->User().Name(); }
-QDateTime MemberSessionLink::Now() { return m_m.sys->GetNow(); }
-int MemberSessionLink::CodeLength(const QString &kind) { return m_m.sys->GetCodeLength(kind); }
-QString MemberSessionLink::RunParam(const QString &name) { return m_m.common->GetRunParam(name, QString()); }
-void MemberSessionLink::SetRunParam(const QString &name, const QString &value) { m_m.common->SetRunParam(name, value); }
-bool MemberSessionLink::HasRight(const QString &right) { return m_m.UserHasRight(right); }
+int MemberSessionLink::ShopID() { return m_sys.ShopID(); }
+QString MemberSessionLink::UserName() { return m_sys.User().Name(); }
+QDateTime MemberSessionLink::Now() { return m_sys.GetNow(); }
+int MemberSessionLink::CodeLength(const QString &kind) { return m_sys.GetCodeLength(kind); }
+QString MemberSessionLink::RunParam(const QString &name) { return m_common.GetRunParam(name, QString()); }
+void MemberSessionLink::SetRunParam(const QString &name, const QString &value) { m_common.SetRunParam(name, value); }
+bool MemberSessionLink::HasRight(const QString &right) { return UserHoldsRight(m_sys, m_sysUser, right); }
 // The shared card password's uses and refusals are security events.
-void MemberSessionLink::Log(const QString &text) { m_m.sys->WriteLog(text, 2); }
+void MemberSessionLink::Log(const QString &text) { m_sys.WriteLog(text, 2); }
 
 void MemberSessionLink::WaitShow(const QString &text) { TDMSysGui::ShowWaitFormText(text); }
 void MemberSessionLink::WaitText(const QString &text)

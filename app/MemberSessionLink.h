@@ -5,7 +5,9 @@
 
 namespace quellix {
 
-class ProgramModules;
+class TDMSys;
+class TDM_Model_SysUser;
+class Tdm_Common;
 
 // The member data layer's session over the system and common modules, its
 // waits on the system's wait window and its messages through the message
@@ -13,7 +15,10 @@ class ProgramModules;
 class MemberSessionLink : public IMemberSession, public IMemberProgress
 {
 public:
-    explicit MemberSessionLink(ProgramModules &modules) : m_m(modules) {}
+    MemberSessionLink(TDMSys &sys, Tdm_Common &common, TDM_Model_SysUser &sysUser)
+        : m_sys(sys), m_common(common), m_sysUser(sysUser)
+    {
+    }
     MemberSessionLink(const MemberSessionLink &) = delete;
     MemberSessionLink &operator=(const MemberSessionLink &) = delete;
 
@@ -32,7 +37,9 @@ public:
     void ShowMessage(const QString &text, const QString &caption) override;
 
 private:
-    ProgramModules &m_m;
+    TDMSys &m_sys;
+    Tdm_Common &m_common;
+    TDM_Model_SysUser &m_sysUser;
 };
 
 } // namespace quellix

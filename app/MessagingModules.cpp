@@ -1,4 +1,5 @@
 #include "MessagingModules.h"
+#include "MemberModules.h"
 
 #include "ProgramModules.h"
 #include "StockModules.h"
@@ -110,7 +111,7 @@ public:
     QStringList BirthdayMobiles(const QDate &date) override
     {
         QStringList list;
-        m_m.member->GetBirthdayMobilePhones(list, date);
+        m_m.members->member().GetBirthdayMobilePhones(list, date);
         return list;
     }
     // The member module reads a reply into the fields a data set has: the
@@ -119,9 +120,9 @@ public:
     {
         table.close();
         table.setFields(TDM_Member::MemberRemindFields());
-        m_m.member->LoadMemberRemind(0, table, date);
+        m_m.members->member().LoadMemberRemind(0, table, date);
     }
-    QString MemberMobile(int id) override { return m_m.member->GetMemberMobilePhone(id); }
+    QString MemberMobile(int id) override { return m_m.members->member().GetMemberMobilePhone(id); }
     double CreditBegin() override
     {
         return ProfileSettings::ReadReal(m_m.sys->SystemProfile(), MemberSettings::RemindMemberCreditBegin);
@@ -130,12 +131,12 @@ public:
     {
         return ProfileSettings::ReadReal(m_m.sys->SystemProfile(), MemberSettings::RemindMemberCreditEnd);
     }
-    int CreditMemberCount(double begin, double end) override { return m_m.member->GetCreditMemberCount(begin, end); }
+    int CreditMemberCount(double begin, double end) override { return m_m.members->member().GetCreditMemberCount(begin, end); }
     void CreditMembers(int first, int size, MemTable &table, double begin, double end) override
     {
         table.close();
         table.setFields(TDM_Member::MemberFields());
-        m_m.member->GetCreditMembers(first, size, table, begin, end);
+        m_m.members->member().GetCreditMembers(first, size, table, begin, end);
     }
     QString StockAlarmTel() override
     {

@@ -222,12 +222,4 @@ void PayFormServicesAdapter::SetRunParam(const QString &name, const QString &val
     m.common->SetRunParam(name, QString(), value);
 }
 
-void PublishPaymentForms(ProgramModules &m)
-{
-    // The whole-bill wallet payment every cashier payment takes.
-    if (!m.billTrades)
-        m.billTrades = std::make_unique<WalletBillTrades>(*m.dao);
-    BillMultiPay::SetDefaultTrades(m.billTrades.get());
-}
-
 } // namespace quellix

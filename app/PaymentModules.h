@@ -96,8 +96,4 @@ PayFormServicesAdapter &PayFormAdapter(ProgramModules &modules);
 // reads its module when called, so the graph may still be growing.
 PayFormServices MakePayFormServices(ProgramModules &modules);
 
-// Publishes what the payment reaches outside itself: the wallet dialogs
-// behind a whole-bill Alipay / WeChat Pay line.
-void PublishPaymentForms(ProgramModules &modules);
-
 } // namespace quellix

@@ -1,10 +1,13 @@
 #include "ProgramModules.h"
+#include "MemberModules.h"
 #include "UploadServerLink.h"
 #include "SaleUploadSession.h"
 #include "ServerStatusSources.h"
 
 #include "CardBillPrinter.h"
-#include "CardIssueRules.h"
+#include "BackCalcModules.h"
+#include "CardModules.h"
+#include "WalletModules.h"
 #include "CardListScreens.h"
 #include "CardOperationScreens.h"
 #include "CardOperationSettings.h"
@@ -13,8 +16,6 @@
 #include "CommonRemoteCallAdapter.h"
 #include "ItemsLinks.h"
 #include "MemberFormLinks.h"
-#include "MemberLinks.h"
-#include "MemberSessionLink.h"
 #include "DeviceLinks.h"
 #include "DeviceModules.h"
 #include "CommissionEditorSettings.h"
@@ -27,7 +28,7 @@
 #include "UploadModules.h"
 #include "StockModules.h"
 #include "ItemModules.h"
-#include "ExtraRecordLink.h"
+#include "UserRights.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
 #include "DaoCommonAdapter.h"
@@ -38,6 +39,7 @@
 #include "WageModules.h"
 #include "BusinessSheetModules.h"
 #include "commission/IGainMoneyCalculator.h"
+#include "commission/ui/CardOperateGainSplit.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
 #include "cards/CardStores.h"
@@ -253,19 +255,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     stock = std::make_unique<StockModules>(*s, *common, *uploadQueue, *thread, *commonFunctions, shellServices);
     items->RegisterForms(*systemWin, stock->material(), *dao, *uploadQueue, *common, *remote, *remoteCall, *disposeWaitDlg);
 
-    // The member data layer: the shop, the operator, the business clock and
-    // the numbering rules from the system module, its waits on the system's
-    // wait window and its messages through the message service.
-    memberSession = std::make_unique<MemberSessionLink>(*this);
-    member = std::make_unique<TDM_Member>(*remote, *memberSession, *memberSession);
-    // Before the cashier and the card windows, which both check through the
-    // member layer; the counts live in the shop's database, so the mirror
-    // while the service is down counts with them. Wrong passwords are
-    // security events, logged whatever the switch says.
-    cardPasswordGuard = std::make_unique<CardPasswordGuard>(
-        sys->ADOConnSQL(), [s] { return s->GetNow(); }, [s](const QString &text) { s->WriteLog(text, 2); });
-    member->SetPasswordGuard(cardPasswordGuard.get());
-    // The printing service, with the member layer filling its card bills.
+    // The printing service, with the member layer filling its card bills
+    // once the member modules exist.
     CreateBillPrint();
     // The card-account client, before the member modules that book on it;
     // settings row 618 decides whether the server checks a bill's batch card
@@ -273,19 +264,12 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     CreateMirror();
     accountMgr = std::make_unique<Tdm_AccountMgr>(*remote, *dao, *mirror);
     accountMgr->SetClientAffirm(ProfileSettings::ReadBool(s->SystemProfile(), MemberSettings::CanCardOperateClientAffirm));
-    CreateMemberModules();
-    // The shop's extra records (613) over the generic remote call and the
-    // member pictures' store.
-    {
-        extraRecordLink = std::make_unique<ExtraRecordLink>(*this);
-        ExtraRecordServices extra;
-        extra.host = extraRecordLink.get();
-        extra.run = common.get();
-        ExtraRecordForms::Register(*systemWin, extra);
-        // The member list's extra records: the same window for one member.
-        if (memberFormLinks)
-            memberFormLinks->SetExtraRecords(extra);
-    }
+    // The member data layer, the facade and the customer screens, before the
+    // cashier and the card windows, which both check through them.
+    memberFormLinks = std::make_unique<MemberFormLinks>(*this);
+    members = std::make_unique<MemberModules>(MemberModules::Neighbours{
+        *s, *common, *remote, *remoteCall, *sysUser, *daoCommon, *dao, *uploadQueue, *web, *accountMgr, *thread, *desk,
+        *fingerprint->memberEnroll(), *memberFormLinks, *systemWin});
     // The sale-data upload and its screens, and the server status screen.
     uploads = std::make_unique<UploadModules>(*s, *common, *uploadQueue, *dao, *remote, *mirror, *disposeWaitDlg,
                                               cardResultPrompter, *systemWin);
@@ -294,64 +278,12 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // printing they use exist.
     stock->RegisterForms(*systemWin, items->baseData(), std::make_unique<StockFormServicesAdapter>(*this), *billPrint);
     CreateSaleModules();
-    // The card-type screens (308) over the member module's card types, the
-    // card-account client's deposit modes and the generic call.
-    {
-        cardOperationNeighbours = std::make_unique<CardOperationNeighbours>(*s, *daoCommon, *thread, *sale, *accountMgr, *dao);
-        availableCardNeighbours = std::make_unique<AvailableCardNeighbours>(*this);
-        cardStores = std::make_unique<CardStores>(sys->ADOConnSQL());
-        CardTypeServices cards;
-        cards.member = member.get();
-        cards.dao = dao.get();
-        cards.stores = cardStores.get();
-        cardTypeNeighbours = std::make_unique<CardTypeNeighbours>(*sys, *remote, *remoteCall, *uploadQueue, *accountMgr, *sale);
-        cards.server = cardTypeNeighbours.get();
-        cards.shop = cardTypeNeighbours.get();
-        cards.context = common.get();
-        CardsForms::Register(*systemWin, cards);
-        CreateCardIssueModules(cards);
-    }
-    CreateServiceChargeModules();
-    // The card-operation window (deposit, withdrawal, loss, activation,
-    // change, return, password) and the password reset over the member
-    // module, the card-account client and the shop's settings.
-    {
-        CardOperationServices ops;
-        MemberCardManageServices &m = ops.manage;
-        m.member = member.get();
-        m.accounts = accountMgr.get();
-        m.controller = memberController.get();
-        m.dao = dao.get();
-        m.context = cardOperationNeighbours.get();
-        m.wallet = cardOperationNeighbours.get();
-        ops.stores = cardStores.get();
-        cardOperationSettings = std::make_unique<CardOperationSettings>(*sys, *dao, *member, *sale);
-        ops.payModes = cardOperationSettings.get();
-        ops.settings = cardOperationSettings.get();
-        WireCardOperationExtras(ops);
-        NoteWires(ops);
-        cardOperationWindows = CardOperationForms::Register(*systemWin, std::move(ops));
-        // The card-password prompt's "改密码".
-        shellNeighbours.cardWindows = cardOperationWindows.get();
-    }
-    // The card list (302, 803) with its points commands, the gift catalogue
-    // (801), the card account history and the special-operation history
-    // (335), opening the member card dialog and the card-operation window.
-    {
-        CardListServices list;
-        list.member = member.get();
-        list.controller = memberController.get();
-        list.gifts = giftCatalogue.get();
-        list.user = s;
-        showCardAccountHistory = [h = cardOperationNeighbours.get()](int cardId, QWidget *parent) {
-            TfmCardAccountHistory::ShowCardAccountHistory(*h, cardId, parent);
-        };
-        cardListScreens = std::make_unique<CardListScreens>(memberForms, *cardOperationWindows, *cardOperationNeighbours);
-        list.screens = cardListScreens.get();
-        list.remote = remoteCall.get();
-        NoteWires(list);
-        CardListForms::Register(*systemWin, list);
-    }
+    // The member cards: types, issue, service charges, the card-operation
+    // window and the card list.
+    cards = std::make_unique<CardModules>(CardModules::Neighbours{
+        *s, *common, *daoCommon, *dao, *uploadQueue, *remote, *remoteCall, *disposeWaitDlg, *thread, *sale, *accountMgr,
+        *members, *billPrint, fingerprint->memberEnroll(), shellServices, shellNeighbours, GainCalculator(), *systemWin,
+        employee, messaging});
     // The settings form's neighbours (ProgramSettingsNeighbours) look the
     // modules up when the form calls.
     shellServices.settings = &settingsServices;
@@ -362,12 +294,24 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     shellServices.clientAccess = &clientAccess->face();
 
     // 14-16. The visual card, the card device, the customer display.
-    devices = std::make_unique<DeviceModules>(*s, *dao, *member, fingerprint->enroll(), *systemWin);
+    devices = std::make_unique<DeviceModules>(*s, *dao, members->member(), fingerprint->enroll(), *systemWin);
     // The report lists come before the staff forms, which open the
     // check-work method's attendance reports.
     reports = std::make_unique<ReportModules>(*this);
     CreateStaffModules();
-    CreateBackCalcModules();
+    // The income and expense bills, the day figures and the recalculation
+    // queue; the server's card results over the queue.
+    backCalcModules = std::make_unique<BackCalcModules>(*s, *common, *uploadQueue, *stock, *members, *remote, *thread,
+                                                        *sale, *remotePush, *systemWin, mainWindow);
+    cardResultPrompter = std::make_unique<CardResultPrompter>(backCalcModules->backCalc(), *remote);
+}
+
+void ProgramModules::FreeBackCalcModules()
+{
+    if (backCalcModules)
+        backCalcModules->Detach();
+    cardResultPrompter.reset();
+    backCalcModules.reset();
 }
 
 void ProgramModules::CreateMirror()
@@ -390,17 +334,18 @@ void ProgramModules::CreateMirror()
     MirrorForms::Register(*systemWin, *mirror);
 }
 
+IGainMoneyCalculator &ProgramModules::GainCalculator()
+{
+    // The card screens and the commission sheets split over the same
+    // calculators, made when the first of them is wired.
+    if (!gainCalculator)
+        gainCalculator = std::make_unique<CardOperateGainSplit::SaleCalculator<TDM_Sale>>(*sale);
+    return *gainCalculator;
+}
+
 bool ProgramModules::UserHasRight(const QString &right) const
 {
-    if (!sysUser || !sys)
-        return false;
-    QList<TDM_Model_SysUser::UserEntry> holders;
-    sysUser->GetUsersWithPurview(holders, right);
-    const int user = sys->User().ID().toInt();
-    for (const auto &holder : holders)
-        if (holder.id == user)
-            return true;
-    return false;
+    return sysUser && sys && UserHoldsRight(*sys, *sysUser, right);
 }
 
 QString ProgramModules::MirrorPasswordSalt(Secrets &secrets)
@@ -422,7 +367,7 @@ void ProgramModules::CreateSaleModules()
     // the operator, the code rules and the recalculation queue of the shell's
     // workers; its products leave stock through the stock module. Its
     // settings load here, which also purges old uploaded rows.
-    saleHost = std::make_unique<SaleHost>(*this);
+    saleHost = std::make_unique<SaleHost>(*sys, *common, *sysUser, *thread);
     sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, stock->material(),
                                       uploads->listing(), *saleHost);
     sale->LoadSettings();
@@ -501,8 +446,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     push->SetClientToSvrData(std::make_shared<PayModesToSvr>(*c));
     QObject::connect(r, &Tdm_RemoteSvr::UserMessageArrived, c,
                      [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); }, Qt::DirectConnection);
-    CreateWalletModules(*push);
-    PublishPaymentForms(*this);
+    wallet = std::make_unique<WalletModules>(*s, *c, *dao, *remoteCall, *push, shellServices, *systemWin);
     // The server's figures of its member templates against ours.
     fingerprint->WatchTemplateFigures(*push, [this] { return static_cast<QWidget *>(mainWindow.get()); });
     // The mirror: the heartbeat's data-update time arms its incremental
@@ -520,9 +464,10 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     // client of the sending wrapper, the desk's SMS queue) and read their options.
     messaging = std::make_unique<MessagingModules>(*this);
     messaging->Init();
-    wages = std::make_unique<WageModules>(*this);
-    transfers = std::make_unique<TransferModules>(*this);
-    businessSheets = std::make_unique<BusinessSheetModules>(*this);
+    wages = std::make_unique<WageModules>(*s, *dao, *employee, *sale, *messaging, *systemWin);
+    transfers = std::make_unique<TransferModules>(*s, *dao, *remote, *disposeWaitDlg, *stock, *sale, *systemWin);
+    businessSheets = std::make_unique<BusinessSheetModules>(*s, *c, *dao, *remote, *uploadQueue, *accountMgr, *members, *sale,
+                                                            *employee, *backCalcModules, *messaging, *systemWin);
     turnoverSheets = std::make_unique<TurnoverSheetModules>(*this);
     RepairInterruptedSettlements();
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
@@ -559,7 +504,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     remote->SetStationID(common->GetCurrentStationID());
     // Nothing starts while a module another one calls is missing.
     CheckRequiredServices();
-    StartBackCalc();
+    backCalcModules->Start();
 
     // The queue's errors go to the program's log.
     uploadQueue->SetLog([c](const QString &text) { c->LogText(text); });
@@ -647,10 +592,9 @@ void ProgramModules::Shutdown()
         }
     }
     m_creationWires = RequiredServices();
-    FreeWalletModules();
     // A payment made after this takes no wallet.
+    wallet.reset();
     BillMultiPay::SetDefaultTrades(nullptr);
-    billTrades.reset();
     // The sheets read the daily figures and their sources.
     businessSheets.reset();
     // The queue's workers end before the modules they read and feed.
@@ -676,7 +620,6 @@ void ProgramModules::Shutdown()
     // sweep ends before the queue it feeds.
     stock.reset();
     desk.reset();
-    memberReminders.reset();
     shellServices.clientAccess = nullptr;
     clientAccess.reset();
     // The upload worker sends through the remote module.
@@ -685,7 +628,7 @@ void ProgramModules::Shutdown()
     // Their threads log through the common services into the system module;
     // the push side's threads use the remote module.
     devices.reset();
-    member.reset();
+    members.reset();
     remotePush.reset();
     remote.reset();
     remoteWait.reset();

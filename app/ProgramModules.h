@@ -18,8 +18,6 @@ class QWidget;
 
 namespace quellix {
 
-class CardIssueRules;
-class CardListScreens;
 class CommissionSheetNeighbours;
 class CommonRemoteCallAdapter;
 class CommonUiFunctions;
@@ -135,60 +133,24 @@ public:
     // card bookings go through them.
     std::unique_ptr<Tdm_SvrReduData> mirror;
     std::unique_ptr<class Tdm_AccountMgr> accountMgr;
-    // The member data layer over the member services, for the member,
-    // card and cashier forms.
-    // What the member layer reaches of the rest of the program; made before
-    // the modules that keep them and gone after them.
-    std::unique_ptr<class MemberSessionLink> memberSession;
-    std::unique_ptr<class MemberLinks> memberLinks;
-    std::unique_ptr<TDM_Member> member;
-    // The reminder lists (low balances, long absences, the ranking) over
-    // the main connection.
-    std::unique_ptr<class MemberReminderLists> reminderLists;
-    // Wrong card passwords counted per card for the run, by the card windows
-    // and the cashier alike.
-    std::unique_ptr<class CardPasswordGuard> cardPasswordGuard;
-    // The member settings and money queries, the member facade and the card
-    // bookings the deposits make; built by CreateMemberModules (a file of
-    // its own), held shared so this header needs none of their types.
-    std::shared_ptr<class IMemberCardBooking> memberBooking;
-    std::shared_ptr<class TDM_Model_Member> memberModel;
-    std::shared_ptr<class TMemberController> memberController;
-    std::unique_ptr<class GiftCatalogue> giftCatalogue;
-    std::unique_ptr<class ServiceChargeRecords> serviceChargeRecords;
-    std::unique_ptr<class ServiceChargeNeighbours> serviceChargeNeighbours;
-    std::unique_ptr<class CardStores> cardStores;
-    std::unique_ptr<class CardTypeNeighbours> cardTypeNeighbours;
-    std::unique_ptr<class CardOperationSettings> cardOperationSettings;
-    std::unique_ptr<class CardOperationScreens> cardOperationScreens;
-    std::unique_ptr<class CardOperationNeighbours> cardOperationNeighbours;
-    std::shared_ptr<class ICardOperationWindows> cardOperationWindows;
-    std::unique_ptr<class CentConvertGiftExchange> giftExchange;
-    std::unique_ptr<class AvailableCardNeighbours> availableCardNeighbours;
-    std::unique_ptr<class CardBillPrinter> cardBillPrinter;
-    // The member area's picture store and its upload worker.
-    std::shared_ptr<class Tdm_ImageOperate> imageOperate;
-    // The customers' local records (weight-loss sheets, consumption
-    // history) and what the customer screens are opened with.
-    std::shared_ptr<class TDM_MemberRecords> memberRecords;
-    std::shared_ptr<struct MemberFormServices> memberForms;
+    // What the customer screens open of the modules made after the members
+    // (the card issue, the card balances, the credit account); it outlives
+    // the member modules that hand it to the screens.
     std::unique_ptr<class MemberFormLinks> memberFormLinks;
-    // The extra-record windows' view of the program.
-    std::unique_ptr<class ExtraRecordLink> extraRecordLink;
-    void CreateMemberModules();
-    // The desk's reminder counts, gathered by the shell's reminder worker.
-    void WireDeskReminderCounts();
-    // What the card dialog (new cards with their first deposit) is opened with.
-    std::shared_ptr<struct CardIssueFormServices> cardIssueForms;
-    std::unique_ptr<CardIssueRules> cardIssueRules;
+    // The member data layer, its wrong-password counts, the member facade,
+    // the gift catalogue, the pictures, the customer screens, the desk's
+    // reminder lines and the extra records, made once the card-account
+    // client exists.
+    std::unique_ptr<class MemberModules> members;
+    // The card types, the card dialog, the service charges, the
+    // card-operation window and the card list, made once the members and
+    // the cashier's data module exist.
+    std::unique_ptr<class CardModules> cards;
     std::unique_ptr<CommissionSheetNeighbours> commissionSheetNeighbours;
     std::unique_ptr<CommissionEditorSettings> commissionEditorSettings;
     // The cashier's calculators of a commission split's money, made once.
     std::unique_ptr<class IGainMoneyCalculator> gainCalculator;
     IGainMoneyCalculator &GainCalculator();
-    void CreateCardIssueModules(const struct CardTypeServices &cardTypes);
-    // The service-charge run (334) and the question after log-in.
-    void CreateServiceChargeModules();
     // The dialog waited behind while a remote call runs (shared with the
     // remote module, which keeps it as its wait interface).
     std::shared_ptr<RemoteCallWaitOnFirstUse> remoteWait;
@@ -219,10 +181,6 @@ public:
     // The shell's background workers and the desk's neighbours.
     std::unique_ptr<TDM_Thread> thread;
     std::unique_ptr<DeskServices> desk;
-    // The counts of the desk's reminder lines, gathered on the shell's worker.
-    std::unique_ptr<class DeskReminderCounts> deskReminderCounts;
-    // What the desk opens of the member module and shows of the client access.
-    std::unique_ptr<class IMemberReminderScreens> memberReminders;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     // The basic data of the service items and products, the item screens
     // and the item picker the cashier and the stock windows open.
@@ -232,10 +190,6 @@ public:
     // What the staff screens ask of the system module and the upload queue.
     std::unique_ptr<class StaffSystemLinks> staffSystem;
     std::unique_ptr<class EmployeeNeighbours> employeeNeighbours;
-    // The card-account history over the services its own folder was
-    // registered with; the cashier opens the same window.
-    std::function<void(int cardId, QWidget *parent)> showCardAccountHistory;
-    std::unique_ptr<CardListScreens> cardListScreens;
     std::unique_ptr<TfrmMDIMain> mainWindow;
     // The sale-data upload and the status screen's face of the mirror.
     std::unique_ptr<class UploadModules> uploads;
@@ -245,9 +199,9 @@ public:
     // The card reader, the visual-card printer, the customer display and the
     // swipe slot, published as their instances.
     std::unique_ptr<class DeviceModules> devices;
-    std::unique_ptr<class WalletContext> walletContext;
-    std::unique_ptr<class WalletVoidConsent> walletVoidConsent;
-    std::unique_ptr<class Tdm_Alipay> alipay;
+    // The wallet payments: the trade module, its trade lists and the
+    // whole-bill wallet payment of the cashier.
+    std::unique_ptr<class WalletModules> wallet;
     // The receipt printer's raw port and the printing service over it
     // (receipts, card bills, the cash drawer); published as its instance,
     // held shared so this header needs none of their types.
@@ -279,17 +233,13 @@ public:
     std::unique_ptr<class TDM_Employee> employee;
     // The income and expense bills, the daily business figures and the
     // recalculation queue of the day tables with its wait and card prompts.
-    std::unique_ptr<class TDM_Expense> expense;
-    std::unique_ptr<class IBusinessDaySources> businessDaySources;
-    std::unique_ptr<class TDM_Business_Day> businessDay;
-    std::unique_ptr<class Tdm_BackCalc> backCalc;
-    std::unique_ptr<class BackCalcWaitWindow> backCalcWait;
+    std::unique_ptr<class BackCalcModules> backCalcModules;
     // The turnover summary's rebuild of the employees' day totals, through
     // the back-calculation once it exists.
     std::unique_ptr<IEmployeeTurnoverRebuild> turnoverRebuild;
+    // The server's card results over the queue, which the status screen,
+    // made before it, opens.
     std::unique_ptr<class CardResultPrompter> cardResultPrompter;
-    void CreateBackCalcModules();
-    void StartBackCalc();
     void FreeBackCalcModules();
     // The cashier's settlement and void, and the notices after a settlement;
     // settlements cut short are repaired once the loop runs.
@@ -298,8 +248,6 @@ public:
     std::unique_ptr<class CashierServicesAdapter> cashierServices;
     // The payment dialogs' interfaces over these modules.
     std::unique_ptr<class PayFormServicesAdapter> payFormServices;
-    // The whole-bill wallet payment of the cashier.
-    std::unique_ptr<class WalletBillTrades> billTrades;
     std::unique_ptr<class SaleNotices> saleNotices;
     void CreateSettlementModules();
     void RepairInterruptedSettlements();
@@ -317,24 +265,14 @@ public:
 
 private:
     void CreateStaffModules();
-    // The wallet payments: the trade module on the push side's
-    // notifications and coupon data, and the trade lists in the menu.
-    void CreateWalletModules(class RemoteSvrPush &push);
-    // The card-operation window's commission split, card picker,
-    // fingerprint search and points exchange.
-    void WireCardOperationExtras(struct CardOperationServices &ops);
-    void FreeWalletModules();
     void CreateMirror();
     void CreateSaleModules();
 
     // The services handed over by value while the modules are created are
     // checked as they are handed over; MissingServices reports these too.
     RequiredServices m_creationWires;
-    void NoteWires(const struct CardListServices &list);
-    void NoteWires(const struct CardOperationServices &ops);
     void NoteWires(const struct CommissionSheetServices &sheets);
     void NoteWires(const struct CommissionServices &editors);
-    void NoteWires(const struct ServiceChargeFormServices &charges);
     void NoteWires(const struct SaleBillServices &cashier);
 
     QMetaObject::Connection m_afterConnect;

@@ -3,16 +3,14 @@
 // this before anything starts, so a forgotten wire ends the start with the
 // missing module's name.
 #include "ProgramModules.h"
+#include "MemberModules.h"
 #include "BusinessSheetModules.h"
 #include "TurnoverSheetModules.h"
 #include "RequiredServices.h"
 
 #include "MessagingModules.h"
-#include "cards/CardOperationServices.h"
 #include "cards/ui/CardIssueFormServices.h"
-#include "CardListScreens.h"
-#include "cards/ui/CardListServices.h"
-#include "cards/ui/ServiceChargeFormServices.h"
+#include "CardModules.h"
 #include "commission/sheets/CommissionSheetServices.h"
 #include "commission/ui/CommissionForms.h"
 #include "items/ui/ItemsForms.h"
@@ -116,38 +114,6 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
 
 } // namespace
 
-void ProgramModules::NoteWires(const CardListServices &list)
-{
-    RequiredServices &r = m_creationWires;
-    r.Need(kCards, QStringLiteral("list.member"), list.member);
-    r.Need(kCards, QStringLiteral("list.controller"), list.controller);
-    r.Need(kCards, QStringLiteral("list.gifts"), list.gifts);
-    r.Need(kCards, QStringLiteral("list.user"), list.user);
-    r.Need(kCards, QStringLiteral("list.screens"), list.screens && cardListScreens && cardListScreens->Complete());
-    r.Need(kCards, QStringLiteral("list.remote"), list.remote);
-}
-
-void ProgramModules::NoteWires(const CardOperationServices &ops)
-{
-    RequiredServices &r = m_creationWires;
-    const MemberCardManageServices &m = ops.manage;
-    r.Need(kCards, QStringLiteral("manage.member"), m.member);
-    r.Need(kCards, QStringLiteral("manage.accounts"), m.accounts);
-    r.Need(kCards, QStringLiteral("manage.controller"), m.controller);
-    r.Need(kCards, QStringLiteral("manage.dao"), m.dao);
-    r.Need(kCards, QStringLiteral("stores"), ops.stores);
-    r.Need(kCards, QStringLiteral("payModes"), ops.payModes);
-    r.Need(kCards, QStringLiteral("settings"), ops.settings);
-    r.Need(kCards, QStringLiteral("screens"), ops.screens);
-    r.Need(kCards, QStringLiteral("printer"), ops.printer);
-    r.Need(kCards, QStringLiteral("manage.context"), m.context);
-    r.Need(kCards, QStringLiteral("manage.wallet"), m.wallet);
-    r.Need(kCards, QStringLiteral("gains"), ops.gains);
-    r.Need(kCards, QStringLiteral("gifts"), ops.gifts);
-    r.Need(kCards, QStringLiteral("catalogue"), ops.catalogue);
-    r.Need(kCards, QStringLiteral("gainCalculator"), ops.gainCalculator);
-}
-
 void ProgramModules::NoteWires(const CommissionServices &editors)
 {
     RequiredServices &r = m_creationWires;
@@ -173,15 +139,6 @@ void ProgramModules::NoteWires(const CommissionSheetServices &sheets)
     r.Need(commission, QStringLiteral("uploads"), sheets.uploads);
 }
 
-void ProgramModules::NoteWires(const ServiceChargeFormServices &charges)
-{
-    RequiredServices &r = m_creationWires;
-    const QString charge = QStringLiteral("服务费扣除");
-    r.Need(charge, QStringLiteral("ServiceChargeRecords"), charges.records);
-    r.Need(charge, QStringLiteral("IRunContext"), charges.context);
-    r.Need(charge, QStringLiteral("IServiceChargeNeighbours"), charges.neighbours);
-}
-
 RequiredServices ProgramModules::MissingServices() const
 {
     RequiredServices r = m_creationWires;
@@ -198,15 +155,11 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kRemote, QStringLiteral("CommonRemoteCall"), remoteCall);
     r.Need(QStringLiteral("数据镜像"), QStringLiteral("Tdm_SvrReduData"), mirror);
     r.Need(kCards, QStringLiteral("Tdm_AccountMgr"), accountMgr);
-    r.Need(kMembers, QStringLiteral("TDM_Member"), member);
-    r.Need(kMembers, QStringLiteral("MemberReminderLists"), reminderLists);
-    r.Need(kMembers, QStringLiteral("CardPasswordGuard"), cardPasswordGuard);
-    r.Need(kCards, QStringLiteral("AvailableCardNeighbours"), availableCardNeighbours);
+    r.Need(kMembers, QStringLiteral("MemberModules"), members);
+    r.Need(kCards, QStringLiteral("CardModules"), cards);
     // Every cashier payment takes the whole-bill wallet trades.
-    r.Need(kSale, QStringLiteral("WalletBillTrades"), billTrades);
-    r.Need(kSale, QStringLiteral("Tdm_Alipay"), alipay);
+    r.Need(kSale, QStringLiteral("WalletModules"), wallet);
     r.Need(QStringLiteral("数据镜像"), QStringLiteral("CardResultPrompter"), cardResultPrompter);
-    r.Need(kMembers, QStringLiteral("TMemberController"), memberController);
     r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitResult"), remoteWait);
     r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitDlg"), remoteCallWaitDlg);
     r.Need(kRemote, QStringLiteral("Tfm_DisposeWaitDlg"), disposeWaitDlg);
@@ -222,9 +175,7 @@ RequiredServices ProgramModules::MissingServices() const
         r.Need(kSale, QStringLiteral("ISaleClearing"), commonFunctions->SaleClearing);
     }
     r.Need(kItems, QStringLiteral("ItemModules"), items);
-    r.Need(kCards, QStringLiteral("showCardAccountHistory"), showCardAccountHistory);
-    r.Need(kMembers, QStringLiteral("Tdm_ImageOperate"), imageOperate);
-    r.Need(QStringLiteral("数据上传"), QStringLiteral("UploadModules"), uploads);
+        r.Need(QStringLiteral("数据上传"), QStringLiteral("UploadModules"), uploads);
     r.Need(kClientAccess, QStringLiteral("ClientAccessModules"), clientAccess);
     r.Need(QStringLiteral("读卡器"), QStringLiteral("DeviceModules"), devices);
     r.Need(QStringLiteral("打印"), QStringLiteral("TDMBillPrint"), billPrint);
@@ -268,34 +219,19 @@ RequiredServices ProgramModules::MissingServices() const
         r.Need(kSMS, QStringLiteral("IMemberMobileSources"), common->MobileSources);
     if (web)
         r.Need(kMembers, QStringLiteral("ISMSSendDialogs"), web->Dialogs);
-    if (thread)
-        r.Need(kMembers, QStringLiteral("IDeskReminderCounts"), thread->Counts);
-    if (member) {
-        const TDM_Member::LocalData &local = member->Local();
-        r.Need(kMembers, QStringLiteral("Local.db"), local.db);
-        r.Need(kMembers, QStringLiteral("Local.dao"), local.dao);
-        r.Need(kMembers, QStringLiteral("Local.uploads"), local.uploads);
-        r.Need(kCards, QStringLiteral("Local.booking"), local.booking);
-        r.Need(kMembers, QStringLiteral("Local.settings"), local.settings);
-        r.Need(kMembers, QStringLiteral("Local.day"), local.day);
-        r.Need(kMembers, QStringLiteral("Local.recalc"), local.recalc);
-        r.Need(kMembers, QStringLiteral("Local.points"), local.points);
-        r.Need(kMembers, QStringLiteral("Local.billHeader"), local.billHeader);
-    }
     r.Need(QStringLiteral("读卡器"), QStringLiteral("ICardPwdPrompt"), CardPwdPromptHooks::Prompt);
     NeedShell(r, shellServices, shellNeighbours);
     r.Need(QStringLiteral("主界面"), QStringLiteral("DeskServices"), desk);
     if (desk)
         NeedDesk(r, *desk);
-    r.Need(kMembers, QStringLiteral("MemberFormServices"), memberForms);
-    if (memberForms)
-        NeedMemberForms(r, *memberForms);
-    r.Need(kMembers, QStringLiteral("ExtraRecordServices"), memberFormLinks && memberFormLinks->HasExtraRecords());
-    r.Need(kMembers, QStringLiteral("IExtraRecordHost"), extraRecordLink);
-    r.Need(kMembers, QStringLiteral("MemberLinks"), memberLinks);
-    r.Need(kCards, QStringLiteral("CardIssueFormServices"), cardIssueForms);
-    if (cardIssueForms)
-        NeedCardIssue(r, *cardIssueForms);
+    // The member modules hand the customer screens all they use; what was
+    // taken away from them since is named here.
+    if (members)
+        NeedMemberForms(r, *members->forms());
+    // The card modules hand the card dialog all it uses; what was taken
+    // away from it since is named here.
+    if (cards)
+        NeedCardIssue(r, *cards->issueForms());
     return r;
 }
 

@@ -1,4 +1,5 @@
 #include "ProgramModules.h"
+#include "MemberModules.h"
 #include "CashierModules.h"
 
 #include "core/common/Tdm_Common.h"
@@ -24,21 +25,21 @@ void ProgramModules::CreateBillPrint()
     // gone they print their fixed texts only.
     billPrint->SetSaveMoneyBillEvents(
         [this](const QString &name, QVariant &value) {
-            if (member)
-                member->FillSaveMoneyBillPrintField(name, value);
+            if (members)
+                members->member().FillSaveMoneyBillPrintField(name, value);
         },
         [this] {
-            if (member)
-                member->CloseSaveMoneyBillPrint();
+            if (members)
+                members->member().CloseSaveMoneyBillPrint();
         });
     billPrint->SetWithdrawalEvents(
         [this](const QString &name, QVariant &value) {
-            if (member)
-                member->FillWithdrawalPrintField(name, value);
+            if (members)
+                members->member().FillWithdrawalPrintField(name, value);
         },
         [this] {
-            if (member)
-                member->CloseWithdrawalPrint();
+            if (members)
+                members->member().CloseWithdrawalPrint();
         });
 }
 

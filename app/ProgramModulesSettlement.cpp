@@ -1,6 +1,7 @@
 // The cashier's settlement and its notices, and the start-up repair of
 // settlements a stopped program cut short.
 #include "MessagingModules.h"
+#include "MemberModules.h"
 #include "ProgramModules.h"
 #include "StockModules.h"
 #include "SaleHost.h"
@@ -44,7 +45,7 @@ void ProgramModules::CreateSettlementModules()
     // The figures read the bill's pay rows and the cashier's templates.
     saleNoticeLinks = std::make_unique<SaleNoticeLinks>(*remote, *s, *dao,
                                                         std::make_shared<SaleSettleFigures>(s->ADOConnSQL(), *sale),
-                                                        memberController);
+                                                        members->sharedController());
     saleNotices = std::make_unique<SaleNotices>(*saleNoticeLinks, *saleNoticeLinks);
 }
 

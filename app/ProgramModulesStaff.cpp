@@ -1,6 +1,7 @@
 // The employee area at start-up: the employee data module with its settings
 // read, and the employee and wage-item forms under their function numbers.
 #include "ProgramModules.h"
+#include "BackCalcModules.h"
 #include "ItemModules.h"
 #include "FingerprintModules.h"
 #include "StaffSystemLinks.h"
@@ -103,7 +104,7 @@ void ProgramModules::CreateStaffModules()
     sheets.common = daoCommon.get();
     sheets.wait = disposeWaitDlg.get();
     sheets.context = common.get();
-    commissionSheetNeighbours = std::make_unique<CommissionSheetNeighbours>(*this);
+    commissionSheetNeighbours = std::make_unique<CommissionSheetNeighbours>(*e, *s, *sale, *accountMgr, *thread, *uploadQueue);
     sheets.calcSettings = commissionSheetNeighbours.get();
     sheets.review = commissionSheetNeighbours.get();
     sheets.calculator = &GainCalculator();
@@ -113,7 +114,8 @@ void ProgramModules::CreateStaffModules()
     CommissionSheets::Register(*systemWin, sheets);
     // The turnover summaries rebuild the day totals through the
     // back-calculation, created after this module.
-    turnoverRebuild = std::make_unique<EmployeeTurnoverRebuild>([this] { return backCalc.get(); });
+    turnoverRebuild = std::make_unique<EmployeeTurnoverRebuild>(
+        [this] { return backCalcModules ? &backCalcModules->backCalc() : nullptr; });
     sheets.turnoverRebuild = turnoverRebuild.get();
     CommissionSheets::RegisterTurnoverSummaries(*systemWin, sheets);
 }

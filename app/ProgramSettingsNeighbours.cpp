@@ -1,4 +1,5 @@
 #include "ProgramSettingsNeighbours.h"
+#include "BackCalcModules.h"
 
 #include "MessagingModules.h"
 #include "ProgramModules.h"
@@ -55,8 +56,8 @@ void ProgramSettingsNeighbours::UpdateServiceCorrData(const QString &name, const
 
 void ProgramSettingsNeighbours::SetBackCalcUploadItemTurnover(bool on)
 {
-    if (m.backCalc)
-        m.backCalc->SetUploadEmployeeItemTurnover(on);
+    if (m.backCalcModules)
+        m.backCalcModules->backCalc().SetUploadEmployeeItemTurnover(on);
     // The form writes the employee rows itself; what the employee module
     // keeps is read again whenever the form saves.
     if (m.employee)

@@ -1,4 +1,5 @@
 #include "ReportModules.h"
+#include "MemberModules.h"
 
 #include "DaoCommonAdapter.h"
 #include "ProgramModules.h"
@@ -101,22 +102,22 @@ bool ReportModules::BusinessDayWindow(const QDate &begin, const QDate &end, QDat
 
 SheetRows ReportModules::SaveMoneyBills(const QDateTime &start, const QDateTime &finish, int operatorId)
 {
-    return rowsOf(m_modules.memberController->GetSaveMoneyBillList(argsOf(start, finish, operatorId)));
+    return rowsOf(m_modules.members->controller().GetSaveMoneyBillList(argsOf(start, finish, operatorId)));
 }
 
 SheetRows ReportModules::SaveMoneyDays(const QDateTime &start, const QDateTime &finish, int operatorId)
 {
-    return rowsOf(m_modules.memberController->GetSaveMoneyDaySummary(argsOf(start, finish, operatorId)));
+    return rowsOf(m_modules.members->controller().GetSaveMoneyDaySummary(argsOf(start, finish, operatorId)));
 }
 
 SheetRows ReportModules::Withdrawals(const QDateTime &start, const QDateTime &finish, int operatorId)
 {
-    return rowsOf(m_modules.memberController->GetWithdrawalList(argsOf(start, finish, operatorId)));
+    return rowsOf(m_modules.members->controller().GetWithdrawalList(argsOf(start, finish, operatorId)));
 }
 
 SheetRows ReportModules::WithdrawalDays(const QDateTime &start, const QDateTime &finish, int operatorId)
 {
-    return rowsOf(m_modules.memberController->GetWithdrawalDaySummary(argsOf(start, finish, operatorId)));
+    return rowsOf(m_modules.members->controller().GetWithdrawalDaySummary(argsOf(start, finish, operatorId)));
 }
 
 } // namespace quellix

@@ -4,7 +4,10 @@
 
 namespace quellix {
 
-class ProgramModules;
+class TDMSys;
+class TDM_Model_SysUser;
+class TDM_Thread;
+class Tdm_Common;
 
 // The cashier's data module's view of the program: the system module's clock,
 // user, rights and codes, the common services' workstation, day rule and log,
@@ -12,7 +15,10 @@ class ProgramModules;
 class SaleHost : public ISaleHost
 {
 public:
-    explicit SaleHost(ProgramModules &modules) : m_modules(modules) {}
+    SaleHost(TDMSys &sys, Tdm_Common &common, TDM_Model_SysUser &sysUser, TDM_Thread &thread)
+        : m_sys(sys), m_common(common), m_sysUser(sysUser), m_thread(thread)
+    {
+    }
 
     QDateTime Now() override;
     int UserID() override;
@@ -26,7 +32,10 @@ public:
     void Log(const QString &text) override;
 
 private:
-    ProgramModules &m_modules;
+    TDMSys &m_sys;
+    Tdm_Common &m_common;
+    TDM_Model_SysUser &m_sysUser;
+    TDM_Thread &m_thread;
 };
 
 } // namespace quellix

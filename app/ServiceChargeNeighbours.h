@@ -2,9 +2,15 @@
 
 #include "cards/ServiceChargeRun.h"
 
+#include <memory>
+
 namespace quellix {
 
-class ProgramModules;
+class CommonRemoteCallAdapter;
+class MessagingModules;
+class TDMSys;
+class Tdm_DAO;
+class Tdm_RemoteSvr;
 
 // The service charges' neighbours over the run's modules: the remote module's
 // generic call, the data access object's record under the system's database
@@ -13,7 +19,11 @@ class ProgramModules;
 class ServiceChargeNeighbours final : public IServiceChargeNeighbours
 {
 public:
-    explicit ServiceChargeNeighbours(ProgramModules &modules) : m(modules) {}
+    ServiceChargeNeighbours(Tdm_RemoteSvr &remote, CommonRemoteCallAdapter &waitingCall, Tdm_DAO &dao, TDMSys &sys,
+                            const std::unique_ptr<MessagingModules> &messaging)
+        : m_remote(remote), m_waitingCall(waitingCall), m_dao(dao), m_sys(sys), m_messaging(messaging)
+    {
+    }
 
     QDomDocument RemoteCall(const QString &verb, const QString &params) override;
     int CallWaiting(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
@@ -27,7 +37,11 @@ public:
     QDate BusinessDate() override;
 
 private:
-    ProgramModules &m;
+    Tdm_RemoteSvr &m_remote;
+    CommonRemoteCallAdapter &m_waitingCall;
+    Tdm_DAO &m_dao;
+    TDMSys &m_sys;
+    const std::unique_ptr<MessagingModules> &m_messaging;
 };
 
 } // namespace quellix

@@ -1,4 +1,6 @@
 #include "ShellNeighbours.h"
+#include "BackCalcModules.h"
+#include "MemberModules.h"
 
 #include "MessagingModules.h"
 #include "ProgramModules.h"
@@ -18,8 +20,8 @@ namespace quellix {
 
 void ShellNeighbours::SetCardResultRight(bool may)
 {
-    if (m.backCalc)
-        m.backCalc->CardResultUserRight = may;
+    if (m.backCalcModules)
+        m.backCalcModules->backCalc().CardResultUserRight = may;
 }
 
 void ShellNeighbours::PromptIntegrateSync()
@@ -33,7 +35,7 @@ void ShellNeighbours::AskServiceChargeDeduct()
     if (!serviceCharges)
         return;
     ServiceChargeForms::AskServiceChargeDeduct(
-        *serviceCharges, m.memberController && m.memberController->GetAutoDeductServiceCharge(), m.mainWindow.get());
+        *serviceCharges, m.members && m.members->controller().GetAutoDeductServiceCharge(), m.mainWindow.get());
 }
 
 void ShellNeighbours::ShowOperationWizard()
@@ -52,9 +54,9 @@ void ShellNeighbours::ChangeCardPassword(int cardId, QWidget *parent)
 {
     QString cardNo;
     if (cardId > 0) {
-        m.member->LoadCard2ByID(cardId);
-        cardNo = m.member->dxMD_MemberCard2.isEmpty() ? QString()
-                                                      : m.member->dxMD_MemberCard2.asString(QStringLiteral("CardNO"));
+        m.members->member().LoadCard2ByID(cardId);
+        cardNo = m.members->member().dxMD_MemberCard2.isEmpty() ? QString()
+                                                      : m.members->member().dxMD_MemberCard2.asString(QStringLiteral("CardNO"));
     }
     cardWindows->ShowChangePassword(cardNo, parent);
 }
@@ -66,8 +68,8 @@ bool ShellNeighbours::UpgraderBusy()
 
 void ShellNeighbours::RunQueueNow(int mode)
 {
-    if (m.backCalc)
-        m.backCalc->RunQueueNow(mode);
+    if (m.backCalcModules)
+        m.backCalcModules->backCalc().RunQueueNow(mode);
 }
 
 void ShellNeighbours::ShowManualUpload(QWidget *parent)

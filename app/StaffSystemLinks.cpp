@@ -1,4 +1,5 @@
 #include "StaffSystemLinks.h"
+#include "BackCalcModules.h"
 
 #include "ProgramModules.h"
 #include "core/sys/TDMSys.h"
@@ -34,8 +35,8 @@ bool EmployeeNeighbours::DistProfile921() { return m.sys->SettingFields().DistPr
 
 void EmployeeNeighbours::SetBackCalcUploadItemTurnover(bool on)
 {
-    if (m.backCalc)
-        m.backCalc->SetUploadEmployeeItemTurnover(on);
+    if (m.backCalcModules)
+        m.backCalcModules->backCalc().SetUploadEmployeeItemTurnover(on);
 }
 
 } // namespace quellix

@@ -1,4 +1,5 @@
 #include "StockFormServicesAdapter.h"
+#include "MemberModules.h"
 
 #include "ProgramModules.h"
 #include "ItemModules.h"
@@ -36,7 +37,7 @@ int StockFormServicesAdapter::QuickPickProduct(const QString &key, QWidget *pare
 
 bool StockFormServicesAdapter::PickCustomer(int &id, QString &code, QString &name, QWidget *parent)
 {
-    const QString chosen = TfrmMemberList::SelectMember(*m_modules.memberForms, true, parent);
+    const QString chosen = TfrmMemberList::SelectMember(*m_modules.members->forms(), true, parent);
     if (chosen.isEmpty())
         return false;
     id = Tvx_StrTools::GetParamValue(chosen, QStringLiteral("MemberID")).toInt();

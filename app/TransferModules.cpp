@@ -1,6 +1,5 @@
 #include "TransferModules.h"
 
-#include "ProgramModules.h"
 #include "StockModules.h"
 
 #include "core/data/Tvx_XMLTools.h"
@@ -67,15 +66,17 @@ QDomDocument TransferRemoteCall::Call(const QString &verb, const QString &params
     }
 }
 
-TransferModules::TransferModules(ProgramModules &modules) : m_modules(modules)
+TransferModules::TransferModules(TDMSys &sys, Tdm_DAO &dao, Tdm_RemoteSvr &remote, Tfm_DisposeWaitDlg &wait,
+                                 StockModules &stock, TDM_Sale &sale, TdmSystemWin &systemWin)
+    : m_stockModules(stock), m_sale(sale)
 {
-    TDMSys *s = modules.sys.get();
-    m_call = std::make_unique<TransferRemoteCall>(*modules.remote, modules.disposeWaitDlg.get());
-    m_stock = std::make_unique<MaterialAllotStock>(modules.stock->material());
-    m_settings = std::make_unique<AllotSettings>(modules.stock->material());
-    m_bills = std::make_unique<TransferBills>(s->ADOConnSQL(), *modules.dao, *m_call, *m_stock, [s] { return s->GetNow(); });
-    m_requests = std::make_unique<TransferRequests>(s->ADOConnSQL(), *modules.dao, *m_call, *m_stock, [s] { return s->GetNow(); });
-    m_prices = std::make_unique<TransferPrices>(s->ADOConnSQL(), *modules.dao, *m_call);
+    TDMSys *s = &sys;
+    m_call = std::make_unique<TransferRemoteCall>(remote, &wait);
+    m_stock = std::make_unique<MaterialAllotStock>(stock.material());
+    m_settings = std::make_unique<AllotSettings>(stock.material());
+    m_bills = std::make_unique<TransferBills>(s->ADOConnSQL(), dao, *m_call, *m_stock, [s] { return s->GetNow(); });
+    m_requests = std::make_unique<TransferRequests>(s->ADOConnSQL(), dao, *m_call, *m_stock, [s] { return s->GetNow(); });
+    m_prices = std::make_unique<TransferPrices>(s->ADOConnSQL(), dao, *m_call);
     TransferServices services;
     services.bills = m_bills.get();
     services.requests = m_requests.get();
@@ -83,7 +84,7 @@ TransferModules::TransferModules(ProgramModules &modules) : m_modules(modules)
     services.settings = m_settings.get();
     services.productFinder = this;
     m_bills->SetPrinter(this);
-    TransferForms::Register(*modules.systemWin, services);
+    TransferForms::Register(systemWin, services);
     // A transfer whose answer was lost, or that a crash cut short, is
     // settled once the event loop runs and the server can be asked.
     m_lifetime = std::make_unique<QObject>();
@@ -97,18 +98,18 @@ void TransferModules::PrintAllotBill(bool allotIn, const QString &code)
 {
     const int type = allotIn ? TDM_Material::AllotIn : TDM_Material::AllotOut;
     QList<int> bills;
-    m_modules.stock->material().FindBillsByOPKey(type, code, bills);
+    m_stockModules.material().FindBillsByOPKey(type, code, bills);
     if (bills.isEmpty())
         throw Exception(QStringLiteral("没有找到要打印的单据!"));
     // Printed straight to the printer, as a stock bill's print command does.
-    m_modules.stock->formServices().PrintStockBill(MaterialBillDocument::TemplateNameOf(type, 0), bills.first(), false, nullptr);
+    m_stockModules.formServices().PrintStockBill(MaterialBillDocument::TemplateNameOf(type, 0), bills.first(), false, nullptr);
 }
 
 int TransferModules::FindProduct(QWidget *parent, QChar letter)
 {
     // The cashier's picker, over the products (item kind 2).
     Tfm_SelectItemTool finder(parent);
-    finder.SetSource(m_modules.sale.get());
+    finder.SetSource(&m_sale);
     return finder.Execute(letter, 2, true);
 }
 

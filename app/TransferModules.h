@@ -12,7 +12,11 @@ namespace quellix {
 
 class AllotSettings;
 class MaterialAllotStock;
-class ProgramModules;
+class StockModules;
+class TDMSys;
+class TDM_Sale;
+class Tdm_DAO;
+class TdmSystemWin;
 class Tdm_RemoteSvr;
 class Tfm_DisposeWaitDlg;
 class TransferBills;
@@ -40,7 +44,8 @@ private:
 class TransferModules : public IProductShortCodeFinder, public IAllotBillPrinter
 {
 public:
-    explicit TransferModules(ProgramModules &modules);
+    TransferModules(TDMSys &sys, Tdm_DAO &dao, Tdm_RemoteSvr &remote, Tfm_DisposeWaitDlg &wait, StockModules &stock,
+                    TDM_Sale &sale, TdmSystemWin &systemWin);
     ~TransferModules() override;
     TransferModules(const TransferModules &) = delete;
     TransferModules &operator=(const TransferModules &) = delete;
@@ -53,7 +58,8 @@ public:
     void PrintAllotBill(bool allotIn, const QString &code) override;
 
 private:
-    ProgramModules &m_modules;
+    StockModules &m_stockModules;
+    TDM_Sale &m_sale;
     // The start-up repair runs only while the modules live.
     std::unique_ptr<QObject> m_lifetime;
     std::unique_ptr<TransferRemoteCall> m_call;

@@ -7,7 +7,12 @@
 namespace quellix {
 
 class EmployeeWageSheet;
-class ProgramModules;
+class MessagingModules;
+class TDMSys;
+class TDM_Employee;
+class TDM_Sale;
+class Tdm_DAO;
+class TdmSystemWin;
 class WagePeriods;
 
 // The wage periods and the wage sheet of a run, over the system, employee,
@@ -17,7 +22,8 @@ class WagePeriods;
 class WageModules : public IWageSheetHost
 {
 public:
-    explicit WageModules(ProgramModules &modules);
+    WageModules(TDMSys &sys, Tdm_DAO &dao, TDM_Employee &employee, TDM_Sale &sale, MessagingModules &messaging,
+                TdmSystemWin &systemWin);
     ~WageModules() override;
     WageModules(const WageModules &) = delete;
     WageModules &operator=(const WageModules &) = delete;
@@ -33,7 +39,9 @@ public:
     void LoadTurnoverGainSections() override;
 
 private:
-    ProgramModules &m_modules;
+    TDMSys &m_sys;
+    Tdm_DAO &m_dao;
+    TdmSystemWin &m_systemWin;
     std::unique_ptr<WagePeriods> m_periods;
     std::unique_ptr<EmployeeWageSheet> m_sheet;
 };

@@ -10,6 +10,10 @@
 #include "core/common/ICommonRemoteCall.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/ProgramHome.h"
+#include "app/BackCalcModules.h"
+#include "app/CardModules.h"
+#include "app/WalletModules.h"
+#include "app/MemberModules.h"
 #include "app/ProgramModules.h"
 #include "reports/Tdm_BackCalc.h"
 #include "shell/desk/TDM_Thread.h"
@@ -161,8 +165,8 @@ TEST_F(ProgramHomeFixture, ModulesArePublishedToTheShellAndWithdrawnAtShutdown)
     EXPECT_TRUE(modules.systemWin->IsRegistered(429));
     // The member layer, which the cashier and the card windows check card
     // passwords through, counts with the program's guard.
-    ASSERT_NE(modules.cardPasswordGuard, nullptr);
-    EXPECT_EQ(&modules.member->PasswordGuard(), modules.cardPasswordGuard.get());
+    ASSERT_NE(modules.members, nullptr);
+    EXPECT_EQ(&modules.members->member().PasswordGuard(), &modules.members->passwordGuard());
     // Run parameters reach the system module through the common services.
     modules.common->SetRunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1"), QStringLiteral("0"));
     EXPECT_EQ(modules.sys->GetRunParameter(QStringLiteral("BackupPackageZip"), QStringLiteral("1")),
@@ -547,7 +551,7 @@ TEST_F(RemoteWiring, PushedHandlersReachTheirModules)
     // The card-operation results go to the back-calculation's check.
     EXPECT_EQ(push.ListenerCount(SIGNAL(CardOperateResultAffirmCome(int))), 1);
     EXPECT_NO_THROW(emit push.CardOperateResultAffirmCome(0));
-    modules.backCalc->WaitCardResultCheck();
+    modules.backCalcModules->backCalc().WaitCardResultCheck();
     // Without real-time payments no coupon data is asked for.
     EXPECT_FALSE(push.AlipayCorrDataReader());
     // Settings row 618 is on unless the shop turned it off.
@@ -645,15 +649,15 @@ namespace quellix::test {
 TEST_F(ProgramHomeFixture, TheMemberDataLayerWorksForTheInstallationsShop)
 {
     createModules();
-    ASSERT_NE(modules.member, nullptr);
+    ASSERT_NE(modules.members, nullptr);
     // The shop's extra records open from their menu number.
     EXPECT_TRUE(modules.systemWin->IsRegistered(613));
-    MemTable &member = modules.member->dxMD_Member;
+    MemTable &member = modules.members->member().dxMD_Member;
     member.append();
     member.setValue(QStringLiteral("Code"), QStringLiteral("0001"));
     member.post();
     QString xml;
-    modules.member->MemberToXml(member, nullptr, xml);
+    modules.members->member().MemberToXml(member, nullptr, xml);
     EXPECT_TRUE(xml.contains(QStringLiteral("<ShopID Value=\"10001\"/>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<CreateTime Value=\"2026-12-14 10:")));
     // The shared card password is a run parameter and needs no server; it
@@ -662,7 +666,7 @@ TEST_F(ProgramHomeFixture, TheMemberDataLayerWorksForTheInstallationsShop)
     const QString hash = TDMSys::MakePasswordHash(QStringLiteral("8888"));
     modules.common->SetRunParam(QStringLiteral("CardCommonPassword"), QString(), hash);
     modules.sys->User().LogOn({QStringLiteral("11"), QStringLiteral("管理员")});
-    EXPECT_TRUE(modules.member->CheckCardPasswordOrCommon(5, QStringLiteral("8888")));
+    EXPECT_TRUE(modules.members->member().CheckCardPasswordOrCommon(5, QStringLiteral("8888")));
 }
 
 TEST_F(ProgramHomeFixture, TheConfiguredCardReaderIsOpenedAndAMadeCardInItStandsForThePassword)
@@ -679,7 +683,7 @@ TEST_F(ProgramHomeFixture, TheConfiguredCardReaderIsOpenedAndAMadeCardInItStands
     EXPECT_TRUE(device.CardPwdProtect);
     // Without a card key of the shop the workstation made its own.
     EXPECT_FALSE(modules.sys->GetSecrets().value(QLatin1String(Secrets::DefaultCardKey), QString()).isEmpty());
-    EXPECT_TRUE(modules.member->CardNeedsPassword(QStringLiteral("8001")));
+    EXPECT_TRUE(modules.members->member().CardNeedsPassword(QStringLiteral("8001")));
 
     MifareCardSimulator &field = modules.devices->machines().Field();
     field.CreateBlankCard(QStringLiteral("c"), 1);
@@ -691,8 +695,8 @@ TEST_F(ProgramHomeFixture, TheConfiguredCardReaderIsOpenedAndAMadeCardInItStands
     ASSERT_TRUE(QTest::qWaitFor([&] { return !device.CardPresent(); }, 20000));
     field.Present(QStringLiteral("c"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.CardValid(); }, 20000));
-    EXPECT_FALSE(modules.member->CardNeedsPassword(QStringLiteral("8001")));
-    EXPECT_TRUE(modules.member->CardNeedsPassword(QStringLiteral("8002")));
+    EXPECT_FALSE(modules.members->member().CardNeedsPassword(QStringLiteral("8001")));
+    EXPECT_TRUE(modules.members->member().CardNeedsPassword(QStringLiteral("8002")));
     modules.Shutdown();
     EXPECT_EQ(Tdm_CardDevice::Instance(), nullptr);
 }
@@ -874,18 +878,18 @@ TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
 {
     createModules();
     modules.WireAndStart();
-    ASSERT_NE(modules.backCalc, nullptr);
-    EXPECT_EQ(modules.backCalc->QueueMode(), 2);
+    ASSERT_NE(modules.backCalcModules, nullptr);
+    EXPECT_EQ(modules.backCalcModules->backCalc().QueueMode(), 2);
     EXPECT_TRUE(modules.systemWin->IsRegistered(601));
     modules.thread->QueueBackCalc(3, QDate(2026, 12, 14));
-    ASSERT_EQ(modules.backCalc->QueueCount(), 1);
-    EXPECT_EQ(modules.backCalc->QueuedTasks().first().type, 4);
+    ASSERT_EQ(modules.backCalcModules->backCalc().QueueCount(), 1);
+    EXPECT_EQ(modules.backCalcModules->backCalc().QueuedTasks().first().type, 4);
     modules.shellServices.closing->RunQueueNow(1);
-    EXPECT_EQ(modules.backCalc->QueueCount(), 0);
+    EXPECT_EQ(modules.backCalcModules->backCalc().QueueCount(), 0);
     modules.settingsServices.SetBackCalcUploadItemTurnover(true);
-    EXPECT_TRUE(modules.backCalc->UploadEmployeeItemTurnover());
+    EXPECT_TRUE(modules.backCalcModules->backCalc().UploadEmployeeItemTurnover());
     modules.shellServices.session->SetCardResultRight(true);
-    EXPECT_TRUE(modules.backCalc->CardResultUserRight);
+    EXPECT_TRUE(modules.backCalcModules->backCalc().CardResultUserRight);
     modules.Shutdown();
 }
 
@@ -913,8 +917,8 @@ TEST_F(ProgramHomeFixture, TheSettingsVisualCardButtonsOpenThePrintersDialogs)
 TEST_F(RemoteWiring, TheWalletModuleIsPublishedAndItsTradeListsAreInTheMenu)
 {
     startWithAccount();
-    ASSERT_NE(modules.alipay, nullptr);
-    EXPECT_EQ(Tdm_Alipay::Instance(), modules.alipay.get());
+    ASSERT_NE(modules.wallet, nullptr);
+    EXPECT_EQ(Tdm_Alipay::Instance(), &modules.wallet->alipay());
     EXPECT_TRUE(modules.systemWin->IsRegistered(617));
     EXPECT_TRUE(modules.systemWin->IsRegistered(618));
     modules.Shutdown();
@@ -927,13 +931,13 @@ TEST_F(RemoteWiring, TheWalletModuleIsPublishedAndItsTradeListsAreInTheMenu)
 TEST_F(ProgramHomeFixture, TheCardDialogsServicesArePublished)
 {
     createModules();
-    ASSERT_NE(modules.cardIssueForms, nullptr);
-    EXPECT_EQ(modules.cardIssueForms->customer.member, modules.member.get());
-    EXPECT_EQ(modules.cardIssueForms->dao, modules.dao.get());
-    EXPECT_TRUE(modules.cardIssueForms->rules->Settings().AmountsMayDiffer);
+    ASSERT_NE(modules.cards, nullptr);
+    EXPECT_EQ(modules.cards->issueForms()->customer.member, &modules.members->member());
+    EXPECT_EQ(modules.cards->issueForms()->dao, modules.dao.get());
+    EXPECT_TRUE(modules.cards->issueForms()->rules->Settings().AmountsMayDiffer);
     modules.common->SetRunParam(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QString(), QStringLiteral("false"));
-    EXPECT_FALSE(modules.cardIssueForms->rules->Settings().AmountsMayDiffer);
-    EXPECT_EQ(modules.cardIssueForms->rules->DefCardEmpGainType(), 1);
+    EXPECT_FALSE(modules.cards->issueForms()->rules->Settings().AmountsMayDiffer);
+    EXPECT_EQ(modules.cards->issueForms()->rules->DefCardEmpGainType(), 1);
     modules.Shutdown();
 }
 
@@ -963,8 +967,8 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
         EXPECT_TRUE(filled) << name;
     // What the slots open is there, so none of them answers "not provided".
     EXPECT_NE(modules.items, nullptr);
-    EXPECT_TRUE(bool(modules.showCardAccountHistory));
-    ASSERT_NE(modules.memberForms, nullptr);
+    EXPECT_NE(modules.cards, nullptr);
+    ASSERT_NE(modules.members->forms(), nullptr);
     EXPECT_TRUE(modules.memberFormLinks->HasExtraRecords());
     ASSERT_NE(modules.devices, nullptr);
     EXPECT_FALSE(s.visualCard->Enabled());
@@ -996,7 +1000,7 @@ TEST_F(ProgramHomeFixture, ThePrintingServiceIsPublishedAndTheMemberLayerFillsTh
 
     modules.sys->ADOConnSQL().exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, vhrMemberCardNO, intSaleType, "
                                                   "decAccountMoney, decFUNDMoney) values ('CZ000031', 'K8001', 1, 500, 500)"));
-    ASSERT_TRUE(modules.member->OpenSaveMoneyBillPrint(int(modules.sys->ADOConnSQL().lastInsertId())));
+    ASSERT_TRUE(modules.members->member().OpenSaveMoneyBillPrint(int(modules.sys->ADOConnSQL().lastInsertId())));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(m_home + QStringLiteral("deposit.pdf"));
@@ -1023,7 +1027,7 @@ TEST_F(ProgramHomeFixture, TheServiceChargeRunIsInTheMenuAndAskedAfterLogInWhenT
     MessageService::Script script;
     modules.shellServices.session->AskServiceChargeDeduct();
     EXPECT_TRUE(script.texts().isEmpty());
-    modules.memberController->SetAutoDeductServiceCharge(true);
+    modules.members->controller().SetAutoDeductServiceCharge(true);
     script.answer(MessageService::Answer::No);
     modules.shellServices.session->AskServiceChargeDeduct();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("马上操作会员卡扣除服务费吗 ?")});
@@ -1185,12 +1189,12 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
     } cases[] = {
         {[](ProgramModules &m) { m.shellNeighbours.upload.uploader = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
         {[](ProgramModules &m) { m.desk->sms = nullptr; }, QStringLiteral("短信(ISMSSendQueueScreens)")},
-        {[](ProgramModules &m) { m.memberForms->sms = nullptr; }, QStringLiteral("会员管理(IMemberSMS)")},
-        {[](ProgramModules &m) { m.cardIssueForms->issue.context = nullptr; },
+        {[](ProgramModules &m) { m.members->forms()->sms = nullptr; }, QStringLiteral("会员管理(IMemberSMS)")},
+        {[](ProgramModules &m) { m.cards->issueForms()->issue.context = nullptr; },
          QStringLiteral("会员卡管理(issue.context)")},
         {[](ProgramModules &m) { m.shellNeighbours.cardWindows = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
         // A commission split is never set up without its money.
-        {[](ProgramModules &m) { m.cardIssueForms->gainCalculator = nullptr; }, QStringLiteral("会员卡管理(gainCalculator)")},
+        {[](ProgramModules &m) { m.cards->issueForms()->gainCalculator = nullptr; }, QStringLiteral("会员卡管理(gainCalculator)")},
     };
     for (const auto &c : cases) {
         c.remove(modules);

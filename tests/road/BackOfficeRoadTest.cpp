@@ -118,7 +118,7 @@ TEST_F(BackOfficeRoad, TheReminderListRefreshesWithTodaysReminder)
                       {QStringLiteral("dtmCreateTime"), FieldType::DateTime}});
     remind.open();
     remind.appendRecord({0, member, 0, modules.sys->GetNow(), 0, QStringLiteral("王芳您好，今天是护理的日子"), modules.sys->GetNow()});
-    ASSERT_GT(modules.member->SaveMemberRemind(remind), 0) << said(script);
+    ASSERT_GT(modules.members->member().SaveMemberRemind(remind), 0) << said(script);
 
     int rows = -1;
     QStringList categories;

@@ -269,7 +269,7 @@ TEST_F(ManagerRoad, TheAdministratorAddsChangesAndDeletesACustomer)
 
         // 修改: the editor is not read-only for the administrator; Esc
         // without a change closes at once.
-        ASSERT_TRUE(modules.member->dxMD_Member.locate(QStringLiteral("Name"), QStringLiteral("李娜")));
+        ASSERT_TRUE(modules.members->member().dxMD_Member.locate(QStringLiteral("Name"), QStringLiteral("李娜")));
         list->Refresh();
         bool editable = false;
         onNextModal<TfrmMemberInfo>([&](TfrmMemberInfo *editor) {
@@ -342,7 +342,7 @@ TEST_F(ManagerRoad, TheAccountHistoryListsEveryBookingDownToTheCardsBalance)
     // withdrawal: its booking is kept apart from the ledger's.
     double fromPaid = 0;
     QString cause;
-    ASSERT_GT(modules.member->AccountConsume(card, 0, 10, QStringLiteral("XS0001"), QString(), false, fromPaid, cause), 0)
+    ASSERT_GT(modules.members->member().AccountConsume(card, 0, 10, QStringLiteral("XS0001"), QString(), false, fromPaid, cause), 0)
         << cause.toStdString();
     withdraw(QStringLiteral("8602"), QStringLiteral("200"), script);
     ASSERT_EQ(serverCard(card).first, 1390) << script.texts().join('|').toStdString();
@@ -350,7 +350,7 @@ TEST_F(ManagerRoad, TheAccountHistoryListsEveryBookingDownToTheCardsBalance)
     QStringList kinds, balances, times;
     onNextModal<TfrmMemberCardList>([&](TfrmMemberCardList *list) {
         const auto closeList = qScopeGuard([list] { list->reject(); });
-        ASSERT_TRUE(modules.member->dxMD_MemberCard.locate(QStringLiteral("ID"), card));
+        ASSERT_TRUE(modules.members->member().dxMD_MemberCard.locate(QStringLiteral("ID"), card));
         onNextModal<TfmCardAccountHistory>([&](TfmCardAccountHistory *history) {
             auto *grid = history->findChild<QTableWidget *>(QStringLiteral("grdDetails"));
             shot(*history, "manager-road-history");
@@ -397,7 +397,7 @@ TEST_F(ManagerRoad, TheCardWindowsShowTheirFieldsWholeAndTheBalancesAfterAnOpera
         const auto closeList = qScopeGuard([list] { list->reject(); });
         QApplication::processEvents();
         shot(*list, "manager-road-card-list");
-        ASSERT_TRUE(modules.member->dxMD_MemberCard.locate(QStringLiteral("ID"), card));
+        ASSERT_TRUE(modules.members->member().dxMD_MemberCard.locate(QStringLiteral("ID"), card));
         // The card dialog of an existing card.
         onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
             QApplication::processEvents();
@@ -478,7 +478,7 @@ TEST_F(ManagerRoad, TheCardWindowsShowTheirFieldsWholeAndTheBalancesAfterAnOpera
 
     // A type with a long name beside the short one.
     {
-        CardTypeEditing editing(*modules.member, modules.sys->ShopID());
+        CardTypeEditing editing(modules.members->member(), modules.sys->ShopID());
         editing.StartNew(1);
         editing.Apply({{QStringLiteral("Name"), QStringLiteral("钻石VIP会员至尊年卡")}, {QStringLiteral("Discount"), 0.8}});
         int id = 0;
@@ -507,7 +507,7 @@ TEST_F(ManagerRoad, TheCardWindowsShowTheirFieldsWholeAndTheBalancesAfterAnOpera
 TEST_F(ManagerRoad, ThePointsEditorShowsTheCurrentPoints)
 {
     for (const double current : {0.0, 12.5}) {
-        TfrmCentEdit editor(*modules.memberController, 1, QStringLiteral("8604"), current, QStringLiteral("金卡"),
+        TfrmCentEdit editor(modules.members->controller(), 1, QStringLiteral("8604"), current, QStringLiteral("金卡"),
                             QStringLiteral("赵敏"));
         EXPECT_DOUBLE_EQ(editor.NewCent()->value(), current);
         EXPECT_EQ(editor.NewCent()->text().toDouble(), current);

@@ -5,6 +5,7 @@
 // server as a process of its own on a free port, and the program's modules
 // created, wired and started as main() does, with the demo's administrator
 // logged on.
+#include "app/MemberModules.h"
 #include "app/ProgramModules.h"
 #include "app/StockModules.h"
 #include "cards/CardTypeEditing.h"
@@ -245,8 +246,8 @@ protected:
 
     int createCardType()
     {
-        modules.member->LoadCardTypeList();
-        CardTypeEditing editing(*modules.member, modules.sys->ShopID());
+        modules.members->member().LoadCardTypeList();
+        CardTypeEditing editing(modules.members->member(), modules.sys->ShopID());
         editing.StartNew(1);
         editing.Apply({{QStringLiteral("Name"), QStringLiteral("金卡")}, {QStringLiteral("Discount"), 1.0}});
         EXPECT_FALSE(editing.Validate(1, 0).has_value());
@@ -268,7 +269,7 @@ protected:
     int issueCard(int cardType, const QString &cardNo, double paid, double credited,
                   const QList<QPair<QString, QString>> &memberFields)
     {
-        MemTable &m = modules.member->dxMD_Member;
+        MemTable &m = modules.members->member().dxMD_Member;
         if (!m.isActive())
             m.open();
         m.append();
@@ -279,7 +280,7 @@ protected:
             memberName = field == QLatin1String("Name") ? value : memberName;
         }
         m.post();
-        const int member = modules.member->InsertMember(m, nullptr);
+        const int member = modules.members->member().InsertMember(m, nullptr);
         EXPECT_GT(member, 0);
         // The program's user and clock; nothing queued, no notice, no wallet.
         struct IssueContext : ICardIssueContext, ICardFaceToFacePay
@@ -300,7 +301,7 @@ protected:
         MemberCardIssue::Services s;
         s.context = &context;
         s.wallet = &context;
-        MemberCardIssue issue(*modules.member, *modules.dao, db(), s, {});
+        MemberCardIssue issue(modules.members->member(), *modules.dao, db(), s, {});
         MemberCardIssue::Request r;
         r.SaleType = MemberCardIssue::MoneyCard;
         r.MemberID = member;

@@ -115,7 +115,8 @@ TEST_F(TransferRoad, ATransferCutShortIsSettledWhenTheTransfersStart)
         tx.commit();
     }
     EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 19);
-    TransferModules restarted(modules);
+    TransferModules restarted(*modules.sys, *modules.dao, *modules.remote, *modules.disposeWaitDlg, *modules.stock, *modules.sale,
+                              *modules.systemWin);
     EXPECT_TRUE(QTest::qWaitFor([&] { return local(QStringLiteral("select count(*) from Material_AllotJournal")).toInt() == 0; },
                                 20000));
     EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 20);

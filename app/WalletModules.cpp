@@ -1,34 +1,30 @@
-// The wallet payments at start-up: the trade module over the main
-// connection, its notifications and the shop's coupons from the push side,
-// and the trade lists (617, 618) behind an administrator's authorisation.
-#include "PaymentModules.h"
-#include "ProgramModules.h"
+#include "WalletModules.h"
 
 #include "CommonRemoteCallAdapter.h"
+#include "PaymentModules.h"
 
 #include "core/common/Tdm_Common.h"
-#include "core/tools/Exceptions.h"
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_DAO.h"
+#include "payment/BillMultiPay.h"
 #include "payment/wallet/Tdm_Alipay.h"
 #include "payment/wallet/ui/WalletForms.h"
 #include "remote/RemoteSvrPush.h"
 #include "shell/TdmSystemWin.h"
-#include "shell/TfrmInputPSW.h"
 
-#include <QApplication>
 #include <QDomDocument>
 
 namespace quellix {
 
-void ProgramModules::CreateWalletModules(RemoteSvrPush &push)
+WalletModules::WalletModules(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, CommonRemoteCallAdapter &remoteCall,
+                             RemoteSvrPush &push, const ShellServices &shell, TdmSystemWin &systemWin)
+    : m_push(push)
 {
-    TDMSys *s = sys.get();
-    Tdm_Common *c = common.get();
+    Tdm_Common *c = &common;
     RemoteSvrPush *p = &push;
-    walletContext = std::make_unique<WalletContext>(*c, push);
-    alipay = std::make_unique<Tdm_Alipay>(s->ADOConnSQL(), *dao, *remoteCall, *walletContext);
-    Tdm_Alipay::SetInstance(alipay.get());
+    m_context = std::make_unique<WalletContext>(common, push);
+    m_alipay = std::make_unique<Tdm_Alipay>(sys.ADOConnSQL(), dao, remoteCall, *m_context);
+    Tdm_Alipay::SetInstance(m_alipay.get());
 
     // Coupons are asked for only while the shop takes real-time payments.
     // They come on the basic-information thread and are stored on the GUI
@@ -60,24 +56,28 @@ void ProgramModules::CreateWalletModules(RemoteSvrPush &push)
                     Qt::QueuedConnection);
             }
         };
-        push.SetAlipayCorrDataReader(std::make_shared<CouponReader>(alipay.get(), p));
+        push.SetAlipayCorrDataReader(std::make_shared<CouponReader>(m_alipay.get(), p));
     }
 
-    walletVoidConsent = std::make_unique<WalletVoidConsent>(shellServices, *s);
-    WalletForms::Register(*systemWin, *alipay, *walletVoidConsent);
+    m_voidConsent = std::make_unique<WalletVoidConsent>(shell, sys);
+    WalletForms::Register(systemWin, *m_alipay, *m_voidConsent);
+
+    // The whole-bill wallet payment every cashier payment takes.
+    m_billTrades = std::make_unique<WalletBillTrades>(dao);
+    BillMultiPay::SetDefaultTrades(m_billTrades.get());
 }
 
-void ProgramModules::FreeWalletModules()
+WalletModules::~WalletModules()
 {
-    if (!alipay)
-        return;
-    if (remotePush) {
-        remotePush->SetAlipayCorrDataReader(nullptr);
-        remotePush->UnsubscribeToShopNotify(&Tdm_Alipay::NotifyReceived);
-    }
-    if (Tdm_Alipay::Instance() == alipay.get())
+    m_push.SetAlipayCorrDataReader(nullptr);
+    m_push.UnsubscribeToShopNotify(&Tdm_Alipay::NotifyReceived);
+    if (Tdm_Alipay::Instance() == m_alipay.get())
         Tdm_Alipay::SetInstance(nullptr);
-    alipay.reset();
+    m_alipay.reset();
+    BillMultiPay::SetDefaultTrades(nullptr);
+    m_billTrades.reset();
+    m_voidConsent.reset();
+    m_context.reset();
 }
 
 } // namespace quellix

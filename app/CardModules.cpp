@@ -1,0 +1,165 @@
+#include "CardModules.h"
+
+#include "CardBillPrinter.h"
+#include "CardIssueRules.h"
+#include "CardListScreens.h"
+#include "CardOperationNeighbours.h"
+#include "CardOperationScreens.h"
+#include "CardOperationSettings.h"
+#include "CardTypeNeighbours.h"
+#include "CommonRemoteCallAdapter.h"
+#include "DaoCommonAdapter.h"
+#include "MemberModules.h"
+#include "ServiceChargeNeighbours.h"
+#include "ShellNeighbours.h"
+
+#include "cards/CardOperationServices.h"
+#include "cards/CardStores.h"
+#include "cards/CentConvertGiftExchange.h"
+#include "cards/ServiceChargeRecords.h"
+#include "cards/ui/CardIssueFormServices.h"
+#include "cards/ui/CardListForms.h"
+#include "cards/ui/CardListServices.h"
+#include "cards/ui/CardOperationForms.h"
+#include "cards/ui/CardsForms.h"
+#include "cards/ui/ServiceChargeFormServices.h"
+#include "cards/ui/ServiceChargeForms.h"
+#include "cards/ui/TfmCardAccountHistory.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/common/Tdm_Common.h"
+#include "core/sys/TDMSys.h"
+#include "data_access/Tdm_DAO.h"
+#include "members/TDM_Member.h"
+#include "members/TMemberController.h"
+#include "members/ui/MemberFormServices.h"
+#include "platform/FingerprintEnroll.h"
+#include "sale/TDM_Sale.h"
+#include "sale/print/TDMBillPrint.h"
+#include "shell/TdmSystemWin.h"
+
+namespace quellix {
+
+CardModules::CardModules(const Neighbours &n)
+{
+    TDMSys &s = n.sys;
+    // The card-type screens (308) over the member module's card types, the
+    // card-account client's deposit modes and the generic call.
+    m_operationNeighbours = std::make_unique<CardOperationNeighbours>(s, n.daoCommon, n.thread, n.sale, n.accounts, n.dao);
+    m_availableCards = std::make_unique<AvailableCardNeighbours>(n.remoteCall, n.accounts, n.uploads, s);
+    m_stores = std::make_unique<CardStores>(s.ADOConnSQL());
+    CardTypeServices cards;
+    cards.member = &n.members.member();
+    cards.dao = &n.dao;
+    cards.stores = m_stores.get();
+    m_typeNeighbours = std::make_unique<CardTypeNeighbours>(s, n.remote, n.remoteCall, n.uploads, n.accounts, n.sale);
+    cards.server = m_typeNeighbours.get();
+    cards.shop = m_typeNeighbours.get();
+    cards.context = &n.common;
+    CardsForms::Register(n.systemWin, cards);
+
+    // The card dialog: new cards with their first deposit over the member
+    // data layer, the card-account client's deposit modes, the
+    // recalculation queue and the administrator's consent.
+    auto forms = std::make_shared<CardIssueFormServices>();
+    forms->customer = *n.members.forms();
+    forms->cardTypes = cards;
+    forms->dao = &n.dao;
+    forms->user = &s;
+    m_issueRules = std::make_unique<CardIssueRules>(s, n.daoCommon, n.members, n.accounts, n.thread, n.shell, n.employee);
+    forms->rules = m_issueRules.get();
+    forms->issue.context = m_issueRules.get();
+    // The wallet module is made later in the start-up: each call finds it.
+    forms->issue.wallet = m_operationNeighbours.get();
+    forms->gainCalculator = &n.gains;
+    m_issueForms = forms;
+
+    // The service-charge run (334): the card verbs through the generic call,
+    // the shop's record of each charge through the data access object under
+    // the database lock, the notice SMS through the SMS client, and the
+    // question after log-in that the member settings switch on.
+    ServiceChargeFormServices charges;
+    m_serviceChargeNeighbours = std::make_unique<ServiceChargeNeighbours>(n.remote, n.remoteCall, n.dao, s, n.messaging);
+    charges.neighbours = m_serviceChargeNeighbours.get();
+    charges.wait = &n.wait;
+    charges.context = &n.common;
+    m_serviceChargeRecords = std::make_unique<ServiceChargeRecords>(s.ADOConnSQL());
+    charges.records = m_serviceChargeRecords.get();
+    ServiceChargeForms::Register(n.systemWin, charges);
+    n.shellNeighbours.serviceCharges = charges;
+
+    CreateOperationWindows(n);
+    CreateCardList(n);
+}
+
+// Freed with the program's module set, after the members, the cashier's
+// module and the shell they point at; none of them calls out as it goes.
+CardModules::~CardModules() = default;
+
+void CardModules::CreateOperationWindows(const Neighbours &n)
+{
+    // The card-operation window (deposit, withdrawal, loss, activation,
+    // change, return, password) and the password reset over the member
+    // module, the card-account client and the shop's settings.
+    TDMSys &s = n.sys;
+    CardOperationServices ops;
+    MemberCardManageServices &m = ops.manage;
+    m.member = &n.members.member();
+    m.accounts = &n.accounts;
+    m.controller = &n.members.controller();
+    m.dao = &n.dao;
+    m.context = m_operationNeighbours.get();
+    m.wallet = m_operationNeighbours.get();
+    ops.stores = m_stores.get();
+    m_operationSettings = std::make_unique<CardOperationSettings>(s, n.dao, n.members.member(), n.sale);
+    ops.payModes = m_operationSettings.get();
+    ops.settings = m_operationSettings.get();
+
+    // The deposit's commission split with the cashier's calculators and the
+    // shop's switches, the card list as a picker, the fingerprint search of
+    // members, the points page's exchange of points for gifts and the
+    // printing of the card bills.
+    ops.gainCalculator = &n.gains;
+    ops.gains = m_operationNeighbours.get();
+    CardListServices list;
+    list.member = &n.members.member();
+    list.controller = &n.members.controller();
+    list.gifts = &n.members.gifts();
+    list.user = &s;
+    m_operationScreens = std::make_unique<CardOperationScreens>(s, n.members.forms(), list, n.shell, n.memberEnroll);
+    ops.screens = m_operationScreens.get();
+    // The points page exchanges over the program's gift catalogue; one
+    // exchange serves, as the windows are modal.
+    m_giftExchange = std::make_unique<CentConvertGiftExchange>(s.ADOConnSQL(), n.members.controller(), *m_operationNeighbours);
+    ops.gifts = m_giftExchange.get();
+    ops.catalogue = &n.members.gifts();
+    // The printing service was made before the card modules.
+    m_billPrinter = std::make_unique<CardBillPrinter>(n.billPrint, n.members.member());
+    ops.printer = m_billPrinter.get();
+
+    m_operationWindows = CardOperationForms::Register(n.systemWin, std::move(ops));
+    // The card-password prompt's "改密码".
+    n.shellNeighbours.cardWindows = m_operationWindows.get();
+}
+
+void CardModules::CreateCardList(const Neighbours &n)
+{
+    // The card list (302, 803) with its points commands, the gift catalogue
+    // (801), the card account history and the special-operation history
+    // (335), opening the member card dialog and the card-operation window.
+    CardListServices list;
+    list.member = &n.members.member();
+    list.controller = &n.members.controller();
+    list.gifts = &n.members.gifts();
+    list.user = &n.sys;
+    m_listScreens = std::make_unique<CardListScreens>(n.members.forms(), *m_operationWindows, *m_operationNeighbours);
+    list.screens = m_listScreens.get();
+    list.remote = &n.remoteCall;
+    CardListForms::Register(n.systemWin, list);
+}
+
+void CardModules::ShowCardAccountHistory(int cardId, QWidget *parent)
+{
+    TfmCardAccountHistory::ShowCardAccountHistory(*m_operationNeighbours, cardId, parent);
+}
+
+} // namespace quellix
