@@ -100,7 +100,6 @@ public:
     // The guest kind chosen on screen (1 to 4): the commission keys follow
     // it even before the header takes it.
     void SetChosenBuyerType(int kind) { m_chosenBuyerType = kind; }
-    int ChosenBuyerType() const { return m_chosenBuyerType; }
 
     // ---- the bound card ----------------------------------------------------------------
     const CashierCard &Card() const { return m_card; }
