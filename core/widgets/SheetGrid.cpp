@@ -9,6 +9,8 @@
 #include <QPrinter>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace quellix {
 
 namespace {
@@ -35,6 +37,15 @@ SheetGrid::SheetGrid(QWidget *parent) : QTableView(parent), m_model(new SheetGri
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(22);
+    // Filled again, the grid has no current cell: those who follow it hear so.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_currentBeforeReset = {currentIndex().row(), currentIndex().column()};
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        const auto [row, column] = std::exchange(m_currentBeforeReset, {-1, -1});
+        if (row >= 0)
+            emit currentCellChanged(-1, -1, row, column);
+    });
 }
 
 QString SheetGrid::Money(const QVariant &v)

@@ -115,6 +115,8 @@ private:
     // grid's left edge, scrolled down with it.
     QTableView *m_frozen = nullptr;
     int m_frozenCount = 0;
+    // The current cell (row, column) while the model is filled again.
+    std::pair<int, int> m_currentBeforeReset{-1, -1};
 };
 
 } // namespace quellix

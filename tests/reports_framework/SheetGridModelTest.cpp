@@ -93,6 +93,14 @@ TEST(SheetGridModel, CellsFooterAndTitlesReadFromTheKeptRows)
     grid.SetColumnTitle(QStringLiteral("money"), QStringLiteral("收入|金额"));
     EXPECT_EQ(titles.count(), 1);
     EXPECT_EQ(grid.ColumnTitle(3), QStringLiteral("收入\n金额"));
+    // Filled again, the grid has no current cell and says so.
+    grid.setCurrentCell(1, 2);
+    EXPECT_EQ(grid.currentRow(), 1);
+    QSignalSpy moved(&grid, &SheetGrid::currentCellChanged);
+    grid.Fill(sample(), true);
+    EXPECT_EQ(grid.currentRow(), -1);
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved[0], (QVariantList{-1, -1, 1, 2}));
     // Emptied, the grid keeps its columns and shows no rows.
     grid.Clear();
     EXPECT_EQ(m->rowCount(), 0);
