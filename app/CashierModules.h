@@ -1,6 +1,5 @@
 #pragma once
 
-#include "cards/UMemberCardTypeDiscountSet.h"
 #include "sale/print/TDMBillPrint.h"
 #include "sale/ui/SaleBillServices.h"
 
@@ -8,12 +7,30 @@
 
 namespace quellix {
 
-class ProgramModules;
+class CardModules;
+class FingerprintModules;
+class ItemModules;
+class MemberModules;
+class PaymentModules;
+class SettlementModules;
+class TDMSys;
+class TDM_Material;
+class TDM_Model_SysUser;
+class TDM_Sale;
 class TDM_VisualCard;
+class Tdm_AccountMgr;
+class Tdm_Arrange;
+class Tdm_Common;
+class Tdm_DAO;
+class Tdm_RemoteSvr;
+class TdmSystemWin;
+class UMemberCardTypeDiscountSet;
+struct ShellServices;
 
-// The cashier window's interfaces over the run's module graph; each method
-// reads its module when called, so the graph may still be growing when the
-// adapter is made. The modules own it.
+// The cashier window's interfaces over the modules start-up built before
+// the cashier: the system and shell, the member and card windows, the
+// remote module, fingerprints, items, the visual-card printer, the package
+// card payment and the receipt printer.
 class CashierServicesAdapter final : public ICashierSystem,
                                      public ICashierShell,
                                      public ICashierMembers,
@@ -26,10 +43,24 @@ class CashierServicesAdapter final : public ICashierSystem,
                                      public ICashierPayForms,
                                      public ICashierReceipts
 {
-    ProgramModules &m;
-
 public:
-    explicit CashierServicesAdapter(ProgramModules &modules);
+    struct Neighbours
+    {
+        TDMSys &sys;
+        TDM_Model_SysUser &sysUser;
+        // The password prompt's services.
+        const ShellServices &shell;
+        TdmSystemWin &systemWin;
+        MemberModules &members;
+        CardModules &cards;
+        Tdm_RemoteSvr &remote;
+        FingerprintModules &fingerprint;
+        ItemModules &items;
+        TDM_VisualCard &visualCard;
+        PaymentModules &payments;
+        TDMBillPrint &billPrint;
+    };
+    explicit CashierServicesAdapter(const Neighbours &n) : m(n) {}
 
     QString RunParam(const QString &name, const QString &defaultValue) override;
     QDateTime Now() override;
@@ -98,24 +129,21 @@ public:
     void PrintSaleReceipt(int billId) override;
     void RenderSaleReceipt(int billId, QPagedPaintDevice &device) override;
 
-    // Dispatch answers Enabled() too, so it is a part of its own.
-    class Dispatch final : public ICashierDispatch
-    {
-    public:
-        explicit Dispatch(ProgramModules &modules);
-        bool Enabled() override;
-        bool CompleteOnSettle() override;
+private:
+    Neighbours m;
+};
 
-    private:
-        ProgramModules &m;
-    };
-    Dispatch dispatch{m};
-
-    // The card types' item discounts, over the main connection.
-    std::unique_ptr<UMemberCardTypeDiscountSet> cardTypeDiscounts;
+// Dispatch answers Enabled() too, so it is a part of its own: the dispatch
+// module's options.
+class CashierDispatch final : public ICashierDispatch
+{
+public:
+    explicit CashierDispatch(Tdm_Arrange &arrange) : m_arrange(arrange) {}
+    bool Enabled() override;
+    bool CompleteOnSettle() override;
 
 private:
-    TDM_VisualCard &visual();
+    Tdm_Arrange &m_arrange;
 };
 
 // What printing takes from the run: the common module's run parameters, the
@@ -123,18 +151,49 @@ private:
 class BillPrintHost final : public TDMBillPrint::Host
 {
 public:
-    explicit BillPrintHost(ProgramModules &modules) : m(modules) {}
+    BillPrintHost(Tdm_Common &common, TDMSys &sys) : m_common(common), m_sys(sys) {}
     QString GetRunParam(const QString &name, const QString &defaultValue) override;
     void SetRunParam(const QString &name, const QString &defaultValue, const QString &value) override;
     void Log(const QString &text) override;
     QString PayModeName(int payMode) override;
 
 private:
-    ProgramModules &m;
+    Tdm_Common &m_common;
+    TDMSys &m_sys;
 };
 
-// The cashier window's services over the run's module graph; the adapter
-// is made once, on the first call.
-SaleBillServices MakeSaleBillServices(ProgramModules &modules);
+// The cashier of a run: its window in the old (501) and new style (508),
+// the hand tags (214) and the void history (616), declared under their
+// function numbers here, over the cashier's data module, its settlement and
+// every module the window reaches; made once the card windows and the
+// visual-card printer exist.
+class CashierModules
+{
+public:
+    struct Neighbours
+    {
+        CashierServicesAdapter::Neighbours window;
+        Tdm_DAO &dao;
+        Tdm_AccountMgr &accounts;
+        TDM_Sale &sale;
+        TDM_Material &stock;
+        Tdm_Arrange &arrange;
+        SettlementModules &settlements;
+    };
+    explicit CashierModules(const Neighbours &n);
+    ~CashierModules();
+    CashierModules(const CashierModules &) = delete;
+    CashierModules &operator=(const CashierModules &) = delete;
+
+    // What the cashier's windows are opened with.
+    const SaleBillServices &Services() const { return m_services; }
+
+private:
+    CashierServicesAdapter m_adapter;
+    CashierDispatch m_dispatch;
+    // The card types' item discounts, over the main connection.
+    std::unique_ptr<UMemberCardTypeDiscountSet> m_cardTypeDiscounts;
+    SaleBillServices m_services;
+};
 
 } // namespace quellix

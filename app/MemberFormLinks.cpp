@@ -78,7 +78,7 @@ void MemberFormLinks::ShowCreditAccount(int memberId, const QString &memberName,
                                         QWidget *parent)
 {
     TMemberController *c = &m_m.members->controller();
-    Tfm_MemberCreditAccountDetails::Execute(MakePayFormServices(m_m), memberId, printBill, memberName,
+    Tfm_MemberCreditAccountDetails::Execute(m_m.payments->Forms(), memberId, printBill, memberName,
                                             [c](const QDate &date) { c->OnWithdrawalBackCalc(date); }, canRepay, parent);
 }
 

@@ -1,6 +1,5 @@
 #include "PaymentModules.h"
 
-#include "ProgramModules.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
@@ -41,44 +40,42 @@ void WalletContext::SubscribeToShopNotify(Tdm_Alipay &alipay, bool subscribe)
         m_push.UnsubscribeToShopNotify(&Tdm_Alipay::NotifyReceived);
 }
 
-PayFormServicesAdapter::PayFormServicesAdapter(ProgramModules &modules) : m(modules) {}
-
 QString PayFormServicesAdapter::AccountDetails(int member)
 {
-    return m.remote->MemberCredit_AccountDetails(member);
+    return m_remote.MemberCredit_AccountDetails(member);
 }
 
 int PayFormServicesAdapter::BackMoney(int member, const QString &code, const QString &payModes, int payMode, double money,
                                       const QDate &billDate)
 {
-    return m.accountMgr->MemberCreditBackMoney(member, code, payModes, 0, payMode, money, billDate);
+    return m_accounts.MemberCreditBackMoney(member, code, payModes, 0, payMode, money, billDate);
 }
 
 void PayFormServicesAdapter::EnsureAccount(int member)
 {
-    m.dao->GetMemberCreditAccountId(member);
+    m_dao.GetMemberCreditAccountId(member);
 }
 
 QString PayFormServicesAdapter::NewRepayBillCode()
 {
     QString code;
-    m.dao->GetNewCreditRepayBillCode(code);
+    m_dao.GetNewCreditRepayBillCode(code);
     return code;
 }
 
 void PayFormServicesAdapter::RepayPayModes(PickList &list, bool alipayWhole, bool weChatWhole)
 {
-    m.dao->GetRepayPayModeList(list, alipayWhole, weChatWhole);
+    m_dao.GetRepayPayModeList(list, alipayWhole, weChatWhole);
 }
 
 int PayFormServicesAdapter::MemberTotal(const QString &lookUp)
 {
-    return m.remote->GetMemberTotalRecordsByLookUp(0, lookUp);
+    return m_remote.GetMemberTotalRecordsByLookUp(0, lookUp);
 }
 
 QString PayFormServicesAdapter::MemberPage(const QString &lookUp, int first, int rows)
 {
-    return m.remote->GetMemberByLookUp(0, lookUp, first, rows);
+    return m_remote.GetMemberByLookUp(0, lookUp, first, rows);
 }
 
 // The member choice of credit offers no fingerprint search: hidden, and
@@ -93,7 +90,8 @@ int PayFormServicesAdapter::MemberByFingerprint(QWidget *)
     return 0;
 }
 
-// The wallet module is made later in the start-up: each call finds it.
+// The wallet's trade windows find its module, made later in the
+// start-up, when they open.
 int PayFormServicesAdapter::Charge(int kind, double money, double beforePreferent, bool coupons, QWidget *parent)
 {
     return WalletForms::Charge(kind, money, beforePreferent, coupons, parent);
@@ -107,39 +105,32 @@ void PayFormServicesAdapter::Refund(int tradeId, int, QWidget *parent)
 
 void PayFormServicesAdapter::Link(int tradeId, int billKind, int billId)
 {
-    m.dao->BindTradeToBill(tradeId, billKind, billId);
+    m_dao.BindTradeToBill(tradeId, billKind, billId);
 }
 
 QString PayFormServicesAdapter::RunParam(const QString &name, const QString &defaultValue)
 {
-    return m.sys->GetRunParameter(name, defaultValue);
+    return m_sys.GetRunParameter(name, defaultValue);
 }
 
 QDate PayFormServicesAdapter::BusinessToday()
 {
-    return m.common->GetBusinessToday();
+    return m_common.GetBusinessToday();
 }
 
 QDateTime PayFormServicesAdapter::Now()
 {
-    return m.common->GetNow();
+    return m_common.GetNow();
 }
 
 QString PayFormServicesAdapter::SysInfo(const QString &key)
 {
-    return m.common->GetSysInfo(key);
+    return m_common.GetSysInfo(key);
 }
 
-PayFormServicesAdapter &PayFormAdapter(ProgramModules &m)
+PayFormServices PaymentModules::Forms()
 {
-    if (!m.payFormServices)
-        m.payFormServices = std::make_unique<PayFormServicesAdapter>(m);
-    return *m.payFormServices;
-}
-
-PayFormServices MakePayFormServices(ProgramModules &m)
-{
-    PayFormServicesAdapter *a = &PayFormAdapter(m);
+    PayFormServicesAdapter *a = &m_adapter;
     PayFormServices s;
     s.credit = a;
     s.members = a;
@@ -155,71 +146,63 @@ constexpr int kPackageItemTable = 46;
 
 // ---- the package-card item payment ---------------------------------------------------
 
-CardSpecifyPayServices PayFormServicesAdapter::CardSpecifyServices()
-{
-    CardSpecifyPayServices s;
-    s.card = this;
-    s.shop = this;
-    return s;
-}
-
 QDomDocument PayFormServicesAdapter::PackageSet(int card)
 {
-    return m.accountMgr->GetBoundCardPackageSet(card);
+    return m_accounts.GetBoundCardPackageSet(card);
 }
 
 QDomDocument PayFormServicesAdapter::ExtraAccounts(int card)
 {
-    return m.accountMgr->GetBoundCardExtraAccounts(card);
+    return m_accounts.GetBoundCardExtraAccounts(card);
 }
 
 QDomDocument PayFormServicesAdapter::TimeItems(int card)
 {
     // Every package's time items at once.
-    return m.accountMgr->GetPackageTimeItemsXML(card, -1);
+    return m_accounts.GetPackageTimeItemsXML(card, -1);
 }
 
 // The server names a package by its item's chain-wide key.
 QString PayFormServicesAdapter::PackageName(int packageItem)
 {
-    MemTable &item = m.dao->GetItemProperty(m.dao->LocalKeyOfGlobal(kPackageItemTable, packageItem));
+    MemTable &item = m_dao.GetItemProperty(m_dao.LocalKeyOfGlobal(kPackageItemTable, packageItem));
     return item.rowCount() > 0 ? item.valueAt(0, item.fieldIndex(QStringLiteral("vhrItemName"))).toString() : QString();
 }
 
 void PayFormServicesAdapter::ServiceCategories(PickList &list)
 {
-    m.dao->GetServiceCategoryList(list);
+    m_dao.GetServiceCategoryList(list);
 }
 
 void PayFormServicesAdapter::ProductCategories(PickList &list)
 {
-    m.dao->GetProductCategoryList(list);
+    m_dao.GetProductCategoryList(list);
 }
 
 bool PayFormServicesAdapter::ItemInfo(int item, QString &name, int &itemType, QString &unit)
 {
-    return CardSpecifyPayModel::ReadItemInfo(m.dao->Connection(), item, name, itemType, unit);
+    return CardSpecifyPayModel::ReadItemInfo(m_dao.Connection(), item, name, itemType, unit);
 }
 
 QList<ExtraAccountPayableItem> PayFormServicesAdapter::PayableItems(int accountCate, int category)
 {
-    return ExtraAccountPayableItems(m.dao->Connection(), accountCate, -1, category);
+    return ExtraAccountPayableItems(m_dao.Connection(), accountCate, -1, category);
 }
 
 void PayFormServicesAdapter::ExtraAccountItemPrice(int priceCate, int accountCate, int item, double &price,
                                                    double &discount)
 {
-    m.dao->GetExtraAccountItemPrice(priceCate, accountCate, item, price, discount);
+    m_dao.GetExtraAccountItemPrice(priceCate, accountCate, item, price, discount);
 }
 
 QString PayFormServicesAdapter::GetRunParam(const QString &name, const QString &defaultValue)
 {
-    return m.common->GetRunParam(name, defaultValue);
+    return m_common.GetRunParam(name, defaultValue);
 }
 
 void PayFormServicesAdapter::SetRunParam(const QString &name, const QString &value)
 {
-    m.common->SetRunParam(name, QString(), value);
+    m_common.SetRunParam(name, QString(), value);
 }
 
 } // namespace quellix

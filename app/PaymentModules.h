@@ -7,11 +7,13 @@
 
 namespace quellix {
 
-class ProgramModules;
 class RemoteSvrPush;
 class TDMSys;
 struct ShellServices;
+class Tdm_AccountMgr;
 class Tdm_Common;
+class Tdm_DAO;
+class Tdm_RemoteSvr;
 
 // The consent to give a trade back from the trade lists: a user who may
 // void cashier bills, as voiding a bill takes.
@@ -43,8 +45,8 @@ private:
     RemoteSvrPush &m_push;
 };
 
-// The payment dialogs' interfaces over the run's modules; each method reads
-// its module when called. The modules own it.
+// The payment dialogs' interfaces over the system, common, data-access,
+// remote and card-account modules.
 class PayFormServicesAdapter final : public IMemberCreditAccounts,
                                      public IPayMemberLookUp,
                                      public IPayWalletTrades,
@@ -53,9 +55,10 @@ class PayFormServicesAdapter final : public IMemberCreditAccounts,
                                      public ICardSpecifyPayShop
 {
 public:
-    explicit PayFormServicesAdapter(ProgramModules &modules);
-    // The package-card item payment's card and shop.
-    CardSpecifyPayServices CardSpecifyServices();
+    PayFormServicesAdapter(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Tdm_RemoteSvr &remote, Tdm_AccountMgr &accounts)
+        : m_sys(sys), m_common(common), m_dao(dao), m_remote(remote), m_accounts(accounts)
+    {
+    }
     QString AccountDetails(int member) override;
     int BackMoney(int member, const QString &code, const QString &payModes, int payMode, double money,
                   const QDate &billDate) override;
@@ -86,14 +89,34 @@ public:
     void SetRunParam(const QString &name, const QString &value) override;
 
 private:
-    ProgramModules &m;
+    TDMSys &m_sys;
+    Tdm_Common &m_common;
+    Tdm_DAO &m_dao;
+    Tdm_RemoteSvr &m_remote;
+    Tdm_AccountMgr &m_accounts;
 };
 
-// The run's adapter, made on first use.
-PayFormServicesAdapter &PayFormAdapter(ProgramModules &modules);
+// The payment dialogs of a run (the credit repayment, the member choice,
+// the wallet trades, the package-card item payment), made once the
+// card-account client exists, before the member windows and the cashier
+// that open them.
+class PaymentModules
+{
+public:
+    PaymentModules(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Tdm_RemoteSvr &remote, Tdm_AccountMgr &accounts)
+        : m_adapter(sys, common, dao, remote, accounts)
+    {
+    }
+    PaymentModules(const PaymentModules &) = delete;
+    PaymentModules &operator=(const PaymentModules &) = delete;
 
-// The services the payment dialogs use, over the run's module graph; each
-// reads its module when called, so the graph may still be growing.
-PayFormServices MakePayFormServices(ProgramModules &modules);
+    // What the payment dialogs are opened with.
+    PayFormServices Forms();
+    // The package-card item payment's card and shop.
+    CardSpecifyPayServices CardSpecifyServices() { return {m_adapter, m_adapter}; }
+
+private:
+    PayFormServicesAdapter m_adapter;
+};
 
 } // namespace quellix

@@ -116,6 +116,7 @@
 #include "sale/ui/ArrangeSheetPrinter.h"
 #include "sale/ui/SaleForms.h"
 #include "CashierModules.h"
+#include "SettlementModules.h"
 #include "payment/ui/Tfm_CardSpecifyPay.h"
 #include "payment/wallet/ui/WalletForms.h"
 #include "core/gui/TDMSysGui.h"
@@ -264,6 +265,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     CreateMirror();
     accountMgr = std::make_unique<Tdm_AccountMgr>(*remote, *dao, *mirror);
     accountMgr->SetClientAffirm(ProfileSettings::ReadBool(s->SystemProfile(), MemberSettings::CanCardOperateClientAffirm));
+    payments = std::make_unique<PaymentModules>(*s, *common, *dao, *remote, *accountMgr);
     // The member data layer, the facade and the customer screens, before the
     // cashier and the card windows, which both check through them.
     memberFormLinks = std::make_unique<MemberFormLinks>(*this);
@@ -295,6 +297,11 @@ void ProgramModules::CreateModules(TDMSysOptions options)
 
     // 14-16. The visual card, the card device, the customer display.
     devices = std::make_unique<DeviceModules>(*s, *dao, members->member(), fingerprint->enroll(), *systemWin);
+    // The cashier's windows, once every window they open exists.
+    cashier = std::make_unique<CashierModules>(CashierModules::Neighbours{
+        {*s, *sysUser, shellServices, *systemWin, *members, *cards, *remote, *fingerprint, *items, devices->visualCard(),
+         *payments, *billPrint},
+        *dao, *accountMgr, *sale, stock->material(), *arrange, *settlements});
     // The report lists come before the staff forms, which open the
     // check-work method's attendance reports.
     reports = std::make_unique<ReportModules>(*this);
@@ -377,11 +384,8 @@ void ProgramModules::CreateSaleModules()
     arrangeSheetPrinting = std::make_unique<ArrangeSheetPrinting>();
     arrange = std::make_unique<Tdm_Arrange>(*common, arrangeSheetPrinting.get());
     arrange->SetConnection(sys->ADOConnSQL());
-    CreateSettlementModules();
-    SaleServices forms;
-    forms.cashier = MakeSaleBillServices(*this);
-    NoteWires(forms.cashier);
-    SaleForms::Register(*systemWin, forms);
+    settlements = std::make_unique<SettlementModules>(SettlementModules::Neighbours{
+        *sys, *dao, *remote, *accountMgr, *sale, stock->material(), *arrange, *saleHost, members->sharedController()});
 }
 
 void ProgramModules::CreateMainWindow()
@@ -469,7 +473,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     businessSheets = std::make_unique<BusinessSheetModules>(*s, *c, *dao, *remote, *uploadQueue, *accountMgr, *members, *sale,
                                                             *employee, *backCalcModules, *messaging, *systemWin);
     turnoverSheets = std::make_unique<TurnoverSheetModules>(*this);
-    RepairInterruptedSettlements();
+    settlements->StartRepair(*c, *messaging);
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
 
     // 24. Account, URL refresh, log-out at the end.
@@ -599,9 +603,10 @@ void ProgramModules::Shutdown()
     businessSheets.reset();
     // The queue's workers end before the modules they read and feed.
     FreeBackCalcModules();
-    // The notices hold the SMS client; the settlement the cashier's module.
-    saleNotices.reset();
-    settlement.reset();
+    // The cashier's windows use the settlement; the notices hold the SMS
+    // client, the settlement the cashier's module.
+    cashier.reset();
+    settlements.reset();
     transfers.reset();
     wages.reset();
     reports.reset();

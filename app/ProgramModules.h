@@ -43,7 +43,6 @@ class RemoteCallWaitOnFirstUse;
 class Tdm_UploadRecords;
 class UploadServerLink;
 class SaleHost;
-class SaleNoticeLinks;
 class ArrangeSheetPrinting;
 class CommissionEditorSettings;
 class Tdm_SvrReduData;
@@ -133,6 +132,8 @@ public:
     // card bookings go through them.
     std::unique_ptr<Tdm_SvrReduData> mirror;
     std::unique_ptr<class Tdm_AccountMgr> accountMgr;
+    // The payment dialogs, over the card-account client.
+    std::unique_ptr<class PaymentModules> payments;
     // What the customer screens open of the modules made after the members
     // (the card issue, the card balances, the credit account); it outlives
     // the member modules that hand it to the screens.
@@ -161,8 +162,6 @@ public:
     // What the cashier's data module takes from the program.
     std::unique_ptr<SaleHost> saleHost;
     std::unique_ptr<ArrangeSheetPrinting> arrangeSheetPrinting;
-    // What the notices after a settlement read, send and ask through.
-    std::unique_ptr<SaleNoticeLinks> saleNoticeLinks;
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
     // The fingerprint module: the enrolment service (the reader the shell
@@ -243,14 +242,10 @@ public:
     void FreeBackCalcModules();
     // The cashier's settlement and void, and the notices after a settlement;
     // settlements cut short are repaired once the loop runs.
-    std::unique_ptr<class SaleSettlement> settlement;
-    // The cashier window's interfaces over these modules.
-    std::unique_ptr<class CashierServicesAdapter> cashierServices;
-    // The payment dialogs' interfaces over these modules.
-    std::unique_ptr<class PayFormServicesAdapter> payFormServices;
-    std::unique_ptr<class SaleNotices> saleNotices;
-    void CreateSettlementModules();
-    void RepairInterruptedSettlements();
+    std::unique_ptr<class SettlementModules> settlements;
+    // The cashier's windows, made once the card windows and the visual-card
+    // printer they open exist.
+    std::unique_ptr<class CashierModules> cashier;
 
     // The services of the wired module set that are missing, each named
     // with its module; WireAndStart refuses to start while any is.
@@ -273,7 +268,6 @@ private:
     RequiredServices m_creationWires;
     void NoteWires(const struct CommissionSheetServices &sheets);
     void NoteWires(const struct CommissionServices &editors);
-    void NoteWires(const struct SaleBillServices &cashier);
 
     QMetaObject::Connection m_afterConnect;
     bool m_workersStarted = false;

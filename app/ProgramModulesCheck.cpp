@@ -29,6 +29,7 @@
 #include "devices/Tdm_CardDevice.h"
 #include "shell/desk/DeskServices.h"
 #include "shell/desk/TDM_Thread.h"
+#include "SettlementModules.h"
 #include "sale/SaleNotices.h"
 #include "stock/ui/IStockFormServices.h"
 
@@ -189,9 +190,8 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kSale, QStringLiteral("TDM_Sale"), sale);
     r.Need(kSale, QStringLiteral("Tdm_Arrange"), arrange);
     r.Need(QStringLiteral("员工管理"), QStringLiteral("TDM_Employee"), employee);
-    r.Need(kSale, QStringLiteral("SaleSettlement"), settlement);
-    r.Need(kSale, QStringLiteral("SaleNotices"), saleNotices);
-    r.Need(kSMS, QStringLiteral("SaleNotices.sms"), saleNotices && saleNotices->HasSMSClient());
+    r.Need(kSale, QStringLiteral("SaleSettlement"), settlements);
+    r.Need(kSMS, QStringLiteral("SaleNotices.sms"), settlements && settlements->notices().HasSMSClient());
     r.Need(QStringLiteral("经营报表"), QStringLiteral("BusinessSheetModules"), businessSheets);
     // Every event the remote modules raise reaches the module that acts on it
     // (the card results' is bound when the back-calculation starts, later).

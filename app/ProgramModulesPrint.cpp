@@ -17,7 +17,7 @@ void ProgramModules::CreateBillPrint()
     // No driver speaks to a receipt printer's raw port on this platform yet:
     // the drawer pulses are kept in a file under the home.
     receiptPort = std::make_shared<SimulatedReceiptPrinterPort>(ProgramHome::file(QStringLiteral("Devices/ReceiptPrinter.bin")));
-    billPrintHost = std::make_unique<BillPrintHost>(*this);
+    billPrintHost = std::make_unique<BillPrintHost>(*common, *s);
     billPrint = std::make_shared<TDMBillPrint>(s->ADOConnSQL(), s->SystemProfile(), *receiptPort, *billPrintHost);
     billPrint->LoadSettings();
     TDMBillPrint::SetInstance(billPrint.get());

@@ -6,7 +6,6 @@
 #include "core/data/MemTable.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/sys/DbConnection.h"
-#include "core/tools/Exceptions.h"
 #include "data_access/ExtraAccountPayableItems.h"
 
 #include <QSqlQuery>
@@ -70,12 +69,7 @@ QString CardSpecifyPayModel::TimeItem::nameShown() const
     return available() ? itemName : specifytext::itemUnavailableMark();
 }
 
-CardSpecifyPayModel::CardSpecifyPayModel(CardSpecifyPayServices services)
-    : m_s(std::move(services))
-{
-    if (!m_s.card || !m_s.shop)
-        throw ProgramError(QStringLiteral("CardSpecifyPayModel built without its modules"));
-}
+CardSpecifyPayModel::CardSpecifyPayModel(CardSpecifyPayServices services) : m_s(services) {}
 
 bool CardSpecifyPayModel::ReadItemInfo(DbConnection &db, int item, QString &name, int &itemType, QString &unit)
 {
@@ -96,18 +90,18 @@ void CardSpecifyPayModel::Load(int card, bool newStyle, bool priceEdit, int pric
     m_priceEdit = priceEdit;
     m_priceCate = priceCate;
     // An unreadable value leaves the box unticked.
-    const QString stored = m_s.shop->GetRunParam(specifytext::purchasePriceParam(), QStringLiteral("false"));
+    const QString stored = m_s.shop.GetRunParam(specifytext::purchasePriceParam(), QStringLiteral("false"));
     m_usePurchasePrice = stored.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
                          || (stored.toInt() != 0);
     // One business date for every expiry test of the session.
-    m_today = m_s.shop->BusinessToday();
+    m_today = m_s.shop.BusinessToday();
 
     m_categories.clear();
     m_categories.append(specifytext::allItems(), 0);
     for (const auto &[read, prefix] : {std::pair{&ICardSpecifyPayShop::ServiceCategories, specifytext::servicePrefix()},
                                        std::pair{&ICardSpecifyPayShop::ProductCategories, specifytext::productPrefix()}}) {
         PickList list;
-        (m_s.shop->*read)(list);
+        (m_s.shop.*read)(list);
         for (int i = 0; i < list.count(); ++i)
             m_categories.append(prefix + list.text(i), list.id(i));
     }
@@ -123,21 +117,20 @@ void CardSpecifyPayModel::Load(int card, bool newStyle, bool priceEdit, int pric
 void CardSpecifyPayModel::SetUsePurchasePrice(bool on)
 {
     m_usePurchasePrice = on;
-    if (m_s.shop)
-        m_s.shop->SetRunParam(specifytext::purchasePriceParam(), on ? QStringLiteral("-1") : QStringLiteral("0"));
+    m_s.shop.SetRunParam(specifytext::purchasePriceParam(), on ? QStringLiteral("-1") : QStringLiteral("0"));
 }
 
 void CardSpecifyPayModel::LoadPackages(int card)
 {
     m_packages.clear();
-    for (const QVariantMap &row : specifyRecords(m_s.card->PackageSet(card))) {
+    for (const QVariantMap &row : specifyRecords(m_s.card.PackageSet(card))) {
         Package p;
         p.id = specifyField(row, "intPackageID", "intID").toInt();
         p.itemID = specifyField(row, "intPackageItemID", "intItemID").toInt();
         p.status = specifyField(row, "intStatus").toInt();
         p.name = specifyField(row, "vhrName").toString();
         if (p.name.isEmpty())
-            p.name = m_s.card->PackageName(p.itemID);
+            p.name = m_s.card.PackageName(p.itemID);
         p.createTime = specifyDate(specifyField(row, "dtmCreateTime"));
         p.limitDate = specifyDate(specifyField(row, "dtmLifeLimitDate", "dtmLimitDate"));
         m_packages.append(p);
@@ -147,7 +140,7 @@ void CardSpecifyPayModel::LoadPackages(int card)
 void CardSpecifyPayModel::LoadAccounts(int card)
 {
     m_accounts.clear();
-    for (const QVariantMap &row : specifyRecords(m_s.card->ExtraAccounts(card))) {
+    for (const QVariantMap &row : specifyRecords(m_s.card.ExtraAccounts(card))) {
         ExtraAccount a;
         a.accountID = specifyField(row, "intAccountID").toInt();
         a.code = specifyField(row, "vhrCode").toString();
@@ -165,7 +158,7 @@ void CardSpecifyPayModel::LoadAccounts(int card)
 void CardSpecifyPayModel::LoadTimeItems(int card)
 {
     m_timeItems.clear();
-    for (const QVariantMap &row : specifyRecords(m_s.card->TimeItems(card))) {
+    for (const QVariantMap &row : specifyRecords(m_s.card.TimeItems(card))) {
         TimeItem t;
         t.accountID = specifyField(row, "intAccountID").toInt();
         t.itemID = specifyField(row, "intItemID").toInt();
@@ -208,7 +201,7 @@ void CardSpecifyPayModel::TakeExisting(const QStringList &existing)
         line.itemDetailID = detail;
         line.amount = amount;
         line.price = payparam::getNumber(pay, QStringLiteral("Price"));
-        m_s.shop->ItemInfo(line.itemID, line.itemName, line.itemType, line.unit);
+        m_s.shop.ItemInfo(line.itemID, line.itemName, line.itemType, line.unit);
         m_lines.append(line);
     }
 }
@@ -305,9 +298,9 @@ QList<CardSpecifyPayModel::BuyableItem> CardSpecifyPayModel::BuyableItems(int ac
 {
     QList<BuyableItem> items;
     const ExtraAccount *account = FindAccount(accountId);
-    if (!account || !m_s.shop)
+    if (!account)
         return items;
-    for (const ExtraAccountPayableItem &i : m_s.shop->PayableItems(account->accountCate, category))
+    for (const ExtraAccountPayableItem &i : m_s.shop.PayableItems(account->accountCate, category))
         items.append({i.id, i.category, i.dataType + 1, i.code, i.name, i.unit});
     return items;
 }
@@ -352,7 +345,7 @@ QString CardSpecifyPayModel::AddItem(int accountId, const BuyableItem &item, int
     line.amount = 1;
     double price = 0;
     double discount = -1;
-    m_s.shop->ExtraAccountItemPrice(m_priceCate, account->accountCate, item.id, price, discount);
+    m_s.shop.ExtraAccountItemPrice(m_priceCate, account->accountCate, item.id, price, discount);
     line.price = discount >= 0 ? price * discount / 100 : price;
     m_lines.append(line);
     if (lineRow)

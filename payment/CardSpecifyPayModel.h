@@ -53,8 +53,8 @@ public:
 // gives it.
 struct CardSpecifyPayServices
 {
-    ICardSpecifyPayCard *card = nullptr;
-    ICardSpecifyPayShop *shop = nullptr;
+    ICardSpecifyPayCard &card;
+    ICardSpecifyPayShop &shop;
 };
 
 class DbConnection;

@@ -78,20 +78,14 @@ private:
     SaleSettlement &m_owner;
 };
 
-SaleSettlement::SaleSettlement(Context context) : m_ctx(std::move(context))
-{
-    // Without these nothing can be settled: a start-up that forgot one is
-    // refused here, not at the cashier's first bill.
-    if (!m_ctx.db || !m_ctx.sale || !m_ctx.stock || !m_ctx.lock)
-        throw Exception(QStringLiteral("程序运行所需的模块没有接入，程序不能启动：收银(SaleSettlement)"));
-}
+SaleSettlement::SaleSettlement(Context context) : m_ctx(std::move(context)) {}
 
 SaleSettlement::~SaleSettlement() = default;
 
 SaleSettleJournal &SaleSettlement::journal()
 {
     if (!m_journal)
-        m_journal = std::make_unique<SaleSettleJournal>(m_ctx.db->settings().databaseFile);
+        m_journal = std::make_unique<SaleSettleJournal>(m_ctx.db.settings().databaseFile);
     return *m_journal;
 }
 
@@ -136,7 +130,7 @@ SaleSettlement::Outcome SaleSettlement::Settle(const BillRef &bill, BillMultiPay
         return outcome;
     // The bill is settled: a step below that fails is told and the others
     // still run, so the day's figures are always recalculated.
-    m_ctx.sale->ShowBillSettled(bill.billId);
+    m_ctx.sale.ShowBillSettled(bill.billId);
     try {
         RebuildItemPayShares(bill.billId);
     } catch (const std::exception &e) {
@@ -157,7 +151,7 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
 {
     if (bill.billCode.isEmpty())
         return false;
-    DbConnection &db = *m_ctx.db;
+    DbConnection &db = m_ctx.db;
     log(QStringLiteral("收银结算=8"));
     const qint64 run = journal().open(SaleSettleJournal::Settle, bill.billId, bill.billCode, bill.billGuid,
                                       bill.fillDate, userName(), now());
@@ -173,17 +167,17 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
         }
         log(QStringLiteral("收银结算=9"));
         try {
-            DbLockGuard guard(*m_ctx.lock, settletext::settleLockTag());
+            DbLockGuard guard(m_ctx.lock, settletext::settleLockTag());
             DbTransaction tx(db);
-            if (!m_ctx.stock->BookSaleBill(bill.billId, bill.billGuid))
+            if (!m_ctx.stock.BookSaleBill(bill.billId, bill.billGuid))
                 throw Exception(kStockFailed);
             pay.WriteBookedPayments(bill.billId);
-            if (!m_ctx.sale->AccountBill(bill.billId))
+            if (!m_ctx.sale.AccountBill(bill.billId))
                 throw Exception(QStringLiteral("账单设置已结失败"));
             // Listed for upload and the merged bills with the settled mark,
             // so no settled bill is ever left unlisted.
-            m_ctx.sale->QueueBillUpload(bill.billId, 2, bill.fillDate);
-            m_ctx.sale->AccountUnionBills(bill.billId);
+            m_ctx.sale.QueueBillUpload(bill.billId, 2, bill.fillDate);
+            m_ctx.sale.AccountUnionBills(bill.billId);
             tx.commit();
         } catch (const std::exception &e) {
             // Rolled back and the lock released: the bookings go back on the
@@ -212,9 +206,7 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
 // one planned cancel of a void.
 void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b)
 {
-    if (!m_ctx.accounts)
-        throw ProgramError(QStringLiteral("settlement built without the card accounts"));
-    Tdm_AccountMgr &a = *m_ctx.accounts;
+    Tdm_AccountMgr &a = m_ctx.accounts;
     if (b.action == SaleSettleJournal::Cancel && !b.items.isEmpty()) {
         // A void's cancel the payment sends in its batch.
         a.BatchPayCancel({b.items});
@@ -285,22 +277,18 @@ void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b)
 
 void SaleSettlement::RebuildItemPayShares(int billId)
 {
-    if (!m_ctx.dao)
-        throw ProgramError(QStringLiteral("settlement built without the data access object"));
-    DbLockGuard guard(*m_ctx.lock, kPayShareLockTag);
-    m_ctx.dao->RebuildItemPayDetails(billId);
+    DbLockGuard guard(m_ctx.lock, kPayShareLockTag);
+    m_ctx.dao.RebuildItemPayDetails(billId);
 }
 
 void SaleSettlement::FundPackages(int billId)
 {
-    if (!m_ctx.accounts)
-        throw ProgramError(QStringLiteral("settlement built without the card accounts"));
-    m_ctx.accounts->FundBillPackages(billId);
+    m_ctx.accounts.FundBillPackages(billId);
 }
 
 void SaleSettlement::QueueRecalc(int billId)
 {
-    m_ctx.sale->QueueBillRecalc(billId, 1);
+    m_ctx.sale.QueueBillRecalc(billId, 1);
 }
 
 // ---- void -----------------------------------------------------------------------------------
@@ -329,12 +317,10 @@ QList<SaleSettleJournal::Booking> SaleSettlement::planVoidCancels(BillMultiPay &
 
 void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
 {
-    if (!m_ctx.accounts)
-        throw ProgramError(QStringLiteral("settlement built without the card accounts"));
     JournalBookings(pay);
     if (journal().exists() && finishOpenVoid(bill))
         return;
-    DbConnection &db = *m_ctx.db;
+    DbConnection &db = m_ctx.db;
     // Whether the stock can be given back is tried in a transaction that is
     // always rolled back: a bill that cannot be backed out keeps its payment
     // and its packages.
@@ -342,7 +328,7 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
         DbTransaction trial(db);
         bool revocable = false;
         try {
-            revocable = m_ctx.stock->RevokeBillsByOPKey(bill.billCode);
+            revocable = m_ctx.stock.RevokeBillsByOPKey(bill.billCode);
         } catch (const std::exception &e) {
             trial.rollback();
             throw Exception(QStringLiteral("产品作废失败！") + settleCause(e));
@@ -362,7 +348,7 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
         plan.prepend(blankOut);
         const qint64 blankOutRow = journal().plan(run, plan).first();
         try {
-            m_ctx.accounts->BlankOutBillPackages(bill.billId);
+            m_ctx.accounts.BlankOutBillPackages(bill.billId);
         } catch (const std::exception &e) {
             // Nothing was given back yet: the bill simply stays settled.
             journal().drop(run);
@@ -376,10 +362,10 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
             throw Exception(cause + keepVoidCancels(run, bill, cause));
         }
         try {
-            DbLockGuard guard(*m_ctx.lock, settletext::settleLockTag());
+            DbLockGuard guard(m_ctx.lock, settletext::settleLockTag());
             DbTransaction tx(db);
-            m_ctx.sale->BackOutUnionChildren(bill.billId);
-            if (!m_ctx.sale->BackOutBill(bill.billId, 2))
+            m_ctx.sale.BackOutUnionChildren(bill.billId);
+            if (!m_ctx.sale.BackOutBill(bill.billId, 2))
                 throw Exception(QStringLiteral("单据回滚失败！"));
             pay.DeleteStoredPayment(bill.billId);
             tx.commit();
@@ -417,7 +403,7 @@ bool SaleSettlement::finishOpenVoid(const BillRef &bill)
         if (run.kind != SaleSettleJournal::Void || run.billId != bill.billId)
             continue;
         const QString text = repairVoid(run);
-        if (!m_ctx.sale->IsBillBackOut(bill.billId))
+        if (!m_ctx.sale.IsBillBackOut(bill.billId))
             throw Exception(text);
         log(text);
         return true;
@@ -436,12 +422,9 @@ void SaleSettlement::keepRepair(const QString &operation, const BillRef &bill, c
     if (!b.items.isEmpty())
         Tvx_StrTools::SetParamValue(data, QStringLiteral("Items"), b.items);
     try {
-        if (m_ctx.accounts)
-        {
-            const bool member = b.kind == CreditPay || (b.kind == BatchPay && b.payMode == pmMemberCredit);
-            m_ctx.accounts->AddRepairRecord(operation, bill.billCode, bill.billGuid, member ? 0 : b.card,
-                                            member ? b.card : 0, b.money, data, cause);
-        }
+        const bool member = b.kind == CreditPay || (b.kind == BatchPay && b.payMode == pmMemberCredit);
+        m_ctx.accounts.AddRepairRecord(operation, bill.billCode, bill.billGuid, member ? 0 : b.card,
+                                       member ? b.card : 0, b.money, data, cause);
     } catch (const std::exception &e) {
         log(QStringLiteral("卡账户待处理记录写入失败: ") + settleCause(e) + QLatin1Char(' ') + data);
     }

@@ -38,18 +38,18 @@ class Tdm_DAO;
 class SaleSettlement
 {
 public:
-    // The database, the sale and stock modules and the lock are required;
-    // the others are optional, each as its comment says.
+    // What a settlement works over; the references are what every
+    // settlement needs, so a graph that lacks one does not compile.
     struct Context
     {
-        DbConnection *db = nullptr;
-        TDM_Sale *sale = nullptr;
-        ISaleStock *stock = nullptr;
-        DbLock *lock = nullptr;
-        // The item pay shares are rebuilt and the cards booked through
-        // these; a test's settlement may leave them out and is told so.
-        Tdm_DAO *dao = nullptr;
-        Tdm_AccountMgr *accounts = nullptr;
+        DbConnection &db;
+        TDM_Sale &sale;
+        ISaleStock &stock;
+        DbLock &lock;
+        // The item pay shares are rebuilt through the data access object, the
+        // cards booked and the packages funded through the card accounts.
+        Tdm_DAO &dao;
+        Tdm_AccountMgr &accounts;
         // Completes the open dispatches of the bill's lines; none in a
         // test's settlement.
         Tdm_Arrange *arrange = nullptr;

@@ -21,8 +21,6 @@
 #include <QSet>
 #include <QSqlQuery>
 
-#include <optional>
-
 namespace quellix {
 
 namespace {
@@ -173,10 +171,6 @@ private:
 SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &bill, bool atStart)
 {
     TakeBack t;
-    if (!m_ctx.accounts) {
-        t.failed << ProgramError::Notice();
-        return t;
-    }
     const QList<SaleSettleJournal::Booking> bookings = journal().bookings(run);
     // What a lost answer cannot be: a detail the journal or the bill's
     // stored rows already name.
@@ -186,7 +180,7 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &
         if (b.detailId > 0)
             known.insert(detailKey(b.accountCate, b.kind == BatchPay ? 1 : 2, b.detailId));
     {
-        QSqlQuery q = m_ctx.db->query(QStringLiteral("select ifnull(intPayMode,0), ifnull(intCardDetailID,0),"
+        QSqlQuery q = m_ctx.db.query(QStringLiteral("select ifnull(intPayMode,0), ifnull(intCardDetailID,0),"
                                                      " ifnull(intAddCentDetailID,0) from Sale_BillPayDetails where intBillID=?"),
                                       {bill.billId});
         while (q.next()) {
@@ -197,7 +191,7 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &
             }
         }
     }
-    ServerDetails server(*m_ctx.accounts);
+    ServerDetails server(m_ctx.accounts);
     for (SaleSettleJournal::Booking b : bookings) {
         if (b.action != SaleSettleJournal::Book || b.undone)
             continue;
@@ -261,8 +255,6 @@ QString SaleSettlement::undoRun(qint64 run, const BillRef &bill)
 QStringList SaleSettlement::RepairInterrupted()
 {
     QStringList texts;
-    if (!m_ctx.db || !m_ctx.sale)
-        return texts;
     if (!journal().exists())
         return texts;
     for (const SaleSettleJournal::Run &run : journal().openRuns()) {
@@ -284,7 +276,7 @@ QStringList SaleSettlement::RepairInterrupted()
 QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
 {
     const BillRef bill{run.billId, run.billCode, run.billGuid, run.fillDate, false};
-    if (m_ctx.sale->IsBillAccounted(bill.billId)) {
+    if (m_ctx.sale.IsBillAccounted(bill.billId)) {
         // Committed: the settlement is whole, only its journal row was left.
         journal().drop(run.id);
         return QString();
@@ -318,16 +310,14 @@ QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
 QString SaleSettlement::keepVoidCancels(qint64 run, const BillRef &bill, const QString &cause)
 {
     int given = 0;
-    std::optional<ServerDetails> server;
-    if (m_ctx.accounts)
-        server.emplace(*m_ctx.accounts);
+    ServerDetails server(m_ctx.accounts);
     for (const SaleSettleJournal::Booking &b : journal().bookings(run)) {
         if (b.action != SaleSettleJournal::Cancel || b.kind == PackagesBlankOut)
             continue;
         int seen = b.undone ? 1 : -1;
-        if (!b.undone && server) {
+        if (!b.undone) {
             try {
-                seen = server->cancelled(b, bill.billCode);
+                seen = server.cancelled(b, bill.billCode);
             } catch (const std::exception &) {
                 seen = -1;
             }
@@ -345,11 +335,11 @@ QString SaleSettlement::keepVoidCancels(qint64 run, const BillRef &bill, const Q
 
 void SaleSettlement::backOutLocally(const BillRef &bill)
 {
-    DbLockGuard guard(*m_ctx.lock, settletext::settleLockTag());
-    DbConnection &db = *m_ctx.db;
+    DbLockGuard guard(m_ctx.lock, settletext::settleLockTag());
+    DbConnection &db = m_ctx.db;
     DbTransaction tx(db);
-    m_ctx.sale->BackOutUnionChildren(bill.billId);
-    if (!m_ctx.sale->BackOutBill(bill.billId, 2))
+    m_ctx.sale.BackOutUnionChildren(bill.billId);
+    if (!m_ctx.sale.BackOutBill(bill.billId, 2))
         throw Exception(QStringLiteral("单据回滚失败！"));
     BillMultiPay(db, [this] { return now(); }).DeleteStoredPayment(bill.billId);
     tx.commit();
@@ -361,21 +351,19 @@ void SaleSettlement::backOutLocally(const BillRef &bill)
 QString SaleSettlement::repairVoid(const SaleSettleJournal::Run &run)
 {
     const BillRef bill{run.billId, run.billCode, run.billGuid, run.fillDate, false};
-    if (m_ctx.sale->IsBillBackOut(bill.billId)) {
+    if (m_ctx.sale.IsBillBackOut(bill.billId)) {
         journal().drop(run.id);
         return QString();
     }
-    if (!m_ctx.accounts)
-        throw ProgramError(QStringLiteral("settlement built without the card accounts"));
     QStringList failed;
     int toCheck = 0;
-    ServerDetails server(*m_ctx.accounts);
+    ServerDetails server(m_ctx.accounts);
     for (const SaleSettleJournal::Booking &b : journal().bookings(run.id)) {
         if (b.action != SaleSettleJournal::Cancel || b.undone)
             continue;
         if (b.kind == PackagesBlankOut) {
             try {
-                m_ctx.accounts->BlankOutBillPackages(bill.billId);
+                m_ctx.accounts.BlankOutBillPackages(bill.billId);
                 journal().setUndone(b.row);
             } catch (const std::exception &e) {
                 failed << repairCause(e);

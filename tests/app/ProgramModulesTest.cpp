@@ -948,7 +948,7 @@ TEST_F(ProgramHomeFixture, TheCardDialogsServicesArePublished)
 TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardSlots)
 {
     createModules();
-    const SaleBillServices s = MakeSaleBillServices(modules);
+    const SaleBillServices s = modules.cashier->Services();
     const std::pair<const char *, bool> cashierSlots[] = {
         {"items", s.items != nullptr},
         {"fingerprint", s.fingerprint != nullptr},
@@ -1149,7 +1149,7 @@ TEST_F(ProgramHomeFixture, TheCashiersSecurityEventsAreLoggedWhateverTheSwitch)
         return f.open(QIODevice::ReadOnly) ? GbkCodec::decode(f.readAll()) : QString();
     };
     TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("0"));
-    const SaleBillServices s = MakeSaleBillServices(modules);
+    const SaleBillServices s = modules.cashier->Services();
     ASSERT_NE(s.system, nullptr);
     s.system->SecurityLog(QStringLiteral("使用卡公共密码：卡ID 7，单据 X1"));
     s.system->Log(QStringLiteral("26-12-14 10:00:00 开单=1"));

@@ -74,9 +74,6 @@ protected:
             "insert into Card_ExtraAccountLimitItems (intCEACID, intType, intItemCate, intItemID) values (?,?,?,?)");
         db->exec(rule, {7, 1, 1, 1});
         db->exec(rule, {7, 2, 4, 602});
-
-        services.card = &card;
-        services.shop = &shop;
     }
 
     // The bound card on the server, as the payment reads it.
@@ -161,7 +158,7 @@ protected:
 
     Card card;
     Shop shop{*this};
-    CardSpecifyPayServices services;
+    CardSpecifyPayServices services{card, shop};
     QHash<QString, QString> runParams;
 };
 

@@ -216,12 +216,6 @@ TEST_F(CashierCardLookUp, GuessesAtTheCardPasswordPromptCountAcrossARestart)
 
 namespace {
 
-class NoMirrorDownload : public IMirrorTableDownload
-{
-public:
-    void DownloadTableSet(int) override {}
-};
-
 // The settlement with the card-account client over the stand-in server, so
 // a settled bill can be voided through the window.
 class CashierVoid : public CashierCardLookUp
@@ -233,7 +227,7 @@ protected:
         if (HasFatalFailure())
             return;
         accounts = std::make_unique<Tdm_AccountMgr>(*members->svr, *m_dao, mirror);
-        settlement = makeSettlement(accounts.get());
+        settlement = makeSettlement(*accounts);
     }
     void TearDown() override
     {

@@ -5,7 +5,10 @@
 
 #include "core/gui/MessageService.h"
 #include "cards/UMemberCardTypeDiscountSet.h"
+#include "chain_accounts/IMirrorTableDownload.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/tools/Exceptions.h"
+#include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleSettings.h"
 #include "sale/SaleSettlement.h"
 #include "sale/ui/SaleBillServices.h"
@@ -37,6 +40,13 @@ inline void defineCardFields(MemTable &t)
     t.open();
 }
 
+// A mirror that downloads nothing.
+class NoMirrorDownload : public IMirrorTableDownload
+{
+public:
+    void DownloadTableSet(int) override {}
+};
+
 // The cashier window over the test shop: its services answer from what the
 // test puts here (run parameters, cards, the administrator's answer) and
 // record what the window asked (log lines, administrator rights).
@@ -48,7 +58,8 @@ protected:
         EntryLinesTest::SetUp();
         if (HasFatalFailure())
             return;
-        settlement = makeSettlement();
+        m_offlineAccounts = std::make_unique<Tdm_AccountMgr>(m_offline, *m_dao, m_noMirror);
+        settlement = makeSettlement(*m_offlineAccounts);
         m_cardTypeDiscounts = std::make_unique<UMemberCardTypeDiscountSet>(db());
         // Saving does not go on to settle unless a test asks for it.
         m_sale->SetFlag(SaleSettings::AfterSaveBillQueryNowPay, false);
@@ -57,21 +68,15 @@ protected:
     {
         form.reset();
         settlement.reset();
+        m_offlineAccounts.reset();
         m_cardTypeDiscounts.reset();
         EntryLinesTest::TearDown();
     }
 
-    // The settlement over the test shop, booking cards through `accounts`
-    // when given.
-    std::unique_ptr<SaleSettlement> makeSettlement(Tdm_AccountMgr *accounts = nullptr)
+    // The settlement over the test shop, booking cards through `accounts`.
+    std::unique_ptr<SaleSettlement> makeSettlement(Tdm_AccountMgr &accounts)
     {
-        SaleSettlement::Context c;
-        c.db = &db();
-        c.sale = m_sale.get();
-        c.stock = &m_stock;
-        c.lock = &m_sys->DBLock();
-        c.dao = m_dao.get();
-        c.accounts = accounts;
+        SaleSettlement::Context c{db(), *m_sale, m_stock, m_sys->DBLock(), *m_dao, accounts};
         c.host = &m_settleHost;
         return std::make_unique<SaleSettlement>(c);
     }
@@ -289,6 +294,11 @@ protected:
     Cashier m_cashier{*this};
     Elsewhere m_elsewhere;
     std::unique_ptr<UMemberCardTypeDiscountSet> m_cardTypeDiscounts;
+    // The card-account client of a shop whose server is never reached:
+    // the window's tests book no card unless they build their own.
+    Tdm_RemoteSvr m_offline;
+    NoMirrorDownload m_noMirror;
+    std::unique_ptr<Tdm_AccountMgr> m_offlineAccounts;
     std::unique_ptr<SaleSettlement> settlement;
     std::unique_ptr<TfrmSaleBill> form;
 };

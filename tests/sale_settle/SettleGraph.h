@@ -135,13 +135,7 @@ struct SettleGraph
         };
         sale = std::make_unique<TDM_Sale>(db, profile, lock, *dao, *stock, *upload, saleHost);
         sale->LoadSettings();
-        SaleSettlement::Context c;
-        c.db = &db;
-        c.sale = sale.get();
-        c.stock = stock.get();
-        c.lock = &lock;
-        c.dao = dao.get();
-        c.accounts = accounts.get();
+        SaleSettlement::Context c{db, *sale, *stock, lock, *dao, *accounts};
         settleHost.clock = [] { return settleNow(); };
         settleHost.userName = QStringLiteral("收银员");
         settleHost.onLog = [this](const QString &line) {

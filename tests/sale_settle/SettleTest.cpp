@@ -75,23 +75,22 @@ TEST_F(SettleTest, AFailureAfterTheSettlementIsToldAndUndoesNothing)
     const QList<double> before = cardOnServer();
     const double inStock = productAmount(1);
     graph->mixedPayment(int(card), 60, 40);
-    SaleSettlement::Context c;
-    c.db = m_db;
-    c.sale = graph->sale.get();
-    c.stock = graph->stock.get();
-    c.lock = &graph->lock;
-    test::FakeSaleHost host;
-    host.clock = [] { return settleNow(); };
-    c.host = &host;
-    // Neither the pay-share rebuild nor the card accounts are there.
-    SaleSettlement settlement(c);
+    // The pay shares cannot be written, and the bill funds a package item
+    // the chain does not know.
+    m_db->exec(QStringLiteral("create trigger refuse_pay_shares before insert on Sale_ItemPayDetails"
+                              " begin select raise(abort, 'disk I/O error'); end"));
+    const int entry = m_db->scalar(QStringLiteral("select min(intID) from Sale_BillEntry where intBillID=?"), {billId}).toInt();
+    insert(QStringLiteral("insert into Sale_PackageInnerItems (intSaleEntryID, intType, intItemID, decAmount, decMoney,"
+                          " decFundMoney) values (?, 1, 11, 2, 50, 50)"),
+           {entry});
     SaleSettlement::BillRef bill = ref();
     bill.fundPackages = true;
 
-    const SaleSettlement::Outcome outcome = settlement.Settle(bill, graph->apply());
+    const SaleSettlement::Outcome outcome = graph->settlement->Settle(bill, graph->apply());
     EXPECT_TRUE(outcome.settled);
-    EXPECT_EQ(outcome.warnings, QStringList{ProgramError::Notice()});
-    EXPECT_EQ(outcome.packagesFailure, ProgramError::Notice());
+    ASSERT_EQ(outcome.warnings.size(), 1);
+    EXPECT_TRUE(outcome.warnings.first().contains(QStringLiteral("disk I/O error"))) << outcome.warnings.first().toStdString();
+    EXPECT_TRUE(outcome.packagesFailure.contains(u("套餐计次项目在服务端不存在"))) << outcome.packagesFailure.toStdString();
     expectSettledWithEveryBooking(before, inStock);
     EXPECT_TRUE(graph->recalcs.contains(11));
 }

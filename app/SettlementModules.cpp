@@ -1,0 +1,56 @@
+#include "SettlementModules.h"
+
+#include "MessagingModules.h"
+#include "SaleHost.h"
+#include "SaleNoticeLinks.h"
+
+#include "core/common/Tdm_Common.h"
+#include "core/sys/TDMSys.h"
+#include "messaging/TDM_Notify.h"
+#include "messaging/Tdm_CSSMS.h"
+#include "sale/SaleNotices.h"
+#include "sale/SaleSettleFigures.h"
+#include "sale/SaleSettlement.h"
+#include "sale/TDM_Sale.h"
+#include "stock/TDM_Material.h"
+
+#include <QTimer>
+
+namespace quellix {
+
+SettlementModules::SettlementModules(const Neighbours &n)
+{
+    SaleSettlement::Context context{n.sys.ADOConnSQL(), n.sale, n.stock, n.sys.DBLock(), n.dao, n.accounts};
+    context.arrange = &n.arrange;
+    context.host = &n.host;
+    m_settlement = std::make_unique<SaleSettlement>(std::move(context));
+
+    // The figures read the bill's pay rows and the cashier's templates.
+    m_noticeLinks = std::make_unique<SaleNoticeLinks>(
+        n.remote, n.sys, n.dao, std::make_shared<SaleSettleFigures>(n.sys.ADOConnSQL(), n.sale), n.members);
+    m_notices = std::make_unique<SaleNotices>(*m_noticeLinks, *m_noticeLinks);
+    m_lifetime = std::make_unique<QObject>();
+}
+
+SettlementModules::~SettlementModules() = default;
+
+void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messaging)
+{
+    m_notices->SetSMSClient(&messaging.sms());
+    // Once the loop runs, so the card-account calls of the repair find the
+    // remote module started.
+    QTimer::singleShot(0, m_lifetime.get(), [this, &common, &messaging] {
+        QStringList texts;
+        try {
+            texts = m_settlement->RepairInterrupted();
+        } catch (const std::exception &e) {
+            texts << QStringLiteral("检查上次中断的收银结算时出错：") + QString::fromUtf8(e.what());
+        }
+        for (const QString &text : std::as_const(texts)) {
+            common.LogText(text);
+            messaging.notify().AddMessage(text);
+        }
+    });
+}
+
+} // namespace quellix
