@@ -19,6 +19,7 @@
 #include "shell/desk/TDM_Thread.h"
 #include "devices/Tdm_Enroll.h"
 #include "app/MessagingModules.h"
+#include "app/StaffModules.h"
 #include "core/common/TDMSysWeb.h"
 #include "messaging/TDM_Notify.h"
 #include "messaging/Tdm_CSSMS.h"
@@ -817,7 +818,7 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
         smsEditorShown = true;
         editor->close();
     });
-    modules.settingsServices.ShowSaleSMSContentEditor(nullptr);
+    modules.settingsServices->ShowSaleSMSContentEditor(nullptr);
     EXPECT_TRUE(smsEditorShown);
     ASSERT_NE(modules.shellServices.session, nullptr);
     modules.shellServices.session->SetMainFormActive(false);
@@ -859,15 +860,14 @@ TEST_F(ProgramHomeFixture, AMachineWithFingerprintsGetsTheSimulatedReaderUnderTh
 TEST_F(ProgramHomeFixture, TheEmployeeModuleReadsItsSettingsAndItsFormsAreRegistered)
 {
     createModules();
-    ASSERT_NE(modules.employee, nullptr);
+    ASSERT_NE(modules.staff, nullptr);
     EXPECT_TRUE(modules.systemWin->IsRegistered(201));
     EXPECT_TRUE(modules.systemWin->IsRegistered(204));
-    EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 1);
+    EXPECT_EQ(modules.staff->employee().Kept().TurnoverCalcMode, 1);
     modules.sys->SystemProfile().SetValue(116, QStringLiteral("Employee"), QStringLiteral("TurnoverCalcMode"),
                                           QStringLiteral("3"));
-    ASSERT_NE(modules.employee, nullptr);
-    modules.settingsServices.SetBackCalcUploadItemTurnover(false);
-    EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 3);
+    modules.settingsServices->SetBackCalcUploadItemTurnover(false);
+    EXPECT_EQ(modules.staff->employee().Kept().TurnoverCalcMode, 3);
     modules.Shutdown();
 }
 
@@ -886,7 +886,7 @@ TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
     EXPECT_EQ(modules.backCalcModules->backCalc().QueuedTasks().first().type, 4);
     modules.shellServices.closing->RunQueueNow(1);
     EXPECT_EQ(modules.backCalcModules->backCalc().QueueCount(), 0);
-    modules.settingsServices.SetBackCalcUploadItemTurnover(true);
+    modules.settingsServices->SetBackCalcUploadItemTurnover(true);
     EXPECT_TRUE(modules.backCalcModules->backCalc().UploadEmployeeItemTurnover());
     modules.shellServices.session->SetCardResultRight(true);
     EXPECT_TRUE(modules.backCalcModules->backCalc().CardResultUserRight);
@@ -902,14 +902,14 @@ TEST_F(ProgramHomeFixture, TheSettingsVisualCardButtonsOpenThePrintersDialogs)
         listShown = true;
         list->close();
     });
-    modules.settingsServices.ShowVisualCardPrintFormats(nullptr, 1);
+    modules.settingsServices->ShowVisualCardPrintFormats(nullptr, 1);
     EXPECT_TRUE(listShown);
     bool optionsShown = false;
     onNextModal<TfrmSMJVisualCard_Option>([&optionsShown](TfrmSMJVisualCard_Option *dialog) {
         optionsShown = true;
         dialog->close();
     });
-    modules.settingsServices.ShowVisualCardOptions(nullptr, 1);
+    modules.settingsServices->ShowVisualCardOptions(nullptr, 1);
     EXPECT_TRUE(optionsShown);
     modules.Shutdown();
 }
@@ -991,7 +991,7 @@ TEST_F(ProgramHomeFixture, ThePrintingServiceIsPublishedAndTheMemberLayerFillsTh
     createModules();
     ASSERT_NE(modules.billPrint, nullptr);
     EXPECT_EQ(TDMBillPrint::Instance(), modules.billPrint.get());
-    EXPECT_NO_THROW(modules.settingsServices.ReloadPrintSettings());
+    EXPECT_NO_THROW(modules.settingsServices->ReloadPrintSettings());
     // The drawer is pulsed through the receipt printer's port under the home.
     modules.billPrint->OpenCashDrawer();
     QFile pulses(m_home + QStringLiteral("Devices/ReceiptPrinter.bin"));
@@ -1023,7 +1023,7 @@ TEST_F(ProgramHomeFixture, TheServiceChargeRunIsInTheMenuAndAskedAfterLogInWhenT
     createModules();
     EXPECT_TRUE(modules.systemWin->IsRegistered(334));
     EXPECT_TRUE(modules.systemWin->IsRegistered(333));
-    ASSERT_TRUE(modules.shellNeighbours.serviceCharges.has_value());
+    ASSERT_TRUE(modules.shellNeighbours->serviceCharges.has_value());
     MessageService::Script script;
     modules.shellServices.session->AskServiceChargeDeduct();
     EXPECT_TRUE(script.texts().isEmpty());
@@ -1178,7 +1178,9 @@ TEST_F(RemoteWiring, TheProgramsModuleSetHasEveryRequiredService)
 }
 
 // Each removed wire is named with its module, whatever kind of service it is:
-// a module, a slot of the shell, of the desk, of the customer screens.
+// a module, a slot of the shell, of the desk, of the customer screens. (The
+// card dialog's issue modules and commission money are references: a set
+// without them does not compile.)
 TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
 {
     startWithAccount();
@@ -1187,14 +1189,10 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
         std::function<void(ProgramModules &)> remove;
         QString named;
     } cases[] = {
-        {[](ProgramModules &m) { m.shellNeighbours.upload.uploader = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
+        {[](ProgramModules &m) { m.shellNeighbours->upload.uploader = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
         {[](ProgramModules &m) { m.desk->sms = nullptr; }, QStringLiteral("短信(ISMSSendQueueScreens)")},
         {[](ProgramModules &m) { m.members->forms()->sms = nullptr; }, QStringLiteral("会员管理(IMemberSMS)")},
-        {[](ProgramModules &m) { m.cards->issueForms()->issue.context = nullptr; },
-         QStringLiteral("会员卡管理(issue.context)")},
-        {[](ProgramModules &m) { m.shellNeighbours.cardWindows = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
-        // A commission split is never set up without its money.
-        {[](ProgramModules &m) { m.cards->issueForms()->gainCalculator = nullptr; }, QStringLiteral("会员卡管理(gainCalculator)")},
+        {[](ProgramModules &m) { m.shellNeighbours->cardWindows = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
     };
     for (const auto &c : cases) {
         c.remove(modules);
