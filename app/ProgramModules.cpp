@@ -14,6 +14,7 @@
 #include "CardTypeNeighbours.h"
 #include "CommissionSheetNeighbours.h"
 #include "CommonRemoteCallAdapter.h"
+#include "RemoteModules.h"
 #include "ItemsLinks.h"
 #include "MemberFormLinks.h"
 #include "DeviceLinks.h"
@@ -205,12 +206,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
 
     // 12. The data modules in their fixed order.
     remote = std::make_unique<Tdm_RemoteSvr>();
-    remotePush = std::make_unique<RemoteSvrPush>(*remote);
-    Tdm_RemoteSvr *r = remote.get();
-    // The record upload queue sends through the remote module.
-    uploadServer = std::make_unique<UploadServerLink>(*remote, *dao, *common);
-    uploadQueue->SetServer(uploadServer.get());
-    basic->SetRemoteCall(r);
+    basic->SetRemoteCall(remote.get());
     purview = std::make_unique<TDMBasicDataPurview>(*sys);
     shellServices.purview = purview.get();
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
@@ -229,27 +225,18 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, upgrade.get());
     // Each folder declares its function numbers and their openers.
     ProgramFunctions::Register(*systemWin, *sys, shellServices, *commonFunctions);
-    // 13. The three remote wait dialogs, ahead of the item screens that wait
-    //     behind them: the one a queued typed call waits behind (the remote
-    //     module's wait interface), the one for a generic call with a result
-    //     callback, and the one for background work, which the common
-    //     services' waited generic calls use. The first is made when a
-    //     call first waits behind it.
-    remoteWait = std::make_shared<RemoteCallWaitOnFirstUse>();
-    remote->SetWaitUi(remoteWait);
-    remoteCallWaitDlg = std::make_unique<Tfm_RemoteCallWaitDlg>();
-    Tfm_RemoteCallWaitDlg::SetInstance(remoteCallWaitDlg.get());
-    disposeWaitDlg = std::make_unique<Tfm_DisposeWaitDlg>();
-    Tfm_DisposeWaitDlg::SetInstance(disposeWaitDlg.get());
-    remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote, disposeWaitDlg.get());
-    common->RemoteCall = remoteCall.get();
+    // 13. What the servers push, the upload queue's server and the remote
+    //     waits, ahead of the item screens that wait behind them.
+    remoteModules = std::make_unique<RemoteModules>(*remote, *dao, *common, *uploadQueue);
+    CommonRemoteCallAdapter &call = remoteModules->call();
+    Tfm_DisposeWaitDlg &processingWait = remoteModules->processingWait();
 
     // The basic data's settings load before the stock module is made.
     items = std::make_unique<ItemModules>(*s);
     // The stock data module; creating it converts an old database once,
     // behind the wait window.
     stock = std::make_unique<StockModules>(*s, *common, *uploadQueue, *thread, *commonFunctions, shellServices);
-    items->RegisterForms(*systemWin, stock->material(), *dao, *uploadQueue, *common, *remote, *remoteCall, *disposeWaitDlg);
+    items->RegisterForms(*systemWin, stock->material(), *dao, *uploadQueue, *common, *remote, call, processingWait);
 
     // The printing service, with the member layer filling its card bills
     // once the member modules exist.
@@ -264,7 +251,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // cashier and the card windows, which both check through them.
     memberFormLinks = std::make_unique<MemberFormLinks>(*s, *web, *dao, *items);
     members = std::make_unique<MemberModules>(MemberModules::Neighbours{
-        *s, *common, *remote, *remoteCall, *sysUser, *daoCommon, *dao, *uploadQueue, *web, *accountMgr, *thread, *desk,
+        *s, *common, *remote, call, *sysUser, *daoCommon, *dao, *uploadQueue, *web, *accountMgr, *thread, *desk,
         *fingerprint->memberEnroll(), *memberFormLinks, *systemWin});
     memberFormLinks->SetMembers(*members);
     // The shell's session and closing, and the desk's shop QR code.
@@ -275,7 +262,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     thread->ShopQRCode = shellNeighbours.get();
     desk->shopQRCode = shellNeighbours.get();
     // The sale-data upload and its screens, and the server status screen.
-    uploads = std::make_unique<UploadModules>(*s, *common, *uploadQueue, *dao, *remote, *mirror, *disposeWaitDlg,
+    uploads = std::make_unique<UploadModules>(*s, *common, *uploadQueue, *dao, *remote, *mirror, processingWait,
                                               cardResultPrompter, *systemWin);
     shellNeighbours->upload = uploads->screens();
     CreateSaleModules();
@@ -294,25 +281,25 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // queue, before the employee module whose setting 119 goes on to it;
     // the server's card results over the queue.
     backCalcModules = std::make_unique<BackCalcModules>(*s, *common, *uploadQueue, *stock, *members, *remote, *thread,
-                                                        *sale, *remotePush, *systemWin, mainWindow);
+                                                        *sale, remoteModules->push(), *systemWin, mainWindow);
     cardResultPrompter = std::make_unique<CardResultPrompter>(backCalcModules->backCalc(), *remote);
     shellNeighbours->SetBackCalc(&backCalcModules->backCalc());
     // The employees and their commission, before the card dialog that reads
     // the employee settings.
     staff = std::make_unique<StaffModules>(StaffModules::Neighbours{
-        *s, *common, *dao, *daoCommon, *uploadQueue, *remote, *remoteCall, *disposeWaitDlg, *accountMgr, *thread, *items,
+        *s, *common, *dao, *daoCommon, *uploadQueue, *remote, call, processingWait, *accountMgr, *thread, *items,
         *fingerprint, shellServices.fingerprint, *devices, *reports, *sale, GainCalculator(),
         backCalcModules->backCalc(), *systemWin});
     // The member cards: types, issue, service charges, the card-operation
     // window and the card list.
     cards = std::make_unique<CardModules>(CardModules::Neighbours{
-        *s, *common, *daoCommon, *dao, *uploadQueue, *remote, *remoteCall, *disposeWaitDlg, *thread, *sale, *accountMgr,
+        *s, *common, *daoCommon, *dao, *uploadQueue, *remote, call, processingWait, *thread, *sale, *accountMgr,
         *members, *billPrint, fingerprint->memberEnroll(), shellServices, *shellNeighbours, GainCalculator(), *systemWin,
         staff->employee(), messaging});
     memberFormLinks->SetCards(*cards, MakePayFormServices(*this));
     // The client-access service; the log-in waits for its server time, the
     // desk counts its messages, a compressed backup offers the cloud.
-    clientAccess = std::make_unique<ClientAccessModules>(*s, *common, *disposeWaitDlg, *systemLinks, *systemWin);
+    clientAccess = std::make_unique<ClientAccessModules>(*s, *common, processingWait, *systemLinks, *systemWin);
     systemNeighbours = std::make_unique<SystemNeighbourLinks>(clientAccess->access(), fingerprint->enroll());
     sys->Neighbours = systemNeighbours.get();
     desk->clientAccess = &clientAccess->face();
@@ -449,7 +436,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     // back to config.ini, the extra pay modes go with the request for the
     // basic information, refusals of background calls are shown later; the
     // handlers of the later modules are bound where those start.
-    RemoteSvrPush *push = remotePush.get();
+    RemoteSvrPush *push = &remoteModules->push();
     const QString configFile = sys->GetConfigFileName();
     QObject::connect(push, &RemoteSvrPush::SvrInfoEditionArrived, push, [configFile](int edition) {
         TDMSys::WriteIniValue(configFile, QStringLiteral("Online"), QStringLiteral("SvrInfoEditionNumber"),
@@ -465,7 +452,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     push->SetClientToSvrData(std::make_shared<PayModesToSvr>(*c));
     QObject::connect(r, &Tdm_RemoteSvr::UserMessageArrived, c,
                      [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); }, Qt::DirectConnection);
-    wallet = std::make_unique<WalletModules>(*s, *c, *dao, *remoteCall, *push, shellServices, *systemWin);
+    wallet = std::make_unique<WalletModules>(*s, *c, *dao, remoteModules->call(), *push, shellServices, *systemWin);
     // The server's figures of its member templates against ours.
     fingerprint->WatchTemplateFigures(*push, [this] { return static_cast<QWidget *>(mainWindow.get()); });
     // The mirror: the heartbeat's data-update time arms its incremental
@@ -486,7 +473,8 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     messaging->Init();
     shellNeighbours->SetInbox(&messaging->notify());
     wages = std::make_unique<WageModules>(*s, *dao, staff->employee(), *sale, *messaging, *systemWin);
-    transfers = std::make_unique<TransferModules>(*s, *dao, *remote, *disposeWaitDlg, *stock, *sale, *systemWin);
+    transfers = std::make_unique<TransferModules>(*s, *dao, *remote, remoteModules->processingWait(), *stock, *sale,
+                                                 *systemWin);
     businessSheets = std::make_unique<BusinessSheetModules>(*s, *c, *dao, *remote, *uploadQueue, *accountMgr, *members, *sale,
                                                             staff->employee(), *backCalcModules, *messaging, *systemWin);
     turnoverSheets = std::make_unique<TurnoverSheetModules>(*s, *c, *daoCommon, *dao, *sale, *messaging,
@@ -578,7 +566,7 @@ void ProgramModules::StartWorkers()
     remote->Start(QString::number(sys->ShopID()), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
                   sys->HostUrl(), sys->ShopSvrWSUrl(), sys->ShopSvrWSUrl2(), sys->BackUpHostUrl(), sys->BackUpHostUrl2(),
                   sys->VersionBuild());
-    remotePush->Start();
+    remoteModules->push().Start();
     clientAccess->Start();
 }
 
@@ -658,20 +646,12 @@ void ProgramModules::Shutdown()
     // the push side's threads use the remote module.
     devices.reset();
     members.reset();
-    remotePush.reset();
+    if (remoteModules)
+        remoteModules->StopPush();
     remote.reset();
-    remoteWait.reset();
     // The item screens' background work waits behind the processing dialog.
     items.reset();
-    if (common)
-        common->RemoteCall = nullptr;
-    remoteCall.reset();
-    if (Tfm_DisposeWaitDlg::Instance() == disposeWaitDlg.get())
-        Tfm_DisposeWaitDlg::SetInstance(nullptr);
-    disposeWaitDlg.reset();
-    if (Tfm_RemoteCallWaitDlg::Instance() == remoteCallWaitDlg.get())
-        Tfm_RemoteCallWaitDlg::SetInstance(nullptr);
-    remoteCallWaitDlg.reset();
+    remoteModules.reset();
     if (basic)
         basic->SetRemoteCall(nullptr);
     systemWin.reset();

@@ -116,15 +116,12 @@ public:
     // The upgraders' messages, question and wait panel.
     std::unique_ptr<class UpgradeMessageUi> upgradeUi;
     std::unique_ptr<DaoCommonAdapter> daoCommon;
-    // The upload queue's chain server (outlives the queue that points to it).
-    std::unique_ptr<UploadServerLink> uploadServer;
     std::unique_ptr<Tdm_UploadRecords> uploadQueue;
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<Tdm_RemoteSvr> remote;
-    // What the servers push: basic information, messages, card-operation
-    // results and workstation notifications (freed before the remote module).
-    std::unique_ptr<RemoteSvrPush> remotePush;
-    std::unique_ptr<CommonRemoteCallAdapter> remoteCall;
+    // What the servers push, the upload queue's server, the remote waits
+    // and the generic call (the push side is stopped before the remote module).
+    std::unique_ptr<class RemoteModules> remoteModules;
     // The mirror's clock, log and prompts; made before it, gone after it.
     std::unique_ptr<class MirrorNeighbours> mirrorNeighbours;
     // The card-account client of the chain's server, and the card data
@@ -149,13 +146,6 @@ public:
     // The cashier's calculators of a commission split's money, made once.
     std::unique_ptr<class IGainMoneyCalculator> gainCalculator;
     IGainMoneyCalculator &GainCalculator();
-    // The dialog waited behind while a remote call runs (shared with the
-    // remote module, which keeps it as its wait interface).
-    std::shared_ptr<RemoteCallWaitOnFirstUse> remoteWait;
-    // The waits of a generic call with a result callback and of background
-    // work, published as the dialogs' instances.
-    std::unique_ptr<Tfm_RemoteCallWaitDlg> remoteCallWaitDlg;
-    std::unique_ptr<Tfm_DisposeWaitDlg> disposeWaitDlg;
     // What the cashier's data module takes from the program.
     std::unique_ptr<SaleHost> saleHost;
     std::unique_ptr<ArrangeSheetPrinting> arrangeSheetPrinting;

@@ -5,6 +5,7 @@
 #include "ProgramModules.h"
 #include "MemberModules.h"
 #include "BusinessSheetModules.h"
+#include "RemoteModules.h"
 #include "RequiredServices.h"
 
 #include "MessagingModules.h"
@@ -117,8 +118,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("数据上传"), QStringLiteral("Tdm_UploadRecords"), uploadQueue);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("IUploadServer"), uploadQueue && uploadQueue->Server());
     r.Need(kRemote, QStringLiteral("Tdm_RemoteSvr"), remote);
-    r.Need(kRemote, QStringLiteral("RemoteSvrPush"), remotePush);
-    r.Need(kRemote, QStringLiteral("CommonRemoteCall"), remoteCall);
+    r.Need(kRemote, QStringLiteral("RemoteModules"), remoteModules);
     r.Need(QStringLiteral("数据镜像"), QStringLiteral("Tdm_SvrReduData"), mirror);
     r.Need(kCards, QStringLiteral("Tdm_AccountMgr"), accountMgr);
     r.Need(kMembers, QStringLiteral("MemberModules"), members);
@@ -126,9 +126,6 @@ RequiredServices ProgramModules::MissingServices() const
     // Every cashier payment takes the whole-bill wallet trades.
     r.Need(kSale, QStringLiteral("WalletModules"), wallet);
     r.Need(QStringLiteral("数据镜像"), QStringLiteral("CardResultPrompter"), cardResultPrompter);
-    r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitResult"), remoteWait);
-    r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitDlg"), remoteCallWaitDlg);
-    r.Need(kRemote, QStringLiteral("Tfm_DisposeWaitDlg"), disposeWaitDlg);
     r.Need(kSystem, QStringLiteral("TDMBasicDataPurview"), purview);
     r.Need(kSystem, QStringLiteral("TDM_Model_SysUser"), sysUser);
     r.Need(QStringLiteral("指纹"), QStringLiteral("FingerprintModules"), fingerprint);
@@ -170,10 +167,10 @@ RequiredServices ProgramModules::MissingServices() const
                                    SIGNAL(MainLoginCookieStored(QString)), SIGNAL(ReduLoginCookieStored(QString)),
                                    SIGNAL(UserMessageArrived(int, QString))})
             needListener(remote->ListenerCount(signal), signal);
-    if (remotePush)
+    if (remoteModules && remoteModules->Pushing())
         for (const char *signal : {SIGNAL(SvrInfoEditionArrived(int)), SIGNAL(ShopRelationInfoArrived(QStringList)),
                                    SIGNAL(EnrollIntegrationFeatureArrived(int, int)), SIGNAL(MsgFromSvrArrived(int))})
-            needListener(remotePush->ListenerCount(signal), signal);
+            needListener(remoteModules->push().ListenerCount(signal), signal);
     // What the modules reach through slots start-up fills after making them.
     if (basic)
         r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->RemoteCall());

@@ -19,6 +19,7 @@
 #include "shell/desk/TDM_Thread.h"
 #include "devices/Tdm_Enroll.h"
 #include "app/MessagingModules.h"
+#include "app/RemoteModules.h"
 #include "app/StaffModules.h"
 #include "core/common/TDMSysWeb.h"
 #include "messaging/TDM_Notify.h"
@@ -441,8 +442,8 @@ TEST_F(RemoteWiring, TheWaitDialogsAreCreatedAndPublished)
     createModules();
     ASSERT_NE(Tfm_DisposeWaitDlg::Instance(), nullptr);
     ASSERT_NE(Tfm_RemoteCallWaitDlg::Instance(), nullptr);
-    EXPECT_EQ(Tfm_DisposeWaitDlg::Instance(), modules.disposeWaitDlg.get());
-    EXPECT_EQ(modules.remote->WaitUi(), modules.remoteWait);
+    EXPECT_EQ(Tfm_DisposeWaitDlg::Instance(), &modules.remoteModules->processingWait());
+    EXPECT_EQ(modules.remote->WaitUi(), modules.remoteModules->queuedCallWait());
     modules.Shutdown();
     EXPECT_EQ(Tfm_DisposeWaitDlg::Instance(), nullptr);
     EXPECT_EQ(Tfm_RemoteCallWaitDlg::Instance(), nullptr);
@@ -451,7 +452,7 @@ TEST_F(RemoteWiring, TheWaitDialogsAreCreatedAndPublished)
 TEST_F(RemoteWiring, AWaitedGenericCallOfTheCommonServicesWaitsBehindTheProcessingDialog)
 {
     startWithAccount();
-    modules.disposeWaitDlg->SetTickMSec(20);
+    modules.remoteModules->processingWait().SetTickMSec(20);
     server->store().setValue(QStringLiteral("CommonRemoteCall.shop_echo"),
                              QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"True\" Cause=\"\" Echo=\"1\"/>"));
     server->store().setValue(QStringLiteral("CommonRemoteCall.shop_refuse"),
@@ -459,7 +460,7 @@ TEST_F(RemoteWiring, AWaitedGenericCallOfTheCommonServicesWaitsBehindTheProcessi
     ICommonRemoteCall *call = modules.common->RemoteCall;
     const QDomDocument reply = call->CommonRemoteCall(QStringLiteral("shop_echo"), QString(), QStringLiteral("正在取得"));
     EXPECT_EQ(reply.documentElement().attribute(QStringLiteral("Echo")), QStringLiteral("1"));
-    EXPECT_EQ(modules.disposeWaitDlg->ContentText(), QStringLiteral("正在取得"));
+    EXPECT_EQ(modules.remoteModules->processingWait().ContentText(), QStringLiteral("正在取得"));
     try {
         call->CommonRemoteCall(QStringLiteral("shop_refuse"), QString(), QStringLiteral("正在取得"));
         FAIL() << "no exception";
@@ -502,8 +503,8 @@ TEST_F(RemoteWiring, TheBasicInformationIsFetchedAtStartAndTheShownNoticeEdition
     });
     poll.start();
     startWithAccount();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remotePush->BasicInfoDone(); }, 30000));
-    EXPECT_EQ(modules.remotePush->GetBasicAttr(QStringLiteral("CanListDiffShopMemberInfo")), QStringLiteral("1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remoteModules->push().BasicInfoDone(); }, 30000));
+    EXPECT_EQ(modules.remoteModules->push().GetBasicAttr(QStringLiteral("CanListDiffShopMemberInfo")), QStringLiteral("1"));
     const QString args = server->received(QStringLiteral("GetShopBasicInfo2")).last().arg(QStringLiteral("sArgs"));
     EXPECT_EQ(Tvx_StrTools::GetParamValue(args, QStringLiteral("InfoEditionNumber")), QStringLiteral("2"));
     EXPECT_TRUE(Tvx_StrTools::GetParamValue(args, QStringLiteral("ClientToSvrData")).contains(QStringLiteral("PayModeExtra")));
@@ -537,14 +538,14 @@ TEST_F(RemoteWiring, TheShopsNoticesOpenTheWindowOfServerMessages)
         }
     });
     poll.start();
-    emit modules.remotePush->ShopRelationInfoArrived({QStringLiteral("今天下午系统维护")});
+    emit modules.remoteModules->push().ShopRelationInfoArrived({QStringLiteral("今天下午系统维护")});
     EXPECT_EQ(title, QStringLiteral("来自服务器的信息"));
 }
 
 TEST_F(RemoteWiring, PushedHandlersReachTheirModules)
 {
     startWithAccount();
-    RemoteSvrPush &push = *modules.remotePush;
+    RemoteSvrPush &push = modules.remoteModules->push();
     // The fingerprint figures are the fingerprint module's: equal figures
     // (no member template on either side) ask nothing.
     EXPECT_EQ(push.ListenerCount(SIGNAL(EnrollIntegrationFeatureArrived(int, int))), 1);
@@ -809,7 +810,7 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     startWithAccount();
     ASSERT_NE(modules.messaging, nullptr);
     EXPECT_EQ(modules.web->SMSClient, static_cast<ISMSClient *>(&modules.messaging->sms()));
-    EXPECT_NO_THROW(emit modules.remotePush->MsgFromSvrArrived(0));
+    EXPECT_NO_THROW(emit modules.remoteModules->push().MsgFromSvrArrived(0));
     EXPECT_EQ(modules.messaging->notify().GetCount(), 0);
     ASSERT_EQ(modules.desk->sms, static_cast<ISMSSendQueueScreens *>(modules.messaging.get()));
     EXPECT_EQ(modules.desk->sms->UnsentSMSCount(), 0);
