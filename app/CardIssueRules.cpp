@@ -22,7 +22,7 @@ MemberCardIssue::Settings CardIssueRules::Settings()
             QStringLiteral("false"), Qt::CaseInsensitive)
         != 0;
     settings.NeedVerifyMemberCredit = m_members.member().GetNeedVerifyMemberCredit();
-    settings.CreateCardGainBaseOFV = m_employee && m_employee->GetCreateCardGainBaseOFV();
+    settings.CreateCardGainBaseOFV = m_employee.GetCreateCardGainBaseOFV();
     // Real-time wallet payments are taken only where the shop turned them on.
     settings.AlipayUsable = s->GetRunParameter(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     settings.WeChatUsable = s->GetRunParameter(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;

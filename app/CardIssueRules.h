@@ -16,13 +16,12 @@ struct ShellServices;
 
 // The card dialog's settings and deposit modes over the system module, the
 // member and employee modules and the card-account client, and the issue's
-// clock, user, consent, recalculation queue and deposit notice. The employee
-// module is made after the card dialog: its slot is read at each call.
+// clock, user, consent, recalculation queue and deposit notice.
 class CardIssueRules : public ICardIssueRules, public ICardIssueContext
 {
 public:
     CardIssueRules(TDMSys &sys, DaoCommonAdapter &daoCommon, MemberModules &members, Tdm_AccountMgr &accounts,
-                   TDM_Thread &thread, ShellServices &shell, const std::unique_ptr<TDM_Employee> &employee)
+                   TDM_Thread &thread, ShellServices &shell, TDM_Employee &employee)
         : m_sys(sys), m_daoCommon(daoCommon), m_members(members), m_accounts(accounts), m_thread(thread), m_shell(shell),
           m_employee(employee)
     {
@@ -54,7 +53,7 @@ private:
     Tdm_AccountMgr &m_accounts;
     TDM_Thread &m_thread;
     ShellServices &m_shell;
-    const std::unique_ptr<TDM_Employee> &m_employee;
+    TDM_Employee &m_employee;
 };
 
 } // namespace quellix

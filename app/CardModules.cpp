@@ -60,18 +60,18 @@ CardModules::CardModules(const Neighbours &n)
     // The card dialog: new cards with their first deposit over the member
     // data layer, the card-account client's deposit modes, the
     // recalculation queue and the administrator's consent.
-    auto forms = std::make_shared<CardIssueFormServices>();
-    forms->customer = *n.members.forms();
-    forms->cardTypes = cards;
-    forms->dao = &n.dao;
-    forms->user = &s;
     m_issueRules = std::make_unique<CardIssueRules>(s, n.daoCommon, n.members, n.accounts, n.thread, n.shell, n.employee);
-    forms->rules = m_issueRules.get();
-    forms->issue.context = m_issueRules.get();
-    // The wallet module is made later in the start-up: each call finds it.
-    forms->issue.wallet = m_operationNeighbours.get();
-    forms->gainCalculator = &n.gains;
-    m_issueForms = forms;
+    // The wallet module is made later in the start-up: each call of the
+    // operation neighbours finds it.
+    m_issueForms = std::make_shared<CardIssueFormServices>(CardIssueFormServices{
+        .customer = *n.members.forms(),
+        .cardTypes = cards,
+        .dao = &n.dao,
+        .issue = {.context = *m_issueRules, .wallet = *m_operationNeighbours},
+        .user = &s,
+        .rules = m_issueRules.get(),
+        .gainCalculator = n.gains,
+    });
 
     // The service-charge run (334): the card verbs through the generic call,
     // the shop's record of each charge through the data access object under
@@ -101,14 +101,14 @@ void CardModules::CreateOperationWindows(const Neighbours &n)
     // change, return, password) and the password reset over the member
     // module, the card-account client and the shop's settings.
     TDMSys &s = n.sys;
-    CardOperationServices ops;
-    MemberCardManageServices &m = ops.manage;
-    m.member = &n.members.member();
-    m.accounts = &n.accounts;
-    m.controller = &n.members.controller();
-    m.dao = &n.dao;
-    m.context = m_operationNeighbours.get();
-    m.wallet = m_operationNeighbours.get();
+    CardOperationServices ops{MemberCardManageServices{
+        .member = n.members.member(),
+        .accounts = n.accounts,
+        .controller = n.members.controller(),
+        .dao = n.dao,
+        .context = *m_operationNeighbours,
+        .wallet = *m_operationNeighbours,
+    }};
     ops.stores = m_stores.get();
     m_operationSettings = std::make_unique<CardOperationSettings>(s, n.dao, n.members.member(), n.sale);
     ops.payModes = m_operationSettings.get();

@@ -74,7 +74,7 @@ public:
         IGainMoneyCalculator &gains;
         TdmSystemWin &systemWin;
         // Made later in the start-up: their slots are read at each call.
-        const std::unique_ptr<TDM_Employee> &employee;
+        TDM_Employee &employee;
         const std::unique_ptr<MessagingModules> &messaging;
     };
     explicit CardModules(const Neighbours &n);

@@ -1,8 +1,6 @@
 #include "MemberFormLinks.h"
 #include "MemberModules.h"
 
-#include "PaymentModules.h"
-#include "ProgramModules.h"
 #include "ItemModules.h"
 #include "cards/ui/CardIssueFormServices.h"
 #include "cards/ui/MemberCardFrameAdapter.h"
@@ -28,63 +26,72 @@
 
 namespace quellix {
 
-MemberFormLinks::MemberFormLinks(ProgramModules &modules) : m_m(modules) {}
+MemberFormLinks::MemberFormLinks(TDMSys &sys, TDMSysWeb &web, Tdm_DAO &dao, ItemModules &items)
+    : m_sys(sys), m_web(web), m_dao(dao), m_items(items)
+{
+}
 MemberFormLinks::~MemberFormLinks() = default;
+
+void MemberFormLinks::SetCards(CardModules &cards, const PayFormServices &payForms)
+{
+    m_cards = &cards;
+    m_payForms = payForms;
+}
 
 void MemberFormLinks::SetExtraRecords(const ExtraRecordServices &services)
 {
     m_extra = std::make_unique<ExtraRecordServices>(services);
 }
 
-int MemberFormLinks::ShopID() { return m_m.sys->ShopID(); }
-QString MemberFormLinks::ShopName() { return m_m.sys->GetShopName(); }
-QString MemberFormLinks::UserID() { return m_m.sys->User().ID(); }
-QString MemberFormLinks::UserName() { return m_m.sys->User().Name(); }
-int MemberFormLinks::Purview(int functionId) { return int(m_m.sys->GetPurview(functionId)); }
-QDateTime MemberFormLinks::Now() { return m_m.sys->GetNow(); }
-QDate MemberFormLinks::BusinessDate() { return m_m.sys->GetBusinessDate(); }
-void MemberFormLinks::Trace(const QString &line) { m_m.sys->WriteLog(line); }
+int MemberFormLinks::ShopID() { return m_sys.ShopID(); }
+QString MemberFormLinks::ShopName() { return m_sys.GetShopName(); }
+QString MemberFormLinks::UserID() { return m_sys.User().ID(); }
+QString MemberFormLinks::UserName() { return m_sys.User().Name(); }
+int MemberFormLinks::Purview(int functionId) { return int(m_sys.GetPurview(functionId)); }
+QDateTime MemberFormLinks::Now() { return m_sys.GetNow(); }
+QDate MemberFormLinks::BusinessDate() { return m_sys.GetBusinessDate(); }
+void MemberFormLinks::Trace(const QString &line) { m_sys.WriteLog(line); }
 
-bool MemberFormLinks::CanChangeMemberCode() { return m_m.members->controller().GetCreateCardCanChangeMemberCode(); }
-bool MemberFormLinks::CanUseEnroll() { return m_m.sys->CanUseEnroll(); }
-bool MemberFormLinks::WeightLossVisible() { return m_m.sys->GetMemberWeightLossVisible(); }
-int MemberFormLinks::DefCardEmpGainType() { return m_m.sys->GetDefCardEmpGainType(); }
-double MemberFormLinks::RemindMinBalance() { return m_m.sys->GetRemindMinBalance(); }
-int MemberFormLinks::RemindMinTime() { return m_m.sys->GetRemindMinTime(); }
-int MemberFormLinks::RemindNoSaleMinDay() { return m_m.sys->GetRemindNoSaleMinDay(); }
-bool MemberFormLinks::NeedVerifyMemberCredit() { return m_m.members->member().GetNeedVerifyMemberCredit(); }
-bool MemberFormLinks::GetRepaymentPrintBill() { return m_m.members->controller().GetMemberRepaymentPrintBill(); }
-void MemberFormLinks::SetRepaymentPrintBill(bool value) { m_m.members->controller().SetMemberRepaymentPrintBill(value); }
+bool MemberFormLinks::CanChangeMemberCode() { return m_members->controller().GetCreateCardCanChangeMemberCode(); }
+bool MemberFormLinks::CanUseEnroll() { return m_sys.CanUseEnroll(); }
+bool MemberFormLinks::WeightLossVisible() { return m_sys.GetMemberWeightLossVisible(); }
+int MemberFormLinks::DefCardEmpGainType() { return m_sys.GetDefCardEmpGainType(); }
+double MemberFormLinks::RemindMinBalance() { return m_sys.GetRemindMinBalance(); }
+int MemberFormLinks::RemindMinTime() { return m_sys.GetRemindMinTime(); }
+int MemberFormLinks::RemindNoSaleMinDay() { return m_sys.GetRemindNoSaleMinDay(); }
+bool MemberFormLinks::NeedVerifyMemberCredit() { return m_members->member().GetNeedVerifyMemberCredit(); }
+bool MemberFormLinks::GetRepaymentPrintBill() { return m_members->controller().GetMemberRepaymentPrintBill(); }
+void MemberFormLinks::SetRepaymentPrintBill(bool value) { m_members->controller().SetMemberRepaymentPrintBill(value); }
 
 // The SMS client is the messaging modules', wired before anything starts.
 bool MemberFormLinks::SendReminder(const QStringList &mobiles, const QString &content, bool interactive)
 {
-    return MemberRemindSMS(*m_m.web->SMSClient, *this).Send(mobiles, content, interactive);
+    return MemberRemindSMS(*m_web.SMSClient, *this).Send(mobiles, content, interactive);
 }
 
 bool MemberFormLinks::SendReminderEdited(const QStringList &mobiles, QString &content)
 {
-    return MemberRemindSMS(*m_m.web->SMSClient, *this).SendEdited(mobiles, content, true);
+    return MemberRemindSMS(*m_web.SMSClient, *this).SendEdited(mobiles, content, true);
 }
 
 bool MemberFormLinks::Send(const QStringList &mobiles, const QString &content, bool interactive, QString &outcome)
 {
     double charged = 0;
-    return m_m.web->SendSMS(mobiles, content, charged, outcome, interactive);
+    return m_web.SendSMS(mobiles, content, charged, outcome, interactive);
 }
 
 // A repayment books a withdrawal: the day's figures are counted again.
 void MemberFormLinks::ShowCreditAccount(int memberId, const QString &memberName, bool &printBill, bool canRepay,
                                         QWidget *parent)
 {
-    TMemberController *c = &m_m.members->controller();
-    Tfm_MemberCreditAccountDetails::Execute(m_m.payments->Forms(), memberId, printBill, memberName,
+    TMemberController *c = &m_members->controller();
+    Tfm_MemberCreditAccountDetails::Execute(m_payForms, memberId, printBill, memberName,
                                             [c](const QDate &date) { c->OnWithdrawalBackCalc(date); }, canRepay, parent);
 }
 
 void MemberFormLinks::ShowExtraRecords(int memberId, QWidget *parent)
 {
-    TMemberController *c = &m_m.members->controller();
+    TMemberController *c = &m_members->controller();
     ExtraRecordForms::ShowMemberExtraRecords(
         *m_extra, memberId, [c] { return c->GetExtraRecordDefaultCate(); },
         [c](int cate) { c->SetExtraRecordDefaultCate(cate); }, parent);
@@ -93,19 +100,17 @@ void MemberFormLinks::ShowExtraRecords(int memberId, QWidget *parent)
 // The member card dialog hosts the card-issue frame, made with the card issue.
 std::unique_ptr<IMemberCardFrame> MemberFormLinks::MakeCardFrame(QWidget *parent)
 {
-    return MemberCardFrameAdapter::Make(*m_m.cards->issueForms(), parent);
+    return MemberCardFrameAdapter::Make(*m_cards->issueForms(), parent);
 }
 
 // The package-card balance opens the balance and time-item adjustment of
 // the card accounts; the modules are read when the dialog opens.
 void MemberFormLinks::ShowAccountBalance(int cardId, bool newStyle, bool purview327, bool canChange, QWidget *parent)
 {
-    TDMSys *s = m_m.sys.get();
-    TDM_BaseData *items = m_m.items ? &m_m.items->baseData() : nullptr;
-    AvailableCardAccountBalance::Services services;
-    services.db = &s->ADOConnSQL();
-    services.dao = m_m.dao.get();
-    services.neighbours = &m_m.cards->availableCards();
+    TDMSys *s = &m_sys;
+    TDM_BaseData *items = &m_items.baseData();
+    AvailableCardAccountBalance::Services services{
+        .db = s->ADOConnSQL(), .dao = m_dao, .neighbours = m_cards->availableCards()};
     Tfm_AvailableCardAccountBalance::Options options;
     options.newStyle = newStyle;
     options.canEditMoney = purview327;
@@ -142,12 +147,12 @@ bool MemberFormLinks::Ask(const QString &text)
 
 void MemberFormLinks::ItemCategories(int kind, QStringList &names, QStringList &ids)
 {
-    m_m.items->baseData().GetItemCategories(kind, names, ids);
+    m_items.baseData().GetItemCategories(kind, names, ids);
 }
 
 void MemberFormLinks::CategoryItems(int categoryId, QStringList &names, QStringList &ids)
 {
-    m_m.items->baseData().GetCategoryItems(categoryId, names, ids);
+    m_items.baseData().GetCategoryItems(categoryId, names, ids);
 }
 
 } // namespace quellix

@@ -6,20 +6,26 @@
 #include "members/ui/IMemberFormSettings.h"
 #include "members/ui/IMemberNeighbourScreens.h"
 #include "members/ui/IMemberSMS.h"
+#include "payment/ui/PayFormServices.h"
 
 #include <memory>
 
 namespace quellix {
 
-class ProgramModules;
+class CardModules;
+class ItemModules;
+class MemberModules;
+class TDMSys;
+class TDMSysWeb;
+class Tdm_DAO;
 struct ExtraRecordServices;
 
-// What the customer screens reach of the rest of the program, over the
-// modules start-up made: the shop and user of the system module, the member
-// settings, the SMS client with its send dialog, the payment, card and
-// card-account windows, the item lists, and the reminder SMS's dialogs.
-// Modules made later in the start-up (the card issue, the extra records)
-// are read when a screen asks.
+// What the customer screens reach of the rest of the program: the shop and
+// user of the system module, the SMS client with its send dialog, the item
+// lists and the reminder SMS's dialogs over the modules made before it; the
+// member settings, the payment, card and card-account windows and the extra
+// records over the modules made after it, which start-up hands over as it
+// makes them (the member modules are made with these links).
 class MemberFormLinks : public IMemberFormContext,
                         public IMemberFormSettings,
                         public IMemberSMS,
@@ -28,11 +34,15 @@ class MemberFormLinks : public IMemberFormContext,
                         public IRemindSMSScreens
 {
 public:
-    explicit MemberFormLinks(ProgramModules &modules);
+    MemberFormLinks(TDMSys &sys, TDMSysWeb &web, Tdm_DAO &dao, ItemModules &items);
     ~MemberFormLinks() override;
     MemberFormLinks(const MemberFormLinks &) = delete;
     MemberFormLinks &operator=(const MemberFormLinks &) = delete;
 
+    // The member modules these links are made for.
+    void SetMembers(MemberModules &members) { m_members = &members; }
+    // The card windows and the payment dialogs, made after the member modules.
+    void SetCards(CardModules &cards, const PayFormServices &payForms);
     // The extra-record windows, made after the member modules.
     void SetExtraRecords(const ExtraRecordServices &services);
     bool HasExtraRecords() const { return bool(m_extra); }
@@ -75,7 +85,13 @@ public:
     bool Ask(const QString &text) override;
 
 private:
-    ProgramModules &m_m;
+    TDMSys &m_sys;
+    TDMSysWeb &m_web;
+    Tdm_DAO &m_dao;
+    ItemModules &m_items;
+    MemberModules *m_members = nullptr;
+    CardModules *m_cards = nullptr;
+    PayFormServices m_payForms;
     std::unique_ptr<ExtraRecordServices> m_extra;
 };
 

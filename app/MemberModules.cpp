@@ -36,7 +36,6 @@ MemberModules::MemberModules(const Neighbours &n)
     // the numbering rules from the system module, its waits on the system's
     // wait window and its messages through the message service.
     m_session = std::make_unique<MemberSessionLink>(s, n.common, n.sysUser);
-    m_member = std::make_unique<TDM_Member>(n.remote, *m_session, *m_session);
     // Before the cashier and the card windows, which both check through the
     // member layer; the counts live in the shop's database, so the mirror
     // while the service is down counts with them. Wrong passwords are
@@ -44,7 +43,7 @@ MemberModules::MemberModules(const Neighbours &n)
     TDMSys *sys = &s;
     m_passwordGuard = std::make_unique<CardPasswordGuard>(
         s.ADOConnSQL(), [sys] { return sys->GetNow(); }, [sys](const QString &text) { sys->WriteLog(text, 2); });
-    m_member->SetPasswordGuard(m_passwordGuard.get());
+    m_member = std::make_unique<TDM_Member>(n.remote, *m_session, *m_session, *m_passwordGuard);
 
     // The deposits book their cards on the card-account client.
     m_booking = std::make_unique<AccountMgrCardBooking>(n.accounts);

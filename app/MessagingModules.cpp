@@ -1,7 +1,6 @@
 #include "MessagingModules.h"
 #include "MemberModules.h"
 
-#include "ProgramModules.h"
 #include "StockModules.h"
 #include "ClientAccessModules.h"
 #include "core/common/TDMSysWeb.h"
@@ -62,26 +61,26 @@ class MessagingHost : public TDM_Notify::IHost,
                       public Tfm_FilteMemberMobileCode::ISources
 {
 public:
-    MessagingHost(ProgramModules &m, MessagingModules &messaging)
-        : m_m(m), m_messaging(messaging), m_serial(m.sys->GetClientSerialNumber())
+    MessagingHost(const MessagingModules::Modules &m, MessagingModules &messaging)
+        : m_m(m), m_messaging(messaging), m_serial(m.sys.GetClientSerialNumber())
     {
     }
 
     bool PopMessageFromSvr(TDM_Notify::ServerMessage &m) override
     {
-        return m_m.remotePush->PopMessageFromSvr(m.text, m.time, m.from, m.category);
+        return m_m.push.PopMessageFromSvr(m.text, m.time, m.from, m.category);
     }
     void ShowViewer(TDM_Notify &inbox) override { TfrmNotifyMsg::ShowNotifyMsg(inbox, m_m.mainWindow.get()); }
     QDateTime LocalNow() override { return QDateTime::currentDateTime(); }
     TDM_Notify::AccessSettings CurrentAccessSettings() override
     {
-        const Tdm_RemoteSvr &r = *m_m.remote;
+        const Tdm_RemoteSvr &r = m_m.remote;
         return TDM_Notify::AccessSettings{r.MainSvrEnabled(), r.ReduSvrEnabled(), r.UseProxy(),
                                           r.ProxyAddress(), r.ProxyUserName(), r.ProxyPassword()};
     }
     void WriteAccessSettings(const TDM_Notify::AccessSettings &a) override
     {
-        TDMSys &s = *m_m.sys;
+        TDMSys &s = m_m.sys;
         s.SetAllowAccessMainSvr(a.allowMainSvr);
         s.SetAllowAccessReduSvr(a.allowReduSvr);
         s.SetAllowUseProxy(a.useProxy);
@@ -92,26 +91,26 @@ public:
     void SetProxySwitch(bool on) override
     {
         m_messaging.sms().UseProxy = on;
-        const Tdm_RemoteSvr &r = *m_m.remote;
-        m_m.clientAccess->onlineBuy().SetProxy(SoapProxy{on, r.ProxyAddress(), r.ProxyUserName(), r.ProxyPassword()});
+        const Tdm_RemoteSvr &r = m_m.remote;
+        m_m.clientAccess.onlineBuy().SetProxy(SoapProxy{on, r.ProxyAddress(), r.ProxyUserName(), r.ProxyPassword()});
     }
 
-    QString BaseUrl() override { return m_m.common->ClientAccessBaseUrl; }
+    QString BaseUrl() override { return m_m.common.ClientAccessBaseUrl; }
     QString SerialNumber() override { return m_serial; }
-    QString ProtectPassword() override { return m_m.common->GetOnlineProtectPwd(); }
-    QDateTime Now() override { return m_m.sys->GetNow(); }
+    QString ProtectPassword() override { return m_m.common.GetOnlineProtectPwd(); }
+    QDateTime Now() override { return m_m.sys.GetNow(); }
 
-    int RemindFigure(int category) override { return m_m.thread->Remind().Count(category); }
-    QString ShopName() override { return m_m.sys->GetShopName(); }
+    int RemindFigure(int category) override { return m_m.thread.Remind().Count(category); }
+    QString ShopName() override { return m_m.sys.GetShopName(); }
     QDate BirthRemindDate() override
     {
-        TDMSys &s = *m_m.sys;
+        TDMSys &s = m_m.sys;
         return s.GetBusinessDate().addDays(ProfileSettings::ReadInt(s.SystemProfile(), MemberSettings::BeforeMemberBirthRemindDays));
     }
     QStringList BirthdayMobiles(const QDate &date) override
     {
         QStringList list;
-        m_m.members->member().GetBirthdayMobilePhones(list, date);
+        m_m.members.member().GetBirthdayMobilePhones(list, date);
         return list;
     }
     // The member module reads a reply into the fields a data set has: the
@@ -120,45 +119,45 @@ public:
     {
         table.close();
         table.setFields(TDM_Member::MemberRemindFields());
-        m_m.members->member().LoadMemberRemind(0, table, date);
+        m_m.members.member().LoadMemberRemind(0, table, date);
     }
-    QString MemberMobile(int id) override { return m_m.members->member().GetMemberMobilePhone(id); }
+    QString MemberMobile(int id) override { return m_m.members.member().GetMemberMobilePhone(id); }
     double CreditBegin() override
     {
-        return ProfileSettings::ReadReal(m_m.sys->SystemProfile(), MemberSettings::RemindMemberCreditBegin);
+        return ProfileSettings::ReadReal(m_m.sys.SystemProfile(), MemberSettings::RemindMemberCreditBegin);
     }
     double CreditEnd() override
     {
-        return ProfileSettings::ReadReal(m_m.sys->SystemProfile(), MemberSettings::RemindMemberCreditEnd);
+        return ProfileSettings::ReadReal(m_m.sys.SystemProfile(), MemberSettings::RemindMemberCreditEnd);
     }
-    int CreditMemberCount(double begin, double end) override { return m_m.members->member().GetCreditMemberCount(begin, end); }
+    int CreditMemberCount(double begin, double end) override { return m_m.members.member().GetCreditMemberCount(begin, end); }
     void CreditMembers(int first, int size, MemTable &table, double begin, double end) override
     {
         table.close();
         table.setFields(TDM_Member::MemberFields());
-        m_m.members->member().GetCreditMembers(first, size, table, begin, end);
+        m_m.members.member().GetCreditMembers(first, size, table, begin, end);
     }
     QString StockAlarmTel() override
     {
-        return ProfileSettings::ReadText(m_m.sys->SystemProfile(), MaterialSettings::AmtAlertSMSTel);
+        return ProfileSettings::ReadText(m_m.sys.SystemProfile(), MaterialSettings::AmtAlertSMSTel);
     }
-    void LowStockProducts(MemTable &products) override { m_m.stock->material().LoadProductWarnings(products); }
+    void LowStockProducts(MemTable &products) override { m_m.stock.material().LoadProductWarnings(products); }
 
     void MobileSourceText(int index, int &kind, QString &text) override { Tdm_Common::GetMobileSourceText(index, kind, text); }
-    std::optional<QStringList> CollectMobiles(int kind) override { return m_m.common->CollectMemberMobiles(kind); }
-    void ResetLocalCopy() override { m_m.common->LocalCopyEnsured = false; }
+    std::optional<QStringList> CollectMobiles(int kind) override { return m_m.common.CollectMemberMobiles(kind); }
+    void ResetLocalCopy() override { m_m.common.LocalCopyEnsured = false; }
 
-    QDate Today() override { return m_m.sys->GetBusinessDate(); }
+    QDate Today() override { return m_m.sys.GetBusinessDate(); }
     Tfm_FilteMemberMobileCode::Picks Employees() override
     {
         PickList list;
-        m_m.dao->GetEmployeeList(list, 0);
+        m_m.dao.GetEmployeeList(list, 0);
         return picks(list);
     }
     Tfm_FilteMemberMobileCode::Picks ServiceItems() override
     {
         PickList list;
-        m_m.dao->GetServiceItemList(list);
+        m_m.dao.GetServiceItemList(list);
         return picks(list);
     }
 
@@ -167,21 +166,21 @@ public:
     {
         double points = 0;
         QStringList sent;
-        const bool ok = m_m.web->SendSMS(numbers, content, points, result, interactive, QString(), &sent);
+        const bool ok = m_m.web.SendSMS(numbers, content, points, result, interactive, QString(), &sent);
         numbers = sent;
         return ok;
     }
 
 private:
-    ProgramModules &m_m;
+    MessagingModules::Modules m_m;
     MessagingModules &m_messaging;
     const QString m_serial;
 };
 
-MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
+MessagingModules::MessagingModules(const Modules &modules) : m_modules(modules)
 {
-    TDMSys *s = modules.sys.get();
-    Tdm_Common *c = modules.common.get();
+    TDMSys *s = &modules.sys;
+    Tdm_Common *c = &modules.common;
 
     // The reminder queue over the desk's figures and the member and stock
     // sources, the inbox and the SMS client, all over one host.
@@ -192,7 +191,7 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     // The SMS client at the client-access service's address.
     Tdm_CSSMS::Context context;
     context.FailureFolder = c->DBFolder;
-    context.Wait = &modules.clientAccess->cloudWait();
+    context.Wait = &modules.clientAccess.cloudWait();
     m_sms = std::make_unique<Tdm_CSSMS>(*m_host, std::move(context));
     Tdm_CSSMS *sms = m_sms.get();
     sms->ProxyAddress = s->GetHPRIOProxy();
@@ -202,23 +201,24 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     sms->SetTailSign(s->GetSMSTogetherSign());
     // The connection ends with the SMS client.
     QObject::connect(s, &TDMSys::SMSSignChanged, sms, [sms](const QString &sign) { sms->SetTailSign(sign); });
-    TDMSysWeb *web = modules.web.get();
+    TDMSysWeb *web = &modules.web;
     web->SMSClient = sms;
 
     // The send list, from the desk and by itself.
     TDM_SMSSendQueue *queue = m_queue.get();
-    modules.desk->sms = this;
-    QObject::connect(queue, &TDM_SMSSendQueue::AutoShowDue, queue, [this, queue, &modules] {
-        TfrmNeedSMSSendQueue::AutoShowNeedSMSSendQueue(*queue, *m_host, modules.mainWindow.get());
+    modules.desk.sms = this;
+    const std::unique_ptr<TfrmMDIMain> *mainWindow = &modules.mainWindow;
+    QObject::connect(queue, &TDM_SMSSendQueue::AutoShowDue, queue, [this, queue, mainWindow] {
+        TfrmNeedSMSSendQueue::AutoShowNeedSMSSendQueue(*queue, *m_host, mainWindow->get());
     });
 
     // The inbox: server messages, the main window's activation, its viewer,
     // and the access settings the remote module reports changed.
     TDM_Notify *notify = m_notify.get();
-    RemoteSvrPush *push = modules.remotePush.get();
+    RemoteSvrPush *push = &modules.push;
     QObject::connect(push, &RemoteSvrPush::MsgFromSvrArrived, notify, [notify](int) { notify->FetchServerMessages(); },
                      Qt::DirectConnection);
-    Tdm_RemoteSvr *remote = modules.remote.get();
+    Tdm_RemoteSvr *remote = &modules.remote;
     QObject::connect(remote, &Tdm_RemoteSvr::RemoteParamChanged, notify, [notify] { notify->SaveAccessSettings(); },
                      Qt::DirectConnection);
 
@@ -227,7 +227,7 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     // Their shared connection opens on first use: opening it here would make
     // SQLite read the whole schema once more before the log-in window shows.
     Tfm_FilteMemberMobileCode::Services filter;
-    filter.Wait = &modules.clientAccess->cloudWait();
+    filter.Wait = &modules.clientAccess.cloudWait();
     m_filterServices = filter;
     c->MobileSources = this;
     QObject::connect(sms, &Tdm_CSSMS::AccountStatusChanged, sms, [this] {
@@ -242,8 +242,7 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
 
 void MessagingModules::EnsureLocalCopy()
 {
-    if (Tdm_SvrReduData *mirror = m_modules.mirror.get())
-        mirror->EnsureLocalCopy();
+    m_modules.mirror.EnsureLocalCopy();
 }
 
 std::optional<QList<std::pair<QString, QString>>> MessagingModules::FilterMembers()
@@ -263,14 +262,14 @@ std::optional<int> MessagingModules::SelectShop(const QStringList &items, const 
 MessagingModules::~MessagingModules()
 {
     // The slots of the modules that outlive these point here no longer.
-    ProgramModules &m = m_modules;
-    if (m.web && m.web->SMSClient == m_sms.get())
-        m.web->SMSClient = nullptr;
+    Modules &m = m_modules;
+    if (m.web.SMSClient == m_sms.get())
+        m.web.SMSClient = nullptr;
     // The inbox's own connections end with it.
-    if (m.common && m.common->MobileSources == this)
-        m.common->MobileSources = nullptr;
-    if (m.desk && m.desk->sms == this)
-        m.desk->sms = nullptr;
+    if (m.common.MobileSources == this)
+        m.common.MobileSources = nullptr;
+    if (m.desk.sms == this)
+        m.desk.sms = nullptr;
     m_smsDialog.reset();
     m_filter.reset();
     m_drafts.reset();
@@ -283,7 +282,7 @@ MessagingModules::~MessagingModules()
 void MessagingModules::Init()
 {
     m_queue->Init();
-    m_modules.thread->Remind().Init();
+    m_modules.thread.Remind().Init();
 }
 
 void MessagingModules::ShowNeedSMSSendQueue(QWidget *parent)
@@ -299,7 +298,7 @@ void MessagingModules::EnsureSMSData()
 {
     if (m_history)
         return;
-    DbConnection &common = m_modules.common->CommonConnection();
+    DbConnection &common = m_modules.common.CommonConnection();
     m_history = std::make_unique<SMSSendHistory>(common);
     m_drafts = std::make_unique<SMSContentDrafts>(common);
     m_filter = std::make_unique<MemberMobileFilter>(common);
@@ -313,7 +312,7 @@ void MessagingModules::ShowSMSDialog(QWidget *)
         w.sms = m_sms.get();
         w.history = m_history.get();
         w.drafts = m_drafts.get();
-        w.Wait = &m_modules.clientAccess->cloudWait();
+        w.Wait = &m_modules.clientAccess.cloudWait();
         m_smsDialog = std::make_unique<Tfm_SMSOperateDlg3>(std::move(w), *m_host);
     }
     m_smsDialog->ShowSMSDialog();

@@ -9,15 +9,27 @@
 
 namespace quellix {
 
+class ClientAccessModules;
 class MemberMobileFilter;
+class MemberModules;
 class MessagingHost;
-class ProgramModules;
+class RemoteSvrPush;
 class SMSContentDrafts;
 class SMSSendHistory;
 class TDM_Notify;
 class Tfm_SMSOperateDlg3;
+class StockModules;
+class TDMSys;
+class TDMSysWeb;
 class TDM_SMSSendQueue;
+class TDM_Thread;
 class Tdm_CSSMS;
+class Tdm_Common;
+class Tdm_DAO;
+class Tdm_RemoteSvr;
+class Tdm_SvrReduData;
+class TfrmMDIMain;
+struct DeskServices;
 
 // The messaging modules of a run: the SMS client every sender goes through,
 // the reminder SMS queue and the messages inbox, joined to the system,
@@ -26,10 +38,28 @@ class Tdm_CSSMS;
 class MessagingModules : public ISMSSendQueueScreens, public IMemberMobileSources
 {
 public:
+    // What they are made over; the main window, made last, parents their
+    // windows while it is up.
+    struct Modules
+    {
+        TDMSys &sys;
+        Tdm_Common &common;
+        TDMSysWeb &web;
+        Tdm_DAO &dao;
+        Tdm_RemoteSvr &remote;
+        RemoteSvrPush &push;
+        Tdm_SvrReduData &mirror;
+        ClientAccessModules &clientAccess;
+        TDM_Thread &thread;
+        DeskServices &desk;
+        MemberModules &members;
+        StockModules &stock;
+        const std::unique_ptr<TfrmMDIMain> &mainWindow;
+    };
     // Creates them over the modules already made and binds every slot that
-    // waited for them (the sending wrapper, the desk, the settings form, the
-    // main window, the server's messages and access settings).
-    explicit MessagingModules(ProgramModules &modules);
+    // waited for them (the sending wrapper, the desk, the server's messages
+    // and access settings).
+    explicit MessagingModules(const Modules &modules);
     ~MessagingModules() override;
     MessagingModules(const MessagingModules &) = delete;
     MessagingModules &operator=(const MessagingModules &) = delete;
@@ -56,7 +86,7 @@ private:
     // The SMS window's data, made when the window or the member filter first needs it.
     void EnsureSMSData();
 
-    ProgramModules &m_modules;
+    Modules m_modules;
     // What the inbox, the SMS client and the queue take from the program.
     std::unique_ptr<MessagingHost> m_host;
     std::unique_ptr<TDM_SMSSendQueue> m_queue;

@@ -14,13 +14,14 @@
 #include "CardTypeNeighbours.h"
 #include "CommissionSheetNeighbours.h"
 #include "CommonRemoteCallAdapter.h"
+#include "RemoteModules.h"
 #include "ItemsLinks.h"
 #include "MemberFormLinks.h"
 #include "DeviceLinks.h"
 #include "DeviceModules.h"
 #include "CommissionEditorSettings.h"
 #include "DeskReminderCounts.h"
-#include "StaffSystemLinks.h"
+#include "StaffModules.h"
 #include "members/MemberReminderLists.h"
 #include "staff/TDM_Employee.h"
 #include "ClientAccessModules.h"
@@ -169,11 +170,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
 {
     // 6. The system module: config.ini, the main connection, the upgrade script.
     sys = std::make_unique<TDMSys>(options);
-    sys->Prompts = &systemLinks;
-    sys->Neighbours = &systemLinks;
+    systemLinks = std::make_unique<SystemLinks>(*sys);
+    sys->Prompts = systemLinks.get();
     shellServices.sys = sys.get();
-    shellServices.session = &shellNeighbours;
-    shellServices.closing = &shellNeighbours;
 
     // 9-10. The basic service module and the common services, joined to the
     //    system module both ways (relays, run parameters, extra pay modes,
@@ -208,12 +207,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
 
     // 12. The data modules in their fixed order.
     remote = std::make_unique<Tdm_RemoteSvr>();
-    remotePush = std::make_unique<RemoteSvrPush>(*remote);
-    Tdm_RemoteSvr *r = remote.get();
-    // The record upload queue sends through the remote module.
-    uploadServer = std::make_unique<UploadServerLink>(*remote, *dao, *common);
-    uploadQueue->SetServer(uploadServer.get());
-    basic->SetRemoteCall(r);
+    basic->SetRemoteCall(remote.get());
     purview = std::make_unique<TDMBasicDataPurview>(*sys);
     shellServices.purview = purview.get();
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
@@ -225,36 +219,25 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // code, each on its own connection; they start with the rest at the end.
     thread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [s] { return s->GetNow(); },
                                           [s](const QString &text) { s->WriteLog(text); });
-    thread->ShopQRCode = &shellNeighbours;
     shellServices.thread = thread.get();
     desk = std::make_unique<DeskServices>();
-    desk->shopQRCode = &shellNeighbours;
     shellServices.desk = desk.get();
     systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, shellServices);
     commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, upgrade.get());
     // Each folder declares its function numbers and their openers.
     ProgramFunctions::Register(*systemWin, *sys, shellServices, *commonFunctions);
-    // 13. The three remote wait dialogs, ahead of the item screens that wait
-    //     behind them: the one a queued typed call waits behind (the remote
-    //     module's wait interface), the one for a generic call with a result
-    //     callback, and the one for background work, which the common
-    //     services' waited generic calls use. The first is made when a
-    //     call first waits behind it.
-    remoteWait = std::make_shared<RemoteCallWaitOnFirstUse>();
-    remote->SetWaitUi(remoteWait);
-    remoteCallWaitDlg = std::make_unique<Tfm_RemoteCallWaitDlg>();
-    Tfm_RemoteCallWaitDlg::SetInstance(remoteCallWaitDlg.get());
-    disposeWaitDlg = std::make_unique<Tfm_DisposeWaitDlg>();
-    Tfm_DisposeWaitDlg::SetInstance(disposeWaitDlg.get());
-    remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote, disposeWaitDlg.get());
-    common->RemoteCall = remoteCall.get();
+    // 13. What the servers push, the upload queue's server and the remote
+    //     waits, ahead of the item screens that wait behind them.
+    remoteModules = std::make_unique<RemoteModules>(*remote, *dao, *common, *uploadQueue);
+    CommonRemoteCallAdapter &call = remoteModules->call();
+    Tfm_DisposeWaitDlg &processingWait = remoteModules->processingWait();
 
     // The basic data's settings load before the stock module is made.
     items = std::make_unique<ItemModules>(*s);
     // The stock data module; creating it converts an old database once,
     // behind the wait window.
     stock = std::make_unique<StockModules>(*s, *common, *uploadQueue, *thread, *commonFunctions, shellServices);
-    items->RegisterForms(*systemWin, stock->material(), *dao, *uploadQueue, *common, *remote, *remoteCall, *disposeWaitDlg);
+    items->RegisterForms(*systemWin, stock->material(), *dao, *uploadQueue, *common, *remote, call, processingWait);
 
     // The printing service, with the member layer filling its card bills
     // once the member modules exist.
@@ -268,53 +251,77 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     payments = std::make_unique<PaymentModules>(*s, *common, *dao, *remote, *accountMgr);
     // The member data layer, the facade and the customer screens, before the
     // cashier and the card windows, which both check through them.
-    memberFormLinks = std::make_unique<MemberFormLinks>(*this);
+    memberFormLinks = std::make_unique<MemberFormLinks>(*s, *web, *dao, *items);
     members = std::make_unique<MemberModules>(MemberModules::Neighbours{
-        *s, *common, *remote, *remoteCall, *sysUser, *daoCommon, *dao, *uploadQueue, *web, *accountMgr, *thread, *desk,
+        *s, *common, *remote, call, *sysUser, *daoCommon, *dao, *uploadQueue, *web, *accountMgr, *thread, *desk,
         *fingerprint->memberEnroll(), *memberFormLinks, *systemWin});
+    memberFormLinks->SetMembers(*members);
+    // The shell's session and closing, and the desk's shop QR code.
+    shellNeighbours = std::make_unique<ShellNeighbours>(
+        ShellNeighbours::Modules{*s, *upgrade, *web, shellServices, *systemWin, *mirror, *members, mainWindow});
+    shellServices.session = shellNeighbours.get();
+    shellServices.closing = shellNeighbours.get();
+    thread->ShopQRCode = shellNeighbours.get();
+    desk->shopQRCode = shellNeighbours.get();
     // The sale-data upload and its screens, and the server status screen.
-    uploads = std::make_unique<UploadModules>(*s, *common, *uploadQueue, *dao, *remote, *mirror, *disposeWaitDlg,
+    uploads = std::make_unique<UploadModules>(*s, *common, *uploadQueue, *dao, *remote, *mirror, processingWait,
                                               cardResultPrompter, *systemWin);
-    shellNeighbours.upload = uploads->screens();
-    // The stock windows, once the item list, the customer list and the
-    // printing they use exist.
-    stock->RegisterForms(*systemWin, items->baseData(), std::make_unique<StockFormServicesAdapter>(*this), *billPrint);
+    shellNeighbours->upload = uploads->screens();
     CreateSaleModules();
+    // The stock windows, once the item list, the customer list, the
+    // cashier's product picker and the printing they use exist.
+    stock->RegisterForms(*systemWin, items->baseData(),
+                         std::make_unique<StockFormServicesAdapter>(*s, *web, *uploadQueue, *items, *stock, *members,
+                                                                    *sale, *billPrint),
+                         *billPrint);
+    // 14-16. The visual card, the card device, the customer display.
+    devices = std::make_unique<DeviceModules>(*s, *dao, members->member(), fingerprint->enroll(), *systemWin);
+    // The report lists come before the staff forms, which open the
+    // check-work method's attendance reports.
+    reports = std::make_unique<ReportModules>(*s, *daoCommon, *sale, *members, *systemWin);
+    // The income and expense bills, the day figures and the recalculation
+    // queue, before the employee module whose setting 119 goes on to it;
+    // the server's card results over the queue.
+    backCalcModules = std::make_unique<BackCalcModules>(*s, *common, *uploadQueue, *stock, *members, *remote, *thread,
+                                                        *sale, remoteModules->push(), *systemWin, mainWindow);
+    cardResultPrompter = std::make_unique<CardResultPrompter>(backCalcModules->backCalc(), *remote);
+    shellNeighbours->SetBackCalc(&backCalcModules->backCalc());
+    // The employees and their commission, before the card dialog that reads
+    // the employee settings.
+    staff = std::make_unique<StaffModules>(StaffModules::Neighbours{
+        *s, *common, *dao, *daoCommon, *uploadQueue, *remote, call, processingWait, *accountMgr, *thread, *items,
+        *fingerprint, shellServices.fingerprint, *devices, *reports, *sale, GainCalculator(),
+        backCalcModules->backCalc(), *systemWin});
     // The member cards: types, issue, service charges, the card-operation
     // window and the card list.
     cards = std::make_unique<CardModules>(CardModules::Neighbours{
-        *s, *common, *daoCommon, *dao, *uploadQueue, *remote, *remoteCall, *disposeWaitDlg, *thread, *sale, *accountMgr,
-        *members, *billPrint, fingerprint->memberEnroll(), shellServices, shellNeighbours, GainCalculator(), *systemWin,
-        employee, messaging});
-    // The settings form's neighbours (ProgramSettingsNeighbours) look the
-    // modules up when the form calls.
-    shellServices.settings = &settingsServices;
-    // The client-access service; the log-in waits for its server time, the
-    // desk counts its messages, a compressed backup offers the cloud.
-    clientAccess = std::make_unique<ClientAccessModules>(*s, *common, *disposeWaitDlg, systemLinks, *systemWin);
-    desk->clientAccess = &clientAccess->face();
-    shellServices.clientAccess = &clientAccess->face();
-
-    // 14-16. The visual card, the card device, the customer display.
-    devices = std::make_unique<DeviceModules>(*s, *dao, members->member(), fingerprint->enroll(), *systemWin);
+        *s, *common, *daoCommon, *dao, *uploadQueue, *remote, call, processingWait, *thread, *sale, *accountMgr,
+        *members, *billPrint, fingerprint->memberEnroll(), shellServices, *shellNeighbours, GainCalculator(), *systemWin,
+        staff->employee(), messaging});
+    memberFormLinks->SetCards(*cards, payments->Forms());
     // The cashier's windows, once every window they open exists.
     cashier = std::make_unique<CashierModules>(CashierModules::Neighbours{
         {*s, *sysUser, shellServices, *systemWin, *members, *cards, *remote, *fingerprint, *items, devices->visualCard(),
          *payments, *billPrint},
         *dao, *accountMgr, *sale, stock->material(), *arrange, *settlements});
-    // The report lists come before the staff forms, which open the
-    // check-work method's attendance reports.
-    reports = std::make_unique<ReportModules>(*this);
-    CreateStaffModules();
-    // The income and expense bills, the day figures and the recalculation
-    // queue; the server's card results over the queue.
-    backCalcModules = std::make_unique<BackCalcModules>(*s, *common, *uploadQueue, *stock, *members, *remote, *thread,
-                                                        *sale, *remotePush, *systemWin, mainWindow);
-    cardResultPrompter = std::make_unique<CardResultPrompter>(backCalcModules->backCalc(), *remote);
+    // The client-access service; the log-in waits for its server time, the
+    // desk counts its messages, a compressed backup offers the cloud.
+    clientAccess = std::make_unique<ClientAccessModules>(*s, *common, processingWait, *systemLinks, *systemWin);
+    systemNeighbours = std::make_unique<SystemNeighbourLinks>(clientAccess->access(), fingerprint->enroll());
+    sys->Neighbours = systemNeighbours.get();
+    desk->clientAccess = &clientAccess->face();
+    shellServices.clientAccess = &clientAccess->face();
+    // The settings form's neighbours, over the modules it changes.
+    settingsServices = std::make_unique<ProgramSettingsNeighbours>(ProgramSettingsNeighbours::Modules{
+        settingRows, *s, *common, *dao, *remote, *backCalcModules, staff->employee(), *stock, *billPrint,
+        *clientAccess, *devices, mainWindow});
+    shellServices.settings = settingsServices.get();
 }
 
 void ProgramModules::FreeBackCalcModules()
 {
+    if (shellNeighbours)
+        shellNeighbours->SetBackCalc(nullptr);
     if (backCalcModules)
         backCalcModules->Detach();
     cardResultPrompter.reset();
@@ -327,14 +334,13 @@ void ProgramModules::CreateMirror()
     // password hashes salted with the installation's own salt.
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
-    Tdm_SvrReduData::Context context;
-    context.settings = sys->ADOConnSQL().settings();
-    context.dbLock = &sys->DBLock();
-    context.remote = remote.get();
-    context.uploads = uploadQueue.get();
     mirrorNeighbours = std::make_unique<MirrorNeighbours>(*s, *c, *remote, messaging);
-    context.host = mirrorNeighbours.get();
-    context.passwordSalt = MirrorPasswordSalt(sys->GetSecrets()).toUtf8();
+    Tdm_SvrReduData::Context context{.settings = sys->ADOConnSQL().settings(),
+                                     .dbLock = sys->DBLock(),
+                                     .remote = remote.get(),
+                                     .uploads = uploadQueue.get(),
+                                     .host = *mirrorNeighbours,
+                                     .passwordSalt = MirrorPasswordSalt(sys->GetSecrets()).toUtf8()};
     mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
     mirrorNeighbours->SetMirror(mirror.get());
     mirror->SetPrompts(mirrorNeighbours.get());
@@ -434,7 +440,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     // back to config.ini, the extra pay modes go with the request for the
     // basic information, refusals of background calls are shown later; the
     // handlers of the later modules are bound where those start.
-    RemoteSvrPush *push = remotePush.get();
+    RemoteSvrPush *push = &remoteModules->push();
     const QString configFile = sys->GetConfigFileName();
     QObject::connect(push, &RemoteSvrPush::SvrInfoEditionArrived, push, [configFile](int edition) {
         TDMSys::WriteIniValue(configFile, QStringLiteral("Online"), QStringLiteral("SvrInfoEditionNumber"),
@@ -450,7 +456,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     push->SetClientToSvrData(std::make_shared<PayModesToSvr>(*c));
     QObject::connect(r, &Tdm_RemoteSvr::UserMessageArrived, c,
                      [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); }, Qt::DirectConnection);
-    wallet = std::make_unique<WalletModules>(*s, *c, *dao, *remoteCall, *push, shellServices, *systemWin);
+    wallet = std::make_unique<WalletModules>(*s, *c, *dao, remoteModules->call(), *push, shellServices, *systemWin);
     // The server's figures of its member templates against ours.
     fingerprint->WatchTemplateFigures(*push, [this] { return static_cast<QWidget *>(mainWindow.get()); });
     // The mirror: the heartbeat's data-update time arms its incremental
@@ -466,13 +472,17 @@ void ProgramModules::WireAndStart(WorkerStart workers)
                      [](const QStringList &lines) { TfrmReceiveFromSvrInfo::Execute(lines); });
     // The messaging modules take their slots (server messages, the SMS
     // client of the sending wrapper, the desk's SMS queue) and read their options.
-    messaging = std::make_unique<MessagingModules>(*this);
+    messaging = std::make_unique<MessagingModules>(MessagingModules::Modules{
+        *s, *c, *web, *dao, *remote, *push, *mirror, *clientAccess, *thread, *desk, *members, *stock, mainWindow});
     messaging->Init();
-    wages = std::make_unique<WageModules>(*s, *dao, *employee, *sale, *messaging, *systemWin);
-    transfers = std::make_unique<TransferModules>(*s, *dao, *remote, *disposeWaitDlg, *stock, *sale, *systemWin);
+    shellNeighbours->SetInbox(&messaging->notify());
+    wages = std::make_unique<WageModules>(*s, *dao, staff->employee(), *sale, *messaging, *systemWin);
+    transfers = std::make_unique<TransferModules>(*s, *dao, *remote, remoteModules->processingWait(), *stock, *sale,
+                                                 *systemWin);
     businessSheets = std::make_unique<BusinessSheetModules>(*s, *c, *dao, *remote, *uploadQueue, *accountMgr, *members, *sale,
-                                                            *employee, *backCalcModules, *messaging, *systemWin);
-    turnoverSheets = std::make_unique<TurnoverSheetModules>(*this);
+                                                            staff->employee(), *backCalcModules, *messaging, *systemWin);
+    turnoverSheets = std::make_unique<TurnoverSheetModules>(*s, *c, *daoCommon, *dao, *sale, *messaging,
+                                                            staff->sheetNeighbours(), *systemWin);
     settlements->StartRepair(*c, *messaging);
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
 
@@ -560,7 +570,7 @@ void ProgramModules::StartWorkers()
     remote->Start(QString::number(sys->ShopID()), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
                   sys->HostUrl(), sys->ShopSvrWSUrl(), sys->ShopSvrWSUrl2(), sys->BackUpHostUrl(), sys->BackUpHostUrl2(),
                   sys->VersionBuild());
-    remotePush->Start();
+    remoteModules->push().Start();
     clientAccess->Start();
 }
 
@@ -610,13 +620,16 @@ void ProgramModules::Shutdown()
     transfers.reset();
     wages.reset();
     reports.reset();
+    if (shellNeighbours)
+        shellNeighbours->SetInbox(nullptr);
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)
         commonFunctions->SaleClearing = nullptr;
     gainCalculator.reset();
     sale.reset();
-    commissionStores.reset();
+    // The commission stores, editors and sheets over the connection.
+    staff.reset();
     // A background sale-data pass ends before the modules it uses.
     uploads.reset();
     // The workers use the database lock and the web module.
@@ -626,6 +639,10 @@ void ProgramModules::Shutdown()
     stock.reset();
     desk.reset();
     shellServices.clientAccess = nullptr;
+    // The system module asks for the server time to the end.
+    if (sys)
+        sys->Neighbours = nullptr;
+    systemNeighbours.reset();
     clientAccess.reset();
     // The upload worker sends through the remote module.
     if (uploadQueue)
@@ -634,20 +651,12 @@ void ProgramModules::Shutdown()
     // the push side's threads use the remote module.
     devices.reset();
     members.reset();
-    remotePush.reset();
+    if (remoteModules)
+        remoteModules->StopPush();
     remote.reset();
-    remoteWait.reset();
     // The item screens' background work waits behind the processing dialog.
     items.reset();
-    if (common)
-        common->RemoteCall = nullptr;
-    remoteCall.reset();
-    if (Tfm_DisposeWaitDlg::Instance() == disposeWaitDlg.get())
-        Tfm_DisposeWaitDlg::SetInstance(nullptr);
-    disposeWaitDlg.reset();
-    if (Tfm_RemoteCallWaitDlg::Instance() == remoteCallWaitDlg.get())
-        Tfm_RemoteCallWaitDlg::SetInstance(nullptr);
-    remoteCallWaitDlg.reset();
+    remoteModules.reset();
     if (basic)
         basic->SetRemoteCall(nullptr);
     systemWin.reset();

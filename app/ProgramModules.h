@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ProgramSettingsNeighbours.h"
-#include "commission/IEmployeeTurnoverRebuild.h"
 #include "RequiredServices.h"
 #include "SMSSendDialogs.h"
 #include "SystemLinks.h"
@@ -107,23 +106,21 @@ public:
     std::unique_ptr<TDM_Basic> basic;
     std::unique_ptr<Tdm_Common> common;
     std::unique_ptr<TDMSysWeb> web;
-    // The system module's messages, questions, end of the program, server
-    // time and fingerprint driver.
-    SystemLinks systemLinks{*this};
+    // The system module's messages, questions and end of the program, and
+    // (once the client access is made) its server time and fingerprint driver.
+    std::unique_ptr<SystemLinks> systemLinks;
+    std::unique_ptr<SystemNeighbourLinks> systemNeighbours;
     SMSSendDialogs smsSendDialogs;
     std::unique_ptr<TDMSysUpgrade> upgrade;
     // The upgraders' messages, question and wait panel.
     std::unique_ptr<class UpgradeMessageUi> upgradeUi;
     std::unique_ptr<DaoCommonAdapter> daoCommon;
-    // The upload queue's chain server (outlives the queue that points to it).
-    std::unique_ptr<UploadServerLink> uploadServer;
     std::unique_ptr<Tdm_UploadRecords> uploadQueue;
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<Tdm_RemoteSvr> remote;
-    // What the servers push: basic information, messages, card-operation
-    // results and workstation notifications (freed before the remote module).
-    std::unique_ptr<RemoteSvrPush> remotePush;
-    std::unique_ptr<CommonRemoteCallAdapter> remoteCall;
+    // What the servers push, the upload queue's server, the remote waits
+    // and the generic call (the push side is stopped before the remote module).
+    std::unique_ptr<class RemoteModules> remoteModules;
     // The mirror's clock, log and prompts; made before it, gone after it.
     std::unique_ptr<class MirrorNeighbours> mirrorNeighbours;
     // The card-account client of the chain's server, and the card data
@@ -147,18 +144,9 @@ public:
     // card-operation window and the card list, made once the members and
     // the cashier's data module exist.
     std::unique_ptr<class CardModules> cards;
-    std::unique_ptr<CommissionSheetNeighbours> commissionSheetNeighbours;
-    std::unique_ptr<CommissionEditorSettings> commissionEditorSettings;
     // The cashier's calculators of a commission split's money, made once.
     std::unique_ptr<class IGainMoneyCalculator> gainCalculator;
     IGainMoneyCalculator &GainCalculator();
-    // The dialog waited behind while a remote call runs (shared with the
-    // remote module, which keeps it as its wait interface).
-    std::shared_ptr<RemoteCallWaitOnFirstUse> remoteWait;
-    // The waits of a generic call with a result callback and of background
-    // work, published as the dialogs' instances.
-    std::unique_ptr<Tfm_RemoteCallWaitDlg> remoteCallWaitDlg;
-    std::unique_ptr<Tfm_DisposeWaitDlg> disposeWaitDlg;
     // What the cashier's data module takes from the program.
     std::unique_ptr<SaleHost> saleHost;
     std::unique_ptr<ArrangeSheetPrinting> arrangeSheetPrinting;
@@ -171,10 +159,11 @@ public:
     std::unique_ptr<class FingerprintModules> fingerprint;
     // What the shell's forms use beyond the system module; it outlives them.
     ShellServices shellServices;
-    // What the shell's session and closing reach in the other folders.
-    ShellNeighbours shellNeighbours{*this};
-    // What the settings form reaches in the remote and data-access modules.
-    ProgramSettingsNeighbours settingsServices{*this};
+    // What the shell's session and closing reach in the other folders, made
+    // once the member modules are.
+    std::unique_ptr<ShellNeighbours> shellNeighbours;
+    // What the settings form reaches in the other modules, made once they all are.
+    std::unique_ptr<ProgramSettingsNeighbours> settingsServices;
     SettingContributions settingRows;
     std::unique_ptr<TdmSystemWin> systemWin;
     // The shell's background workers and the desk's neighbours.
@@ -184,11 +173,6 @@ public:
     // The basic data of the service items and products, the item screens
     // and the item picker the cashier and the stock windows open.
     std::unique_ptr<class ItemModules> items;
-    // The stores the staff screens work with.
-    std::unique_ptr<class StaffStores> staffStores;
-    // What the staff screens ask of the system module and the upload queue.
-    std::unique_ptr<class StaffSystemLinks> staffSystem;
-    std::unique_ptr<class EmployeeNeighbours> employeeNeighbours;
     std::unique_ptr<TfrmMDIMain> mainWindow;
     // The sale-data upload and the status screen's face of the mirror.
     std::unique_ptr<class UploadModules> uploads;
@@ -225,17 +209,13 @@ public:
     std::unique_ptr<class StockModules> stock;
     // The cashier's data module.
     std::unique_ptr<TDM_Sale> sale;
-    std::unique_ptr<class CommissionStores> commissionStores;
     // Dispatch of bill lines, handed to the cashier's line frame.
     std::unique_ptr<Tdm_Arrange> arrange;
-    // The employee settings and look-ups; the employee and wage-item forms.
-    std::unique_ptr<class TDM_Employee> employee;
+    // The employee module, the staff forms, the commission editors and sheets.
+    std::unique_ptr<class StaffModules> staff;
     // The income and expense bills, the daily business figures and the
     // recalculation queue of the day tables with its wait and card prompts.
     std::unique_ptr<class BackCalcModules> backCalcModules;
-    // The turnover summary's rebuild of the employees' day totals, through
-    // the back-calculation once it exists.
-    std::unique_ptr<IEmployeeTurnoverRebuild> turnoverRebuild;
     // The server's card results over the queue, which the status screen,
     // made before it, opens.
     std::unique_ptr<class CardResultPrompter> cardResultPrompter;
@@ -259,15 +239,12 @@ public:
     static QString MirrorPasswordSalt(class Secrets &secrets);
 
 private:
-    void CreateStaffModules();
     void CreateMirror();
     void CreateSaleModules();
 
     // The services handed over by value while the modules are created are
     // checked as they are handed over; MissingServices reports these too.
     RequiredServices m_creationWires;
-    void NoteWires(const struct CommissionSheetServices &sheets);
-    void NoteWires(const struct CommissionServices &editors);
 
     QMetaObject::Connection m_afterConnect;
     bool m_workersStarted = false;

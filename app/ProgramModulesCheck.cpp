@@ -5,14 +5,12 @@
 #include "ProgramModules.h"
 #include "MemberModules.h"
 #include "BusinessSheetModules.h"
-#include "TurnoverSheetModules.h"
+#include "RemoteModules.h"
 #include "RequiredServices.h"
 
 #include "MessagingModules.h"
 #include "cards/ui/CardIssueFormServices.h"
 #include "CardModules.h"
-#include "commission/sheets/CommissionSheetServices.h"
-#include "commission/ui/CommissionForms.h"
 #include "items/ui/ItemsForms.h"
 #include "core/common/TDMSysWeb.h"
 #include "core/commonui/CommonUiFunctions.h"
@@ -105,40 +103,9 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
     r.Need(kCards, QStringLiteral("dao"), f.dao);
     r.Need(kCards, QStringLiteral("user"), f.user);
     r.Need(kCards, QStringLiteral("rules"), f.rules);
-    r.Need(kCards, QStringLiteral("issue.context"), f.issue.context);
-    r.Need(kCards, QStringLiteral("issue.wallet"), f.issue.wallet);
-    r.NeedAll(kCards, {
-        // Commission rows without their money would pass for paid-out nothing.
-        {"gainCalculator", f.gainCalculator != nullptr},
-    });
 }
 
 } // namespace
-
-void ProgramModules::NoteWires(const CommissionServices &editors)
-{
-    RequiredServices &r = m_creationWires;
-    const QString commission = QStringLiteral("提成管理");
-    r.Need(commission, QStringLiteral("stores"), editors.stores);
-    r.Need(commission, QStringLiteral("settings"), editors.settings);
-}
-
-void ProgramModules::NoteWires(const CommissionSheetServices &sheets)
-{
-    RequiredServices &r = m_creationWires;
-    const QString commission = QStringLiteral("提成管理");
-    r.Need(commission, QStringLiteral("stores"), sheets.stores);
-    r.Need(commission, QStringLiteral("commission"), sheets.commission);
-    r.Need(commission, QStringLiteral("dao"), sheets.dao);
-    r.Need(commission, QStringLiteral("common"), sheets.common);
-    r.Need(commission, QStringLiteral("wait"), sheets.wait);
-    r.Need(commission, QStringLiteral("context"), sheets.context);
-    r.Need(commission, QStringLiteral("calcSettings"), sheets.calcSettings);
-    r.Need(commission, QStringLiteral("calculator"), sheets.calculator);
-    r.Need(commission, QStringLiteral("review"), sheets.review);
-    r.Need(commission, QStringLiteral("remote"), sheets.remote);
-    r.Need(commission, QStringLiteral("uploads"), sheets.uploads);
-}
 
 RequiredServices ProgramModules::MissingServices() const
 {
@@ -152,8 +119,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("数据上传"), QStringLiteral("Tdm_UploadRecords"), uploadQueue);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("IUploadServer"), uploadQueue && uploadQueue->Server());
     r.Need(kRemote, QStringLiteral("Tdm_RemoteSvr"), remote);
-    r.Need(kRemote, QStringLiteral("RemoteSvrPush"), remotePush);
-    r.Need(kRemote, QStringLiteral("CommonRemoteCall"), remoteCall);
+    r.Need(kRemote, QStringLiteral("RemoteModules"), remoteModules);
     r.Need(QStringLiteral("数据镜像"), QStringLiteral("Tdm_SvrReduData"), mirror);
     r.Need(kCards, QStringLiteral("Tdm_AccountMgr"), accountMgr);
     r.Need(kMembers, QStringLiteral("MemberModules"), members);
@@ -161,9 +127,6 @@ RequiredServices ProgramModules::MissingServices() const
     // Every cashier payment takes the whole-bill wallet trades.
     r.Need(kSale, QStringLiteral("WalletModules"), wallet);
     r.Need(QStringLiteral("数据镜像"), QStringLiteral("CardResultPrompter"), cardResultPrompter);
-    r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitResult"), remoteWait);
-    r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitDlg"), remoteCallWaitDlg);
-    r.Need(kRemote, QStringLiteral("Tfm_DisposeWaitDlg"), disposeWaitDlg);
     r.Need(kSystem, QStringLiteral("TDMBasicDataPurview"), purview);
     r.Need(kSystem, QStringLiteral("TDM_Model_SysUser"), sysUser);
     r.Need(QStringLiteral("指纹"), QStringLiteral("FingerprintModules"), fingerprint);
@@ -183,13 +146,11 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kSMS, QStringLiteral("MessagingModules"), messaging);
     r.Need(kStock, QStringLiteral("TransferModules"), transfers);
     r.Need(QStringLiteral("营业报表"), QStringLiteral("TurnoverSheetModules"), turnoverSheets);
-    if (turnoverSheets)
-        turnoverSheets->NeedWires(r);
     r.Need(kSMS, QStringLiteral("SMSClient"), web && web->SMSClient);
     r.Need(kStock, QStringLiteral("StockModules"), stock);
     r.Need(kSale, QStringLiteral("TDM_Sale"), sale);
     r.Need(kSale, QStringLiteral("Tdm_Arrange"), arrange);
-    r.Need(QStringLiteral("员工管理"), QStringLiteral("TDM_Employee"), employee);
+    r.Need(QStringLiteral("员工管理"), QStringLiteral("StaffModules"), staff);
     r.Need(kSale, QStringLiteral("SaleSettlement"), settlements);
     r.Need(kSMS, QStringLiteral("SaleNotices.sms"), settlements && settlements->notices().HasSMSClient());
     r.Need(QStringLiteral("经营报表"), QStringLiteral("BusinessSheetModules"), businessSheets);
@@ -206,10 +167,10 @@ RequiredServices ProgramModules::MissingServices() const
                                    SIGNAL(MainLoginCookieStored(QString)), SIGNAL(ReduLoginCookieStored(QString)),
                                    SIGNAL(UserMessageArrived(int, QString))})
             needListener(remote->ListenerCount(signal), signal);
-    if (remotePush)
+    if (remoteModules && remoteModules->Pushing())
         for (const char *signal : {SIGNAL(SvrInfoEditionArrived(int)), SIGNAL(ShopRelationInfoArrived(QStringList)),
                                    SIGNAL(EnrollIntegrationFeatureArrived(int, int)), SIGNAL(MsgFromSvrArrived(int))})
-            needListener(remotePush->ListenerCount(signal), signal);
+            needListener(remoteModules->push().ListenerCount(signal), signal);
     // What the modules reach through slots start-up fills after making them.
     if (basic)
         r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->RemoteCall());
@@ -220,7 +181,9 @@ RequiredServices ProgramModules::MissingServices() const
     if (web)
         r.Need(kMembers, QStringLiteral("ISMSSendDialogs"), web->Dialogs);
     r.Need(QStringLiteral("读卡器"), QStringLiteral("ICardPwdPrompt"), CardPwdPromptHooks::Prompt);
-    NeedShell(r, shellServices, shellNeighbours);
+    r.Need(QStringLiteral("主界面"), QStringLiteral("ShellNeighbours"), shellNeighbours);
+    if (shellNeighbours)
+        NeedShell(r, shellServices, *shellNeighbours);
     r.Need(QStringLiteral("主界面"), QStringLiteral("DeskServices"), desk);
     if (desk)
         NeedDesk(r, *desk);

@@ -1,8 +1,8 @@
 #include "ProgramSettingsNeighbours.h"
 #include "BackCalcModules.h"
+#include "SettingContributions.h"
 
 #include "MessagingModules.h"
-#include "ProgramModules.h"
 #include "StockModules.h"
 #include "ClientAccessModules.h"
 #include "core/common/Tdm_Common.h"
@@ -25,67 +25,57 @@
 
 namespace quellix {
 
-QList<ISettingsContribution *> ProgramSettingsNeighbours::SettingContributions() { return m.settingRows.All(); }
+QList<ISettingsContribution *> ProgramSettingsNeighbours::SettingContributions() { return m.rows.All(); }
 
 QStringList ProgramSettingsNeighbours::PriceCategories()
 {
-    if (!m.dao)
-        return {};
     PickList list;
-    m.dao->GetPriceCategoryList(list);
+    m.dao.GetPriceCategoryList(list);
     return list.texts();
 }
 
 void ProgramSettingsNeighbours::SetCallTimeoutSec(int seconds)
 {
-    if (m.remote)
-        m.remote->SetCallTimeoutSec(seconds);
+    m.remote.SetCallTimeoutSec(seconds);
 }
 
 void ProgramSettingsNeighbours::SetCanSelfStopWait(bool on)
 {
-    if (m.remote)
-        m.remote->SetCanSelfStopWait(on);
+    m.remote.SetCanSelfStopWait(on);
 }
 
 void ProgramSettingsNeighbours::UpdateServiceCorrData(const QString &name, const QString &value)
 {
-    if (m.remote)
-        m.remote->UpdateServiceCorrData(name, value);
+    m.remote.UpdateServiceCorrData(name, value);
 }
 
 void ProgramSettingsNeighbours::SetBackCalcUploadItemTurnover(bool on)
 {
-    if (m.backCalcModules)
-        m.backCalcModules->backCalc().SetUploadEmployeeItemTurnover(on);
+    m.backCalc.backCalc().SetUploadEmployeeItemTurnover(on);
     // The form writes the employee rows itself; what the employee module
     // keeps is read again whenever the form saves.
-    if (m.employee)
-        m.employee->LoadSettings();
+    m.employee.LoadSettings();
 }
 
 void ProgramSettingsNeighbours::SetInOutDayAutoUpload(bool on)
 {
-    if (m.stock && m.sys)
-        m.stock->dayMovement().SetAutoUpload(m.sys->ADOConnSQL(), on);
+    m.stock.dayMovement().SetAutoUpload(m.sys.ADOConnSQL(), on);
 }
 
 void ProgramSettingsNeighbours::SetAmountDiffNotValueMode(int mode)
 {
-    if (m.stock)
-        m.stock->takeStock().SetAmountDiffNotValueMode(mode);
+    m.stock.takeStock().SetAmountDiffNotValueMode(mode);
 }
 
 void ProgramSettingsNeighbours::ReloadPrintSettings()
 {
-    if (m.billPrint)
-        m.billPrint->LoadSettings();
+    m.billPrint.LoadSettings();
 }
 
 // The checkout SMS template, kept in row 207, once the messaging modules run.
 void ProgramSettingsNeighbours::ShowSaleSMSContentEditor(QWidget *parent)
 {
-    TDMSys *s = m.sys.get();
+    TDMSys *s = &m.sys;
     TfrmSaleSMSContentEdit::Store store;
     store.Load = [s] {
         const QString text = ProfileSettings::ReadText(s->SystemProfile(), SaleSettings::AfterAccountSMS_SendContent);
@@ -99,20 +89,20 @@ void ProgramSettingsNeighbours::ShowSaleSMSContentEditor(QWidget *parent)
 
 void ProgramSettingsNeighbours::ShowProtectPassword(QWidget *parent)
 {
-    Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(m.clientAccess->onlineBuy(), *m.common, parent);
+    Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(m.clientAccess.onlineBuy(), m.common, parent);
 }
 
 // The visual-card buttons go to the printer's own dialogs.
 void ProgramSettingsNeighbours::ShowVisualCardPrintFormats(QWidget *parent, int printCategory)
 {
     Q_UNUSED(parent);
-    m.devices->visualCard().ShowPrintFmtSetting(printCategory);
+    m.devices.visualCard().ShowPrintFmtSetting(printCategory);
 }
 
 void ProgramSettingsNeighbours::ShowVisualCardOptions(QWidget *parent, int device)
 {
     Q_UNUSED(parent);
-    m.devices->visualCard().ShowOptions(device);
+    m.devices.visualCard().ShowOptions(device);
 }
 
 void ProgramSettingsNeighbours::CloseMainWindow()

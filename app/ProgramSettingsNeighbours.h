@@ -2,17 +2,47 @@
 
 #include "shell/settings/RuntimeParamServices.h"
 
+#include <memory>
+
 namespace quellix {
 
-class ProgramModules;
+class BackCalcModules;
+class ClientAccessModules;
+class DeviceModules;
+class StockModules;
+struct SettingContributions;
+class TDMBillPrint;
+class TDMSys;
+class TDM_Employee;
+class Tdm_Common;
+class Tdm_DAO;
+class Tdm_RemoteSvr;
+class TfrmMDIMain;
 
-// The settings form's neighbours over the program's modules, looked up when
-// the form calls. The dialogs' modules are required at start-up; the
-// effects of a save skip a module already let go of while closing.
+// The settings form's neighbours over the modules start-up built before it:
+// the folders' setting rows, the price categories, the remote module's
+// options, the back-calculation's and the stock's flags, the print
+// settings and the dialogs of the client access and the visual-card
+// printer. The main window comes after it and is closed only while it is up.
 class ProgramSettingsNeighbours : public RuntimeParamServices
 {
 public:
-    explicit ProgramSettingsNeighbours(ProgramModules &modules) : m(modules) {}
+    struct Modules
+    {
+        quellix::SettingContributions &rows;
+        TDMSys &sys;
+        Tdm_Common &common;
+        Tdm_DAO &dao;
+        Tdm_RemoteSvr &remote;
+        BackCalcModules &backCalc;
+        TDM_Employee &employee;
+        StockModules &stock;
+        TDMBillPrint &billPrint;
+        ClientAccessModules &clientAccess;
+        DeviceModules &devices;
+        const std::unique_ptr<TfrmMDIMain> &mainWindow;
+    };
+    explicit ProgramSettingsNeighbours(const Modules &modules) : m(modules) {}
 
     QList<ISettingsContribution *> SettingContributions() override;
     QStringList PriceCategories() override;
@@ -30,7 +60,7 @@ public:
     void CloseMainWindow() override;
 
 private:
-    ProgramModules &m;
+    Modules m;
 };
 
 } // namespace quellix

@@ -2,7 +2,6 @@
 #include "MemberModules.h"
 
 #include "DaoCommonAdapter.h"
-#include "ProgramModules.h"
 
 #include "core/data/MemTable.h"
 #include "core/sys/TDMSys.h"
@@ -54,33 +53,33 @@ QString argsOf(const QDateTime &start, const QDateTime &finish, int operatorId)
 
 } // namespace
 
-ReportModules::ReportModules(ProgramModules &modules) : m_modules(modules)
+ReportModules::ReportModules(TDMSys &sys, DaoCommonAdapter &daoCommon, TDM_Sale &sale, MemberModules &members,
+                             TdmSystemWin &systemWin)
+    : m_sys(sys), m_daoCommon(daoCommon), m_sale(sale), m_members(members)
 {
-    DbConnection &db = modules.sys->ADOConnSQL();
+    DbConnection &db = sys.ADOConnSQL();
     m_stored = std::make_unique<TDM_StoredReports>(db, *this);
     m_coded = std::make_unique<TDM_CodedReports>(db, *this, *this);
     m_forms = std::make_unique<ReportForms>(*this, *m_stored, *m_coded);
-    m_forms->Register(*modules.systemWin);
+    m_forms->Register(systemWin);
 }
 
 ReportModules::~ReportModules() = default;
 
 IReportListScreens &ReportModules::lists() { return *m_forms; }
 
-QDateTime ReportModules::Now() { return m_modules.sys->GetNow(); }
+QDateTime ReportModules::Now() { return m_sys.GetNow(); }
 
-QString ReportModules::ShopName() { return m_modules.sys->GetShopName(); }
+QString ReportModules::ShopName() { return m_sys.GetShopName(); }
 
-QString ReportModules::UserName() { return m_modules.sys->User().Name(); }
+QString ReportModules::UserName() { return m_sys.User().Name(); }
 
-void ReportModules::NeedPurview(int functionId) { m_modules.sys->NeedPurview(functionId); }
+void ReportModules::NeedPurview(int functionId) { m_sys.NeedPurview(functionId); }
 
 QList<QPair<int, QString>> ReportModules::SaleExtraPayModes()
 {
     QList<QPair<int, QString>> modes;
-    if (!m_modules.daoCommon)
-        return modes;
-    const MemTable &t = m_modules.daoCommon->PayModeExtra();
+    const MemTable &t = m_daoCommon.PayModeExtra();
     const int mode = t.fieldIndex(QStringLiteral("intPayMode")), name = t.fieldIndex(QStringLiteral("vhrName")),
               show = t.fieldIndex(QStringLiteral("bitShow")), sale = t.fieldIndex(QStringLiteral("bitCanSale"));
     for (int r = 0; r < t.rowCount() && modes.size() < 10; ++r)
@@ -91,33 +90,32 @@ QList<QPair<int, QString>> ReportModules::SaleExtraPayModes()
 
 bool ReportModules::BusinessDayWindow(const QDate &begin, const QDate &end, QDateTime &start, QDateTime &finish)
 {
-    TDM_Sale *sale = m_modules.sale.get();
-    if (!sale || sale->GetWorkdayBeginTime() <= QTime(0, 0))
+    if (m_sale.GetWorkdayBeginTime() <= QTime(0, 0))
         return false;
     QDateTime ignored;
-    sale->GetBusinessDayRange(start, ignored, begin);
-    sale->GetBusinessDayRange(ignored, finish, end);
+    m_sale.GetBusinessDayRange(start, ignored, begin);
+    m_sale.GetBusinessDayRange(ignored, finish, end);
     return true;
 }
 
 SheetRows ReportModules::SaveMoneyBills(const QDateTime &start, const QDateTime &finish, int operatorId)
 {
-    return rowsOf(m_modules.members->controller().GetSaveMoneyBillList(argsOf(start, finish, operatorId)));
+    return rowsOf(m_members.controller().GetSaveMoneyBillList(argsOf(start, finish, operatorId)));
 }
 
 SheetRows ReportModules::SaveMoneyDays(const QDateTime &start, const QDateTime &finish, int operatorId)
 {
-    return rowsOf(m_modules.members->controller().GetSaveMoneyDaySummary(argsOf(start, finish, operatorId)));
+    return rowsOf(m_members.controller().GetSaveMoneyDaySummary(argsOf(start, finish, operatorId)));
 }
 
 SheetRows ReportModules::Withdrawals(const QDateTime &start, const QDateTime &finish, int operatorId)
 {
-    return rowsOf(m_modules.members->controller().GetWithdrawalList(argsOf(start, finish, operatorId)));
+    return rowsOf(m_members.controller().GetWithdrawalList(argsOf(start, finish, operatorId)));
 }
 
 SheetRows ReportModules::WithdrawalDays(const QDateTime &start, const QDateTime &finish, int operatorId)
 {
-    return rowsOf(m_modules.members->controller().GetWithdrawalDaySummary(argsOf(start, finish, operatorId)));
+    return rowsOf(m_members.controller().GetWithdrawalDaySummary(argsOf(start, finish, operatorId)));
 }
 
 } // namespace quellix

@@ -6,26 +6,54 @@
 #include "shell/desk/IShopQRCode.h"
 #include "upload/ui/UploadForms.h"
 
+#include <memory>
 #include <optional>
 
 namespace quellix {
 
-class ProgramModules;
+class MemberModules;
+class TDMSys;
+class TDMSysUpgrade;
+class TDMSysWeb;
+class TDM_Notify;
+class Tdm_BackCalc;
+class Tdm_SvrReduData;
+class TdmSystemWin;
+class TfrmMDIMain;
+struct ShellServices;
 
-// The shell's session and closing neighbours over the program's modules,
-// looked up when the shell calls: a module already let go of while closing
-// is skipped. What no module keeps (the upload screen's services, the
-// service-charge screen's, the card password opener) is handed over as the
-// folders register their screens; start-up refuses to run without them.
+// The shell's session and closing neighbours over the modules start-up made
+// before it: the system module and its upgrade and web helpers, the card
+// data mirror, the member modules. The back-calculation and the messages
+// inbox come later and are handed over as they are made (and taken back as
+// they go while closing, after which what they did is skipped); the main
+// window, made last, parents the dialogs while it is up. What no module
+// keeps (the upload screen's services, the service-charge screen's, the card
+// password opener) is handed over as the folders register their screens;
+// start-up refuses to run without them.
 class ShellNeighbours : public IShellSessionNeighbours, public IShellClosingNeighbours, public IShopQRCode
 {
 public:
-    explicit ShellNeighbours(ProgramModules &modules) : m(modules) {}
+    struct Modules
+    {
+        TDMSys &sys;
+        TDMSysUpgrade &upgrade;
+        TDMSysWeb &web;
+        ShellServices &shell;
+        TdmSystemWin &systemWin;
+        Tdm_SvrReduData &mirror;
+        MemberModules &members;
+        const std::unique_ptr<TfrmMDIMain> &mainWindow;
+    };
+    explicit ShellNeighbours(const Modules &modules) : m(modules) {}
 
     UploadServices upload;
     std::optional<ServiceChargeFormServices> serviceCharges;
     // The card windows, whose password dialog the card-password prompt opens.
     class ICardOperationWindows *cardWindows = nullptr;
+    // The back-calculation and the inbox, made after these neighbours.
+    void SetBackCalc(Tdm_BackCalc *backCalc) { m_backCalc = backCalc; }
+    void SetInbox(TDM_Notify *inbox) { m_inbox = inbox; }
 
     void SetCardResultRight(bool may) override;
     void PromptIntegrateSync() override;
@@ -43,7 +71,9 @@ public:
     QByteArray ShopQRCode() override;
 
 private:
-    ProgramModules &m;
+    Modules m;
+    Tdm_BackCalc *m_backCalc = nullptr;
+    TDM_Notify *m_inbox = nullptr;
 };
 
 } // namespace quellix

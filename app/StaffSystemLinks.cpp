@@ -1,7 +1,5 @@
 #include "StaffSystemLinks.h"
-#include "BackCalcModules.h"
 
-#include "ProgramModules.h"
 #include "core/sys/TDMSys.h"
 #include "reports/Tdm_BackCalc.h"
 #include "data_access/Tdm_UploadRecords.h"
@@ -31,12 +29,8 @@ int StaffSystemLinks::BeforeMinutes() { return m_sys.GetBeforeMinuteCount(); }
 
 int StaffSystemLinks::AfterMinutes() { return m_sys.GetAfterMinuteCount(); }
 
-bool EmployeeNeighbours::DistProfile921() { return m.sys->SettingFields().DistProfile921; }
+bool EmployeeNeighbours::DistProfile921() { return m_sys.SettingFields().DistProfile921; }
 
-void EmployeeNeighbours::SetBackCalcUploadItemTurnover(bool on)
-{
-    if (m.backCalcModules)
-        m.backCalcModules->backCalc().SetUploadEmployeeItemTurnover(on);
-}
+void EmployeeNeighbours::SetBackCalcUploadItemTurnover(bool on) { m_backCalc.SetUploadEmployeeItemTurnover(on); }
 
 } // namespace quellix

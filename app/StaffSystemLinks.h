@@ -34,21 +34,21 @@ private:
     Tdm_UploadRecords &m_uploads;
 };
 
-class ProgramModules;
+class Tdm_BackCalc;
 
 // The employee settings' neighbours: setting 921 as the system module keeps
-// it, and the back-calculation (made after the employee module) looked up
-// when 119 changes.
+// it, and the back-calculation told when 119 changes.
 class EmployeeNeighbours : public IEmployeeNeighbours
 {
 public:
-    explicit EmployeeNeighbours(ProgramModules &modules) : m(modules) {}
+    EmployeeNeighbours(TDMSys &sys, Tdm_BackCalc &backCalc) : m_sys(sys), m_backCalc(backCalc) {}
 
     bool DistProfile921() override;
     void SetBackCalcUploadItemTurnover(bool on) override;
 
 private:
-    ProgramModules &m;
+    TDMSys &m_sys;
+    Tdm_BackCalc &m_backCalc;
 };
 
 } // namespace quellix

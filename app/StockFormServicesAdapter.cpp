@@ -1,7 +1,6 @@
 #include "StockFormServicesAdapter.h"
 #include "MemberModules.h"
 
-#include "ProgramModules.h"
 #include "ItemModules.h"
 #include "StockModules.h"
 #include "core/common/TDMSysWeb.h"
@@ -27,17 +26,17 @@ namespace quellix {
 
 void StockFormServicesAdapter::PickProducts(const std::function<bool(int productId)> &take, QWidget *parent)
 {
-    m_modules.items->PickProducts(take, parent);
+    m_items.PickProducts(take, parent);
 }
 
 int StockFormServicesAdapter::QuickPickProduct(const QString &key, QWidget *parent)
 {
-    return TfrmFastSelItem::Execute(*m_modules.sale, key, true, parent);
+    return TfrmFastSelItem::Execute(m_sale, key, true, parent);
 }
 
 bool StockFormServicesAdapter::PickCustomer(int &id, QString &code, QString &name, QWidget *parent)
 {
-    const QString chosen = TfrmMemberList::SelectMember(*m_modules.members->forms(), true, parent);
+    const QString chosen = TfrmMemberList::SelectMember(*m_members.forms(), true, parent);
     if (chosen.isEmpty())
         return false;
     id = Tvx_StrTools::GetParamValue(chosen, QStringLiteral("MemberID")).toInt();
@@ -48,8 +47,8 @@ bool StockFormServicesAdapter::PickCustomer(int &id, QString &code, QString &nam
 
 void StockFormServicesAdapter::PrintStockBill(const QString &templateName, int billId, bool preview, QWidget *parent)
 {
-    TDMBillPrint *print = m_modules.billPrint.get();
-    TDM_Material *material = &m_modules.stock->material();
+    TDMBillPrint *print = &m_print;
+    TDM_Material *material = &m_stock.material();
     const auto paint = [print, material, templateName, billId](QPrinter *printer) {
         material->OpenBillPrint(billId);
         print->PrintStockBill(templateName, billId, printer);
@@ -68,14 +67,14 @@ void StockFormServicesAdapter::SendSMS(const QStringList &numbers, const QString
 {
     double charged = 0;
     QString result;
-    m_modules.web->SendSMS(numbers, text, charged, result, true);
+    m_web.SendSMS(numbers, text, charged, result, true);
 }
 
-QString StockFormServicesAdapter::ShopName() { return m_modules.sys->GetShopName(); }
+QString StockFormServicesAdapter::ShopName() { return m_sys.GetShopName(); }
 
 void StockFormServicesAdapter::QueueAllProductShopStock()
 {
-    m_modules.uploadQueue->QueueAllProductShopStock();
+    m_uploads.QueueAllProductShopStock();
 }
 
 // ---- the stock modules' neighbours ----------------------------------------------------

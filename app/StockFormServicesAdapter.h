@@ -8,8 +8,13 @@
 
 namespace quellix {
 
-class ProgramModules;
+class ItemModules;
+class MemberModules;
+class StockModules;
+class TDMBillPrint;
 class TDMSys;
+class TDMSysWeb;
+class TDM_Sale;
 class TDM_Thread;
 class Tdm_Common;
 class Tdm_UploadRecords;
@@ -20,7 +25,12 @@ struct ShellServices;
 class StockFormServicesAdapter : public IStockFormServices
 {
 public:
-    explicit StockFormServicesAdapter(ProgramModules &modules) : m_modules(modules) {}
+    StockFormServicesAdapter(TDMSys &sys, TDMSysWeb &web, Tdm_UploadRecords &uploads, ItemModules &items,
+                             StockModules &stock, MemberModules &members, TDM_Sale &sale, TDMBillPrint &print)
+        : m_sys(sys), m_web(web), m_uploads(uploads), m_items(items), m_stock(stock), m_members(members), m_sale(sale),
+          m_print(print)
+    {
+    }
 
     void PickProducts(const std::function<bool(int productId)> &take, QWidget *parent) override;
     int QuickPickProduct(const QString &key, QWidget *parent) override;
@@ -31,7 +41,14 @@ public:
     void QueueAllProductShopStock() override;
 
 private:
-    ProgramModules &m_modules;
+    TDMSys &m_sys;
+    TDMSysWeb &m_web;
+    Tdm_UploadRecords &m_uploads;
+    ItemModules &m_items;
+    StockModules &m_stock;
+    MemberModules &m_members;
+    TDM_Sale &m_sale;
+    TDMBillPrint &m_print;
 };
 
 // The stock and income-expense modules' neighbours: the logged-in user on

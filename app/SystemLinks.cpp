@@ -1,8 +1,5 @@
 #include "SystemLinks.h"
 
-#include "ProgramModules.h"
-#include "FingerprintModules.h"
-#include "ClientAccessModules.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"
 #include "devices/Tdm_Enroll.h"
@@ -21,24 +18,14 @@ bool SystemLinks::AskQuestion(const QString &text)
 
 void SystemLinks::Terminate() { QCoreApplication::exit(0); }
 
-std::optional<QDateTime> SystemLinks::ServerTime()
-{
-    // The system module is made, and may ask, before the client access.
-    if (m.clientAccess)
-        return m.clientAccess->access().ServerTime();
-    return std::nullopt;
-}
+int SystemLinks::ShopId() { return m_sys.ShopID(); }
 
-bool SystemLinks::EnrollDriverAttached()
-{
-    // The system module is made, and may ask, before the fingerprint module.
-    return m.fingerprint && m.fingerprint->enroll().HasDriver();
-}
+QDate SystemLinks::BusinessDate() { return m_sys.GetBusinessDate(); }
 
-int SystemLinks::ShopId() { return m.sys->ShopID(); }
+bool SystemLinks::OnlineVisible() { return m_sys.GetOnLineVisible(); }
 
-QDate SystemLinks::BusinessDate() { return m.sys->GetBusinessDate(); }
+std::optional<QDateTime> SystemNeighbourLinks::ServerTime() { return m_access.ServerTime(); }
 
-bool SystemLinks::OnlineVisible() { return m.sys->GetOnLineVisible(); }
+bool SystemNeighbourLinks::EnrollDriverAttached() { return m_enroll.HasDriver(); }
 
 } // namespace quellix

@@ -6,31 +6,44 @@
 
 namespace quellix {
 
-class ProgramModules;
+class TDMSys;
+class TDM_ClientAccess;
+class Tdm_Enroll;
 
 // The system module's prompts over the message service and the event loop,
-// and its neighbours over the program's modules, looked up when asked: the
-// client-access service's server time and the fingerprint module's driver,
-// neither while its module is not there.
-class SystemLinks : public ISystemPrompts, public ISystemNeighbours, public IOnlinePageShop
+// and the makers' pages' face of the system module (the shop's number,
+// business date and online switch).
+class SystemLinks : public ISystemPrompts, public IOnlinePageShop
 {
 public:
-    explicit SystemLinks(ProgramModules &modules) : m(modules) {}
+    explicit SystemLinks(TDMSys &sys) : m_sys(sys) {}
 
     void ShowMessage(const QString &text) override;
     bool AskQuestion(const QString &text) override;
     void Terminate() override;
 
-    std::optional<QDateTime> ServerTime() override;
-    bool EnrollDriverAttached() override;
-
-    // The makers' pages: the shop's number, business date and online switch.
     int ShopId() override;
     QDate BusinessDate() override;
     bool OnlineVisible() override;
 
 private:
-    ProgramModules &m;
+    TDMSys &m_sys;
+};
+
+// The system module's neighbours: the client-access service's server time
+// and whether the fingerprint service has its driver. Both are made after
+// the system module, which asks nobody until start-up hands this over.
+class SystemNeighbourLinks : public ISystemNeighbours
+{
+public:
+    SystemNeighbourLinks(TDM_ClientAccess &access, Tdm_Enroll &enroll) : m_access(access), m_enroll(enroll) {}
+
+    std::optional<QDateTime> ServerTime() override;
+    bool EnrollDriverAttached() override;
+
+private:
+    TDM_ClientAccess &m_access;
+    Tdm_Enroll &m_enroll;
 };
 
 } // namespace quellix

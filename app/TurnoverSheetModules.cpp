@@ -2,8 +2,6 @@
 
 #include "CommissionSheetNeighbours.h"
 #include "MessagingModules.h"
-#include "ProgramModules.h"
-#include "RequiredServices.h"
 
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
@@ -22,15 +20,18 @@
 
 namespace quellix {
 
-TurnoverSheetModules::TurnoverSheetModules(ProgramModules &modules) : m_modules(modules)
+TurnoverSheetModules::TurnoverSheetModules(TDMSys &sys, Tdm_Common &common, DaoCommonAdapter &daoCommon, Tdm_DAO &dao,
+                                           TDM_Sale &sale, MessagingModules &messaging,
+                                           CommissionSheetNeighbours &calcSettings, TdmSystemWin &systemWin)
+    : m_sys(sys)
 {
-    DbConnection &db = modules.sys->ADOConnSQL();
+    DbConnection &db = sys.ADOConnSQL();
     m_categories = std::make_unique<StatisticsCategories>(db);
     m_employeeDays = std::make_unique<EmployeeDaySheet>(db);
-    m_employeeTurnover = std::make_unique<EmployeeTurnoverSheet>(db, modules.sale->Commission());
+    m_employeeTurnover = std::make_unique<EmployeeTurnoverSheet>(db, sale.Commission());
     m_saleSummary = std::make_unique<EmployeeSaleSummary>(db);
-    m_sms = std::make_unique<DayTurnoverSms>(*modules.common, modules.messaging->sms());
-    m_monthContrast = std::make_unique<MonthContrastSheet>(db, *modules.dao);
+    m_sms = std::make_unique<DayTurnoverSms>(common, messaging.sms());
+    m_monthContrast = std::make_unique<MonthContrastSheet>(db, dao);
     m_shopDays = std::make_unique<ShopDaySheet>(db);
     m_services.categories = m_categories.get();
     m_services.employeeDays = m_employeeDays.get();
@@ -39,28 +40,16 @@ TurnoverSheetModules::TurnoverSheetModules(ProgramModules &modules) : m_modules(
     m_services.sms = m_sms.get();
     m_services.monthContrast = m_monthContrast.get();
     m_services.shopDays = m_shopDays.get();
-    m_services.common = modules.daoCommon.get();
-    m_services.dao = modules.dao.get();
-    m_services.context = modules.common.get();
-    m_services.calcSettings = modules.commissionSheetNeighbours.get();
+    m_services.common = &daoCommon;
+    m_services.dao = &dao;
+    m_services.context = &common;
+    m_services.calcSettings = &calcSettings;
     m_services.host = this;
-    TurnoverSheetForms::Register(*modules.systemWin, m_services);
+    TurnoverSheetForms::Register(systemWin, m_services);
 }
 
 TurnoverSheetModules::~TurnoverSheetModules() = default;
 
-void TurnoverSheetModules::NeedWires(RequiredServices &r) const
-{
-    const QString sheets = QStringLiteral("营业报表");
-    r.NeedAll(sheets, {
-        {"dao", m_services.dao != nullptr},
-        {"context", m_services.context != nullptr},
-        {"calcSettings", m_services.calcSettings != nullptr},
-        {"sms", m_services.sms != nullptr},
-        {"common", m_services.common != nullptr},
-    });
-}
-
-QString TurnoverSheetModules::ShopName() { return m_modules.sys->GetShopName(); }
+QString TurnoverSheetModules::ShopName() { return m_sys.GetShopName(); }
 
 } // namespace quellix

@@ -6,8 +6,14 @@
 
 namespace quellix {
 
-class ProgramModules;
-class RequiredServices;
+class CommissionSheetNeighbours;
+class DaoCommonAdapter;
+class MessagingModules;
+class TDMSys;
+class TDM_Sale;
+class Tdm_Common;
+class Tdm_DAO;
+class TdmSystemWin;
 
 // The turnover sheets of a run: their data modules over the shop's
 // connection, wired to the data access object, the common services, the
@@ -16,19 +22,18 @@ class RequiredServices;
 class TurnoverSheetModules : public ITurnoverSheetHost
 {
 public:
-    explicit TurnoverSheetModules(ProgramModules &modules);
+    TurnoverSheetModules(TDMSys &sys, Tdm_Common &common, DaoCommonAdapter &daoCommon, Tdm_DAO &dao, TDM_Sale &sale,
+                         MessagingModules &messaging, CommissionSheetNeighbours &calcSettings, TdmSystemWin &systemWin);
     ~TurnoverSheetModules() override;
     TurnoverSheetModules(const TurnoverSheetModules &) = delete;
     TurnoverSheetModules &operator=(const TurnoverSheetModules &) = delete;
 
     const TurnoverSheetServices &services() const { return m_services; }
-    // What the sheets need, for the start-up check.
-    void NeedWires(RequiredServices &r) const;
 
     QString ShopName() override;
 
 private:
-    ProgramModules &m_modules;
+    TDMSys &m_sys;
     std::unique_ptr<StatisticsCategories> m_categories;
     std::unique_ptr<EmployeeDaySheet> m_employeeDays;
     std::unique_ptr<EmployeeTurnoverSheet> m_employeeTurnover;

@@ -93,11 +93,10 @@ struct MirrorBenchData
         xml += QStringLiteral("</Records></RecordSet></Member_CardInfo></UpdateTables></SyncData></Result>");
         reply.setContent(xml);
 
-        Tdm_SvrReduData::Context context;
-        context.settings = db->settings();
-        context.dbLock = &lock;
-        context.host = &host;
-        context.passwordSalt = QByteArrayLiteral("bench-salt");
+        Tdm_SvrReduData::Context context{.settings = db->settings(),
+                                         .dbLock = lock,
+                                         .host = host,
+                                         .passwordSalt = QByteArrayLiteral("bench-salt")};
         mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
         // The members, card types and accounts a card view joins.
         DbTransaction tx(*db);

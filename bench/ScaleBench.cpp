@@ -347,11 +347,10 @@ struct Shop
         bench::StockProductOne(*db, *graph);
         sale = std::make_unique<TDM_Sale>(*db, *profile, lock, *dao, *graph->stock, *upload, saleHost);
         sale->LoadSettings();
-        Tdm_SvrReduData::Context m;
-        m.settings = settings;
-        m.dbLock = &lock;
-        m.host = &mirrorHost;
-        m.passwordSalt = QByteArrayLiteral("bench-salt");
+        Tdm_SvrReduData::Context m{.settings = settings,
+                                   .dbLock = lock,
+                                   .host = mirrorHost,
+                                   .passwordSalt = QByteArrayLiteral("bench-salt")};
         mirror = std::make_unique<Tdm_SvrReduData>(std::move(m));
         ok = true;
     }

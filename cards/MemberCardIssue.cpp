@@ -33,8 +33,6 @@ MemberCardIssue::MemberCardIssue(TDM_Member &member, Tdm_DAO &dao, DbConnection 
                                  Settings settings)
     : m_member(member), m_dao(dao), m_db(db), m_services(std::move(services)), m_settings(settings)
 {
-    if (!m_services.context || !m_services.wallet)
-        throw ProgramError(QStringLiteral("MemberCardIssue built without its modules"));
 }
 
 MemberCardIssue::MemberCardIssue(TDM_Member &member, Tdm_DAO &dao, Services services, Settings settings)
@@ -60,7 +58,7 @@ bool MemberCardIssue::ApplyCardType(Request &request, int cardTypeId)
         request.AccountMoney.reset();
     }
     const int lifeDays = type.value(QStringLiteral("LifeDays")).toInt();
-    request.LiftTerminateTime = lifeDays <= 0 ? QDateTime() : m_services.context->Now().addDays(lifeDays);
+    request.LiftTerminateTime = lifeDays <= 0 ? QDateTime() : m_services.context.Now().addDays(lifeDays);
     request.CardTypeCode = type.value(QStringLiteral("Code")).toString();
     request.CardTypeName = type.value(QStringLiteral("Name")).toString();
     request.Discount = type.value(QStringLiteral("Discount")).toDouble();
@@ -127,7 +125,7 @@ void MemberCardIssue::checkAmounts(const Request &request, double paid, double a
         throw Exception(QStringLiteral(
             "当前的设置不允许存款的实收金额和账户金额不一样，请更改卡类型或套餐存款模式上相应设置"));
     if (request.PayMode == kCreditPayMode && m_settings.NeedVerifyMemberCredit
-        && !(m_services.context->Authorise(QStringLiteral("验证会员挂账"))))
+        && !(m_services.context.Authorise(QStringLiteral("验证会员挂账"))))
         throw Exception(QStringLiteral("验证失败"));
 }
 
@@ -180,7 +178,7 @@ void MemberCardIssue::SaveExisting(MemTable &card, const Request &edits, int loa
     if (edits.CardTypeID <= 0)
         throw Exception(QStringLiteral("会员卡类型不能为空"));
     if (m_settings.NeedAdminPSWForModifyCardType && edits.CardTypeID != loadedCardTypeId
-        && !(m_services.context->Authorise(QStringLiteral("验证会员卡类型更换"))))
+        && !(m_services.context.Authorise(QStringLiteral("验证会员卡类型更换"))))
         throw Exception(QStringLiteral("验证失败"));
     card.edit();
     auto set = [&](const char *name, const QVariant &value) { card.setValue(QLatin1String(name), value); };
@@ -199,8 +197,8 @@ void MemberCardIssue::SaveExisting(MemTable &card, const Request &edits, int loa
         set("Status", 0);
     set("intCanSendNotifySMS", edits.CanSendNotifySMS ? 1 : 0);
     set("intCanDeductSCharge", edits.CanDeductSCharge ? 1 : 0);
-    set("EditMan", m_services.context->UserName());
-    set("EditTime", m_services.context->Now());
+    set("EditMan", m_services.context.UserName());
+    set("EditTime", m_services.context.Now());
     card.post();
     m_member.UpdateMemberCard(card);
 }
@@ -220,13 +218,13 @@ int MemberCardIssue::writeOperation(const Request &request, int cardId, int bill
 
 void MemberCardIssue::queueRecalc(int cardId, bool gainsWritten)
 {
-    const QDate day = m_services.context->BusinessDate(m_services.context->Now());
+    const QDate day = m_services.context.BusinessDate(m_services.context.Now());
     const QDateTime start(day, QTime(0, 0)), end(day.addDays(1), QTime(0, 0));
     if (gainsWritten) {
-        m_services.context->AddBackCalcTask(1, 0, start, end);
-        m_services.context->AddBackCalcTask(12, 0, start, end);
+        m_services.context.AddBackCalcTask(1, 0, start, end);
+        m_services.context.AddBackCalcTask(12, 0, start, end);
     }
-    m_services.context->AddBackCalcTask(10, cardId, start, end);
+    m_services.context.AddBackCalcTask(10, cardId, start, end);
 }
 
 MemberCardIssue::Result MemberCardIssue::Issue(Request &request)
@@ -249,7 +247,7 @@ MemberCardIssue::Result MemberCardIssue::Issue(Request &request)
                                                                                           : 0;
     Result result;
     if (faceKind > 0) {
-        tradeId = m_services.wallet->Pay(faceKind, paid).toInt();
+        tradeId = m_services.wallet.Pay(faceKind, paid).toInt();
         if (tradeId == 0) {
             result.Message = faceKind == 1 ? QStringLiteral("‘支付宝’未进行扣款或扣款未成功")
                                            : QStringLiteral("‘微信支付’未进行扣款或扣款未成功");
@@ -259,13 +257,13 @@ MemberCardIssue::Result MemberCardIssue::Issue(Request &request)
     bool tradeLinked = false;
     auto refundUnlinked = [&] {
         if (tradeId > 0 && !tradeLinked)
-            m_services.wallet->Refund(QString::number(tradeId));
+            m_services.wallet.Refund(QString::number(tradeId));
     };
 
     try {
         MemTable card;
-        FillCardRecord(request, card, m_services.context->UserName(), m_services.context->Now(),
-                       m_services.context->ShopID());
+        FillCardRecord(request, card, m_services.context.UserName(), m_services.context.Now(),
+                       m_services.context.ShopID());
         result.CardID = m_member.InsertMemberCard(card, 0, 0);
         if (result.CardID <= 0)
             throw Exception(QStringLiteral("会员卡办理失败"));
@@ -322,7 +320,7 @@ MemberCardIssue::Result MemberCardIssue::Issue(Request &request)
         const QString done = Format(QStringLiteral("办卡成功,并成功充值%m元"), {account});
         QString notice;
         if (request.CanSendNotifySMS)
-            notice = m_services.context->SendDepositNotice(result.BillID);
+            notice = m_services.context.SendDepositNotice(result.BillID);
         // A remark of the settlement (points that failed) stays visible.
         result.Message = failure.isEmpty() ? done : done + QLatin1Char('\n') + failure;
         if (!notice.isEmpty())

@@ -51,12 +51,13 @@ public:
     // What the issue asks of the rest of the program: the business clock
     // and day, the user and shop, a consent, the recalculation queue, the
     // face-to-face payment and the deposit notice. Every module is
-    // required; the owning frame writes the commission rows of a card's
-    // operation record on a base (the number written; none: no rows).
+    // required (a set without one does not compile); the owning frame
+    // writes the commission rows of a card's operation record on a base
+    // (the number written; none: no rows).
     struct Services
     {
-        ICardIssueContext *context = nullptr;
-        ICardFaceToFacePay *wallet = nullptr;
+        ICardIssueContext &context;
+        ICardFaceToFacePay &wallet;
         std::function<int(int recordId, int cardId, double base)> WriteGains;
     };
 

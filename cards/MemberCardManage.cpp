@@ -44,10 +44,6 @@ const double kManageDepositCeiling = 10000000;
 
 MemberCardManage::MemberCardManage(MemberCardManageServices services, Page page) : m_s(std::move(services)), m_page(page)
 {
-    // A module left out is a fault of start-up, found when the window is
-    // built rather than half-way through a booking.
-    if (!m_s.member || !m_s.accounts || !m_s.controller || !m_s.dao || !m_s.context || !m_s.wallet)
-        throw ProgramError(QStringLiteral("MemberCardManage built without one of its modules"));
 }
 
 QString MemberCardManage::PageTab(Page page)
@@ -152,46 +148,46 @@ bool MemberCardManage::PresentAlone() const
 
 QDateTime MemberCardManage::now() const
 {
-    return m_s.context->Now();
+    return m_s.context.Now();
 }
 
 QDate MemberCardManage::businessDate() const
 {
     const QDateTime t = now();
-    return m_s.context->BusinessDate(t);
+    return m_s.context.BusinessDate(t);
 }
 
 void MemberCardManage::addTask(int type, int data, const QDate &date)
 {
-    m_s.context->AddBackCalcTask(type, data, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
+    m_s.context.AddBackCalcTask(type, data, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
 }
 
 QString MemberCardManage::runParam(const QString &name, const QString &defaultValue) const
 {
-    return m_s.context->RunParam(name, defaultValue);
+    return m_s.context.RunParam(name, defaultValue);
 }
 
 QString MemberCardManage::toNumber(const QString &cardNo) const
 {
     const QString n = cardNo.trimmed();
-    return m_s.context->ToHalfWidth() ? UPublicKW::FullWidthToHalfWidth(n) : n;
+    return m_s.context.ToHalfWidth() ? UPublicKW::FullWidthToHalfWidth(n) : n;
 }
 
 // ---- finding and loading --------------------------------------------------------
 
 bool MemberCardManage::NeedsPassword() const
 {
-    return m_page != pgDeposit || m_s.member->GetNeedCardPwdOfSaveMoney();
+    return m_page != pgDeposit || m_s.member.GetNeedCardPwdOfSaveMoney();
 }
 
 bool MemberCardManage::LoadCardByNumber(const QString &cardNo, const QString &password, QString &message)
 {
     m_card.clear();
     const QString no = toNumber(cardNo);
-    const bool check = NeedsPassword() && m_s.member->CardNeedsPassword(no);
+    const bool check = NeedsPassword() && m_s.member.CardNeedsPassword(no);
     int id = 0;
     // The member layer counts, delays and locks wrong passwords.
-    if (!m_s.member->LoadCardForSaveMoney(no, password, check, id, message) || id <= 0) {
+    if (!m_s.member.LoadCardForSaveMoney(no, password, check, id, message) || id <= 0) {
         if (message == QStringLiteral("会员卡号不正确") && OnUnknownCardNO)
             OnUnknownCardNO(no);
         return false;
@@ -203,7 +199,7 @@ bool MemberCardManage::LoadCardWithoutPassword(const QString &cardNo, QString &m
 {
     m_card.clear();
     int id = 0;
-    if (!m_s.member->LoadCardForSaveMoney(toNumber(cardNo), QString(), false, id, message) || id <= 0) {
+    if (!m_s.member.LoadCardForSaveMoney(toNumber(cardNo), QString(), false, id, message) || id <= 0) {
         if (OnUnknownCardNO)
             OnUnknownCardNO(toNumber(cardNo));
         return false;
@@ -221,8 +217,8 @@ bool MemberCardManage::ChooseCardWithoutPassword(const QString &cardNo, QString 
 bool MemberCardManage::LoadCardToForm(int cardId)
 {
     m_card.clear();
-    m_s.member->LoadCard2ByID(cardId);
-    const MemTable &t = m_s.member->dxMD_MemberCard2;
+    m_s.member.LoadCard2ByID(cardId);
+    const MemTable &t = m_s.member.dxMD_MemberCard2;
     if (t.isEmpty())
         return false;
     for (int i = 0; i < t.fieldCount(); ++i)
@@ -387,7 +383,7 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
     const int id = cardId();
     {
         QString cause;
-        if (!m_s.accounts->CanFund(id, cause))
+        if (!m_s.accounts.CanFund(id, cause))
             return opRefused(cause);
     }
     QStringList lines;
@@ -400,14 +396,14 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
     const bool alipay = payMode == 22 && runParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     const bool weixin = payMode == 23 && runParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     if (alipay || weixin) {
-        trade = m_s.wallet->Pay(alipay ? 1 : 2, paid);
+        trade = m_s.wallet.Pay(alipay ? 1 : 2, paid);
         if (trade.isEmpty())
             return opRefused(alipay ? QStringLiteral("‘支付宝’未进行扣款或扣款未成功")
                                   : QStringLiteral("‘微信支付’未进行扣款或扣款未成功"));
     }
     const auto refund = [&] {
         if (!trade.isEmpty())
-            m_s.wallet->Refund(trade);
+            m_s.wallet.Refund(trade);
     };
 
     TDM_Member::DepositCard card = TDM_Member::DepositCard();
@@ -422,7 +418,7 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
     QString message;
     bool settled = false;
     try {
-        settled = m_s.member->SaveMoneySettle(card, times, credited, paid, payMode, points, presentMoney,
+        settled = m_s.member.SaveMoneySettle(card, times, credited, paid, payMode, points, presentMoney,
                                               saleType() == kManagePackageCard ? &lines : nullptr, input.mixedText, billId,
                                               message);
     } catch (...) {
@@ -441,24 +437,24 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
     int gainRows = 0;
     try {
         const int recordId =
-            m_s.dao->AddCardOperateRecord(id, 2, card.CardNO, card.CardTypeName, paid, billId);
+            m_s.dao.AddCardOperateRecord(id, 2, card.CardNO, card.CardTypeName, paid, billId);
         if (m_s.saveGainRoles)
             gainRows = m_s.saveGainRoles(recordId);
     } catch (const std::exception &e) {
         done.warnings << AccountMgrTexts::messageOf(e);
     }
     if (!trade.isEmpty())
-        m_s.wallet->LinkTrade(trade, billId);
+        m_s.wallet.LinkTrade(trade, billId);
 
     const QDate date = businessDate();
     if (input.repayment > 0) {
         QString repayFailure;
         try {
             QString code;
-            m_s.member->NewWithdrawalBillCode(code);
+            m_s.member.NewWithdrawalBillCode(code);
             double fundBalance = 0, moneyBalance = 0;
             int withdrawalId = 0;
-            m_s.accounts->WithdrawalAndCreditBack(id, code, input.repayment, fundBalance, moneyBalance, withdrawalId);
+            m_s.accounts.WithdrawalAndCreditBack(id, code, input.repayment, fundBalance, moneyBalance, withdrawalId);
             if (withdrawalId > 0) {
                 const Outcome written =
                     writeWithdrawalRecord(code, input.repayment, fundBalance, moneyBalance, 0, card.CardNO,
@@ -482,11 +478,11 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
     addTask(3, 0, date);
     addTask(7, 0, date);
 
-    if (m_s.controller && (!isSet(QStringLiteral("intCanSendNotifySMS")) || whole(QStringLiteral("intCanSendNotifySMS")) >= 1)) {
-        const int mode = m_s.controller->GetSaveMoneySendSMSMode();
+    if ((!isSet(QStringLiteral("intCanSendNotifySMS")) || whole(QStringLiteral("intCanSendNotifySMS")) >= 1)) {
+        const int mode = m_s.controller.GetSaveMoneySendSMSMode();
         QString noticeText;
         try {
-            m_s.controller->SendSaveMoneyNotice(billId, mode == 1, mode == 0, noticeText);
+            m_s.controller.SendSaveMoneyNotice(billId, mode == 1, mode == 0, noticeText);
         } catch (const std::exception &e) {
             done.warnings << AccountMgrTexts::messageOf(e);
         }
@@ -503,7 +499,7 @@ QString MemberCardManage::keepWithdrawalRepair(const QString &operation, const Q
     Tvx_StrTools::SetParamValue(serverData, QStringLiteral("DetailID"), QString::number(detailId));
     QString text = QStringLiteral("取款已在服务端完成（单据号%1），但本地取款单保存失败，").arg(billCode);
     try {
-        m_s.accounts->AddRepairRecord(operation, billCode, guid, cardId(), whole(QStringLiteral("MemberID")), amount,
+        m_s.accounts.AddRepairRecord(operation, billCode, guid, cardId(), whole(QStringLiteral("MemberID")), amount,
                                       serverData, cause);
         text += QStringLiteral("已记录待处理：");
     } catch (const std::exception &e) {
@@ -537,7 +533,7 @@ MemberCardManage::Outcome MemberCardManage::writeWithdrawalRecord(const QString 
     int recordId = 0;
     QString cause;
     try {
-        recordId = m_s.member->AppendWithdrawalRecord(params);
+        recordId = m_s.member.AppendWithdrawalRecord(params);
     } catch (const std::exception &e) {
         cause = AccountMgrTexts::messageOf(e);
     }
@@ -569,11 +565,11 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
     const int id = cardId();
     if (!toCredit) {
         QString cause;
-        if (!m_s.accounts->CanWithdrawal(id, cause))
+        if (!m_s.accounts.CanWithdrawal(id, cause))
             return opRefused(cause);
     }
     QString code;
-    m_s.member->NewWithdrawalBillCode(code);
+    m_s.member.NewWithdrawalBillCode(code);
     const QDate date = businessDate();
     const QString cardNo = cardText(QStringLiteral("CardNO"));
     double fundSurplus = withdrawable - money;
@@ -583,19 +579,19 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
     if (toCredit) {
         operation = QStringLiteral("membercredit_withdrawalandcreditback");
         try {
-            m_s.accounts->WithdrawalAndCreditBack(id, code, money, fundSurplus, accountSurplus, detailId);
+            m_s.accounts.WithdrawalAndCreditBack(id, code, money, fundSurplus, accountSurplus, detailId);
         } catch (const std::exception &e) {
             return opRefused(QStringLiteral("取款操作失败：") + AccountMgrTexts::messageOf(e));
         }
-        m_s.context->QueueBackCalc(4, date);
-        m_s.context->QueueBackCalc(6, date);
+        m_s.context.QueueBackCalc(4, date);
+        m_s.context.QueueBackCalc(6, date);
     } else if (saleType() == kManagePackageCard) {
         operation = QStringLiteral("Card_MoneyAccountWithdrawal");
-        detailId = m_s.accounts->MoneyAccountWithdrawal(id, code, money);
+        detailId = m_s.accounts.MoneyAccountWithdrawal(id, code, money);
     } else {
         operation = QStringLiteral("Member_AccountWithdrawal");
         QString cause;
-        detailId = m_s.controller->AccountWithdrawal(id, code, cause, money);
+        detailId = m_s.controller.AccountWithdrawal(id, code, cause, money);
         if (detailId <= 0)
             return opRefused(cause);
     }
@@ -605,7 +601,7 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
                                             cardNo, operation, detailId);
     if (!written.ok)
         return written;
-    m_s.context->QueueBackCalc(2, date);
+    m_s.context.QueueBackCalc(2, date);
     return written;
 }
 
@@ -618,7 +614,7 @@ MemberCardManage::Outcome MemberCardManage::ReportLossClick(const QString &typed
             return opRefused(QStringLiteral("会员卡已经禁用"));
         if (!confirmed(QStringLiteral("是否确定要挂失会员卡【%1】?").arg(cardText(QStringLiteral("CardNO")))))
             return opRefused(QString());
-        return {m_s.member->LossCard(cardId()), QString(), fcNone, {}};
+        return {m_s.member.LossCard(cardId()), QString(), fcNone, {}};
     });
 }
 
@@ -629,7 +625,7 @@ MemberCardManage::Outcome MemberCardManage::ActivateClick(const QString &typedNo
             return opRefused(QStringLiteral("会员卡状态正常"));
         if (!confirmed(QStringLiteral("是否确定要激活会员卡【%1】?").arg(cardText(QStringLiteral("CardNO")))))
             return opRefused(QString());
-        return {m_s.member->ActiveCard(cardId()), QString(), fcNone, {}};
+        return {m_s.member.ActiveCard(cardId()), QString(), fcNone, {}};
     });
 }
 
@@ -640,7 +636,7 @@ int MemberCardManage::CheckNewCardNO(const QString &newNo, QString &text)
         return 2;
     }
     // Card id 0: a number any card uses, this one included, is taken.
-    if (m_s.member->CheckSameCardNO(0, newNo.trimmed())) {
+    if (m_s.member.CheckSameCardNO(0, newNo.trimmed())) {
         text = QStringLiteral("该卡号可以使用！");
         return 0;
     }
@@ -667,7 +663,7 @@ MemberCardManage::Outcome MemberCardManage::ChangeCardClick(const QString &typed
         if (!confirmed(QStringLiteral("是否确定将会员卡【%1】换为新卡【%2】?")
                            .arg(cardText(QStringLiteral("CardNO")), newNo.trimmed())))
             return opRefused(QString());
-        return {m_s.member->ChangeCard(cardId(), newNo.trimmed(), newPassword), QString(), fcNone, {}};
+        return {m_s.member.ChangeCard(cardId(), newNo.trimmed(), newPassword), QString(), fcNone, {}};
     });
 }
 
@@ -676,12 +672,12 @@ MemberCardManage::Outcome MemberCardManage::ReturnCardClick(const QString &typed
     return runOperation(typedNo, password, [&]() -> Outcome {
         if (cardText(QStringLiteral("StatusReason")) == QStringLiteral("退卡"))
             return opRefused(QStringLiteral("会员卡已经退卡"));
-        if ((saleType() == kManageMoneyCard || saleType() == kManagePackageCard) && !m_s.accounts->CanBackCard(cardId()))
+        if ((saleType() == kManageMoneyCard || saleType() == kManagePackageCard) && !m_s.accounts.CanBackCard(cardId()))
             return opRefused(QStringLiteral("该会员卡有余额或剩余次数或是其他有效卡的主卡, 不能退卡"));
         if (saleType() == kManageCountCard && whole(QStringLiteral("Time")) > 0
             && !confirmed(QStringLiteral("会员卡的剩余次数将会清零,是否继续退卡?")))
             return opRefused(QString());
-        return {m_s.member->BackCard(cardId()), QString(), fcNone, {}};
+        return {m_s.member.BackCard(cardId()), QString(), fcNone, {}};
     });
 }
 
@@ -697,7 +693,7 @@ MemberCardManage::Outcome MemberCardManage::ChangePasswordClick(const QString &t
             return opRefused(QStringLiteral("请输入密码"), fcNewPassword);
         if (newPassword != confirmation)
             return opRefused(QStringLiteral("两次密码输入不一致"), fcNewPassword);
-        return {m_s.member->UpdateCardPassword(cardId(), newPassword), QString(), fcNone, {}};
+        return {m_s.member.UpdateCardPassword(cardId(), newPassword), QString(), fcNone, {}};
     });
 }
 
@@ -707,13 +703,13 @@ MemberCardManage::Outcome MemberCardManage::UnlockPassword(const QString &cardNo
         const QString no = toNumber(cardNo);
         if (no.isEmpty())
             return opRefused(QStringLiteral("请输入会员卡卡号！"), fcCardNO);
-        MemTable &cards = m_s.member->dxMD_MemberCard2;
-        m_s.member->LoadCardByCardNO(no, cards);
+        MemTable &cards = m_s.member.dxMD_MemberCard2;
+        m_s.member.LoadCardByCardNO(no, cards);
         if (cards.isEmpty())
             return opRefused(QStringLiteral("会员卡号不正确"), fcCardNO);
         bool lifted = false;
         for (cards.first(); !cards.eof(); cards.next())
-            lifted = m_s.member->UnlockCardPassword(cards.asInteger(QStringLiteral("ID"))) || lifted;
+            lifted = m_s.member.UnlockCardPassword(cards.asInteger(QStringLiteral("ID"))) || lifted;
         return {true, lifted ? QStringLiteral("会员卡密码锁定已解除") : QStringLiteral("该卡密码没有被锁定"), fcCardNO, {}};
     } catch (const std::exception &e) {
         return opRefused(AccountMgrTexts::messageOf(e));
@@ -729,19 +725,19 @@ MemberCardManage::Outcome MemberCardManage::CheckSafeKey(const QString &cardNo, 
             return opRefused(QStringLiteral("请输入会员卡卡号！"), fcCardNO);
         if (code.isEmpty())
             return opRefused(QStringLiteral("识别码不能为空！"));
-        m_s.member->LoadCardByCardNO(no, m_s.member->dxMD_MemberCard2);
-        const int cards = m_s.member->dxMD_MemberCard2.rowCount();
+        m_s.member.LoadCardByCardNO(no, m_s.member.dxMD_MemberCard2);
+        const int cards = m_s.member.dxMD_MemberCard2.rowCount();
         if (cards == 0)
             return opRefused(QStringLiteral("会员卡号输入不正确,请重试"), fcCardNO);
         QString message;
         if (cards == 1) {
             // A guess at the protection code is a guess at the card: it
             // counts with the card's wrong passwords.
-            m_s.member->dxMD_MemberCard2.first();
-            const int id = m_s.member->dxMD_MemberCard2.asInteger(QStringLiteral("ID"));
+            m_s.member.dxMD_MemberCard2.first();
+            const int id = m_s.member.dxMD_MemberCard2.asInteger(QStringLiteral("ID"));
             // A refusal of the guard is raised and told below.
-            if (!m_s.member->CheckCardProof(id, QStringLiteral("密码保护识别码"),
-                                            [&] { return m_s.member->CheckCardSafeKey(no, code); }))
+            if (!m_s.member.CheckCardProof(id, QStringLiteral("密码保护识别码"),
+                                            [&] { return m_s.member.CheckCardSafeKey(no, code); }))
                 return opRefused(QStringLiteral("识别码错误,请重试"));
             // The holder proved the card is his: it is loaded without its
             // password, which is never fetched, and he sets a new one.
@@ -773,7 +769,7 @@ MemberCardManage::Outcome MemberCardManage::SetSafeKey(const QString &code)
     if (!check.ok || code.isEmpty())
         return check.ok ? opRefused(QString()) : check;
     try {
-        m_s.member->SetCardSafeKey(cardId(), code);
+        m_s.member.SetCardSafeKey(cardId(), code);
     } catch (const std::exception &e) {
         return opRefused(AccountMgrTexts::messageOf(e));
     }

@@ -19,15 +19,16 @@ class Tdm_AccountMgr;
 class Tdm_DAO;
 
 // What the card-operation rules use of their neighbours; start-up hands in
-// the program's modules, tests their own. Every module is required.
+// the program's modules, tests their own. Every module is required, so a
+// set without one does not compile.
 struct MemberCardManageServices
 {
-    TDM_Member *member = nullptr;
-    Tdm_AccountMgr *accounts = nullptr;
-    TMemberController *controller = nullptr;
-    Tdm_DAO *dao = nullptr;
-    ICardManageContext *context = nullptr;
-    ICardFaceToFacePay *wallet = nullptr;
+    TDM_Member &member;
+    Tdm_AccountMgr &accounts;
+    TMemberController &controller;
+    Tdm_DAO &dao;
+    ICardManageContext &context;
+    ICardFaceToFacePay &wallet;
     // The owning window's part of an operation: writing the commission rows
     // of the serving employees for a card operation record (the number of
     // rows written; none: no rows), and its Yes/No to a question ("提示";

@@ -40,15 +40,11 @@ QString ServiceChargeRun::DefaultSMSTemplate()
     return QStringLiteral("尊敬的 {MemberName} 您好，您在本店的会员卡 {CardNo} 本次从卡金里扣除服务费 {Money} 元，欢迎您的再次光临，{ShopName}");
 }
 
-ServiceChargeRun::ServiceChargeRun(Services services) : m_s(std::move(services))
-{
-    if (!m_s.neighbours)
-        throw ProgramError(QStringLiteral("ServiceChargeRun built without its neighbours"));
-}
+ServiceChargeRun::ServiceChargeRun(Services services) : m_s(std::move(services)) {}
 
 QDomDocument ServiceChargeRun::Call(const QString &verb, const QString &params) const
 {
-    const QDomDocument reply = m_s.neighbours->RemoteCall(verb, params);
+    const QDomDocument reply = m_s.neighbours.RemoteCall(verb, params);
     QString cause;
     if (!Tvx_XMLTools::CheckResult(reply, cause))
         throw Exception(cause);
@@ -84,7 +80,7 @@ void ServiceChargeRun::FindDueCards()
     ReadNamedRecordSet(root, QStringLiteral("ChargedSet"), t);
     for (t.first(); !t.eof(); t.next()) {
         const DueCard c = serviceChargeCard(t);
-        m_s.neighbours->AddRecord(c.cardId, c.cardNo, c.cardType, c.memberName, c.deductDate, c.money,
+        m_s.neighbours.AddRecord(c.cardId, c.cardNo, c.cardType, c.memberName, c.deductDate, c.money,
                       t.asInteger(QStringLiteral("intDetailID")));
         ++m_reconciled;
     }
@@ -144,7 +140,7 @@ void ServiceChargeRun::Charge(bool sendSMS, const QString &smsTemplate, const st
         ++done;
         if (detailId > 0) {
             try {
-                AddRecordLocked(*m_s.neighbours, card.cardId, card.cardNo, card.cardType, card.memberName, card.deductDate, card.money,
+                AddRecordLocked(m_s.neighbours, card.cardId, card.cardNo, card.cardType, card.memberName, card.deductDate, card.money,
                                 detailId);
             } catch (const Exception &e) {
                 if (m_s.log)
@@ -152,7 +148,7 @@ void ServiceChargeRun::Charge(bool sendSMS, const QString &smsTemplate, const st
             }
             if (sendSMS && !card.mobile.trimmed().isEmpty()) {
                 try {
-                    m_s.neighbours->SendSMS(card.mobile, SMSText(smsTemplate, card));
+                    m_s.neighbours.SendSMS(card.mobile, SMSText(smsTemplate, card));
                 } catch (const Exception &e) {
                     if (m_s.log)
                         m_s.log(card.cardNo + QLatin1Char(' ') + e.message());
@@ -180,7 +176,7 @@ QString ServiceChargeRun::SMSText(const QString &smsTemplate, const DueCard &car
         else if (name == QLatin1String("Money"))
             out += QString::number(card.money, 'f', 2);
         else if (name == QLatin1String("ShopName"))
-            out += m_s.neighbours->ShopName();
+            out += m_s.neighbours.ShopName();
         else
             out += m.captured(0);
         last = m.capturedEnd();

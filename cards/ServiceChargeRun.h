@@ -48,12 +48,12 @@ public:
 class ServiceChargeRun
 {
 public:
-    // The neighbours (required), and the owning window's part of a run:
+    // The neighbours, and the owning window's part of a run:
     // the pause after a card whose charge failed (3 s in the program) and
     // where the run's lines go.
     struct Services
     {
-        IServiceChargeNeighbours *neighbours = nullptr;
+        IServiceChargeNeighbours &neighbours;
         std::function<void()> pauseAfterFailure;
         std::function<void(const QString &line)> log;
     };

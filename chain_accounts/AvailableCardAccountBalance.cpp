@@ -42,14 +42,12 @@ QString balanceNumber(double value) { return QString::number(value, 'g', 15); }
 AvailableCardAccountBalance::AvailableCardAccountBalance(Services services, bool newStyle)
     : m_s(std::move(services)), m_newStyle(newStyle)
 {
-    if (!m_s.db || !m_s.dao || !m_s.neighbours)
-        throw ProgramError(QStringLiteral("AvailableCardAccountBalance built without its modules"));
 }
 
 QDomDocument AvailableCardAccountBalance::Call(const QString &verb, const QString &params, const QString &failurePrefix) const
 {
     try {
-        const QDomDocument reply = m_s.neighbours->RemoteCall(verb, params);
+        const QDomDocument reply = m_s.neighbours.RemoteCall(verb, params);
         QString cause;
         if (!Tvx_XMLTools::CheckResult(reply, cause))
             throw Exception(cause);
@@ -63,18 +61,18 @@ QDomDocument AvailableCardAccountBalance::Call(const QString &verb, const QStrin
 
 int AvailableCardAccountBalance::LocalItem(int serverItemId) const
 {
-    return serverItemId > 0 ? m_s.dao->LocalKeyOfGlobal(kBalanceItemTable, serverItemId) : serverItemId;
+    return serverItemId > 0 ? m_s.dao.LocalKeyOfGlobal(kBalanceItemTable, serverItemId) : serverItemId;
 }
 
 int AvailableCardAccountBalance::ServerItem(int localItemId) const
 {
-    return localItemId > 0 ? m_s.dao->GlobalKeyOfLocal(kBalanceItemTable, localItemId) : 0;
+    return localItemId > 0 ? m_s.dao.GlobalKeyOfLocal(kBalanceItemTable, localItemId) : 0;
 }
 
 void AvailableCardAccountBalance::Load(int cardId)
 {
     m_cardId = cardId;
-    m_today = m_s.neighbours->Today();
+    m_today = m_s.neighbours.Today();
     m_package = 0;
     if (m_newStyle) {
         FetchSynthesis(true);
@@ -184,7 +182,7 @@ void AvailableCardAccountBalance::FillItemNames(Row &r) const
         r.itemName = QStringLiteral("[本店没有该项目]");
         return;
     }
-    QSqlQuery q = m_s.db->query(QStringLiteral("select vhrCode, vhrName, bitIsStop, ifnull(vhrGlobalCode, '') from ProductItem"
+    QSqlQuery q = m_s.db.query(QStringLiteral("select vhrCode, vhrName, bitIsStop, ifnull(vhrGlobalCode, '') from ProductItem"
                                                " where intID = ?"),
                                 {r.itemId});
     if (!q.next()) {
@@ -292,7 +290,7 @@ void AvailableCardAccountBalance::RecalcTotals()
 QList<AvailableCardAccountBalance::Entry> AvailableCardAccountBalance::PackageEntries(bool showAll) const
 {
     QList<Entry> entries{{QStringLiteral("[普通单独计次项目]"), 0}};
-    const QDate business = m_s.neighbours->BusinessDate();
+    const QDate business = m_s.neighbours.BusinessDate();
     for (const Package &p : m_packages) {
         if (p.status == 1) {
             if (showAll)
@@ -396,7 +394,7 @@ void AvailableCardAccountBalance::AddItem(int itemId)
         if (r.itemId == itemId)
             throw Exception(QStringLiteral("项目已经存在了"));
     if (m_newStyle) {
-        MemTable &property = m_s.dao->GetItemProperty(itemId);
+        MemTable &property = m_s.dao.GetItemProperty(itemId);
         if (!property.isEmpty() && property.asInteger(QStringLiteral("intHasPackageInnerItems")) == 1)
             throw Exception(QStringLiteral("该项目拥有套内项目不能用作计次项目"));
     }
@@ -405,7 +403,7 @@ void AvailableCardAccountBalance::AddItem(int itemId)
     r.itemId = itemId;
     FillItemNames(r);
     double price = 0;
-    m_s.dao->GetItemOutPrice(itemId, price);
+    m_s.dao.GetItemOutPrice(itemId, price);
     if (price > 0) {
         r.ownTime = 1;
         r.ownMoney = price;
@@ -416,7 +414,7 @@ void AvailableCardAccountBalance::AddItem(int itemId)
         r.money = r.ownMoney;
     }
     if (m_newStyle && r.hasTimeRate && ServerItem(itemId) <= 0)
-        m_s.neighbours->UploadItem(itemId);
+        m_s.neighbours.UploadItem(itemId);
     m_rows.append(r);
     RecalcTotals();
 }
@@ -446,7 +444,7 @@ void AvailableCardAccountBalance::ApplyTimeChange(bool operationsAllowed)
             throw Exception(QStringLiteral("不能对本店不存在的项目进行计次次数调整"));
         int serverItem = ServerItem(r.itemId);
         if (serverItem <= 0)
-            serverItem = m_s.neighbours->UploadItem(r.itemId);
+            serverItem = m_s.neighbours.UploadItem(r.itemId);
         QString line;
         if (m_newStyle)
             Tvx_StrTools::SetParamValue(line, QStringLiteral("PackageID"), QString::number(m_package));
@@ -456,7 +454,7 @@ void AvailableCardAccountBalance::ApplyTimeChange(bool operationsAllowed)
         Tvx_StrTools::SetParamValue(line, QStringLiteral("AccountMoney"), balanceNumber(r.changeMoney));
         lines << line;
     }
-    m_s.neighbours->TimeItemsTimeChange(m_cardId, lines);
+    m_s.neighbours.TimeItemsTimeChange(m_cardId, lines);
     Reload();
 }
 

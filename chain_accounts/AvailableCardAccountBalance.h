@@ -37,12 +37,12 @@ public:
         virtual QDate Today() = 0;        // the calendar date
     };
 
-    // Every module is required.
+    // Every module is required: a set without one does not compile.
     struct Services
     {
-        DbConnection *db = nullptr;
-        Tdm_DAO *dao = nullptr;
-        INeighbours *neighbours = nullptr;
+        DbConnection &db;
+        Tdm_DAO &dao;
+        INeighbours &neighbours;
     };
 
     // One time-item account on the grid.

@@ -61,8 +61,6 @@ const QString kSyncBusyText = QStringLiteral("当前有数据同步正在处理�
 
 Tdm_SvrReduData::Tdm_SvrReduData(Context context, QObject *parent) : QObject(parent), m_ctx(std::move(context))
 {
-    if (!m_ctx.host || !m_ctx.dbLock)
-        throw ProgramError(QStringLiteral("Tdm_SvrReduData built without its context"));
     Timer_DownloadIncrSyncData.setInterval(10);
     Timer_DownloadIncrSyncData.setSingleShot(true);
     connect(&Timer_DownloadIncrSyncData, &QTimer::timeout, this, &Tdm_SvrReduData::Timer_DownloadIncrSyncDataTimer);
@@ -111,17 +109,17 @@ DbConnection &Tdm_SvrReduData::db() const
 
 void Tdm_SvrReduData::Log(const QString &text, int level) const
 {
-    m_ctx.host->Log(text, level);
+    m_ctx.host.Log(text, level);
 }
 
 QDateTime Tdm_SvrReduData::Now() const
 {
-    return m_ctx.host->Now();
+    return m_ctx.host.Now();
 }
 
 bool Tdm_SvrReduData::RemoteReachable() const
 {
-    return m_ctx.host->CanRemoteCall();
+    return m_ctx.host.CanRemoteCall();
 }
 
 void Tdm_SvrReduData::ReportProgress(const QString &text)
@@ -375,7 +373,7 @@ void Tdm_SvrReduData::LoadTables(const QDomElement &root, bool full)
     DbConnection &c = db();
     const QDomElement deletes = Tvx_XMLTools::GetNodeByPath(root, QStringLiteral("SyncData/DeleteRecords/RecordSet"), false);
     if (!deletes.isNull()) {
-        DbLockGuard guard(*m_ctx.dbLock, utf8Text("本地冗余 同步前清除冗余数据"));
+        DbLockGuard guard(m_ctx.dbLock, utf8Text("本地冗余 同步前清除冗余数据"));
         MemTable rows;
         rows.addField(QStringLiteral("intID"), FieldType::Integer);
         rows.addField(QStringLiteral("intType"), FieldType::Integer);
@@ -395,7 +393,7 @@ void Tdm_SvrReduData::LoadTables(const QDomElement &root, bool full)
             root, QStringLiteral("SyncData/UpdateTables/%1/RecordSet").arg(QLatin1String(step.recordSet)), false);
         if (recordSet.isNull())
             continue;
-        DbLockGuard guard(*m_ctx.dbLock, utf8Text(step.lockTag));
+        DbLockGuard guard(m_ctx.dbLock, utf8Text(step.lockTag));
         LoadOneTable(recordSet, QLatin1String(step.table), full);
         ReportProgress(utf8Text(step.reportLine).arg(recordSet.attribute(QStringLiteral("Records"))));
     }

@@ -49,10 +49,10 @@ public:
     struct Context
     {
         DbSettings settings;               // the shop file; each thread opens its own connection
-        DbLock *dbLock = nullptr;
+        DbLock &dbLock;
         Tdm_RemoteSvr *remote = nullptr;
         IUploadQueue *uploads = nullptr;
-        IMirrorContext *host = nullptr;    // required
+        IMirrorContext &host;
         // Salt of the card-password hashes (secrets.ini); never shown.
         QByteArray passwordSalt;
     };

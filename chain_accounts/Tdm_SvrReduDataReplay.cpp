@@ -62,7 +62,7 @@ void Tdm_SvrReduData::ReplayLoop(std::stop_token stop)
         // server books a replayed row once, so sending it again is safe.
         db().exec(QStringLiteral("update su_LocalReduCallRecords set intLock=0 where dtmCompleteTime is null"
                                  " and ifnull(intLock,0)<>0"));
-        DbLockGuard guard(*m_ctx.dbLock, replayText("本地冗余 清除历史处理记录"));
+        DbLockGuard guard(m_ctx.dbLock, replayText("本地冗余 清除历史处理记录"));
         db().exec(QStringLiteral("delete from su_LocalReduCallRecords where (dtmCompleteTime is not null) and"
                                  " (dtmCompleteTime<?) and ifnull(intRefreshPending,0)=0"),
                   {Now().addDays(-10)});
@@ -178,7 +178,7 @@ void Tdm_SvrReduData::CompleteBatch(const QList<QVariantMap> &rows, const QDomDo
     DbConnection &c = db();
     QList<QueuedUpload> uploads;
     {
-        DbLockGuard guard(*m_ctx.dbLock, replayText("本地冗余 冗余指令调用成功后处理"));
+        DbLockGuard guard(m_ctx.dbLock, replayText("本地冗余 冗余指令调用成功后处理"));
         DbTransaction tx(c);
         for (QDomElement e = reply.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             const int id = e.attribute(QStringLiteral("ID")).toInt();
@@ -304,7 +304,7 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
     QList<QueuedUpload> uploads;
     QStringList notices;
     {
-        DbLockGuard guard(*m_ctx.dbLock, replayText("本地冗余 冗余指令调用失败回滚处理"));
+        DbLockGuard guard(m_ctx.dbLock, replayText("本地冗余 冗余指令调用失败回滚处理"));
         DbTransaction tx(c);
         for (const QVariantMap &r : rows)
             if (r.value(QStringLiteral("intAccountID")).toInt() > 0)

@@ -193,8 +193,9 @@ void TDM_Member::Wait::close()
     m_module.m_progress.WaitClose();
 }
 
-TDM_Member::TDM_Member(Tdm_RemoteSvr &remote, IMemberSession &session, IMemberProgress &progress)
-    : m_remote(remote), m_session(session), m_progress(progress)
+TDM_Member::TDM_Member(Tdm_RemoteSvr &remote, IMemberSession &session, IMemberProgress &progress,
+                       CardPasswordGuard &guard)
+    : m_remote(remote), m_session(session), m_progress(progress), m_passwordGuard(&guard)
 {
     dxMD_Member.setFields(MemberFields());
     dxMD_JoinMember.setFields(JoinMemberFields());

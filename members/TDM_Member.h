@@ -63,8 +63,9 @@ public:
     };
 
     // `session` and `progress` are the rest of the system as the module sees
-    // it; start-up hands in the program's, tests their own.
-    TDM_Member(Tdm_RemoteSvr &remote, IMemberSession &session, IMemberProgress &progress);
+    // it; start-up hands in the program's, tests their own. `guard` counts
+    // every wrong card password, protection code and holder check.
+    TDM_Member(Tdm_RemoteSvr &remote, IMemberSession &session, IMemberProgress &progress, CardPasswordGuard &guard);
     TDM_Member(const TDM_Member &) = delete;
     TDM_Member &operator=(const TDM_Member &) = delete;
 
@@ -198,10 +199,10 @@ public:
     bool CheckCardPasswordOrCommon(int cardId, const QString &password,
                                    const QString &where = QStringLiteral("会员卡操作"));
     // Counts every wrong card password, protection code and holder check in
-    // the shop's database; start-up hands it in, and a password check
-    // before raises "功能尚未提供".
-    void SetPasswordGuard(CardPasswordGuard *guard) { m_passwordGuard = guard; }
-    CardPasswordGuard &PasswordGuard();
+    // the shop's database: the guard the module was made with, or the one
+    // that took its place (a guard over a connection opened again).
+    void SetPasswordGuard(CardPasswordGuard &guard) { m_passwordGuard = &guard; }
+    CardPasswordGuard &PasswordGuard() { return *m_passwordGuard; }
     // Lifts a card's password lock and forgets its wrong entries, logged
     // with the user's name; false when there was nothing to lift.
     bool UnlockCardPassword(int cardId);
@@ -448,7 +449,8 @@ private:
     IMemberSession &m_session;
     IMemberProgress &m_progress;
     IMemberCardReader *m_cardReader = nullptr;
-    CardPasswordGuard *m_passwordGuard = nullptr;
+    // Never null: made with the module, replaced only by another.
+    CardPasswordGuard *m_passwordGuard;
     LocalData m_local;
     SettingsCache m_settings;
     // The rows the print sources hold; empty when closed.

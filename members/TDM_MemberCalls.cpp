@@ -617,13 +617,6 @@ bool TDM_Member::CheckSameCardNO(int cardId, const QString &cardNo)
     return m_remote.CheckMemberSameCardNO(shopId(), cardId, cardNo);
 }
 
-CardPasswordGuard &TDM_Member::PasswordGuard()
-{
-    if (!m_passwordGuard)
-        throw NotYetProvided();
-    return *m_passwordGuard;
-}
-
 bool TDM_Member::UnlockCardPassword(int cardId)
 {
     return PasswordGuard().Unlock(cardId, m_session.UserName());

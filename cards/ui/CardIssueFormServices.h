@@ -35,7 +35,9 @@ public:
 
 // What the card dialog uses: the customer frame's services, the issue's
 // services and settings, the user's rights and the card type's deposit
-// modes. Start-up fills it; tests give their own.
+// modes. Start-up fills it; tests give their own; the issue's modules and
+// the money of the commission split are required, so a set without them does
+// not compile.
 struct CardIssueFormServices
 {
     MemberFormServices customer;
@@ -48,7 +50,7 @@ struct CardIssueFormServices
     // The settings and deposit modes (none: the defaults, no deposit modes).
     ICardIssueRules *rules = nullptr;
     // The money of the commission split (CardOperateGainSplit::SaleCalculator).
-    const IGainMoneyCalculator *gainCalculator = nullptr;
+    const IGainMoneyCalculator &gainCalculator;
 };
 
 } // namespace quellix

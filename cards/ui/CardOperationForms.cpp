@@ -40,8 +40,6 @@ std::shared_ptr<ICardOperationWindows> CardOperationForms::Register(FunctionRegi
 {
     // The guard is the one the cashier shares: wrong entries count across
     // every window of the run.
-    if (!services.manage.context || !services.manage.wallet)
-        throw ProgramError(QStringLiteral("CardOperationForms registered without its modules"));
     auto windows = std::make_shared<CardOperationWindows>(std::move(services));
     for (const int function : {306, 307, 304, 311, 303, 305, 309, 802}) {
         const MemberCardManage::Page page = *MemberCardManage::PageOfFunction(function);

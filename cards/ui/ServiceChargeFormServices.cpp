@@ -18,9 +18,7 @@ QDomDocument ServiceChargeFormServices::CallWaiting(const QString &verb, const Q
 
 QDomDocument ServiceChargeFormServices::Call(const QString &verb, const QString &params) const
 {
-    ServiceChargeRun::Services verbOnly;
-    verbOnly.neighbours = neighbours;
-    return ServiceChargeRun(verbOnly).Call(verb, params);
+    return ServiceChargeRun({.neighbours = *neighbours}).Call(verb, params);
 }
 
 } // namespace quellix

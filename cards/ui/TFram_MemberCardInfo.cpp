@@ -80,10 +80,6 @@ QLineEdit *amountEdit(QWidget *parent, const char *name)
 TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services, QWidget *parent)
     : QWidget(parent), m_s(services)
 {
-    // Commission rows without their money would pass for paid-out nothing:
-    // the split is only offered with both calculators.
-    if (m_s.dao && !m_s.gainCalculator)
-        throw ProgramError(QStringLiteral("TFram_MemberCardInfo built without the commission calculators"));
     setObjectName(QStringLiteral("Fram_MemberCardInfo"));
     auto *grid = new QGridLayout;
     int row = 0;
@@ -336,11 +332,11 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
             }
             QList<double> CalcTurnoverMoney(const MultiPersGainRoles::CalcInput &in) override
             {
-                return f.m_s.gainCalculator ? f.m_s.gainCalculator->CalcTurnoverMoney(in) : QList<double>();
+                return f.m_s.gainCalculator.CalcTurnoverMoney(in);
             }
             QList<double> CalcGainMoney(const MultiPersGainRoles::CalcInput &in) override
             {
-                return f.m_s.gainCalculator ? f.m_s.gainCalculator->CalcGainMoney(in) : QList<double>();
+                return f.m_s.gainCalculator.CalcGainMoney(in);
             }
             void SaveRole(const MultiPersGainRoles::SavedRole &r) override
             {
@@ -483,7 +479,7 @@ QString TFram_MemberCardInfo::LoadExisting(int cardId)
     pnlFundMode->setVisible(false);
     lblPoints->setVisible(false);
     edtPoints->setVisible(false);
-    m_ownShop = m_card.value(QStringLiteral("ShopID")).toInt() == m_s.issue.context->ShopID();
+    m_ownShop = m_card.value(QStringLiteral("ShopID")).toInt() == m_s.issue.context.ShopID();
     m_shared = TMemberController::IsCardShared(m_card.value(QStringLiteral("CardProperty")).toString());
     SetReadOnly(!m_ownShop);
     m_loaded = true;

@@ -92,8 +92,7 @@ Tfm_MemberServiceChargeDeductDlg::Tfm_MemberServiceChargeDeductDlg(const Service
     // it while it waits for the GUI thread could meet a GUI thread waiting
     // for the lock.
     m_onGui = std::make_unique<GuiThreadNeighbours>(*m_s.neighbours);
-    ServiceChargeRun::Services run;
-    run.neighbours = m_onGui.get();
+    ServiceChargeRun::Services run{.neighbours = *m_onGui};
     run.log = [this](const QString &line) {
         QMetaObject::invokeMethod(this, [this, line] { Log(line); }, Qt::QueuedConnection);
     };

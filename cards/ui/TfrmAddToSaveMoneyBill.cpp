@@ -36,7 +36,7 @@ TfrmAddToSaveMoneyBill::TfrmAddToSaveMoneyBill(const CardOperationServices &serv
     m_billDate = new QDateTimeEdit(this);
     m_billDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     m_billDate->setCalendarPopup(true);
-    m_billDate->setDateTime(services.manage.context->Now());
+    m_billDate->setDateTime(services.manage.context.Now());
     m_fundSurplus = money();
     m_accountSurplus = money();
     m_timeSurplus = new QSpinBox(this);
@@ -122,7 +122,7 @@ bool TfrmAddToSaveMoneyBill::AddBill()
     QString message;
     bool ok = false;
     try {
-        ok = m_s.stores->BillLists(*m_s.manage.member, m_s.PayModeNames())->AddBill(bill, message);
+        ok = m_s.stores->BillLists(m_s.manage.member, m_s.PayModeNames())->AddBill(bill, message);
     } catch (const std::exception &e) {
         message = QString::fromUtf8(e.what());
     }

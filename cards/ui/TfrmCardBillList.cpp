@@ -43,7 +43,7 @@ QTableView *billListGrid(QWidget *parent, MemTableModel *model)
 TfrmCardBillList::TfrmCardBillList(const CardOperationServices &services, bool deposits, QWidget *parent)
     : QDialog(parent), m_s(services), m_deposits(deposits)
 {
-    m_lists = services.stores->BillLists(*services.manage.member, services.PayModeNames());
+    m_lists = services.stores->BillLists(services.manage.member, services.PayModeNames());
     setWindowTitle(deposits ? QStringLiteral("会员卡充值账单") : QStringLiteral("取款账单"));
     m_cards.setFields(TDM_Member::CardFields(false));
     const QHash<QString, QString> cardCaptions{
@@ -121,10 +121,10 @@ void TfrmCardBillList::ShowBills(const CardOperationServices &services, bool dep
 void TfrmCardBillList::Query(const QString &cardNo)
 {
     QString no = cardNo.trimmed();
-    if (m_s.manage.context->ToHalfWidth())
+    if (m_s.manage.context.ToHalfWidth())
         no = UPublicKW::FullWidthToHalfWidth(no);
     try {
-        m_s.manage.member->LoadCardByCardNO(no, m_cards);
+        m_s.manage.member.LoadCardByCardNO(no, m_cards);
     } catch (const std::exception &e) {
         MessageService::information(QString::fromUtf8(e.what()), MessageService::hintCaption(), this);
     }
@@ -164,11 +164,11 @@ void TfrmCardBillList::btnPrintClick()
 
 void TfrmCardBillList::btnSendSMSClick()
 {
-    if (m_bills.isEmpty() || !m_s.manage.controller)
+    if (m_bills.isEmpty())
         return;
     QString message;
     try {
-        m_s.manage.controller->SendSaveMoneyNotice(m_bills.asInteger(QStringLiteral("intID")), true, false, message);
+        m_s.manage.controller.SendSaveMoneyNotice(m_bills.asInteger(QStringLiteral("intID")), true, false, message);
     } catch (const std::exception &e) {
         message = QString::fromUtf8(e.what());
     }

@@ -48,7 +48,7 @@ constexpr int kManageMixedPayMode = 10000;
 // Whether the shop takes a face-to-face payment, by its run parameter.
 bool faceToFaceUsable(const CardOperationServices &s, const char *param)
 {
-    return s.manage.context->RunParam(QLatin1String(param), QStringLiteral("0")).toInt() > 0;
+    return s.manage.context.RunParam(QLatin1String(param), QStringLiteral("0")).toInt() > 0;
 }
 
 QLineEdit *manageAmountEdit(QWidget *parent)
@@ -316,7 +316,7 @@ QWidget *TfrmMemberCardManage::buildPage()
             ++row;
             auto *gainGroup = new QGroupBox(QStringLiteral("员工提成"), page);
             auto *gainLayout = new QVBoxLayout(gainGroup);
-            m_gain = new Tfrm_MultiPersGain(*m_s.manage.dao, gainGroup);
+            m_gain = new Tfrm_MultiPersGain(m_s.manage.dao, gainGroup);
             m_gain->setEnabled(false);
             m_gain->setObjectName(QStringLiteral("frm_MultiPersGain1"));
             gainLayout->addWidget(m_gain);
@@ -436,7 +436,7 @@ void TfrmMemberCardManage::showCard()
         const bool alone = r.PresentAlone();
         m_present->setVisible(alone);
         m_presentLabel->setVisible(alone);
-        const bool differ = m_s.manage.context->RunParam(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QStringLiteral("true"))
+        const bool differ = m_s.manage.context.RunParam(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QStringLiteral("true"))
                             != QLatin1String("false");
         m_credited->setEnabled(!alone && (differ || count));
     }
@@ -650,7 +650,7 @@ void TfrmMemberCardManage::prepareGain()
     setup.hasDefault = look.hasDefault;
     setup.turnoverFromOperate = look.turnoverFromOperate;
     try {
-        CardOperateGainSplit::Prepare(*m_gain, *m_s.manage.dao, setup, *m_s.gainCalculator);
+        CardOperateGainSplit::Prepare(*m_gain, m_s.manage.dao, setup, *m_s.gainCalculator);
     } catch (const std::exception &e) {
         MessageService::warning(QString::fromUtf8(e.what()), MessageService::hintCaption(), this);
     }
@@ -672,7 +672,7 @@ int TfrmMemberCardManage::saveGainRows(int recordId)
     card.cardNo = m_rules->cardText(QStringLiteral("CardNO"));
     card.cardTypeName = m_rules->cardText(QStringLiteral("CardTypeName"));
     card.baseMoney = typedAmount(m_paid).value_or(0);
-    return CardOperateGainSplit::Save(*m_gain, *m_s.manage.dao, 2, card) ? persons : 0;
+    return CardOperateGainSplit::Save(*m_gain, m_s.manage.dao, 2, card) ? persons : 0;
 }
 
 MemberCardManage::Outcome TfrmMemberCardManage::convertPoints(const QString &typedNo, const QString &password)
@@ -709,20 +709,20 @@ void TfrmMemberCardManage::btnFindMemberClick()
 
 void TfrmMemberCardManage::btnMemberEnrollClick()
 {
-    if (!m_s.screens || !m_s.manage.member)
+    if (!m_s.screens)
         return;
     const int memberId = m_s.screens->FindMemberByFingerprint(this);
     if (memberId <= 0)
         return;
     QString no;
-    const int cards = TfrmMemberCardSel::GetSingleCardNO(*m_s.manage.member, memberId, no);
+    const int cards = TfrmMemberCardSel::GetSingleCardNO(m_s.manage.member, memberId, no);
     if (cards <= 0) {
         MessageService::information(QStringLiteral("没有找到该顾客所属的会员卡"), MessageService::hintCaption(), this);
         return;
     }
     if (cards > 1) {
         int cardId = 0;
-        if (!TfrmMemberCardSel::SelectMemberCard(*m_s.manage.member, memberId, cardId, no, this) || no.isEmpty())
+        if (!TfrmMemberCardSel::SelectMemberCard(m_s.manage.member, memberId, cardId, no, this) || no.isEmpty())
             return;
     }
     m_cardNo->setText(no);

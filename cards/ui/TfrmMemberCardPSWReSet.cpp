@@ -18,8 +18,8 @@ TfrmMemberCardPSWReSet::TfrmMemberCardPSWReSet(const CardOperationServices &serv
                                                QWidget *parent)
     : QDialog(parent)
 {
-    m_rules = std::make_unique<MemberCardPSWReSet>(*services.manage.member,
-                                                   *services.manage.context);
+    m_rules = std::make_unique<MemberCardPSWReSet>(services.manage.member,
+                                                   services.manage.context);
     setWindowTitle(QStringLiteral("重新设置会员卡密码"));
     auto *root = new QVBoxLayout(this);
     auto *top = new QGridLayout;

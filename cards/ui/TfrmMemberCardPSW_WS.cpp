@@ -20,13 +20,13 @@ namespace quellix {
 TfrmMemberCardPSW_WS::TfrmMemberCardPSW_WS(const CardOperationServices &services, const QString &cardNo,
                                            QWidget *parent)
     : QDialog(parent), m_s(services),
-      m_rules(std::make_unique<CardPasswordChange>(*services.manage.member,
-                                                   *services.manage.context))
+      m_rules(std::make_unique<CardPasswordChange>(services.manage.member,
+                                                   services.manage.context))
 {
     setWindowTitle(QStringLiteral("会员卡密码修改"));
     // The second card table belongs to whoever opened last: start and end empty.
-    if (m_s.manage.member->dxMD_MemberCard2.isActive())
-        m_s.manage.member->dxMD_MemberCard2.emptyTable();
+    if (m_s.manage.member.dxMD_MemberCard2.isActive())
+        m_s.manage.member.dxMD_MemberCard2.emptyTable();
     AskSafeKey = [this](QString &code) { return TfrmInputMemberCardSafe::Execute(code, this); };
 
     const auto secret = [this] {
@@ -98,8 +98,8 @@ TfrmMemberCardPSW_WS::TfrmMemberCardPSW_WS(const CardOperationServices &services
 
 TfrmMemberCardPSW_WS::~TfrmMemberCardPSW_WS()
 {
-    if (m_s.manage.member->dxMD_MemberCard2.isActive())
-        m_s.manage.member->dxMD_MemberCard2.emptyTable();
+    if (m_s.manage.member.dxMD_MemberCard2.isActive())
+        m_s.manage.member.dxMD_MemberCard2.emptyTable();
 }
 
 int TfrmMemberCardPSW_WS::ShowChangePassword(const CardOperationServices &services, const QString &cardNo,

@@ -19,6 +19,8 @@
 #include "shell/desk/TDM_Thread.h"
 #include "devices/Tdm_Enroll.h"
 #include "app/MessagingModules.h"
+#include "app/RemoteModules.h"
+#include "app/StaffModules.h"
 #include "core/common/TDMSysWeb.h"
 #include "messaging/TDM_Notify.h"
 #include "messaging/Tdm_CSSMS.h"
@@ -440,8 +442,8 @@ TEST_F(RemoteWiring, TheWaitDialogsAreCreatedAndPublished)
     createModules();
     ASSERT_NE(Tfm_DisposeWaitDlg::Instance(), nullptr);
     ASSERT_NE(Tfm_RemoteCallWaitDlg::Instance(), nullptr);
-    EXPECT_EQ(Tfm_DisposeWaitDlg::Instance(), modules.disposeWaitDlg.get());
-    EXPECT_EQ(modules.remote->WaitUi(), modules.remoteWait);
+    EXPECT_EQ(Tfm_DisposeWaitDlg::Instance(), &modules.remoteModules->processingWait());
+    EXPECT_EQ(modules.remote->WaitUi(), modules.remoteModules->queuedCallWait());
     modules.Shutdown();
     EXPECT_EQ(Tfm_DisposeWaitDlg::Instance(), nullptr);
     EXPECT_EQ(Tfm_RemoteCallWaitDlg::Instance(), nullptr);
@@ -450,7 +452,7 @@ TEST_F(RemoteWiring, TheWaitDialogsAreCreatedAndPublished)
 TEST_F(RemoteWiring, AWaitedGenericCallOfTheCommonServicesWaitsBehindTheProcessingDialog)
 {
     startWithAccount();
-    modules.disposeWaitDlg->SetTickMSec(20);
+    modules.remoteModules->processingWait().SetTickMSec(20);
     server->store().setValue(QStringLiteral("CommonRemoteCall.shop_echo"),
                              QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"True\" Cause=\"\" Echo=\"1\"/>"));
     server->store().setValue(QStringLiteral("CommonRemoteCall.shop_refuse"),
@@ -458,7 +460,7 @@ TEST_F(RemoteWiring, AWaitedGenericCallOfTheCommonServicesWaitsBehindTheProcessi
     ICommonRemoteCall *call = modules.common->RemoteCall;
     const QDomDocument reply = call->CommonRemoteCall(QStringLiteral("shop_echo"), QString(), QStringLiteral("正在取得"));
     EXPECT_EQ(reply.documentElement().attribute(QStringLiteral("Echo")), QStringLiteral("1"));
-    EXPECT_EQ(modules.disposeWaitDlg->ContentText(), QStringLiteral("正在取得"));
+    EXPECT_EQ(modules.remoteModules->processingWait().ContentText(), QStringLiteral("正在取得"));
     try {
         call->CommonRemoteCall(QStringLiteral("shop_refuse"), QString(), QStringLiteral("正在取得"));
         FAIL() << "no exception";
@@ -501,8 +503,8 @@ TEST_F(RemoteWiring, TheBasicInformationIsFetchedAtStartAndTheShownNoticeEdition
     });
     poll.start();
     startWithAccount();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remotePush->BasicInfoDone(); }, 30000));
-    EXPECT_EQ(modules.remotePush->GetBasicAttr(QStringLiteral("CanListDiffShopMemberInfo")), QStringLiteral("1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remoteModules->push().BasicInfoDone(); }, 30000));
+    EXPECT_EQ(modules.remoteModules->push().GetBasicAttr(QStringLiteral("CanListDiffShopMemberInfo")), QStringLiteral("1"));
     const QString args = server->received(QStringLiteral("GetShopBasicInfo2")).last().arg(QStringLiteral("sArgs"));
     EXPECT_EQ(Tvx_StrTools::GetParamValue(args, QStringLiteral("InfoEditionNumber")), QStringLiteral("2"));
     EXPECT_TRUE(Tvx_StrTools::GetParamValue(args, QStringLiteral("ClientToSvrData")).contains(QStringLiteral("PayModeExtra")));
@@ -536,14 +538,14 @@ TEST_F(RemoteWiring, TheShopsNoticesOpenTheWindowOfServerMessages)
         }
     });
     poll.start();
-    emit modules.remotePush->ShopRelationInfoArrived({QStringLiteral("今天下午系统维护")});
+    emit modules.remoteModules->push().ShopRelationInfoArrived({QStringLiteral("今天下午系统维护")});
     EXPECT_EQ(title, QStringLiteral("来自服务器的信息"));
 }
 
 TEST_F(RemoteWiring, PushedHandlersReachTheirModules)
 {
     startWithAccount();
-    RemoteSvrPush &push = *modules.remotePush;
+    RemoteSvrPush &push = modules.remoteModules->push();
     // The fingerprint figures are the fingerprint module's: equal figures
     // (no member template on either side) ask nothing.
     EXPECT_EQ(push.ListenerCount(SIGNAL(EnrollIntegrationFeatureArrived(int, int))), 1);
@@ -808,7 +810,7 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     startWithAccount();
     ASSERT_NE(modules.messaging, nullptr);
     EXPECT_EQ(modules.web->SMSClient, static_cast<ISMSClient *>(&modules.messaging->sms()));
-    EXPECT_NO_THROW(emit modules.remotePush->MsgFromSvrArrived(0));
+    EXPECT_NO_THROW(emit modules.remoteModules->push().MsgFromSvrArrived(0));
     EXPECT_EQ(modules.messaging->notify().GetCount(), 0);
     ASSERT_EQ(modules.desk->sms, static_cast<ISMSSendQueueScreens *>(modules.messaging.get()));
     EXPECT_EQ(modules.desk->sms->UnsentSMSCount(), 0);
@@ -817,7 +819,7 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
         smsEditorShown = true;
         editor->close();
     });
-    modules.settingsServices.ShowSaleSMSContentEditor(nullptr);
+    modules.settingsServices->ShowSaleSMSContentEditor(nullptr);
     EXPECT_TRUE(smsEditorShown);
     ASSERT_NE(modules.shellServices.session, nullptr);
     modules.shellServices.session->SetMainFormActive(false);
@@ -859,15 +861,14 @@ TEST_F(ProgramHomeFixture, AMachineWithFingerprintsGetsTheSimulatedReaderUnderTh
 TEST_F(ProgramHomeFixture, TheEmployeeModuleReadsItsSettingsAndItsFormsAreRegistered)
 {
     createModules();
-    ASSERT_NE(modules.employee, nullptr);
+    ASSERT_NE(modules.staff, nullptr);
     EXPECT_TRUE(modules.systemWin->IsRegistered(201));
     EXPECT_TRUE(modules.systemWin->IsRegistered(204));
-    EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 1);
+    EXPECT_EQ(modules.staff->employee().Kept().TurnoverCalcMode, 1);
     modules.sys->SystemProfile().SetValue(116, QStringLiteral("Employee"), QStringLiteral("TurnoverCalcMode"),
                                           QStringLiteral("3"));
-    ASSERT_NE(modules.employee, nullptr);
-    modules.settingsServices.SetBackCalcUploadItemTurnover(false);
-    EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 3);
+    modules.settingsServices->SetBackCalcUploadItemTurnover(false);
+    EXPECT_EQ(modules.staff->employee().Kept().TurnoverCalcMode, 3);
     modules.Shutdown();
 }
 
@@ -886,7 +887,7 @@ TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
     EXPECT_EQ(modules.backCalcModules->backCalc().QueuedTasks().first().type, 4);
     modules.shellServices.closing->RunQueueNow(1);
     EXPECT_EQ(modules.backCalcModules->backCalc().QueueCount(), 0);
-    modules.settingsServices.SetBackCalcUploadItemTurnover(true);
+    modules.settingsServices->SetBackCalcUploadItemTurnover(true);
     EXPECT_TRUE(modules.backCalcModules->backCalc().UploadEmployeeItemTurnover());
     modules.shellServices.session->SetCardResultRight(true);
     EXPECT_TRUE(modules.backCalcModules->backCalc().CardResultUserRight);
@@ -902,14 +903,14 @@ TEST_F(ProgramHomeFixture, TheSettingsVisualCardButtonsOpenThePrintersDialogs)
         listShown = true;
         list->close();
     });
-    modules.settingsServices.ShowVisualCardPrintFormats(nullptr, 1);
+    modules.settingsServices->ShowVisualCardPrintFormats(nullptr, 1);
     EXPECT_TRUE(listShown);
     bool optionsShown = false;
     onNextModal<TfrmSMJVisualCard_Option>([&optionsShown](TfrmSMJVisualCard_Option *dialog) {
         optionsShown = true;
         dialog->close();
     });
-    modules.settingsServices.ShowVisualCardOptions(nullptr, 1);
+    modules.settingsServices->ShowVisualCardOptions(nullptr, 1);
     EXPECT_TRUE(optionsShown);
     modules.Shutdown();
 }
@@ -991,7 +992,7 @@ TEST_F(ProgramHomeFixture, ThePrintingServiceIsPublishedAndTheMemberLayerFillsTh
     createModules();
     ASSERT_NE(modules.billPrint, nullptr);
     EXPECT_EQ(TDMBillPrint::Instance(), modules.billPrint.get());
-    EXPECT_NO_THROW(modules.settingsServices.ReloadPrintSettings());
+    EXPECT_NO_THROW(modules.settingsServices->ReloadPrintSettings());
     // The drawer is pulsed through the receipt printer's port under the home.
     modules.billPrint->OpenCashDrawer();
     QFile pulses(m_home + QStringLiteral("Devices/ReceiptPrinter.bin"));
@@ -1023,7 +1024,7 @@ TEST_F(ProgramHomeFixture, TheServiceChargeRunIsInTheMenuAndAskedAfterLogInWhenT
     createModules();
     EXPECT_TRUE(modules.systemWin->IsRegistered(334));
     EXPECT_TRUE(modules.systemWin->IsRegistered(333));
-    ASSERT_TRUE(modules.shellNeighbours.serviceCharges.has_value());
+    ASSERT_TRUE(modules.shellNeighbours->serviceCharges.has_value());
     MessageService::Script script;
     modules.shellServices.session->AskServiceChargeDeduct();
     EXPECT_TRUE(script.texts().isEmpty());
@@ -1178,7 +1179,9 @@ TEST_F(RemoteWiring, TheProgramsModuleSetHasEveryRequiredService)
 }
 
 // Each removed wire is named with its module, whatever kind of service it is:
-// a module, a slot of the shell, of the desk, of the customer screens.
+// a module, a slot of the shell, of the desk, of the customer screens. (The
+// card dialog's issue modules and commission money are references: a set
+// without them does not compile.)
 TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
 {
     startWithAccount();
@@ -1187,14 +1190,10 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
         std::function<void(ProgramModules &)> remove;
         QString named;
     } cases[] = {
-        {[](ProgramModules &m) { m.shellNeighbours.upload.uploader = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
+        {[](ProgramModules &m) { m.shellNeighbours->upload.uploader = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
         {[](ProgramModules &m) { m.desk->sms = nullptr; }, QStringLiteral("短信(ISMSSendQueueScreens)")},
         {[](ProgramModules &m) { m.members->forms()->sms = nullptr; }, QStringLiteral("会员管理(IMemberSMS)")},
-        {[](ProgramModules &m) { m.cards->issueForms()->issue.context = nullptr; },
-         QStringLiteral("会员卡管理(issue.context)")},
-        {[](ProgramModules &m) { m.shellNeighbours.cardWindows = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
-        // A commission split is never set up without its money.
-        {[](ProgramModules &m) { m.cards->issueForms()->gainCalculator = nullptr; }, QStringLiteral("会员卡管理(gainCalculator)")},
+        {[](ProgramModules &m) { m.shellNeighbours->cardWindows = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
     };
     for (const auto &c : cases) {
         c.remove(modules);

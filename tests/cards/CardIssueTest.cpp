@@ -61,9 +61,7 @@ struct IssueModule : DepositModule, ICardIssueContext, ICardFaceToFacePay
 
     std::unique_ptr<MemberCardIssue> issue()
     {
-        MemberCardIssue::Services s;
-        s.context = this;
-        s.wallet = this;
+        MemberCardIssue::Services s{.context = *this, .wallet = *this};
         s.WriteGains = [this](int record, int card, double base) {
             Tdm_DAO::CardOperateGain g;
             g.recordId = record;
@@ -139,7 +137,8 @@ struct DialogServices : ICardIssueRules
     void FundModes(int, QStringList &, QList<int> &) override {}
     void FundModeDetails(int, int, QStringList &, double &, double &, double &, double &) override {}
 
-    explicit DialogServices(IssueModule &m) : records(*m.db), images(*m.db)
+    explicit DialogServices(IssueModule &m)
+        : records(*m.db), images(*m.db), s{.issue = {.context = m, .wallet = m}, .gainCalculator = noMoney}
     {
         images.Init(m.dir.path(), QString(), 150, 200, 300, 400);
         host.Serve(s.customer);
@@ -158,9 +157,6 @@ struct DialogServices : ICardIssueRules
         host.makeCardFrame = [this](QWidget *parent) { return MemberCardFrameAdapter::Make(s, parent); };
         host.purview = [](int) { return 1; };
         s.dao = m.dao.get();
-        s.gainCalculator = &noMoney;
-        s.issue.context = &m;
-        s.issue.wallet = &m;
         s.user = &user;
         s.rules = this;
     }

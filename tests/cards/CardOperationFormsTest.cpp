@@ -25,8 +25,7 @@ namespace {
 
 CardOperationServices formServices(CardOperations &m)
 {
-    CardOperationServices s;
-    s.manage = m.services();
+    CardOperationServices s{m.services()};
     s.stores = &m.stores;
     s.payModes = &m.settings;
     s.settings = &m.settings;

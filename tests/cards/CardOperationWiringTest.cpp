@@ -78,8 +78,7 @@ struct WiredCardOperations : CardOperations
 
     CardOperationServices formServices()
     {
-        CardOperationServices s;
-        s.manage = services();
+        CardOperationServices s{services()};
         s.stores = &stores;
         s.payModes = &settings;
         s.settings = &settings;

@@ -118,13 +118,14 @@ struct CardOperations : DepositModule
 
     MemberCardManageServices services()
     {
-        MemberCardManageServices s;
-        s.member = dm.get();
-        s.accounts = accounts.get();
-        s.controller = controller.get();
-        s.dao = dao.get();
-        s.context = &context;
-        s.wallet = &context;
+        MemberCardManageServices s{
+            .member = *dm,
+            .accounts = *accounts,
+            .controller = *controller,
+            .dao = *dao,
+            .context = context,
+            .wallet = context,
+        };
         s.askYesNo = [this](const QString &question) {
             questions << question;
             return answerYes;

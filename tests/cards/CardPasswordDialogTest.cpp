@@ -30,8 +30,7 @@ CardPasswordChange changer(CardOperations &m)
 // What the dialog is opened with.
 CardOperationServices dialogServices(CardOperations &m)
 {
-    CardOperationServices s;
-    s.manage = m.services();
+    CardOperationServices s{m.services()};
     s.settings = &m.settings;
     return s;
 }
@@ -171,12 +170,10 @@ TEST(CardPasswordDialog, GuessingGoesOnCountingAcrossARestart)
     };
     EXPECT_EQ(guess(3, QStringLiteral("bad")), QStringList(3, u("会员卡密码输入不正确,请重试.")));
     m.openGuard();
-    s.manage = m.services();
     EXPECT_EQ(m.guard->Failures(card), 3);
     EXPECT_EQ(guess(1, QStringLiteral("bad")), QStringList{u("会员卡密码输入不正确,请重试.")});
     EXPECT_EQ(guess(1, QStringLiteral("bad")), QStringList{CardPasswordGuard::LockedText()});
     m.openGuard();
-    s.manage = m.services();
     const int checks = m.main->receivedCount(QStringLiteral("CheckMemberCardPW"));
     EXPECT_EQ(guess(1, QStringLiteral("111")), QStringList{CardPasswordGuard::LockedText()});
     EXPECT_EQ(m.main->receivedCount(QStringLiteral("CheckMemberCardPW")), checks);

@@ -86,7 +86,7 @@ struct ServiceChargeModule : DepositModule
     // The run's services over the stand-in and the shop's database.
     ServiceChargeRun::Services runServices()
     {
-        ServiceChargeRun::Services s;
+        ServiceChargeRun::Services s{.neighbours = neighbours};
         neighbours.remoteCall = [this](const QString &verb, const QString &params) {
             return svr->CommonRemoteCallSync(verb, params, false);
         };
@@ -98,7 +98,6 @@ struct ServiceChargeModule : DepositModule
         };
         neighbours.sendSMS = [this](const QString &mobile, const QString &text) { sms << mobile + QLatin1Char('|') + text; };
         neighbours.shopName = [] { return u("丽人坊"); };
-        s.neighbours = &neighbours;
         s.pauseAfterFailure = [this] { ++pauses; };
         s.log = [this](const QString &line) { logged << line; };
         return s;

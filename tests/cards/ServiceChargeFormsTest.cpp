@@ -45,7 +45,7 @@ struct ServiceChargeForms : ServiceChargeModule
     {
         ServiceChargeFormServices s;
         const ServiceChargeRun::Services run = runServices();
-        s.neighbours = run.neighbours;
+        s.neighbours = &run.neighbours;
         s.pauseAfterFailure = run.pauseAfterFailure;
         const auto remote = neighbours.remoteCall;
         neighbours.remoteCall = [this, remote](const QString &verb, const QString &args) {

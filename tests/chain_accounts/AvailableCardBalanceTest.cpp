@@ -57,11 +57,7 @@ protected:
 
     AvailableCardAccountBalance::Services services()
     {
-        AvailableCardAccountBalance::Services s;
-        s.db = m_db.get();
-        s.dao = m_dao.get();
-        s.neighbours = &neighbours;
-        return s;
+        return {.db = *m_db, .dao = *m_dao, .neighbours = neighbours};
     }
     // A data module for a dialog, kept for the test's length.
     AvailableCardAccountBalance &dialogData(bool newStyle) { return data.emplace_back(services(), newStyle); }

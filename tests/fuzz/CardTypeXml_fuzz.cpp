@@ -3,7 +3,9 @@
 // conversion error, never a crash, and never a value that is not a number.
 // fuzz-links: quellix_members quellix_remote quellix_core_data quellix_core_tools
 
+#include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "members/CardPasswordGuard.h"
 #include "members/TDM_Member.h"
 #include "remote/Tdm_RemoteSvr.h"
 
@@ -38,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         void ShowMessage(const QString &, const QString &) override {}
     };
     static Quiet quiet;
-    static TDM_Member member(remote, quiet, quiet);
+    // No card password is checked: the guard's database is never opened.
+    static DbConnection guardDb(DbSettings{}, QStringLiteral("fuzz-guard"));
+    static CardPasswordGuard guard(guardDb, [] { return QDateTime(); }, [](const QString &) {});
+    static TDM_Member member(remote, quiet, quiet, guard);
     if (size == 0)
         return 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));

@@ -54,11 +54,10 @@ struct Mirror
         Tvx_DataBaseUpgradeTools tools;
         QSqlDatabase sql = db->database();
         tools.Execute(sql, script, 1);
-        Tdm_SvrReduData::Context context;
-        context.settings = db->settings();
-        context.dbLock = &lock;
-        context.host = &host;
-        context.passwordSalt = QByteArrayLiteral("fuzz-salt");
+        Tdm_SvrReduData::Context context{.settings = db->settings(),
+                                         .dbLock = lock,
+                                         .host = host,
+                                         .passwordSalt = QByteArrayLiteral("fuzz-salt")};
         mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
     }
 };

@@ -49,21 +49,21 @@ struct MemberModule : CallModule
     QStringList waits;
     QStringList messages;
     MemberSession session{*this};
-    std::unique_ptr<TDM_Member> dm;
     // The wrong card passwords, counted in a shop database of their own
     // (made by the joined upgrade script), and what the guard logged.
     QTemporaryDir guardHome;
     std::unique_ptr<DbConnection> guardDb;
     std::unique_ptr<CardPasswordGuard> guard;
     QStringList guardLog;
+    std::unique_ptr<TDM_Member> dm;
 
     explicit MemberModule(bool start = true) : CallModule(start)
     {
-        dm = std::make_unique<TDM_Member>(*svr, session, session);
         static TemplateDatabase shop;
         EXPECT_TRUE(shop.failure().isEmpty()) << shop.failure().toStdString();
         EXPECT_TRUE(shop.copyTo(guardFile()));
         openGuard();
+        dm = std::make_unique<TDM_Member>(*svr, session, session, *guard);
     }
     ~MemberModule()
     {
@@ -80,15 +80,15 @@ struct MemberModule : CallModule
     // database file, nothing carried over in memory.
     void openGuard()
     {
-        dm->SetPasswordGuard(nullptr);
-        guard.reset();
-        guardDb.reset();
         static int runs = 0;
-        guardDb = std::make_unique<DbConnection>(DbSettings{guardFile()}, QStringLiteral("guard%1").arg(++runs));
-        guardDb->open();
-        guard = std::make_unique<CardPasswordGuard>(
-            *guardDb, [this] { return clock; }, [this](const QString &text) { guardLog << text; });
-        dm->SetPasswordGuard(guard.get());
+        auto db = std::make_unique<DbConnection>(DbSettings{guardFile()}, QStringLiteral("guard%1").arg(++runs));
+        db->open();
+        auto next = std::make_unique<CardPasswordGuard>(
+            *db, [this] { return clock; }, [this](const QString &text) { guardLog << text; });
+        if (dm)
+            dm->SetPasswordGuard(*next);
+        guard = std::move(next);
+        guardDb = std::move(db);
     }
 
     // The last value the server received for an argument of an operation.

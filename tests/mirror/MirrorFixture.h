@@ -63,13 +63,12 @@ protected:
 
     std::unique_ptr<Tdm_SvrReduData> makeMirror()
     {
-        Tdm_SvrReduData::Context context;
-        context.settings = DbSettings{m_file, 5000};
-        context.dbLock = &m_lock;
-        context.remote = m_remote->svr.get();
-        context.uploads = &m_uploadsSeen;
-        context.host = &host;
-        context.passwordSalt = QByteArrayLiteral("test-salt");
+        Tdm_SvrReduData::Context context{.settings = DbSettings{m_file, 5000},
+                                         .dbLock = m_lock,
+                                         .remote = m_remote->svr.get(),
+                                         .uploads = &m_uploadsSeen,
+                                         .host = host,
+                                         .passwordSalt = QByteArrayLiteral("test-salt")};
         auto result = std::make_unique<Tdm_SvrReduData>(std::move(context));
         result->SetPrompts(&prompts);
         Tdm_SvrReduData::ReplayTimings timings;

@@ -207,21 +207,20 @@ TEST(MirrorReplayChild, ReplaysUntilKilled)
     remote.svr->SetReceiveTimeoutMSec(120000);
     remote.startWith(QString(), url);
     DbLock lock;
-    Tdm_SvrReduData::Context context;
-    context.settings = DbSettings{file, 5000};
-    context.dbLock = &lock;
-    context.remote = remote.svr.get();
     struct Host : IMirrorContext
     {
         QDateTime Now() override { return QDateTime::currentDateTime(); }
         void Log(const QString &, int) override {}
         bool CanRemoteCall() override { return true; }
     } host;
-    context.host = &host;
     // The shop's own upload queue on the same file, accepting rows.
     Tdm_UploadRecords uploads(DbSettings{file, 5000}, lock);
     uploads.Start(false);
-    context.uploads = &uploads;
+    Tdm_SvrReduData::Context context{.settings = DbSettings{file, 5000},
+                                     .dbLock = lock,
+                                     .remote = remote.svr.get(),
+                                     .uploads = &uploads,
+                                     .host = host};
     Tdm_SvrReduData mirror(std::move(context));
     Tdm_SvrReduData::ReplayTimings timings;
     timings.startDelayMSec = 0;

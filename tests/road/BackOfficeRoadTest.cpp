@@ -5,6 +5,7 @@
 #include "tests/road/RoadProgram.h"
 
 #include "app/MessagingModules.h"
+#include "app/StaffModules.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDBHelper.h"
 #include "core/tools/Exceptions.h"
@@ -216,10 +217,10 @@ TEST_F(BackOfficeRoad, ABackupFromTheMenuMeetsNoShutDatabase)
 TEST_F(BackOfficeRoad, TheMonthSheetCountsNoAbsenceBeforeTheClassAndTheEmployee)
 {
     MessageService::Script script;
-    std::unique_ptr<AttendanceStore> classes = modules.staffStores->Attendance(*modules.dao);
+    std::unique_ptr<AttendanceStore> classes = modules.staff->staffStores().Attendance(*modules.dao);
     AttendanceStore::ShiftClass shift = morningClass(*classes);
     classes->SetDefaultClass(shift.id);
-    std::unique_ptr<EmployeeStore> employees = modules.staffStores->Employees(
+    std::unique_ptr<EmployeeStore> employees = modules.staff->staffStores().Employees(
         [this](const QString &sql, const QString &kind) { return modules.sys->MakeNewCode(sql, kind); }, {});
     QVariantMap record = employees->NewRecord(true, 0);
     record[QStringLiteral("vhrName")] = QStringLiteral("王五");
@@ -248,7 +249,7 @@ TEST_F(BackOfficeRoad, TheMonthSheetCountsNoAbsenceBeforeTheClassAndTheEmployee)
 // educations, departments and jobs to choose from.
 TEST_F(BackOfficeRoad, TheEmployeeEditorsListsAreFilled)
 {
-    std::unique_ptr<EmployeeStore> employees = modules.staffStores->Employees(
+    std::unique_ptr<EmployeeStore> employees = modules.staff->staffStores().Employees(
         [this](const QString &sql, const QString &kind) { return modules.sys->MakeNewCode(sql, kind); }, {});
     for (const char *top : {"性别", "学历", "部门信息", "职务信息"}) {
         PickList list;
@@ -267,7 +268,7 @@ TEST_F(BackOfficeRoad, DataInitialisationLeavesNoRowNamingADeletedRow)
     const int cardType = createCardType();
     ASSERT_GT(issueCard(cardType, QStringLiteral("8201"), 300), 0) << said(script);
     const int employee = local(QStringLiteral("select min(intID) from Employee")).toInt();
-    std::unique_ptr<AttendanceStore> classes = modules.staffStores->Attendance(*modules.dao);
+    std::unique_ptr<AttendanceStore> classes = modules.staff->staffStores().Attendance(*modules.dao);
     AttendanceStore::ShiftClass shift = morningClass(*classes);
     db().exec(QStringLiteral("insert into Attendance_EmployeeDefaultClass (intEmployeeID, intClassCategoryID) values (?, ?)"),
               {employee, shift.id});

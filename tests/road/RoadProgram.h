@@ -298,9 +298,7 @@ protected:
             void Refund(const QString &) override {}
             void LinkTrade(const QString &, int) override {}
         } context(*modules.sys);
-        MemberCardIssue::Services s;
-        s.context = &context;
-        s.wallet = &context;
+        MemberCardIssue::Services s{.context = context, .wallet = context};
         MemberCardIssue issue(modules.members->member(), *modules.dao, db(), s, {});
         MemberCardIssue::Request r;
         r.SaleType = MemberCardIssue::MoneyCard;

@@ -3,6 +3,7 @@
 // settled once the program's transfers start.
 #include "tests/road/RoadProgram.h"
 
+#include "app/RemoteModules.h"
 #include "app/TransferModules.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
@@ -115,7 +116,7 @@ TEST_F(TransferRoad, ATransferCutShortIsSettledWhenTheTransfersStart)
         tx.commit();
     }
     EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 19);
-    TransferModules restarted(*modules.sys, *modules.dao, *modules.remote, *modules.disposeWaitDlg, *modules.stock, *modules.sale,
+    TransferModules restarted(*modules.sys, *modules.dao, *modules.remote, modules.remoteModules->processingWait(), *modules.stock, *modules.sale,
                               *modules.systemWin);
     EXPECT_TRUE(QTest::qWaitFor([&] { return local(QStringLiteral("select count(*) from Material_AllotJournal")).toInt() == 0; },
                                 20000));
