@@ -85,6 +85,21 @@ SaleBill::SaleBill(const Services &services, bool newStyle, const SaleEntryLines
 
 SaleBill::~SaleBill() = default;
 
+SaleEntryLines::Options SaleBill::CashierLineOptions(TDM_Sale &sale, ICashierSystem &system)
+{
+    SaleEntryLines::Options options;
+    options.newStyle = system.RunFlag(QStringLiteral("EnableACNewStyle"), false);
+    options.canDirectInputGainEmployee = system.RunFlag(QStringLiteral("CanDirectInputGainEmployee"), false);
+    options.autoFormEmployeeGainParam = system.RunFlag(QStringLiteral("AutoFormEmployeeGainParam"), true);
+    options.emplOnlyOnceInText = system.RunFlag(QStringLiteral("IsEmplOnlyInItemGainEmplSet"), true);
+    options.roleMemory = system.RunFlag(QStringLiteral("SaleBill_CanSelectEmplRoleMem"), false);
+    options.showOrgPrice = sale.GetFlag(SaleSettings::SaleEntryShowOrgPrice);
+    options.showItemNote = sale.GetFlag(SaleSettings::ShowItemNote);
+    options.itemCostCalcTurnover = sale.GetFlag(SaleSettings::IsItemCostCalcTurnover);
+    options.canShowGainParam = sale.GetFlag(SaleSettings::CanShowGainParam);
+    return options;
+}
+
 bool SaleBill::runFlag(const QString &name, bool defaultValue) const
 {
     return m_system.RunFlag(name, defaultValue);

@@ -64,6 +64,8 @@ public:
     // old style its two grids. The bill answers their prices, discounts,
     // stock and card checks, commission keys and context.
     SaleBill(const Services &services, bool newStyle, const SaleEntryLines::Options &lineOptions = {});
+    // The new style's line options as the shop and the run set them.
+    static SaleEntryLines::Options CashierLineOptions(TDM_Sale &sale, ICashierSystem &system);
     ~SaleBill() override;
     SaleBill(const SaleBill &) = delete;
     SaleBill &operator=(const SaleBill &) = delete;

@@ -45,6 +45,17 @@ QString SaleBillFlow::MergedText(const QString &parentCode)
     return QStringLiteral("当前单据已经被【%1】单据合单了").arg(parentCode);
 }
 
+bool SaleBillFlow::MergedElsewhere(int billId, int &openBill)
+{
+    openBill = 0;
+    QString parent;
+    if (m_sale.GetParentBill(billId, parent) < 1)
+        return false;
+    if (m_prompts.Confirm(MergedText(parent) + QStringLiteral(",是否转到该单据?")))
+        openBill = m_sale.FindBillByCode(parent);
+    return true;
+}
+
 // ---- the member card ---------------------------------------------------------------------
 
 bool SaleBillFlow::lookUpChildCards(const QString &cardNo, bool &cancelled, bool &plain, QString &number)

@@ -33,6 +33,11 @@ public:
     // What the cashier is told of a bill merged into another.
     static QString MergedText(const QString &parentCode);
 
+    // Whether the bill stored as `billId` is merged into another; the
+    // cashier is asked whether to go there, and `openBill` is that bill
+    // when he wants to (else 0).
+    bool MergedElsewhere(int billId, int &openBill);
+
     // ---- the member card ------------------------------------------------------------------
     // How a card number is looked up and bound.
     struct CardLookUp

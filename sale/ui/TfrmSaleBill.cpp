@@ -135,7 +135,7 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
     setObjectName(QStringLiteral("TfrmSaleBill"));
     m_bill = std::make_unique<SaleBill>(SaleBill::Services{m_sale, *m_s.system, *m_s.members, *m_s.stock, m_s.accounts, m_s.dao,
                                                            m_s.cardTypeDiscounts},
-                                        newStyle, lineOptions());
+                                        newStyle, SaleBill::CashierLineOptions(m_sale, *m_s.system));
     m_prompts = std::make_unique<Prompts>(*this);
     m_flow = std::make_unique<SaleBillFlow>(*m_bill, m_sale, *m_s.system, *m_s.members, *m_s.remote, *m_prompts);
     m_billList = m_sale.MakeBillList();
@@ -203,21 +203,6 @@ void TfrmSaleBill::ShowSaleBill(const SaleBillServices &services, bool newStyle,
 }
 
 // ---- layout ------------------------------------------------------------------------------
-
-SaleEntryLines::Options TfrmSaleBill::lineOptions() const
-{
-    SaleEntryLines::Options options;
-    options.newStyle = runFlag(QStringLiteral("EnableACNewStyle"), false);
-    options.canDirectInputGainEmployee = runFlag(QStringLiteral("CanDirectInputGainEmployee"), false);
-    options.autoFormEmployeeGainParam = runFlag(QStringLiteral("AutoFormEmployeeGainParam"), true);
-    options.emplOnlyOnceInText = runFlag(QStringLiteral("IsEmplOnlyInItemGainEmplSet"), true);
-    options.roleMemory = runFlag(QStringLiteral("SaleBill_CanSelectEmplRoleMem"), false);
-    options.showOrgPrice = m_sale.GetFlag(SaleSettings::SaleEntryShowOrgPrice);
-    options.showItemNote = m_sale.GetFlag(SaleSettings::ShowItemNote);
-    options.itemCostCalcTurnover = m_sale.GetFlag(SaleSettings::IsItemCostCalcTurnover);
-    options.canShowGainParam = m_sale.GetFlag(SaleSettings::CanShowGainParam);
-    return options;
-}
 
 void TfrmSaleBill::buildLayout()
 {
@@ -1478,13 +1463,10 @@ void TfrmSaleBill::mnuUnionBillClick()
                 return;
             m_state = Edited;
         }
-        QString parentCode;
-        if (m_sale.GetParentBill(m_billId, parentCode) >= 1) {
-            if (MessageService::question(SaleBillFlow::MergedText(parentCode)
-                                             + QStringLiteral(",是否转到该单据?"),
-                                         MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
-                == MessageService::Answer::Yes)
-                LoadBillByID(m_sale.FindBillByCode(parentCode));
+        int parent = 0;
+        if (m_flow->MergedElsewhere(m_billId, parent)) {
+            if (parent > 0)
+                LoadBillByID(parent);
             return;
         }
         const std::unique_ptr<SaleUnionBills> merged =

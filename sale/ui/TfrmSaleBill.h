@@ -239,7 +239,6 @@ private:
     // hooks
     // The window follows what the bill tells; the line frame asks the window.
     void connectBill();
-    SaleEntryLines::Options lineOptions() const;
     // The frame of the bill's lines, of the bill's cashier style.
     void buildLinesFrame(QVBoxLayout *area);
     void cardChanged();

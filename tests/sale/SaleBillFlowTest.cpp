@@ -531,3 +531,39 @@ TEST_F(SaleBillFlowTest, AHandTagIsFoundWithTheOpenBillItIsOn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaleBillFlowTest, AMergedBillOffersToGoToTheBillItWasMergedInto)
+{
+    const int parent = bill(QStringLiteral("000400"));
+    const int merged = bill(QStringLiteral("000401"), QString(), QStringLiteral("2026-01-31 09:00:00"), 0, 0, parent);
+    const int alone = bill(QStringLiteral("000402"));
+    auto b = makeBill();
+    struct Case
+    {
+        const char *name;
+        int billId;
+        QList<bool> answers;
+        bool isMerged;
+        int open;
+    };
+    const QList<Case> cases{
+        {"Alone", alone, {}, false, 0},
+        {"MergedAndGoes", merged, {true}, true, parent},
+        {"MergedAndStays", merged, {false}, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.said.clear();
+        prompts.answers = c.answers;
+        int open = -1;
+        EXPECT_EQ(flow->MergedElsewhere(c.billId, open), c.isMerged);
+        EXPECT_EQ(open, c.open);
+        EXPECT_EQ(prompts.said.size(), c.isMerged ? 1 : 0);
+        if (c.isMerged)
+            EXPECT_EQ(prompts.said.first(), QStringLiteral("询问:当前单据已经被【000400】单据合单了,是否转到该单据?"));
+    }
+}
+
+} // namespace
