@@ -277,6 +277,19 @@ bool SaleBillFlow::CardPasswordNeeded(int cardId, bool boundByFingerprint) const
     return !enrollSkips && m_members.MemberSetting(kAccountNeedsCardPwd) != 0;
 }
 
+bool SaleBillFlow::SettleAfterSave()
+{
+    return m_bill.Value(QStringLiteral("intParentBillID")).toInt() <= 0
+           && m_sale.GetFlag(SaleSettings::AfterSaveBillQueryNowPay) && m_prompts.Confirm(QStringLiteral("是否结算此单据？"));
+}
+
+bool SaleBillFlow::VoidAfterPackagesFailure(const SaleSettlement::Outcome &outcome)
+{
+    return !outcome.packagesFailure.isEmpty()
+           && m_prompts.Confirm(QStringLiteral("账单结算成功，但会员卡充套餐失败（原因：%1），是否立即作废本账单 ?")
+                                    .arg(outcome.packagesFailure));
+}
+
 SaleSettlement::Outcome SaleBillFlow::Settle(SaleSettlement &settlement, bool completeDispatches)
 {
     const SaleSettlement::Outcome outcome = m_bill.Settle(settlement, completeDispatches);

@@ -99,6 +99,12 @@ public:
     // this bill, not bound by a fingerprint that skips it, and the shop
     // asks for it at all.
     bool CardPasswordNeeded(int cardId, bool boundByFingerprint) const;
+    // After a save the cashier is offered to settle a bill not merged into
+    // another, where the shop asks; true when he takes it.
+    bool SettleAfterSave();
+    // A settled bill whose package funding failed is offered for voiding;
+    // true when the cashier wants it voided.
+    bool VoidAfterPackagesFailure(const SaleSettlement::Outcome &outcome);
     // Settles the bill through the settlement; its warnings are told.
     SaleSettlement::Outcome Settle(SaleSettlement &settlement, bool completeDispatches);
     // The SMS and WeChat notices of the bill just settled (stored as

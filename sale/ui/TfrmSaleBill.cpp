@@ -1147,11 +1147,7 @@ bool TfrmSaleBill::saveBill(bool aloud)
         showError(e.message());
     }
     m_busy = false;
-    if (saved && aloud && billValue(QStringLiteral("intParentBillID")).toInt() <= 0
-        && m_sale.GetFlag(SaleSettings::AfterSaveBillQueryNowPay)
-        && MessageService::question(QStringLiteral("是否结算此单据？"), MessageService::hintCaption(),
-                                    MessageService::Buttons::YesNo, this)
-               == MessageService::Answer::Yes)
+    if (saved && aloud && m_flow->SettleAfterSave())
         mnuAccountClick();
     return saved;
 }

@@ -145,11 +145,7 @@ void TfrmSaleBill::afterSettle(const SaleSettlement::Outcome &outcome)
     log(QStringLiteral("收银结算=12"));
     if (m_sale.GetFlag(SaleSettings::AutoOpenCashdrawerOnAccount))
         mnuCashDrawerClick();
-    if (!outcome.packagesFailure.isEmpty()
-        && MessageService::question(QStringLiteral("账单结算成功，但会员卡充套餐失败（原因：%1），是否立即作废本账单 ?")
-                                        .arg(outcome.packagesFailure),
-                                    MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
-               == MessageService::Answer::Yes) {
+    if (m_flow->VoidAfterPackagesFailure(outcome)) {
         mnuBackOutClick();
         return;
     }

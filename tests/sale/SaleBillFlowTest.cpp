@@ -567,3 +567,46 @@ TEST_F(SaleBillFlowTest, AMergedBillOffersToGoToTheBillItWasMergedInto)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaleBillFlowTest, AfterASaveOrAFailedPackageFundingTheCashierIsOfferedTheNextStep)
+{
+    // Settling after a save: only where the shop asks and the bill is no
+    // merged child.
+    struct Case
+    {
+        const char *name;
+        bool shopAsks;
+        int parent;
+        bool answer;
+        bool settles;
+        int asked;
+    };
+    const QList<Case> cases{
+        {"ShopDoesNotAsk", false, 0, true, false, 0},
+        {"Yes", true, 0, true, true, 1},
+        {"No", true, 0, false, false, 1},
+        {"MergedChild", true, 7, true, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sale->SetFlag(SaleSettings::AfterSaveBillQueryNowPay, c.shopAsks);
+        auto b = newBill();
+        b->SetValue(QStringLiteral("intParentBillID"), c.parent);
+        prompts.said.clear();
+        prompts.answers = {c.answer};
+        EXPECT_EQ(flow->SettleAfterSave(), c.settles);
+        EXPECT_EQ(prompts.said.size(), c.asked);
+    }
+    SaleSettlement::Outcome outcome;
+    prompts.said.clear();
+    prompts.answers = {true};
+    EXPECT_FALSE(flow->VoidAfterPackagesFailure(outcome));
+    EXPECT_TRUE(prompts.said.isEmpty());
+    outcome.packagesFailure = QStringLiteral("网络中断");
+    EXPECT_TRUE(flow->VoidAfterPackagesFailure(outcome));
+    EXPECT_EQ(prompts.said, QStringList{QStringLiteral("询问:账单结算成功，但会员卡充套餐失败（原因：网络中断），是否立即作废本账单 ?")});
+}
+
+} // namespace
