@@ -11,6 +11,7 @@
 #include "reports/framework/TDM_CodedReports.h"
 #include "reports/framework/TDM_StoredReports.h"
 
+#include "reports/framework/ui/ReportCells.h"
 #include "reports/framework/ui/TfrmCodedReport.h"
 #include "core/widgets/SheetGrid.h"
 
@@ -220,6 +221,39 @@ void BM_CodedReportForm(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
+// The grid of a report window alone: the rows read once, then each time
+// the grid filled with them (columns fitted, footer summed) and its first
+// screen painted, as the window does after its search.
+void BM_CodedReportGrid(benchmark::State &state)
+{
+    Year &y = year();
+    ReportChoices c;
+    c.begin = QDate(2025, 1, 1);
+    c.end = QDate(2025, 12, 31);
+    const CodedReport report = CodedReport(state.range(0));
+    const CodedResult result = y.coded->Run(report, c);
+    QList<SheetGrid::Column> columns;
+    for (const CodedColumn &col : y.coded->Describe(report).columns) {
+        SheetGrid::Column g{col.field, col.title};
+        const QString format = col.format;
+        g.show = [format](const QVariant &v) { return ReportCells::Text(format, v); };
+        columns << g;
+    }
+    SheetGrid grid;
+    grid.resize(780, 560);
+    grid.SetColumns(columns);
+    grid.show();
+    std::vector<std::size_t> order(result.rows.rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        grid.FillRows(result.rows, true, order);
+        grid.viewport()->repaint();
+    }
+    state.counters["rows"] = double(grid.DataRowCount());
+}
+
 } // namespace
 
 BENCHMARK(BM_StoredReport)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->MinTime(MinTime(1.0));
@@ -227,6 +261,7 @@ BENCHMARK(BM_StoredReportBare)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_CodedReport)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(Tiny() ? 1 : 3);
 // The bill summary, the daily summary and the revenue details.
 BENCHMARK(BM_CodedReportForm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(Tiny() ? 1 : 3);
+BENCHMARK(BM_CodedReportGrid)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(Tiny() ? 1 : 3);
 
 int main(int argc, char **argv)
 {

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace quellix {
 
@@ -28,6 +29,18 @@ void CardTotalsGrid::LoadReplyRows(const QDomDocument &reply, MemTable &rows, co
     const QDomElement set = reply.documentElement().firstChildElement(QStringLiteral("RecordSet"));
     if (!set.isNull())
         Tvx_XMLTools::LoadDataSetFromXmlEx(set, rows, fieldMap, QString(), true);
+}
+
+QTableWidget *CardTotalsGrid::CellGrid(QWidget *parent)
+{
+    auto *grid = new QTableWidget(parent);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
 }
 
 QHBoxLayout *CardTotalsGrid::CloseButtonRow(QDialog *dialog)

@@ -7,6 +7,7 @@
 class QDialog;
 class QDomDocument;
 class QHBoxLayout;
+class QTableWidget;
 
 namespace quellix {
 
@@ -27,6 +28,9 @@ public:
     // Reopens `rows` with the records of the reply's RecordSet (reply names
     // mapped as "reply=field").
     static void LoadReplyRows(const QDomDocument &reply, MemTable &rows, const QStringList &fieldMap = {});
+    // A grid the form fills cell by cell, read-only and looking as the
+    // totals do (whole rows chosen, the last column stretched).
+    static QTableWidget *CellGrid(QWidget *parent);
     // The totals' bottom line: "关闭" at the right, closing the dialog.
     static QHBoxLayout *CloseButtonRow(QDialog *dialog);
 };

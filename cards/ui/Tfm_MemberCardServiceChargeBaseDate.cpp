@@ -55,7 +55,7 @@ Tfm_MemberCardServiceChargeBaseDate::Tfm_MemberCardServiceChargeBaseDate(const S
     m_change = new QPushButton(QStringLiteral("更改基准日期"), this);
     m_change->setObjectName(QStringLiteral("btnChange"));
     m_change->setAutoDefault(false);
-    m_grid = new CardTotalsGrid(this);
+    m_grid = CardTotalsGrid::CellGrid(this);
     m_grid->setObjectName(QStringLiteral("gridCards"));
     m_grid->setColumnCount(8);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("会员卡号"), QStringLiteral("会员姓名"), QStringLiteral("卡类型"),

@@ -38,7 +38,7 @@ Tfm_ServiceChargeDeductFailRecord::Tfm_ServiceChargeDeductFailRecord(const Servi
 {
     setObjectName(QStringLiteral("fmServiceChargeDeductFailRecord"));
     setWindowTitle(QStringLiteral("服务费收取失败记录"));
-    m_grid = new CardTotalsGrid(this);
+    m_grid = CardTotalsGrid::CellGrid(this);
     m_grid->setObjectName(QStringLiteral("gridFailRecords"));
     m_grid->setColumnCount(7);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("扣服务费操作时间"), QStringLiteral("基准日期"),

@@ -94,11 +94,12 @@ void Tfm_ServiceChargeDeductHistory::FetchData()
 {
     const bool all = m_range->IsAllTime();
     m_s.records->Read(all ? QDate() : m_range->GetStartDate(), all ? QDate() : m_range->GetEndDate(), m_rows);
+    // The footer of sums stands in red.
+    m_grid->SetCellDress([this](int row, int, CellDress &cell) {
+        if (row == m_grid->DataRowCount())
+            cell.foreground = Qt::red;
+    });
     m_grid->Fill(m_rows, true);
-    if (m_grid->rowCount() > m_rows.rowCount())
-        for (int col = 0; col < m_grid->columnCount(); ++col)
-            if (QTableWidgetItem *item = m_grid->item(m_rows.rowCount(), col))
-                item->setForeground(Qt::red);
     m_fetch->setEnabled(false);
     m_count->setText(QStringLiteral("记录数: %1").arg(m_rows.rowCount()));
 }

@@ -142,7 +142,8 @@ Tfm_EmployeeCardOperateGainDetails::Tfm_EmployeeCardOperateGainDetails(const Com
          C{QStringLiteral("decGainMoney"), QStringLiteral("卡操作提成|提成总额"), SheetGrid::Money, SheetGrid::MoneySum},
          C{QStringLiteral("_Turnover"), QStringLiteral("员工业绩额"), SheetGrid::Money, SheetGrid::MoneySum, false,
            turnover},
-         C{QStringLiteral("bitValid"), QStringLiteral("提成有效"), [](const QVariant &) { return QString(); }, {}}},
+         C{QStringLiteral("bitValid"), QStringLiteral("提成有效"), [](const QVariant &) { return QString(); }, {}, false,
+           [](const SheetRows &r, std::size_t i) -> QVariant { return validRow(r, i); }, true}},
         QStringLiteral("总计"));
     m_operationGrid = new SheetGrid(this);
     m_operationGrid->setObjectName(QStringLiteral("Grid_Operations"));
@@ -178,16 +179,23 @@ Tfm_EmployeeCardOperateGainDetails::Tfm_EmployeeCardOperateGainDetails(const Com
     for (QComboBox *box : {m_kind, m_employee, m_validity})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { closeLists(); });
     connect(m_onlyGain, &QCheckBox::toggled, this, [this] { closeLists(); });
-    connect(m_gainGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (m_filling || item->column() != m_gainGrid->ColumnOf(QStringLiteral("bitValid"))
-            || item->row() >= m_gainGrid->DataRowCount())
-            return;
-        try {
-            SetRowValid(item->row(), item->checkState() == Qt::Checked);
-        } catch (const Exception &e) {
-            MessageService::error(e.message(), MessageService::hintCaption(), this);
-        }
-    });
+    if (m_mayModify)
+        m_gainGrid->SetCheckToggled([this](int row, int, bool checked) {
+            if (m_filling)
+                return;
+            try {
+                SetRowValid(row, checked);
+            } catch (const Exception &e) {
+                MessageService::error(e.message(), MessageService::hintCaption(), this);
+            }
+        });
+    else
+        // A tick the operator may not change stands on the buttons' colour.
+        m_gainGrid->SetCellDress([this, valid = m_gainGrid->ColumnOf(QStringLiteral("bitValid"))](int row, int column,
+                                                                                                  CellDress &cell) {
+            if (column == valid && row < m_gainGrid->DataRowCount())
+                cell.background = palette().button().color();
+        });
 
     m_range->InitRange();
     m_range->Choose(DateRangePeriod::All);
@@ -244,17 +252,6 @@ void Tfm_EmployeeCardOperateGainDetails::showGains()
 {
     m_filling = true;
     m_gainGrid->Fill(m_gains, true);
-    const int column = m_gainGrid->ColumnOf(QStringLiteral("bitValid"));
-    for (int row = 0; row < m_gainGrid->DataRowCount(); ++row) {
-        QTableWidgetItem *cell = m_gainGrid->item(row, column);
-        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (m_mayModify)
-            flags |= Qt::ItemIsUserCheckable;
-        else
-            cell->setBackground(palette().button());
-        cell->setFlags(flags);
-        cell->setCheckState(validRow(m_gains, m_gainGrid->SourceRow(row)) ? Qt::Checked : Qt::Unchecked);
-    }
     m_filling = false;
 }
 

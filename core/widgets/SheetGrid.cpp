@@ -6,9 +6,10 @@
 #include "core/widgets/GridPrint.h"
 
 #include <QHeaderView>
-#include <QPaintEvent>
 #include <QPrinter>
 #include <QScrollBar>
+
+#include <utility>
 
 namespace quellix {
 
@@ -26,24 +27,25 @@ QString trimmedNumber(double v, int decimals)
     return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
 }
 
-bool shownAsFigure(QString text)
-{
-    if (text.isEmpty())
-        return true;
-    bool ok = false;
-    text.remove(QLatin1Char(',')).toDouble(&ok);
-    return ok;
-}
-
 } // namespace
 
-SheetGrid::SheetGrid(QWidget *parent) : QTableWidget(parent)
+SheetGrid::SheetGrid(QWidget *parent) : QTableView(parent), m_model(new SheetGridModel(this))
 {
+    setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(22);
+    // Filled again, the grid has no current cell: those who follow it hear so.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_currentBeforeReset = {currentIndex().row(), currentIndex().column()};
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        const auto [row, column] = std::exchange(m_currentBeforeReset, {-1, -1});
+        if (row >= 0)
+            emit currentCellChanged(-1, -1, row, column);
+    });
 }
 
 QString SheetGrid::Money(const QVariant &v)
@@ -66,18 +68,9 @@ QString SheetGrid::CountSum(double v) { return Count(QVariant(v)); }
 
 void SheetGrid::SetColumns(const QList<Column> &columns, const QString &footerCaption, int captionColumn)
 {
-    m_columns = columns;
-    m_footerCaption = footerCaption;
-    m_captionColumn = captionColumn;
-    setColumnCount(int(columns.size()));
-    QStringList titles;
-    // "band|column" titles show the bands above the column's own title.
-    for (const Column &c : columns)
-        titles << QString(c.title).replace(QLatin1Char('|'), QLatin1Char('\n'));
-    setHorizontalHeaderLabels(titles);
+    m_model->SetColumns(columns, footerCaption, captionColumn);
     for (int i = 0; i < columns.size(); ++i)
         setColumnHidden(i, columns[i].hidden);
-    Clear();
     resizeColumnsToContents();
     followFrozenColumns();
 }
@@ -87,35 +80,28 @@ void SheetGrid::SetColumnHidden(const QString &field, bool hidden)
     const int c = ColumnOf(field);
     if (c < 0)
         return;
-    m_columns[c].hidden = hidden;
+    m_model->SetColumnHidden(c, hidden);
     setColumnHidden(c, hidden);
     followFrozenColumns();
 }
 
 void SheetGrid::SetColumnTitle(const QString &field, const QString &title)
 {
-    const int c = ColumnOf(field);
-    if (c < 0)
-        return;
-    m_columns[c].title = title;
-    setHorizontalHeaderItem(c, new QTableWidgetItem(QString(title).replace(QLatin1Char('|'), QLatin1Char('\n'))));
+    m_model->SetColumnTitle(ColumnOf(field), title);
 }
 
-void SheetGrid::Clear()
+void SheetGrid::SetColumnTitleAlignment(int column, Qt::Alignment alignment)
 {
-    setRowCount(0);
-    m_dataRows = 0;
-    m_footer = false;
-    m_order.clear();
-    m_rows = SheetRows();
-    m_fieldOf.clear();
-    m_made.clear();
+    m_model->setHeaderData(column, Qt::Horizontal, int(alignment), Qt::TextAlignmentRole);
 }
+
+void SheetGrid::Clear() { m_model->Clear(); }
 
 int SheetGrid::ColumnOf(const QString &field) const
 {
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].field == field)
+    const QList<Column> &columns = m_model->Columns();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].field == field)
             return i;
     return -1;
 }
@@ -135,7 +121,7 @@ void SheetGrid::Fill(const MemTable &table, bool footer)
     SheetRows rows;
     for (int f = 0; f < table.fieldCount(); ++f) {
         QString name = table.field(f).name;
-        for (const Column &c : m_columns)
+        for (const Column &c : m_model->Columns())
             if (c.field.compare(name, Qt::CaseInsensitive) == 0)
                 name = c.field;
         rows.fields << name;
@@ -151,107 +137,27 @@ void SheetGrid::Fill(const MemTable &table, bool footer)
     Fill(rows, footer);
 }
 
-void SheetGrid::SetCellDress(std::function<void(int, int, QTableWidgetItem &)> dress) { m_dress = std::move(dress); }
+void SheetGrid::SetCellDress(std::function<void(int, int, CellDress &)> dress) { m_model->SetDress(std::move(dress)); }
+
+void SheetGrid::SetCheckToggled(std::function<void(int, int, bool)> toggled)
+{
+    m_model->SetCheckToggled(std::move(toggled));
+}
 
 void SheetGrid::FillRows(const SheetRows &rows, bool footer, const std::vector<std::size_t> &order)
 {
-    Clear();
-    for (const std::size_t i : order)
-        m_order << i;
-    m_dataRows = int(m_order.size());
-    m_footer = footer;
-    m_rows = rows;
-    for (const Column &c : m_columns)
-        m_fieldOf << rows.fieldIndex(c.field);
-    m_made.assign(std::size_t(m_dataRows), false);
     setUpdatesEnabled(false);
-    setRowCount(m_dataRows + (footer ? 1 : 0));
-    if (footer) {
-        // Only the summed columns need every row's value now.
-        QList<double> sums(m_columns.size(), 0.0);
-        for (int col = 0; col < m_columns.size(); ++col) {
-            const Column &c = m_columns[col];
-            if (!c.sum)
-                continue;
-            // A field's numbers are read typed, without a QVariant each.
-            const int field = m_fieldOf[col];
-            for (int row = 0; row < m_dataRows; ++row) {
-                const std::size_t source = m_order[row];
-                sums[col] += c.value ? c.value(m_rows, source).toDouble() : m_rows.rows.number(source, field);
-            }
-        }
-        QFont bold = font();
-        bold.setBold(true);
-        for (int col = 0; col < m_columns.size(); ++col) {
-            const Column &c = m_columns[col];
-            QString text = col == m_captionColumn ? m_footerCaption : QString();
-            if (c.sum)
-                text = c.sum(sums[col]);
-            auto *item = new QTableWidgetItem(text);
-            item->setFont(bold);
-            if (c.sum)
-                item->setData(GridExport::ValueRole, sums[col]);
-            item->setFlags(Qt::ItemIsEnabled);
-            if (c.sum)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (m_dress)
-                m_dress(m_dataRows, col, *item);
-            setItem(m_dataRows, col, item);
-        }
-    }
-    // A grid the user may sort holds every cell, as the view sorts them.
-    makeRows(0, isSortingEnabled() ? m_dataRows - 1 : std::min(m_dataRows, kRowsMadeAtOnce) - 1);
+    m_model->Fill(rows, footer, order);
+    // The columns fit the first rows (the view reads a bounded number).
     resizeColumnsToContents();
     followFrozenColumns();
     setUpdatesEnabled(true);
 }
 
-void SheetGrid::makeRows(int first, int last)
-{
-    first = std::max(first, 0);
-    last = std::min(last, m_dataRows - 1);
-    for (int row = first; row <= last; ++row) {
-        if (m_made[std::size_t(row)])
-            continue;
-        m_made[std::size_t(row)] = true;
-        const std::size_t source = m_order[row];
-        for (int col = 0; col < m_columns.size(); ++col) {
-            const Column &c = m_columns[col];
-            if (c.field.isEmpty() && !c.value) {
-                auto *number = new QTableWidgetItem(QString::number(row + 1));
-                number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                if (m_dress)
-                    m_dress(row, col, *number);
-                setItem(row, col, number);
-                continue;
-            }
-            const QVariant value = c.value ? c.value(m_rows, source)
-                                      : m_rows.rows.value(source, m_fieldOf[col]);
-            auto *item = new QTableWidgetItem(c.show ? c.show(value) : value.toString());
-            // Figures stand right, under each other's places; a code shown
-            // as its text stays left.
-            const int type = value.typeId();
-            const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
-            if (c.sum || (number && shownAsFigure(item->text())))
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            // The export writes the figure or the date itself, not its text.
-            if (number || type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QString)
-                item->setData(GridExport::ValueRole, value);
-            if (m_dress)
-                m_dress(row, col, *item);
-            setItem(row, col, item);
-        }
-    }
-}
-
-void SheetGrid::MakeAllRows() { makeRows(0, m_dataRows - 1); }
-
 void SheetGrid::FitColumnsToRow(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
-    if (row < m_dataRows)
-        makeRows(row, row);
     for (int col = 0; col < columnCount(); ++col) {
         if (isColumnHidden(col))
             continue;
@@ -259,6 +165,22 @@ void SheetGrid::FitColumnsToRow(int row)
         if (width > columnWidth(col))
             setColumnWidth(col, width);
     }
+}
+
+void SheetGrid::setCurrentCell(int row, int column)
+{
+    const QModelIndex index = model()->index(row, column);
+    if (!index.isValid()) {
+        setCurrentIndex(QModelIndex());
+        return;
+    }
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void SheetGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    emit currentCellChanged(current.row(), current.column(), previous.row(), previous.column());
 }
 
 void SheetGrid::SetFrozenColumns(int count)
@@ -298,8 +220,11 @@ void SheetGrid::makeFrozenView()
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(), &QAbstractSlider::setValue);
     // A click on a frozen title sorts as one on the grid's own would.
     connect(m_frozen->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (!isSortingEnabled())
+        if (!isSortingEnabled()) {
+            // A sheet that orders its rows itself hears the grid's header.
+            emit horizontalHeader()->sectionClicked(column);
             return;
+        }
         const QHeaderView *header = horizontalHeader();
         const Qt::SortOrder order = header->sortIndicatorSection() == column && header->sortIndicatorOrder() == Qt::AscendingOrder
                                         ? Qt::DescendingOrder
@@ -344,13 +269,13 @@ void SheetGrid::placeFrozenView()
 
 void SheetGrid::resizeEvent(QResizeEvent *event)
 {
-    QTableWidget::resizeEvent(event);
+    QTableView::resizeEvent(event);
     placeFrozenView();
 }
 
 void SheetGrid::updateGeometries()
 {
-    QTableWidget::updateGeometries();
+    QTableView::updateGeometries();
     placeFrozenView();
 }
 
@@ -359,56 +284,25 @@ void SheetGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
     // A frozen cell is always in view; scrolling to it would hide the
     // columns beside it under the frozen ones.
     if (index.column() >= m_frozenCount)
-        QTableWidget::scrollTo(index, hint);
+        QTableView::scrollTo(index, hint);
 }
 
-void SheetGrid::paintEvent(QPaintEvent *event)
-{
-    // The rows coming into view get their cells before they are drawn.
-    if (m_dataRows > 0) {
-        const int first = rowAt(event->rect().top());
-        int last = rowAt(event->rect().bottom());
-        if (last < 0)
-            last = m_dataRows - 1;
-        if (first >= 0)
-            makeRows(first, last);
-    }
-    QTableWidget::paintEvent(event);
-}
+QString SheetGrid::CellText(int row, const QString &field) const { return CellText(row, ColumnOf(field)); }
 
-QString SheetGrid::CellText(int row, const QString &field) const
-{
-    if (row >= 0 && row < m_dataRows)
-        const_cast<SheetGrid *>(this)->makeRows(row, row);
-    const int c = ColumnOf(field);
-    const QTableWidgetItem *cell = c >= 0 && row < m_dataRows ? item(row, c) : nullptr;
-    return cell ? cell->text() : QString();
-}
-
-QString SheetGrid::FooterText(const QString &field) const
-{
-    const int c = ColumnOf(field);
-    const QTableWidgetItem *cell = c >= 0 && m_footer ? item(m_dataRows, c) : nullptr;
-    return cell ? cell->text() : QString();
-}
+QString SheetGrid::FooterText(const QString &field) const { return FooterText(ColumnOf(field)); }
 
 QString SheetGrid::CellText(int row, int column) const
 {
-    if (row >= 0 && row < m_dataRows)
-        const_cast<SheetGrid *>(this)->makeRows(row, row);
-    const QTableWidgetItem *cell = row < m_dataRows ? item(row, column) : nullptr;
-    return cell ? cell->text() : QString();
+    return row >= 0 && row < DataRowCount() ? m_model->Cell(row, column).text : QString();
 }
 
 QString SheetGrid::FooterText(int column) const
 {
-    const QTableWidgetItem *cell = m_footer ? item(m_dataRows, column) : nullptr;
-    return cell ? cell->text() : QString();
+    return HasFooter() ? m_model->Cell(DataRowCount(), column).text : QString();
 }
 
 void SheetGrid::PrintSheet(const QString &title, const QStringList &lines)
 {
-    MakeAllRows();
     const QString heading = lines.isEmpty() ? title : title + QStringLiteral("  ") + lines.join(QStringLiteral("  "));
     if (GridPrint::ShowPreview)
         GridPrint::ShowPreview(this, [this, heading](QPrinter &printer) { PrintTo(printer, heading); });
@@ -416,13 +310,11 @@ void SheetGrid::PrintSheet(const QString &title, const QStringList &lines)
 
 GridPrint::Layout SheetGrid::PrintTo(QPrinter &printer, const QString &heading)
 {
-    MakeAllRows();
     return GridPrint::Print(this, heading, printer, {}, std::max(1, m_frozenCount));
 }
 
 void SheetGrid::ExportSheet()
 {
-    MakeAllRows();
     TGridExportDlg::ExportGrid(this);
 }
 

@@ -2,9 +2,10 @@
 
 #include "core/data/SheetRows.h"
 #include "core/widgets/GridPrint.h"
+#include "core/widgets/SheetGridModel.h"
 
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <functional>
 
@@ -14,27 +15,14 @@ class MemTable;
 
 // The read-only grid of a sheet or a list of totals: titles with their bands
 // ("A|B"), cells formatted per column, an optional footer line of sums,
-// printed and exported as every list grid is. A long sheet (a year of bills)
-// makes the cells of its first rows at once and the others as they come into
-// view, so it opens in the time of one screen; printing and export make every
-// row first.
-class SheetGrid : public QTableWidget
+// printed and exported as every list grid is. The grid keeps the rows and
+// their order and makes a cell's text and looks only when it is drawn, read,
+// printed or exported, so a year of bills opens in the time of one screen.
+class SheetGrid : public QTableView
 {
     Q_OBJECT
 public:
-    struct Column
-    {
-        // Empty (and no `value`): the row number.
-        QString field;
-        QString title;
-        // Shows a cell; none: the value as text.
-        std::function<QString(const QVariant &)> show;
-        // Shows the column's sum in the footer; none: no sum.
-        std::function<QString(double)> sum;
-        bool hidden = false;
-        // The value of a row when it is not the field's (derived cells).
-        std::function<QVariant(const SheetRows &, std::size_t)> value;
-    };
+    using Column = SheetColumn;
 
     explicit SheetGrid(QWidget *parent = nullptr);
 
@@ -46,20 +34,22 @@ public:
     void Fill(const MemTable &table, bool footer);
     // Shows the given rows of `rows` in that order (none when empty).
     void FillRows(const SheetRows &rows, bool footer, const std::vector<std::size_t> &order);
-    // Called on every cell when it is made (grid row, column; the footer is
-    // the row after the data), so a sheet can align or colour cells that are
-    // made only when shown. Set it before filling.
-    void SetCellDress(std::function<void(int row, int column, QTableWidgetItem &cell)> dress);
-    // Makes the cells of every row (printing and export read them all).
-    void MakeAllRows();
+    // Called on every cell as it is drawn, read, printed or exported (grid
+    // row, column; the footer is the row after the data), so a sheet can
+    // align, colour or retitle cells. Set it before filling.
+    void SetCellDress(std::function<void(int row, int column, CellDress &cell)> dress);
+    // With a handler, the check columns can be ticked; the handler keeps the
+    // change and fills the grid again.
+    void SetCheckToggled(std::function<void(int row, int column, bool checked)> toggled);
     // Widens the columns to the cells of one row, which fitting to the
     // contents may not reach in a long sheet (a total row at its end).
     void FitColumnsToRow(int row);
-    // The rows made at once when a sheet is filled; the rest on sight.
-    static constexpr int kRowsMadeAtOnce = 1000;
     void Clear();
     void SetColumnHidden(const QString &field, bool hidden);
     void SetColumnTitle(const QString &field, const QString &title);
+    // The title of a column as its header shows it (bands on lines of their own).
+    QString ColumnTitle(int column) const { return m_model->Title(column); }
+    void SetColumnTitleAlignment(int column, Qt::Alignment alignment);
     // The first `count` shown columns (a sheet's code and name) stay in view
     // while the others scroll under them; 0 lets every column scroll. A
     // printed sheet split across pages repeats them on every page.
@@ -67,16 +57,27 @@ public:
     int FrozenColumns() const { return m_frozenCount; }
     // The view over the frozen columns (none while nothing is frozen).
     QTableView *FrozenView() const { return m_frozenCount > 0 ? m_frozen : nullptr; }
+    SheetGridModel *Model() const { return m_model; }
 
-    int DataRowCount() const { return m_dataRows; }
-    bool HasFooter() const { return m_footer; }
+    int DataRowCount() const { return m_model->DataRowCount(); }
+    bool HasFooter() const { return m_model->HasFooter(); }
     int ColumnOf(const QString &field) const;
     QString CellText(int row, const QString &field) const;
     QString FooterText(const QString &field) const;
     QString CellText(int row, int column) const;
     QString FooterText(int column) const;
+    // The cell as it shows: text, alignment, colours and font.
+    CellDress Cell(int row, int column) const { return m_model->Cell(row, column); }
     // The source row shown at a grid row.
-    std::size_t SourceRow(int row) const { return m_order.value(row); }
+    std::size_t SourceRow(int row) const { return m_model->SourceRow(row); }
+
+    // The rows and columns as a table of cells reads them (the footer is a
+    // last row), and the current cell.
+    int rowCount() const { return m_model->rowCount(); }
+    int columnCount() const { return m_model->columnCount(); }
+    int currentRow() const { return currentIndex().row(); }
+    int currentColumn() const { return currentIndex().column(); }
+    void setCurrentCell(int row, int column);
 
     // The page title and the lines above the grid; the preview and printer
     // choice are the shared grid printer's.
@@ -93,34 +94,29 @@ public:
     static QString Count(const QVariant &v);
     static QString CountSum(double v);
 
+signals:
+    // The current cell moved (-1 when there is none).
+    void currentCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn);
+
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
 
 private:
-    void makeRows(int first, int last);
     void makeFrozenView();
     // The frozen view's columns, sizes and place follow the grid's.
     void followFrozenColumns();
     void placeFrozenView();
 
-    QList<Column> m_columns;
-    QString m_footerCaption;
-    int m_captionColumn = 0;
-    int m_dataRows = 0;
-    bool m_footer = false;
-    QList<std::size_t> m_order;
-    // The rows shown, kept to make their cells on sight.
-    SheetRows m_rows;
-    QList<int> m_fieldOf;
-    std::vector<bool> m_made;
-    std::function<void(int, int, QTableWidgetItem &)> m_dress;
+    SheetGridModel *m_model = nullptr;
     // A second view over the same model and selection, laid over the
     // grid's left edge, scrolled down with it.
     QTableView *m_frozen = nullptr;
     int m_frozenCount = 0;
+    // The current cell (row, column) while the model is filled again.
+    std::pair<int, int> m_currentBeforeReset{-1, -1};
 };
 
 } // namespace quellix

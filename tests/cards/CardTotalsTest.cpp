@@ -272,7 +272,7 @@ TEST(CardTotalsGridTest, NumbersRowsSumsFiguresAndKeepsCodeTextsLeft)
               (QStringList{g.CellText(0, 0), g.CellText(0, 1), g.CellText(0, 2), g.CellText(1, 0), g.CellText(1, 1),
                            g.CellText(1, 2)}));
     EXPECT_EQ((QStringList{"", "合计", "14.5"}), (QStringList{g.FooterText(0), g.FooterText(1), g.FooterText(2)}));
-    const auto aligned = [&g](int row, int column) { return g.item(row, column)->textAlignment() & Qt::AlignHorizontal_Mask; };
+    const auto aligned = [&g](int row, int column) { return int(g.Cell(row, column).alignment & Qt::AlignHorizontal_Mask); };
     EXPECT_EQ(int(Qt::AlignRight), aligned(0, 0));
     EXPECT_NE(int(Qt::AlignRight), aligned(0, 1));
     EXPECT_EQ(int(Qt::AlignRight), aligned(0, 2));

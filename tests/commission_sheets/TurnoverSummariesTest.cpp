@@ -316,7 +316,7 @@ TEST_F(TurnoverSummaryTest, TheItemSheetMakesColumnsPerEmployeeOfTheJob)
     EXPECT_EQ(g->CellText(0, QStringLiteral("T_S_1")), QStringLiteral("80"));
     EXPECT_EQ(g->CellText(0, QStringLiteral("decGainMoney_2")), QStringLiteral("4"));
     EXPECT_EQ(g->ColumnOf(QStringLiteral("C_3")), -1);
-    EXPECT_EQ(g->horizontalHeaderItem(g->ColumnOf(QStringLiteral("T_S_1")))->text(), QStringLiteral("小王\n业绩\n点客"));
+    EXPECT_EQ(g->ColumnTitle(g->ColumnOf(QStringLiteral("T_S_1"))), QStringLiteral("小王\n业绩\n点客"));
 
     // An option clears the sheet; building again shows quantities (B1's x2).
     form.CountItems()->setChecked(true);

@@ -1,6 +1,5 @@
-// A long sheet (more rows than the grid makes at once) shows, totals,
-// dresses and prints every row, also those it makes only when they come
-// into view.
+// A long sheet shows, totals, dresses and prints every row, also those far
+// out of view, which the grid makes only when they are drawn or read.
 #include "ReportsFixture.h"
 
 #include "core/widgets/GridPrint.h"
@@ -28,11 +27,14 @@ SheetRows numbered(int count)
     return rows;
 }
 
+// More rows than fitting the columns and the first screen read.
+constexpr int kLong = 3000;
+
 } // namespace
 
 TEST(LongSheet, RowsOutOfViewAreShownTotalledAndPrintedWhole)
 {
-    const int count = SheetGrid::kRowsMadeAtOnce * 3;
+    const int count = kLong;
     SheetGrid grid;
     grid.resize(600, 400);
     SheetGrid::Column code{QStringLiteral("code"), QStringLiteral("单据号")};
@@ -40,32 +42,34 @@ TEST(LongSheet, RowsOutOfViewAreShownTotalledAndPrintedWhole)
     money.sum = [](double v) { return QString::number(v, 'f', 2); };
     grid.SetColumns({code, money}, QStringLiteral("合计"));
     QList<int> dressed;
-    grid.SetCellDress([&dressed](int row, int column, QTableWidgetItem &cell) {
+    grid.SetCellDress([&dressed](int row, int column, CellDress &cell) {
         if (column == 0)
             dressed << row;
-        cell.setToolTip(QStringLiteral("dressed"));
+        cell.foreground = Qt::darkBlue;
     });
     grid.Fill(numbered(count), true);
 
     ASSERT_EQ(grid.DataRowCount(), count);
-    // The footer sums every row, not only those made.
+    // The footer sums every row, not only those drawn.
     EXPECT_EQ(grid.FooterText(QStringLiteral("money")), QString::number(0.25 * count * (count - 1) / 2, 'f', 2));
     EXPECT_EQ(grid.FooterText(QStringLiteral("code")), QStringLiteral("合计"));
-    // A row far down reads as any other, dressed as it is made.
+    // A row far down reads as any other, dressed as it is read.
     EXPECT_EQ(grid.CellText(count - 10, QStringLiteral("code")), QStringLiteral("R%1").arg(count - 10));
     EXPECT_EQ(grid.CellText(count - 10, QStringLiteral("money")), QVariant(0.25 * (count - 10)).toString());
-    ASSERT_NE(grid.item(count - 10, 1), nullptr);
-    EXPECT_EQ(grid.item(count - 10, 1)->toolTip(), QStringLiteral("dressed"));
-    EXPECT_EQ(grid.item(count, 1)->toolTip(), QStringLiteral("dressed"));
+    const QAbstractItemModel *model = grid.model();
+    EXPECT_EQ(model->index(count - 10, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkBlue));
+    EXPECT_EQ(model->index(count, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkBlue));
 
-    // Scrolled to the end, the rows in view are drawn with their cells.
+    // Scrolled to the end, the rows in view are drawn dressed.
     grid.show();
     QCoreApplication::processEvents();
+    dressed.clear();
     grid.scrollToBottom();
     grid.viewport()->repaint();
-    ASSERT_NE(grid.item(count - 1, 0), nullptr);
-    EXPECT_EQ(grid.item(count - 1, 0)->text(), QStringLiteral("R%1").arg(count - 1));
-    EXPECT_EQ(dressed.count(count - 1), 1);
+    EXPECT_EQ(model->index(count - 1, 0).data().toString(), QStringLiteral("R%1").arg(count - 1));
+    EXPECT_TRUE(dressed.contains(count - 1));
+    // Only what is in view was made to draw it.
+    EXPECT_FALSE(dressed.contains(count / 2));
 
     // The printed page holds every row.
     QString page;
@@ -75,10 +79,9 @@ TEST(LongSheet, RowsOutOfViewAreShownTotalledAndPrintedWhole)
     };
     grid.PrintSheet(QStringLiteral("t"));
     GridPrint::ShowPreview = saved;
-    for (const int row : {0, SheetGrid::kRowsMadeAtOnce + 7, count - 2})
+    for (const int row : {0, count / 2 + 7, count - 2})
         EXPECT_TRUE(page.contains(QStringLiteral(">R%1<").arg(row))) << row;
-    // Every cell was dressed exactly once.
-    EXPECT_EQ(dressed.size(), count + 1);
+    EXPECT_TRUE(page.contains(QStringLiteral(">%1<").arg(QString::number(0.25 * count * (count - 1) / 2, 'f', 2))));
 }
 
 namespace {
@@ -93,7 +96,7 @@ class LongReportTest : public ReportsTest
 // stand out and keep their alignment when they come into view.
 TEST_F(LongReportTest, TheTotalRowsAtTheEndOfALongReportStandOut)
 {
-    const int bills = SheetGrid::kRowsMadeAtOnce / 2 + 50;
+    const int bills = kLong / 6 + 50;
     DbTransaction tx(db());
     for (int i = 0; i < bills; ++i) {
         const int bill = insert(QStringLiteral("insert into Sale_Bill (vhrBillCode, dtmFillDate, intIsAccount, intBackOut, "
@@ -121,25 +124,23 @@ TEST_F(LongReportTest, TheTotalRowsAtTheEndOfALongReportStandOut)
     grid->scrollToBottom();
     grid->viewport()->repaint();
     const int kind = grid->ColumnOf(u("类型")), cash = grid->ColumnOf(u("现金收入"));
-    ASSERT_NE(grid->item(last, kind), nullptr);
-    EXPECT_EQ(grid->item(last, kind)->text(), u("总合计"));
-    EXPECT_EQ(grid->item(last, kind)->background().color(), form.palette().color(QPalette::ToolTipBase));
-    EXPECT_EQ(grid->item(last, cash)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(grid->Cell(last, kind).text, u("总合计"));
+    EXPECT_EQ(grid->Cell(last, kind).background, form.palette().color(QPalette::ToolTipBase));
+    EXPECT_EQ(grid->Cell(last, cash).alignment, Qt::AlignRight | Qt::AlignVCenter);
     EXPECT_EQ(grid->CellText(last, cash), ReportCells::Text(QStringLiteral("#,##0.00"), 9.0 * bills));
     // The total rows fit their columns, though far past the rows the
     // columns were first fitted to.
     for (const int column : {kind, cash})
         EXPECT_GE(grid->columnWidth(column), grid->sizeHintForIndex(grid->model()->index(last, column)).width()) << column;
     // A bill's line far down is plain.
-    ASSERT_NE(grid->item(last - 4, kind), nullptr);
-    EXPECT_NE(grid->item(last - 4, kind)->background().color(), form.palette().color(QPalette::ToolTipBase));
+    EXPECT_NE(grid->Cell(last - 4, kind).background, form.palette().color(QPalette::ToolTipBase));
 }
 
 // A stored report of many rows: a row far down takes its stored column's
 // alignment when it is made.
 TEST_F(LongReportTest, AStoredReportsRowsFarDownTakeTheirColumnsAlignment)
 {
-    const int rows = SheetGrid::kRowsMadeAtOnce + 200;
+    const int rows = kLong / 3 + 200;
     const int anna = insert(QStringLiteral("insert into Employee (vhrCode, vhrName) values ('01', ?)"), {u("安娜")});
     DbTransaction tx(db());
     for (int i = 0; i < rows; ++i)
@@ -159,8 +160,8 @@ TEST_F(LongReportTest, AStoredReportsRowsFarDownTakeTheirColumnsAlignment)
     const int far = rows - 3;
     // 上下班 is centred, 奖罚金额 stands right, 员工姓名 left, as stored.
     EXPECT_EQ(grid->CellText(far, 6), QStringLiteral("-10.00"));
-    EXPECT_EQ(grid->item(far, 3)->textAlignment(), int(ReportCells::Alignment(2)));
-    EXPECT_EQ(grid->item(far, 6)->textAlignment(), int(ReportCells::Alignment(1)));
-    EXPECT_EQ(grid->item(far, 1)->textAlignment(), int(ReportCells::Alignment(0)));
-    EXPECT_EQ(grid->item(0, 6)->textAlignment(), int(ReportCells::Alignment(1)));
+    EXPECT_EQ(grid->Cell(far, 3).alignment, ReportCells::Alignment(2));
+    EXPECT_EQ(grid->Cell(far, 6).alignment, ReportCells::Alignment(1));
+    EXPECT_EQ(grid->Cell(far, 1).alignment, ReportCells::Alignment(0));
+    EXPECT_EQ(grid->Cell(0, 6).alignment, ReportCells::Alignment(1));
 }

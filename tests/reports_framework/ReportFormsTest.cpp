@@ -32,6 +32,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -113,7 +114,7 @@ TEST_F(ReportFormsTest, ViewerLaysOutTheStoredColumns)
     SheetGrid *grid = viewer.Grid();
     ASSERT_EQ(grid->DataRowCount(), 1);
     EXPECT_EQ(grid->columnCount(), 9);
-    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), u("员工姓名"));
+    EXPECT_EQ(grid->ColumnTitle(1), u("员工姓名"));
     EXPECT_EQ(grid->CellText(0, 1), u("安娜"));
     EXPECT_EQ(grid->CellText(0, 6), QStringLiteral("-10.00"));
     EXPECT_TRUE(grid->isColumnHidden(8));
@@ -141,7 +142,7 @@ TEST_F(ReportFormsTest, StyleLettersAndDefaultColumns)
         EXPECT_EQ(viewer.Grid()->font().bold(), c.bold) << c.style;
         EXPECT_EQ(viewer.Grid()->font().underline(), c.underline) << c.style;
         // No column rows: the result's own names; no row height: the default.
-        EXPECT_EQ(viewer.Grid()->horizontalHeaderItem(0)->text(), u("考勤状态"));
+        EXPECT_EQ(viewer.Grid()->ColumnTitle(0), u("考勤状态"));
         EXPECT_EQ(viewer.Grid()->verticalHeader()->defaultSectionSize(), 22);
     }
 }
@@ -263,7 +264,7 @@ TEST_F(ReportFormsTest, TheBillSummaryShowsItsColumnsAndFooters)
     ASSERT_EQ(form.Grid()->DataRowCount(), 1);
     EXPECT_EQ(form.Grid()->CellText(0, form.Grid()->ColumnOf(QStringLiteral("decSaleTotal"))), QStringLiteral("128.00"));
     EXPECT_EQ(form.Grid()->FooterText(u("现金找零")), u("￥2.00"));
-    EXPECT_EQ(form.Grid()->horizontalHeaderItem(form.Grid()->ColumnOf(u("计次结算账户额")))->text(), u("计次结算\n账户额"));
+    EXPECT_EQ(form.Grid()->ColumnTitle(form.Grid()->ColumnOf(u("计次结算账户额"))), u("计次结算\n账户额"));
     // Every shown column is wide enough for its footer ("记录数:1" is wider
     // than the add code above it).
     SheetGrid *grid = form.Grid();

@@ -46,10 +46,7 @@ TEST(SheetCells, EveryKindOfCellShowsAndTotalsAsItsValue)
     SheetGrid plain;
     plain.SetColumns({SheetGrid::Column{QStringLiteral("v"), QStringLiteral("值")}});
     plain.Fill(rows, false);
-    const auto right = [&plain](int row) {
-        plain.CellText(row, 0);
-        return (plain.item(row, 0)->textAlignment() & Qt::AlignRight) != 0;
-    };
+    const auto right = [&plain](int row) { return (plain.Cell(row, 0).alignment & Qt::AlignRight) != 0; };
     EXPECT_TRUE(right(0));
     EXPECT_TRUE(right(1));
     EXPECT_TRUE(right(2));

@@ -312,7 +312,7 @@ TEST_F(TurnoverFormTest, TheSummaryWindowKeepsItsSwitchesAndFiltersByJob)
         // The turnover commission is a month's: no empty column by day.
         EXPECT_LT(sheet.Grid()->ColumnOf(QStringLiteral("decTurnoverGainMoney")), 0);
         const int money = sheet.Grid()->ColumnOf(QStringLiteral("decTodayMoney"));
-        EXPECT_EQ(sheet.Grid()->horizontalHeaderItem(money)->text().split(QLatin1Char('\n')),
+        EXPECT_EQ(sheet.Grid()->ColumnTitle(money).split(QLatin1Char('\n')),
                   (QStringList{QStringLiteral("当日业绩与提成"), QStringLiteral("生点客业绩"), QStringLiteral("合计")}));
         EXPECT_FALSE(sheet.SmsButton()->isEnabled());
         sheet.Extract();

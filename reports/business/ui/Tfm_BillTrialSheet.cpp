@@ -246,7 +246,7 @@ Tfm_BillTrialSheet::Tfm_BillTrialSheet(BillTrialSheet &sheet, bool readOnly, int
     paysLayout->addLayout(timesBox, 2);
     GridPays->setParent(paysPage);
     Pages->addTab(paysPage, QStringLiteral("付款明细"));
-    connect(GridPays, &QTableWidget::currentCellChanged, this, [this](int row) {
+    connect(GridPays, &SheetGrid::currentCellChanged, this, [this](int row) {
         std::vector<std::size_t> times;
         if (row >= 0 && row < GridPays->DataRowCount()) {
             const QVariant pay = m_day.payments.value(GridPays->SourceRow(row), QStringLiteral("intID"));
@@ -287,11 +287,11 @@ Tfm_BillTrialSheet::Tfm_BillTrialSheet(BillTrialSheet &sheet, bool readOnly, int
         connect(c, &QComboBox::currentIndexChanged, this, [this] { ApplyFilter(); });
     connect(CheckBox_Union, &QCheckBox::toggled, this, [this] { ApplyFilter(); });
     connect(Edit_ExtraCode, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
-    connect(GridBills, &QTableWidget::currentCellChanged, this, [this](int row) {
+    connect(GridBills, &SheetGrid::currentCellChanged, this, [this](int row) {
         if (!m_filling)
             ShowBill(row);
     });
-    connect(GridLines, &QTableWidget::currentCellChanged, this, [this](int row) {
+    connect(GridLines, &SheetGrid::currentCellChanged, this, [this](int row) {
         if (!m_filling)
             ShowLine(row);
     });

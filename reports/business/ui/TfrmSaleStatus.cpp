@@ -208,12 +208,13 @@ void TfrmSaleStatus::fill()
     SheetRows all;
     for (int i = 0; i < 4; ++i) {
         const SheetRows rows = gridRows(m_loaded.grids[i]);
+        const int value = Grids[i]->ColumnOf(QStringLiteral("Value"));
+        Grids[i]->SetCellDress([value](int, int column, CellDress &cell) {
+            if (column == value)
+                cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        });
         Grids[i]->Fill(rows, false);
         Grids[i]->setColumnWidth(Grids[i]->ColumnOf(QStringLiteral("Item")), 280);
-        const int value = Grids[i]->ColumnOf(QStringLiteral("Value"));
-        for (int r = 0; r < Grids[i]->rowCount(); ++r)
-            if (QTableWidgetItem *cell = Grids[i]->item(r, value))
-                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (all.fields.isEmpty())
             all.fields = rows.fields;
         for (std::size_t r = 0; r < rows.rows.size(); ++r)

@@ -320,7 +320,7 @@ void TfrmCodedReport::fill(const std::vector<std::size_t> &order)
 {
     SheetGrid *grid = Grid();
     // Every cell takes its column's alignment, and total rows stand out from
-    // the bills, also the cells the grid makes only when they come into view.
+    // the bills, as each cell is drawn.
     QList<Qt::Alignment> alignments;
     for (const CodedColumn &c : m_info.columns)
         alignments << ReportCells::Alignment(c.alignment);
@@ -330,20 +330,20 @@ void TfrmCodedReport::fill(const std::vector<std::size_t> &order)
             summary[std::size_t(row)] = true;
     const QColor info = palette().color(QPalette::ToolTipBase);
     const int footerRow = int(order.size());
-    // The footer cells get their texts as they are made, so the columns are
-    // fitted to them in the one fitting the grid does when filled.
+    // The footer cells take the report's texts, so the columns are fitted to
+    // them in the one fitting the grid does when filled.
     QStringList footers;
     for (const CodedColumn &c : m_info.columns)
         footers << m_result.footers.value(c.field);
-    grid->SetCellDress([alignments, summary = std::move(summary), info, footerRow, footers](int row, int col, QTableWidgetItem &cell) {
+    grid->SetCellDress([alignments, summary = std::move(summary), info, footerRow, footers](int row, int col, CellDress &cell) {
         if (col < alignments.size())
-            cell.setTextAlignment(alignments[col]);
+            cell.alignment = alignments[col];
         if (row < footerRow && summary[std::size_t(row)]) {
-            cell.setBackground(info);
-            cell.setForeground(Qt::black);
+            cell.background = info;
+            cell.foreground = Qt::black;
         }
         if (row == footerRow && col < footers.size())
-            cell.setText(footers[col]);
+            cell.text = footers[col];
     });
     grid->FillRows(m_result.rows, true, order);
     for (const QString &hidden : m_result.hiddenFields)

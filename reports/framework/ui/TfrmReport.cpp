@@ -147,16 +147,15 @@ void TfrmReport::ApplyLayout()
 void TfrmReport::fill()
 {
     SheetGrid *grid = Grid();
-    // Each shown column's cells take its stored alignment, also those the
-    // grid makes only when they come into view.
+    // Each shown column's cells take its stored alignment, far down as well.
     QList<Qt::Alignment> alignments;
     for (const ReportColumn &c : m_columns)
         if (c.colIndex >= 0 && c.colIndex < m_rows.fields.size())
             alignments << ReportCells::Alignment(c.alignment);
     const int dataRows = m_rows.size();
-    grid->SetCellDress([alignments, dataRows](int row, int col, QTableWidgetItem &cell) {
+    grid->SetCellDress([alignments, dataRows](int row, int col, CellDress &cell) {
         if (row < dataRows && col < alignments.size())
-            cell.setTextAlignment(alignments[col]);
+            cell.alignment = alignments[col];
     });
     grid->Fill(m_rows, false);
     if (m_columns.isEmpty())
@@ -167,8 +166,7 @@ void TfrmReport::fill()
             continue;
         if (c.width > 0 && grid->horizontalHeader()->sectionResizeMode(col) != QHeaderView::Stretch)
             grid->setColumnWidth(col, c.width);
-        if (QTableWidgetItem *title = grid->horizontalHeaderItem(col))
-            title->setTextAlignment(ReportCells::Alignment(c.titleAlignment));
+        grid->SetColumnTitleAlignment(col, ReportCells::Alignment(c.titleAlignment));
         ++col;
     }
 }
