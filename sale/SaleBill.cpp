@@ -3,6 +3,7 @@
 #include "cards/UMemberCardTypeDiscountSet.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/MoneyText.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -13,6 +14,8 @@
 #include "sale/ISaleStock.h"
 #include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
+
+#include <QLocale>
 
 #include <cmath>
 
@@ -82,6 +85,21 @@ SaleBill::SaleBill(const Services &services, bool newStyle, const SaleEntryLines
 
 SaleBill::~SaleBill() = default;
 
+SaleEntryLines::Options SaleBill::CashierLineOptions(TDM_Sale &sale, ICashierSystem &system)
+{
+    SaleEntryLines::Options options;
+    options.newStyle = system.RunFlag(QStringLiteral("EnableACNewStyle"), false);
+    options.canDirectInputGainEmployee = system.RunFlag(QStringLiteral("CanDirectInputGainEmployee"), false);
+    options.autoFormEmployeeGainParam = system.RunFlag(QStringLiteral("AutoFormEmployeeGainParam"), true);
+    options.emplOnlyOnceInText = system.RunFlag(QStringLiteral("IsEmplOnlyInItemGainEmplSet"), true);
+    options.roleMemory = system.RunFlag(QStringLiteral("SaleBill_CanSelectEmplRoleMem"), false);
+    options.showOrgPrice = sale.GetFlag(SaleSettings::SaleEntryShowOrgPrice);
+    options.showItemNote = sale.GetFlag(SaleSettings::ShowItemNote);
+    options.itemCostCalcTurnover = sale.GetFlag(SaleSettings::IsItemCostCalcTurnover);
+    options.canShowGainParam = sale.GetFlag(SaleSettings::CanShowGainParam);
+    return options;
+}
+
 bool SaleBill::runFlag(const QString &name, bool defaultValue) const
 {
     return m_system.RunFlag(name, defaultValue);
@@ -91,6 +109,7 @@ bool SaleBill::runFlag(const QString &name, bool defaultValue) const
 
 bool SaleBill::New()
 {
+    m_specified.clear();
     if (!m_sale.NewBill())
         return false;
     if (m_oldLines)
@@ -100,11 +119,56 @@ bool SaleBill::New()
 
 bool SaleBill::Load(int billId)
 {
+    m_specified.clear();
     if (!m_sale.LoadBill(billId))
         return false;
     if (m_oldLines)
         m_oldLines->Load(billId);
     return true;
+}
+
+void SaleBill::TakeNewBillDefaults(const QDate &today)
+{
+    m_specified.clear();
+    QString refusal;
+    if (!m_sale.CheckBillDate(refusal, today))
+        throw Exception(refusal);
+    SetValue(QStringLiteral("dtmFillDate"), QDateTime(today, QTime(0, 0)));
+    SetValue(QStringLiteral("decGainMoneyRote"), 1.0);
+    AssignCode();
+    SetValue(QStringLiteral("bitIsAssigner"), 0);
+    SetValue(QStringLiteral("intBuyerType"), 1);
+    SetValue(QStringLiteral("vhrAddCode"), m_sale.NextAddCode(today));
+}
+
+void SaleBill::AssignCode()
+{
+    const QString code = m_sale.NextBillCode();
+    if (m_sale.BillCodeExists(code))
+        throw Exception(QStringLiteral("单据号错误"));
+    SetValue(QStringLiteral("vhrBillCode"), code);
+}
+
+std::optional<SaleBill::HeaderRefusal> SaleBill::CheckHeader(const QDate &date, const QString &typedAddCode,
+                                                             const QString &buyerName)
+{
+    if (!date.isValid())
+        return HeaderRefusal{QStringLiteral("单据日期不正确，请重新输入！"), HeaderField::Date};
+    const QString addCode = typedAddCode.trimmed();
+    if (!addCode.isEmpty() && MoneyText::GetTextCharKind(addCode) != 0)
+        return HeaderRefusal{QStringLiteral("附加号必须是数字，请重新输入！"), HeaderField::AddCode};
+    if (!addCode.isEmpty() && !m_sale.IsAddCodeFree(m_sale.CurrentBillID(), addCode))
+        return HeaderRefusal{QStringLiteral("附加号无效,附加号重复了!"), HeaderField::AddCode};
+    SetValue(QStringLiteral("vhrAddCode"), addCode);
+    if (buyerName.trimmed().isEmpty())
+        return HeaderRefusal{QStringLiteral("顾客姓名不能为空，请选择顾客！"), HeaderField::BuyerName};
+    if (Value(QStringLiteral("decPreferentialMoney")).toDouble() > Value(QStringLiteral("decDiscountTotal")).toDouble() + 0.0001)
+        return HeaderRefusal{QStringLiteral("优惠金额不能大于折扣合计金额!"), HeaderField::Preferential};
+    if (IsVoided())
+        return HeaderRefusal{QStringLiteral("单据已作废,不能保存！"), HeaderField::None};
+    if (IsSettled())
+        return HeaderRefusal{QStringLiteral("单据已结算,不能保存！"), HeaderField::None};
+    return std::nullopt;
 }
 
 void SaleBill::SetBuyerType(int kind)
@@ -124,6 +188,24 @@ void SaleBill::SetBuyerType(int kind)
     SetValue(QStringLiteral("vhrBuyerName"),
              kind == 1 ? QStringLiteral("散客女") : kind == 2 ? QStringLiteral("散客男") : QString());
     SetValue(QStringLiteral("intAccountType"), 1);
+}
+
+std::optional<double> SaleBill::GuestDiscount(int kind) const
+{
+    if (kind == 1)
+        return m_sale.GetWomanDiscount();
+    if (kind == 2)
+        return m_sale.GetManDiscount();
+    return std::nullopt;
+}
+
+std::optional<SaleBill::HandTag> SaleBill::FindHandTag(const QString &number) const
+{
+    HandTag tag;
+    if (!m_dao || m_dao->FindRotateCard(number, tag.code) <= 0)
+        return std::nullopt;
+    tag.openBillId = m_dao->FindOpenBillByRotateCard(tag.code);
+    return tag;
 }
 
 bool SaleBill::HasRow() const
@@ -167,6 +249,34 @@ void SaleBill::DefineCardFields(MemTable &table)
         table.addField(QStringLiteral("decPresentMoneyBalance"), FieldType::Float);
 }
 
+QString SaleBill::CardFieldText(const QString &field) const
+{
+    if (field == QLatin1String("decBalanceCredit")) {
+        const QVariant credit = Value(field);
+        return credit.isValid() ? QString::number(credit.toDouble(), 'f', 2) : QString();
+    }
+    if (!HasCardRow() || !m_cardRow.hasField(field))
+        return QString();
+    const QVariant v = m_cardRow.value(field);
+    if (field == QLatin1String("SaleType")) {
+        switch (v.toInt()) {
+        case 1:
+            return QStringLiteral("金额");
+        case 2:
+            return QStringLiteral("次卡");
+        case 3:
+            return QStringLiteral("套餐卡");
+        default:
+            return QString();
+        }
+    }
+    if (field == QLatin1String("JFRate"))
+        return v.isValid() ? QLocale(QLocale::Chinese).toString(v.toDouble(), 'f', 2) + QLatin1Char('%') : QString();
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'f', 2);
+    return v.toString();
+}
+
 void SaleBill::TakeCardFromRow()
 {
     const MemTable &c = m_cardRow;
@@ -186,6 +296,31 @@ void SaleBill::ClearCard()
 {
     m_card = CashierCard();
     m_cardRow.close();
+}
+
+void SaleBill::BindPackageCardAccounts()
+{
+    if (m_card.saleKind == 3 && m_accounts)
+        m_accounts->BindCard(m_card.cardId);
+}
+
+void SaleBill::ClearCardFromHeader()
+{
+    if (!HasRow() || IsSettled())
+        return;
+    SetValue(QStringLiteral("vhrBuyerCode"), QString());
+    SetValue(QStringLiteral("vhrBuyerName"), QString());
+    SetValue(QStringLiteral("vhrBuyerCardCode"), QString());
+    SetValue(QStringLiteral("decReceiveMoney"), QVariant());
+    // The credit balance is the bound member's: a walk-in bill has none.
+    SetValue(QStringLiteral("decBalanceCredit"), QVariant());
+    SetValue(QStringLiteral("vhrBuyerTel"), QString());
+    SetValue(QStringLiteral("decGainMoneyRote"), 1.0);
+}
+
+bool SaleBill::CardRowStale() const
+{
+    return m_card.cardId > 0 && HasCardRow() && m_cardRow.asInteger(QStringLiteral("ID")) != m_card.cardId;
 }
 
 QString SaleBill::CardRefusal() const
@@ -264,8 +399,9 @@ QList<ItemCardPay> SaleBill::ItemCardPays()
     QList<ItemCardPay> pays;
     if (!m_lines)
         return pays;
-    // The lines keep no consume kind, so none of them counts as paid
-    // inside the card by itself.
+    // A line counts as paid inside the card while it keeps the account the
+    // card's dialog chose for it; its consume kind and the times left are
+    // what that dialog said (the lines keep neither).
     for (const SaleEntryLines::Line &l : m_lines->Lines()) {
         if (l.itemId == 0)
             continue;
@@ -274,6 +410,12 @@ QList<ItemCardPay> SaleBill::ItemCardPays()
         pay.itemID = l.itemId;
         pay.amount = l.amount;
         pay.payMoney = l.discountTotal;
+        const auto chosen = m_specified.constFind(m_specified.contains(l.ref()) ? l.ref() : l.tempId);
+        if (l.payBandAccountId > 0 && chosen != m_specified.cend() && chosen->accountId == l.payBandAccountId) {
+            pay.consumeCate = chosen->consumeCate;
+            pay.payBandAccountID = l.payBandAccountId;
+            pay.timeSurplus = chosen->timeSurplus;
+        }
         pays.append(pay);
     }
     return pays;
@@ -462,6 +604,16 @@ void SaleBill::ApplySpecifiedPay(QStringList &items, bool usePurchasePrice)
     if (!m_lines)
         return;
     m_lines->ApplySpecifiedPay(items, usePurchasePrice);
+    // The lines name each chosen item's line in BillDetailID.
+    m_specified.clear();
+    for (const QString &entry : items) {
+        const int ref = Tvx_StrTools::GetParamValue(entry, QStringLiteral("BillDetailID")).toInt();
+        const int cate = Tvx_StrTools::GetParamValue(entry, QStringLiteral("ConsumeCate")).toInt();
+        if (ref == 0 || (cate != 1 && cate != 2))
+            continue;
+        m_specified.insert(ref, {cate, Tvx_StrTools::GetParamValue(entry, QStringLiteral("AccountID")).toInt(),
+                                 Tvx_StrTools::GetParamValue(entry, QStringLiteral("TimeSurplus")).toDouble()});
+    }
     m_pay->ApplySpecifiedPay(items);
 }
 
@@ -594,6 +746,9 @@ void SaleBill::Log(const QString &text)
 
 void SaleBill::LoadPayModes()
 {
+    m_pay->totals().centRate = m_sale.GetCentExchangeIntegral() > 0
+                                   ? m_sale.GetCentExchangeMoney() / m_sale.GetCentExchangeIntegral()
+                                   : 1;
     if (!m_dao)
         return;
     PickList modes;

@@ -9,6 +9,7 @@
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -63,6 +64,8 @@ public:
     // old style its two grids. The bill answers their prices, discounts,
     // stock and card checks, commission keys and context.
     SaleBill(const Services &services, bool newStyle, const SaleEntryLines::Options &lineOptions = {});
+    // The new style's line options as the shop and the run set them.
+    static SaleEntryLines::Options CashierLineOptions(TDM_Sale &sale, ICashierSystem &system);
     ~SaleBill() override;
     SaleBill(const SaleBill &) = delete;
     SaleBill &operator=(const SaleBill &) = delete;
@@ -94,9 +97,37 @@ public:
     bool IsSettled() const { return Value(QStringLiteral("intIsAccount")).toInt() != 0; }
     bool IsVoided() const { return Value(QStringLiteral("intBackOut")).toInt() != 0; }
 
+    // A new bill's header on the business day `today`: its date (raises
+    // when the day is closed), a fresh code and add code, a walk-in woman
+    // and the full commission coefficient.
+    void TakeNewBillDefaults(const QDate &today);
+    // A fresh bill code goes into the header; raises when it is taken.
+    void AssignCode();
+    // What the cashier typed into the header that cannot be saved: the
+    // text and the field to go back to; none when it can. A good add code
+    // goes into the header.
+    enum class HeaderField { None, Date, AddCode, BuyerName, Preferential };
+    struct HeaderRefusal
+    {
+        QString text;
+        HeaderField field = HeaderField::None;
+    };
+    std::optional<HeaderRefusal> CheckHeader(const QDate &date, const QString &addCode, const QString &buyerName);
+
     // The header takes a guest kind: a member (3) waits for the card, the
     // walk-in kinds take their code, name and sex, and each its account type.
     void SetBuyerType(int kind);
+    // The discount a walk-in guest kind gives the lines: the shop's for
+    // women (1) and men (2); none for the others.
+    std::optional<double> GuestDiscount(int kind) const;
+    // A hand tag read by its number: the tag's code and the open bill it
+    // is on (0: none); none when the number is no hand tag.
+    struct HandTag
+    {
+        QString code;
+        int openBillId = 0;
+    };
+    std::optional<HandTag> FindHandTag(const QString &number) const;
     // The guest kind chosen on screen (1 to 4): the commission keys follow
     // it even before the header takes it.
     void SetChosenBuyerType(int kind) { m_chosenBuyerType = kind; }
@@ -110,9 +141,21 @@ public:
     bool HasCardRow() const { return m_cardRow.isActive() && !m_cardRow.isEmpty(); }
     // The fields of a card row.
     static void DefineCardFields(MemTable &table);
+    // What the cashier reads in a field of the bound card: the sale kind
+    // by name, the points rate as a percent, money with two decimals; the
+    // credit balance ("decBalanceCredit") is the header's. Empty without a
+    // card or such a field.
+    QString CardFieldText(const QString &field) const;
     // The bound card takes the card row's current record.
     void TakeCardFromRow();
     void ClearCard();
+    // A package card's accounts are read for the payment; no other card's.
+    void BindPackageCardAccounts();
+    // The card's member and figures leave a header still open for editing.
+    void ClearCardFromHeader();
+    // The card row read for the settlement is not the bound card's: it must
+    // be swiped again.
+    bool CardRowStale() const;
     // Why the card just bound cannot pay this bill, empty when it can: the
     // old style takes no package card.
     QString CardRefusal() const;
@@ -179,11 +222,20 @@ public:
     // The items the package card's dialog chose go onto the lines and the
     // payment.
     void ApplySpecifiedPay(QStringList &items, bool usePurchasePrice);
+    // The card items the package card's dialog last chose, as the payment
+    // takes them from the lines (consume kind, account, times left).
+    struct SpecifiedItem
+    {
+        int consumeCate = 0;
+        int accountId = 0;
+        double timeSurplus = 0;
+    };
     // What a save hands the data layer: the card and the lines' totals.
     TDM_Sale::SaveInput SaveInput(int bindSource) const;
 
     // The pay modes this bill may be paid by (count settle with package
-    // cards, the whole-bill payments) go to the payment.
+    // cards, the whole-bill payments) and the shop's points rate go to the
+    // payment.
     void LoadPayModes();
 
     // ---- the payment -------------------------------------------------------------------------
@@ -262,6 +314,9 @@ private:
     std::unique_ptr<CardAccountHooks> m_bookings;
     MemTable m_cardRow;
     CashierCard m_card;
+    // By line ref (temporary or stored id) the card items chosen in the
+    // package card's dialog; the lines keep only the paying account.
+    QHash<int, SpecifiedItem> m_specified;
 };
 
 } // namespace quellix

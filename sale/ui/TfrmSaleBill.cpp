@@ -11,6 +11,7 @@
 #include "devices/Tdm_CardDevice.h"
 #include "payment/CardAccountHooks.h"
 #include "data_access/Tdm_DAO.h"
+#include "payment/ui/Tfm_SelectChildCardOfMasterCard.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/CashierQRCode.h"
 #include "core/widgets/TfQueryList.h"
@@ -97,6 +98,36 @@ private:
     TfrmSaleBill &w;
 };
 
+class TfrmSaleBill::Prompts final : public ISaleBillPrompts
+{
+public:
+    explicit Prompts(TfrmSaleBill &window) : w(window) {}
+
+    void Inform(const QString &text) override { MessageService::information(text, MessageService::hintCaption(), &w); }
+    void Refuse(const QString &text) override { w.showError(text); }
+    bool Confirm(const QString &question) override
+    {
+        return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo, &w)
+               == MessageService::Answer::Yes;
+    }
+    bool AdminCheck(const QString &right) override { return w.m_s.shell->AdminCheck(right, &w); }
+    std::optional<QString> ChooseChildCard(const QDomElement &childCards) override
+    {
+        QString chosen;
+        if (Tfm_SelectChildCardOfMasterCard::Execute(childCards, chosen, &w) <= 0)
+            return std::nullopt;
+        return chosen;
+    }
+    bool AskCardPassword(int memberId, int cardId, const std::function<bool(const QString &)> &check) override
+    {
+        return w.m_s.shell->AskCardPassword(memberId, cardId, check, &w);
+    }
+    void ShowMemberImage(const QString &imageName) override { w.showMemberImage(imageName); }
+
+private:
+    TfrmSaleBill &w;
+};
+
 TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int billId, QWidget *parent)
     : QDialog(parent), m_s(complete(services)), m_sale(*services.sale), m_startBillId(billId)
 {
@@ -104,7 +135,9 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
     setObjectName(QStringLiteral("TfrmSaleBill"));
     m_bill = std::make_unique<SaleBill>(SaleBill::Services{m_sale, *m_s.system, *m_s.members, *m_s.stock, m_s.accounts, m_s.dao,
                                                            m_s.cardTypeDiscounts},
-                                        newStyle, lineOptions());
+                                        newStyle, SaleBill::CashierLineOptions(m_sale, *m_s.system));
+    m_prompts = std::make_unique<Prompts>(*this);
+    m_flow = std::make_unique<SaleBillFlow>(*m_bill, m_sale, *m_s.system, *m_s.members, *m_s.remote, *m_prompts);
     m_billList = m_sale.MakeBillList();
     buildLayout();
     buildMenu();
@@ -170,21 +203,6 @@ void TfrmSaleBill::ShowSaleBill(const SaleBillServices &services, bool newStyle,
 }
 
 // ---- layout ------------------------------------------------------------------------------
-
-SaleEntryLines::Options TfrmSaleBill::lineOptions() const
-{
-    SaleEntryLines::Options options;
-    options.newStyle = runFlag(QStringLiteral("EnableACNewStyle"), false);
-    options.canDirectInputGainEmployee = runFlag(QStringLiteral("CanDirectInputGainEmployee"), false);
-    options.autoFormEmployeeGainParam = runFlag(QStringLiteral("AutoFormEmployeeGainParam"), true);
-    options.emplOnlyOnceInText = runFlag(QStringLiteral("IsEmplOnlyInItemGainEmplSet"), true);
-    options.roleMemory = runFlag(QStringLiteral("SaleBill_CanSelectEmplRoleMem"), false);
-    options.showOrgPrice = m_sale.GetFlag(SaleSettings::SaleEntryShowOrgPrice);
-    options.showItemNote = m_sale.GetFlag(SaleSettings::ShowItemNote);
-    options.itemCostCalcTurnover = m_sale.GetFlag(SaleSettings::IsItemCostCalcTurnover);
-    options.canShowGainParam = m_sale.GetFlag(SaleSettings::CanShowGainParam);
-    return options;
-}
 
 void TfrmSaleBill::buildLayout()
 {
@@ -750,10 +768,7 @@ void TfrmSaleBill::readOptions()
     // Only a style with the item input dialog offers it.
     m_itemInputAction->setEnabled(m_itemInput != nullptr);
     m_linesFrame->ReadCashierOptions();
-    // The payment frame starts empty with the shop's points rate.
-    m_bill->Pay().totals().centRate = m_sale.GetCentExchangeIntegral() > 0
-                                        ? m_sale.GetCentExchangeMoney() / m_sale.GetCentExchangeIntegral()
-                                        : 1;
+    // The payment frame starts empty.
     frm_BillMultiPay1->LoadBill(0);
     m_filling = false;
     showPayButtons();
@@ -995,11 +1010,8 @@ bool TfrmSaleBill::ConfirmLeaveBill()
 
 void TfrmSaleBill::assignBillCode()
 {
-    const QString code = m_sale.NextBillCode();
-    if (m_sale.BillCodeExists(code))
-        throw Exception(QStringLiteral("单据号错误"));
-    setBillValue(QStringLiteral("vhrBillCode"), code);
-    DBEh_BillCode->setText(code);
+    m_bill->AssignCode();
+    DBEh_BillCode->setText(billCode());
 }
 
 void TfrmSaleBill::focusFirst()
@@ -1040,19 +1052,8 @@ void TfrmSaleBill::mnuNewClick()
             ClearBoundCard();
             clearCustomerDisplay();
             log(QStringLiteral("开单=3"));
-            const QDate today = businessDate();
-            QString refusal;
-            if (!m_sale.CheckBillDate(refusal, today))
-                throw Exception(refusal);
-            setBillValue(QStringLiteral("dtmFillDate"), QDateTime(today, QTime(0, 0)));
-            setBillValue(QStringLiteral("decGainMoneyRote"), 1.0);
-            assignBillCode();
+            m_bill->TakeNewBillDefaults(businessDate());
             log(QStringLiteral("开单=4"));
-            setBillValue(QStringLiteral("bitIsAssigner"), 0);
-            setBillValue(QStringLiteral("intBuyerType"), 1);
-            QString notice;
-            const QString addCode = m_sale.NextAddCode(today, &notice);
-            setBillValue(QStringLiteral("vhrAddCode"), addCode);
             m_editable = true;
             setEditableControls(true);
             m_linesFrame->BillLinesShown();
@@ -1076,41 +1077,11 @@ void TfrmSaleBill::mnuNewClick()
 
 bool TfrmSaleBill::ValidateBill()
 {
-    const QDate date = dtmFillDate->date();
-    if (!date.isValid()) {
-        showError(QStringLiteral("单据日期不正确，请重新输入！"));
-        dtmFillDate->setFocus();
-        return false;
-    }
-    const QString addCode = DBEh_AddCode->text().trimmed();
-    if (!addCode.isEmpty() && MoneyText::GetTextCharKind(addCode) != 0) {
-        showError(QStringLiteral("附加号必须是数字，请重新输入！"));
-        DBEh_AddCode->setFocus();
-        return false;
-    }
-    if (!addCode.isEmpty() && !m_sale.IsAddCodeFree(m_sale.CurrentBillID(), addCode)) {
-        showError(QStringLiteral("附加号无效,附加号重复了!"));
-        DBEh_AddCode->setFocus();
-        return false;
-    }
-    setBillValue(QStringLiteral("vhrAddCode"), addCode);
-    if (vhrBuyerName->text().trimmed().isEmpty()) {
-        showError(QStringLiteral("顾客姓名不能为空，请选择顾客！"));
-        vhrBuyerName->setFocus();
-        return false;
-    }
-    if (billValue(QStringLiteral("decPreferentialMoney")).toDouble()
-        > billValue(QStringLiteral("decDiscountTotal")).toDouble() + 0.0001) {
-        showError(QStringLiteral("优惠金额不能大于折扣合计金额!"));
-        C_PreferentialMoney->setFocus();
-        return false;
-    }
-    if (billVoided()) {
-        showError(QStringLiteral("单据已作废,不能保存！"));
-        return false;
-    }
-    if (billSettled()) {
-        showError(QStringLiteral("单据已结算,不能保存！"));
+    if (const auto refusal = m_bill->CheckHeader(dtmFillDate->date(), DBEh_AddCode->text(), vhrBuyerName->text())) {
+        showError(refusal->text);
+        QWidget *const fields[] = {nullptr, dtmFillDate, DBEh_AddCode, vhrBuyerName, C_PreferentialMoney};
+        if (QWidget *field = fields[int(refusal->field)])
+            field->setFocus();
         return false;
     }
     // The lines' totals go into the header where the lines keep them apart.
@@ -1176,11 +1147,7 @@ bool TfrmSaleBill::saveBill(bool aloud)
         showError(e.message());
     }
     m_busy = false;
-    if (saved && aloud && billValue(QStringLiteral("intParentBillID")).toInt() <= 0
-        && m_sale.GetFlag(SaleSettings::AfterSaveBillQueryNowPay)
-        && MessageService::question(QStringLiteral("是否结算此单据？"), MessageService::hintCaption(),
-                                    MessageService::Buttons::YesNo, this)
-               == MessageService::Answer::Yes)
+    if (saved && aloud && m_flow->SettleAfterSave())
         mnuAccountClick();
     return saved;
 }
@@ -1208,10 +1175,8 @@ void TfrmSaleBill::BuyerTypeChosen(int kind)
     showHeader();
     cardChanged();
     PushTotalsToPay();
-    if (kind == 1)
-        m_linesFrame->SetGuestDiscount(m_sale.GetWomanDiscount());
-    else if (kind == 2)
-        m_linesFrame->SetGuestDiscount(m_sale.GetManDiscount());
+    if (const std::optional<double> discount = m_bill->GuestDiscount(kind))
+        m_linesFrame->SetGuestDiscount(*discount);
 }
 
 void TfrmSaleBill::BuyerTypeEnter()
@@ -1440,8 +1405,7 @@ void TfrmSaleBill::mnuItemInputClick()
             if (!saveLines(QStringLiteral("保存消费明细出错，稍后再试")))
                 return;
         }
-        QString refusal;
-        if (settlePreCheck(refusal) && !frm_BillMultiPay1->CanInputPayMoney())
+        if (m_flow->SettleRefusal(m_billId).isEmpty() && !frm_BillMultiPay1->CanInputPayMoney())
             btnAccount->setFocus();
         else
             frm_BillMultiPay1->FocusPayInput();
@@ -1495,13 +1459,10 @@ void TfrmSaleBill::mnuUnionBillClick()
                 return;
             m_state = Edited;
         }
-        QString parentCode;
-        if (m_sale.GetParentBill(m_billId, parentCode) >= 1) {
-            if (MessageService::question(mergedText(parentCode)
-                                             + QStringLiteral(",是否转到该单据?"),
-                                         MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
-                == MessageService::Answer::Yes)
-                LoadBillByID(m_sale.FindBillByCode(parentCode));
+        int parent = 0;
+        if (m_flow->MergedElsewhere(m_billId, parent)) {
+            if (parent > 0)
+                LoadBillByID(parent);
             return;
         }
         const std::unique_ptr<SaleUnionBills> merged =

@@ -2,7 +2,9 @@
 
 #include "core/data/MemTable.h"
 #include "payment/BillMultiPay.h"
+#include "sale/ISaleBillPrompts.h"
 #include "sale/SaleBill.h"
+#include "sale/SaleBillFlow.h"
 #include "sale/SaleCashierRules.h"
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
@@ -230,9 +232,6 @@ private:
     int memberSetting(int row) const;
     // card binding
     void showCardFields();
-    void writeCardToBill();
-    void checkCardExpiry();
-    bool lookUpChildCards(const QString &cardNo, bool &cancelled, bool &plain, QString &number);
     // A number read that is a hand tag: its open bill is shown, or the shown
     // bill takes the tag; false when the number is no hand tag.
     bool handTagRead(const QString &number, bool onlyPending);
@@ -240,7 +239,6 @@ private:
     // hooks
     // The window follows what the bill tells; the line frame asks the window.
     void connectBill();
-    SaleEntryLines::Options lineOptions() const;
     // The frame of the bill's lines, of the bill's cashier style.
     void buildLinesFrame(QVBoxLayout *area);
     void cardChanged();
@@ -248,10 +246,6 @@ private:
     // settlement
     SaleSettlement::Outcome settleCore();
     void afterSettle(const SaleSettlement::Outcome &outcome);
-    bool adminCheck(const QString &right);
-    bool settlePreCheck(QString &message);
-    // What the cashier is told of a bill merged into another.
-    static QString mergedText(const QString &parentCode);
     void clearCustomerDisplay();
     void cardStatusChanged();
     bool settleChecks();
@@ -264,6 +258,10 @@ private:
     SaleBillServices m_s;
     TDM_Sale &m_sale;
     std::unique_ptr<SaleBill> m_bill;
+    // The window's message boxes, through which the bill's commands ask.
+    class Prompts;
+    std::unique_ptr<Prompts> m_prompts;
+    std::unique_ptr<SaleBillFlow> m_flow;
     std::unique_ptr<SaleBillList> m_billList;
     std::unique_ptr<Tfm_ConsumeItemInput> m_itemInput;
     std::unique_ptr<CardEventOwner> m_cardOwner;

@@ -3,19 +3,12 @@
 // record is kept in the window and its identity written into the bill.
 #include "sale/ui/TfrmSaleBill.h"
 
-#include "chain_accounts/Tdm_AccountMgr.h"
 #include "sale/CashierQRCode.h"
-#include "core/data/Tvx_XMLTools.h"
 #include "core/gui/MessageService.h"
-#include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
-#include "core/tools/Tvx_StrTools.h"
-#include "core/tools/UPublicKW.h"
 #include "sale/SaleCashierRules.h"
 #include "data_access/Tdm_DAO.h"
-#include "members/TDM_Member.h"
 #include "payment/ui/Tfm_RefreshHandCard.h"
-#include "payment/ui/Tfm_SelectChildCardOfMasterCard.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
@@ -28,33 +21,8 @@
 #include <QDomDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 
 namespace quellix {
-
-namespace {
-
-// Member settings the binding reads.
-constexpr int kCheckCardPwdMode = 624;
-constexpr int kExpiredCardCanUse = 622;
-constexpr int kEnrollNeedsCardPwd = 603;
-constexpr int kAccountNeedsCardPwd = 611;
-
-QString saleKindText(int kind)
-{
-    switch (kind) {
-    case 1:
-        return QStringLiteral("金额");
-    case 2:
-        return QStringLiteral("次卡");
-    case 3:
-        return QStringLiteral("套餐卡");
-    default:
-        return QString();
-    }
-}
-
-} // namespace
 
 void TfrmSaleBill::ClearBoundCard()
 {
@@ -62,16 +30,8 @@ void TfrmSaleBill::ClearBoundCard()
     frm_BillMultiPay1->LoadBill(0);
     m_bill->ClearCard();
     m_bindSource = 0;
-    if (hasBillRow() && m_editable && !billSettled()) {
-        setBillValue(QStringLiteral("vhrBuyerCode"), QString());
-        setBillValue(QStringLiteral("vhrBuyerName"), QString());
-        setBillValue(QStringLiteral("vhrBuyerCardCode"), QString());
-        setBillValue(QStringLiteral("decReceiveMoney"), QVariant());
-        // The credit balance is the bound member's: a walk-in bill has none.
-        setBillValue(QStringLiteral("decBalanceCredit"), QVariant());
-        setBillValue(QStringLiteral("vhrBuyerTel"), QString());
-        setBillValue(QStringLiteral("decGainMoneyRote"), 1.0);
-    }
+    if (m_editable)
+        m_bill->ClearCardFromHeader();
     lblCardShop->clear();
     chkOtherShop->setChecked(false);
     m_filling = true;
@@ -92,29 +52,8 @@ void TfrmSaleBill::cardChanged()
 void TfrmSaleBill::showCardFields()
 {
     const bool bound = hasCardRow();
-    for (const auto &f : m_cardFields) {
-        QString text;
-        if (f.first == QLatin1String("decBalanceCredit")) {
-            const QVariant credit = billValue(f.first);
-            text = credit.isValid() ? QString::number(credit.toDouble(), 'f', 2) : QString();
-        } else if (bound) {
-            const QString &field = f.first;
-            if (!m_bill->CardRow().hasField(field)) {
-                f.second->clear();
-                continue;
-            }
-            const QVariant v = m_bill->CardRow().value(field);
-            if (field == QLatin1String("SaleType"))
-                text = saleKindText(v.toInt());
-            else if (field == QLatin1String("JFRate"))
-                text = v.isValid() ? QLocale(QLocale::Chinese).toString(v.toDouble(), 'f', 2) + QLatin1Char('%') : QString();
-            else if (v.typeId() == QMetaType::Double)
-                text = QString::number(v.toDouble(), 'f', 2);
-            else
-                text = v.toString();
-        }
-        f.second->setText(text);
-    }
+    for (const auto &f : m_cardFields)
+        f.second->setText(m_bill->CardFieldText(f.first));
     const bool package = bound && m_bill->Card().saleKind == 3;
     lblPresentMoneyCaption->setVisible(package);
     lblPresentMoney->setVisible(package);
@@ -122,131 +61,35 @@ void TfrmSaleBill::showCardFields()
         lblPresentMoney->setText(QString::number(m_bill->CardRow().asFloat(QStringLiteral("decPresentMoneyBalance")), 'f', 2));
 }
 
-void TfrmSaleBill::writeCardToBill()
-{
-    lblCardShop->setText(m_bill->CardRow().asString(QStringLiteral("ShopName")));
-    chkOtherShop->setChecked(m_bill->WriteCardToHeader(m_bindSource));
-}
-
-bool TfrmSaleBill::lookUpChildCards(const QString &cardNo, bool &cancelled, bool &plain, QString &number)
-{
-    QString params;
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("CardNo"), cardNo);
-    const auto flag = [this](const QString &name, bool defaultValue) {
-        return runFlag(name, defaultValue) ? QStringLiteral("1") : QStringLiteral("0");
-    };
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("MasterCardResultChildCardSet"),
-                                flag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("ChildCardSetContainMasterCard"),
-                                flag(QStringLiteral("SwingMCardSelectChildCardHasMC"), true));
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("CanFindCardNoByMobile"),
-                                flag(QStringLiteral("CanFindCardNoByMobile"), false));
-    const QDomDocument doc = m_s.remote->RemoteCall(QStringLiteral("card_getmembercardbycardno"), params);
-    const QDomElement root = doc.documentElement();
-    const QDomElement children = root.firstChildElement(QStringLiteral("ChildCardSet"));
-    const QDomElement rows = root.firstChildElement(QStringLiteral("Rows"));
-    if (!children.isNull()) {
-        QString chosen;
-        if (Tfm_SelectChildCardOfMasterCard::Execute(children, chosen, this) <= 0) {
-            cancelled = true;
-            return false;
-        }
-        if (chosen != cardNo) {
-            plain = true;
-            number = chosen;
-            return false;
-        }
-    }
-    if (rows.isNull())
-        return false;
-    const QDomElement set = rows.firstChildElement(QStringLiteral("RecordSet"));
-    if (set.isNull())
-        return false;
-    SaleBill::DefineCardFields(m_bill->CardRow());
-    m_bill->CardRow().open();
-    Tvx_XMLTools::LoadDataSetFromXmlEx(set, m_bill->CardRow(), {}, QString(), true);
-    m_bill->CardRow().first();
-    return true;
-}
-
 bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &cancelled, bool allowMobile,
                                   bool showPicture, bool childCardLookUp, bool password)
 {
-    cancelled = false;
-    if (password && !reload)
-        m_sale.ClearCardPwdCheck();
-    QString number = cardNo.trimmed();
-    if (systemFlag(914))
-        number = UPublicKW::FullWidthToHalfWidth(number);
-    if (number.isEmpty()) {
-        m_bill->CardRow().close();
+    SaleBillFlow::CardLookUp how;
+    how.reload = reload;
+    how.allowMobile = allowMobile;
+    how.showPicture = showPicture;
+    how.childCards = childCardLookUp;
+    how.password = password;
+    how.pending = billEditing();
+    how.bindSource = m_bindSource;
+    how.boundByFingerprint = m_boundByFingerprint;
+    const SaleBillFlow::CardLoaded card = m_flow->LoadCard(cardNo, how);
+    cancelled = card.cancelled;
+    if (!card.loaded)
         return false;
-    }
-    bool plain = !childCardLookUp;
-    bool loaded = false;
-    if (!plain)
-        loaded = lookUpChildCards(number, cancelled, plain, number);
-    if (cancelled)
-        return false;
-    if (plain) {
-        const bool byMobile = allowMobile && runFlag(QStringLiteral("CanFindCardNoByMobile"), false);
-        m_s.members->LoadCardByCardNO(byMobile ? QStringLiteral("#(CanFBMP)#") + number : number, m_bill->CardRow());
-        loaded = hasCardRow();
-    }
-    if (!loaded)
-        return false;
-    m_bill->CardRow().first();
-    if (m_bill->CardRow().asInteger(QStringLiteral("Status")) != 0) {
-        const QString reason = m_bill->CardRow().asString(QStringLiteral("StatusReason"));
-        m_bill->CardRow().close();
-        MessageService::information(QStringLiteral("该会员已经：") + reason, MessageService::hintCaption(), this);
-        return false;
-    }
     const MemTable &c = m_bill->CardRow();
-    m_bill->TakeCardFromRow();
-    const bool pending = billEditing();
-    if (password && !reload && memberSetting(kCheckCardPwdMode) == 2 && !CheckCardPassword(true, m_bill->Card().cardId))
-        MessageService::information(QStringLiteral("会员卡密码验证失败，结算时将会再次要求验证密码"),
-                                    MessageService::hintCaption(), this);
-    if (pending && c.asFloat(QStringLiteral("MoneySurplus")) < 0)
-        MessageService::information(Format(QStringLiteral("该会员卡的顾客有挂账,挂账余额是%m元"),
-                                           {c.asFloat(QStringLiteral("MoneySurplus"))}),
-                                    MessageService::hintCaption(), this);
-    if (pending && hasBillRow())
-        writeCardToBill();
-    else if (!lblCardShop->text().isEmpty() || m_bill->CardRow().hasField(QStringLiteral("ShopName")))
+    if (card.wroteHeader)
+        chkOtherShop->setChecked(m_bill->Card().otherShopTicked);
+    if (card.wroteHeader || !lblCardShop->text().isEmpty() || c.hasField(QStringLiteral("ShopName")))
         lblCardShop->setText(c.asString(QStringLiteral("ShopName")));
-    const QString image = c.hasField(QStringLiteral("MainImage")) ? c.asString(QStringLiteral("MainImage")) : QString();
-    if (showPicture && runFlag(QStringLiteral("SwingCardShowMemberImage"), false) && !image.isEmpty())
-        showMemberImage(image);
-    const double rote = c.hasField(QStringLiteral("GainMoneyRote")) ? c.asFloat(QStringLiteral("GainMoneyRote")) : 0;
-    if (rote > 0) {
-        cxDBCE_GainMoneyRote->setValue(rote);
-        if (pending && hasBillRow())
-            setBillValue(QStringLiteral("decGainMoneyRote"), rote);
-    }
-    if (m_bill->Card().saleKind == 3 && m_s.accounts)
-        m_s.accounts->BindCard(m_bill->Card().cardId);
+    if (card.gainMoneyRote > 0)
+        cxDBCE_GainMoneyRote->setValue(card.gainMoneyRote);
     showCardFields();
     if (hasBillRow())
         showHeader();
     cardChanged();
     PushTotalsToPay();
     return true;
-}
-
-void TfrmSaleBill::checkCardExpiry()
-{
-    if (!m_bill->CardRow().hasField(QStringLiteral("LiftTerminateTime")) || m_bill->CardRow().isNull(QStringLiteral("LiftTerminateTime")))
-        return;
-    const QDateTime end = m_bill->CardRow().value(QStringLiteral("LiftTerminateTime")).toDateTime();
-    if (!end.isValid() || now() < end)
-        return;
-    if (memberSetting(kExpiredCardCanUse) != 0) {
-        MessageService::information(QStringLiteral("当前会员卡已经到期."), MessageService::hintCaption(), this);
-        return;
-    }
-    throw Exception(QStringLiteral("当前会员卡已过期，不能再继续使用"));
 }
 
 bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
@@ -269,7 +112,7 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
     try {
         bound = LoadMemberCard(number, false, cancelled, true, true, childCardLookUp, true);
         if (bound)
-            checkCardExpiry();
+            m_flow->CheckCardTerm();
     } catch (const Exception &e) {
         ClearBoundCard();
         DBEh_MemberCardNO->clear();
@@ -298,20 +141,7 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
 
 bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
 {
-    if (m_sale.IsCardPwdChecked(cardId))
-        return true;
-    const bool enrollSkips = m_boundByFingerprint && memberSetting(kEnrollNeedsCardPwd) == 0;
-    if (enrollSkips || memberSetting(kAccountNeedsCardPwd) == 0)
-        return true;
-    ICashierShell &shell = *m_s.shell;
-    const bool accepted = shell.AskCardPassword(
-        m_bill->Card().memberId, cardId, [this, cardId](const QString &password) { return m_bill->CheckCardPassword(cardId, password); },
-        this);
-    if (!accepted)
-        return false;
-    if (stamp)
-        m_sale.StampCardPwdCheck(cardId);
-    return true;
+    return m_flow->CheckCardPassword(stamp, cardId, m_boundByFingerprint);
 }
 
 void TfrmSaleBill::CardSwiped(const QString &cardNo)
@@ -327,19 +157,17 @@ void TfrmSaleBill::CardSwiped(const QString &cardNo)
 
 bool TfrmSaleBill::handTagRead(const QString &number, bool onlyPending)
 {
-    QString tagCode;
-    if (!m_s.dao || m_s.dao->FindRotateCard(number, tagCode) <= 0)
+    const std::optional<SaleBill::HandTag> tag = m_bill->FindHandTag(number);
+    if (!tag)
         return false;
-    const int openBill = m_s.dao->FindOpenBillByRotateCard(tagCode);
-    if (openBill > 0 && openBill != m_billId) {
+    if (tag->openBillId > 0 && tag->openBillId != m_billId) {
         // The guest's own open bill is shown instead.
         if (ConfirmLeaveBill())
-            LoadBillByID(openBill);
+            LoadBillByID(tag->openBillId);
         return true;
     }
-    const bool pending = billEditing();
-    if (hasBillRow() && (pending || !onlyPending) && billValue(QStringLiteral("vhrRotateCardsCode")).toString().isEmpty()) {
-        setBillValue(QStringLiteral("vhrRotateCardsCode"), tagCode);
+    if (hasBillRow() && (billEditing() || !onlyPending) && billValue(QStringLiteral("vhrRotateCardsCode")).toString().isEmpty()) {
+        setBillValue(QStringLiteral("vhrRotateCardsCode"), tag->code);
         showHeader();
     }
     return true;
@@ -464,7 +292,7 @@ public:
         bool cancelled = false;
         return w.LoadMemberCard(lookUp, false, cancelled, allowMobile, true, childCardLookUp, false);
     }
-    void CheckCardTerm() override { w.checkCardExpiry(); }
+    void CheckCardTerm() override { w.m_flow->CheckCardTerm(); }
     void MarkQRBinding() override
     {
         w.m_bindSource = CashierQRCode::QRBindingSource;

@@ -55,17 +55,12 @@ void TfrmSaleBill::PushTotalsToPay(int mode)
 void TfrmSaleBill::mnuCardSpecifyPayClick()
 {
     guarded([&] {
-        if (m_bill->Card().cardId < 1)
-            throw Exception(QStringLiteral("当前账单尚未绑定会员卡"));
-        if (!m_bill->Pay().HasAvailableCard())
-            throw Exception(QStringLiteral("当前账单不能被修改或当前账单绑定的卡不是套餐卡，不能进行卡内指定结算"));
-        if (!frm_SvrItemInput1)
+        const std::optional<SaleBillFlow::SpecifyRequest> request = m_flow->SpecifyPayRequest();
+        if (!request)
             return;
         bool usePurchasePrice = false;
-        const auto list = m_s.payForms->CardSpecifyPay(m_bill->Card().cardId, usePurchasePrice,
-                                             runFlag(QStringLiteral("EnableACNewStyle"), false),
-                                             m_sale.GetNumber(SaleSettings::CurPriceCate),
-                                             m_bill->Lines()->GetPackagePayLines(), this);
+        const auto list = m_s.payForms->CardSpecifyPay(request->cardId, usePurchasePrice, request->newFeatures,
+                                                       request->priceCate, request->paidLines, this);
         if (!list)
             return;
         QStringList items = *list;

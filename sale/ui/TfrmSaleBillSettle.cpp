@@ -6,8 +6,6 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
-#include "sale/CashierQRCode.h"
-#include "sale/SaleNotices.h"
 #include "sale/SaleSettings.h"
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
@@ -21,81 +19,19 @@
 #include <QPrinter>
 #include <QPushButton>
 
-#include <cmath>
 
 namespace quellix {
-
-namespace {
-
-// Member settings of the settlement.
-constexpr int kVerifyMemberCredit = 606;
-// The system switch that allows voiding only today's bills.
-constexpr int kOnlyBackOutTodayBill = 926;
-
-} // namespace
-
-QString TfrmSaleBill::mergedText(const QString &parentCode)
-{
-    return QStringLiteral("当前单据已经被【%1】单据合单了").arg(parentCode);
-}
 
 bool TfrmSaleBill::completesDispatches() const
 {
     return m_s.dispatch && m_s.dispatch->Enabled() && m_s.dispatch->CompleteOnSettle();
 }
 
-bool TfrmSaleBill::adminCheck(const QString &right)
-{
-    return m_s.shell->AdminCheck(right, this);
-}
-
-bool TfrmSaleBill::settlePreCheck(QString &message)
-{
-    if (billSettled()) {
-        message = QStringLiteral("此单据已经结算.");
-        return false;
-    }
-    QString parentCode;
-    if (m_billId > 0 && m_sale.GetParentBill(m_billId, parentCode) >= 1) {
-        message = QStringLiteral("不能结算,") + mergedText(parentCode);
-        return false;
-    }
-    if (!m_bill->LinesMatchHeader()) {
-        message = QStringLiteral("折后金额合计不正确,请重试.");
-        return false;
-    }
-    switch (m_bill->PaymentGap()) {
-    case SaleCashierRules::PaymentGap::WrongAmount:
-        message = QStringLiteral("结算金额不正确,请重试.");
-        return false;
-    case SaleCashierRules::PaymentGap::NoLines:
-        message = QStringLiteral("不能结算,没有消费明细.");
-        return false;
-    case SaleCashierRules::PaymentGap::Unpaid:
-        message = QStringLiteral("账单应收款未结清.");
-        return false;
-    case SaleCashierRules::PaymentGap::None:
-        break;
-    }
-    return true;
-}
-
 // Steps 3 to 13: everything that may refuse before anything is booked.
 bool TfrmSaleBill::settleChecks()
 {
-    if (billSettled()) {
-        MessageService::information(QStringLiteral("此单据已经结算！"), MessageService::hintCaption(), this);
+    if (!m_flow->MaySettle(m_billId))
         return false;
-    }
-    QString parentCode;
-    if (m_billId > 0 && m_sale.GetParentBill(m_billId, parentCode) >= 1) {
-        showError(QStringLiteral("不能结算,") + mergedText(parentCode));
-        return false;
-    }
-    if (m_bill->PackagesNeedPackageCard()) {
-        showError(QStringLiteral("项目中有包含套内项目的套餐项目，必须在启用套餐卡新特性的同时绑定套餐卡才能结算"));
-        return false;
-    }
     log(QStringLiteral("收银结算=3"));
     if (!ValidateBill())
         return false;
@@ -113,43 +49,23 @@ bool TfrmSaleBill::settleChecks()
     if (!saveLines(QStringLiteral("保存消费明细出错，稍后再试")))
         return false;
     DBEh_BillCode->setText(billCode());
-    double linesTotal = 0;
-    if (m_sale.GetEntriesDiscountTotal(true, m_billId, linesTotal)
-        && std::abs(linesTotal - billValue(QStringLiteral("decDiscountTotal")).toDouble()) > 0.01) {
-        showError(QStringLiteral("折后金额合计不正确,请重试."));
+    switch (m_flow->CheckSavedBill(m_billId)) {
+    case SaleBillFlow::SavedCheck::Go:
+        return true;
+    case SaleBillFlow::SavedCheck::ReloadBill:
         LoadBillByID(m_billId);
         m_state = Saved;
-        return false;
-    }
-    switch (m_bill->PaymentGap()) {
-    case SaleCashierRules::PaymentGap::WrongAmount:
-        showError(QStringLiteral("结算金额不正确,请重试."));
-        if (m_bill->RepushesAfterWrongAmount())
-            PushTotalsToPay();
-        return false;
-    case SaleCashierRules::PaymentGap::NoLines:
-        showError(QStringLiteral("不能结算,没有消费明细!"));
-        return false;
-    case SaleCashierRules::PaymentGap::Unpaid:
-        showError(QStringLiteral("账单应收款未结清!"));
+        break;
+    case SaleBillFlow::SavedCheck::PushPayAgain:
+        PushTotalsToPay();
+        break;
+    case SaleBillFlow::SavedCheck::FocusPayInput:
         frm_BillMultiPay1->FocusPayInput();
-        return false;
-    case SaleCashierRules::PaymentGap::None:
+        break;
+    case SaleBillFlow::SavedCheck::Stop:
         break;
     }
-    if (m_sale.GetFlag(SaleSettings::NeedVerifyAfterChangeARMoney)) {
-        const QVariant preferential = billValue(QStringLiteral("decPreferentialMoney"));
-        const bool linesChanged = m_bill->LinesDiscountChanged();
-        const bool preferentialChanged = SaleCashierRules::PreferentialChanged(
-            runFlag(QStringLiteral("NVACARM_2"), false),
-            preferential.isValid() ? std::optional<double>(preferential.toDouble()) : std::nullopt, m_bill->AutoPreferential());
-        if ((linesChanged || preferentialChanged) && !adminCheck(QStringLiteral("验证前台收银时修改折扣或优惠金额")))
-            return false;
-    }
-    if (memberSetting(kVerifyMemberCredit) != 0 && m_bill->Pay().HasMemberCredit()
-        && !adminCheck(QStringLiteral("验证会员挂账")))
-        return false;
-    return true;
+    return false;
 }
 
 // The window's part of the core: the count-card times, the bound card and
@@ -161,19 +77,14 @@ SaleSettlement::Outcome TfrmSaleBill::settleCore()
     log(QStringLiteral("收银结算=6"));
     m_bill->CheckCountCardTimes();
     log(QStringLiteral("收银结算=7"));
-    if (m_bill->Card().cardId > 0 && hasCardRow()
-        && m_bill->CardRow().asInteger(QStringLiteral("ID")) != m_bill->Card().cardId) {
+    if (m_bill->CardRowStale()) {
         DBEh_MemberCardNO->setFocus();
         throw Exception(QStringLiteral("请重新刷卡..."));
     }
-    const bool qrSkips = CashierQRCode::SkipsCardPassword(
-        m_bindSource, runParam(QLatin1String(CashierQRCode::SkipPasswordParam), QStringLiteral("false")));
-    if (m_bill->Pay().BoundCardUsed() && !qrSkips && !CheckCardPassword(false, m_bill->Card().cardId))
+    if (m_flow->AsksCardPassword(m_bindSource) && !CheckCardPassword(false, m_bill->Card().cardId))
         return {};
     log(QStringLiteral("收银结算=8"));
-    const SaleSettlement::Outcome outcome = m_bill->Settle(*m_s.settlement, completesDispatches());
-    for (const QString &warning : outcome.warnings)
-        showError(warning);
+    const SaleSettlement::Outcome outcome = m_flow->Settle(*m_s.settlement, completesDispatches());
     log(QStringLiteral("收银结算=9B"));
     return outcome;
 }
@@ -234,11 +145,7 @@ void TfrmSaleBill::afterSettle(const SaleSettlement::Outcome &outcome)
     log(QStringLiteral("收银结算=12"));
     if (m_sale.GetFlag(SaleSettings::AutoOpenCashdrawerOnAccount))
         mnuCashDrawerClick();
-    if (!outcome.packagesFailure.isEmpty()
-        && MessageService::question(QStringLiteral("账单结算成功，但会员卡充套餐失败（原因：%1），是否立即作废本账单 ?")
-                                        .arg(outcome.packagesFailure),
-                                    MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
-               == MessageService::Answer::Yes) {
+    if (m_flow->VoidAfterPackagesFailure(outcome)) {
         mnuBackOutClick();
         return;
     }
@@ -252,33 +159,8 @@ void TfrmSaleBill::afterSettle(const SaleSettlement::Outcome &outcome)
 
 void TfrmSaleBill::sendNotices()
 {
-    if (!m_s.notices)
-        return;
-    SaleNotices::Settings settings;
-    settings.smsSendMode = m_sale.GetNumber(SaleSettings::AfterAccountSMS_SendMode);
-    settings.weixinOn = runFlag(QStringLiteral("AfterSaleBillSendWeiXin"), false);
-    settings.weixinRemark = runParam(QStringLiteral("WeiXinMsgRemark"), QString());
-    settings.sendSMSLimitMinMoney = runParam(QStringLiteral("SendSaleSMSLimitMinMoney"), QStringLiteral("0")).toDouble();
-    settings.cardCashConsumeSendSMS = runParam(QStringLiteral("CardCashConsumeSendSMS"), QStringLiteral("0")).toInt() != 0;
-    SaleNotices::Bill bill;
-    bill.billId = m_billId;
-    bill.buyerTel = billValue(QStringLiteral("vhrBuyerTel")).toString();
-    bill.buyerName = billValue(QStringLiteral("vhrBuyerName")).toString();
-    bill.buyerCardCode = billValue(QStringLiteral("vhrBuyerCardCode")).toString();
-    bill.accountTime = billValue(QStringLiteral("dtmAccountTime")).toDateTime();
-    bill.guestKind = BuyerType();
-    SaleNotices::Card card;
-    card.cardId = m_bill->Card().cardId;
-    card.memberId = m_bill->Card().memberId;
-    card.saleType = m_bill->Card().saleKind;
-    if (hasCardRow()) {
-        card.memberName = m_bill->CardRow().asString(QStringLiteral("MemberName"));
-        card.mobilePhone = m_bill->CardRow().asString(QStringLiteral("MobilePhone"));
-        card.canSendNotifySMS = m_bill->CardRow().value(QStringLiteral("intCanSendNotifySMS"));
-    }
-    guarded([&] {
-        m_s.notices->AfterSettleNotify(settings, bill, card);
-    });
+    if (m_s.notices)
+        m_flow->SendNotices(*m_s.notices, m_billId, BuyerType());
 }
 
 void TfrmSaleBill::printAfterSettle()
@@ -308,28 +190,7 @@ void TfrmSaleBill::mnuBackOutClick()
     if (m_state == Opened || !hasBillRow() || m_billId <= 0)
         return;
     try {
-        if (billVoided()) {
-            showError(QStringLiteral("单据已作废."));
-            return;
-        }
-        if (m_sale.IsBillAudited(m_billId)) {
-            showError(QStringLiteral("作废失败,单据已审核."));
-            return;
-        }
-        const QDate today = businessDate();
-        if (systemFlag(kOnlyBackOutTodayBill) && billValue(QStringLiteral("dtmFillDate")).toDateTime().date() != today) {
-            showError(QStringLiteral("作废失败,只能作废当天的单据."));
-            return;
-        }
-        QString parentCode;
-        if (m_sale.GetParentBill(m_billId, parentCode) >= 1) {
-            showError(QStringLiteral("作废失败,") + mergedText(parentCode));
-            return;
-        }
-        if (MessageService::question(QStringLiteral("是否确定要作废此单据？"), MessageService::hintCaption(),
-                                     MessageService::Buttons::YesNo, this)
-                != MessageService::Answer::Yes
-            || !adminCheck(QStringLiteral("作废前台收银单据")))
+        if (!m_flow->MayVoid(m_billId, businessDate()))
             return;
         m_bill->Void(*m_s.settlement, completesDispatches());
         LoadBillByID(m_billId);
@@ -354,32 +215,8 @@ void TfrmSaleBill::mnuDelClick()
             LoadBillByID(m_sale.LastBill());
             return;
         }
-        if (billVoided()) {
-            showError(QStringLiteral("不能删除,单据已作废."));
+        if (!m_flow->Delete(m_billId))
             return;
-        }
-        if (billSettled()) {
-            showError(QStringLiteral("不能删除,单据已结算."));
-            return;
-        }
-        if (m_sale.IsBillAudited(m_billId)) {
-            showError(QStringLiteral("不能删除,单据已审核."));
-            return;
-        }
-        QString parentCode;
-        if (m_sale.GetParentBill(m_billId, parentCode) >= 1) {
-            showError(QStringLiteral("不能删除,") + mergedText(parentCode));
-            return;
-        }
-        if (MessageService::question(QStringLiteral("是否确定要删除") + billCode() + QStringLiteral("单据？"),
-                                     MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
-            != MessageService::Answer::Yes)
-            return;
-        if (!m_sale.BackOutBill(m_billId, 2)) {
-            showError(QStringLiteral("单据回滚失败！"));
-            return;
-        }
-        m_sale.DeleteBill();
         MessageService::information(QStringLiteral("单据删除成功！"), MessageService::hintCaption(), this);
         m_state = Idle;
         startListRefresh();

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -95,7 +96,7 @@ protected:
         int ShopID() override { return 10001; }
         int UserID() override { return t.m_userId; }
         QString UserName() override { return t.m_userName; }
-        bool SystemFlag(int) override { return false; }
+        bool SystemFlag(int row) override { return t.systemFlags.contains(row); }
         bool HasRight(const QString &right) override { return t.rights.contains(right); }
         void Log(const QString &text) override { t.log << text; }
         void SecurityLog(const QString &text) override { t.log << text; }
@@ -268,6 +269,8 @@ protected:
 
     QHash<QString, QString> params;
     QHash<int, int> memberSettings;
+    // The system profile switches that are on, by row.
+    QSet<int> systemFlags;
     QStringList rights;
     QStringList adminAsked;
     bool adminAnswer = true;
