@@ -4,7 +4,7 @@
 // leaves the range's old rows until the next rebuild.
 #include "Tdm_BackCalc.h"
 
-#include "EmployeeDayRows.h"
+#include "DayTurnoverRows.h"
 
 #include "core/sys/DbConnection.h"
 
@@ -45,10 +45,10 @@ const Uploadable kUploadable[] = {
      "n.intItemID=r.intKey"},
 };
 
-// Categories 1 and 2 (an employee's figures per item and day, and an
-// employee's day totals) both read every serving row of the day's settled
-// bills: EmployeeDayRows reads them once and sums either table's rows, or
-// both, from there.
+// The three tables of the sale bills (an employee's figures per item and
+// day, an employee's day totals, an item's day totals) are summed from one
+// reading of the day's lines and serving rows (DayTurnoverRows): any of them,
+// or all three.
 //
 // Category 1 takes the serving rows of settled bills and the card-operation
 // commissions mapped to an item. A bill merged into a parent is settled by
@@ -59,6 +59,8 @@ const Uploadable kUploadable[] = {
 // Category 2 takes every serving row of the day's settled bills and every
 // valid card-operation commission, with the counts of bills, deposits and
 // new cards the employee took part in.
+//
+// Category 3 takes every line of the day's settled bills.
 
 // The columns each table's rows give, in order.
 const char *const kEmployeeItemColumns =
@@ -75,31 +77,9 @@ const char *const kEmployeeTotalColumns =
     "intSaleBillCount_F,intSaleBillCount_F_2,intSaleBillCount_M,intSaleBillCount_M_2,intSaveMoneyBillCount,intCreateCardCount,"
     "intUploadMark";
 
-// Category 3: an item's day totals over the lines of the day's settled bills.
-// The lines are summed per kind first (guest sex, counted, picked on a card,
-// designated), each line's look-ups done once; the split into columns then
-// works over those few rows.
-const char *const kItemInsert =
-    "with k as ("
-    " select l.intItemID as item, b.intBuyerSex as sex,"
-    "  exists(select 1 from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID"
-    "   where t.intSaleEntryID=l.intID and pd.intBillID=b.intID and pd.intType=1 and ifnull(t.decTime,0)>0) as counted,"
-    "  exists(select 1 from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID"
-    "   where t.intSaleEntryID=l.intID and pd.intBillID=b.intID and pd.intType=1 and ifnull(t.decTime,0)=0) as pickedOnCard,"
-    "  exists(select 1 from Sale_EntryEmployee e where e.intSaleEntryID=l.intID and ifnull(e.bitIsAssigner,0)<>0) as des,"
-    "  sum(ifnull(l.decAmount,0)) as amt, sum(ifnull(l.decTotal,0)) as total, sum(ifnull(l.decDiscountTotal,0)) as real"
-    " from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID"
-    " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?"
-    " group by item, sex, counted, pickedOnCard, des)"
-    " insert into Item_DayTurnover(dtmDate,intItemID,decAmount,decAmount_Time,decAmount_Specify,decTotalMoney,decRealMoney,"
-    " decAmount_M,decAmount_MS,decAmount_F,decAmount_FS,decTurnover_M,decTurnover_MS,decTurnover_F,decTurnover_FS,intUploadMark)"
-    " select (?/*day*/), item, sum(amt), sum(case when counted then amt else 0 end), sum(case when pickedOnCard then amt else 0 end),"
-    "  sum(total), sum(real),"
-    "  sum(case when sex=2 and not des then amt else 0 end), sum(case when sex=2 and des then amt else 0 end),"
-    "  sum(case when sex=1 and not des then amt else 0 end), sum(case when sex=1 and des then amt else 0 end),"
-    "  sum(case when sex=2 and not des then real else 0 end), sum(case when sex=2 and des then real else 0 end),"
-    "  sum(case when sex=1 and not des then real else 0 end), sum(case when sex=1 and des then real else 0 end), ?"
-    " from k group by item";
+const char *const kItemColumns =
+    "dtmDate,intItemID,decAmount,decAmount_Time,decAmount_Specify,decTotalMoney,decRealMoney,decAmount_M,decAmount_MS,decAmount_F,"
+    "decAmount_FS,decTurnover_M,decTurnover_MS,decTurnover_F,decTurnover_FS,intUploadMark";
 
 // One card's (or every card's) money movements per day: card payments,
 // packages bought, counted settlements, deposits and withdrawals.
@@ -251,24 +231,23 @@ QList<DayRange> mergedChildDays(DbConnection &db, const QString &s, const QStrin
     return days;
 }
 
-// The employee tables' rows of the days (either table or both; null: not
-// asked for), and of the merged child days for the per-item table.
-void readEmployeeRows(DbConnection &db, const QList<DayRange> &days, const QList<DayRange> &mergedDays, const QVariant &itemMark,
-                      const QVariant &totalMark, NewRows *items, NewRows *totals)
+// The new rows of the sale bills' tables asked for (by category, null: not
+// asked for) over the days, and of the merged child days for category 1.
+void readDayRows(DbConnection &db, const QList<DayRange> &days, const QList<DayRange> &mergedDays, NewRows *const byCategory[3],
+                 const QVariant marks[3])
 {
-    const auto read = [&](const DayRange &r, bool wantTotals) {
-        EmployeeDayRows::Read(db, r.start, r.end, r.day, itemMark, totalMark, items ? &items->values : nullptr,
-                              wantTotals && totals ? &totals->values : nullptr);
-    };
-    if (items)
-        items->insert = insertInto(QStringLiteral("Empl_DayItemTurnover"), QString::fromLatin1(kEmployeeItemColumns));
-    if (totals)
-        totals->insert = insertInto(QStringLiteral("Empl_DayTurnoverTotal"), QString::fromLatin1(kEmployeeTotalColumns));
+    const QString tables[3] = {QStringLiteral("Empl_DayItemTurnover"), QStringLiteral("Empl_DayTurnoverTotal"),
+                               QStringLiteral("Item_DayTurnover")};
+    const char *const columns[3] = {kEmployeeItemColumns, kEmployeeTotalColumns, kItemColumns};
+    for (int c = 0; c < 3; ++c)
+        if (byCategory[c])
+            byCategory[c]->insert = insertInto(tables[c], QString::fromLatin1(columns[c]));
+    const auto valuesOf = [&](int c) { return byCategory[c] ? &byCategory[c]->values : nullptr; };
     for (const DayRange &r : days)
-        read(r, true);
-    if (items)
+        DayTurnoverRows::Read(db, r.start, r.end, r.day, {valuesOf(0), valuesOf(1), valuesOf(2), marks[0], marks[1], marks[2]});
+    if (byCategory[0])
         for (const DayRange &r : mergedDays)
-            read(r, false);
+            DayTurnoverRows::Read(db, r.start, r.end, r.day, {valuesOf(0), nullptr, nullptr, marks[0], {}, {}});
 }
 
 // Replaces the table's rows of the ranges by the new rows in one transaction,
@@ -317,10 +296,9 @@ int Tdm_BackCalc::ReadDayFigures(DbConnection &db, const QDateTime &start, const
     const QVariant none;
     int rows = 0;
     for (const DayRange &r : daysOf(start, end)) {
-        QList<QVariantList> items, totals;
-        EmployeeDayRows::Read(db, r.start, r.end, r.day, none, none, &items, &totals);
-        rows += int(items.size() + totals.size());
-        rows += int(db.records(selectOnly(kItemInsert), withDay(kItemInsert, {r.start, r.end, none}, r.day)).size());
+        QList<QVariantList> employeeItems, totals, items;
+        DayTurnoverRows::Read(db, r.start, r.end, r.day, {&employeeItems, &totals, &items, none, none, none});
+        rows += int(employeeItems.size() + totals.size() + items.size());
         rows += int(db.records(selectOnly(kCardInsert), withDay(kCardInsert, {r.start, r.end, r.start, r.end, r.start, r.end, 0, 0}, r.day))
                         .size());
     }
@@ -358,23 +336,13 @@ void Tdm_BackCalc::rebuildUploadables(DbConnection *given, const std::vector<int
     const QList<DayRange> days = daysOf(start, end);
     QList<DayRange> merged;
     try {
-        NewRows *items = nullptr, *totals = nullptr;
-        for (std::size_t i = 0; i < categories.size(); ++i) {
-            if (categories[i] == 1)
-                items = &rows[i];
-            else if (categories[i] == 2)
-                totals = &rows[i];
-            else {
-                QList<QVariantList> runs;
-                for (const DayRange &r : days)
-                    runs.append(withDay(kItemInsert, {r.start, r.end, markOf(3)}, r.day));
-                rows[i] = readNewRows(db, kItemInsert, QStringLiteral("Item_DayTurnover"), runs);
-            }
-        }
-        if (items)
+        NewRows *byCategory[3] = {};
+        for (std::size_t i = 0; i < categories.size(); ++i)
+            byCategory[categories[i] - 1] = &rows[i];
+        if (byCategory[0])
             merged = mergedChildDays(db, s, e);
-        if (items || totals)
-            readEmployeeRows(db, days, merged, markOf(1), markOf(2), items, totals);
+        const QVariant marks[3] = {markOf(1), markOf(2), markOf(3)};
+        readDayRows(db, days, merged, byCategory, marks);
     } catch (...) {
         for (std::size_t i = 0; i < categories.size(); ++i)
             failed(i);

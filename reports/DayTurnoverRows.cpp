@@ -1,4 +1,4 @@
-#include "EmployeeDayRows.h"
+#include "DayTurnoverRows.h"
 
 #include "SqliteSum.h"
 #include "SqliteValue.h"
@@ -21,19 +21,27 @@ namespace {
 
 using V = SqliteValue;
 
-// Every serving row of the day's settled, not voided bills, with its bill,
-// line and item kind, in the order SQLite walks them (the bills by their
+// Every line of the day's not voided, settled bills with each of its serving
+// rows (a line without one comes once, with an empty serving row), its bill
+// and its item's kind, in the order SQLite walks them (the bills by their
 // fill-date index, each bill's lines, each line's serving rows): the order
-// every sum below adds in. `settled` tells a bill merged into a parent by
-// the parent's account time.
-const char *const kServingRows =
+// every sum below adds in. `settled` (12) tells a bill merged into a parent
+// by the parent's account time; 13 is the serving row's own key. For the
+// item table (when the first two values are 1), the line's total and real
+// money and whether it was paid on a count card with times counted (16) or
+// picked without (17), under a payment of its own bill.
+const char *const kLineRows =
     "select b.intID, b.intBuyerSex, (b.intBuyerType in (1,2)), (b.intBuyerType=3), l.intID, l.intItemID,"
     " ifnull(l.decAmount,0), p.intDataType, e.intEmployeeID, ifnull(e.bitIsAssigner,0), ifnull(e.decTurnoverMoney,0),"
     " ifnull(e.decGainMoney,0),"
     " ifnull(case when b.intParentBillID is null then b.dtmAccountTime"
     "  else ifnull((select ifnull(a.dtmAccountTime,'') from Sale_Bill a where a.intID=b.intParentBillID), b.dtmAccountTime)"
-    "  end,'')<>''"
-    " from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
+    "  end,'')<>'', e.intID, ifnull(l.decTotal,0), ifnull(l.decDiscountTotal,0),"
+    " case when ? then exists(select 1 from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID"
+    "  where t.intSaleEntryID=l.intID and pd.intBillID=b.intID and pd.intType=1 and ifnull(t.decTime,0)>0) else 0 end,"
+    " case when ? then exists(select 1 from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID"
+    "  where t.intSaleEntryID=l.intID and pd.intBillID=b.intID and pd.intType=1 and ifnull(t.decTime,0)=0) else 0 end"
+    " from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID left join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
     " left join ProductItem p on p.intID=l.intItemID"
     " where b.dtmFillDate>=? and b.dtmFillDate<? and b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0";
 
@@ -140,47 +148,136 @@ struct Parts
     std::vector<TotalFigures> rows;
 };
 
-void readServingRows(DbConnection &db, const QString &start, const QString &end, bool items, bool totals,
-                     std::map<std::pair<qint64, V>, LineGroup> &lines, std::map<Key<6>, KindGroup> &kinds,
-                     std::map<Key<4>, std::set<qint64>> &billsByKind)
+// ---- per kind of line (the item table) --------------------------------------
+
+// Per item, guest sex, counted, picked on a card and designated: the lines'
+// quantities, totals and real money.
+struct LineKind
 {
-    SqliteCursor rows(db, QString::fromLatin1(kServingRows), {start, end});
+    SqliteSum amt, total, real;
+};
+
+// What one day's walk over the lines gathers for the tables asked for.
+struct Gathered
+{
+    std::map<std::pair<qint64, V>, LineGroup> lines;   // per line and employee
+    std::map<Key<6>, KindGroup> kinds;                 // per employee and kind
+    std::map<Key<4>, std::set<qint64>> billsByKind;     // per employee and guest kind
+    std::map<Key<5>, LineKind> lineKinds;               // per item and kind of line
+};
+
+void gather(DbConnection &db, const QString &start, const QString &end, const DayTurnoverRows::Tables &tables, Gathered &g)
+{
+    const bool employeeItems = tables.employeeItems, totals = tables.employeeTotals, items = tables.items;
+    SqliteCursor rows(db, QString::fromLatin1(kLineRows), {items ? 1 : 0, items ? 1 : 0, start, end});
+    // The line being read, for the item table: a line's rows come together,
+    // and it is designated when any of its serving rows is.
+    qint64 line = 0;
+    bool inLine = false, designated = false;
+    V lineSex, lineItem, lineAmt, lineTotal, lineReal, lineCounted, linePicked;
+    const auto endLine = [&] {
+        if (!inLine)
+            return;
+        LineKind &k = g.lineKinds[{{lineItem, lineSex, lineCounted, linePicked, V::OfInt(designated ? 1 : 0)}}];
+        k.amt.add(lineAmt);
+        k.total.add(lineTotal);
+        k.real.add(lineReal);
+        inLine = false;
+    };
     while (rows.next()) {
+        if (items && (!inLine || rows.int64(4) != line)) {
+            endLine();
+            inLine = true;
+            line = rows.int64(4);
+            designated = false;
+            lineSex = V::Of(rows.value(1));
+            lineItem = V::Of(rows.value(5));
+            lineAmt = V::Of(rows.value(6));
+            lineTotal = V::Of(rows.value(14));
+            lineReal = V::Of(rows.value(15));
+            lineCounted = V::Of(rows.value(16));
+            linePicked = V::Of(rows.value(17));
+        }
+        if (rows.isNull(13))
+            continue;   // a line without serving rows
+        const V asg = V::Of(rows.value(9));
+        if (items && asg.notZero())
+            designated = true;
+        if (!employeeItems && !totals)
+            continue;
         const qint64 bill = rows.int64(0);
         const V sex = V::Of(rows.value(1)), walk = V::Of(rows.value(2)), mem = V::Of(rows.value(3));
-        const V dt = V::Of(rows.value(7)), emp = V::Of(rows.value(8)), asg = V::Of(rows.value(9));
+        const V dt = V::Of(rows.value(7)), emp = V::Of(rows.value(8));
         const V tv = V::Of(rows.value(10)), gain = V::Of(rows.value(11));
-        if (items && rows.int64(12) != 0 && emp.aboveZero()) {
-            auto [at, added] = lines.try_emplace({rows.int64(4), emp});
-            LineGroup &g = at->second;
+        if (employeeItems && rows.int64(12) != 0 && emp.aboveZero()) {
+            auto [at, added] = g.lines.try_emplace({rows.int64(4), emp});
+            LineGroup &l = at->second;
             if (added) {
-                g.bill = bill;
-                g.sex = sex;
-                g.item = V::Of(rows.value(5));
-                g.amt = V::Of(rows.value(6));
-                g.dt = dt;
-                g.maxAsg = asg;
-            } else if (V::Compare(asg, g.maxAsg) > 0) {
-                g.maxAsg = asg;
+                l.bill = bill;
+                l.sex = sex;
+                l.item = V::Of(rows.value(5));
+                l.amt = V::Of(rows.value(6));
+                l.dt = dt;
+                l.maxAsg = asg;
+            } else if (V::Compare(asg, l.maxAsg) > 0) {
+                l.maxAsg = asg;
             }
-            g.tv.add(tv);
-            g.gain.add(gain);
+            l.tv.add(tv);
+            l.gain.add(gain);
         }
         if (totals) {
-            KindGroup &k = kinds[{{emp, V::OfInt(asg.notZero() ? 1 : 0), sex, walk, mem, dt}}];
+            KindGroup &k = g.kinds[{{emp, V::OfInt(asg.notZero() ? 1 : 0), sex, walk, mem, dt}}];
             ++k.n;
             k.tv.add(tv);
             k.gain.add(gain);
-            billsByKind[{{emp, sex, walk, mem}}].insert(bill);
+            g.billsByKind[{{emp, sex, walk, mem}}].insert(bill);
         }
+    }
+    endLine();
+}
+
+// The item table's rows: per item, the kinds of line split into columns.
+void itemRows(const QString &day, const QVariant &mark, const std::map<Key<5>, LineKind> &kinds, QList<QVariantList> &out)
+{
+    for (auto it = kinds.begin(); it != kinds.end();) {
+        const V &item = it->first.v[0];
+        std::array<SqliteSum, 13> sums;
+        for (; it != kinds.end() && it->first.v[0] == item; ++it) {
+            const bool f = it->first.v[1].is(1), m = it->first.v[1].is(2);
+            const bool counted = truth(it->first.v[2]), picked = truth(it->first.v[3]), des = truth(it->first.v[4]);
+            const V amt = it->second.amt.result(), total = it->second.total.result(), real = it->second.real.result();
+            const auto when = [](bool c, const V &v) -> const V & { return c ? v : kZero; };
+            const V *figures[13] = {&amt,
+                                    &when(counted, amt),
+                                    &when(picked, amt),
+                                    &total,
+                                    &real,
+                                    &when(m && !des, amt),
+                                    &when(m && des, amt),
+                                    &when(f && !des, amt),
+                                    &when(f && des, amt),
+                                    &when(m && !des, real),
+                                    &when(m && des, real),
+                                    &when(f && !des, real),
+                                    &when(f && des, real)};
+            for (std::size_t i = 0; i < 13; ++i)
+                sums[i].add(*figures[i]);
+        }
+        QVariantList row;
+        row.reserve(16);
+        row << day << item.toVariant();
+        for (const SqliteSum &sum : sums)
+            row << sum.result().toVariant();
+        row << mark;
+        out.append(std::move(row));
     }
 }
 
-// The per-item table's rows: the sales part summed per item and employee,
+// The employees' per-item table's rows: the sales part summed per item and employee,
 // joined with the card part as a union joins (a card row identical to a
 // sales row is written once), in the union's order.
-void itemRows(DbConnection &db, const QString &start, const QString &end, const QString &day, const QVariant &mark,
-              const std::map<std::pair<qint64, V>, LineGroup> &lines, QList<QVariantList> &out)
+void employeeItemRows(DbConnection &db, const QString &start, const QString &end, const QString &day, const QVariant &mark,
+                      const std::map<std::pair<qint64, V>, LineGroup> &lines, QList<QVariantList> &out)
 {
     // Lines taken in the order of line and employee.
     std::map<Key<4>, ItemGroup> groups;
@@ -265,7 +362,7 @@ void itemRows(DbConnection &db, const QString &start, const QString &end, const 
 // the bill counts per guest kind, the card figures, the deposits and new
 // cards, added up in that order; an employee with neither sales nor card
 // gains gets no row.
-void totalRows(DbConnection &db, const QString &start, const QString &end, const QString &day, const QVariant &mark,
+void employeeTotalRows(DbConnection &db, const QString &start, const QString &end, const QString &day, const QVariant &mark,
                const std::map<Key<6>, KindGroup> &kinds, const std::map<Key<4>, std::set<qint64>> &billsByKind,
                QList<QVariantList> &out)
 {
@@ -355,19 +452,18 @@ void totalRows(DbConnection &db, const QString &start, const QString &end, const
 
 } // namespace
 
-void EmployeeDayRows::Read(DbConnection &db, const QString &start, const QString &end, const QString &day, const QVariant &itemMark,
-                           const QVariant &totalMark, QList<QVariantList> *items, QList<QVariantList> *totals)
+void DayTurnoverRows::Read(DbConnection &db, const QString &start, const QString &end, const QString &day, const Tables &tables)
 {
-    if (!items && !totals)
+    if (!tables.employeeItems && !tables.employeeTotals && !tables.items)
         return;
-    std::map<std::pair<qint64, V>, LineGroup> lines;
-    std::map<Key<6>, KindGroup> kinds;
-    std::map<Key<4>, std::set<qint64>> billsByKind;
-    readServingRows(db, start, end, items != nullptr, totals != nullptr, lines, kinds, billsByKind);
-    if (items)
-        itemRows(db, start, end, day, itemMark, lines, *items);
-    if (totals)
-        totalRows(db, start, end, day, totalMark, kinds, billsByKind, *totals);
+    Gathered g;
+    gather(db, start, end, tables, g);
+    if (tables.employeeItems)
+        employeeItemRows(db, start, end, day, tables.employeeItemMark, g.lines, *tables.employeeItems);
+    if (tables.employeeTotals)
+        employeeTotalRows(db, start, end, day, tables.employeeTotalMark, g.kinds, g.billsByKind, *tables.employeeTotals);
+    if (tables.items)
+        itemRows(day, tables.itemMark, g.lineKinds, *tables.items);
 }
 
 } // namespace quellix

@@ -1,12 +1,12 @@
-// The employee day tables are summed in C++ (EmployeeDayRows) instead of by
-// one statement that grouped every serving row several times. Every sum must
+// The day tables of the sale bills are summed in C++ (DayTurnoverRows)
+// instead of by statements that grouped every serving row several times. Every sum must
 // still give the statement's bits: SqliteSum is held to the linked SQLite's
 // own sum(), SqliteValue to its order, and the rows of a few days of random
 // bills to the rows the statement gave, value for value, type for type and
 // row for row.
 #include "BackCalcFixture.h"
 
-#include "reports/EmployeeDayRows.h"
+#include "reports/DayTurnoverRows.h"
 #include "reports/SqliteSum.h"
 #include "reports/SqliteValue.h"
 
@@ -21,8 +21,9 @@
 namespace quellix::test {
 namespace {
 
-// The statement the two employee tables were rebuilt with before, run a day
-// at a time: tag 1 rows are Empl_DayItemTurnover's, tag 2 Empl_DayTurnoverTotal's.
+// The statements the three tables were rebuilt with before, run a day at a
+// time: tag 1 rows are Empl_DayItemTurnover's, tag 2 Empl_DayTurnoverTotal's;
+// the second statement's are Item_DayTurnover's (after its insert clause).
 const char *const kStatement =
     "with s as materialized ("
     " select b.intID as bill, b.intBuyerSex as sex, (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem,"
@@ -119,6 +120,28 @@ const char *const kStatement =
     " from figures where ?<>0 group by emp, dtmDate having max(sale)=1";
 
 
+const char *const kItemStatement =
+    "with k as ("
+    " select l.intItemID as item, b.intBuyerSex as sex,"
+    "  exists(select 1 from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID"
+    "   where t.intSaleEntryID=l.intID and pd.intBillID=b.intID and pd.intType=1 and ifnull(t.decTime,0)>0) as counted,"
+    "  exists(select 1 from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID"
+    "   where t.intSaleEntryID=l.intID and pd.intBillID=b.intID and pd.intType=1 and ifnull(t.decTime,0)=0) as pickedOnCard,"
+    "  exists(select 1 from Sale_EntryEmployee e where e.intSaleEntryID=l.intID and ifnull(e.bitIsAssigner,0)<>0) as des,"
+    "  sum(ifnull(l.decAmount,0)) as amt, sum(ifnull(l.decTotal,0)) as total, sum(ifnull(l.decDiscountTotal,0)) as real"
+    " from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID"
+    " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?"
+    " group by item, sex, counted, pickedOnCard, des)"
+    " insert into Item_DayTurnover(dtmDate,intItemID,decAmount,decAmount_Time,decAmount_Specify,decTotalMoney,decRealMoney,"
+    " decAmount_M,decAmount_MS,decAmount_F,decAmount_FS,decTurnover_M,decTurnover_MS,decTurnover_F,decTurnover_FS,intUploadMark)"
+    " select (?/*day*/), item, sum(amt), sum(case when counted then amt else 0 end), sum(case when pickedOnCard then amt else 0 end),"
+    "  sum(total), sum(real),"
+    "  sum(case when sex=2 and not des then amt else 0 end), sum(case when sex=2 and des then amt else 0 end),"
+    "  sum(case when sex=1 and not des then amt else 0 end), sum(case when sex=1 and des then amt else 0 end),"
+    "  sum(case when sex=2 and not des then real else 0 end), sum(case when sex=2 and des then real else 0 end),"
+    "  sum(case when sex=1 and not des then real else 0 end), sum(case when sex=1 and des then real else 0 end), ?"
+    " from k group by item";
+
 // A value with its type, reals to the last bit.
 std::string shown(const QVariant &v)
 {
@@ -139,7 +162,7 @@ std::string shown(const QVariantList &row)
     return out + '\n';
 }
 
-class BackCalcEmployeeSumsTest : public BackCalcTest
+class BackCalcDayRowsTest : public BackCalcTest
 {
 protected:
     std::mt19937 m_random{20260302};
@@ -210,20 +233,19 @@ protected:
     }
 
     // The statement's values for one day, as the rebuild bound them.
-    static QVariantList values(const QString &s, const QString &e, const QString &day, const QVariant &mark, bool items, bool totals)
+    static QVariantList values(const char *statement, const QVariantList &given, const QString &day)
     {
-        const QVariantList given{s, e, s, e, s, e, s, e, s, e, s, e, mark, items ? 1 : 0, mark, items ? 1 : 0, mark, totals ? 1 : 0};
         QVariantList all;
         qsizetype next = 0;
         const QLatin1String marker("/*day*/");
-        for (const char *c = kStatement; *c; ++c)
+        for (const char *c = statement; *c; ++c)
             if (*c == '?')
                 all.append(QLatin1String(c + 1, marker.size()) == marker ? QVariant(day) : given.value(next++));
         return all;
     }
 };
 
-TEST_F(BackCalcEmployeeSumsTest, TheSumAddsAsTheLinkedSqliteDoes)
+TEST_F(BackCalcDayRowsTest, TheSumAddsAsTheLinkedSqliteDoes)
 {
     // Groups of integers and reals of every size, inserted in a shuffled
     // order of groups: the statement's per-group sum and a GROUP BY (whose
@@ -260,7 +282,7 @@ TEST_F(BackCalcEmployeeSumsTest, TheSumAddsAsTheLinkedSqliteDoes)
     EXPECT_EQ(checked, 400);
 }
 
-TEST_F(BackCalcEmployeeSumsTest, ValuesOrderAsSqliteOrdersThem)
+TEST_F(BackCalcDayRowsTest, ValuesOrderAsSqliteOrdersThem)
 {
     db().exec(QStringLiteral("create temp table t(v)"));
     const QVariantList values{QVariant(), qlonglong(3), 2.5, 3.0, qlonglong(-1), QStringLiteral("b"), QStringLiteral("a"),
@@ -280,44 +302,55 @@ TEST_F(BackCalcEmployeeSumsTest, ValuesOrderAsSqliteOrdersThem)
     EXPECT_EQ(got, expected);
 }
 
-// Each day's rows, both tables together and each alone, as the statement
-// gave them.
-TEST_F(BackCalcEmployeeSumsTest, TheRowsAreTheStatementsToTheLastBit)
+// Each day's rows, the three tables together and each alone, as the
+// statements gave them.
+TEST_F(BackCalcDayRowsTest, TheRowsAreTheStatementsToTheLastBit)
 {
     fill();
-    int items = 0, totals = 0;
+    int counts[3] = {};
     for (int day = -1; day <= 1; ++day) {
         const QString s = kDay.addDays(day).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
         const QString e = kDay.addDays(day + 1).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
         const QVariant mark = day == 0 ? QVariant(0) : QVariant();
-        std::string expectedItems, expectedTotals;
-        for (const QSqlRecord &r : db().records(QString::fromUtf8(kStatement), values(s, e, s, mark, true, true))) {
+        std::string expected[3];
+        const QVariantList given{s, e, s, e, s, e, s, e, s, e, s, e, mark, 1, mark, 1, mark, 1};
+        for (const QSqlRecord &r : db().records(QString::fromUtf8(kStatement), values(kStatement, given, s))) {
             QVariantList row;
-            const bool item = r.value(0).toInt() == 1;
-            for (int i = 1; i <= (item ? 24 : 36); ++i)
+            const int table = r.value(0).toInt() == 1 ? 0 : 1;
+            for (int i = 1; i <= (table == 0 ? 24 : 36); ++i)
                 row << (r.isNull(i) ? QVariant() : r.value(i));
-            (item ? expectedItems : expectedTotals) += shown(row);
-            ++(item ? items : totals);
+            expected[table] += shown(row);
+            ++counts[table];
         }
-        QList<QVariantList> both[2], alone[2];
-        EmployeeDayRows::Read(db(), s, e, s, mark, mark, &both[0], &both[1]);
-        EmployeeDayRows::Read(db(), s, e, s, mark, mark, &alone[0], nullptr);
-        EmployeeDayRows::Read(db(), s, e, s, mark, mark, nullptr, &alone[1]);
-        std::string got[4];
-        for (int t = 0; t < 2; ++t) {
-            for (const QVariantList &row : both[t])
-                got[t] += shown(row);
+        QString items = QString::fromUtf8(kItemStatement);
+        items = items.left(items.indexOf(QLatin1String(" insert into "))) +
+            items.mid(items.indexOf(QLatin1String(") select "), items.indexOf(QLatin1String(" insert into "))) + 1);
+        for (const QSqlRecord &r : db().records(items, values(kItemStatement, {s, e, mark}, s))) {
+            QVariantList row;
+            for (int i = 0; i < r.count(); ++i)
+                row << (r.isNull(i) ? QVariant() : r.value(i));
+            expected[2] += shown(row);
+            ++counts[2];
+        }
+        QList<QVariantList> all[3], alone[3];
+        DayTurnoverRows::Read(db(), s, e, s, {&all[0], &all[1], &all[2], mark, mark, mark});
+        DayTurnoverRows::Read(db(), s, e, s, {&alone[0], nullptr, nullptr, mark, {}, {}});
+        DayTurnoverRows::Read(db(), s, e, s, {nullptr, &alone[1], nullptr, {}, mark, {}});
+        DayTurnoverRows::Read(db(), s, e, s, {nullptr, nullptr, &alone[2], {}, {}, mark});
+        for (int t = 0; t < 3; ++t) {
+            std::string together, apart;
+            for (const QVariantList &row : all[t])
+                together += shown(row);
             for (const QVariantList &row : alone[t])
-                got[t + 2] += shown(row);
+                apart += shown(row);
+            EXPECT_EQ(together, expected[t]) << "table " << t << ", day " << day;
+            EXPECT_EQ(apart, expected[t]) << "table " << t << " alone, day " << day;
         }
-        EXPECT_EQ(got[0], expectedItems) << "day " << day;
-        EXPECT_EQ(got[1], expectedTotals) << "day " << day;
-        EXPECT_EQ(got[2], expectedItems) << "day " << day;
-        EXPECT_EQ(got[3], expectedTotals) << "day " << day;
     }
     // Enough rows that a sum added in another order would show.
-    EXPECT_GT(items, 30);
-    EXPECT_GT(totals, 10);
+    EXPECT_GT(counts[0], 30);
+    EXPECT_GT(counts[1], 10);
+    EXPECT_GT(counts[2], 6);
 }
 
 } // namespace
