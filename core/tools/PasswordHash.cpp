@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace quellix {
@@ -19,7 +20,11 @@ void ensureSodium()
     });
 }
 
+std::atomic<bool> g_cheap{false};
+
 } // namespace
+
+void PasswordHash::UseCheapCostForTests() { g_cheap = true; }
 
 QString PasswordHash::Make(const QString &text)
 {
@@ -27,9 +32,11 @@ QString PasswordHash::Make(const QString &text)
         return {};
     ensureSodium();
     const QByteArray bytes = text.toUtf8();
+    const bool cheap = g_cheap;
+    const unsigned long long ops = cheap ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const std::size_t memory = cheap ? std::size_t(crypto_pwhash_MEMLIMIT_MIN) : crypto_pwhash_MEMLIMIT_INTERACTIVE;
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()), ops, memory) != 0)
         throw Exception(QStringLiteral("密码加密失败：内存不足"));
     return QString::fromLatin1(out);
 }

@@ -18,6 +18,12 @@ public:
     static bool IsHash(const QString &stored);
     // False for an empty text.
     static bool Matches(const QString &hash, const QString &text);
+
+    // The test programs make thousands of passwords; at the interactive cost
+    // each one takes 64 MiB and a tenth of a second, which made the password
+    // tests most of the suite's time. A hash keeps its own cost, so checks
+    // read it back alike. Never called by the program.
+    static void UseCheapCostForTests();
 };
 
 } // namespace quellix

@@ -1,6 +1,7 @@
 #include "TestHome.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/PasswordHash.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -53,6 +54,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     g_home = &home;
     qputenv("QUELLIX_HOME", home.path().toLocal8Bit());
+    quellix::PasswordHash::UseCheapCostForTests();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new AbandonedTransactionCheck);
