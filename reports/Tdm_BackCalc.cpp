@@ -336,6 +336,18 @@ QString failTextOf(int type)
     }
 }
 
+// The category (1 to 3) of the sale bills' table a task type rebuilds, 0 for
+// the others.
+int saleTableOf(int type)
+{
+    switch (type) {
+    case IBackCalcQueue::EmployeeItemTurnover: return 1;
+    case IBackCalcQueue::EmployeeTurnoverTotal: return 2;
+    case IBackCalcQueue::ItemTurnover: return 3;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 void Tdm_BackCalc::runTask(const Task &t)
@@ -368,27 +380,31 @@ void Tdm_BackCalc::runTask(const Task &t)
     }
 }
 
-void Tdm_BackCalc::runEmployeeTasks(const Task &first, const Task &second)
+void Tdm_BackCalc::runSaleTasks(const std::vector<Task> &tasks)
 {
-    // Index 0: the per-item table (category 1), 1: the totals (category 2).
-    std::vector<std::exception_ptr> failures(2);
+    std::vector<int> categories;
+    for (const Task &t : tasks)
+        categories.push_back(saleTableOf(t.type));
+    std::sort(categories.begin(), categories.end());
+    std::vector<std::exception_ptr> failures(categories.size());
     try {
-        rebuildUploadables(nullptr, {1, 2}, first.start, first.end, &failures);
+        rebuildUploadables(nullptr, categories, tasks.front().start, tasks.front().end, &failures);
     } catch (...) {
-        // No connection: both tasks failed alike.
-        failures = {std::current_exception(), std::current_exception()};
+        // No connection: every task failed alike.
+        std::fill(failures.begin(), failures.end(), std::current_exception());
     }
-    for (const Task *t : {&first, &second}) {
-        const std::exception_ptr &failure = failures[t->type == EmployeeItemTurnover ? 0 : 1];
+    for (const Task &t : tasks) {
+        const auto at = std::find(categories.begin(), categories.end(), saleTableOf(t.type)) - categories.begin();
+        const std::exception_ptr &failure = failures[std::size_t(at)];
         if (!failure)
             continue;
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception &e) {
-            log(failTextOf(t->type).arg(QString::fromUtf8(e.what())));
+            log(failTextOf(t.type).arg(QString::fromUtf8(e.what())));
         } catch (...) {
             // The edge of the queue's thread for one task: the next task follows.
-            log(failTextOf(t->type).arg(FailureLog::CurrentText()));
+            log(failTextOf(t.type).arg(FailureLog::CurrentText()));
         }
     }
 }
@@ -433,27 +449,30 @@ void Tdm_BackCalc::RunDueTasks(int pass)
                 ++i;
                 continue;
             }
-            // The employee totals and the per-item table of one range read the
-            // same serving rows: when both are queued and due, they are rebuilt
-            // together from one reading, and both tasks are finished here.
-            std::size_t partner = m_queue.size();
-            if (t.type == EmployeeTurnoverTotal || t.type == EmployeeItemTurnover) {
-                const int other = t.type == EmployeeTurnoverTotal ? EmployeeItemTurnover : EmployeeTurnoverTotal;
-                for (std::size_t j = i + 1; j < m_queue.size() && partner == m_queue.size(); ++j) {
+            // The employee totals, the employees' per-item table and the item
+            // table of one range read the same lines: the ones queued and due
+            // are rebuilt together from one reading, and finished here.
+            std::vector<std::size_t> together{i};
+            if (saleTableOf(t.type) != 0)
+                for (std::size_t j = i + 1; j < m_queue.size(); ++j) {
                     const Task &o = m_queue[j];
-                    if (o.type == other && o.start == t.start && o.end == t.end && (pass == 2 || now() > o.refTime))
-                        partner = j;
+                    const bool taken = std::any_of(together.begin(), together.end(), [&](std::size_t k) {
+                        return m_queue[k].type == o.type;
+                    });
+                    if (saleTableOf(o.type) != 0 && !taken && o.start == t.start && o.end == t.end
+                        && (pass == 2 || now() > o.refTime))
+                        together.push_back(j);
                 }
-            }
-            std::vector<Task> done{t};
-            if (partner < m_queue.size()) {
-                done.push_back(m_queue[partner]);
-                runEmployeeTasks(t, done.back());
-                m_queue.erase(m_queue.begin() + qsizetype(partner));
-            } else {
+            std::vector<Task> done;
+            for (std::size_t k : together)
+                done.push_back(m_queue[k]);
+            if (done.size() > 1)
+                runSaleTasks(done);
+            else
                 runTask(t);
-            }
-            m_queue.erase(m_queue.begin() + qsizetype(i));
+            // From the back, so the indices still to erase stay valid.
+            for (auto k = together.rbegin(); k != together.rend(); ++k)
+                m_queue.erase(m_queue.begin() + qsizetype(*k));
             for (const Task &d : done) {
                 log(QStringLiteral("后台计算完成 ID:%1 Type: %2 SDate: %3 EDate: %4 Data: %5")
                         .arg(d.recId)

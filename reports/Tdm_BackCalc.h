@@ -180,14 +180,14 @@ private:
     void uploadWorker(std::stop_token stop);
     bool sleepFor(std::stop_token stop, int msec);
     // Deletes and rewrites the range of uploadable tables (categories 1 to 3,
-    // ascending), each in its own transaction; categories 1 and 2 together
-    // read the serving rows once. A failure goes to the caller, or, when
+    // ascending), each in its own transaction, read from one walk over the
+    // range's lines. A failure goes to the caller, or, when
     // `failures` is given, is kept there by category and the others go on.
     void rebuildUploadables(DbConnection *db, const std::vector<int> &categories, const QDateTime &start, const QDateTime &end,
                             std::vector<std::exception_ptr> *failures = nullptr);
-    // An employee-total task and an employee-item task of the same range,
-    // run as one rebuild of both tables.
-    void runEmployeeTasks(const Task &first, const Task &second);
+    // Tasks of the same range for different sale bills' tables, run as one
+    // rebuild of their tables.
+    void runSaleTasks(const std::vector<Task> &tasks);
     void handOverTable(DbConnection &db, int table);
     bool isConfirmed(DbConnection &db, int type, int detailId);
 

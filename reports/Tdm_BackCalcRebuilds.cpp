@@ -4,6 +4,8 @@
 // leaves the range's old rows until the next rebuild.
 #include "Tdm_BackCalc.h"
 
+#include "DayTurnoverRows.h"
+
 #include "core/sys/DbConnection.h"
 
 #include <algorithm>
@@ -43,12 +45,10 @@ const Uploadable kUploadable[] = {
      "n.intItemID=r.intKey"},
 };
 
-// Categories 1 and 2 (an employee's figures per item and day, and an
-// employee's day totals) both read every serving row of the day's settled
-// bills: the rows are read once into `s`, in the order of the bills' dates,
-// and each table's figures are summed from there in that same order. One run
-// gives the rows of either table or of both (the two switches below), tagged
-// 1 or 2; a table not asked for is not computed.
+// The three tables of the sale bills (an employee's figures per item and
+// day, an employee's day totals, an item's day totals) are summed from one
+// reading of the day's lines and serving rows (DayTurnoverRows): any of them,
+// or all three.
 //
 // Category 1 takes the serving rows of settled bills and the card-operation
 // commissions mapped to an item. A bill merged into a parent is settled by
@@ -59,108 +59,8 @@ const Uploadable kUploadable[] = {
 // Category 2 takes every serving row of the day's settled bills and every
 // valid card-operation commission, with the counts of bills, deposits and
 // new cards the employee took part in.
-const char *const kEmployeeDays =
-    "with s as materialized ("
-    " select b.intID as bill, b.intBuyerSex as sex, (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem,"
-    "  l.intID as line, l.intItemID as item, ifnull(l.decAmount,0) as amt, p.intDataType as dt, e.intEmployeeID as emp,"
-    "  ifnull(e.bitIsAssigner,0) as asg, ifnull(e.decTurnoverMoney,0) as tv, ifnull(e.decGainMoney,0) as gain,"
-    "  ifnull(case when b.intParentBillID is null then b.dtmAccountTime"
-    "   else ifnull((select ifnull(a.dtmAccountTime,'') from Sale_Bill a where a.intID=b.intParentBillID), b.dtmAccountTime)"
-    "   end,'')<>'' as settled"
-    " from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
-    " left join ProductItem p on p.intID=l.intItemID"
-    " where b.dtmFillDate>=? and b.dtmFillDate<? and b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0),"
-    // Category 1: per line and employee, then one row per day, item,
-    // employee, guest sex and designation with the number of bills in it:
-    // the final split then works over a few rows instead of every bill's.
-    " lines as ("
-    " select bill, sex, (?/*day*/) as d, item, emp, max(asg)<>0 as des, sum(tv) as tv, sum(gain) as gain, amt, dt"
-    " from s where settled and emp>0 group by line, emp),"
-    " grp as ("
-    " select emp, item, d as dtmDate, sex, dt, des, count(distinct bill) as n, sum(tv) as tv, sum(gain) as gain, sum(amt) as amt"
-    " from lines group by d, item, emp, sex, des),"
-    " ops as ("
-    " select intID, dtmBillDate as d from Card_OperateRecords where dtmBillDate>=? and dtmBillDate<?"
-    " union all"
-    " select intID, dtmTime from Card_OperateRecords where ifnull(dtmBillDate,'')='' and dtmTime>=? and dtmTime<?),"
-    " card as ("
-    " select g.intEmployeeID as emp, g.intMapItemID as item, (?/*day*/) as dtmDate, count(*) as n,"
-    "  sum(ifnull(g.decGainMoney,0)) as gain, sum(ifnull(g.decTurnoverMoney,ifnull(g.decAmount,0))) as tv"
-    " from ops o join Member_CardOperateGainDetails g on g.intCORID=o.intID"
-    " where g.bitValid<>0 and ifnull(g.intMapItemID,0)>0"
-    " group by dtmDate, g.intMapItemID, g.intEmployeeID),"
-    // Category 2: the serving rows counted and summed per kind (designation,
-    // guest sex and kind, item kind): the split into columns then works over
-    // a few rows per employee instead of every serving row.
-    " k as ("
-    " select emp, (?/*day*/) as dtmDate, asg<>0 as des, sex, walk, mem, dt, count(*) as n, sum(tv) as tv, sum(gain) as gain"
-    " from s group by emp, des, sex, walk, mem, dt),"
-    " figures as ("
-    " select emp, dtmDate, 1 as sale,"
-    "  sum(case when des and sex=1 and walk then n else 0 end) c1, sum(case when des and sex=1 and mem then n else 0 end) c2,"
-    "  sum(case when des and sex=2 and walk then n else 0 end) c3, sum(case when des and sex=2 and mem then n else 0 end) c4,"
-    "  sum(case when not des and sex=1 and walk then n else 0 end) c5, sum(case when not des and sex=1 and mem then n else 0 end) c6,"
-    "  sum(case when not des and sex=2 and walk then n else 0 end) c7, sum(case when not des and sex=2 and mem then n else 0 end) c8,"
-    "  sum(case when walk and dt=0 then tv else 0 end) t1, sum(case when mem and dt=0 then tv else 0 end) t2,"
-    "  sum(case when walk and dt=1 then tv else 0 end) t3, sum(case when mem and dt=1 then tv else 0 end) t4,"
-    "  0 as cg, 0 as nc, 0 as oc,"
-    "  sum(case when des and sex=1 and walk then tv else 0 end) s1, sum(case when des and sex=1 and mem then tv else 0 end) s2,"
-    "  sum(case when des and sex=2 and walk then tv else 0 end) s3, sum(case when des and sex=2 and mem then tv else 0 end) s4,"
-    "  sum(case when not des and sex=1 and walk then tv else 0 end) s5, sum(case when not des and sex=1 and mem then tv else 0 end) s6,"
-    "  sum(case when not des and sex=2 and walk then tv else 0 end) s7, sum(case when not des and sex=2 and mem then tv else 0 end) s8,"
-    "  sum(case when walk and dt=0 then gain else 0 end) g1, sum(case when mem and dt=0 then gain else 0 end) g2,"
-    "  sum(case when walk and dt=1 then gain else 0 end) g3, sum(case when mem and dt=1 then gain else 0 end) g4,"
-    "  0 b1, 0 b2, 0 b3, 0 b4, 0 as dn, 0 as cn"
-    " from k group by emp, dtmDate"
-    " union all"
-    " select emp, dtmDate, 0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0, 0,0,0,0,0,0,0,0, 0,0,0,0,"
-    "  sum(case when sex=1 and walk then nb else 0 end), sum(case when sex=1 and mem then nb else 0 end),"
-    "  sum(case when sex=2 and walk then nb else 0 end), sum(case when sex=2 and mem then nb else 0 end), 0, 0"
-    " from (select emp, (?/*day*/) as dtmDate, sex, walk, mem, count(distinct bill) as nb from s group by emp, sex, walk, mem)"
-    " group by emp, dtmDate"
-    " union all"
-    " select g.intEmployeeID, (?/*day*/), 1, 0,0,0,0,0,0,0,0, 0,0,0,0,"
-    "  sum(ifnull(g.decGainMoney,0)), sum(case when r.intType=1 then ifnull(g.decTurnoverMoney,0) else 0 end),"
-    "  sum(case when r.intType=2 then ifnull(g.decTurnoverMoney,0) else 0 end),"
-    "  0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0,0, 0, 0"
-    " from Card_OperateRecords r join Member_CardOperateGainDetails g on g.intCORID=r.intID"
-    " where g.bitValid<>0 and r.dtmBillDate>=? and r.dtmBillDate<?"
-    " group by g.intEmployeeID, (?/*day*/)"
-    " union all"
-    " select g.intEmployeeID, (?/*day*/), 0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0,0,"
-    "  count(distinct m.intID), 0"
-    // Walked from the day's deposits: the planner would otherwise scan every
-    // commission row ever written.
-    " from SaveMoneyBill m cross join Card_OperateRecords r on r.intBillID=m.intID"
-    " cross join Member_CardOperateGainDetails g on g.intCORID=r.intID"
-    " where m.dtmBillDate>=? and m.dtmBillDate<? group by g.intEmployeeID, (?/*day*/)"
-    " union all"
-    " select g.intEmployeeID, (?/*day*/), 0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0,0,"
-    "  0, count(distinct r.intID)"
-    " from Member_CardOperateGainDetails g join Card_OperateRecords r on r.intID=g.intCORID"
-    " where r.intType=1 and r.dtmBillDate>=? and r.dtmBillDate<? group by g.intEmployeeID, (?/*day*/))"
-    " select 1, emp, item, dtmDate,"
-    "  sum(case when sex=2 and des=0 then n else 0 end), sum(case when sex=2 and des=0 then amt else 0 end),"
-    "  sum(case when sex=2 and des<>0 then n else 0 end), sum(case when sex=2 and des<>0 then amt else 0 end),"
-    "  sum(case when sex=1 and des=0 then n else 0 end), sum(case when sex=1 and des=0 then amt else 0 end),"
-    "  sum(case when sex=1 and des<>0 then n else 0 end), sum(case when sex=1 and des<>0 then amt else 0 end),"
-    "  sum(case when sex=2 and des=0 then tv else 0 end), sum(case when sex=2 and des<>0 then tv else 0 end),"
-    "  sum(case when sex=1 and des=0 then tv else 0 end), sum(case when sex=1 and des<>0 then tv else 0 end),"
-    "  sum(case when dt=0 and des=0 then tv else 0 end), sum(case when dt=0 and des<>0 then tv else 0 end),"
-    "  sum(case when dt=1 and des=0 then tv else 0 end), sum(case when dt=1 and des<>0 then tv else 0 end),"
-    "  sum(case when dt=0 and des=0 then gain else 0 end), sum(case when dt=0 and des<>0 then gain else 0 end),"
-    "  sum(case when dt=1 and des=0 then gain else 0 end), sum(case when dt=1 and des<>0 then gain else 0 end), ?,"
-    "  null,null,null,null,null,null,null,null,null,null,null,null"
-    " from grp where ?<>0 group by dtmDate, item, emp"
-    " union"
-    " select 1, emp, item, dtmDate, n, n, 0, 0, 0, 0, 0, 0, tv, 0, 0, 0, tv, 0, 0, 0, gain, 0, 0, 0, ?,"
-    "  null,null,null,null,null,null,null,null,null,null,null,null from card where ?<>0"
-    " union all"
-    " select 2, emp, dtmDate, sum(c1), sum(c2), sum(c3), sum(c4), sum(c5), sum(c6), sum(c7), sum(c8),"
-    "  sum(t1), sum(t2), sum(t3), sum(t4), sum(cg), sum(nc), sum(oc),"
-    "  sum(s1), sum(s2), sum(s3), sum(s4), sum(s5), sum(s6), sum(s7), sum(s8), sum(g1), sum(g2), sum(g3), sum(g4),"
-    "  sum(b1), sum(b2), sum(b3), sum(b4), sum(dn), sum(cn), ?"
-    " from figures where ?<>0 group by emp, dtmDate having max(sale)=1";
+//
+// Category 3 takes every line of the day's settled bills.
 
 // The columns each table's rows give, in order.
 const char *const kEmployeeItemColumns =
@@ -176,33 +76,10 @@ const char *const kEmployeeTotalColumns =
     "decNSpecifyTurnover_M_2,decItemGainMoney_SItem,decItemGainMoney_SItem_2,decItemGainMoney_PItem,decItemGainMoney_PItem_2,"
     "intSaleBillCount_F,intSaleBillCount_F_2,intSaleBillCount_M,intSaleBillCount_M_2,intSaveMoneyBillCount,intCreateCardCount,"
     "intUploadMark";
-constexpr int kEmployeeItemColumnCount = 24, kEmployeeTotalColumnCount = 36;
 
-// Category 3: an item's day totals over the lines of the day's settled bills.
-// The lines are summed per kind first (guest sex, counted, picked on a card,
-// designated), each line's look-ups done once; the split into columns then
-// works over those few rows.
-const char *const kItemInsert =
-    "with k as ("
-    " select l.intItemID as item, b.intBuyerSex as sex,"
-    "  exists(select 1 from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID"
-    "   where t.intSaleEntryID=l.intID and pd.intBillID=b.intID and pd.intType=1 and ifnull(t.decTime,0)>0) as counted,"
-    "  exists(select 1 from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID"
-    "   where t.intSaleEntryID=l.intID and pd.intBillID=b.intID and pd.intType=1 and ifnull(t.decTime,0)=0) as pickedOnCard,"
-    "  exists(select 1 from Sale_EntryEmployee e where e.intSaleEntryID=l.intID and ifnull(e.bitIsAssigner,0)<>0) as des,"
-    "  sum(ifnull(l.decAmount,0)) as amt, sum(ifnull(l.decTotal,0)) as total, sum(ifnull(l.decDiscountTotal,0)) as real"
-    " from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID"
-    " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?"
-    " group by item, sex, counted, pickedOnCard, des)"
-    " insert into Item_DayTurnover(dtmDate,intItemID,decAmount,decAmount_Time,decAmount_Specify,decTotalMoney,decRealMoney,"
-    " decAmount_M,decAmount_MS,decAmount_F,decAmount_FS,decTurnover_M,decTurnover_MS,decTurnover_F,decTurnover_FS,intUploadMark)"
-    " select (?/*day*/), item, sum(amt), sum(case when counted then amt else 0 end), sum(case when pickedOnCard then amt else 0 end),"
-    "  sum(total), sum(real),"
-    "  sum(case when sex=2 and not des then amt else 0 end), sum(case when sex=2 and des then amt else 0 end),"
-    "  sum(case when sex=1 and not des then amt else 0 end), sum(case when sex=1 and des then amt else 0 end),"
-    "  sum(case when sex=2 and not des then real else 0 end), sum(case when sex=2 and des then real else 0 end),"
-    "  sum(case when sex=1 and not des then real else 0 end), sum(case when sex=1 and des then real else 0 end), ?"
-    " from k group by item";
+const char *const kItemColumns =
+    "dtmDate,intItemID,decAmount,decAmount_Time,decAmount_Specify,decTotalMoney,decRealMoney,decAmount_M,decAmount_MS,decAmount_F,"
+    "decAmount_FS,decTurnover_M,decTurnover_MS,decTurnover_F,decTurnover_FS,intUploadMark";
 
 // One card's (or every card's) money movements per day: card payments,
 // packages bought, counted settlements, deposits and withdrawals.
@@ -354,39 +231,23 @@ QList<DayRange> mergedChildDays(DbConnection &db, const QString &s, const QStrin
     return days;
 }
 
-// The values of one day's run of the employee statement, with the upload
-// marks of the two tables and which of them are asked for.
-QVariantList employeeValues(const DayRange &r, const QVariant &itemMark, const QVariant &totalMark, bool items, bool totals)
+// The new rows of the sale bills' tables asked for (by category, null: not
+// asked for) over the days, and of the merged child days for category 1.
+void readDayRows(DbConnection &db, const QList<DayRange> &days, const QList<DayRange> &mergedDays, NewRows *const byCategory[3],
+                 const QVariant marks[3])
 {
-    const QString &s = r.start, &e = r.end;
-    return withDay(kEmployeeDays,
-                   {s, e, s, e, s, e, s, e, s, e, s, e, itemMark, items ? 1 : 0, itemMark, items ? 1 : 0, totalMark, totals ? 1 : 0},
-                   r.day);
-}
-
-// The employee tables' rows of the days (either table or both; null: not
-// asked for), and of the merged child days for the per-item table.
-void readEmployeeRows(DbConnection &db, const QList<DayRange> &days, const QList<DayRange> &mergedDays, const QVariant &itemMark,
-                      const QVariant &totalMark, NewRows *items, NewRows *totals)
-{
-    const QString sql = QString::fromUtf8(kEmployeeDays);
-    const auto read = [&](const DayRange &r, bool wantTotals) {
-        for (const QSqlRecord &rec : db.records(sql, employeeValues(r, itemMark, totalMark, items != nullptr, wantTotals))) {
-            if (rec.value(0).toInt() == 1)
-                appendRows(items->values, rec, 1, kEmployeeItemColumnCount);
-            else
-                appendRows(totals->values, rec, 1, kEmployeeTotalColumnCount);
-        }
-    };
-    if (items)
-        items->insert = insertInto(QStringLiteral("Empl_DayItemTurnover"), QString::fromLatin1(kEmployeeItemColumns));
-    if (totals)
-        totals->insert = insertInto(QStringLiteral("Empl_DayTurnoverTotal"), QString::fromLatin1(kEmployeeTotalColumns));
+    const QString tables[3] = {QStringLiteral("Empl_DayItemTurnover"), QStringLiteral("Empl_DayTurnoverTotal"),
+                               QStringLiteral("Item_DayTurnover")};
+    const char *const columns[3] = {kEmployeeItemColumns, kEmployeeTotalColumns, kItemColumns};
+    for (int c = 0; c < 3; ++c)
+        if (byCategory[c])
+            byCategory[c]->insert = insertInto(tables[c], QString::fromLatin1(columns[c]));
+    const auto valuesOf = [&](int c) { return byCategory[c] ? &byCategory[c]->values : nullptr; };
     for (const DayRange &r : days)
-        read(r, totals != nullptr);
-    if (items)
+        DayTurnoverRows::Read(db, r.start, r.end, r.day, {valuesOf(0), valuesOf(1), valuesOf(2), marks[0], marks[1], marks[2]});
+    if (byCategory[0])
         for (const DayRange &r : mergedDays)
-            read(r, false);
+            DayTurnoverRows::Read(db, r.start, r.end, r.day, {valuesOf(0), nullptr, nullptr, marks[0], {}, {}});
 }
 
 // Replaces the table's rows of the ranges by the new rows in one transaction,
@@ -435,8 +296,9 @@ int Tdm_BackCalc::ReadDayFigures(DbConnection &db, const QDateTime &start, const
     const QVariant none;
     int rows = 0;
     for (const DayRange &r : daysOf(start, end)) {
-        rows += int(db.records(QString::fromUtf8(kEmployeeDays), employeeValues(r, none, none, true, true)).size());
-        rows += int(db.records(selectOnly(kItemInsert), withDay(kItemInsert, {r.start, r.end, none}, r.day)).size());
+        QList<QVariantList> employeeItems, totals, items;
+        DayTurnoverRows::Read(db, r.start, r.end, r.day, {&employeeItems, &totals, &items, none, none, none});
+        rows += int(employeeItems.size() + totals.size() + items.size());
         rows += int(db.records(selectOnly(kCardInsert), withDay(kCardInsert, {r.start, r.end, r.start, r.end, r.start, r.end, 0, 0}, r.day))
                         .size());
     }
@@ -474,23 +336,13 @@ void Tdm_BackCalc::rebuildUploadables(DbConnection *given, const std::vector<int
     const QList<DayRange> days = daysOf(start, end);
     QList<DayRange> merged;
     try {
-        NewRows *items = nullptr, *totals = nullptr;
-        for (std::size_t i = 0; i < categories.size(); ++i) {
-            if (categories[i] == 1)
-                items = &rows[i];
-            else if (categories[i] == 2)
-                totals = &rows[i];
-            else {
-                QList<QVariantList> runs;
-                for (const DayRange &r : days)
-                    runs.append(withDay(kItemInsert, {r.start, r.end, markOf(3)}, r.day));
-                rows[i] = readNewRows(db, kItemInsert, QStringLiteral("Item_DayTurnover"), runs);
-            }
-        }
-        if (items)
+        NewRows *byCategory[3] = {};
+        for (std::size_t i = 0; i < categories.size(); ++i)
+            byCategory[categories[i] - 1] = &rows[i];
+        if (byCategory[0])
             merged = mergedChildDays(db, s, e);
-        if (items || totals)
-            readEmployeeRows(db, days, merged, markOf(1), markOf(2), items, totals);
+        const QVariant marks[3] = {markOf(1), markOf(2), markOf(3)};
+        readDayRows(db, days, merged, byCategory, marks);
     } catch (...) {
         for (std::size_t i = 0; i < categories.size(); ++i)
             failed(i);
