@@ -156,9 +156,17 @@ int TimedWaitDialog::RunWait(const QString &content, QString &errorText, int del
     else
         reveal();
 
-    Timer_Wait.start();
-    // A report that came before the dialog showed ends the wait now.
-    QMetaObject::invokeMethod(this, &TimedWaitDialog::ApplyReport, Qt::QueuedConnection);
+    // A report that came before the dialog showed ends the wait now, before
+    // the first tick: the clock starts only once it has been read, so a busy
+    // machine cannot count a second that never passed.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            ApplyReport();
+            if (Running())
+                Timer_Wait.start();
+        },
+        Qt::QueuedConnection);
     runModal();
     Timer_Wait.stop();
     {

@@ -23,6 +23,8 @@ public:
     bool Revealed() const { return m_revealed && m_loop != nullptr; }
     // True while its modal loop runs.
     bool Showing() const { return m_loop != nullptr; }
+    // Shown and not yet told to close.
+    bool Running() const { return m_loop != nullptr && !m_endRequested; }
 
 protected:
     // The panel that the first phase hides.
