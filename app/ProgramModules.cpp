@@ -605,7 +605,6 @@ void ProgramModules::Shutdown()
             QObject::disconnect(remote.get(), &Tdm_RemoteSvr::DataUpdateTimeStampArrived, nullptr, nullptr);
         }
     }
-    m_creationWires = RequiredServices();
     // A payment made after this takes no wallet.
     wallet.reset();
     BillMultiPay::SetDefaultTrades(nullptr);

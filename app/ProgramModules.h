@@ -242,10 +242,6 @@ private:
     void CreateMirror();
     void CreateSaleModules();
 
-    // The services handed over by value while the modules are created are
-    // checked as they are handed over; MissingServices reports these too.
-    RequiredServices m_creationWires;
-
     QMetaObject::Connection m_afterConnect;
     bool m_workersStarted = false;
     bool m_workersQueued = false;

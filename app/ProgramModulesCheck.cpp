@@ -109,7 +109,7 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
 
 RequiredServices ProgramModules::MissingServices() const
 {
-    RequiredServices r = m_creationWires;
+    RequiredServices r;
     r.Need(kSystem, QStringLiteral("TDMSys"), sys);
     r.Need(kSystem, QStringLiteral("TDM_Basic"), basic);
     r.Need(kSystem, QStringLiteral("Tdm_Common"), common);

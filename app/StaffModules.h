@@ -70,7 +70,6 @@ public:
 
     TDM_Employee &employee() { return *m_employee; }
     StaffStores &staffStores() { return *m_staffStores; }
-    CommissionStores &commissionStores() { return *m_commissionStores; }
     // The commission sheets' calculation settings, which the turnover sheets share.
     CommissionSheetNeighbours &sheetNeighbours() { return *m_sheetNeighbours; }
 
