@@ -73,9 +73,9 @@ public:
         // The cashier's calculators of a commission split's money.
         IGainMoneyCalculator &gains;
         TdmSystemWin &systemWin;
-        // Made later in the start-up: their slots are read at each call.
         TDM_Employee &employee;
-        const std::unique_ptr<MessagingModules> &messaging;
+        // The service charges' SMS goes through its SMS client.
+        MessagingModules &messaging;
     };
     explicit CardModules(const Neighbours &n);
     ~CardModules();

@@ -22,8 +22,7 @@ bool MirrorNeighbours::CanRemoteCall() { return m_remote.CanRemoteCall(); }
 
 void MirrorNeighbours::ReplayNotice(const QString &text)
 {
-    if (m_messaging)
-        m_messaging->notify().AddMessage(text);
+    m_messaging.notify().AddMessage(text);
 }
 
 bool MirrorNeighbours::AskYesNo(const QString &question)

@@ -16,13 +16,11 @@ class Tdm_SvrReduData;
 
 // The card data mirror's clock, log and reachability over the system, common
 // and remote modules, and its notices and questions through the message
-// service; a refused replay's notice goes to the inbox once the messaging
-// modules exist.
+// service; a refused replay's notice goes to the messaging modules' inbox.
 class MirrorNeighbours final : public IMirrorContext, public IMirrorPrompts
 {
 public:
-    MirrorNeighbours(TDMSys &sys, Tdm_Common &common, Tdm_RemoteSvr &remote,
-                     const std::unique_ptr<MessagingModules> &messaging)
+    MirrorNeighbours(TDMSys &sys, Tdm_Common &common, Tdm_RemoteSvr &remote, MessagingModules &messaging)
         : m_sys(sys), m_common(common), m_remote(remote), m_messaging(messaging)
     {
     }
@@ -40,7 +38,7 @@ private:
     TDMSys &m_sys;
     Tdm_Common &m_common;
     Tdm_RemoteSvr &m_remote;
-    const std::unique_ptr<MessagingModules> &m_messaging;
+    MessagingModules &m_messaging;
     Tdm_SvrReduData *m_mirror = nullptr;
 };
 

@@ -16,7 +16,7 @@
 namespace quellix {
 
 void ProgramFunctions::Register(FunctionRegistry &registry, TDMSys &sys, ShellServices &services,
-                                CommonUiFunctions &common)
+                                CommonUiFunctions &common, ICommonRemoteCall &remoteCall)
 {
     ItemsFunctions::Register(registry);
     StaffFunctions::Register(registry);
@@ -28,7 +28,7 @@ void ProgramFunctions::Register(FunctionRegistry &registry, TDMSys &sys, ShellSe
     ReportsFunctions::Register(registry);
     RemoteUiFunctions::Register(registry);
     common.Register(registry);
-    ShellFunctions::Register(registry, services);
+    ShellFunctions::Register(registry, services, remoteCall);
     SettingsFunctions::Register(registry, services);
 }
 

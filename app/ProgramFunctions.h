@@ -4,6 +4,7 @@ namespace quellix {
 
 class CommonUiFunctions;
 class FunctionRegistry;
+class ICommonRemoteCall;
 class TDMSys;
 struct ShellServices;
 
@@ -15,7 +16,7 @@ class ProgramFunctions
 public:
     ProgramFunctions() = delete;
     static void Register(FunctionRegistry &registry, TDMSys &sys, ShellServices &services,
-                         CommonUiFunctions &common);
+                         CommonUiFunctions &common, ICommonRemoteCall &remoteCall);
 };
 
 } // namespace quellix

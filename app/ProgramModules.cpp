@@ -34,6 +34,7 @@
 #include "SaleNoticeLinks.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
+#include "SMSSendModules.h"
 #include "TransferModules.h"
 #include "ReportModules.h"
 #include "TurnoverSheetModules.h"
@@ -174,19 +175,16 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     sys->Prompts = systemLinks.get();
     shellServices.sys = sys.get();
 
-    // 9-10. The basic service module and the common services, joined to the
-    //    system module both ways (relays, run parameters, extra pay modes,
-    //    the second connection over the same file).
+    // 9-10. The common services, joined to the system module both ways
+    //    (relays, run parameters, extra pay modes, the second connection
+    //    over the same file).
     TDMSys *s = sys.get();
-    basic = std::make_unique<TDM_Basic>(sys->ADOConnSQL(), IniFile(sys->GetConfigFileName()),
-                                        [s](const QString &text) { s->WriteLog(text); });
     common = std::make_unique<Tdm_Common>(sys.get());
     CommonWiring::wireCommonToSys(*sys, *common);
     CommonUiWiring::wireCommonUi(*common);
     shellServices.common = common.get();
 
-    web = std::make_unique<TDMSysWeb>();
-    web->Dialogs = &smsSendDialogs;
+    web = std::make_unique<TDMSysWeb>(smsSendDialogs);
     const QString upgradeBase = UpgradeBaseUrl(sys->HostUrl());
     upgrade = std::make_unique<TDMSysUpgrade>(upgradeBase, upgradeBase, ProgramVersion::GetVersionText(),
                                               QCoreApplication::applicationDirPath(),
@@ -205,9 +203,14 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     uploadQueue = std::make_unique<Tdm_UploadRecords>(sys->ADOConnSQL().settings(), sys->DBLock());
     dao = std::make_unique<Tdm_DAO>(sys->ADOConnSQL(), *daoCommon, *uploadQueue);
 
-    // 12. The data modules in their fixed order.
-    remote = std::make_unique<Tdm_RemoteSvr>();
-    basic->SetRemoteCall(remote.get());
+    // 12. The data modules in their fixed order. First the remote module
+    //     with its basic service module, what the servers push, the upload
+    //     queue's server and the remote waits, ahead of the item screens
+    //     that wait behind them.
+    remoteModules = std::make_unique<RemoteModules>(*s, *dao, *common, *uploadQueue);
+    Tdm_RemoteSvr *remote = &remoteModules->remote();
+    CommonRemoteCallAdapter &call = remoteModules->call();
+    Tfm_DisposeWaitDlg &processingWait = remoteModules->processingWait();
     purview = std::make_unique<TDMBasicDataPurview>(*sys);
     shellServices.purview = purview.get();
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
@@ -225,12 +228,13 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, shellServices);
     commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, upgrade.get());
     // Each folder declares its function numbers and their openers.
-    ProgramFunctions::Register(*systemWin, *sys, shellServices, *commonFunctions);
-    // 13. What the servers push, the upload queue's server and the remote
-    //     waits, ahead of the item screens that wait behind them.
-    remoteModules = std::make_unique<RemoteModules>(*remote, *dao, *common, *uploadQueue);
-    CommonRemoteCallAdapter &call = remoteModules->call();
-    Tfm_DisposeWaitDlg &processingWait = remoteModules->processingWait();
+    ProgramFunctions::Register(*systemWin, *sys, shellServices, *commonFunctions, call);
+    // The client-access service (the log-in waits for its server time, the
+    // desk counts its messages, a compressed backup offers the cloud), and
+    // over it and the remote module the SMS client and the messages inbox,
+    // which the mirror, the cards and the sheets take.
+    clientAccess = std::make_unique<ClientAccessModules>(*s, *common, processingWait, *systemLinks, *systemWin);
+    messaging = std::make_unique<MessagingModules>(*s, *common, *web, *remoteModules, *clientAccess, mainWindow);
 
     // The basic data's settings load before the stock module is made.
     items = std::make_unique<ItemModules>(*s);
@@ -256,6 +260,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         *s, *common, *remote, call, *sysUser, *daoCommon, *dao, *uploadQueue, *web, *accountMgr, *thread, *desk,
         *fingerprint->memberEnroll(), *memberFormLinks, *systemWin});
     memberFormLinks->SetMembers(*members);
+    // The reminder SMS queue and the SMS window over the member modules.
+    smsSending = std::make_unique<SMSSendModules>(SMSSendModules::Modules{
+        *s, *common, *web, *dao, call, *messaging, *mirror, *clientAccess, *thread, *desk, *members, *stock, mainWindow});
     // The shell's session and closing, and the desk's shop QR code.
     shellNeighbours = std::make_unique<ShellNeighbours>(
         ShellNeighbours::Modules{*s, *upgrade, *web, shellServices, *systemWin, *mirror, *members, mainWindow});
@@ -297,16 +304,14 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     cards = std::make_unique<CardModules>(CardModules::Neighbours{
         *s, *common, *daoCommon, *dao, *uploadQueue, *remote, call, processingWait, *thread, *sale, *accountMgr,
         *members, *billPrint, fingerprint->memberEnroll(), shellServices, *shellNeighbours, GainCalculator(), *systemWin,
-        staff->employee(), messaging});
+        staff->employee(), *messaging});
     memberFormLinks->SetCards(*cards, payments->Forms());
     // The cashier's windows, once every window they open exists.
     cashier = std::make_unique<CashierModules>(CashierModules::Neighbours{
         {*s, *sysUser, shellServices, *systemWin, *members, *cards, *remote, *fingerprint, *items, devices->visualCard(),
          *payments, *billPrint},
         *dao, *accountMgr, *sale, stock->material(), *arrange, *settlements});
-    // The client-access service; the log-in waits for its server time, the
-    // desk counts its messages, a compressed backup offers the cloud.
-    clientAccess = std::make_unique<ClientAccessModules>(*s, *common, processingWait, *systemLinks, *systemWin);
+    // The client-access service's server time and the fingerprint driver.
     systemNeighbours = std::make_unique<SystemNeighbourLinks>(clientAccess->access(), fingerprint->enroll());
     sys->Neighbours = systemNeighbours.get();
     desk->clientAccess = &clientAccess->face();
@@ -334,10 +339,11 @@ void ProgramModules::CreateMirror()
     // password hashes salted with the installation's own salt.
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
-    mirrorNeighbours = std::make_unique<MirrorNeighbours>(*s, *c, *remote, messaging);
+    Tdm_RemoteSvr *remote = &remoteModules->remote();
+    mirrorNeighbours = std::make_unique<MirrorNeighbours>(*s, *c, *remote, *messaging);
     Tdm_SvrReduData::Context context{.settings = sys->ADOConnSQL().settings(),
                                      .dbLock = sys->DBLock(),
-                                     .remote = remote.get(),
+                                     .remote = remote,
                                      .uploads = uploadQueue.get(),
                                      .host = *mirrorNeighbours,
                                      .passwordSalt = MirrorPasswordSalt(sys->GetSecrets()).toUtf8()};
@@ -391,7 +397,8 @@ void ProgramModules::CreateSaleModules()
     arrange = std::make_unique<Tdm_Arrange>(*common, arrangeSheetPrinting.get());
     arrange->SetConnection(sys->ADOConnSQL());
     settlements = std::make_unique<SettlementModules>(SettlementModules::Neighbours{
-        *sys, *dao, *remote, *accountMgr, *sale, stock->material(), *arrange, *saleHost, members->sharedController()});
+        *sys, *dao, remoteModules->remote(), *accountMgr, *sale, stock->material(), *arrange, *saleHost,
+        members->sharedController()});
 }
 
 void ProgramModules::CreateMainWindow()
@@ -413,11 +420,12 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     //     slots of modules not built yet get their stand-ins.
     Tdm_Common *c = common.get();
     TDMSys *s = sys.get();
+    Tdm_RemoteSvr *remote = &remoteModules->remote();
     // Direct connections: the log line is written on the thread that logs,
     // as before; the rest come on the GUI thread.
-    QObject::connect(remote.get(), &Tdm_RemoteSvr::LogWritten, c, [c](const QString &text) { c->LogText(text); },
+    QObject::connect(remote, &Tdm_RemoteSvr::LogWritten, c, [c](const QString &text) { c->LogText(text); },
                      Qt::DirectConnection);
-    Tdm_RemoteSvr *r = remote.get();
+    Tdm_RemoteSvr *r = remote;
     // What a server announced is kept as announced: the next start does not
     // take its host for one the shop configured.
     QObject::connect(r, &Tdm_RemoteSvr::ShopSvrUrlChanged, s, [s, r] {
@@ -470,11 +478,8 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     // The shop's notices are shown in the modal window of server messages.
     QObject::connect(push, &RemoteSvrPush::ShopRelationInfoArrived, push,
                      [](const QStringList &lines) { TfrmReceiveFromSvrInfo::Execute(lines); });
-    // The messaging modules take their slots (server messages, the SMS
-    // client of the sending wrapper, the desk's SMS queue) and read their options.
-    messaging = std::make_unique<MessagingModules>(MessagingModules::Modules{
-        *s, *c, *web, *dao, *remote, *push, *mirror, *clientAccess, *thread, *desk, *members, *stock, mainWindow});
-    messaging->Init();
+    // The reminder SMS queue reads its options.
+    smsSending->Init();
     shellNeighbours->SetInbox(&messaging->notify());
     wages = std::make_unique<WageModules>(*s, *dao, staff->employee(), *sale, *messaging, *systemWin);
     transfers = std::make_unique<TransferModules>(*s, *dao, *remote, remoteModules->processingWait(), *stock, *sale,
@@ -563,13 +568,14 @@ void ProgramModules::WireAndStart(WorkerStart workers)
 
 void ProgramModules::StartWorkers()
 {
-    if (m_workersStarted || m_ending || !remote)
+    if (m_workersStarted || m_ending || !remoteModules || !remoteModules->Running())
         return;
     m_workersStarted = true;
     // 27. The heartbeats start with the basic module's settings.
-    remote->Start(QString::number(sys->ShopID()), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
-                  sys->HostUrl(), sys->ShopSvrWSUrl(), sys->ShopSvrWSUrl2(), sys->BackUpHostUrl(), sys->BackUpHostUrl2(),
-                  sys->VersionBuild());
+    TDM_Basic &basic = remoteModules->basic();
+    remoteModules->remote().Start(QString::number(sys->ShopID()), basic.GetHeartbeatIntervalSec(),
+                                  basic.GetSvrHeartbeatMaxSec(), sys->HostUrl(), sys->ShopSvrWSUrl(),
+                                  sys->ShopSvrWSUrl2(), sys->BackUpHostUrl(), sys->BackUpHostUrl2(), sys->VersionBuild());
     remoteModules->push().Start();
     clientAccess->Start();
 }
@@ -600,9 +606,10 @@ void ProgramModules::Shutdown()
     if (mirror) {
         mirror->Stop();
         mirror->SetPrompts(nullptr);
-        if (remote) {
-            remote->SetLocalReduCall(nullptr);
-            QObject::disconnect(remote.get(), &Tdm_RemoteSvr::DataUpdateTimeStampArrived, nullptr, nullptr);
+        if (remoteModules && remoteModules->Running()) {
+            Tdm_RemoteSvr &remote = remoteModules->remote();
+            remote.SetLocalReduCall(nullptr);
+            QObject::disconnect(&remote, &Tdm_RemoteSvr::DataUpdateTimeStampArrived, nullptr, nullptr);
         }
     }
     // A payment made after this takes no wallet.
@@ -621,6 +628,7 @@ void ProgramModules::Shutdown()
     reports.reset();
     if (shellNeighbours)
         shellNeighbours->SetInbox(nullptr);
+    smsSending.reset();
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)
@@ -651,13 +659,10 @@ void ProgramModules::Shutdown()
     devices.reset();
     members.reset();
     if (remoteModules)
-        remoteModules->StopPush();
-    remote.reset();
+        remoteModules->Stop();
     // The item screens' background work waits behind the processing dialog.
     items.reset();
     remoteModules.reset();
-    if (basic)
-        basic->SetRemoteCall(nullptr);
     systemWin.reset();
     commonFunctions.reset();
     shellServices = ShellServices();
@@ -671,7 +676,6 @@ void ProgramModules::Shutdown()
     upgrade.reset();
     web.reset();
     common.reset();
-    basic.reset();
     sys.reset();
 }
 

@@ -103,7 +103,6 @@ public:
     bool UpgradeCheckQueued() const { return m_upgradeCheckQueued; }
 
     std::unique_ptr<TDMSys> sys;
-    std::unique_ptr<TDM_Basic> basic;
     std::unique_ptr<Tdm_Common> common;
     std::unique_ptr<TDMSysWeb> web;
     // The system module's messages, questions and end of the program, and
@@ -117,9 +116,9 @@ public:
     std::unique_ptr<DaoCommonAdapter> daoCommon;
     std::unique_ptr<Tdm_UploadRecords> uploadQueue;
     std::unique_ptr<Tdm_DAO> dao;
-    std::unique_ptr<Tdm_RemoteSvr> remote;
-    // What the servers push, the upload queue's server, the remote waits
-    // and the generic call (the push side is stopped before the remote module).
+    // The remote module with its basic service module, what the servers
+    // push, the upload queue's server, the remote waits and the generic call
+    // (the push side is stopped before the remote module).
     std::unique_ptr<class RemoteModules> remoteModules;
     // The mirror's clock, log and prompts; made before it, gone after it.
     std::unique_ptr<class MirrorNeighbours> mirrorNeighbours;
@@ -192,8 +191,12 @@ public:
     std::shared_ptr<class ReceiptPrinterPort> receiptPort;
     std::shared_ptr<class TDMBillPrint> billPrint;
     void CreateBillPrint();
-    // The SMS client, the reminder SMS queue and the messages inbox.
+    // The SMS client and the messages inbox, made right after the
+    // client-access service, before the mirror and the cards that use them.
     std::unique_ptr<class MessagingModules> messaging;
+    // The reminder SMS queue, the SMS window and the mass SMS's member
+    // numbers, made once the member modules exist.
+    std::unique_ptr<class SMSSendModules> smsSending;
     // The wage periods and sheet, made once the SMS client exists.
     std::unique_ptr<class WageModules> wages;
     // The transfers between the chain's shops, made once stock and remote exist.

@@ -20,7 +20,6 @@
 #include "members/TDM_Member.h"
 #include "data_access/Tdm_UploadRecords.h"
 #include "remote/RemoteSvrPush.h"
-#include "remote/TDM_Basic.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "members/ui/MemberFormServices.h"
 #include "MemberFormLinks.h"
@@ -111,14 +110,12 @@ RequiredServices ProgramModules::MissingServices() const
 {
     RequiredServices r;
     r.Need(kSystem, QStringLiteral("TDMSys"), sys);
-    r.Need(kSystem, QStringLiteral("TDM_Basic"), basic);
     r.Need(kSystem, QStringLiteral("Tdm_Common"), common);
     r.Need(kSystem, QStringLiteral("TDMSysWeb"), web);
     r.Need(QStringLiteral("程序升级"), QStringLiteral("TDMSysUpgrade"), upgrade);
     r.Need(QStringLiteral("数据访问"), QStringLiteral("Tdm_DAO"), dao);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("Tdm_UploadRecords"), uploadQueue);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("IUploadServer"), uploadQueue && uploadQueue->Server());
-    r.Need(kRemote, QStringLiteral("Tdm_RemoteSvr"), remote);
     r.Need(kRemote, QStringLiteral("RemoteModules"), remoteModules);
     r.Need(QStringLiteral("数据镜像"), QStringLiteral("Tdm_SvrReduData"), mirror);
     r.Need(kCards, QStringLiteral("Tdm_AccountMgr"), accountMgr);
@@ -161,25 +158,17 @@ RequiredServices ProgramModules::MissingServices() const
         const QString name = QString::fromLatin1(signal + 1).section(QLatin1Char('('), 0, 0);
         r.Need(kRemote, name, listeners > 0);
     };
-    if (remote)
+    if (remoteModules && remoteModules->Running())
         for (const char *signal : {SIGNAL(LogWritten(QString)), SIGNAL(ShopSvrUrlChanged()), SIGNAL(ReduSvrUrlChanged()),
                                    SIGNAL(RemoteParamChanged()), SIGNAL(DataUpdateTimeStampArrived(QDateTime)),
                                    SIGNAL(MainLoginCookieStored(QString)), SIGNAL(ReduLoginCookieStored(QString)),
                                    SIGNAL(UserMessageArrived(int, QString))})
-            needListener(remote->ListenerCount(signal), signal);
+            needListener(remoteModules->remote().ListenerCount(signal), signal);
     if (remoteModules && remoteModules->Pushing())
         for (const char *signal : {SIGNAL(SvrInfoEditionArrived(int)), SIGNAL(ShopRelationInfoArrived(QStringList)),
                                    SIGNAL(EnrollIntegrationFeatureArrived(int, int)), SIGNAL(MsgFromSvrArrived(int))})
             needListener(remoteModules->push().ListenerCount(signal), signal);
     // What the modules reach through slots start-up fills after making them.
-    if (basic)
-        r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->RemoteCall());
-    if (common)
-        r.Need(kRemote, QStringLiteral("RemoteCall"), common->RemoteCall);
-    if (common)
-        r.Need(kSMS, QStringLiteral("IMemberMobileSources"), common->MobileSources);
-    if (web)
-        r.Need(kMembers, QStringLiteral("ISMSSendDialogs"), web->Dialogs);
     r.Need(QStringLiteral("读卡器"), QStringLiteral("ICardPwdPrompt"), CardPwdPromptHooks::Prompt);
     r.Need(QStringLiteral("主界面"), QStringLiteral("ShellNeighbours"), shellNeighbours);
     if (shellNeighbours)

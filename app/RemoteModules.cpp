@@ -4,8 +4,11 @@
 #include "UploadServerLink.h"
 
 #include "core/common/Tdm_Common.h"
+#include "core/sys/IniFile.h"
+#include "core/sys/TDMSys.h"
 #include "data_access/Tdm_UploadRecords.h"
 #include "remote/RemoteSvrPush.h"
+#include "remote/TDM_Basic.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
 #include "remoteui/Tfm_RemoteCallWaitDlg.h"
@@ -13,31 +16,39 @@
 
 namespace quellix {
 
-RemoteModules::RemoteModules(Tdm_RemoteSvr &remote, Tdm_DAO &dao, Tdm_Common &common, Tdm_UploadRecords &uploads)
-    : m_common(common), m_uploads(uploads)
+RemoteModules::RemoteModules(TDMSys &sys, Tdm_DAO &dao, Tdm_Common &common, Tdm_UploadRecords &uploads)
+    : m_uploads(uploads)
 {
-    m_push = std::make_unique<RemoteSvrPush>(remote);
+    m_remote = std::make_unique<Tdm_RemoteSvr>();
+    // The basic service module fetches the shop's details through the
+    // remote module's generic call.
+    TDMSys *s = &sys;
+    m_basic = std::make_unique<TDM_Basic>(sys.ADOConnSQL(), IniFile(sys.GetConfigFileName()), *m_remote,
+                                          [s](const QString &text) { s->WriteLog(text); });
+    m_push = std::make_unique<RemoteSvrPush>(*m_remote);
     // The record upload queue sends through the remote module.
-    m_uploadServer = std::make_unique<UploadServerLink>(remote, dao, common);
+    m_uploadServer = std::make_unique<UploadServerLink>(*m_remote, dao, common);
     uploads.SetServer(m_uploadServer.get());
     // The remote module keeps the first wait as its wait interface.
     m_queuedCallWait = std::make_shared<RemoteCallWaitOnFirstUse>();
-    remote.SetWaitUi(m_queuedCallWait);
+    m_remote->SetWaitUi(m_queuedCallWait);
     m_callWait = std::make_unique<Tfm_RemoteCallWaitDlg>();
     Tfm_RemoteCallWaitDlg::SetInstance(m_callWait.get());
     m_processingWait = std::make_unique<Tfm_DisposeWaitDlg>();
     Tfm_DisposeWaitDlg::SetInstance(m_processingWait.get());
-    m_call = std::make_unique<CommonRemoteCallAdapter>(remote, m_processingWait.get());
-    common.RemoteCall = m_call.get();
+    m_call = std::make_unique<CommonRemoteCallAdapter>(*m_remote, m_processingWait.get());
 }
 
-void RemoteModules::StopPush() { m_push.reset(); }
+void RemoteModules::Stop()
+{
+    m_push.reset();
+    m_remote.reset();
+}
 
 RemoteModules::~RemoteModules()
 {
-    m_push.reset();
-    if (m_common.RemoteCall == m_call.get())
-        m_common.RemoteCall = nullptr;
+    Stop();
+    m_basic.reset();
     m_call.reset();
     if (Tfm_DisposeWaitDlg::Instance() == m_processingWait.get())
         Tfm_DisposeWaitDlg::SetInstance(nullptr);

@@ -35,7 +35,7 @@ void ServiceChargeNeighbours::SendSMS(const QString &mobile, const QString &text
     QStringList numbers{mobile};
     int sent = 0;
     int points = 0;
-    m_messaging->sms().SendSMS(QStringLiteral("MsgCate=2"), numbers, text, sent, points);
+    m_messaging.sms().SendSMS(QStringLiteral("MsgCate=2"), numbers, text, sent, points);
 }
 
 QString ServiceChargeNeighbours::ShopName() { return m_sys.GetShopName(); }

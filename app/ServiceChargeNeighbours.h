@@ -14,13 +14,13 @@ class Tdm_RemoteSvr;
 
 // The service charges' neighbours over the run's modules: the remote module's
 // generic call, the data access object's record under the system's database
-// lock, the SMS client (made later in the start-up, so looked up at each
-// send) and the system module's shop name and business date.
+// lock, the messaging modules' SMS client and the system module's shop name
+// and business date.
 class ServiceChargeNeighbours final : public IServiceChargeNeighbours
 {
 public:
     ServiceChargeNeighbours(Tdm_RemoteSvr &remote, CommonRemoteCallAdapter &waitingCall, Tdm_DAO &dao, TDMSys &sys,
-                            const std::unique_ptr<MessagingModules> &messaging)
+                            MessagingModules &messaging)
         : m_remote(remote), m_waitingCall(waitingCall), m_dao(dao), m_sys(sys), m_messaging(messaging)
     {
     }
@@ -41,7 +41,7 @@ private:
     CommonRemoteCallAdapter &m_waitingCall;
     Tdm_DAO &m_dao;
     TDMSys &m_sys;
-    const std::unique_ptr<MessagingModules> &m_messaging;
+    MessagingModules &m_messaging;
 };
 
 } // namespace quellix

@@ -12,8 +12,8 @@ constexpr int kDefaultIntervalSec = 30;
 constexpr int kDefaultMaxSec = 60;
 } // namespace
 
-TDM_Basic::TDM_Basic(DbConnection &db, IniFile config, LogSink log)
-    : m_db(db), m_config(std::move(config)), m_log(std::move(log))
+TDM_Basic::TDM_Basic(DbConnection &db, IniFile config, IGenericRemoteCall &call, LogSink log)
+    : m_db(db), m_config(std::move(config)), m_log(std::move(log)), m_call(call)
 {
     for (const char *name : {"vhrShopName", "vhrRelaMan", "vhrRelaPhone", "vhrRelaAddress"})
         m_shopDetails.addField(QString::fromLatin1(name), FieldType::String, 20);
@@ -71,7 +71,7 @@ void TDM_Basic::GetShopDetails(MemTable &d)
 {
     d.close();
     d.open();
-    const QDomDocument doc = m_call->CommonRemoteCall(QStringLiteral("shop_getshopdetails"), QString());
+    const QDomDocument doc = m_call.CommonRemoteCall(QStringLiteral("shop_getshopdetails"), QString());
     const QDomElement recordSet = doc.documentElement().firstChildElement(QStringLiteral("Rows")).firstChildElement();
     if (!recordSet.isNull())
         Tvx_XMLTools::LoadDataSetFromXml(recordSet, d);

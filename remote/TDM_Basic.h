@@ -19,23 +19,16 @@ class DbConnection;
 // SvrHearbeatMaxSec), and the shop's details as the server keeps them, which
 // the system module copies into the shop record.
 //
-// Start-up wiring: created right after TDMSys as
-//   TDM_Basic(sys.ADOConnSQL(), IniFile(sys.GetConfigFileName()),
-//             [&sys](const QString &t) { sys.WriteLog(t); })
-// and, once Tdm_RemoteSvr exists, it is handed in as the generic remote call.
+// It is made over the remote module's generic call, which fetches the
+// shop's details.
 class TDM_Basic
 {
 public:
     using LogSink = std::function<void(const QString &)>;
 
-    TDM_Basic(DbConnection &db, IniFile config, LogSink log = {});
+    TDM_Basic(DbConnection &db, IniFile config, IGenericRemoteCall &call, LogSink log = {});
     TDM_Basic(const TDM_Basic &) = delete;
     TDM_Basic &operator=(const TDM_Basic &) = delete;
-
-    // The remote module, made after this one; none: the shop's details
-    // cannot be fetched.
-    void SetRemoteCall(IGenericRemoteCall *call) { m_call = call; }
-    IGenericRemoteCall *RemoteCall() const { return m_call; }
 
     // Seconds between heartbeats, at least 10; the row is created with "30"
     // when missing.
@@ -54,7 +47,7 @@ private:
     DbConnection &m_db;
     IniFile m_config;
     LogSink m_log;
-    IGenericRemoteCall *m_call = nullptr;
+    IGenericRemoteCall &m_call;
     MemTable m_shopDetails;
 };
 

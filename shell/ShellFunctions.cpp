@@ -9,7 +9,7 @@
 
 namespace quellix {
 
-void ShellFunctions::Register(FunctionRegistry &registry, ShellServices &services)
+void ShellFunctions::Register(FunctionRegistry &registry, ShellServices &services, ICommonRemoteCall &remoteCall)
 {
     FunctionEntry users{701, QStringLiteral("用户管理"), 700, 10};
     users.opener = [&services](FunctionCall &call) {
@@ -23,7 +23,7 @@ void ShellFunctions::Register(FunctionRegistry &registry, ShellServices &service
     };
     registry.Declare(users);
     // 101 shop information, 723 the online query platform, 901 "关于".
-    ShellCommands::Register(registry, services);
+    ShellCommands::Register(registry, services, remoteCall);
 }
 
 } // namespace quellix

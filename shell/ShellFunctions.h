@@ -3,6 +3,7 @@
 namespace quellix {
 
 class FunctionRegistry;
+class ICommonRemoteCall;
 struct ShellServices;
 
 // The shell's own function numbers, declared with the dispatcher at start-up
@@ -13,8 +14,9 @@ class ShellFunctions
 public:
     ShellFunctions() = delete;
     // services carries the system and rights modules the user forms need; it
-    // must outlive the dispatcher.
-    static void Register(FunctionRegistry &registry, ShellServices &services);
+    // must outlive the dispatcher, as must the remote call the online query
+    // asks its token with.
+    static void Register(FunctionRegistry &registry, ShellServices &services, ICommonRemoteCall &remoteCall);
 };
 
 } // namespace quellix

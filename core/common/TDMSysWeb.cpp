@@ -100,8 +100,7 @@ void TDMSysWeb::GetWeChatShopQRCode(int shopId, const QDate &businessDate)
 
 void TDMSysWeb::show(const QString &text) const
 {
-    Q_ASSERT(Dialogs);
-    Dialogs->ShowMessage(text);
+    m_dialogs.ShowMessage(text);
 }
 
 bool TDMSysWeb::SendSMS(QStringList mobiles, QString content, double &chargedPoints, QString &resultText,
@@ -110,8 +109,7 @@ bool TDMSysWeb::SendSMS(QStringList mobiles, QString content, double &chargedPoi
     resultText.clear();
     try {
         if (interactive) {
-            Q_ASSERT(Dialogs);
-            if (!Dialogs->EditSMSContent(mobiles, content, helpText))
+            if (!m_dialogs.EditSMSContent(mobiles, content, helpText))
                 return false;
         }
         QStringList numbers;
@@ -128,7 +126,7 @@ bool TDMSysWeb::SendSMS(QStringList mobiles, QString content, double &chargedPoi
             resultText = QStringLiteral("没有短信内容 !");
             if (!interactive)
                 return false;
-            if (!Dialogs->AskQuestion(QStringLiteral("没有短信内容，是否继续发送？")))
+            if (!m_dialogs.AskQuestion(QStringLiteral("没有短信内容，是否继续发送？")))
                 return false;
         }
         if (numbersSent)

@@ -22,6 +22,11 @@ namespace quellix {
 class TDMSysWeb
 {
 public:
+    // `dialogs` asks and tells the user around an interactive send.
+    explicit TDMSysWeb(ISMSSendDialogs &dialogs) : m_dialogs(dialogs) {}
+    TDMSysWeb(const TDMSysWeb &) = delete;
+    TDMSysWeb &operator=(const TDMSysWeb &) = delete;
+
     // --- Addresses ------------------------------------------------------------
     // "http://" in front of an address that names no scheme; an address that
     // has one ("https://", "HTTP://") is kept as it is; '' stays ''.
@@ -59,10 +64,9 @@ public:
     const QByteArray &WeChatQRCodeStream() const { return m_weChatQRCode; }
 
     // --- SMS ---------------------------------------------------------------------
-    // The SMS client and the dialogs of an interactive send; start-up wires
-    // both and refuses to run without them.
+    // The SMS client, made by the messaging modules after this; start-up
+    // refuses to run without it.
     ISMSClient *SMSClient = nullptr;
-    ISMSSendDialogs *Dialogs = nullptr;
 
     // Never raises; resultText says what happened. `numbersSent`, when
     // given, receives the numbers sent to, as the user left them in the dialog.
@@ -72,6 +76,7 @@ public:
 private:
     void show(const QString &text) const;
 
+    ISMSSendDialogs &m_dialogs;
     QByteArray m_weChatQRCode;
 };
 

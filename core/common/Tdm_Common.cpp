@@ -563,12 +563,6 @@ void Tdm_Common::showAsyncMessages()
 
 // ------------------------------------------------------ member mobile numbers
 
-ICommonRemoteCall &Tdm_Common::remote()
-{
-    Q_ASSERT(RemoteCall);
-    return *RemoteCall;
-}
-
 void Tdm_Common::GetMobileSourceText(int index, int &code, QString &text)
 {
     switch (index) {
@@ -590,16 +584,16 @@ void Tdm_Common::GetMobileSourceText(int index, int &code, QString &text)
     }
 }
 
-std::optional<QStringList> Tdm_Common::CollectMemberMobiles(int code)
+std::optional<QStringList> Tdm_Common::CollectMemberMobiles(int code, IMemberMobileSources &sources,
+                                                            ICommonRemoteCall &remote)
 {
     QStringList mobiles;
     if (code == 1) {
-        Q_ASSERT(MobileSources);
         if (!LocalCopyEnsured) {
-            MobileSources->EnsureLocalCopy();
+            sources.EnsureLocalCopy();
             LocalCopyEnsured = true;
         }
-        const auto rows = MobileSources->FilterMembers();
+        const auto rows = sources.FilterMembers();
         if (!rows)
             return mobiles;
         for (const auto &[mobile, tel] : *rows) {
@@ -611,10 +605,10 @@ std::optional<QStringList> Tdm_Common::CollectMemberMobiles(int code)
         return mobiles;
     }
     if (code == 2)
-        return DownloadMemberMobiles(QStringLiteral("Mode=1"));
+        return DownloadMemberMobiles(QStringLiteral("Mode=1"), remote);
     if (code == 3) {
         const QDomDocument reply =
-            remote().CommonRemoteCall(QStringLiteral("shop_getchainallshopintoset"), QString(), QString());
+            remote.CommonRemoteCall(QStringLiteral("shop_getchainallshopintoset"), QString(), QString());
         QString cause;
         if (!Tvx_XMLTools::CheckResult(reply, cause))
             throw Exception(cause);
@@ -634,19 +628,18 @@ std::optional<QStringList> Tdm_Common::CollectMemberMobiles(int code)
             items.append(QStringLiteral("(%1)%2").arg(id).arg(m_chainShopSet.valueAt(row, nameField).toString()));
             ids.append(id);
         }
-        Q_ASSERT(MobileSources);
-        const auto chosen = MobileSources->SelectShop(items, ids);
+        const auto chosen = sources.SelectShop(items, ids);
         if (!chosen)
             return std::nullopt;
-        return DownloadMemberMobiles(QStringLiteral("Mode=2;ShopID=%1").arg(*chosen));
+        return DownloadMemberMobiles(QStringLiteral("Mode=2;ShopID=%1").arg(*chosen), remote);
     }
     return mobiles;
 }
 
-QStringList Tdm_Common::DownloadMemberMobiles(const QString &params)
+QStringList Tdm_Common::DownloadMemberMobiles(const QString &params, ICommonRemoteCall &remote)
 {
-    const QDomDocument reply = remote().CommonRemoteCall(QStringLiteral("shop_getmembermobilecodeset"), params,
-                                                         QStringLiteral("正在从服务端取得会员号码数据"));
+    const QDomDocument reply = remote.CommonRemoteCall(QStringLiteral("shop_getmembermobilecodeset"), params,
+                                                       QStringLiteral("正在从服务端取得会员号码数据"));
     QString cause;
     if (!Tvx_XMLTools::CheckResult(reply, cause))
         throw Exception(cause);

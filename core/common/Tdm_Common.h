@@ -124,16 +124,16 @@ public:
     QStringList AsyncMessages() const;
 
     // --- Member mobile numbers for mass SMS ------------------------------------
-    // Both wired by start-up, which refuses to run without them.
-    ICommonRemoteCall *RemoteCall = nullptr;
-    IMemberMobileSources *MobileSources = nullptr;
+    // The collection asks the mirror and the dialogs through `sources` and
+    // the server through `remote`: both live in folders above this one and
+    // are made after it, so the SMS window hands them in with each request.
     // Whether the semi-offline copy of the member data was checked in this run.
     bool LocalCopyEnsured = false;
 
     static void GetMobileSourceText(int index, int &code, QString &text);
     // Nothing when the user cancelled the shop choice.
-    std::optional<QStringList> CollectMemberMobiles(int code);
-    QStringList DownloadMemberMobiles(const QString &params);
+    std::optional<QStringList> CollectMemberMobiles(int code, IMemberMobileSources &sources, ICommonRemoteCall &remote);
+    QStringList DownloadMemberMobiles(const QString &params, ICommonRemoteCall &remote);
     const MemTable &ChainShopSet() const { return m_chainShopSet; }
 
     // --- Secrets ---------------------------------------------------------------
@@ -151,7 +151,6 @@ private:
     void loadRunParamsLocked();
     void storeRunParam(const QString &key, const QString &value);
     void showAsyncMessages();
-    ICommonRemoteCall &remote();
 
     ISystemServices *m_system = nullptr;
     DbConnection *m_connection = nullptr;

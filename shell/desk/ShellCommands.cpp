@@ -5,7 +5,7 @@
 #include "TfrmOPNavigation.h"
 #include "shell/ShellServices.h"
 #include "shell/TdmSystemWin.h"
-#include "core/common/Tdm_Common.h"
+#include "core/common/ICommonRemoteCall.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/gui/FunctionRegistry.h"
 #include "core/sys/TDMSys.h"
@@ -20,7 +20,7 @@ std::function<void(const QUrl &)> ShellCommands::OpenUrl = [](const QUrl &url) {
 
 QString ShellCommands::MakersSite() { return QStringLiteral("https://www.ortik-soft.com"); }
 
-void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services)
+void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services, ICommonRemoteCall &remoteCall)
 {
     // 101 and 723 have their places in the menu from the staff and remote
     // folders' lists; the shell gives them what they open.
@@ -32,8 +32,8 @@ void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services
     });
     registry.RegisterFunction(
         723,
-        [&services](FunctionCall &) {
-            OpenOnlineQuery(*services.common, ServerUrlOf(*services.sys), OpenUrl);
+        [&services, &remoteCall](FunctionCall &) {
+            OpenOnlineQuery(remoteCall, ServerUrlOf(*services.sys), OpenUrl);
             return true;
         },
         FunctionKind::Command);
@@ -79,11 +79,11 @@ QUrl ShellCommands::OnlineQueryUrl(const QDomDocument &reply, const QString &ser
     return url.isValid() ? url : QUrl();
 }
 
-void ShellCommands::OpenOnlineQuery(Tdm_Common &common, const QString &serverUrl,
+void ShellCommands::OpenOnlineQuery(ICommonRemoteCall &remote, const QString &serverUrl,
                                     const std::function<void(const QUrl &)> &open)
 {
-    const QDomDocument reply = common.RemoteCall->CommonRemoteCall(QStringLiteral("shop_getonlinequeryautologintoken"),
-                                                                   QString(), QString());
+    const QDomDocument reply =
+        remote.CommonRemoteCall(QStringLiteral("shop_getonlinequeryautologintoken"), QString(), QString());
     const QUrl url = OnlineQueryUrl(reply, serverUrl);
     open(url.isEmpty() ? QUrl(MakersSite()) : url);
 }

@@ -11,9 +11,9 @@ class QWidget;
 namespace quellix {
 
 class FunctionRegistry;
+class ICommonRemoteCall;
 class TDMSys;
 class TdmSystemWin;
-class Tdm_Common;
 struct ShellServices;
 
 // The shell's own commands and small screens: the log-in to the online query
@@ -28,7 +28,7 @@ public:
     static QString MakersSite();
     static QString HelpUrl() { return MakersSite() + QStringLiteral("/Quellix/help/"); }
 
-    static void Register(FunctionRegistry &registry, ShellServices &services);
+    static void Register(FunctionRegistry &registry, ShellServices &services, ICommonRemoteCall &remoteCall);
 
     // The platform's address from the server's reply, the token URL-encoded,
     // over the scheme of the server the shop works with (`serverUrl`): plain
@@ -37,7 +37,8 @@ public:
     static QUrl OnlineQueryUrl(const QDomDocument &reply, const QString &serverUrl);
     // Asks the server for a log-in token and opens the platform, or the
     // makers' page when the server says no.
-    static void OpenOnlineQuery(Tdm_Common &common, const QString &serverUrl, const std::function<void(const QUrl &)> &open);
+    static void OpenOnlineQuery(ICommonRemoteCall &remote, const QString &serverUrl,
+                                const std::function<void(const QUrl &)> &open);
     // The server the shop works with: its shop server, else the service directory.
     static QString ServerUrlOf(TDMSys &sys);
     // Shows the wizard and stores its show-at-start box, changed or not.

@@ -18,7 +18,9 @@
 #include "reports/Tdm_BackCalc.h"
 #include "shell/desk/TDM_Thread.h"
 #include "devices/Tdm_Enroll.h"
+#include "app/CommonRemoteCallAdapter.h"
 #include "app/MessagingModules.h"
+#include "app/SMSSendModules.h"
 #include "app/RemoteModules.h"
 #include "app/StaffModules.h"
 #include "core/common/TDMSysWeb.h"
@@ -223,10 +225,10 @@ TEST_F(ProgramHomeFixture, HeartbeatsReachTheServerAndShutdownStopsThemWithinThe
 {
     createModules();
     modules.WireAndStart();
-    EXPECT_TRUE(modules.remote->Started());
+    EXPECT_TRUE(modules.remoteModules->remote().Started());
     // Row 903 is created with 30 s when missing.
-    EXPECT_EQ(modules.remote->HeartbeatIntervalMSec(), 30000);
-    EXPECT_EQ(modules.remote->ShopID(), QStringLiteral("10001"));
+    EXPECT_EQ(modules.remoteModules->remote().HeartbeatIntervalMSec(), 30000);
+    EXPECT_EQ(modules.remoteModules->remote().ShopID(), QStringLiteral("10001"));
     EXPECT_TRUE(server->waitForReceived(QStringLiteral("DoHeartbeat"), 1, 10000));
 
     QElapsedTimer clock;
@@ -246,12 +248,12 @@ TEST_F(ProgramHomeFixture, TheWorkersStartOnceTheLogInWindowIsUp)
     modules.WireAndStart(ProgramModules::WorkerStart::WhenLoginShown);
     QCoreApplication::processEvents();
     EXPECT_FALSE(modules.WorkersStarted());
-    EXPECT_FALSE(modules.remote->Started());
+    EXPECT_FALSE(modules.remoteModules->remote().Started());
     EXPECT_EQ(modules.clientAccess->access().State(), TDM_ClientAccess::Running);
     // Beats leave only from started heartbeat threads: with the module still
     // unstarted once every posted start-up step has run, none is on its way.
     QCoreApplication::sendPostedEvents();
-    EXPECT_FALSE(modules.remote->Started());
+    EXPECT_FALSE(modules.remoteModules->remote().Started());
     EXPECT_EQ(server->receivedCount(QStringLiteral("DoHeartbeat")), 0);
 
     Tloginfrm login(*modules.sys, modules.shellServices);
@@ -260,8 +262,8 @@ TEST_F(ProgramHomeFixture, TheWorkersStartOnceTheLogInWindowIsUp)
     modules.shellServices.LoginStarted();
     QCoreApplication::processEvents();
     EXPECT_TRUE(modules.WorkersStarted());
-    EXPECT_TRUE(modules.remote->Started());
-    EXPECT_EQ(modules.remote->ShopID(), QStringLiteral("10001"));
+    EXPECT_TRUE(modules.remoteModules->remote().Started());
+    EXPECT_EQ(modules.remoteModules->remote().ShopID(), QStringLiteral("10001"));
     // This home has no serial number, so the exchange ends at once without
     // a server time, as it did when it started before the log-in.
     EXPECT_EQ(modules.clientAccess->access().State(), TDM_ClientAccess::NoServerTime);
@@ -282,7 +284,7 @@ TEST_F(ProgramHomeFixture, ALogInWithoutItsWindowStartsTheWorkersToo)
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请输入用户名!")});
     QCoreApplication::processEvents();
     EXPECT_TRUE(modules.WorkersStarted());
-    EXPECT_TRUE(modules.remote->Started());
+    EXPECT_TRUE(modules.remoteModules->remote().Started());
 }
 
 // A program left at its log-in ends without starting what it would stop at once.
@@ -298,7 +300,7 @@ TEST_F(ProgramHomeFixture, AProgramLeftAtItsLogInStartsNoWorkers)
     QCoreApplication::processEvents();
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(modules.WorkersStarted());
-    EXPECT_FALSE(modules.remote->Started());
+    EXPECT_FALSE(modules.remoteModules->remote().Started());
 }
 
 namespace {
@@ -408,7 +410,7 @@ protected:
         createModules();
         modules.sys->SetWebCredentials(QStringLiteral("shop1"), QStringLiteral("pw"));
         modules.WireAndStart();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remote->MainSvrCanAccess(); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remoteModules->remote().MainSvrCanAccess(); }, 15000));
     }
 };
 
@@ -426,15 +428,15 @@ TEST_F(RemoteWiring, BackupAddressesTheServerAnnouncesAreWrittenToConfigIni)
 TEST_F(RemoteWiring, TheLogInCookieIsSavedAndLoadedAtTheNextStart)
 {
     startWithAccount();
-    modules.remote->Login(Tdm_RemoteSvr::MainServer);
-    const QString cookie = modules.remote->MainLoginCookie();
+    modules.remoteModules->remote().Login(Tdm_RemoteSvr::MainServer);
+    const QString cookie = modules.remoteModules->remote().MainLoginCookie();
     ASSERT_FALSE(cookie.isEmpty());
     EXPECT_EQ(modules.common->GetRunParam(QStringLiteral("LoginCookie"), QString()), cookie);
 
     modules.Shutdown();
     createModules();
     modules.WireAndStart();
-    EXPECT_EQ(modules.remote->MainLoginCookie(), cookie);
+    EXPECT_EQ(modules.remoteModules->remote().MainLoginCookie(), cookie);
 }
 
 TEST_F(RemoteWiring, TheWaitDialogsAreCreatedAndPublished)
@@ -443,7 +445,7 @@ TEST_F(RemoteWiring, TheWaitDialogsAreCreatedAndPublished)
     ASSERT_NE(Tfm_DisposeWaitDlg::Instance(), nullptr);
     ASSERT_NE(Tfm_RemoteCallWaitDlg::Instance(), nullptr);
     EXPECT_EQ(Tfm_DisposeWaitDlg::Instance(), &modules.remoteModules->processingWait());
-    EXPECT_EQ(modules.remote->WaitUi(), modules.remoteModules->queuedCallWait());
+    EXPECT_EQ(modules.remoteModules->remote().WaitUi(), modules.remoteModules->queuedCallWait());
     modules.Shutdown();
     EXPECT_EQ(Tfm_DisposeWaitDlg::Instance(), nullptr);
     EXPECT_EQ(Tfm_RemoteCallWaitDlg::Instance(), nullptr);
@@ -457,7 +459,7 @@ TEST_F(RemoteWiring, AWaitedGenericCallOfTheCommonServicesWaitsBehindTheProcessi
                              QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"True\" Cause=\"\" Echo=\"1\"/>"));
     server->store().setValue(QStringLiteral("CommonRemoteCall.shop_refuse"),
                              QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"False\" Cause=\"不允许\"/>"));
-    ICommonRemoteCall *call = modules.common->RemoteCall;
+    ICommonRemoteCall *call = &modules.remoteModules->call();
     const QDomDocument reply = call->CommonRemoteCall(QStringLiteral("shop_echo"), QString(), QStringLiteral("正在取得"));
     EXPECT_EQ(reply.documentElement().attribute(QStringLiteral("Echo")), QStringLiteral("1"));
     EXPECT_EQ(modules.remoteModules->processingWait().ContentText(), QStringLiteral("正在取得"));
@@ -473,7 +475,7 @@ TEST_F(RemoteWiring, TheOnlineQueryPlatformOpensWithTheServersOneTimeToken)
 {
     startWithAccount();
     QUrl opened;
-    ShellCommands::OpenOnlineQuery(*modules.common, ShellCommands::ServerUrlOf(*modules.sys),
+    ShellCommands::OpenOnlineQuery(modules.remoteModules->call(), ShellCommands::ServerUrlOf(*modules.sys),
                                    [&](const QUrl &url) { opened = url; });
     const QUrl base(server->baseUrl());
     // The stand-in answers plain http, and so does the platform beside it.
@@ -519,7 +521,7 @@ TEST_F(RemoteWiring, RefusalsOfBackgroundCallsAreShownLater)
 {
     MessageService::Script script;
     startWithAccount();
-    emit modules.remote->UserMessageArrived(2, QStringLiteral("通过微信发送信息给会员失败：会员未关注"));
+    emit modules.remoteModules->remote().UserMessageArrived(2, QStringLiteral("通过微信发送信息给会员失败：会员未关注"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return script.texts().contains(QStringLiteral("通过微信发送信息给会员失败：会员未关注")); },
                                 15000));
 }
@@ -812,7 +814,7 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     EXPECT_EQ(modules.web->SMSClient, static_cast<ISMSClient *>(&modules.messaging->sms()));
     EXPECT_NO_THROW(emit modules.remoteModules->push().MsgFromSvrArrived(0));
     EXPECT_EQ(modules.messaging->notify().GetCount(), 0);
-    ASSERT_EQ(modules.desk->sms, static_cast<ISMSSendQueueScreens *>(modules.messaging.get()));
+    ASSERT_EQ(modules.desk->sms, static_cast<ISMSSendQueueScreens *>(modules.smsSending.get()));
     EXPECT_EQ(modules.desk->sms->UnsentSMSCount(), 0);
     bool smsEditorShown = false;
     onNextModal<TfrmSaleSMSContentEdit>([&smsEditorShown](TfrmSaleSMSContentEdit *editor) {
@@ -1067,7 +1069,7 @@ bool runDeskReminders(TDM_Thread &thread)
 TEST_F(RemoteWiring, StartUpGivesTheDesksReminderWorkerEverySourceItCounts)
 {
     startWithAccount();
-    modules.remote->Login(Tdm_RemoteSvr::MainServer);
+    modules.remoteModules->remote().Login(Tdm_RemoteSvr::MainServer);
     // The first pass makes the server's member tables; every count is 0.
     ASSERT_TRUE(runDeskReminders(*modules.thread));
     EXPECT_EQ(modules.thread->Remind().Count(2), 0);
@@ -1229,7 +1231,7 @@ TEST_F(RemoteWiring, AStartMissingAWireIsRefusedBeforeAnythingStarts)
     // Beats leave only from started heartbeat threads: with the module still
     // unstarted once every posted start-up step has run, none is on its way.
     QCoreApplication::sendPostedEvents();
-    EXPECT_FALSE(modules.remote->Started());
+    EXPECT_FALSE(modules.remoteModules->remote().Started());
     EXPECT_EQ(server->receivedCount(QStringLiteral("DoHeartbeat")), 0);
 }
 

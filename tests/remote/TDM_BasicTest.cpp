@@ -38,8 +38,7 @@ struct BasicFixture
         db->exec(QStringLiteral("create table BasicData_SystemProfile (intID integer primary key, vhrCategory text,"
                                 " vhrKey text, vhrValue text, vhrValue1 text, vhrExplanation text,"
                                 " bitReadOnly integer not null default 0, bitIsSystem integer not null default 0)"));
-        basic = std::make_unique<TDM_Basic>(*db, ini, [this](const QString &t) { logged << t; });
-        basic->SetRemoteCall(&call);
+        basic = std::make_unique<TDM_Basic>(*db, ini, call, [this](const QString &t) { logged << t; });
     }
     ~BasicFixture()
     {

@@ -4,7 +4,7 @@
 // today, and the data initialisation from the menu.
 #include "tests/road/RoadProgram.h"
 
-#include "app/MessagingModules.h"
+#include "app/SMSSendModules.h"
 #include "app/StaffModules.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDBHelper.h"
@@ -149,7 +149,7 @@ TEST_F(BackOfficeRoad, TheReminderListRefreshesWithTodaysReminder)
         frame->LoadSelectedList();
         shot(*list, "reminder-send-list");
     });
-    modules.messaging->ShowNeedSMSSendQueue(modules.mainWindow.get());
+    modules.smsSending->ShowNeedSMSSendQueue(modules.mainWindow.get());
     EXPECT_EQ(rows, 1) << said(script);
     ASSERT_FALSE(categories.isEmpty());
     EXPECT_TRUE(categories.first().startsWith(QStringLiteral("王芳您好，今天是护理的日子"))) << categories.first().toStdString();

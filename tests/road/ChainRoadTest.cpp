@@ -146,7 +146,7 @@ TEST_F(ChainRoad, ACardMadeAfterTheMorningsSyncIsSoldOfflineAndBookedOnce)
     EXPECT_EQ(local(mirrorSql(QStringLiteral("intID=?")), {card}).toInt(), 0);
     // The heartbeat carries the server's stamp of the change; beats come
     // often here so that the road does not wait out the shop's interval.
-    modules.remote->SetHeartbeatIntervalMSec(300);
+    modules.remoteModules->remote().SetHeartbeatIntervalMSec(300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return local(mirrorSql(QStringLiteral("intID=?")), {card}).toInt() == 1; }, 60000))
         << "the new card never reached the mirror";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !modules.mirror->Syncing(); }, 30000));
@@ -156,7 +156,7 @@ TEST_F(ChainRoad, ACardMadeAfterTheMorningsSyncIsSoldOfflineAndBookedOnce)
 
     server->stop();
     modules.mirror->CanSwitchHalfOffline(true);
-    modules.remote->SetLocalReduStatus(1);
+    modules.remoteModules->remote().SetLocalReduStatus(1);
     const int offlineBill = sellWashByCard(QStringLiteral("9001"), script);
     ASSERT_GT(offlineBill, 0) << script.texts().join('|').toStdString();
     EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {offlineBill}).toInt(), 1)
@@ -165,7 +165,7 @@ TEST_F(ChainRoad, ACardMadeAfterTheMorningsSyncIsSoldOfflineAndBookedOnce)
     EXPECT_GT(pendingCalls(), 0);
 
     ASSERT_TRUE(server->start());
-    modules.remote->SetLocalReduStatus(0);
+    modules.remoteModules->remote().SetLocalReduStatus(0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pendingCalls() == 0; }, 150000));
     EXPECT_DOUBLE_EQ(serverMoney(card), 250);
     const QVariantList payments = serverRow(QStringLiteral("select count(*) from SvrAccountDetails where CardID=? and Money<0"), {card});
@@ -183,7 +183,7 @@ TEST_F(ChainRoad, ACardsHistoryNamesTheShopOfEachBookingAndTheCashierTheCardsSho
     ASSERT_GT(card, 0) << script.texts().join('|').toStdString();
     // Each shop numbers its own bills: both deposits come as "000001".
     const QString billCode = QStringLiteral("000001");
-    for (Tdm_RemoteSvr *shop : {modules.remote.get(), branch->svr.get()}) {
+    for (Tdm_RemoteSvr *shop : {&modules.remoteModules->remote(), branch->svr.get()}) {
         const QDomDocument deposit = call(*shop, QStringLiteral("Card_MoneyAccountFund"),
                                           {{"CardID", QString::number(card)}, {"AccountMoney", QStringLiteral("50")},
                                            {"FundMoney", QStringLiteral("50")}, {"BillCode", billCode}});
@@ -192,7 +192,7 @@ TEST_F(ChainRoad, ACardsHistoryNamesTheShopOfEachBookingAndTheCashierTheCardsSho
     }
     EXPECT_DOUBLE_EQ(serverMoney(card), 400);
 
-    const QDomDocument reply = call(*modules.remote, QStringLiteral("card_getaccountdetails"),
+    const QDomDocument reply = call(modules.remoteModules->remote(), QStringLiteral("card_getaccountdetails"),
                                     {{"AccountID", QString::number(-(qint64(card) * 10 + 1))}});
     bool ok = false;
     const auto rows = MemberServiceData::readRecordSet(reply.documentElement().firstChildElement(QStringLiteral("RecordSet")), &ok);
@@ -226,7 +226,7 @@ TEST_F(ChainRoad, AProductBothShopsSellIsTransferredIntoTheBranchsOwnProduct)
                                    " vhrGlobalCode, decTotalAmount) values (5, 1, 'B101', '洗发水', 30, 0, 'G101', 0)"));
     branch->db.exec(QStringLiteral("insert into Sys_GlobalKeyCorrRecords (intTableID, intLocalKey, intGlobalKey) values (46, 5, 9201)"));
 
-    RemoteTransferCall transferCall(*modules.remote);
+    RemoteTransferCall transferCall(modules.remoteModules->remote());
     MaterialAllotStock stock(modules.stock->material());
     TransferBills bills(db(), *modules.dao, transferCall, stock, [this] { return modules.sys->GetNow(); });
     const NewAllotBill fresh = bills.NewBill();

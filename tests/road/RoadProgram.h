@@ -7,6 +7,7 @@
 // logged on.
 #include "app/MemberModules.h"
 #include "app/ProgramModules.h"
+#include "app/RemoteModules.h"
 #include "app/StockModules.h"
 #include "cards/CardTypeEditing.h"
 #include "cards/ICardManageContext.h"
@@ -186,13 +187,13 @@ protected:
         modules.sys->User().LogOn({QStringLiteral("11"), QStringLiteral("管理员")});
         modules.CreateMainWindow();
         modules.WireAndStart();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remote->MainSvrCanAccess(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remoteModules->remote().MainSvrCanAccess(); }, 30000));
         // The server answers before the start-up's log-in is through; a
         // road begins once the shop is logged in, as a user at the desk does.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 try {
-                    return modules.remote->IsLogined(Tdm_RemoteSvr::MainServer);
+                    return modules.remoteModules->remote().IsLogined(Tdm_RemoteSvr::MainServer);
                 } catch (const std::exception &) {
                     return false;
                 }

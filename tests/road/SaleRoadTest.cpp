@@ -169,7 +169,7 @@ TEST_F(SaleRoad, CardTypeCardBillsReceiptVoidMirrorAndReplay)
     // same bill of services on the mirror.
     server->stop();
     modules.mirror->CanSwitchHalfOffline(true);
-    modules.remote->SetLocalReduStatus(1);
+    modules.remoteModules->remote().SetLocalReduStatus(1);
     int offlineBill = 0;
     onNextModal<TfrmSaleBill>([&](TfrmSaleBill *form) {
         const auto closeForm = qScopeGuard([form] { form->close(); });
@@ -190,7 +190,7 @@ TEST_F(SaleRoad, CardTypeCardBillsReceiptVoidMirrorAndReplay)
 
     // The server is back: the sale made on the mirror is booked there once.
     ASSERT_TRUE(server->start());
-    modules.remote->SetLocalReduStatus(0);
+    modules.remoteModules->remote().SetLocalReduStatus(0);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return local(QStringLiteral("select count(*) from su_LocalReduCallRecords where dtmCompleteTime is null")).toInt() == 0; },
         150000));

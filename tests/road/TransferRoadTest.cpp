@@ -116,7 +116,7 @@ TEST_F(TransferRoad, ATransferCutShortIsSettledWhenTheTransfersStart)
         tx.commit();
     }
     EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 19);
-    TransferModules restarted(*modules.sys, *modules.dao, *modules.remote, modules.remoteModules->processingWait(), *modules.stock, *modules.sale,
+    TransferModules restarted(*modules.sys, *modules.dao, modules.remoteModules->remote(), modules.remoteModules->processingWait(), *modules.stock, *modules.sale,
                               *modules.systemWin);
     EXPECT_TRUE(QTest::qWaitFor([&] { return local(QStringLiteral("select count(*) from Material_AllotJournal")).toInt() == 0; },
                                 20000));

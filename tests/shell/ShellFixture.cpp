@@ -9,8 +9,8 @@ namespace {
 // folder's numbers.
 const bool declared = [] {
     ShellHome::DeclareFunctions() = [](TdmSystemWin &win, TDMSys &sys, ShellServices &services,
-                                       CommonUiFunctions &common) {
-        ProgramFunctions::Register(win, sys, services, common);
+                                       CommonUiFunctions &common, ICommonRemoteCall &remoteCall) {
+        ProgramFunctions::Register(win, sys, services, common, remoteCall);
     };
     return true;
 }();

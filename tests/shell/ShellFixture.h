@@ -116,6 +116,13 @@ struct ScriptedShellNeighbours : IShellSessionNeighbours, IShellClosingNeighbour
     void CloseMainWindow() override {}
 };
 
+// The remote module's generic call as the shell's tests stand it in: no
+// server answers.
+struct UnansweredRemoteCall : ICommonRemoteCall
+{
+    QDomDocument CommonRemoteCall(const QString &, const QString &, const QString &) override { return {}; }
+};
+
 // A fresh home and database per test with the seed rows, a shop number, the
 // shell's modules and the common services published, messages recorded and
 // answered with their default button (yes, OK) unless a test queues answers.
@@ -182,11 +189,11 @@ protected:
         systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, services);
         commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, nullptr);
         if (const auto &declare = DeclareFunctions())
-            declare(*systemWin, *sys, services, *commonFunctions);
+            declare(*systemWin, *sys, services, *commonFunctions, remoteCall);
         else {
             // The shell's and the common services' numbers only.
             commonFunctions->Register(*systemWin);
-            ShellFunctions::Register(*systemWin, services);
+            ShellFunctions::Register(*systemWin, services, remoteCall);
         }
         // No save dialog ever waits for a person: the backup is cancelled
         // unless a test chooses a file.
@@ -218,7 +225,8 @@ protected:
 public:
     // A test program that links every folder declares all their numbers
     // here, as the program does (see ShellFixture.cpp of the shell's tests).
-    using Declaration = std::function<void(TdmSystemWin &, TDMSys &, ShellServices &, CommonUiFunctions &)>;
+    using Declaration =
+        std::function<void(TdmSystemWin &, TDMSys &, ShellServices &, CommonUiFunctions &, ICommonRemoteCall &)>;
     static Declaration &DeclareFunctions()
     {
         static Declaration declare;
@@ -277,6 +285,7 @@ protected:
     qint64 tick = 0;
     QList<int> loginWaits;
     ScriptedShellNeighbours neighbours;
+    UnansweredRemoteCall remoteCall;
     ScriptedSystemPrompts systemPrompts;
     std::unique_ptr<TDM_Thread> deskThread;
     DeskServices deskServices;

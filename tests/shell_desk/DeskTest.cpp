@@ -364,11 +364,10 @@ public:
 TEST_F(DeskTest, TheOnlineQueryGoesOverTheServersSchemeWithTheTokenEncoded)
 {
     FakeRemote remote;
-    common->RemoteCall = &remote;
     QList<QUrl> opened;
     auto open = [&opened](const QUrl &url) { opened << url; };
     remote.reply = QStringLiteral("<Result Succeed=\"1\" OnlineQueryURL=\"query.example.com/shop\" LoginToken=\"a b&amp;c=d+\"/>");
-    ShellCommands::OpenOnlineQuery(*common, QStringLiteral("https://shops.example.com/"), open);
+    ShellCommands::OpenOnlineQuery(remote, QStringLiteral("https://shops.example.com/"), open);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded),
               QStringLiteral("https://query.example.com/shop/webUserLogin.aspx?LoginToken=a%20b%26c%3Dd%2B"));
@@ -382,7 +381,7 @@ TEST_F(DeskTest, TheOnlineQueryGoesOverTheServersSchemeWithTheTokenEncoded)
                    {"https://shops.example.com", "https"}, {"", "https"}, {"ftp://shops.example.com", "https"}};
     for (const auto &c : schemes) {
         opened.clear();
-        ShellCommands::OpenOnlineQuery(*common, QString::fromLatin1(c.server), open);
+        ShellCommands::OpenOnlineQuery(remote, QString::fromLatin1(c.server), open);
         ASSERT_EQ(opened.size(), 1) << c.server;
         EXPECT_EQ(opened.first().scheme(), QLatin1String(c.scheme)) << c.server;
     }
@@ -394,11 +393,10 @@ TEST_F(DeskTest, TheOnlineQueryGoesOverTheServersSchemeWithTheTokenEncoded)
     for (const char *r : refused) {
         opened.clear();
         remote.reply = QString::fromUtf8(r);
-        ShellCommands::OpenOnlineQuery(*common, QStringLiteral("http://127.0.0.1:8731"), open);
+        ShellCommands::OpenOnlineQuery(remote, QStringLiteral("http://127.0.0.1:8731"), open);
         ASSERT_EQ(opened.size(), 1) << r;
         EXPECT_EQ(opened.first(), QUrl(ShellCommands::MakersSite())) << r;
     }
-    common->RemoteCall = nullptr;
 }
 
 TEST_F(DeskTest, TheWizardNamesTheCashiersSaveAndSettleKeys)

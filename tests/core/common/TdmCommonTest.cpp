@@ -462,8 +462,8 @@ TEST_F(CommonFixture, AllMembersOfThisShopAreDownloaded)
 {
     FakeRemote remote;
     remote.replies[QStringLiteral("shop_getmembermobilecodeset")] = QString::fromUtf8(kMobiles);
-    common.RemoteCall = &remote;
-    const auto list = common.CollectMemberMobiles(2);
+    ScriptedMobileSources sources;
+    const auto list = common.CollectMemberMobiles(2, sources, remote);
     ASSERT_TRUE(list);
     EXPECT_EQ(*list, (QStringList{QStringLiteral("13800000001"), QStringLiteral("13800000002")}));
     EXPECT_EQ(remote.calls, QStringList{QStringLiteral("shop_getmembermobilecodeset|Mode=1")});
@@ -474,22 +474,20 @@ TEST_F(CommonFixture, ChainShopsOfferAllShopsThenTheChosenOne)
     FakeRemote remote;
     remote.replies[QStringLiteral("shop_getmembermobilecodeset")] = QString::fromUtf8(kMobiles);
     remote.replies[QStringLiteral("shop_getchainallshopintoset")] = QString::fromUtf8(kShops);
-    common.RemoteCall = &remote;
     ScriptedMobileSources sources;
-    common.MobileSources = &sources;
     QStringList offered;
     sources.selectShop = [&](const QStringList &items, const QList<int> &ids) -> std::optional<int> {
         offered = items;
         return ids.value(1);
     };
-    const auto list = common.CollectMemberMobiles(3);
+    const auto list = common.CollectMemberMobiles(3, sources, remote);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->size(), 2);
     EXPECT_EQ(offered, (QStringList{QStringLiteral("全部店铺"), QStringLiteral("(17)东门店")}));
     EXPECT_EQ(remote.calls.last(), QStringLiteral("shop_getmembermobilecodeset|Mode=2;ShopID=17"));
 
     sources.selectShop = [](const QStringList &, const QList<int> &) -> std::optional<int> { return std::nullopt; };
-    EXPECT_FALSE(common.CollectMemberMobiles(3).has_value());
+    EXPECT_FALSE(common.CollectMemberMobiles(3, sources, remote).has_value());
 }
 
 TEST_F(CommonFixture, ChainShopsRefusedForABranchAndFailedRepliesRaiseTheirCause)
@@ -498,15 +496,15 @@ TEST_F(CommonFixture, ChainShopsRefusedForABranchAndFailedRepliesRaiseTheirCause
     remote.replies[QStringLiteral("shop_getchainallshopintoset")] =
         QStringLiteral("<Data Succeed=\"true\" Cause=\"\" IsHeadShop=\"0\"/>");
     remote.replies[QStringLiteral("shop_getmembermobilecodeset")] = QStringLiteral("<Data Succeed=\"false\" Cause=\"无权限\"/>");
-    common.RemoteCall = &remote;
+    ScriptedMobileSources sources;
     try {
-        common.CollectMemberMobiles(3);
+        common.CollectMemberMobiles(3, sources, remote);
         FAIL();
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("本店不是总店不能做提取连锁店号码的操作"));
     }
     try {
-        common.CollectMemberMobiles(2);
+        common.CollectMemberMobiles(2, sources, remote);
         FAIL();
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("无权限"));
@@ -518,19 +516,17 @@ TEST_F(CommonFixture, FilteredMembersUseMobileElsePhoneAndAFailedRemoteRaises)
     ScriptedMobileSources sources;
     sources.filtered = QList<std::pair<QString, QString>>{
         {QStringLiteral(" 139 "), QStringLiteral("0571")}, {QString(), QStringLiteral(" 0571-1 ")}, {QString(), QString()}};
-    common.MobileSources = &sources;
     FakeRemote remote;
     remote.failure = QStringLiteral("无法连接服务器");
-    common.RemoteCall = &remote;
-    auto list = common.CollectMemberMobiles(1);
-    list = common.CollectMemberMobiles(1);
+    auto list = common.CollectMemberMobiles(1, sources, remote);
+    list = common.CollectMemberMobiles(1, sources, remote);
     ASSERT_TRUE(list);
     EXPECT_EQ(*list, (QStringList{QStringLiteral("139"), QStringLiteral("0571-1")}));
     EXPECT_EQ(sources.ensured, 1);
     EXPECT_TRUE(remote.calls.isEmpty());
-    EXPECT_TRUE(common.CollectMemberMobiles(9)->isEmpty());
+    EXPECT_TRUE(common.CollectMemberMobiles(9, sources, remote)->isEmpty());
     try {
-        common.CollectMemberMobiles(2);
+        common.CollectMemberMobiles(2, sources, remote);
         FAIL();
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("无法连接服务器"));

@@ -15,6 +15,25 @@
 
 using namespace quellix;
 
+namespace {
+
+// The dialogs of an interactive send as the test answers them; what is
+// shown is kept.
+struct ScriptedSMSDialogs : ISMSSendDialogs
+{
+    std::function<bool(QStringList &, QString &, const QString &)> edit;
+    std::function<bool(const QString &)> ask;
+    QStringList shown;
+    bool EditSMSContent(QStringList &mobiles, QString &content, const QString &help) override
+    {
+        return edit(mobiles, content, help);
+    }
+    void ShowMessage(const QString &text) override { shown << text; }
+    bool AskQuestion(const QString &text) override { return ask && ask(text); }
+};
+
+} // namespace
+
 // ------------------------------------------------------------------ addresses
 
 TEST(WebHelpers, HttpSchemeOnlyWhenNoneIsGiven)
@@ -58,7 +77,8 @@ TEST(WebHelpers, ProtectedValuesRoundTrip)
 
 TEST(WebHelpers, WeChatQRCodeAddressCarriesTheScrambledShopId)
 {
-    TDMSysWeb web;
+    ScriptedSMSDialogs dialogs;
+    TDMSysWeb web(dialogs);
     web.WeChatHostUrl = QStringLiteral("http://wx");
     const QString url = web.WeChatQRCodeUrl(42, QDate(2024, 1, 2));
     ASSERT_TRUE(url.startsWith(QStringLiteral("http://wx/WeixinSample/WeiX/LogoEwm.aspx?E_ShopID=")));
@@ -70,7 +90,8 @@ TEST(WebHelpers, WeChatQRCodeAddressCarriesTheScrambledShopId)
 
 TEST(WebHelpers, UnreachableHostGivesAnEmptyStream)
 {
-    TDMSysWeb web;
+    ScriptedSMSDialogs dialogs;
+    TDMSysWeb web(dialogs);
     web.WeChatHostUrl = QStringLiteral("http://127.0.0.1:1");
     web.GetWeChatShopQRCode(1, QDate(2024, 1, 1));
     EXPECT_TRUE(web.WeChatQRCodeStream().isEmpty());
@@ -100,33 +121,17 @@ struct FakeSMS : ISMSClient
     }
 };
 
-// The dialogs of an interactive send as the test answers them; what is
-// shown is kept.
-struct ScriptedSMSDialogs : ISMSSendDialogs
-{
-    std::function<bool(QStringList &, QString &, const QString &)> edit;
-    std::function<bool(const QString &)> ask;
-    QStringList shown;
-    bool EditSMSContent(QStringList &mobiles, QString &content, const QString &help) override
-    {
-        return edit(mobiles, content, help);
-    }
-    void ShowMessage(const QString &text) override { shown << text; }
-    bool AskQuestion(const QString &text) override { return ask && ask(text); }
-};
-
 struct SmsFixture : ::testing::Test
 {
     FakeSMS sms;
-    TDMSysWeb web;
     ScriptedSMSDialogs dialogs;
+    TDMSysWeb web{dialogs};
     QStringList &shown = dialogs.shown;
     double points = 0;
     QString result;
     SmsFixture()
     {
         web.SMSClient = &sms;
-        web.Dialogs = &dialogs;
     }
 };
 
