@@ -49,7 +49,8 @@ private:
 
 } // namespace
 
-FingerprintModules::FingerprintModules(TDMSys &sys, Tdm_DAO &dao, Tdm_RemoteSvr &remote)
+FingerprintModules::FingerprintModules(TDMSys &sys, Tdm_DAO &dao, Tdm_RemoteSvr &remote, RemoteSvrPush &push,
+                                       std::function<QWidget *()> parent)
 {
     m_remote = std::make_unique<EnrollRemoteLink>(remote);
     m_services = std::make_unique<DeviceServicesLink>(sys, 1);
@@ -57,6 +58,7 @@ FingerprintModules::FingerprintModules(TDMSys &sys, Tdm_DAO &dao, Tdm_RemoteSvr 
     m_userEnrollment = std::make_unique<UserEnrollmentService>(*m_enroll);
     m_memberEnroll = std::shared_ptr<FingerprintEnroll>(std::shared_ptr<void>(), m_enroll.get());
     m_sync = std::make_unique<EnrollTemplateSync>(dao, *m_remote);
+    WatchTemplateFigures(push, std::move(parent));
 }
 
 FingerprintModules::~FingerprintModules()

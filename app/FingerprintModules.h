@@ -28,7 +28,11 @@ class Tdm_RemoteSvr;
 class FingerprintModules
 {
 public:
-    FingerprintModules(TDMSys &sys, Tdm_DAO &dao, Tdm_RemoteSvr &remote);
+    // The server's figures of its member templates, which `push` brings,
+    // are watched from the start: when they differ from ours the local copy
+    // is brought in line before anything else, over the window `parent` gives.
+    FingerprintModules(TDMSys &sys, Tdm_DAO &dao, Tdm_RemoteSvr &remote, RemoteSvrPush &push,
+                       std::function<QWidget *()> parent);
     // The service lets go of the driver's slots, the driver of the engine's.
     ~FingerprintModules();
     FingerprintModules(const FingerprintModules &) = delete;
@@ -43,12 +47,10 @@ public:
     // The reader of this machine, once its main window exists; a reader that
     // does not start is told over `parent`.
     void AttachReader(QWidget *parent);
-    // The server's figures of its member templates against ours: when they
-    // differ the local copy is brought in line before anything else, over
-    // the window `parent` gives.
-    void WatchTemplateFigures(RemoteSvrPush &push, std::function<QWidget *()> parent);
 
 private:
+    void WatchTemplateFigures(RemoteSvrPush &push, std::function<QWidget *()> parent);
+
     std::unique_ptr<EnrollRemoteLink> m_remote;
     std::unique_ptr<DeviceServicesLink> m_services;
     std::unique_ptr<SimulatedFingerprintEngine> m_engine;

@@ -215,7 +215,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     shellServices.purview = purview.get();
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
     shellServices.sysUser = sysUser.get();
-    fingerprint = std::make_unique<FingerprintModules>(*s, *dao, *remote);
+    fingerprint = std::make_unique<FingerprintModules>(*s, *dao, *remote, remoteModules->push(),
+                                                       [this] { return static_cast<QWidget *>(mainWindow.get()); });
     shellServices.fingerprint = &fingerprint->enroll();
     shellServices.userEnrollment = &fingerprint->userEnrollment();
     // The shell's workers: desk counts, client access and the shop's QR
@@ -414,70 +415,19 @@ void ProgramModules::CreateMainWindow()
 
 void ProgramModules::WireAndStart(WorkerStart workers)
 {
-    // 23. The remote module's event slots. Server addresses it learns are
-    //     kept in config.ini (the slots run on the GUI thread), so they
-    //     survive a restart; log-in cookies go to the run parameters. The
-    //     slots of modules not built yet get their stand-ins.
+    // 23. The remote module's and the push side's events are bound by the
+    //     modules that act on them as they are made.
     Tdm_Common *c = common.get();
     TDMSys *s = sys.get();
     Tdm_RemoteSvr *remote = &remoteModules->remote();
-    // Direct connections: the log line is written on the thread that logs,
-    // as before; the rest come on the GUI thread.
-    QObject::connect(remote, &Tdm_RemoteSvr::LogWritten, c, [c](const QString &text) { c->LogText(text); },
-                     Qt::DirectConnection);
-    Tdm_RemoteSvr *r = remote;
-    // What a server announced is kept as announced: the next start does not
-    // take its host for one the shop configured.
-    QObject::connect(r, &Tdm_RemoteSvr::ShopSvrUrlChanged, s, [s, r] {
-        s->AddAnnouncedSvrUrls({r->MainURL1(), r->MainURL2()});
-        s->SetShopSvrWSUrl(r->MainURL1());
-        s->SetShopSvrWSUrl2(r->MainURL2());
-    }, Qt::DirectConnection);
-    QObject::connect(r, &Tdm_RemoteSvr::ReduSvrUrlChanged, s, [s, r] {
-        s->AddAnnouncedSvrUrls({r->ReduURL1(), r->ReduURL2()});
-        s->SetBackUpHostUrl(r->ReduURL1());
-        s->SetBackUpHostUrl2(r->ReduURL2());
-    }, Qt::DirectConnection);
-    QObject::connect(r, &Tdm_RemoteSvr::MainLoginCookieStored, c, [c](const QString &cookie) {
-        c->SetRunParam(QStringLiteral("LoginCookie"), QString(), cookie);
-    }, Qt::DirectConnection);
-    QObject::connect(r, &Tdm_RemoteSvr::ReduLoginCookieStored, c, [c](const QString &cookie) {
-        c->SetRunParam(QStringLiteral("LoginReduCookie"), QString(), cookie);
-    }, Qt::DirectConnection);
-    // What the servers push: the edition of the last shop notice shown goes
-    // back to config.ini, the extra pay modes go with the request for the
-    // basic information, refusals of background calls are shown later; the
-    // handlers of the later modules are bound where those start.
     RemoteSvrPush *push = &remoteModules->push();
     const QString configFile = sys->GetConfigFileName();
-    QObject::connect(push, &RemoteSvrPush::SvrInfoEditionArrived, push, [configFile](int edition) {
-        TDMSys::WriteIniValue(configFile, QStringLiteral("Online"), QStringLiteral("SvrInfoEditionNumber"),
-                              QString::number(edition));
-    });
-    // The extra pay modes go along as the common module writes them.
-    struct PayModesToSvr : RemoteSvrPush::IClientToSvrData
-    {
-        Tdm_Common &common;
-        explicit PayModesToSvr(Tdm_Common &c) : common(c) {}
-        QString ClientToSvrData(int kind) override { return common.ExtraPayModesToXml(kind); }
-    };
-    push->SetClientToSvrData(std::make_shared<PayModesToSvr>(*c));
-    QObject::connect(r, &Tdm_RemoteSvr::UserMessageArrived, c,
-                     [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); }, Qt::DirectConnection);
     wallet = std::make_unique<WalletModules>(*s, *c, *dao, remoteModules->call(), *push, shellServices, *systemWin);
-    // The server's figures of its member templates against ours.
-    fingerprint->WatchTemplateFigures(*push, [this] { return static_cast<QWidget *>(mainWindow.get()); });
-    // The mirror: the heartbeat's data-update time arms its incremental
-    // download, its local answers stand in for the server while the shop
+    // The mirror (whose incremental download the heartbeat's data-update
+    // time arms): its local answers stand in for the server while the shop
     // works semi-offline, and its replay starts when the machine allows it.
     Tdm_SvrReduData *mirrorModule = mirror.get();
-    QObject::connect(r, &Tdm_RemoteSvr::DataUpdateTimeStampArrived, mirrorModule,
-                     [mirrorModule](const QDateTime &stamp) { mirrorModule->OnSvrDataUpdateTimeStamp(stamp); },
-                     Qt::DirectConnection);
     remote->SetLocalReduCall(std::shared_ptr<ILocalReduCall>(mirrorModule, [](ILocalReduCall *) {}));
-    // The shop's notices are shown in the modal window of server messages.
-    QObject::connect(push, &RemoteSvrPush::ShopRelationInfoArrived, push,
-                     [](const QStringList &lines) { TfrmReceiveFromSvrInfo::Execute(lines); });
     // The reminder SMS queue reads its options.
     smsSending->Init();
     shellNeighbours->SetInbox(&messaging->notify());

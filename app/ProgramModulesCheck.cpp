@@ -19,8 +19,6 @@
 #include "devices/TDM_VisualCard.h"
 #include "members/TDM_Member.h"
 #include "data_access/Tdm_UploadRecords.h"
-#include "remote/RemoteSvrPush.h"
-#include "remote/Tdm_RemoteSvr.h"
 #include "members/ui/MemberFormServices.h"
 #include "MemberFormLinks.h"
 #include "devices/Tdm_CardDevice.h"
@@ -151,23 +149,6 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kSale, QStringLiteral("SaleSettlement"), settlements);
     r.Need(kSMS, QStringLiteral("SaleNotices.sms"), settlements && settlements->notices().HasSMSClient());
     r.Need(QStringLiteral("经营报表"), QStringLiteral("BusinessSheetModules"), businessSheets);
-    // Every event the remote modules raise reaches the module that acts on it
-    // (the card results' is bound when the back-calculation starts, later).
-    const auto needListener = [&r](int listeners, const char *signal) {
-        // SIGNAL() marks its text with a leading code digit and the arguments.
-        const QString name = QString::fromLatin1(signal + 1).section(QLatin1Char('('), 0, 0);
-        r.Need(kRemote, name, listeners > 0);
-    };
-    if (remoteModules && remoteModules->Running())
-        for (const char *signal : {SIGNAL(LogWritten(QString)), SIGNAL(ShopSvrUrlChanged()), SIGNAL(ReduSvrUrlChanged()),
-                                   SIGNAL(RemoteParamChanged()), SIGNAL(DataUpdateTimeStampArrived(QDateTime)),
-                                   SIGNAL(MainLoginCookieStored(QString)), SIGNAL(ReduLoginCookieStored(QString)),
-                                   SIGNAL(UserMessageArrived(int, QString))})
-            needListener(remoteModules->remote().ListenerCount(signal), signal);
-    if (remoteModules && remoteModules->Pushing())
-        for (const char *signal : {SIGNAL(SvrInfoEditionArrived(int)), SIGNAL(ShopRelationInfoArrived(QStringList)),
-                                   SIGNAL(EnrollIntegrationFeatureArrived(int, int)), SIGNAL(MsgFromSvrArrived(int))})
-            needListener(remoteModules->push().ListenerCount(signal), signal);
     // What the modules reach through slots start-up fills after making them.
     r.Need(QStringLiteral("读卡器"), QStringLiteral("ICardPwdPrompt"), CardPwdPromptHooks::Prompt);
     r.Need(QStringLiteral("主界面"), QStringLiteral("ShellNeighbours"), shellNeighbours);

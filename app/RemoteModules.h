@@ -49,6 +49,10 @@ public:
     bool Pushing() const { return bool(m_push); }
 
 private:
+    // The events the remote module and the push side raise for the system
+    // and common modules.
+    void BindEvents(TDMSys &sys, Tdm_Common &common);
+
     Tdm_UploadRecords &m_uploads;
     std::unique_ptr<Tdm_RemoteSvr> m_remote;
     std::unique_ptr<TDM_Basic> m_basic;

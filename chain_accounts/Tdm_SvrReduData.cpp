@@ -79,6 +79,10 @@ Tdm_SvrReduData::Tdm_SvrReduData(Context context, QObject *parent) : QObject(par
     Timer_ProposeSwitchHalfOffline.setSingleShot(true);
     connect(&Timer_ProposeSwitchHalfOffline, &QTimer::timeout, this,
             &Tdm_SvrReduData::Timer_ProposeSwitchHalfOfflineTimer);
+    // The heartbeat's data-update time arms the incremental download.
+    if (m_ctx.remote)
+        connect(m_ctx.remote, &Tdm_RemoteSvr::DataUpdateTimeStampArrived, this,
+                [this](const QDateTime &stamp) { OnSvrDataUpdateTimeStamp(stamp); }, Qt::DirectConnection);
 }
 
 Tdm_SvrReduData::~Tdm_SvrReduData()

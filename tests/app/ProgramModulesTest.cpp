@@ -544,6 +544,32 @@ TEST_F(RemoteWiring, TheShopsNoticesOpenTheWindowOfServerMessages)
     EXPECT_EQ(title, QStringLiteral("来自服务器的信息"));
 }
 
+// Every event the remote module and the push side raise is bound by the
+// module that acts on it as that module is made: none waits for the start.
+TEST_F(RemoteWiring, EveryRemoteEventHasItsListenerOnceTheModulesAreMade)
+{
+    createModules();
+    const auto name = [](const char *signal) { return QString::fromLatin1(signal + 1); };
+    Tdm_RemoteSvr &remote = modules.remoteModules->remote();
+    for (const char *signal : {SIGNAL(LogWritten(QString)), SIGNAL(ShopSvrUrlChanged()), SIGNAL(ReduSvrUrlChanged()),
+                               SIGNAL(RemoteParamChanged()), SIGNAL(DataUpdateTimeStampArrived(QDateTime)),
+                               SIGNAL(MainLoginCookieStored(QString)), SIGNAL(ReduLoginCookieStored(QString)),
+                               SIGNAL(UserMessageArrived(int, QString))})
+        EXPECT_EQ(remote.ListenerCount(signal), 1) << name(signal).toStdString();
+    RemoteSvrPush &push = modules.remoteModules->push();
+    for (const char *signal : {SIGNAL(SvrInfoEditionArrived(int)), SIGNAL(ShopRelationInfoArrived(QStringList)),
+                               SIGNAL(EnrollIntegrationFeatureArrived(int, int)), SIGNAL(MsgFromSvrArrived(int))})
+        EXPECT_EQ(push.ListenerCount(signal), 1) << name(signal).toStdString();
+    // What a server learns and pushes reaches config.ini and the run
+    // parameters before anything starts.
+    emit push.SvrInfoEditionArrived(7);
+    EXPECT_EQ(TDMSys::ReadIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Online"),
+                                   QStringLiteral("SvrInfoEditionNumber"), QString()),
+              QStringLiteral("7"));
+    emit remote.MainLoginCookieStored(QStringLiteral("cookie-1"));
+    EXPECT_EQ(modules.common->GetRunParam(QStringLiteral("LoginCookie"), QString()), QStringLiteral("cookie-1"));
+}
+
 TEST_F(RemoteWiring, PushedHandlersReachTheirModules)
 {
     startWithAccount();
