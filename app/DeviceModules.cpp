@@ -26,7 +26,9 @@ DeviceModules::DeviceModules(TDMSys &sys, Tdm_DAO &dao, TDM_Member &member, Fing
 {
     // Visual card: the configured printer; a failure is told and the run
     // goes on without a usable printer.
-    m_machines = std::make_unique<CardMachines>();
+    // Every reader asks a card password behind the prompt window.
+    ICardPwdPrompt &prompt = Tfm_CardPwdInputCancel::Prompt();
+    m_machines = std::make_unique<CardMachines>(prompt);
     m_visualCard = std::make_unique<TDM_VisualCard>(sys.GetConfigFileName(), sys.ADOConnSQL(), sys.SystemProfile(),
                                                     &m_machines->Rcpv11(), &m_machines->Smj());
     TDM_VisualCard::SetInstance(m_visualCard.get());
@@ -39,11 +41,10 @@ DeviceModules::DeviceModules(TDMSys &sys, Tdm_DAO &dao, TDM_Member &member, Fing
     // failure is told and the run goes on without a card device.
     m_cardDeviceServices = std::make_unique<DeviceServicesLink>(sys, 2);
     m_machines->RCP1009().Workstation = m_cardDeviceServices.get();
-    m_cardDevice = std::make_unique<Tdm_CardDevice>();
+    m_cardDevice = std::make_unique<Tdm_CardDevice>(prompt);
     m_cardDevice->Fingerprint = &fingerprint;
     m_cardDevice->Services = m_cardDeviceServices.get();
     Tdm_CardDevice::SetInstance(m_cardDevice.get());
-    Tfm_CardPwdInputCancel::Install();
     try {
         // The RCPV11 printer's RF module reads cards on the printer's open connection.
         const bool rfid = m_visualCard->Device() == 2 && m_visualCard->UseRfidCard();

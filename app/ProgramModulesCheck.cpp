@@ -15,7 +15,6 @@
 #include "core/common/TDMSysWeb.h"
 #include "core/commonui/CommonUiFunctions.h"
 #include "core/common/Tdm_Common.h"
-#include "devices/CardPwdPromptHooks.h"
 #include "devices/TDM_VisualCard.h"
 #include "members/TDM_Member.h"
 #include "data_access/Tdm_UploadRecords.h"
@@ -150,7 +149,6 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kSMS, QStringLiteral("SaleNotices.sms"), settlements && settlements->notices().HasSMSClient());
     r.Need(QStringLiteral("经营报表"), QStringLiteral("BusinessSheetModules"), businessSheets);
     // What the modules reach through slots start-up fills after making them.
-    r.Need(QStringLiteral("读卡器"), QStringLiteral("ICardPwdPrompt"), CardPwdPromptHooks::Prompt);
     r.Need(QStringLiteral("主界面"), QStringLiteral("ShellNeighbours"), shellNeighbours);
     if (shellNeighbours)
         NeedShell(r, shellServices, *shellNeighbours);

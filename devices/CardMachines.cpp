@@ -24,19 +24,20 @@ int visualCardInt(TDMSys &sys, const char *key, int defaultValue)
 
 } // namespace
 
-CardMachines::CardMachines(const QString &fieldFolder, bool runPollingThreads)
+CardMachines::CardMachines(ICardPwdPrompt &prompt, const QString &fieldFolder, bool runPollingThreads)
     : m_field(fieldFolder.isEmpty() ? MifareCardSimulator().folder() : fieldFolder),
       m_visualCard(m_field.folder()),
       m_wsr(m_field),
       m_rcpv11(m_field),
       m_mwrf(m_field),
-      m_mifareOne(m_wsr, runPollingThreads),
-      m_rcp1009(m_rcpv11, runPollingThreads),
-      m_yp300u(m_mwrf, runPollingThreads),
+      m_mifareOne(m_wsr, prompt, runPollingThreads),
+      m_rcp1009(m_rcpv11, prompt, runPollingThreads),
+      m_yp300u(m_mwrf, prompt, runPollingThreads),
       m_slot(m_field.folder()),
       m_mwic(m_slot),
-      m_hy14s(runPollingThreads),
-      m_hce201(m_mwic, runPollingThreads),
+      m_hy14s(prompt, runPollingThreads),
+      m_hce201(m_mwic, prompt, runPollingThreads),
+      m_mag(prompt),
       m_smj(m_visualCard)
 {
     m_rcpv11.AttachVisualCard(&m_visualCard);

@@ -18,6 +18,7 @@
 
 namespace quellix {
 
+class ICardPwdPrompt;
 class Secrets;
 class TDMSys;
 class Tdm_CardDevice;
@@ -30,8 +31,9 @@ class Tdm_CardDevice;
 class CardMachines
 {
 public:
-    // The field's folder; the home's CardSim when empty.
-    explicit CardMachines(const QString &fieldFolder = {}, bool runPollingThreads = true);
+    // The field's folder; the home's CardSim when empty. Every reader asks
+    // a card password behind `prompt`.
+    explicit CardMachines(ICardPwdPrompt &prompt, const QString &fieldFolder = {}, bool runPollingThreads = true);
     CardMachines(const CardMachines &) = delete;
     CardMachines &operator=(const CardMachines &) = delete;
 

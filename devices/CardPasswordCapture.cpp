@@ -1,6 +1,7 @@
 #include "CardPasswordCapture.h"
 
 #include "CardPwdPromptHooks.h"
+#include "ICardPwdPrompt.h"
 
 #include "core/tools/Exceptions.h"
 
@@ -9,7 +10,6 @@
 
 namespace quellix {
 
-ICardPwdPrompt *CardPwdPromptHooks::Prompt = nullptr;
 bool CardPwdPromptHooks::FingerPromptShown = false;
 
 CardPasswordCapture::~CardPasswordCapture() { RemoveKeyboardCapture(); }
@@ -40,7 +40,7 @@ bool CardPasswordCapture::ReadPassword(QString &password, int promptKind)
         CardPasswordCapture *c;
         ~Reset() { c->m_mode = Off; c->m_buffer.clear(); }
     } reset{this};
-    if (CardPwdPromptHooks::Prompt->Ask(promptKind))
+    if (m_prompt.Ask(promptKind))
         return false;
     QString typed;
     for (const QChar c : std::as_const(m_buffer)) {
@@ -58,8 +58,7 @@ void CardPasswordCapture::CaptureChar(QChar c)
     if (m_mode != Password)
         return;
     if (c == QChar(0x0D)) {
-        if (CardPwdPromptHooks::Prompt)
-            CardPwdPromptHooks::Prompt->CloseByDevice();
+        m_prompt.CloseByDevice();
         return;
     }
     if (m_buffer.size() >= BufferSize)

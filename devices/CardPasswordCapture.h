@@ -8,17 +8,19 @@ class QKeyEvent;
 
 namespace quellix {
 
+class ICardPwdPrompt;
+
 // Collects a card password typed on the workstation keyboard behind the
 // modal prompt: while a password is asked for, every key of the program is
 // taken here and never reaches the focused control. One per reader module,
-// installed while the module is open.
+// installed while the module is open, over the prompt form it shows.
 class CardPasswordCapture : public QObject
 {
 public:
     static constexpr int BufferSize = 256;
     enum Mode { Off = 0, Password = 2 };
 
-    CardPasswordCapture() = default;
+    explicit CardPasswordCapture(ICardPwdPrompt &prompt) : m_prompt(prompt) {}
     ~CardPasswordCapture() override;
 
     void InstallKeyboardCapture();
@@ -44,6 +46,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    ICardPwdPrompt &m_prompt;
     int m_mode = Off;
     QString m_buffer;
     bool m_installed = false;

@@ -14,8 +14,8 @@ namespace quellix {
 
 using namespace MifareCardLayout;
 
-TMifareCardMachine::TMifareCardMachine(int pollIntervalMs, bool runPollingThread)
-    : m_pollIntervalMs(pollIntervalMs), m_runPollingThread(runPollingThread)
+TMifareCardMachine::TMifareCardMachine(int pollIntervalMs, ICardPwdPrompt &prompt, bool runPollingThread)
+    : m_pollIntervalMs(pollIntervalMs), m_runPollingThread(runPollingThread), m_capture(prompt)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(10);

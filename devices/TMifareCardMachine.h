@@ -21,7 +21,8 @@ class TMifareCardMachine : public QObject, public TCardMachine
 {
 public:
     // Without a polling thread a test drives PollOnce itself.
-    explicit TMifareCardMachine(int pollIntervalMs, bool runPollingThread = true);
+    // `prompt` is the password prompt the keyboard entry shows.
+    TMifareCardMachine(int pollIntervalMs, ICardPwdPrompt &prompt, bool runPollingThread = true);
     ~TMifareCardMachine() override;
     TMifareCardMachine(const TMifareCardMachine &) = delete;
     TMifareCardMachine &operator=(const TMifareCardMachine &) = delete;

@@ -4,6 +4,7 @@
 
 #include "CardDataRecord.h"
 #include "CardPwdPromptHooks.h"
+#include "ICardPwdPrompt.h"
 #include "MifareCardLayout.h"
 #include "TCardMachine.h"
 
@@ -332,8 +333,7 @@ void Tdm_CardDevice::FingerVerified(bool verified)
     if (!verified)
         return;
     FingerOK = true;
-    if (CardPwdPromptHooks::Prompt)
-        CardPwdPromptHooks::Prompt->CloseByDevice();
+    m_prompt.CloseByDevice();
 }
 
 CardEventOwner::CardEventOwner(Tdm_CardDevice &device, std::function<void()> handler)

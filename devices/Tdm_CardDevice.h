@@ -9,6 +9,7 @@
 namespace quellix {
 
 class FingerprintReader;
+class ICardPwdPrompt;
 class IDeviceServices;
 class TCardMachine;
 class TCardMachineConsole;
@@ -26,7 +27,8 @@ public:
     // Wrong passwords in a row on one card before the card must be taken out.
     static constexpr int MaxWrongPasswords = 3;
 
-    Tdm_CardDevice() = default;
+    // `prompt` is the card password prompt a verified fingerprint answers.
+    explicit Tdm_CardDevice(ICardPwdPrompt &prompt) : m_prompt(prompt) {}
     Tdm_CardDevice(const Tdm_CardDevice &) = delete;
     Tdm_CardDevice &operator=(const Tdm_CardDevice &) = delete;
 
@@ -94,6 +96,7 @@ private:
     // The card machine's display and keypad (type 1 only).
     TCardMachineConsole *console() const;
 
+    ICardPwdPrompt &m_prompt;
     TCardMachine *m_module = nullptr;
     bool m_cardPresent = false;
     bool m_cardValid = false;

@@ -10,8 +10,8 @@
 
 namespace quellix {
 
-Tdm_ICCardMachine_HCE201::Tdm_ICCardMachine_HCE201(MwicLibrary &library, bool runStatusThread)
-    : m_lib(library), m_runStatusThread(runStatusThread)
+Tdm_ICCardMachine_HCE201::Tdm_ICCardMachine_HCE201(MwicLibrary &library, ICardPwdPrompt &prompt, bool runStatusThread)
+    : m_lib(library), m_runStatusThread(runStatusThread), m_capture(prompt)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(10);

@@ -23,7 +23,7 @@ class Tdm_ICCardMachine_HCE201 : public QObject, public TCardMachine
 {
 public:
     // Without a status thread a test drives PollOnce itself.
-    explicit Tdm_ICCardMachine_HCE201(MwicLibrary &library, bool runStatusThread = true);
+    Tdm_ICCardMachine_HCE201(MwicLibrary &library, ICardPwdPrompt &prompt, bool runStatusThread = true);
     ~Tdm_ICCardMachine_HCE201() override;
     Tdm_ICCardMachine_HCE201(const Tdm_ICCardMachine_HCE201 &) = delete;
     Tdm_ICCardMachine_HCE201 &operator=(const Tdm_ICCardMachine_HCE201 &) = delete;

@@ -1,7 +1,7 @@
 #include "Tdm_ICCardMachine_HY14s.h"
 #include "core/tools/FailureLog.h"
 
-#include "CardPwdPromptHooks.h"
+#include "ICardPwdPrompt.h"
 #include "Hy14sProtocol.h"
 #include "SerialPortName.h"
 
@@ -33,7 +33,8 @@ QByteArray hy14sCommand(std::initializer_list<int> bytes)
 
 } // namespace
 
-Tdm_ICCardMachine_HY14s::Tdm_ICCardMachine_HY14s(bool runPollingThread) : m_runPollingThread(runPollingThread)
+Tdm_ICCardMachine_HY14s::Tdm_ICCardMachine_HY14s(ICardPwdPrompt &prompt, bool runPollingThread)
+    : m_prompt(prompt), m_runPollingThread(runPollingThread)
 {
     m_eventTimer.setSingleShot(true);
     m_eventTimer.setInterval(10);
@@ -398,7 +399,7 @@ bool Tdm_ICCardMachine_HY14s::ReadPin(QString &pin)
         m_pinDigits.clear();
     }
     SendCommand(hy14sCommand({'Y', 5}), [this](const QByteArray &characters) { onPinReply(characters); }, false);
-    if (CardPwdPromptHooks::Prompt->Ask(1))
+    if (m_prompt.Ask(1))
         return false;
     std::lock_guard guard(m_pinMutex);
     pin = m_pinDigits;
@@ -424,13 +425,7 @@ void Tdm_ICCardMachine_HY14s::onPinReply(const QByteArray &characters)
         std::lock_guard guard(m_pinMutex);
         m_pinDigits = digits;
     }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            if (CardPwdPromptHooks::Prompt)
-                CardPwdPromptHooks::Prompt->CloseByDevice();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { m_prompt.CloseByDevice(); }, Qt::QueuedConnection);
 }
 
 } // namespace quellix

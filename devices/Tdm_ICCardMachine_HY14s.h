@@ -16,6 +16,8 @@ class QSerialPort;
 
 namespace quellix {
 
+class ICardPwdPrompt;
+
 // The serial IC card machine with a contact slot for SLE4442 memory cards,
 // a PIN keypad, a display, lights and spoken prompts (card device type 1).
 // One request is under way at a time: a port thread owns the serial port
@@ -27,8 +29,9 @@ public:
     using ReplyHandler = std::function<void(const QByteArray &characters)>;
     static constexpr int DefaultReplyTimeoutMs = 5000;
 
-    // Without a polling thread a test drives PollOnce itself.
-    explicit Tdm_ICCardMachine_HY14s(bool runPollingThread = true);
+    // Without a polling thread a test drives PollOnce itself. `prompt` is
+    // shown while the holder types the PIN on the keypad.
+    explicit Tdm_ICCardMachine_HY14s(ICardPwdPrompt &prompt, bool runPollingThread = true);
     ~Tdm_ICCardMachine_HY14s() override;
     Tdm_ICCardMachine_HY14s(const Tdm_ICCardMachine_HY14s &) = delete;
     Tdm_ICCardMachine_HY14s &operator=(const Tdm_ICCardMachine_HY14s &) = delete;
@@ -82,6 +85,7 @@ private:
     void expect(const QByteArray &reply, char status, const QString &error) const;
     void present(const QByteArray &key);
 
+    ICardPwdPrompt &m_prompt;
     const bool m_runPollingThread;
     QByteArray m_systemKey;
     int m_cardType = 0;

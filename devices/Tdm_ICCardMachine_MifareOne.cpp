@@ -9,8 +9,8 @@ namespace quellix {
 
 using namespace MifareCardLayout;
 
-Tdm_ICCardMachine_MifareOne::Tdm_ICCardMachine_MifareOne(WsrLibrary &library, bool runPollingThread)
-    : TMifareCardMachine(300, runPollingThread), m_lib(library)
+Tdm_ICCardMachine_MifareOne::Tdm_ICCardMachine_MifareOne(WsrLibrary &library, ICardPwdPrompt &prompt, bool runPollingThread)
+    : TMifareCardMachine(300, prompt, runPollingThread), m_lib(library)
 {
 }
 

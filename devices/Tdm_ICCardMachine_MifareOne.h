@@ -10,7 +10,7 @@ class WsrLibrary;
 class Tdm_ICCardMachine_MifareOne : public TMifareCardMachine
 {
 public:
-    explicit Tdm_ICCardMachine_MifareOne(WsrLibrary &library, bool runPollingThread = true);
+    Tdm_ICCardMachine_MifareOne(WsrLibrary &library, ICardPwdPrompt &prompt, bool runPollingThread = true);
     ~Tdm_ICCardMachine_MifareOne() override;
 
     void Open(const QByteArray &key, int firstSector, int sectorCount, int comPort, int baud, int dataBits,

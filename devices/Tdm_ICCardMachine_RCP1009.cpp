@@ -13,8 +13,8 @@ namespace quellix {
 
 using namespace MifareCardLayout;
 
-Tdm_ICCardMachine_RCP1009::Tdm_ICCardMachine_RCP1009(Rcpv11Library &library, bool runPollingThread)
-    : TMifareCardMachine(300, runPollingThread), m_lib(library)
+Tdm_ICCardMachine_RCP1009::Tdm_ICCardMachine_RCP1009(Rcpv11Library &library, ICardPwdPrompt &prompt, bool runPollingThread)
+    : TMifareCardMachine(300, prompt, runPollingThread), m_lib(library)
 {
 }
 

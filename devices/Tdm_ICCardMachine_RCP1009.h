@@ -14,7 +14,7 @@ class Rcpv11Library;
 class Tdm_ICCardMachine_RCP1009 : public TMifareCardMachine
 {
 public:
-    explicit Tdm_ICCardMachine_RCP1009(Rcpv11Library &library, bool runPollingThread = true);
+    Tdm_ICCardMachine_RCP1009(Rcpv11Library &library, ICardPwdPrompt &prompt, bool runPollingThread = true);
     ~Tdm_ICCardMachine_RCP1009() override;
 
     void Open(int handle, const QByteArray &key, int firstSector, int sectorCount, int comPort, int baud,

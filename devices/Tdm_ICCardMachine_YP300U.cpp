@@ -16,8 +16,8 @@ namespace {
 constexpr int kSlotSectors = 15;
 }
 
-Tdm_ICCardMachine_YP300U::Tdm_ICCardMachine_YP300U(MwrfLibrary &library, bool runPollingThread)
-    : TMifareCardMachine(200, runPollingThread), m_lib(library)
+Tdm_ICCardMachine_YP300U::Tdm_ICCardMachine_YP300U(MwrfLibrary &library, ICardPwdPrompt &prompt, bool runPollingThread)
+    : TMifareCardMachine(200, prompt, runPollingThread), m_lib(library)
 {
 }
 

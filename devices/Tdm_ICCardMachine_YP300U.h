@@ -12,7 +12,7 @@ class MwrfLibrary;
 class Tdm_ICCardMachine_YP300U : public TMifareCardMachine
 {
 public:
-    explicit Tdm_ICCardMachine_YP300U(MwrfLibrary &library, bool runPollingThread = true);
+    Tdm_ICCardMachine_YP300U(MwrfLibrary &library, ICardPwdPrompt &prompt, bool runPollingThread = true);
     ~Tdm_ICCardMachine_YP300U() override;
 
     void Open(const QByteArray &key, int firstSector, int sectorCount, int comPort, int baud, int dataBits,

@@ -17,7 +17,7 @@ public:
 
 } // namespace
 
-Tdm_MagCardKeyboard::Tdm_MagCardKeyboard()
+Tdm_MagCardKeyboard::Tdm_MagCardKeyboard(ICardPwdPrompt &prompt) : m_capture(prompt)
 {
     m_timerMagEnd.setSingleShot(true);
     m_timerMagEnd.setInterval(SwipeTimeoutMs);

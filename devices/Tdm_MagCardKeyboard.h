@@ -32,7 +32,8 @@ public:
         QString Text;
     };
 
-    Tdm_MagCardKeyboard();
+    // `prompt` is the password prompt the keyboard entry shows.
+    explicit Tdm_MagCardKeyboard(ICardPwdPrompt &prompt);
     ~Tdm_MagCardKeyboard() override;
     Tdm_MagCardKeyboard(const Tdm_MagCardKeyboard &) = delete;
     Tdm_MagCardKeyboard &operator=(const Tdm_MagCardKeyboard &) = delete;

@@ -102,7 +102,7 @@ void Tfm_CardPwdInputCancel::CloseByDevice()
     g_prompt->done(QDialog::Accepted);
 }
 
-void Tfm_CardPwdInputCancel::Install()
+ICardPwdPrompt &Tfm_CardPwdInputCancel::Prompt()
 {
     // The prompt is one window at a time: its functions are the form's own.
     struct Installed : ICardPwdPrompt
@@ -111,7 +111,7 @@ void Tfm_CardPwdInputCancel::Install()
         void CloseByDevice() override { Tfm_CardPwdInputCancel::CloseByDevice(); }
     };
     static Installed installed;
-    CardPwdPromptHooks::Prompt = &installed;
+    return installed;
 }
 
 void Tfm_CardPwdInputCancel::closeEvent(QCloseEvent *event)

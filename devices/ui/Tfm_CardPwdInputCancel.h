@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/ICardPwdPrompt.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -27,8 +29,8 @@ public:
     static void CloseByDevice();
     // The prompt open now (none between prompts).
     static Tfm_CardPwdInputCancel *CardPwdPrompt();
-    // Makes this window the readers' prompt.
-    static void Install();
+    // This window as the readers' prompt, handed to each reader as it is made.
+    static ICardPwdPrompt &Prompt();
 
     bool Cancelled() const { return m_cancelled; }
     bool ClosedByDevice() const { return m_closedByDevice; }

@@ -173,7 +173,7 @@ TEST_F(CardDeviceFixture, AMadeCardIsNotMadeAgainOnTheYP300U)
 
 TEST(CardDevice, NoDeviceAnswersFalseAndDoesNothing)
 {
-    Tdm_CardDevice device;
+    Tdm_CardDevice device{scriptedPwdPrompt()};
     device.Init(0, true, QString(), nullptr);
     EXPECT_FALSE(device.Initialized);
     EXPECT_FALSE(device.CardPresent());
@@ -188,7 +188,7 @@ TEST(CardDevice, NoDeviceAnswersFalseAndDoesNothing)
 
 TEST(CardDevice, EventOwnersGiveTheEventsBackInStackOrder)
 {
-    Tdm_CardDevice device;
+    Tdm_CardDevice device{scriptedPwdPrompt()};
     QStringList calls;
     {
         CardEventOwner cashier(device, [&] { calls << QStringLiteral("cashier"); });
@@ -205,8 +205,8 @@ TEST(CardDevice, EventOwnersGiveTheEventsBackInStackOrder)
 TEST(CardDevice, ThePollingThreadBringsTheCardEventToTheGuiThread)
 {
     QTemporaryDir dir;
-    CardMachines machines(dir.path(), true);
-    Tdm_CardDevice device;
+    CardMachines machines(scriptedPwdPrompt(), dir.path(), true);
+    Tdm_CardDevice device{scriptedPwdPrompt()};
     machines.MifareOne().Open(kShopKey, 1, 15, 1, 19200, 8, 1);
     device.Init(4, false, QString(), &machines.MifareOne());
     int events = 0;
@@ -228,7 +228,7 @@ TEST(CardDevice, ThePollingThreadBringsTheCardEventToTheGuiThread)
 TEST(CardPrinterReader, AKeyChangeTheCardRefusesRaises)
 {
     QTemporaryDir dir;
-    CardMachines machines(dir.path(), false);
+    CardMachines machines(scriptedPwdPrompt(), dir.path(), false);
     machines.RCP1009().Open(0, kShopKey, 1, 15, 1, 9600, 8, 1);
     machines.Field().CreateBlankCard(QStringLiteral("c1"), 7);
     machines.Field().Present(QStringLiteral("c1"));

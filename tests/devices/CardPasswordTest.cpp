@@ -4,6 +4,7 @@
 #include "DeviceFixture.h"
 
 #include "devices/CardPasswordCapture.h"
+#include "devices/CardPwdPromptHooks.h"
 #include "devices/ui/Tfm_CardPwdInputCancel.h"
 
 #include "core/tools/Exceptions.h"
@@ -45,7 +46,7 @@ protected:
         scriptedPwdPrompt().ask = nullptr;
         scriptedPwdPrompt().closeByDevice = nullptr;
     }
-    CardPasswordCapture capture;
+    CardPasswordCapture capture{scriptedPwdPrompt()};
 };
 
 } // namespace
@@ -234,8 +235,8 @@ TEST_F(CardDeviceFixture, WrongPasswordsOnOneCardAreLimitedAndLogged)
 
 TEST_F(CardDeviceFixture, ThePromptWindowTakesTheTypedPasswordAndClosesOnEnter)
 {
+    build(Tfm_CardPwdInputCancel::Prompt());
     open(6);
-    Tfm_CardPwdInputCancel::Install();
     QString shownText;
     bool closeRefused = false;
     QTimer::singleShot(0, [&] {

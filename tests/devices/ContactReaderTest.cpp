@@ -20,7 +20,7 @@ protected:
     {
         MemoryCardFixture::SetUp();
         library = std::make_unique<SimulatedMwicLibrary>(*slot);
-        module = std::make_unique<Tdm_ICCardMachine_HCE201>(*library, false);
+        module = std::make_unique<Tdm_ICCardMachine_HCE201>(*library, scriptedPwdPrompt(), false);
         pollOnce = [this] { module->PollOnce(); };
     }
 

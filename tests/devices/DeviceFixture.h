@@ -1,7 +1,6 @@
 #pragma once
 
 #include "devices/CardMachines.h"
-#include "devices/CardPwdPromptHooks.h"
 #include "devices/Tdm_CardDevice.h"
 #include "FakeDeviceHost.h"
 #include "tests/testmain/TestText.h"
@@ -27,8 +26,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        machines = std::make_unique<CardMachines>(m_dir.path(), false);
-        device = std::make_unique<Tdm_CardDevice>();
+        build(scriptedPwdPrompt());
+    }
+
+    // The readers and the facade asking card passwords behind `prompt`.
+    void build(ICardPwdPrompt &prompt)
+    {
+        owner.reset();
+        device.reset();
+        machines.reset();
+        machines = std::make_unique<CardMachines>(prompt, m_dir.path(), false);
+        device = std::make_unique<Tdm_CardDevice>(prompt);
         device->Services = &services;
         owner = std::make_unique<CardEventOwner>(*device, [this] { ++events; });
     }

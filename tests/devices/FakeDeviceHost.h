@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/CardPwdPromptHooks.h"
+#include "devices/ICardPwdPrompt.h"
 #include "devices/IDeviceServices.h"
 #include "devices/IEnrollRemote.h"
 
@@ -59,8 +59,8 @@ struct FakeDeviceServices : IDeviceServices
 };
 
 // The card password prompt as a test scripts it; an answer left unset
-// finishes the prompt without cancelling and closes nothing. Asking for it
-// installs it as the readers' prompt.
+// finishes the prompt without cancelling and closes nothing. The readers a
+// test makes are handed it.
 struct ScriptedPwdPrompt : ICardPwdPrompt
 {
     std::function<bool(int)> ask;
@@ -77,7 +77,6 @@ struct ScriptedPwdPrompt : ICardPwdPrompt
 inline ScriptedPwdPrompt &scriptedPwdPrompt()
 {
     static ScriptedPwdPrompt prompt;
-    CardPwdPromptHooks::Prompt = &prompt;
     return prompt;
 }
 

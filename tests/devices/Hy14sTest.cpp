@@ -65,7 +65,7 @@ protected:
     {
         MemoryCardFixture::SetUp();
         machine = std::make_unique<Hy14sMachineSimulator>(*slot);
-        module = std::make_unique<Tdm_ICCardMachine_HY14s>(false);
+        module = std::make_unique<Tdm_ICCardMachine_HY14s>(scriptedPwdPrompt(), false);
         pollOnce = [this] { module->PollOnce(); };
     }
 
@@ -115,7 +115,7 @@ TEST_F(Hy14sMachineTest, AMachineThatRefusesItsResetOrIsSilentFailsToOpen)
     module->SetReplyTimeout(300);
     EXPECT_EQ(errorOf([&] { module->OpenPort(kMemoryCardKey, machine->PortName(), 19200, 8, 1, 2); }),
               QStringLiteral("Receive Result Failed"));
-    Tdm_ICCardMachine_HY14s unplugged(false);
+    Tdm_ICCardMachine_HY14s unplugged(scriptedPwdPrompt(), false);
     EXPECT_EQ(errorOf([&] { unplugged.OpenPort(kMemoryCardKey, m_dir.path() + QStringLiteral("/none"), 19200, 8, 1, 2); }),
               u("IC 卡机复位失败"));
 }
@@ -279,7 +279,7 @@ namespace quellix::test {
 
 TEST_F(Hy14sMachineTest, WithItsPollingThreadTheMachineBringsCardsToTheGuiThreadAndMakesThem)
 {
-    module = std::make_unique<Tdm_ICCardMachine_HY14s>(true);
+    module = std::make_unique<Tdm_ICCardMachine_HY14s>(scriptedPwdPrompt(), true);
     open();
     slot->CreateBlankCard(QStringLiteral("c"));
     slot->Insert(QStringLiteral("c"));

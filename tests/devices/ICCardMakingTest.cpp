@@ -55,7 +55,7 @@ protected:
     {
         MemoryCardFixture::SetUp();
         library = std::make_unique<SimulatedMwicLibrary>(*slot);
-        module = std::make_unique<Tdm_ICCardMachine_HCE201>(*library, false);
+        module = std::make_unique<Tdm_ICCardMachine_HCE201>(*library, scriptedPwdPrompt(), false);
         module->Open(kMemoryCardKey, 1, 9600, 8, 1, 2);
         device->Init(3, false, QString(), module.get());
         made.slot = slot.get();

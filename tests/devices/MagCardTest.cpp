@@ -37,8 +37,8 @@ protected:
 
     QWidget window;
     QLineEdit edit{&window};
-    Tdm_MagCardKeyboard reader;
-    Tdm_CardDevice device;
+    Tdm_MagCardKeyboard reader{scriptedPwdPrompt()};
+    Tdm_CardDevice device{scriptedPwdPrompt()};
     std::unique_ptr<CardEventOwner> owner;
     int events = 0;
 };

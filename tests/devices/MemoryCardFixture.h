@@ -2,7 +2,6 @@
 
 #include "core/tools/Exceptions.h"
 #include "devices/CardDataRecord.h"
-#include "devices/CardPwdPromptHooks.h"
 #include "devices/Tdm_CardDevice.h"
 #include "FakeDeviceHost.h"
 #include "platform/MemoryCardSimulator.h"
@@ -40,7 +39,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         slot = std::make_unique<MemoryCardSimulator>(m_dir.path());
-        device = std::make_unique<Tdm_CardDevice>();
+        device = std::make_unique<Tdm_CardDevice>(scriptedPwdPrompt());
         services.signPrefix = QStringLiteral("ABCDEF00000000");
         device->Services = &services;
         owner = std::make_unique<CardEventOwner>(*device, [this] { ++events; });

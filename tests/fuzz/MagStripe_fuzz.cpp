@@ -3,6 +3,7 @@
 // fuzz-links: quellix_devices quellix_core_tools
 
 #include "devices/Tdm_MagCardKeyboard.h"
+#include "devices/ICardPwdPrompt.h"
 
 #include "FuzzQtApp.h"
 
@@ -16,7 +17,13 @@ using namespace quellix;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    Tdm_MagCardKeyboard reader;
+    // A swipe is only read: no password is asked.
+    struct NoPrompt : ICardPwdPrompt
+    {
+        bool Ask(int) override { return true; }
+        void CloseByDevice() override {}
+    } prompt;
+    Tdm_MagCardKeyboard reader(prompt);
     for (const QChar c : text)
         reader.TakeChar(c);
     reader.SwipedNumber();

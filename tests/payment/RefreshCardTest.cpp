@@ -2,6 +2,7 @@
 #include "devices/Tdm_CardDevice.h"
 #include "FakeCardBookings.h"
 #include "payment/ui/Tfm_RefreshCard.h"
+#include "tests/devices/FakeDeviceHost.h"
 #include "tests/testmain/FormDriving.h"
 #include "tests/testmain/TestText.h"
 
@@ -167,7 +168,7 @@ TEST(RefreshCard, PackageBillCardPaysAMoneyLine)
 // The window owns the card events while it is open and gives them back.
 TEST(RefreshCard, EscAnswersNothingAndGivesTheCardEventsBack)
 {
-    Tdm_CardDevice device;
+    Tdm_CardDevice device{scriptedPwdPrompt()};
     int earlier = 0;
     device.OnCardStatusChanged = [&earlier] { ++earlier; };
     onNextModal<Tfm_RefreshCard>([](Tfm_RefreshCard *d) {

@@ -3,6 +3,7 @@
 #include "StaffFixture.h"
 #include "staff/StaffStores.h"
 #include "items/ItemStores.h"
+#include "tests/devices/FakeDeviceHost.h"
 #include "tests/testmain/FormDriving.h"
 
 #include "core/gui/MessageService.h"
@@ -363,7 +364,7 @@ TEST_F(StaffFormsTest, TheWageItemListShowsStoppedItemsAloneAndStartsThemAgain)
 TEST_F(StaffFormsTest, ACardOnTheReaderFillsTheCardNumberOrIsRefusedAndTheEventsGoBackAfterwards)
 {
     OneCardReader reader;
-    Tdm_CardDevice device;
+    Tdm_CardDevice device{scriptedPwdPrompt()};
     device.Init(4, false, QString(), &reader);
     int before = 0;
     device.OnCardStatusChanged = [&before] { ++before; };
