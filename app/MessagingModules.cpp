@@ -2,7 +2,6 @@
 
 #include "ClientAccessModules.h"
 #include "RemoteModules.h"
-#include "core/common/TDMSysWeb.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
 #include "messaging/TDM_Notify.h"
@@ -77,9 +76,8 @@ private:
     const QString m_serial;
 };
 
-MessagingModules::MessagingModules(TDMSys &sys, Tdm_Common &common, TDMSysWeb &web, RemoteModules &remote,
+MessagingModules::MessagingModules(TDMSys &sys, Tdm_Common &common, RemoteModules &remote,
                                    ClientAccessModules &clientAccess, const std::unique_ptr<TfrmMDIMain> &mainWindow)
-    : m_web(web)
 {
     TDMSys *s = &sys;
     // The inbox and the SMS client over one host.
@@ -99,7 +97,6 @@ MessagingModules::MessagingModules(TDMSys &sys, Tdm_Common &common, TDMSysWeb &w
     sms->SetTailSign(s->GetSMSTogetherSign());
     // The connection ends with the SMS client.
     QObject::connect(s, &TDMSys::SMSSignChanged, sms, [sms](const QString &sign) { sms->SetTailSign(sign); });
-    web.SMSClient = sms;
 
     // The inbox: server messages, the main window's activation, its viewer,
     // and the access settings the remote module reports changed.
@@ -112,9 +109,6 @@ MessagingModules::MessagingModules(TDMSys &sys, Tdm_Common &common, TDMSysWeb &w
 
 MessagingModules::~MessagingModules()
 {
-    // The sending wrapper, which outlives these, points here no longer.
-    if (m_web.SMSClient == m_sms.get())
-        m_web.SMSClient = nullptr;
     m_sms.reset();
     m_notify.reset();
 }

@@ -132,8 +132,7 @@ bool TDMSysWeb::SendSMS(QStringList mobiles, QString content, double &chargedPoi
         if (numbersSent)
             *numbersSent = numbers;
         const QString category = MakeMsgCateParam(numbers.size() == 1 ? 2 : 3);
-        Q_ASSERT(SMSClient);
-        ISMSClient &client = *SMSClient;
+        ISMSClient &client = m_smsClient;
         try {
             if (!client.LoggedIn())
                 client.RefreshAccountStatus();

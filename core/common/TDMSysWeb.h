@@ -22,8 +22,9 @@ namespace quellix {
 class TDMSysWeb
 {
 public:
-    // `dialogs` asks and tells the user around an interactive send.
-    explicit TDMSysWeb(ISMSSendDialogs &dialogs) : m_dialogs(dialogs) {}
+    // Every send goes through `smsClient`; `dialogs` asks and tells the user
+    // around an interactive one.
+    TDMSysWeb(ISMSSendDialogs &dialogs, ISMSClient &smsClient) : m_dialogs(dialogs), m_smsClient(smsClient) {}
     TDMSysWeb(const TDMSysWeb &) = delete;
     TDMSysWeb &operator=(const TDMSysWeb &) = delete;
 
@@ -64,9 +65,7 @@ public:
     const QByteArray &WeChatQRCodeStream() const { return m_weChatQRCode; }
 
     // --- SMS ---------------------------------------------------------------------
-    // The SMS client, made by the messaging modules after this; start-up
-    // refuses to run without it.
-    ISMSClient *SMSClient = nullptr;
+    ISMSClient &SMSClient() { return m_smsClient; }
 
     // Never raises; resultText says what happened. `numbersSent`, when
     // given, receives the numbers sent to, as the user left them in the dialog.
@@ -77,6 +76,7 @@ private:
     void show(const QString &text) const;
 
     ISMSSendDialogs &m_dialogs;
+    ISMSClient &m_smsClient;
     QByteArray m_weChatQRCode;
 };
 
