@@ -61,12 +61,12 @@ void MemberFormLinks::SetRepaymentPrintBill(bool value) { m_members->controller(
 // The SMS client is the messaging modules', wired before anything starts.
 bool MemberFormLinks::SendReminder(const QStringList &mobiles, const QString &content, bool interactive)
 {
-    return MemberRemindSMS(m_web.SMSClient(), *this).Send(mobiles, content, interactive);
+    return MemberRemindSMS(*m_web.SMSClient, *this).Send(mobiles, content, interactive);
 }
 
 bool MemberFormLinks::SendReminderEdited(const QStringList &mobiles, QString &content)
 {
-    return MemberRemindSMS(m_web.SMSClient(), *this).SendEdited(mobiles, content, true);
+    return MemberRemindSMS(*m_web.SMSClient, *this).SendEdited(mobiles, content, true);
 }
 
 bool MemberFormLinks::Send(const QStringList &mobiles, const QString &content, bool interactive, QString &outcome)

@@ -2,6 +2,7 @@
 
 #include "ClientAccessModules.h"
 #include "RemoteModules.h"
+#include "core/common/TDMSysWeb.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
 #include "messaging/TDM_Notify.h"
@@ -76,8 +77,9 @@ private:
     const QString m_serial;
 };
 
-MessagingModules::MessagingModules(TDMSys &sys, Tdm_Common &common, RemoteModules &remote,
+MessagingModules::MessagingModules(TDMSys &sys, Tdm_Common &common, TDMSysWeb &web, RemoteModules &remote,
                                    ClientAccessModules &clientAccess, const std::unique_ptr<TfrmMDIMain> &mainWindow)
+    : m_web(web)
 {
     TDMSys *s = &sys;
     // The inbox and the SMS client over one host.
@@ -97,6 +99,7 @@ MessagingModules::MessagingModules(TDMSys &sys, Tdm_Common &common, RemoteModule
     sms->SetTailSign(s->GetSMSTogetherSign());
     // The connection ends with the SMS client.
     QObject::connect(s, &TDMSys::SMSSignChanged, sms, [sms](const QString &sign) { sms->SetTailSign(sign); });
+    web.SMSClient = sms;
 
     // The inbox: server messages, the main window's activation, its viewer,
     // and the access settings the remote module reports changed.
@@ -109,6 +112,9 @@ MessagingModules::MessagingModules(TDMSys &sys, Tdm_Common &common, RemoteModule
 
 MessagingModules::~MessagingModules()
 {
+    // The sending wrapper, which outlives these, points here no longer.
+    if (m_web.SMSClient == m_sms.get())
+        m_web.SMSClient = nullptr;
     m_sms.reset();
     m_notify.reset();
 }

@@ -44,7 +44,6 @@
 #include "commission/ui/CardOperateGainSplit.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
-#include "messaging/Tdm_CSSMS.h"
 #include "cards/CardStores.h"
 #include "commission/CommissionStores.h"
 #include "ProgramFunctions.h"
@@ -185,6 +184,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     CommonUiWiring::wireCommonUi(*common);
     shellServices.common = common.get();
 
+    web = std::make_unique<TDMSysWeb>(smsSendDialogs);
     const QString upgradeBase = UpgradeBaseUrl(sys->HostUrl());
     upgrade = std::make_unique<TDMSysUpgrade>(upgradeBase, upgradeBase, ProgramVersion::GetVersionText(),
                                               QCoreApplication::applicationDirPath(),
@@ -235,9 +235,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // over it and the remote module the SMS client and the messages inbox,
     // which the mirror, the cards and the sheets take.
     clientAccess = std::make_unique<ClientAccessModules>(*s, *common, processingWait, *systemLinks, *systemWin);
-    messaging = std::make_unique<MessagingModules>(*s, *common, *remoteModules, *clientAccess, mainWindow);
-    // The web helpers and the one call every SMS send goes through.
-    web = std::make_unique<TDMSysWeb>(smsSendDialogs, messaging->sms());
+    messaging = std::make_unique<MessagingModules>(*s, *common, *web, *remoteModules, *clientAccess, mainWindow);
 
     // The basic data's settings load before the stock module is made.
     items = std::make_unique<ItemModules>(*s);

@@ -109,6 +109,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kSMS, QStringLiteral("MessagingModules"), messaging);
     r.Need(kStock, QStringLiteral("TransferModules"), transfers);
     r.Need(QStringLiteral("营业报表"), QStringLiteral("TurnoverSheetModules"), turnoverSheets);
+    r.Need(kSMS, QStringLiteral("SMSClient"), web && web->SMSClient);
     r.Need(kStock, QStringLiteral("StockModules"), stock);
     r.Need(kSale, QStringLiteral("TDM_Sale"), sale);
     r.Need(kSale, QStringLiteral("Tdm_Arrange"), arrange);

@@ -132,7 +132,8 @@ bool TDMSysWeb::SendSMS(QStringList mobiles, QString content, double &chargedPoi
         if (numbersSent)
             *numbersSent = numbers;
         const QString category = MakeMsgCateParam(numbers.size() == 1 ? 2 : 3);
-        ISMSClient &client = m_smsClient;
+        Q_ASSERT(SMSClient);
+        ISMSClient &client = *SMSClient;
         try {
             if (!client.LoggedIn())
                 client.RefreshAccountStatus();

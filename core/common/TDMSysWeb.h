@@ -22,9 +22,8 @@ namespace quellix {
 class TDMSysWeb
 {
 public:
-    // Every send goes through `smsClient`; `dialogs` asks and tells the user
-    // around an interactive one.
-    TDMSysWeb(ISMSSendDialogs &dialogs, ISMSClient &smsClient) : m_dialogs(dialogs), m_smsClient(smsClient) {}
+    // `dialogs` asks and tells the user around an interactive send.
+    explicit TDMSysWeb(ISMSSendDialogs &dialogs) : m_dialogs(dialogs) {}
     TDMSysWeb(const TDMSysWeb &) = delete;
     TDMSysWeb &operator=(const TDMSysWeb &) = delete;
 
@@ -65,7 +64,9 @@ public:
     const QByteArray &WeChatQRCodeStream() const { return m_weChatQRCode; }
 
     // --- SMS ---------------------------------------------------------------------
-    ISMSClient &SMSClient() { return m_smsClient; }
+    // The SMS client, made by the messaging modules after this; start-up
+    // refuses to run without it.
+    ISMSClient *SMSClient = nullptr;
 
     // Never raises; resultText says what happened. `numbersSent`, when
     // given, receives the numbers sent to, as the user left them in the dialog.
@@ -76,7 +77,6 @@ private:
     void show(const QString &text) const;
 
     ISMSSendDialogs &m_dialogs;
-    ISMSClient &m_smsClient;
     QByteArray m_weChatQRCode;
 };
 

@@ -837,7 +837,7 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     server->store().setValue(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
     startWithAccount();
     ASSERT_NE(modules.messaging, nullptr);
-    EXPECT_EQ(&modules.web->SMSClient(), static_cast<ISMSClient *>(&modules.messaging->sms()));
+    EXPECT_EQ(modules.web->SMSClient, static_cast<ISMSClient *>(&modules.messaging->sms()));
     EXPECT_NO_THROW(emit modules.remoteModules->push().MsgFromSvrArrived(0));
     EXPECT_EQ(modules.messaging->notify().GetCount(), 0);
     ASSERT_EQ(modules.desk->sms, static_cast<ISMSSendQueueScreens *>(modules.smsSending.get()));

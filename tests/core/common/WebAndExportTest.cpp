@@ -17,27 +17,6 @@ using namespace quellix;
 
 namespace {
 
-// The SMS client as the test answers it; what is sent is kept.
-struct FakeSMS : ISMSClient
-{
-    bool loggedIn = false;
-    int refreshed = 0;
-    int status = 1;
-    QStringList sent;
-    bool fail = false;
-    bool LoggedIn() override { return loggedIn; }
-    void RefreshAccountStatus() override { ++refreshed; }
-    int AccountStatus() override { return status; }
-    void SendSMS(const QString &cate, const QStringList &mobiles, double &points, int &count, const QString &content) override
-    {
-        if (fail)
-            throw Exception(QStringLiteral("余额不足"));
-        sent << cate + QLatin1Char('|') + mobiles.join(QLatin1Char(',')) + QLatin1Char('|') + content;
-        points = mobiles.size();
-        count = int(mobiles.size());
-    }
-};
-
 // The dialogs of an interactive send as the test answers them; what is
 // shown is kept.
 struct ScriptedSMSDialogs : ISMSSendDialogs
@@ -98,9 +77,8 @@ TEST(WebHelpers, ProtectedValuesRoundTrip)
 
 TEST(WebHelpers, WeChatQRCodeAddressCarriesTheScrambledShopId)
 {
-    FakeSMS sms;
     ScriptedSMSDialogs dialogs;
-    TDMSysWeb web(dialogs, sms);
+    TDMSysWeb web(dialogs);
     web.WeChatHostUrl = QStringLiteral("http://wx");
     const QString url = web.WeChatQRCodeUrl(42, QDate(2024, 1, 2));
     ASSERT_TRUE(url.startsWith(QStringLiteral("http://wx/WeixinSample/WeiX/LogoEwm.aspx?E_ShopID=")));
@@ -112,9 +90,8 @@ TEST(WebHelpers, WeChatQRCodeAddressCarriesTheScrambledShopId)
 
 TEST(WebHelpers, UnreachableHostGivesAnEmptyStream)
 {
-    FakeSMS sms;
     ScriptedSMSDialogs dialogs;
-    TDMSysWeb web(dialogs, sms);
+    TDMSysWeb web(dialogs);
     web.WeChatHostUrl = QStringLiteral("http://127.0.0.1:1");
     web.GetWeChatShopQRCode(1, QDate(2024, 1, 1));
     EXPECT_TRUE(web.WeChatQRCodeStream().isEmpty());
@@ -124,14 +101,38 @@ TEST(WebHelpers, UnreachableHostGivesAnEmptyStream)
 
 namespace {
 
+struct FakeSMS : ISMSClient
+{
+    bool loggedIn = false;
+    int refreshed = 0;
+    int status = 1;
+    QStringList sent;
+    bool fail = false;
+    bool LoggedIn() override { return loggedIn; }
+    void RefreshAccountStatus() override { ++refreshed; }
+    int AccountStatus() override { return status; }
+    void SendSMS(const QString &cate, const QStringList &mobiles, double &points, int &count, const QString &content) override
+    {
+        if (fail)
+            throw Exception(QStringLiteral("余额不足"));
+        sent << cate + QLatin1Char('|') + mobiles.join(QLatin1Char(',')) + QLatin1Char('|') + content;
+        points = mobiles.size();
+        count = int(mobiles.size());
+    }
+};
+
 struct SmsFixture : ::testing::Test
 {
     FakeSMS sms;
     ScriptedSMSDialogs dialogs;
-    TDMSysWeb web{dialogs, sms};
+    TDMSysWeb web{dialogs};
     QStringList &shown = dialogs.shown;
     double points = 0;
     QString result;
+    SmsFixture()
+    {
+        web.SMSClient = &sms;
+    }
 };
 
 } // namespace
