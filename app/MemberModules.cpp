@@ -24,7 +24,6 @@
 #include "members/ui/TfrmMemberByBirthday.h"
 #include "members/ui/TfrmMemberList.h"
 #include "shell/TdmSystemWin.h"
-#include "shell/desk/DeskServices.h"
 #include "shell/desk/TDM_Thread.h"
 
 namespace quellix {
@@ -106,7 +105,6 @@ MemberModules::MemberModules(const Neighbours &n)
     });
     // The desk's reminder lines open the member module's reminder screens.
     m_reminders = std::make_unique<MemberReminderScreens>(forms, *m_controller);
-    n.desk.members = m_reminders.get();
 
     // The customer list (301) with its rights, credit repayment and extra
     // records.
@@ -126,8 +124,8 @@ MemberModules::MemberModules(const Neighbours &n)
     n.formLinks.SetExtraRecords(extra);
 }
 
-// The shell's workers and the desk, which point at the reminder counts and
-// screens, are gone before this; the screens and the facade go before the
+// The shell's workers, which point at the reminder counts, are gone before
+// this (the desk reaches the screens only while this lives); the screens and the facade go before the
 // data layer they call.
 MemberModules::~MemberModules() = default;
 

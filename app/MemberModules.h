@@ -32,7 +32,6 @@ class Tdm_RemoteSvr;
 class Tdm_UploadRecords;
 class TdmSystemWin;
 class ICommonRemoteCall;
-struct DeskServices;
 struct MemberFormServices;
 
 // The members of a run: the member data layer over the member services with
@@ -59,7 +58,6 @@ public:
         TDMSysWeb &web;
         Tdm_AccountMgr &accounts;
         TDM_Thread &thread;
-        DeskServices &desk;
         FingerprintEnroll &enroll;
         // What the customer screens open of the modules made later.
         MemberFormLinks &formLinks;
@@ -72,6 +70,8 @@ public:
 
     TDM_Member &member() { return *m_member; }
     TMemberController &controller() { return *m_controller; }
+    // The reminder screens the desk's lines open.
+    IMemberReminderScreens &reminderScreens() { return *m_reminders; }
     // Held shared by the modules that keep it beyond this one.
     const std::shared_ptr<TMemberController> &sharedController() const { return m_controller; }
     GiftCatalogue &gifts() { return *m_gifts; }

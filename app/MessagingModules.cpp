@@ -27,7 +27,6 @@
 #include "remote/Tdm_OnlineBuy.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "remoteui/CloudTransferWaitAdapter.h"
-#include "shell/desk/DeskServices.h"
 #include "shell/desk/TDM_Thread.h"
 #include "shell/TfrmMDIMain.h"
 #include "stock/MaterialSettings.h"
@@ -206,7 +205,6 @@ MessagingModules::MessagingModules(const Modules &modules) : m_modules(modules)
 
     // The send list, from the desk and by itself.
     TDM_SMSSendQueue *queue = m_queue.get();
-    modules.desk.sms = this;
     const std::unique_ptr<TfrmMDIMain> *mainWindow = &modules.mainWindow;
     QObject::connect(queue, &TDM_SMSSendQueue::AutoShowDue, queue, [this, queue, mainWindow] {
         TfrmNeedSMSSendQueue::AutoShowNeedSMSSendQueue(*queue, *m_host, mainWindow->get());
@@ -268,8 +266,6 @@ MessagingModules::~MessagingModules()
     // The inbox's own connections end with it.
     if (m.common.MobileSources == this)
         m.common.MobileSources = nullptr;
-    if (m.desk.sms == this)
-        m.desk.sms = nullptr;
     m_smsDialog.reset();
     m_filter.reset();
     m_drafts.reset();

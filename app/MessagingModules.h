@@ -29,7 +29,6 @@ class Tdm_DAO;
 class Tdm_RemoteSvr;
 class Tdm_SvrReduData;
 class TfrmMDIMain;
-struct DeskServices;
 
 // The messaging modules of a run: the SMS client every sender goes through,
 // the reminder SMS queue and the messages inbox, joined to the system,
@@ -51,14 +50,13 @@ public:
         Tdm_SvrReduData &mirror;
         ClientAccessModules &clientAccess;
         TDM_Thread &thread;
-        DeskServices &desk;
         MemberModules &members;
         StockModules &stock;
         const std::unique_ptr<TfrmMDIMain> &mainWindow;
     };
     // Creates them over the modules already made and binds every slot that
-    // waited for them (the sending wrapper, the desk, the server's messages
-    // and access settings).
+    // waited for them (the sending wrapper, the server's messages and access
+    // settings); the desk reaches the send queue through the shell.
     explicit MessagingModules(const Modules &modules);
     ~MessagingModules() override;
     MessagingModules(const MessagingModules &) = delete;

@@ -217,7 +217,6 @@ protected:
     void SetUp() override
     {
         DeskTest::SetUp();
-        desk.sms = &sms;
         frame = std::make_unique<TFram_Desk>(*sys, *purview, sysUser->DeskFunctions(), *systemWin, *thread, desk);
         logInAs(11);
     }
@@ -228,8 +227,8 @@ protected:
     }
     QString text(int code) { return frame->FindItem(code) ? frame->FindItem(code)->text() : QString(); }
 
-    DeskServices desk;
     CountedSMSQueue sms;
+    DeskServices desk{neighbours, sms, neighbours, neighbours};
     std::unique_ptr<TFram_Desk> frame;
     int &unsent = sms.unsent;
 };
@@ -417,7 +416,7 @@ TEST_F(DeskTest, TheWizardNamesTheCashiersSaveAndSettleKeys)
         EXPECT_TRUE(texts.contains(QStringLiteral("结算(F6)"))) << texts.join(QLatin1Char('|')).toStdString();
         wizard->btnExit->click();
     });
-    ShellCommands::ShowOperationWizard(*sys, *systemWin, services);
+    ShellCommands::ShowOperationWizard(*sys, *systemWin, *shell);
 }
 
 TEST_F(DeskTest, TheWizardsBoxIsStoredEvenWhenUnchanged)
@@ -430,7 +429,7 @@ TEST_F(DeskTest, TheWizardsBoxIsStoredEvenWhenUnchanged)
         wizard->chkShowAtStart->setChecked(false);
         wizard->btnExit->click();
     });
-    ShellCommands::ShowOperationWizard(*sys, *systemWin, services);
+    ShellCommands::ShowOperationWizard(*sys, *systemWin, *shell);
     EXPECT_FALSE(sys->GetAutoShowOPNavigation());
     EXPECT_EQ(TDMSys::ReadIniValue(sys->GetConfigFileName(), QStringLiteral("System"),
                                    QStringLiteral("AutoShowOPNavigation"), QString()),
@@ -444,15 +443,14 @@ protected:
     {
         DeskTest::SetUp();
         logInAs(11);
-        desk.shopQRCode = &neighbours;
-        page = std::make_unique<TfrmNavigation2015>(*sys, *systemWin, services, *thread, desk);
+        page = std::make_unique<TfrmNavigation2015>(*sys, *systemWin, *shell, *thread, desk);
     }
     void TearDown() override
     {
         page.reset();
         DeskTest::TearDown();
     }
-    DeskServices desk;
+    DeskServices desk{neighbours, neighbours, neighbours, neighbours};
     std::unique_ptr<TfrmNavigation2015> page;
 };
 
