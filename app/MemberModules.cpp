@@ -1,7 +1,6 @@
 #include "MemberModules.h"
 
 #include "DaoCommonAdapter.h"
-#include "DeskReminderCounts.h"
 #include "ExtraRecordLink.h"
 #include "MemberFormLinks.h"
 #include "MemberLinks.h"
@@ -57,9 +56,6 @@ MemberModules::MemberModules(const Neighbours &n)
     services.recalc = links;
     m_controller = std::make_shared<TMemberController>(*m_member, *m_model, *m_booking, services);
     m_gifts = std::make_unique<GiftCatalogue>(s.ADOConnSQL(), *m_controller);
-    // The desk's reminder counts, gathered by the shell's reminder worker.
-    m_counts = std::make_unique<DeskReminderCounts>(s, *m_controller);
-    n.thread.Counts = m_counts.get();
 
     TDM_Member::LocalData local;
     local.db = &s.ADOConnSQL();
@@ -124,8 +120,8 @@ MemberModules::MemberModules(const Neighbours &n)
     n.formLinks.SetExtraRecords(extra);
 }
 
-// The shell's workers, which point at the reminder counts, are gone before
-// this (the desk reaches the screens only while this lives); the screens and the facade go before the
+// The shell's workers, whose reminder counts read the member service, are
+// gone before this (the desk reaches the screens only while this lives); the screens and the facade go before the
 // data layer they call.
 MemberModules::~MemberModules() = default;
 

@@ -6,7 +6,6 @@ namespace quellix {
 
 class CardPasswordGuard;
 class DaoCommonAdapter;
-class DeskReminderCounts;
 class ExtraRecordLink;
 class FingerprintEnroll;
 class GiftCatalogue;
@@ -90,7 +89,6 @@ private:
     std::unique_ptr<TDM_Model_Member> m_model;
     std::shared_ptr<TMemberController> m_controller;
     std::unique_ptr<GiftCatalogue> m_gifts;
-    std::unique_ptr<DeskReminderCounts> m_counts;
     std::unique_ptr<Tdm_ImageOperate> m_images;
     std::unique_ptr<TDM_MemberRecords> m_records;
     std::shared_ptr<MemberFormServices> m_forms;

@@ -1,6 +1,7 @@
 #include "ShellModules.h"
 
 #include "ClientAccessModules.h"
+#include "DeskReminderCounts.h"
 #include "FingerprintModules.h"
 #include "MemberModules.h"
 #include "MessagingModules.h"
@@ -197,14 +198,14 @@ ShellModules::ShellModules(const Neighbours &n) : m_n(n)
 {
     TDMSys *s = &n.sys;
     m_late = std::make_unique<ShellLateNeighbours>(n.members, n.messaging, n.clientAccess, n.settings);
-    // The shell's workers: desk counts, client access and the shop's QR
-    // code, each on its own connection; they start with the rest at the end.
-    m_thread = std::make_unique<TDM_Thread>(s->ADOConnSQL().settings(), s->DBLock(), [s] { return s->GetNow(); },
-                                            [s](const QString &text) { s->WriteLog(text); });
     // The session and closing neighbours, and the desk's shop QR code.
     m_neighbours = std::make_unique<ShellNeighbours>(
         ShellNeighbours::Modules{n.sys, n.upgrade, n.web, *this, n.mirror, n.members, n.uploads});
-    m_thread->ShopQRCode = m_neighbours.get();
+    // The shell's workers: desk counts, client access and the shop's QR
+    // code, each on its own connection; they start with the rest at the end.
+    m_counts = std::make_unique<DeskReminderCounts>(n.sys, n.members);
+    m_thread = std::make_unique<TDM_Thread>(s->ADOConnSQL().settings(), s->DBLock(), *m_counts, *m_neighbours,
+                                            [s] { return s->GetNow(); }, [s](const QString &text) { s->WriteLog(text); });
     m_desk = std::make_unique<DeskServices>(DeskServices{
         .members = *m_late, .sms = *m_late, .clientAccess = *m_late, .shopQRCode = *m_neighbours});
     m_services = std::make_unique<ShellServices>(ShellServices{.sys = n.sys,

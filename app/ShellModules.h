@@ -11,6 +11,7 @@ namespace quellix {
 
 class ClientAccessModules;
 class CommonUiFunctions;
+class DeskReminderCounts;
 class FingerprintModules;
 class MemberModules;
 class MessagingModules;
@@ -93,10 +94,11 @@ private:
     const std::unique_ptr<ProgramSettingsNeighbours> &m_settings;
 };
 
-// The shell of a run: its background workers, the desk's and the forms'
-// services, the dispatcher with every folder's function numbers, the common
-// commands and the main window, over the system, common, upgrade, web,
-// rights, users and fingerprint modules start-up built before it. The
+// The shell of a run: its background workers with the desk's reminder
+// counts, the desk's and the forms' services, the session and closing
+// neighbours, the dispatcher with every folder's function numbers, the
+// common commands and the main window, over the system, common, upgrade,
+// web, rights, users and fingerprint modules start-up built before it. The
 // modules made after it are named here by their owners' slots, so a shell
 // without one does not compile.
 class ShellModules
@@ -138,16 +140,18 @@ public:
     void CreateMainWindow();
     // The main window goes first when the program ends.
     void CloseMainWindow();
-    // The workers end before the modules their jobs refresh (the stock's
-    // day movement) and before the web module they download through.
+    // The workers end before the modules their jobs read and refresh (the
+    // member service, the stock's day movement, the web module); the rest
+    // of the shell stays until the modules made after it have gone.
     void FreeWorkers();
 
 private:
     Neighbours m_n;
     std::unique_ptr<TfrmMDIMain> m_mainWindow;
     std::unique_ptr<ShellLateNeighbours> m_late;
-    std::unique_ptr<TDM_Thread> m_thread;
     std::unique_ptr<ShellNeighbours> m_neighbours;
+    std::unique_ptr<DeskReminderCounts> m_counts;
+    std::unique_ptr<TDM_Thread> m_thread;
     std::unique_ptr<DeskServices> m_desk;
     std::unique_ptr<ShellServices> m_services;
     std::unique_ptr<TdmSystemWin> m_systemWin;

@@ -103,9 +103,9 @@ protected:
         purview = std::make_unique<TDMBasicDataPurview>(*sys);
         sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
         // The desk's workers and neighbours the main window is built with.
-        deskThread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [this] { return sys->GetNow(); },
+        deskThread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), neighbours, neighbours,
+                                                  [this] { return sys->GetNow(); },
                                                   [this](const QString &text) { sys->WriteLog(text); });
-        deskThread->ShopQRCode = &neighbours;
         deskServices = std::make_unique<DeskServices>(DeskServices{neighbours, neighbours, neighbours, neighbours});
         upgrader = std::make_unique<TDMSysUpgrade>(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("http://127.0.0.1:1"),
                                                    QStringLiteral("1.0.0.1"), m_home + QStringLiteral("install"),

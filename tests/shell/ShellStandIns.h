@@ -13,6 +13,7 @@
 #include "shell/TDMBasicDataPurview.h"
 #include "shell/TDM_Model_SysUser.h"
 #include "shell/desk/DeskServices.h"
+#include "shell/desk/IDeskReminderCounts.h"
 #include "shell/desk/IShopQRCode.h"
 #include "shell/desk/IUserEnrollment.h"
 #include "shell/desk/TDM_Thread.h"
@@ -39,7 +40,8 @@ public:
 
 // The other folders' modules as the shell's tests stand them in: each
 // does nothing unless a test scripts it; the queue runs are noted. The
-// client access has not finished, holds no message and shows no notice.
+// client access has not finished, holds no message and shows no notice;
+// the desk's counts are all zero, with no limits set.
 struct ScriptedShellNeighbours : IShellSessionNeighbours,
                                  IShellClosingNeighbours,
                                  IShopQRCode,
@@ -47,7 +49,8 @@ struct ScriptedShellNeighbours : IShellSessionNeighbours,
                                  IClientAccess,
                                  IUserEnrollment,
                                  IMemberReminderScreens,
-                                 ISMSSendQueueScreens
+                                 ISMSSendQueueScreens,
+                                 IDeskReminderCounts
 {
     QList<int> queueRuns;
     bool upgraderBusy = false;
@@ -109,6 +112,15 @@ struct ScriptedShellNeighbours : IShellSessionNeighbours,
     int UnsentSMSCount() override { return 0; }
     void ArmSMSAutoShow() override {}
     void ShowSMSDialog(QWidget *) override {}
+
+    int BirthdayMemberCount(DbConnection &) override { return 0; }
+    int TodayRemindCount(DbConnection &) override { return 0; }
+    int LowBalanceCardCount(DbConnection &, int, double) override { return 0; }
+    int NoSaleMemberCount(DbConnection &) override { return 0; }
+    int CreditMemberCount(DbConnection &) override { return 0; }
+    double RemindMinBalance() override { return -1; }
+    int RemindMinTime() override { return -1; }
+    int CountBelowAlert(DbConnection &) override { return 0; }
 };
 
 // The shell's services over a test's own system and common modules, every
@@ -120,7 +132,7 @@ struct ShellStandIns
         : purview(sys), sysUser(sys.ADOConnSQL()),
           upgrade(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("http://127.0.0.1:1"), QStringLiteral("1.0.0.1"),
                   home + QStringLiteral("install"), home + QStringLiteral("rollback")),
-          thread(sys.ADOConnSQL().settings(), sys.DBLock(), [&sys] { return sys.GetNow(); },
+          thread(sys.ADOConnSQL().settings(), sys.DBLock(), neighbours, neighbours, [&sys] { return sys.GetNow(); },
                  [&sys](const QString &text) { sys.WriteLog(text); }),
           desk{neighbours, neighbours, neighbours, neighbours},
           services{.sys = sys,

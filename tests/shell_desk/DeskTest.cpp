@@ -42,9 +42,9 @@ protected:
     void SetUp() override
     {
         ShellHome::SetUp();
-        thread = std::make_unique<TDM_Thread>(db().settings(), sys->DBLock(), [this] { return sys->GetNow(); },
+        thread = std::make_unique<TDM_Thread>(db().settings(), sys->DBLock(), sources, neighbours,
+                                              [this] { return sys->GetNow(); },
                                               [this](const QString &text) { logged << text; });
-        thread->ShopQRCode = &neighbours;
     }
     void TearDown() override
     {
@@ -89,7 +89,6 @@ protected:
         sources.test = this;
         sources.base = base;
         sources.failNoSale = false;
-        thread->Counts = &sources;
     }
 
     bool runRemind()
