@@ -197,6 +197,7 @@ void ShellLateNeighbours::CloseMainWindow()
 ShellModules::ShellModules(const Neighbours &n) : m_n(n)
 {
     TDMSys *s = &n.sys;
+    // What the desk and the forms reach of the modules made after the shell.
     m_late = std::make_unique<ShellLateNeighbours>(n.members, n.messaging, n.clientAccess, n.settings);
     // The session and closing neighbours, and the desk's shop QR code.
     m_neighbours = std::make_unique<ShellNeighbours>(

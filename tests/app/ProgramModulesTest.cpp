@@ -912,15 +912,16 @@ TEST_F(ProgramHomeFixture, TheSettingsVisualCardButtonsOpenThePrintersDialogs)
     modules.Shutdown();
 }
 
-TEST_F(RemoteWiring, TheWalletModuleIsPublishedAndItsTradeListsAreInTheMenu)
+// The wallet is made with the modules, before the payment dialogs and the
+// card windows that open its trade dialogs, and goes at the shutdown.
+TEST_F(RemoteWiring, TheWalletIsMadeWithTheModulesAndItsTradeListsAreInTheMenu)
 {
-    startWithAccount();
+    createModules();
     ASSERT_NE(modules.wallet, nullptr);
-    EXPECT_EQ(Tdm_Alipay::Instance(), &modules.wallet->alipay());
     EXPECT_TRUE(modules.shell->systemWin().IsRegistered(617));
     EXPECT_TRUE(modules.shell->systemWin().IsRegistered(618));
     modules.Shutdown();
-    EXPECT_EQ(Tdm_Alipay::Instance(), nullptr);
+    EXPECT_EQ(modules.wallet, nullptr);
 }
 
 // The card dialog is opened with the member layer, the data access object
@@ -930,12 +931,12 @@ TEST_F(ProgramHomeFixture, TheCardDialogsServicesArePublished)
 {
     createModules();
     ASSERT_NE(modules.cards, nullptr);
-    EXPECT_EQ(modules.cards->issueForms()->customer.member, &modules.members->member());
-    EXPECT_EQ(modules.cards->issueForms()->dao, modules.dao.get());
-    EXPECT_TRUE(modules.cards->issueForms()->rules->Settings().AmountsMayDiffer);
+    EXPECT_EQ(&modules.cards->issueForms()->customer.member, &modules.members->member());
+    EXPECT_EQ(&modules.cards->issueForms()->dao, modules.dao.get());
+    EXPECT_TRUE(modules.cards->issueForms()->rules.Settings().AmountsMayDiffer);
     modules.common->SetRunParam(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QString(), QStringLiteral("false"));
-    EXPECT_FALSE(modules.cards->issueForms()->rules->Settings().AmountsMayDiffer);
-    EXPECT_EQ(modules.cards->issueForms()->rules->DefCardEmpGainType(), 1);
+    EXPECT_FALSE(modules.cards->issueForms()->rules.Settings().AmountsMayDiffer);
+    EXPECT_EQ(modules.cards->issueForms()->rules.DefCardEmpGainType(), 1);
     modules.Shutdown();
 }
 
@@ -1176,9 +1177,9 @@ TEST_F(RemoteWiring, TheProgramsModuleSetHasEveryRequiredService)
 }
 
 // Each removed wire is named with its module, whatever kind of service it is:
-// a slot of the customer screens, of the shell's neighbours. (The card
-// dialog's issue modules and commission money, the shell's and the desk's
-// services are references: a set without them does not compile.)
+// a slot of the shell's neighbours. (The customer screens', the card
+// dialog's, the shell's and the desk's services are references: a set
+// without one does not compile.)
 TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
 {
     startWithAccount();
@@ -1187,7 +1188,7 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
         std::function<void(ProgramModules &)> remove;
         QString named;
     } cases[] = {
-        {[](ProgramModules &m) { m.members->forms()->sms = nullptr; }, QStringLiteral("会员管理(IMemberSMS)")},
+        {[](ProgramModules &m) { m.shell->neighbours().serviceCharges.reset(); }, QStringLiteral("服务费扣除(AskServiceChargeDeduct)")},
         {[](ProgramModules &m) { m.shell->neighbours().cardWindows = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
     };
     for (const auto &c : cases) {
