@@ -68,8 +68,8 @@ void TfrmMDIMain::createMenuBar()
 void TfrmMDIMain::createNavigation()
 {
     // The navigation page: sections, function and report pages, the tool
-    // bar of everyday actions and the desk. Its workers and neighbours come
-    // from start-up, which refuses to run without them.
+    // bar of everyday actions and the desk, over the shell's workers and
+    // the desk's neighbours.
     auto *navigation = new TfrmNavigation2015(m_sys, m_systemWin, m_services, m_services.thread, m_services.desk, this);
     navigation->OnReLoggedIn = [this] {
         ApplyIdentity();
