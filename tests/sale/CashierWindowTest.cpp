@@ -30,6 +30,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+
 using namespace quellix;
 using namespace quellix::test;
 
@@ -716,4 +717,51 @@ TEST_F(CashierWindow, AddingToAPackageLineOpensTheChoiceDialog)
                                     QStringLiteral("[卡赠送账户充值]")}));
     ASSERT_EQ(frame->InnerGrid()->rowCount(), 2);
     EXPECT_EQ(frame->InnerGrid()->item(1, 1)->text(), QStringLiteral("[卡金账户充值]"));
+}
+
+namespace {
+
+// The widgets Tab walks through in the window, named by their name or
+// caption, else by their kind.
+QStringList tabChain(QWidget &form)
+{
+    QStringList chain;
+    for (QWidget *w = form.nextInFocusChain(); w && w != &form; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&form) || !w->isEnabled())
+            continue;
+        QString name = w->objectName();
+        if (auto *button = qobject_cast<QAbstractButton *>(w); button && name.isEmpty())
+            name = button->text();
+        chain << (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ? QString::fromLatin1(w->metaObject()->className())
+                                                                           : name);
+    }
+    return chain;
+}
+
+} // namespace
+
+// Tab runs through the header's fields in the order a cashier is used to,
+// in both styles, then through the lines, the commands and the list.
+TEST_F(CashierWindow, TabRunsThroughTheHeaderInItsOrder)
+{
+    const QStringList header = {"QComboBox", "DBEh_MemberCardNO", "刷卡", "查找会员(F3)", "QLineEdit", "QLineEdit",
+                                "QLineEdit", "选择顾客...", "QComboBox", "QLineEdit", "QComboBox", "QDoubleSpinBox",
+                                "QLineEdit", "QLineEdit", "QDateEdit", "QLineEdit", "QLineEdit"};
+    const QStringList list = {"QScrollArea", "QDateEdit", "QLineEdit", "QDateEdit", "QLineEdit", "结算", "QComboBox",
+                              "作废", "btnFind", "QLineEdit", "btnFindAddCode", "QCheckBox", "QTableView"};
+    const struct
+    {
+        bool newStyle;
+        QStringList lines;
+    } cases[] = {
+        {true, {"DBGridEh_ItemDetails", "TabSet_ItemType", "btnNote", "lnkAppend", "rbPair1", "rbPair2", "rbPair3", "开单",
+                "保存", "结算", "合单"}},
+        {false, {"PageC_Entry", "QTabBar", "DBGE_ServiceEntry", "开单", "保存", "结算"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.newStyle);
+        open(c.newStyle);
+        EXPECT_EQ(tabChain(*form), header + c.lines + list);
+        form.reset();
+    }
 }
