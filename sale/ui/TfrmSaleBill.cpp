@@ -61,17 +61,6 @@ QString moneyText(double value)
     return QString::number(value, 'f', 2);
 }
 
-// The window cannot do without these; a start-up that forgot one is told at
-// once instead of a cashier meeting it at a button.
-const SaleBillServices &complete(const SaleBillServices &services)
-{
-    const QStringList missing = services.Missing();
-    if (!missing.isEmpty())
-        throw Exception(QStringLiteral("程序运行所需的模块没有接入，程序不能启动：前台收银(") + missing.join(QStringLiteral("、"))
-                        + QLatin1Char(')'));
-    return services;
-}
-
 } // namespace
 
 class TfrmSaleBill::OldEntryAnswers final : public TFram_SaleOldEntry::Host
@@ -110,7 +99,7 @@ public:
         return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo, &w)
                == MessageService::Answer::Yes;
     }
-    bool AdminCheck(const QString &right) override { return w.m_s.shell->AdminCheck(right, &w); }
+    bool AdminCheck(const QString &right) override { return w.m_s.shell.AdminCheck(right, &w); }
     std::optional<QString> ChooseChildCard(const QDomElement &childCards) override
     {
         QString chosen;
@@ -120,7 +109,7 @@ public:
     }
     bool AskCardPassword(int memberId, int cardId, const std::function<bool(const QString &)> &check) override
     {
-        return w.m_s.shell->AskCardPassword(memberId, cardId, check, &w);
+        return w.m_s.shell.AskCardPassword(memberId, cardId, check, &w);
     }
     void ShowMemberImage(const QString &imageName) override { w.showMemberImage(imageName); }
 
@@ -129,15 +118,15 @@ private:
 };
 
 TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int billId, QWidget *parent)
-    : QDialog(parent), m_s(complete(services)), m_sale(*services.sale), m_startBillId(billId)
+    : QDialog(parent), m_s(services), m_sale(services.sale), m_startBillId(billId)
 {
     setWindowTitle(QStringLiteral("前台收银"));
     setObjectName(QStringLiteral("TfrmSaleBill"));
-    m_bill = std::make_unique<SaleBill>(SaleBill::Services{m_sale, *m_s.system, *m_s.members, *m_s.stock, m_s.accounts, m_s.dao,
+    m_bill = std::make_unique<SaleBill>(SaleBill::Services{m_sale, m_s.system, m_s.members, m_s.stock, m_s.accounts, &m_s.dao,
                                                            m_s.cardTypeDiscounts},
-                                        newStyle, SaleBill::CashierLineOptions(m_sale, *m_s.system));
+                                        newStyle, SaleBill::CashierLineOptions(m_sale, m_s.system));
     m_prompts = std::make_unique<Prompts>(*this);
-    m_flow = std::make_unique<SaleBillFlow>(*m_bill, m_sale, *m_s.system, *m_s.members, *m_s.remote, *m_prompts);
+    m_flow = std::make_unique<SaleBillFlow>(*m_bill, m_sale, m_s.system, m_s.members, m_s.remote, *m_prompts);
     m_billList = m_sale.MakeBillList();
     buildLayout();
     buildMenu();
@@ -186,7 +175,7 @@ TfrmSaleBill::~TfrmSaleBill()
 {
     m_cardOwner.reset();
     qApp->removeEventFilter(this);
-    m_s.qrCode->ReleaseQRReader();
+    m_s.qrCode.ReleaseQRReader();
     if (m_s.accounts)
         m_s.accounts->ClearCache();
     m_sale.ADOQ_Bill().close();
@@ -596,8 +585,8 @@ void TfrmSaleBill::buildMenu()
     bill->addSeparator();
     addCommand(bill, QStringLiteral("钱箱"), &TfrmSaleBill::mnuCashDrawerClick);
     QAction *help = bill->addAction(QStringLiteral("帮助(&H)"));
-    help->setVisible(m_s.shell && m_s.shell->HasHelp());
-    connect(help, &QAction::triggered, this, [this] { m_s.shell->ShowHelp(this); });
+    help->setVisible(m_s.shell.HasHelp());
+    connect(help, &QAction::triggered, this, [this] { m_s.shell.ShowHelp(this); });
     m_actions.append(help);
     QAction *close = bill->addAction(QStringLiteral("退出(&C)"));
     connect(close, &QAction::triggered, this, &QDialog::close);
@@ -705,32 +694,32 @@ QLabel *TfrmSaleBill::CardField(const QString &name) const
 
 QString TfrmSaleBill::runParam(const QString &name, const QString &defaultValue) const
 {
-    return m_s.system ? m_s.system->RunParam(name, defaultValue) : defaultValue;
+    return m_s.system.RunParam(name, defaultValue);
 }
 
 bool TfrmSaleBill::runFlag(const QString &name, bool defaultValue) const
 {
-    return m_s.system ? m_s.system->RunFlag(name, defaultValue) : defaultValue;
+    return m_s.system.RunFlag(name, defaultValue);
 }
 
 QDateTime TfrmSaleBill::now() const
 {
-    return m_s.system ? m_s.system->Now() : QDateTime::currentDateTime();
+    return m_s.system.Now();
 }
 
 QDate TfrmSaleBill::businessDate() const
 {
-    return m_s.system ? m_s.system->BusinessDate() : QDate::currentDate();
+    return m_s.system.BusinessDate();
 }
 
 bool TfrmSaleBill::systemFlag(int row) const
 {
-    return m_s.system && m_s.system->SystemFlag(row);
+    return m_s.system.SystemFlag(row);
 }
 
 int TfrmSaleBill::memberSetting(int row) const
 {
-    return m_s.members ? m_s.members->MemberSetting(row) : 0;
+    return m_s.members.MemberSetting(row);
 }
 
 void TfrmSaleBill::readOptions()
@@ -742,29 +731,27 @@ void TfrmSaleBill::readOptions()
     dtmFillDate->setCalendarPopup(!dateReadOnly);
     vhrBuyerTel->setReadOnly(m_sale.GetFlag(SaleSettings::BuyerTelReadOnly));
     Btn_IDCard->setVisible(runFlag(QStringLiteral("SaleBillRefreshHandCardEnabled"), false));
-    btnMemberEnroll->setVisible(m_s.fingerprint->EnrollEnabled());
-    btnMemberEnroll->setEnabled(m_s.fingerprint->CanUseEnroll());
+    btnMemberEnroll->setVisible(m_s.fingerprint.EnrollEnabled());
+    btnMemberEnroll->setEnabled(m_s.fingerprint.CanUseEnroll());
     btnVisualCard->setVisible(visualCardEnabled());
     // Hand tags: the first entry sets none.
     DBComboBoxEh_RotateCardsCode->clear();
     DBComboBoxEh_RotateCardsCode->addItem(QStringLiteral("未设置"), QString());
-    if (m_s.dao) {
-        PickList tags;
-        m_s.dao->GetRotateCardList(tags);
-        for (int i = 0; i < tags.count(); ++i)
-            DBComboBoxEh_RotateCardsCode->addItem(tags.text(i), tags.text(i));
-        DBComboBoxEh_RotateCardsCode->setEnabled(tags.count() > 0);
-        PickList categories;
-        m_s.dao->GetPriceCategoryList(categories);
-        ComboBox_PriceCate->clear();
-        for (int i = 0; i < categories.count(); ++i)
-            ComboBox_PriceCate->addItem(categories.text(i), categories.id(i));
-        ComboBox_PriceCate->setCurrentIndex(ComboBox_PriceCate->findData(m_sale.GetNumber(SaleSettings::CurPriceCate)));
-    }
+    PickList tags;
+    m_s.dao.GetRotateCardList(tags);
+    for (int i = 0; i < tags.count(); ++i)
+        DBComboBoxEh_RotateCardsCode->addItem(tags.text(i), tags.text(i));
+    DBComboBoxEh_RotateCardsCode->setEnabled(tags.count() > 0);
+    PickList categories;
+    m_s.dao.GetPriceCategoryList(categories);
+    ComboBox_PriceCate->clear();
+    for (int i = 0; i < categories.count(); ++i)
+        ComboBox_PriceCate->addItem(categories.text(i), categories.id(i));
+    ComboBox_PriceCate->setCurrentIndex(ComboBox_PriceCate->findData(m_sale.GetNumber(SaleSettings::CurPriceCate)));
     ComboBox_PriceCate->setEnabled(m_sale.GetFlag(SaleSettings::SaleBillCanChangePriceCate));
     m_bill->LoadPayModes();
     // Renumbering all bills is a right of its own, not a user number.
-    m_renumberAction->setVisible(m_s.system && m_s.system->HasRight(QStringLiteral("重新生成收银单据号")));
+    m_renumberAction->setVisible(m_s.system.HasRight(QStringLiteral("重新生成收银单据号")));
     // Only a style with the item input dialog offers it.
     m_itemInputAction->setEnabled(m_itemInput != nullptr);
     m_linesFrame->ReadCashierOptions();
@@ -822,7 +809,7 @@ void TfrmSaleBill::buildLinesFrame(QVBoxLayout *area)
         frm_SvrItemInput1->ChooseInnerItem = [this](int &kind, int &id) {
             // The categories are asked afresh: another station may have added one.
             const QDomDocument cates = m_s.accounts ? m_s.accounts->GetExtraAccountCateSet() : QDomDocument();
-            return Tfm_PackageItemAppendInnerItem::Execute(*m_s.dao, cates, kind, id, this);
+            return Tfm_PackageItemAppendInnerItem::Execute(m_s.dao, cates, kind, id, this);
         };
         m_linesFrame = frm_SvrItemInput1;
         m_linesWidget = frm_SvrItemInput1;
@@ -876,9 +863,7 @@ void TfrmSaleBill::guarded(const std::function<void()> &work)
 
 void TfrmSaleBill::log(const QString &step)
 {
-    if (!m_s.system)
-        return;
-    m_s.system->Log(now().toString(QStringLiteral("yy-MM-dd hh:mm:ss ")) + step);
+    m_s.system.Log(now().toString(QStringLiteral("yy-MM-dd hh:mm:ss ")) + step);
 }
 
 void TfrmSaleBill::showHeader()
@@ -926,7 +911,7 @@ void TfrmSaleBill::setEditableControls(bool on)
         w->setEnabled(on);
     chkOtherShop->setEnabled(false);
     // The fingerprint button follows the reader, not the bill.
-    btnMemberEnroll->setEnabled(m_s.fingerprint->CanUseEnroll());
+    btnMemberEnroll->setEnabled(m_s.fingerprint.CanUseEnroll());
     m_linesFrame->SetLinesEditable(on);
 }
 
@@ -1038,8 +1023,7 @@ void TfrmSaleBill::focusFirst()
 
 void TfrmSaleBill::mnuNewClick()
 {
-    if (m_s.shell)
-        m_s.shell->WaitShow(QStringLiteral("正在开单,请稍候..."));
+    m_s.shell.WaitShow(QStringLiteral("正在开单,请稍候..."));
     bool openInput = false;
     try {
         log(QStringLiteral("开单=1"));
@@ -1064,12 +1048,10 @@ void TfrmSaleBill::mnuNewClick()
             openInput = m_itemInput && m_sale.GetFlag(SaleSettings::AutoShowConsumeItemInput);
         }
     } catch (const Exception &e) {
-        if (m_s.shell)
-            m_s.shell->WaitClose();
+        m_s.shell.WaitClose();
         showError(e.message());
     }
-    if (m_s.shell)
-        m_s.shell->WaitClose();
+    m_s.shell.WaitClose();
     showPayButtons();
     if (openInput)
         mnuItemInputClick();
@@ -1195,7 +1177,7 @@ void TfrmSaleBill::ChooseCustomer()
 {
     if (vhrBuyerName->isReadOnly() || !hasBillRow())
         return;
-    const int member = m_s.memberForms->PickMemberID(this);
+    const int member = m_s.memberForms.PickMemberID(this);
     if (member <= 0)
         return;
     setBillValue(QStringLiteral("intBuyerType"), 4);
@@ -1380,10 +1362,10 @@ void TfrmSaleBill::mnuItemClick()
     if (refuseLineChange())
         return;
     guarded([&] {
-        const int itemId = m_s.items->PickItem(m_linesFrame->PickKind(), this);
+        const int itemId = m_s.items.PickItem(m_linesFrame->PickKind(), this);
         if (itemId <= 0)
             return;
-        if (m_s.items->IsItemNotForSale(itemId)) {
+        if (m_s.items.IsItemNotForSale(itemId)) {
             MessageService::information(QStringLiteral("该项目禁止外卖."), MessageService::hintCaption(), this);
             return;
         }
@@ -1416,7 +1398,7 @@ void TfrmSaleBill::mnuItemInputClick()
 
 void TfrmSaleBill::RunFunction(int function)
 {
-    const QString message = m_s.shell->RunFunction(function);
+    const QString message = m_s.shell.RunFunction(function);
     if (!message.isEmpty())
         showError(message);
 }
@@ -1425,19 +1407,15 @@ void TfrmSaleBill::RunFunction(int function)
 void TfrmSaleBill::mnuRenumberClick()
 {
     // A right of its own guards this, whoever the user is.
-    if (!m_s.system || !m_s.system->HasRight(QStringLiteral("重新生成收银单据号")))
+    if (!m_s.system.HasRight(QStringLiteral("重新生成收银单据号")))
         return;
     try {
-        if (m_s.shell)
-            m_s.shell->WaitShow(QStringLiteral("正在准备重新生成收银单据号，请稍等... ..."));
-        if (m_s.shell)
-            m_s.shell->WaitShow(QStringLiteral("开始重新生成收银单据号，请稍等... ..."));
+        m_s.shell.WaitShow(QStringLiteral("正在准备重新生成收银单据号，请稍等... ..."));
+        m_s.shell.WaitShow(QStringLiteral("开始重新生成收银单据号，请稍等... ..."));
         m_sale.RenumberBills();
-        if (m_s.shell)
-            m_s.shell->WaitClose();
+        m_s.shell.WaitClose();
     } catch (const Exception &e) {
-        if (m_s.shell)
-            m_s.shell->WaitClose();
+        m_s.shell.WaitClose();
         showError(e.message());
     }
 }
@@ -1472,8 +1450,8 @@ void TfrmSaleBill::mnuUnionBillClick()
             code = m_sale.NextBillCode();
             addCode = m_sale.NextAddCode(businessDate());
         };
-        if (Tfm_UnionBillOperate::Execute(bills, m_billId, codes, m_s.system ? m_s.system->UserName() : QString(),
-                                          m_s.system ? m_s.system->UserID() : 0, readOnly, this)) {
+        if (Tfm_UnionBillOperate::Execute(bills, m_billId, codes, m_s.system.UserName(),
+                                          m_s.system.UserID(), readOnly, this)) {
             m_linesFrame->ReadBillLines(m_billId);
             lineTotalsChanged();
             mnuSaveClick();

@@ -222,7 +222,7 @@ private:
     bool saveLines(const QString &failure);
     QString runParam(const QString &name, const QString &defaultValue) const;
     bool runFlag(const QString &name, bool defaultValue) const;
-    bool visualCardEnabled() const { return m_s.visualCard && m_s.visualCard->Enabled(); }
+    bool visualCardEnabled() const { return m_s.visualCard.Enabled(); }
     bool systemFlag(int row) const;
     // Whether a master card's number offers its child cards to choose from.
     bool childCardLookUp() const { return runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false); }

@@ -195,7 +195,7 @@ void TfrmSaleBill::mnuSelectMemberClick()
         return;
     }
     guarded([&] {
-        const QString number = m_s.memberForms->PickMemberCard(this);
+        const QString number = m_s.memberForms.PickMemberCard(this);
         if (number.isEmpty())
             return;
         DBEh_MemberCardNO->setText(number);
@@ -206,7 +206,7 @@ void TfrmSaleBill::mnuSelectMemberClick()
 void TfrmSaleBill::mnuVisualCardReadClick()
 {
     guarded([&] {
-        const QString number = m_s.visualCard->ReadCardNO();
+        const QString number = m_s.visualCard.ReadCardNO();
         if (number.isEmpty())
             return;
         DBEh_MemberCardNO->setText(number);
@@ -217,7 +217,7 @@ void TfrmSaleBill::mnuVisualCardReadClick()
 void TfrmSaleBill::visualCardCommand(bool (ICashierVisualCard::*command)())
 {
     guarded([&] {
-        if (!(m_s.visualCard->*command)())
+        if (!(m_s.visualCard.*command)())
             showError(QStringLiteral("操作失败"));
     });
 }
@@ -235,7 +235,7 @@ void TfrmSaleBill::mnuCardInfoClick()
     if (refuseWithoutCard())
         return;
     guarded([&] {
-        m_s.memberForms->ShowCardInfo(m_bill->Card().cardId, m_bill->Card().saleKind, this);
+        m_s.memberForms.ShowCardInfo(m_bill->Card().cardId, m_bill->Card().saleKind, this);
         bool cancelled = false;
         LoadMemberCard(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), true, cancelled, true, false, false, false);
     });
@@ -246,7 +246,7 @@ void TfrmSaleBill::mnuCardAccountClick()
     if (refuseWithoutCard())
         return;
     guarded([&] {
-        m_s.memberForms->ShowCardAccountHistory(m_bill->Card().cardId, this);
+        m_s.memberForms.ShowCardAccountHistory(m_bill->Card().cardId, this);
     });
 }
 
@@ -257,7 +257,7 @@ void TfrmSaleBill::mnuMemberExtraClick()
         return;
     }
     guarded([&] {
-        m_s.memberForms->ShowMemberExtraRecords(m_bill->Card().memberId, this);
+        m_s.memberForms.ShowMemberExtraRecords(m_bill->Card().memberId, this);
     });
 }
 
@@ -267,7 +267,7 @@ void TfrmSaleBill::mnuSaleLogClick()
         QString name = billValue(QStringLiteral("vhrBuyerName")).toString();
         if (name.contains(QStringLiteral("散客")))
             name.clear();
-        m_s.memberForms->ShowSaleLog(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), name, this);
+        m_s.memberForms.ShowSaleLog(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), name, this);
     });
 }
 
@@ -300,14 +300,14 @@ public:
     }
     int ExecuteNewCard(const QString &params, int cardTypeId, int saleType) override
     {
-        return w.m_s.memberForms->ExecuteNewCard(params, cardTypeId, saleType, &w);
+        return w.m_s.memberForms.ExecuteNewCard(params, cardTypeId, saleType, &w);
     }
     bool Confirm(const QString &question) override
     {
         return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo, &w)
                == MessageService::Answer::Yes;
     }
-    bool ConfirmTicket(const QString &description) override { return w.m_s.qrCode->ConfirmTicket(description, &w); }
+    bool ConfirmTicket(const QString &description) override { return w.m_s.qrCode.ConfirmTicket(description, &w); }
     void Inform(const QString &text) override { MessageService::information(text, MessageService::hintCaption(), &w); }
     void ShowError(const QString &text) override { w.showError(text); }
 
@@ -320,16 +320,16 @@ void TfrmSaleBill::Btn_QRCodeClick()
     if (!m_editable || !hasBillRow())
         return;
     guarded([&] {
-        const QString text = m_s.qrCode->ScanQRCode(this);
+        const QString text = m_s.qrCode.ScanQRCode(this);
         if (text.trimmed().isEmpty())
             return;
         CashierQRCode::Settings settings;
-        settings.shopId = m_s.system->ShopID();
+        settings.shopId = m_s.system.ShopID();
         settings.canUseOtherShopTicket = runFlag(QStringLiteral("CanUseDisLocalShopETicket"), false);
         settings.childCardLookup = childCardLookUp();
         settings.tempCardDefaultCardType = runParam(QStringLiteral("TempCardDefaultCardType"), QStringLiteral("0;1"));
         QRScan scan(*this);
-        CashierQRCode::Handle(text, m_s.qrCode->QRCodeKey(), settings, scan, *m_s.remote);
+        CashierQRCode::Handle(text, m_s.qrCode.QRCodeKey(), settings, scan, m_s.remote);
     });
 }
 
@@ -341,11 +341,11 @@ void TfrmSaleBill::btnMemberEnrollClick()
         return;
     }
     guarded([&] {
-        const int member = m_s.fingerprint->FingerprintMember(this);
+        const int member = m_s.fingerprint.FingerprintMember(this);
         if (member <= 0)
             return;
         int cards = 0;
-        const QString number = m_s.memberForms->ChooseMemberCard(member, cards, this);
+        const QString number = m_s.memberForms.ChooseMemberCard(member, cards, this);
         if (cards == 0) {
             showError(QStringLiteral("没有找到该顾客所属的会员卡"));
             return;
@@ -364,7 +364,7 @@ void TfrmSaleBill::showMemberImage(const QString &imageName)
 {
     guarded([&] {
         Tfm_ShowMemberImage::ShowImage(
-            imageName, [this](const QString &name) { return m_s.members->MemberImageFile(name); }, this);
+            imageName, [this](const QString &name) { return m_s.members.MemberImageFile(name); }, this);
     });
 }
 

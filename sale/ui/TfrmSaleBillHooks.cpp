@@ -59,7 +59,7 @@ void TfrmSaleBill::mnuCardSpecifyPayClick()
         if (!request)
             return;
         bool usePurchasePrice = false;
-        const auto list = m_s.payForms->CardSpecifyPay(request->cardId, usePurchasePrice, request->newFeatures,
+        const auto list = m_s.payForms.CardSpecifyPay(request->cardId, usePurchasePrice, request->newFeatures,
                                                        request->priceCate, request->paidLines, this);
         if (!list)
             return;

@@ -84,7 +84,7 @@ SaleSettlement::Outcome TfrmSaleBill::settleCore()
     if (m_flow->AsksCardPassword(m_bindSource) && !CheckCardPassword(false, m_bill->Card().cardId))
         return {};
     log(QStringLiteral("收银结算=8"));
-    const SaleSettlement::Outcome outcome = m_flow->Settle(*m_s.settlement, completesDispatches());
+    const SaleSettlement::Outcome outcome = m_flow->Settle(m_s.settlement, completesDispatches());
     log(QStringLiteral("收银结算=9B"));
     return outcome;
 }
@@ -166,13 +166,13 @@ void TfrmSaleBill::sendNotices()
 void TfrmSaleBill::printAfterSettle()
 {
     guarded([&] {
-        const int mode = m_s.receipts->AfterSettlePrintMode();
+        const int mode = m_s.receipts.AfterSettlePrintMode();
         if (mode == 1
             || (mode == 0
                 && MessageService::question(TDMBillPrint::AfterSettlePrompt(), TDMBillPrint::AfterSettleCaption(),
                                             MessageService::Buttons::YesNo, this)
                        == MessageService::Answer::Yes))
-            m_s.receipts->PrintSaleReceipt(m_billId);
+            m_s.receipts.PrintSaleReceipt(m_billId);
         if (m_visualCardPrintAction->isVisible()) {
             const int mode = m_sale.GetNumber(SaleSettings::AfterAccount_VisualCardPrintMode);
             if (mode == 1
@@ -180,7 +180,7 @@ void TfrmSaleBill::printAfterSettle()
                     && MessageService::question(QStringLiteral("结算成功！是否打印可视卡？"), QStringLiteral("打印可视卡"),
                                                 MessageService::Buttons::YesNo, this)
                            == MessageService::Answer::Yes))
-                m_s.visualCard->PrintBill(m_billId, this);
+                m_s.visualCard.PrintBill(m_billId, this);
         }
     });
 }
@@ -192,7 +192,7 @@ void TfrmSaleBill::mnuBackOutClick()
     try {
         if (!m_flow->MayVoid(m_billId, businessDate()))
             return;
-        m_bill->Void(*m_s.settlement, completesDispatches());
+        m_bill->Void(m_s.settlement, completesDispatches());
         LoadBillByID(m_billId);
         MessageService::information(QStringLiteral("单据作废成功！"), MessageService::hintCaption(), this);
         m_state = Idle;
@@ -241,7 +241,7 @@ void TfrmSaleBill::Btn_AllBillWeiXinClick()
 void TfrmSaleBill::mnuCashDrawerClick()
 {
     guarded([&] {
-        m_s.receipts->OpenCashDrawer();
+        m_s.receipts.OpenCashDrawer();
     });
 }
 
@@ -250,7 +250,7 @@ void TfrmSaleBill::withReceipt(const std::function<void(ICashierReceipts &receip
     if (m_billId <= 0)
         return;
     guarded([&] {
-        ICashierReceipts &p = *m_s.receipts;
+        ICashierReceipts &p = m_s.receipts;
         const QString refusal = p.SaleReceiptRefusal(m_billId);
         if (!refusal.isEmpty())
             return showError(refusal);
@@ -275,10 +275,10 @@ void TfrmSaleBill::mnuPreviewClick()
 
 void TfrmSaleBill::mnuVisualCardPrintClick()
 {
-    if (m_billId <= 0 || !m_s.visualCard)
+    if (m_billId <= 0)
         return;
     guarded([&] {
-        m_s.visualCard->PrintBill(m_billId, this);
+        m_s.visualCard.PrintBill(m_billId, this);
     });
 }
 

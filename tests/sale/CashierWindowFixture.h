@@ -209,24 +209,22 @@ protected:
 
     SaleBillServices services()
     {
-        SaleBillServices s;
-        s.memberForms = &m_elsewhere;
-        s.remote = &m_elsewhere;
-        s.qrCode = &m_elsewhere;
-        s.fingerprint = &m_elsewhere;
-        s.items = &m_elsewhere;
-        s.visualCard = &m_elsewhere;
-        s.payForms = &m_elsewhere;
-        s.receipts = &m_elsewhere;
-        s.sale = m_sale.get();
-        s.dao = m_dao.get();
-        s.stock = &m_stock;
-        s.settlement = settlement.get();
-        s.system = &m_cashier;
-        s.shell = &m_cashier;
-        s.members = &m_cashier;
-        s.cardTypeDiscounts = m_cardTypeDiscounts.get();
-        return s;
+        return {.sale = *m_sale,
+                .dao = *m_dao,
+                .stock = m_stock,
+                .settlement = *settlement,
+                .system = m_cashier,
+                .shell = m_cashier,
+                .members = m_cashier,
+                .memberForms = m_elsewhere,
+                .remote = m_elsewhere,
+                .qrCode = m_elsewhere,
+                .fingerprint = m_elsewhere,
+                .items = m_elsewhere,
+                .visualCard = *visualCard,
+                .payForms = m_elsewhere,
+                .receipts = m_elsewhere,
+                .cardTypeDiscounts = m_cardTypeDiscounts.get()};
     }
 
     TfrmSaleBill &open(bool newStyle = true, int billId = 0)
@@ -296,6 +294,8 @@ protected:
     std::function<void(const QString &number, MemTable &out)> loadCard;
     Cashier m_cashier{*this};
     Elsewhere m_elsewhere;
+    // The visual-card printer the window is opened with; a test may put its own.
+    ICashierVisualCard *visualCard = &m_elsewhere;
     std::unique_ptr<UMemberCardTypeDiscountSet> m_cardTypeDiscounts;
     // The card-account client of a shop whose server is never reached:
     // the window's tests book no card unless they build their own.

@@ -615,7 +615,6 @@ TEST_F(CashierWindow, TheVisualCardPopUpTellsAPrinterRefusalThroughTheRealBox)
     form.reset();
 
     addCard(QStringLiteral("8001"), 1);
-    SaleBillServices s = services();
     // A printer that refuses to take a card in, cannot give it out and
     // erases nothing.
     struct Printer final : ICashierVisualCard
@@ -634,8 +633,8 @@ TEST_F(CashierWindow, TheVisualCardPopUpTellsAPrinterRefusalThroughTheRealBox)
         void PrintBill(int, QWidget *) override { throw NotYetProvided(); }
     } printer;
     const int &cardIns = printer.cardIns;
-    s.visualCard = &printer;
-    form = std::make_unique<TfrmSaleBill>(s, true);
+    visualCard = &printer;
+    form = std::make_unique<TfrmSaleBill>(services(), true);
     form->resize(1024, 768);
     form->show();
     ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Opened; }));
