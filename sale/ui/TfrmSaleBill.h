@@ -8,6 +8,7 @@
 #include "sale/SaleCashierRules.h"
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
+#include "sale/ui/SaleBillCommandBars.h"
 #include "sale/ui/SaleBillServices.h"
 
 #include <QDialog>
@@ -15,26 +16,21 @@
 #include <memory>
 
 class QAction;
-class QCheckBox;
 class QComboBox;
-class QDateEdit;
-class QDoubleSpinBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
 class QPushButton;
 class QTimer;
-class QToolBar;
 class QVBoxLayout;
 
 namespace quellix {
 
 class CardAccountHooks;
 class CardEventOwner;
+class SaleBillCommandBars;
 class SaleBillList;
 class TDMBillPrint;
+class TFram_SaleBillHeader;
 class TFram_SaleBillList;
+class TFram_SaleBillTitle;
 class TFram_SaleOldEntry;
 class Tfm_ConsumeItemInput;
 class ISaleLinesFrame;
@@ -102,7 +98,8 @@ public:
     // The visual-card pop-up: the number read is bound like a swipe; the
     // printer's other commands tell a refusal.
     void mnuVisualCardReadClick();
-    void visualCardCommand(bool (ICashierVisualCard::*command)());
+    // The printer's commands in the pop-up's order: card in, card out, erase, clean.
+    void visualCardCommand(int command);
     void Btn_QRCodeClick();
     void btnMemberEnrollClick();
     void Btn_IDCardClick();
@@ -112,6 +109,7 @@ public:
     void BuyerTypeEnter();
     void ChooseCustomer();
     void RunFunction(int function);
+    void ShowHelp();
     // Loads a saved bill (state 0).
     void LoadBillByID(int billId);
     // Asks to save a pending bill; false when the cashier keeps it.
@@ -135,41 +133,17 @@ public:
     TFram_SaleOldEntry *OldEntryFrame() const { return m_oldEntry; }
     BillMultiPay &PayModel() { return m_bill->Pay(); }
     SaleBill &Bill() { return *m_bill; }
-    QComboBox *DBCBXEh_BuyerType = nullptr;
-    QLineEdit *DBEh_MemberCardNO = nullptr;
-    QLineEdit *DBEh_AddCode = nullptr;
-    QLineEdit *vhrBuyerCode = nullptr;
-    QLineEdit *vhrBuyerName = nullptr;
-    QComboBox *C_BuyerSex = nullptr;
-    QLineEdit *vhrBuyerTel = nullptr;
-    QLineEdit *C_PreferentialMoney = nullptr;
-    QDoubleSpinBox *cxDBCE_GainMoneyRote = nullptr;
-    QLineEdit *vhrRemark = nullptr;
-    QDateEdit *dtmFillDate = nullptr;
-    QComboBox *DBComboBoxEh_RotateCardsCode = nullptr;
+    // The title line, the header with the bound card, the menu entries.
+    TFram_SaleBillTitle &Title() const { return *m_title; }
+    TFram_SaleBillHeader &Header() const { return *m_header; }
+    QAction *Action(const QString &caption) const { return m_bars->Action(caption); }
     QComboBox *ComboBox_PriceCate = nullptr;
-    QCheckBox *chkOtherShop = nullptr;
-    QLabel *DBEh_BillCode = nullptr;
-    QLabel *pnl_IsAccount = nullptr;
-    QLabel *Pnl_BackOut = nullptr;
-    QLabel *lblSaleTotal = nullptr;
-    QLabel *lblDiscountTotal = nullptr;
-    QLabel *lblReceivable = nullptr;
     QPushButton *btnNew = nullptr;
     QPushButton *btnSave = nullptr;
     QPushButton *btnAccount = nullptr;
     QPushButton *btnUnionBill = nullptr;
-    QPushButton *btnSwipe = nullptr;
-    QPushButton *btnFindMember = nullptr;
-    QPushButton *Btn_QRCode = nullptr;
-    QPushButton *btnMemberEnroll = nullptr;
-    QPushButton *btnVisualCard = nullptr;
-    QPushButton *Btn_IDCard = nullptr;
     QPushButton *Btn_AllBillAlipay = nullptr;
     QPushButton *Btn_AllBillWeiXin = nullptr;
-    QAction *Action(const QString &caption) const;
-    // The card field labels by field name (CardTypeName, Balance...).
-    QLabel *CardField(const QString &name) const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -181,10 +155,8 @@ private:
     class QRScan;
     // window
     void buildLayout();
-    void buildMenu();
-    void buildToolbar();
-    QAction *addCommand(QMenu *menu, const QString &caption, void (TfrmSaleBill::*slot)(),
-                        const QKeySequence &key = QKeySequence());
+    // The header's buttons and what it signals.
+    void connectHeader();
     void readOptions();
     void formShow();
     void billShown();
@@ -231,7 +203,6 @@ private:
     QDate businessDate() const;
     int memberSetting(int row) const;
     // card binding
-    void showCardFields();
     // A number read that is a hand tag: its open bill is shown, or the shown
     // bill takes the tag; false when the number is no hand tag.
     bool handTagRead(const QString &number, bool onlyPending);
@@ -287,23 +258,10 @@ private:
     class OldEntryAnswers;
     std::unique_ptr<OldEntryAnswers> m_oldEntryAnswers;
     TFram_SaleBillList *Fram_SaleBillList1 = nullptr;
-    QMenuBar *MainMenu1 = nullptr;
-    QToolBar *RzToolbar1 = nullptr;
+    TFram_SaleBillTitle *m_title = nullptr;
+    TFram_SaleBillHeader *m_header = nullptr;
+    SaleBillCommandBars *m_bars = nullptr;
     QTimer *tmrSaleBillList = nullptr;
-    QLabel *lblFillMan = nullptr;
-    QLabel *lblAccountMan = nullptr;
-    QLabel *lblAccountTime = nullptr;
-    QLabel *lblCreateTime = nullptr;
-    QLabel *lblCardShop = nullptr;
-    QLabel *lblPresentMoney = nullptr;
-    QLabel *lblPresentMoneyCaption = nullptr;
-    QWidget *pnl_Middle = nullptr;
-    QList<QPair<QString, QLabel *>> m_cardFields;
-    QList<QAction *> m_actions;
-    QAction *m_accountAction = nullptr;
-    QAction *m_itemInputAction = nullptr;
-    QAction *m_renumberAction = nullptr;
-    QAction *m_visualCardPrintAction = nullptr;
 };
 
 } // namespace quellix

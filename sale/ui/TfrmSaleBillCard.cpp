@@ -12,6 +12,7 @@
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
+#include "sale/ui/TFram_SaleBillHeader.h"
 #include "sale/ui/TFram_SaleOldEntry.h"
 #include "sale/ui/Tfm_ShowMemberImage.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
@@ -32,12 +33,7 @@ void TfrmSaleBill::ClearBoundCard()
     m_bindSource = 0;
     if (m_editable)
         m_bill->ClearCardFromHeader();
-    lblCardShop->clear();
-    chkOtherShop->setChecked(false);
-    m_filling = true;
-    cxDBCE_GainMoneyRote->setValue(1);
-    m_filling = false;
-    showCardFields();
+    m_header->ClearCard();
     if (hasBillRow())
         showHeader();
     cardChanged();
@@ -47,18 +43,6 @@ void TfrmSaleBill::cardChanged()
 {
     if (hasBillRow() && billEditing())
         m_linesFrame->CardChanged();
-}
-
-void TfrmSaleBill::showCardFields()
-{
-    const bool bound = hasCardRow();
-    for (const auto &f : m_cardFields)
-        f.second->setText(m_bill->CardFieldText(f.first));
-    const bool package = bound && m_bill->Card().saleKind == 3;
-    lblPresentMoneyCaption->setVisible(package);
-    lblPresentMoney->setVisible(package);
-    if (package && m_bill->CardRow().hasField(QStringLiteral("decPresentMoneyBalance")))
-        lblPresentMoney->setText(QString::number(m_bill->CardRow().asFloat(QStringLiteral("decPresentMoneyBalance")), 'f', 2));
 }
 
 bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &cancelled, bool allowMobile,
@@ -77,14 +61,7 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
     cancelled = card.cancelled;
     if (!card.loaded)
         return false;
-    const MemTable &c = m_bill->CardRow();
-    if (card.wroteHeader)
-        chkOtherShop->setChecked(m_bill->Card().otherShopTicked);
-    if (card.wroteHeader || !lblCardShop->text().isEmpty() || c.hasField(QStringLiteral("ShopName")))
-        lblCardShop->setText(c.asString(QStringLiteral("ShopName")));
-    if (card.gainMoneyRote > 0)
-        cxDBCE_GainMoneyRote->setValue(card.gainMoneyRote);
-    showCardFields();
+    m_header->ShowLoadedCard(card.wroteHeader, card.gainMoneyRote);
     if (hasBillRow())
         showHeader();
     cardChanged();
@@ -96,7 +73,7 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
 {
     const QString number = cardNo.trimmed();
     if (number.isEmpty() || billSettled() || billVoided()) {
-        DBEh_MemberCardNO->clear();
+        m_header->DBEh_MemberCardNO->clear();
         return false;
     }
     if (m_state == Saved)
@@ -104,9 +81,7 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
     const int source = m_bindSource;
     ClearBoundCard();
     m_bindSource = source == 5 || source == 6 ? source : 0;
-    m_filling = true;
-    DBCBXEh_BuyerType->setCurrentIndex(2);
-    m_filling = false;
+    m_header->ShowBuyerType(3);
     bool bound = false;
     bool cancelled = false;
     try {
@@ -115,7 +90,7 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
             m_flow->CheckCardTerm();
     } catch (const Exception &e) {
         ClearBoundCard();
-        DBEh_MemberCardNO->clear();
+        m_header->DBEh_MemberCardNO->clear();
         showError(e.message());
         return false;
     }
@@ -126,16 +101,16 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
         }
         if (const QString refusal = m_bill->CardRefusal(); !refusal.isEmpty()) {
             ClearBoundCard();
-            DBEh_MemberCardNO->clear();
+            m_header->DBEh_MemberCardNO->clear();
             showError(refusal);
             return false;
         }
     } else if (!cancelled) {
         MessageService::information(QStringLiteral("没有找到会员卡(%1)的相关信息.").arg(number),
                                     MessageService::hintCaption(), this);
-        DBEh_MemberCardNO->setFocus();
+        m_header->DBEh_MemberCardNO->setFocus();
     }
-    DBEh_MemberCardNO->clear();
+    m_header->DBEh_MemberCardNO->clear();
     return bound;
 }
 
@@ -150,8 +125,8 @@ void TfrmSaleBill::CardSwiped(const QString &cardNo)
         return;
     if (handTagRead(cardNo, false))
         return;
-    DBEh_MemberCardNO->setText(cardNo);
-    DBEh_MemberCardNO->setFocus();
+    m_header->DBEh_MemberCardNO->setText(cardNo);
+    m_header->DBEh_MemberCardNO->setFocus();
     BindCardByNumber(cardNo, childCardLookUp());
 }
 
@@ -185,7 +160,7 @@ void TfrmSaleBill::Btn_IDCardClick()
 
 void TfrmSaleBill::mnuSelectMemberClick()
 {
-    DBEh_MemberCardNO->setFocus();
+    m_header->DBEh_MemberCardNO->setFocus();
     if (m_sale.GetFlag(SaleSettings::IsOnlySwipeCardOfSale)) {
         showError(QStringLiteral("不能选择会员,只能刷卡消费!"));
         return;
@@ -198,7 +173,7 @@ void TfrmSaleBill::mnuSelectMemberClick()
         const QString number = m_s.memberForms.PickMemberCard(this);
         if (number.isEmpty())
             return;
-        DBEh_MemberCardNO->setText(number);
+        m_header->DBEh_MemberCardNO->setText(number);
         BindCardByNumber(number, childCardLookUp());
     });
 }
@@ -209,15 +184,17 @@ void TfrmSaleBill::mnuVisualCardReadClick()
         const QString number = m_s.visualCard.ReadCardNO();
         if (number.isEmpty())
             return;
-        DBEh_MemberCardNO->setText(number);
+        m_header->DBEh_MemberCardNO->setText(number);
         BindCardByNumber(number, childCardLookUp());
     });
 }
 
-void TfrmSaleBill::visualCardCommand(bool (ICashierVisualCard::*command)())
+void TfrmSaleBill::visualCardCommand(int command)
 {
+    static constexpr bool (ICashierVisualCard::*commands[])() = {&ICashierVisualCard::CardIn, &ICashierVisualCard::CardOut,
+                                                                 &ICashierVisualCard::Erase, &ICashierVisualCard::CleanHead};
     guarded([&] {
-        if (!(m_s.visualCard.*command)())
+        if (!(m_s.visualCard.*commands[command])())
             showError(QStringLiteral("操作失败"));
     });
 }
@@ -282,9 +259,7 @@ public:
         if (w.m_state == Saved)
             w.m_state = Edited;
         w.ClearBoundCard();
-        w.m_filling = true;
-        w.DBCBXEh_BuyerType->setCurrentIndex(2);
-        w.m_filling = false;
+        w.m_header->ShowBuyerType(3);
         w.setBillValue(QStringLiteral("intBuyerType"), 3);
     }
     bool LoadMemberCard(const QString &lookUp, bool allowMobile, bool childCardLookUp) override

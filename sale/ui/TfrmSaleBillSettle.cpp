@@ -10,6 +10,8 @@
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
 #include "sale/print/TDMBillPrint.h"
+#include "sale/ui/TFram_SaleBillHeader.h"
+#include "sale/ui/TFram_SaleBillTitle.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
 #include <QAction>
@@ -48,7 +50,7 @@ bool TfrmSaleBill::settleChecks()
     }
     if (!saveLines(QStringLiteral("保存消费明细出错，稍后再试")))
         return false;
-    DBEh_BillCode->setText(billCode());
+    m_title->ShowCode();
     switch (m_flow->CheckSavedBill(m_billId)) {
     case SaleBillFlow::SavedCheck::Go:
         return true;
@@ -78,7 +80,7 @@ SaleSettlement::Outcome TfrmSaleBill::settleCore()
     m_bill->CheckCountCardTimes();
     log(QStringLiteral("收银结算=7"));
     if (m_bill->CardRowStale()) {
-        DBEh_MemberCardNO->setFocus();
+        m_header->DBEh_MemberCardNO->setFocus();
         throw Exception(QStringLiteral("请重新刷卡..."));
     }
     if (m_flow->AsksCardPassword(m_bindSource) && !CheckCardPassword(false, m_bill->Card().cardId))
@@ -93,7 +95,7 @@ void TfrmSaleBill::mnuAccountClick()
 {
     if (m_busy)
         return;
-    m_accountAction->setEnabled(false);
+    Action(QStringLiteral("结算(&A)"))->setEnabled(false);
     log(QStringLiteral("收银结算=1"));
     focusNextChild();
     m_busy = true;
@@ -117,7 +119,7 @@ void TfrmSaleBill::mnuAccountClick()
     }
     m_busy = false;
     m_boundByFingerprint = false;
-    m_accountAction->setEnabled(true);
+    Action(QStringLiteral("结算(&A)"))->setEnabled(true);
     if (billSettled())
         btnNew->setFocus();
     log(QStringLiteral("收银结算=结束"));
@@ -173,7 +175,7 @@ void TfrmSaleBill::printAfterSettle()
                                             MessageService::Buttons::YesNo, this)
                        == MessageService::Answer::Yes))
             m_s.receipts.PrintSaleReceipt(m_billId);
-        if (m_visualCardPrintAction->isVisible()) {
+        if (Action(QStringLiteral("可视卡打印"))->isVisible()) {
             const int mode = m_sale.GetNumber(SaleSettings::AfterAccount_VisualCardPrintMode);
             if (mode == 1
                 || (mode == 0

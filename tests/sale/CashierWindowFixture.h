@@ -12,6 +12,8 @@
 #include "sale/SaleSettings.h"
 #include "sale/SaleSettlement.h"
 #include "sale/ui/SaleBillServices.h"
+#include "sale/ui/TFram_SaleBillHeader.h"
+#include "sale/ui/TFram_SaleBillTitle.h"
 #include "sale/ui/TfrmSaleBill.h"
 
 #include <QApplication>

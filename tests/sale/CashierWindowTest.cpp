@@ -84,7 +84,7 @@ TEST_F(CashierWindow, OpensANewBillAndASecondNewBillDoesNothing)
     open();
     const QString code = header("vhrBillCode");
     EXPECT_FALSE(code.isEmpty());
-    EXPECT_EQ(form->DBEh_BillCode->text(), code);
+    EXPECT_EQ(form->Title().DBEh_BillCode->text(), code);
     EXPECT_EQ(header("intBuyerType"), QStringLiteral("1"));
     EXPECT_EQ(header("vhrBuyerName"), QStringLiteral("散客女"));
     EXPECT_TRUE(log.contains(QStringLiteral("26-01-31 10:00:00 开单=5")));
@@ -110,12 +110,12 @@ TEST_F(CashierWindow, GuestKindsFillTheBuyerWhetherPickedOrConfirmed)
         form->BuyerTypeChosen(c.kind);
         EXPECT_EQ(header("vhrBuyerCode"), c.code) << c.kind;
         EXPECT_EQ(header("vhrBuyerName"), c.name) << c.kind;
-        EXPECT_EQ(form->vhrBuyerName->text(), c.name);
+        EXPECT_EQ(form->Header().vhrBuyerName->text(), c.name);
         // The same through Enter on the box.
         form->BuyerTypeChosen(3);
-        form->DBCBXEh_BuyerType->setCurrentIndex(c.kind - 1);
-        form->DBCBXEh_BuyerType->setFocus();
-        QTest::keyClick(form->DBCBXEh_BuyerType, Qt::Key_Return);
+        form->Header().DBCBXEh_BuyerType->setCurrentIndex(c.kind - 1);
+        form->Header().DBCBXEh_BuyerType->setFocus();
+        QTest::keyClick(form->Header().DBCBXEh_BuyerType, Qt::Key_Return);
         EXPECT_EQ(header("vhrBuyerName"), c.name) << c.kind;
     }
     // A walk-in man's lines take the men's discount.
@@ -216,12 +216,12 @@ TEST_F(CashierWindow, BindsACardByNumberIntoTheBill)
     EXPECT_EQ(header("intBuyerSex"), QStringLiteral("2"));
     EXPECT_EQ(header("vhrBuyerTel"), QStringLiteral("13900000001"));
     EXPECT_EQ(form->BoundCard().cardId, 1);
-    EXPECT_EQ(form->CardField(QStringLiteral("CardTypeName"))->text(), QStringLiteral("金卡"));
-    EXPECT_FALSE(form->chkOtherShop->isChecked());
+    EXPECT_EQ(form->Header().CardField(QStringLiteral("CardTypeName"))->text(), QStringLiteral("金卡"));
+    EXPECT_FALSE(form->Header().chkOtherShop->isChecked());
     // The card's discount is the lines' default; the money card pays first.
     EXPECT_DOUBLE_EQ(form->ItemFrame()->Lines().BillDiscount(), 0.9);
     EXPECT_EQ(form->PayModel().BoundCardKind(), 1);
-    EXPECT_TRUE(form->DBEh_MemberCardNO->text().isEmpty());
+    EXPECT_TRUE(form->Header().DBEh_MemberCardNO->text().isEmpty());
 
     // An unknown number, a blocked card.
     EXPECT_FALSE(form->BindCardByNumber(QStringLiteral("9999"), false));
@@ -242,7 +242,7 @@ TEST_F(CashierWindow, ACardOfAnotherShopIsMarkedAndExpiredCardsRefused)
     open();
     MessageService::Script script;
     ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
-    EXPECT_TRUE(form->chkOtherShop->isChecked());
+    EXPECT_TRUE(form->Header().chkOtherShop->isChecked());
     EXPECT_FALSE(form->BindCardByNumber(QStringLiteral("8003"), false));
     EXPECT_TRUE(script.texts().contains(QStringLiteral("当前会员卡已过期，不能再继续使用")));
     EXPECT_EQ(form->BoundCard().cardId, 0);
@@ -297,8 +297,8 @@ TEST_F(CashierWindow, ACashBillIsSettledEndToEnd)
     EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id}), 1);
     EXPECT_EQ(form->CashierState(), TfrmSaleBill::Idle);
     EXPECT_FALSE(form->IsEditable());
-    EXPECT_TRUE(form->pnl_IsAccount->isVisible());
-    EXPECT_EQ(form->pnl_IsAccount->text(), QStringLiteral("已结"));
+    EXPECT_TRUE(form->Title().pnl_IsAccount->isVisible());
+    EXPECT_EQ(form->Title().pnl_IsAccount->text(), QStringLiteral("已结"));
     EXPECT_TRUE(log.contains(QStringLiteral("26-01-31 10:00:00 收银结算=结束")));
     // Settling twice says so.
     script.clear();
@@ -323,14 +323,14 @@ TEST_F(CashierWindow, ThePadStarSettlesAndIsNotTyped)
     open();
     addLine(wash);
     payCash();
-    form->vhrRemark->setFocus();
+    form->Header().vhrRemark->setFocus();
     form->activateWindow();
     ASSERT_TRUE(waitFor([this] { return form->isActiveWindow(); }));
     MessageService::Script script;
-    QTest::keyClick(form->vhrRemark, Qt::Key_Asterisk, Qt::KeypadModifier);
+    QTest::keyClick(form->Header().vhrRemark, Qt::Key_Asterisk, Qt::KeypadModifier);
     ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Idle; }))
         << script.texts().join('|').toStdString();
-    EXPECT_FALSE(form->vhrRemark->text().contains(QLatin1Char('*')));
+    EXPECT_FALSE(form->Header().vhrRemark->text().contains(QLatin1Char('*')));
 }
 
 TEST_F(CashierWindow, ChangedDiscountsNeedTheAdministrator)
@@ -338,8 +338,8 @@ TEST_F(CashierWindow, ChangedDiscountsNeedTheAdministrator)
     m_sale->SetFlag(SaleSettings::NeedVerifyAfterChangeARMoney, true);
     open();
     addLine(wash);
-    form->C_PreferentialMoney->setText(QStringLiteral("5"));
-    emit form->C_PreferentialMoney->editingFinished();
+    form->Header().C_PreferentialMoney->setText(QStringLiteral("5"));
+    emit form->Header().C_PreferentialMoney->editingFinished();
     payCash();
     adminAnswer = false;
     MessageService::Script script;
@@ -474,8 +474,8 @@ TEST_F(CashierWindow, TheBuyerNameAndAddCodeShowTheirWholeText)
         // Squeezed to its least width, as a small screen gives it.
         form->resize(form->minimumSizeHint());
         QApplication::processEvents();
-        EXPECT_EQ(form->vhrBuyerName->text(), QStringLiteral("散客女"));
-        for (QLineEdit *edit : {form->vhrBuyerName, form->DBEh_AddCode})
+        EXPECT_EQ(form->Header().vhrBuyerName->text(), QStringLiteral("散客女"));
+        for (QLineEdit *edit : {form->Header().vhrBuyerName, form->Header().DBEh_AddCode})
             EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 8) << edit->text().toStdString();
         EXPECT_LE(form->minimumSizeHint().width(), 1024);
         form.reset();
@@ -570,9 +570,9 @@ TEST_F(CashierWindow, F6InTheCardNumberBindsInsteadOfSettling)
     form->activateWindow();
     ASSERT_TRUE(waitFor([this] { return form->isActiveWindow(); }));
     MessageService::Script script;
-    form->DBEh_MemberCardNO->setFocus();
-    QTest::keyClicks(form->DBEh_MemberCardNO, QStringLiteral("8001"));
-    QTest::keyClick(form->DBEh_MemberCardNO, Qt::Key_F6);
+    form->Header().DBEh_MemberCardNO->setFocus();
+    QTest::keyClicks(form->Header().DBEh_MemberCardNO, QStringLiteral("8001"));
+    QTest::keyClick(form->Header().DBEh_MemberCardNO, Qt::Key_F6);
     ASSERT_TRUE(waitFor([this] { return form->BoundCard().cardId == 1; })) << script.texts().join('|').toStdString();
     EXPECT_EQ(form->CashierState(), TfrmSaleBill::Opened);
     EXPECT_EQ(count(QStringLiteral("Sale_Bill")), 0);
@@ -600,7 +600,7 @@ TEST_F(CashierWindow, FindOpensTheBillChosenInTheList)
     poll.start();
     form->mnuFindClick();
     EXPECT_EQ(form->BillID(), old);
-    EXPECT_EQ(form->DBEh_BillCode->text(), QStringLiteral("000077"));
+    EXPECT_EQ(form->Title().DBEh_BillCode->text(), QStringLiteral("000077"));
     EXPECT_EQ(form->CashierState(), TfrmSaleBill::Idle);
 }
 
@@ -610,7 +610,7 @@ TEST_F(CashierWindow, FindOpensTheBillChosenInTheList)
 TEST_F(CashierWindow, TheVisualCardPopUpTellsAPrinterRefusalThroughTheRealBox)
 {
     open();
-    EXPECT_TRUE(form->btnVisualCard->isHidden());
+    EXPECT_TRUE(form->Header().btnVisualCard->isHidden());
     EXPECT_FALSE(form->Action(QStringLiteral("可视卡打印"))->isVisible());
     form.reset();
 
@@ -638,9 +638,9 @@ TEST_F(CashierWindow, TheVisualCardPopUpTellsAPrinterRefusalThroughTheRealBox)
     form->resize(1024, 768);
     form->show();
     ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Opened; }));
-    ASSERT_FALSE(form->btnVisualCard->isHidden());
+    ASSERT_FALSE(form->Header().btnVisualCard->isHidden());
     shot(*form, "cashier_visual_card");
-    QMenu *menu = form->btnVisualCard->menu();
+    QMenu *menu = form->Header().btnVisualCard->menu();
     ASSERT_NE(menu, nullptr);
     QStringList captions;
     for (QAction *a : menu->actions())
