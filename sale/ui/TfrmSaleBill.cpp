@@ -25,6 +25,7 @@
 #include "sale/ui/Tfm_UnionBillOperate.h"
 #include "sale/ui/SaleBillFinder.h"
 #include "sale/ui/TFram_SaleBillHeader.h"
+#include "sale/ui/TFram_SaleBillSide.h"
 #include "sale/ui/TFram_SaleBillTitle.h"
 #include "sale/ui/TfrmSaleGoto.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
@@ -135,14 +136,14 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
     tmrSaleBillList->setSingleShot(true);
     tmrSaleBillList->setInterval(5000);
     connect(tmrSaleBillList, &QTimer::timeout, this, [this] {
-        if (Fram_SaleBillList1->isVisible())
-            Fram_SaleBillList1->Reload();
+        if (m_side->Fram_SaleBillList1->isVisible())
+            m_side->Fram_SaleBillList1->Reload();
     });
-    Fram_SaleBillList1->OnOpenBill = [this](int id) {
+    m_side->Fram_SaleBillList1->OnOpenBill = [this](int id) {
         if (ConfirmLeaveBill())
             LoadBillByID(id);
     };
-    Fram_SaleBillList1->Init(now(), false);
+    m_side->Fram_SaleBillList1->Init(now(), false);
     readOptions();
     qApp->installEventFilter(this);
     // The reader's card events come here while the window is open; the
@@ -209,53 +210,16 @@ void TfrmSaleBill::buildLayout()
     frm_BillMultiPay1 = new Tfrm_BillMultiPay(m_bill->Pay(), this);
     left->addWidget(frm_BillMultiPay1);
 
-    // Right column: the bill commands, the bill list, price category and
-    // the whole-bill payments.
-    auto *right = new QVBoxLayout;
-    body->addLayout(right);
-    auto *commands = new QHBoxLayout;
-    btnNew = new QPushButton(QStringLiteral("开单"), this);
-    btnSave = new QPushButton(QStringLiteral("保存"), this);
-    btnAccount = new QPushButton(QStringLiteral("结算"), this);
-    btnUnionBill = new QPushButton(QStringLiteral("合单"), this);
-    btnUnionBill->setVisible(m_bill->CanMergeBills());
-    for (QPushButton *b : {btnNew, btnSave, btnAccount, btnUnionBill}) {
-        b->setMinimumHeight(36);
-        b->setMinimumWidth(40);
-        commands->addWidget(b);
-    }
-    right->addLayout(commands);
-    // The list gives way to the bill on a 1024-wide screen: it scrolls
-    // sideways instead of pushing the window past the screen.
-    auto *listArea = new QScrollArea(this);
-    listArea->setWidgetResizable(true);
-    listArea->setFrameShape(QFrame::NoFrame);
-    listArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    listArea->setMinimumWidth(190);
-    listArea->setMaximumWidth(340);
-    Fram_SaleBillList1 = new TFram_SaleBillList(*m_billList, listArea);
-    listArea->setWidget(Fram_SaleBillList1);
-    right->addWidget(listArea, 1);
-    auto *priceRow = new QHBoxLayout;
-    priceRow->addWidget(new QLabel(QStringLiteral("当前价格种类"), this));
-    ComboBox_PriceCate = new QComboBox(this);
-    priceRow->addWidget(ComboBox_PriceCate, 1);
-    right->addLayout(priceRow);
-    Btn_AllBillAlipay = new QPushButton(QStringLiteral("全单用‘支付宝-当面付’结算"), this);
-    Btn_AllBillWeiXin = new QPushButton(QStringLiteral("全单用‘微信支付’结算"), this);
-    right->addWidget(Btn_AllBillAlipay);
-    right->addWidget(Btn_AllBillWeiXin);
+    m_side = new TFram_SaleBillSide(*m_bill, *m_billList, m_sale, this);
+    body->addWidget(m_side);
 
-    connect(btnNew, &QPushButton::clicked, this, &TfrmSaleBill::mnuNewClick);
-    connect(btnSave, &QPushButton::clicked, this, [this] { mnuSaveClick(); });
-    connect(btnAccount, &QPushButton::clicked, this, &TfrmSaleBill::mnuAccountClick);
-    connect(btnUnionBill, &QPushButton::clicked, this, &TfrmSaleBill::mnuUnionBillClick);
-    connect(Btn_AllBillAlipay, &QPushButton::clicked, this, &TfrmSaleBill::Btn_AllBillAlipayClick);
-    connect(Btn_AllBillWeiXin, &QPushButton::clicked, this, &TfrmSaleBill::Btn_AllBillWeiXinClick);
+    connect(m_side->btnNew, &QPushButton::clicked, this, &TfrmSaleBill::mnuNewClick);
+    connect(m_side->btnSave, &QPushButton::clicked, this, [this] { mnuSaveClick(); });
+    connect(m_side->btnAccount, &QPushButton::clicked, this, &TfrmSaleBill::mnuAccountClick);
+    connect(m_side->btnUnionBill, &QPushButton::clicked, this, &TfrmSaleBill::mnuUnionBillClick);
+    connect(m_side->Btn_AllBillAlipay, &QPushButton::clicked, this, &TfrmSaleBill::Btn_AllBillAlipayClick);
+    connect(m_side->Btn_AllBillWeiXin, &QPushButton::clicked, this, &TfrmSaleBill::Btn_AllBillWeiXinClick);
     connectHeader();
-    connect(ComboBox_PriceCate, &QComboBox::activated, this, [this](int index) {
-        m_sale.SetNumber(SaleSettings::CurPriceCate, ComboBox_PriceCate->itemData(index).toInt());
-    });
     if (frm_BillMultiPay1->AmountEdit())
         frm_BillMultiPay1->AmountEdit()->installEventFilter(this);
     // Enter moves between the fields here; no button waits for it.
@@ -332,11 +296,7 @@ void TfrmSaleBill::readOptions()
                           m_s.fingerprint.EnrollEnabled(), m_s.fingerprint.CanUseEnroll(), visualCardEnabled());
     PickList categories;
     m_s.dao.GetPriceCategoryList(categories);
-    ComboBox_PriceCate->clear();
-    for (int i = 0; i < categories.count(); ++i)
-        ComboBox_PriceCate->addItem(categories.text(i), categories.id(i));
-    ComboBox_PriceCate->setCurrentIndex(ComboBox_PriceCate->findData(m_sale.GetNumber(SaleSettings::CurPriceCate)));
-    ComboBox_PriceCate->setEnabled(m_sale.GetFlag(SaleSettings::SaleBillCanChangePriceCate));
+    m_side->ReadPriceCategories(categories);
     m_bill->LoadPayModes();
     // Renumbering all bills is a right of its own, not a user number.
     Action(QStringLiteral("重新生成收银单据号"))->setVisible(m_s.system.HasRight(QStringLiteral("重新生成收银单据号")));
@@ -352,8 +312,7 @@ void TfrmSaleBill::readOptions()
 void TfrmSaleBill::showPayButtons()
 {
     m_header->Btn_QRCode->setVisible(runFlag(QStringLiteral("EnableMemberCardQRCode"), false) && m_editable);
-    Btn_AllBillAlipay->setVisible(m_bill->Pay().settings().alipayWhole && m_editable);
-    Btn_AllBillWeiXin->setVisible(m_bill->Pay().settings().weChatWhole && m_editable);
+    m_side->ShowPayButtons(m_editable);
 }
 
 void TfrmSaleBill::showEvent(QShowEvent *event)
@@ -873,7 +832,7 @@ void TfrmSaleBill::mnuItemInputClick()
                 return;
         }
         if (m_flow->SettleRefusal(m_billId).isEmpty() && !frm_BillMultiPay1->CanInputPayMoney())
-            btnAccount->setFocus();
+            m_side->btnAccount->setFocus();
         else
             frm_BillMultiPay1->FocusPayInput();
     });

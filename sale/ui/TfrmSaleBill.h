@@ -9,6 +9,7 @@
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
 #include "sale/ui/SaleBillCommandBars.h"
+#include "sale/ui/SaleBillReceipts.h"
 #include "sale/ui/SaleBillServices.h"
 
 #include <QDialog>
@@ -30,6 +31,7 @@ class SaleBillList;
 class TDMBillPrint;
 class TFram_SaleBillHeader;
 class TFram_SaleBillList;
+class TFram_SaleBillSide;
 class TFram_SaleBillTitle;
 class TFram_SaleOldEntry;
 class Tfm_ConsumeItemInput;
@@ -133,17 +135,12 @@ public:
     TFram_SaleOldEntry *OldEntryFrame() const { return m_oldEntry; }
     BillMultiPay &PayModel() { return m_bill->Pay(); }
     SaleBill &Bill() { return *m_bill; }
-    // The title line, the header with the bound card, the menu entries.
+    // The title line, the header with the bound card, the column beside
+    // the bill, the menu entries.
     TFram_SaleBillTitle &Title() const { return *m_title; }
     TFram_SaleBillHeader &Header() const { return *m_header; }
     QAction *Action(const QString &caption) const { return m_bars->Action(caption); }
-    QComboBox *ComboBox_PriceCate = nullptr;
-    QPushButton *btnNew = nullptr;
-    QPushButton *btnSave = nullptr;
-    QPushButton *btnAccount = nullptr;
-    QPushButton *btnUnionBill = nullptr;
-    QPushButton *Btn_AllBillAlipay = nullptr;
-    QPushButton *Btn_AllBillWeiXin = nullptr;
+    TFram_SaleBillSide &Side() const { return *m_side; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -220,14 +217,13 @@ private:
     void clearCustomerDisplay();
     void cardStatusChanged();
     bool settleChecks();
-    void printAfterSettle();
-    void withReceipt(const std::function<void(ICashierReceipts &receipts, int billId)> &work);
     void sendNotices();
     // Whether settling completes the bill's dispatches.
     bool completesDispatches() const;
 
     SaleBillServices m_s;
     TDM_Sale &m_sale;
+    SaleBillReceipts m_receipts{m_s.receipts, m_s.visualCard, m_sale, *this};
     std::unique_ptr<SaleBill> m_bill;
     // The window's message boxes, through which the bill's commands ask.
     class Prompts;
@@ -257,9 +253,9 @@ private:
     // The window's answers to the old-style frame.
     class OldEntryAnswers;
     std::unique_ptr<OldEntryAnswers> m_oldEntryAnswers;
-    TFram_SaleBillList *Fram_SaleBillList1 = nullptr;
     TFram_SaleBillTitle *m_title = nullptr;
     TFram_SaleBillHeader *m_header = nullptr;
+    TFram_SaleBillSide *m_side = nullptr;
     SaleBillCommandBars *m_bars = nullptr;
     QTimer *tmrSaleBillList = nullptr;
 };

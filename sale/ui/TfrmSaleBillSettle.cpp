@@ -9,16 +9,14 @@
 #include "sale/SaleSettings.h"
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
-#include "sale/print/TDMBillPrint.h"
 #include "sale/ui/TFram_SaleBillHeader.h"
+#include "sale/ui/TFram_SaleBillSide.h"
 #include "sale/ui/TFram_SaleBillTitle.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 
 
@@ -121,7 +119,7 @@ void TfrmSaleBill::mnuAccountClick()
     m_boundByFingerprint = false;
     Action(QStringLiteral("结算(&A)"))->setEnabled(true);
     if (billSettled())
-        btnNew->setFocus();
+        m_side->btnNew->setFocus();
     log(QStringLiteral("收银结算=结束"));
 }
 
@@ -151,7 +149,7 @@ void TfrmSaleBill::afterSettle(const SaleSettlement::Outcome &outcome)
         mnuBackOutClick();
         return;
     }
-    printAfterSettle();
+    m_receipts.AfterSettle(m_billId, Action(QStringLiteral("可视卡打印"))->isVisible());
     sendNotices();
     startListRefresh();
     clearCustomerDisplay();
@@ -163,28 +161,6 @@ void TfrmSaleBill::sendNotices()
 {
     if (m_s.notices)
         m_flow->SendNotices(*m_s.notices, m_billId, BuyerType());
-}
-
-void TfrmSaleBill::printAfterSettle()
-{
-    guarded([&] {
-        const int mode = m_s.receipts.AfterSettlePrintMode();
-        if (mode == 1
-            || (mode == 0
-                && MessageService::question(TDMBillPrint::AfterSettlePrompt(), TDMBillPrint::AfterSettleCaption(),
-                                            MessageService::Buttons::YesNo, this)
-                       == MessageService::Answer::Yes))
-            m_s.receipts.PrintSaleReceipt(m_billId);
-        if (Action(QStringLiteral("可视卡打印"))->isVisible()) {
-            const int mode = m_sale.GetNumber(SaleSettings::AfterAccount_VisualCardPrintMode);
-            if (mode == 1
-                || (mode == 0
-                    && MessageService::question(QStringLiteral("结算成功！是否打印可视卡？"), QStringLiteral("打印可视卡"),
-                                                MessageService::Buttons::YesNo, this)
-                           == MessageService::Answer::Yes))
-                m_s.visualCard.PrintBill(m_billId, this);
-        }
-    });
 }
 
 void TfrmSaleBill::mnuBackOutClick()
@@ -242,46 +218,22 @@ void TfrmSaleBill::Btn_AllBillWeiXinClick()
 
 void TfrmSaleBill::mnuCashDrawerClick()
 {
-    guarded([&] {
-        m_s.receipts.OpenCashDrawer();
-    });
-}
-
-void TfrmSaleBill::withReceipt(const std::function<void(ICashierReceipts &receipts, int billId)> &work)
-{
-    if (m_billId <= 0)
-        return;
-    guarded([&] {
-        ICashierReceipts &p = m_s.receipts;
-        const QString refusal = p.SaleReceiptRefusal(m_billId);
-        if (!refusal.isEmpty())
-            return showError(refusal);
-        work(p, m_billId);
-    });
+    m_receipts.OpenCashDrawer();
 }
 
 void TfrmSaleBill::mnuPrintClick()
 {
-    withReceipt([](ICashierReceipts &p, int billId) { p.PrintSaleReceipt(billId); });
+    m_receipts.Print(m_billId);
 }
 
 void TfrmSaleBill::mnuPreviewClick()
 {
-    withReceipt([this](ICashierReceipts &p, int billId) {
-        QPrintPreviewDialog preview(this);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [&p, billId](QPrinter *printer) { p.RenderSaleReceipt(billId, *printer); });
-        preview.exec();
-    });
+    m_receipts.Preview(m_billId);
 }
 
 void TfrmSaleBill::mnuVisualCardPrintClick()
 {
-    if (m_billId <= 0)
-        return;
-    guarded([&] {
-        m_s.visualCard.PrintBill(m_billId, this);
-    });
+    m_receipts.PrintVisualCard(m_billId);
 }
 
 } // namespace quellix

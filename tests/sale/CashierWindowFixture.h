@@ -13,6 +13,7 @@
 #include "sale/SaleSettlement.h"
 #include "sale/ui/SaleBillServices.h"
 #include "sale/ui/TFram_SaleBillHeader.h"
+#include "sale/ui/TFram_SaleBillSide.h"
 #include "sale/ui/TFram_SaleBillTitle.h"
 #include "sale/ui/TfrmSaleBill.h"
 

@@ -396,7 +396,7 @@ TEST_F(CashierWindow, AThreeLineBillFitsTheCommonScreens)
         addLine(shampoo);
         QApplication::processEvents();
         // Every command button is whole inside the window.
-        for (QPushButton *b : {form->btnNew, form->btnSave, form->btnAccount, form->btnUnionBill}) {
+        for (QPushButton *b : {form->Side().btnNew, form->Side().btnSave, form->Side().btnAccount, form->Side().btnUnionBill}) {
             const QRect r(b->mapTo(form.get(), QPoint(0, 0)), b->size());
             EXPECT_TRUE(form->rect().contains(r)) << b->text().toStdString();
             EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << b->text().toStdString();
