@@ -24,7 +24,9 @@ struct Command
     std::function<void()> run;
     QKeySequence key;
     bool shown = true;
-    // The member report and the bank terminal are declared but not offered here.
+    // An entry not offered stays disabled: the member report and the bank
+    // terminal are declared but not offered here, the item input only with
+    // the new style's lines.
     bool offered = true;
 };
 
@@ -59,7 +61,7 @@ void SaleBillCommandBars::buildMenus(const Offers &offers)
         {QStringLiteral("单据(&B)"),
          {
              {QStringLiteral("开单(&N)"), run(&TfrmSaleBill::mnuNewClick), Qt::Key_F2},
-             {QStringLiteral("新增消费项目输入"), run(&TfrmSaleBill::mnuItemInputClick), Qt::Key_F11},
+             {QStringLiteral("新增消费项目输入"), run(&TfrmSaleBill::mnuItemInputClick), Qt::Key_F11, true, offers.itemInput},
              {QStringLiteral("保存(&S)"), [&w] { w.mnuSaveClick(); }, Qt::Key_F5},
              {QStringLiteral("删除(&D)"), run(&TfrmSaleBill::mnuDelClick), QKeySequence(Qt::CTRL | Qt::Key_Delete)},
              {},

@@ -22,11 +22,13 @@ class SaleBillCommandBars : public QWidget
 
 public:
     // What decides which entries are offered: a help window, the lines'
-    // employee command and a visual-card printer.
+    // employee command, the item input dialog of the new style's lines and
+    // a visual-card printer.
     struct Offers
     {
         bool help = false;
         bool employeeCommand = false;
+        bool itemInput = false;
         bool visualCard = false;
     };
     SaleBillCommandBars(TfrmSaleBill &window, const Offers &offers);

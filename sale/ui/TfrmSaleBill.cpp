@@ -127,7 +127,7 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
     m_flow = std::make_unique<SaleBillFlow>(*m_bill, m_sale, m_s.system, m_s.members, m_s.remote, *m_prompts);
     m_billList = m_sale.MakeBillList();
     buildLayout();
-    m_bars = new SaleBillCommandBars(*this, {m_s.shell.HasHelp(), m_linesFrame->HasEmployeeCommand(), visualCardEnabled()});
+    m_bars = new SaleBillCommandBars(*this, {m_s.shell.HasHelp(), m_linesFrame->HasEmployeeCommand(), m_bill->NewStyle(), visualCardEnabled()});
     layout()->setMenuBar(m_bars);
     // The line grid's own pop-up.
     m_linesFrame->OfferLineCommands([this] { mnuAddLineClick(); }, [this] { mnuDeleteLineClick(); });
@@ -300,8 +300,6 @@ void TfrmSaleBill::readOptions()
     m_bill->LoadPayModes();
     // Renumbering all bills is a right of its own, not a user number.
     Action(QStringLiteral("重新生成收银单据号"))->setVisible(m_s.system.HasRight(QStringLiteral("重新生成收银单据号")));
-    // Only a style with the item input dialog offers it.
-    Action(QStringLiteral("新增消费项目输入"))->setEnabled(m_itemInput != nullptr);
     m_linesFrame->ReadCashierOptions();
     // The payment frame starts empty.
     frm_BillMultiPay1->LoadBill(0);
@@ -540,7 +538,7 @@ void TfrmSaleBill::mnuNewClick()
             BuyerTypeChosen(1);
             focusFirst();
             log(QStringLiteral("开单=5"));
-            openInput = m_itemInput && m_sale.GetFlag(SaleSettings::AutoShowConsumeItemInput);
+            openInput = m_bill->NewStyle() && m_sale.GetFlag(SaleSettings::AutoShowConsumeItemInput);
         }
     } catch (const Exception &e) {
         m_s.shell.WaitClose();
@@ -821,7 +819,7 @@ void TfrmSaleBill::mnuItemInputClick()
 {
     if (refuseLineChange())
         return;
-    if (!m_itemInput || m_itemInput->isVisible()) {
+    if (!m_bill->NewStyle() || m_itemInput->isVisible()) {
         MessageService::information(QStringLiteral("请使用新方式收银."), MessageService::hintCaption(), this);
         return;
     }

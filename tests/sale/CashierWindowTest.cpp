@@ -85,6 +85,7 @@ TEST_F(CashierWindow, OpensANewBillAndASecondNewBillDoesNothing)
     const QString code = header("vhrBillCode");
     EXPECT_FALSE(code.isEmpty());
     EXPECT_EQ(form->Title().DBEh_BillCode->text(), code);
+    EXPECT_TRUE(form->Action(QStringLiteral("新增消费项目输入"))->isEnabled());
     EXPECT_EQ(header("intBuyerType"), QStringLiteral("1"));
     EXPECT_EQ(header("vhrBuyerName"), QStringLiteral("散客女"));
     EXPECT_TRUE(log.contains(QStringLiteral("26-01-31 10:00:00 开单=5")));
@@ -501,6 +502,7 @@ TEST_F(CashierWindow, TheOldStyleHostsItsGridsAndSettlesACashBill)
     EXPECT_EQ(cell(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {id}).toInt(), 1)
         << script.texts().join('|').toStdString();
     // The item input dialog belongs to the new style.
+    EXPECT_FALSE(form->Action(QStringLiteral("新增消费项目输入"))->isEnabled());
     script.clear();
     form->mnuNewClick();
     form->mnuItemInputClick();
