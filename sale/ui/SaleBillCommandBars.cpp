@@ -1,5 +1,6 @@
 #include "sale/ui/SaleBillCommandBars.h"
 
+#include "sale/ui/TFram_SaleBillHeader.h"
 #include "sale/ui/TfrmSaleBill.h"
 
 #include <QAction>
@@ -87,7 +88,7 @@ void SaleBillCommandBars::buildMenus(const Offers &offers)
          }},
         {QStringLiteral("会员(&M)"),
          {
-             {QStringLiteral("选择会员(&S)"), run(&TfrmSaleBill::mnuSelectMemberClick), Qt::Key_F3},
+             {QStringLiteral("选择会员(&S)"), [&w] { w.Header().SelectMember(); }, Qt::Key_F3},
              {QStringLiteral("项目信息(&P)"), run(&TfrmSaleBill::mnuItemClick), Qt::Key_F4},
              {QStringLiteral("选择服务员工(&E)"), run(&TfrmSaleBill::mnuSelectEmployeeClick), Qt::Key_F9, offers.employeeCommand},
              {QStringLiteral("会员办卡(C)"), function(302), Qt::Key_F7},

@@ -1,6 +1,8 @@
 #include "sale/ui/TFram_SaleBillHeader.h"
 
 #include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
+#include "payment/ui/Tfm_RefreshHandCard.h"
 #include "data_access/PickList.h"
 #include "sale/CashierQRCode.h"
 #include "sale/SaleSettings.h"
@@ -43,8 +45,8 @@ const QList<QPair<QString, QString>> &cardFieldCaptions()
 
 } // namespace
 
-TFram_SaleBillHeader::TFram_SaleBillHeader(SaleBill &bill, TDM_Sale &sale, QWidget *parent)
-    : QWidget(parent), m_bill(bill), m_sale(sale)
+TFram_SaleBillHeader::TFram_SaleBillHeader(SaleBill &bill, TDM_Sale &sale, const Readers &readers, QWidget *parent)
+    : QWidget(parent), m_bill(bill), m_sale(sale), m_readers(readers)
 {
     setObjectName(QStringLiteral("pnl_Middle"));
     build();
@@ -85,12 +87,15 @@ void TFram_SaleBillHeader::build()
     btnVisualCard = new QPushButton(QStringLiteral("可视卡"), this);
     auto *visualCardMenu = new QMenu(btnVisualCard);
     connect(visualCardMenu->addAction(QStringLiteral("读卡(磁卡)")), &QAction::triggered, this,
-            &TFram_SaleBillHeader::VisualCardReadAsked);
-    // The printer's commands in the order the window numbers them.
-    const QString commands[] = {QStringLiteral("进卡"), QStringLiteral("出卡"), QStringLiteral("擦除卡"),
-                                QStringLiteral("清洗设备")};
-    for (int i = 0; i < int(std::size(commands)); ++i)
-        connect(visualCardMenu->addAction(commands[i]), &QAction::triggered, this, [this, i] { emit VisualCardCommandAsked(i); });
+            &TFram_SaleBillHeader::readVisualCard);
+    const std::pair<QString, bool (ICashierVisualCard::*)()> commands[] = {
+        {QStringLiteral("进卡"), &ICashierVisualCard::CardIn},
+        {QStringLiteral("出卡"), &ICashierVisualCard::CardOut},
+        {QStringLiteral("擦除卡"), &ICashierVisualCard::Erase},
+        {QStringLiteral("清洗设备"), &ICashierVisualCard::CleanHead},
+    };
+    for (const auto &[caption, command] : commands)
+        connect(visualCardMenu->addAction(caption), &QAction::triggered, this, [this, command] { visualCardCommand(command); });
     btnVisualCard->setMenu(visualCardMenu);
     Btn_IDCard = new QPushButton(QStringLiteral("手牌"), this);
     Btn_IDCard->setToolTip(QStringLiteral("在ID卡机上刷手牌"));
@@ -210,6 +215,8 @@ void TFram_SaleBillHeader::bindText(QLineEdit *edit, const QString &field)
 
 void TFram_SaleBillHeader::connectFields()
 {
+    connect(btnFindMember, &QPushButton::clicked, this, &TFram_SaleBillHeader::SelectMember);
+    connect(Btn_IDCard, &QPushButton::clicked, this, &TFram_SaleBillHeader::readHandTag);
     connect(btnSwipe, &QPushButton::clicked, this, [this] {
         if (m_bill.IsVoided() || m_bill.IsSettled())
             return;
@@ -431,6 +438,69 @@ bool TFram_SaleBillHeader::HandleKey(QObject *watched, QKeyEvent *key)
     else
         return false;
     return true;
+}
+
+void TFram_SaleBillHeader::showError(const QString &text)
+{
+    MessageService::warning(text, MessageService::hintCaption(), window());
+}
+
+void TFram_SaleBillHeader::guarded(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const Exception &e) {
+        showError(e.message());
+    }
+}
+
+void TFram_SaleBillHeader::SelectMember()
+{
+    DBEh_MemberCardNO->setFocus();
+    if (m_sale.GetFlag(SaleSettings::IsOnlySwipeCardOfSale)) {
+        showError(QStringLiteral("不能选择会员,只能刷卡消费!"));
+        return;
+    }
+    if (m_bill.IsVoided() || m_bill.IsSettled()) {
+        showError(m_bill.IsVoided() ? QStringLiteral("单据已作废!") : QStringLiteral("单据已结算!"));
+        return;
+    }
+    guarded([&] {
+        const QString number = m_readers.memberForms.PickMemberCard(window());
+        if (number.isEmpty())
+            return;
+        DBEh_MemberCardNO->setText(number);
+        emit CardNumberEntered(number);
+    });
+}
+
+void TFram_SaleBillHeader::readVisualCard()
+{
+    guarded([&] {
+        const QString number = m_readers.visualCard.ReadCardNO();
+        if (number.isEmpty())
+            return;
+        DBEh_MemberCardNO->setText(number);
+        emit CardNumberEntered(number);
+    });
+}
+
+void TFram_SaleBillHeader::visualCardCommand(bool (ICashierVisualCard::*command)())
+{
+    guarded([&] {
+        if (!(m_readers.visualCard.*command)())
+            showError(QStringLiteral("操作失败"));
+    });
+}
+
+void TFram_SaleBillHeader::readHandTag()
+{
+    guarded([&] {
+        QString number;
+        Tfm_RefreshHandCard::Execute(false, number, window());
+        if (!number.trimmed().isEmpty())
+            emit HandTagRead(number.trimmed());
+    });
 }
 
 QLabel *TFram_SaleBillHeader::CardField(const QString &name) const

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "sale/SaleBill.h"
+#include "sale/ui/SaleBillServices.h"
 
 #include <QList>
 #include <QPair>
 #include <QWidget>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -24,15 +27,21 @@ class TDM_Sale;
 // The bill's header and its bound card as the cashier sees them: the guest
 // kind, the card number with its readers, the buyer, the card's figures, the
 // hand tag, commission coefficient, date, remark and totals. It shows the
-// bill and writes what the cashier types into it; what takes the window (a
-// guest kind chosen, a card number entered, the receivable to work out
-// again) it signals, and its buttons the window answers.
+// bill and writes what the cashier types into it; a card number typed, read
+// or picked from the member list, a hand tag read and what else takes the
+// window (a guest kind chosen, the receivable to work out again) it signals.
 class TFram_SaleBillHeader : public QWidget
 {
     Q_OBJECT
 
 public:
-    TFram_SaleBillHeader(SaleBill &bill, TDM_Sale &sale, QWidget *parent = nullptr);
+    // The readers a card number comes from besides the keyboard.
+    struct Readers
+    {
+        ICashierMemberForms &memberForms;
+        ICashierVisualCard &visualCard;
+    };
+    TFram_SaleBillHeader(SaleBill &bill, TDM_Sale &sale, const Readers &readers, QWidget *parent = nullptr);
 
     // The shop's options: read-only fields, the hand tags offered (the
     // first entry sets none), which readers have a button and whether the
@@ -69,6 +78,9 @@ public:
 
     // The card field labels by field name (CardTypeName, Balance...).
     QLabel *CardField(const QString &name) const;
+    // A card picked from the member list, where the shop lets the cashier
+    // pick one and the bill is still open.
+    void SelectMember();
 
     QComboBox *DBCBXEh_BuyerType = nullptr;
     QLineEdit *DBEh_MemberCardNO = nullptr;
@@ -99,19 +111,26 @@ signals:
     void BuyerTypeChosen(int kind);
     // Enter in the guest kind.
     void BuyerTypeConfirmed();
-    // A card number typed and left, on a bill still open.
+    // A card number typed and left, picked or read, on a bill still open.
     void CardNumberEntered(const QString &number);
+    // A hand tag read on the ID-card reader.
+    void HandTagRead(const QString &number);
     // The cashier changed the preferential money.
     void PreferentialChanged();
     // The cashier changed the commission coefficient.
     void GainMoneyRoteChanged(double value);
     // Enter in the commission coefficient.
     void SaveAsked();
-    // The visual-card pop-up: read the number, or one of the printer's commands.
-    void VisualCardReadAsked();
-    void VisualCardCommandAsked(int command);
 
 private:
+    // The visual-card pop-up: the number read is handed on; the printer's
+    // other commands tell a refusal.
+    void readVisualCard();
+    void visualCardCommand(bool (ICashierVisualCard::*command)());
+    void readHandTag();
+    // Runs a reader; its failure is shown and nothing is bound.
+    void guarded(const std::function<void()> &work);
+    void showError(const QString &text);
     void build();
     void connectFields();
     // The text fields the cashier types into go into the bill as typed.
@@ -120,6 +139,7 @@ private:
 
     SaleBill &m_bill;
     TDM_Sale &m_sale;
+    Readers m_readers;
     bool m_filling = false;
     bool m_editable = true;
     QList<QPair<QString, QLabel *>> m_cardFields;

@@ -203,7 +203,7 @@ void TfrmSaleBill::buildLayout()
     root->addLayout(body, 1);
     auto *left = new QVBoxLayout;
     body->addLayout(left, 1);
-    m_header = new TFram_SaleBillHeader(*m_bill, m_sale, this);
+    m_header = new TFram_SaleBillHeader(*m_bill, m_sale, {m_s.memberForms, m_s.visualCard}, this);
     left->addWidget(m_header);
     left->addLayout(SaleBillCommandBars::MemberTools(*this));
     buildLinesFrame(left);
@@ -231,12 +231,9 @@ void TfrmSaleBill::connectHeader()
 {
     TFram_SaleBillHeader *h = m_header;
     connect(h->btnChooseCustomer, &QPushButton::clicked, this, &TfrmSaleBill::ChooseCustomer);
-    connect(h->btnFindMember, &QPushButton::clicked, this, &TfrmSaleBill::mnuSelectMemberClick);
     connect(h->Btn_QRCode, &QPushButton::clicked, this, &TfrmSaleBill::Btn_QRCodeClick);
     connect(h->btnMemberEnroll, &QPushButton::clicked, this, &TfrmSaleBill::btnMemberEnrollClick);
-    connect(h->Btn_IDCard, &QPushButton::clicked, this, &TfrmSaleBill::Btn_IDCardClick);
-    connect(h, &TFram_SaleBillHeader::VisualCardReadAsked, this, &TfrmSaleBill::mnuVisualCardReadClick);
-    connect(h, &TFram_SaleBillHeader::VisualCardCommandAsked, this, &TfrmSaleBill::visualCardCommand);
+    connect(h, &TFram_SaleBillHeader::HandTagRead, this, [this](const QString &number) { handTagRead(number, true); });
     connect(h, &TFram_SaleBillHeader::BuyerTypeChosen, this, &TfrmSaleBill::BuyerTypeChosen);
     connect(h, &TFram_SaleBillHeader::BuyerTypeConfirmed, this, [this] {
         if (m_sale.GetFlag(SaleSettings::SaleBillCardNONewPOS))

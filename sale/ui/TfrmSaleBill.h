@@ -87,7 +87,6 @@ public:
     void mnuSelectEmployeeClick();
     void mnuUnionBillClick();
     void mnuRenumberClick();
-    void mnuSelectMemberClick();
     void mnuCardInfoClick();
     void mnuCardAccountClick();
     void mnuMemberExtraClick();
@@ -97,14 +96,8 @@ public:
     void mnuPrintClick();
     void mnuPreviewClick();
     void mnuVisualCardPrintClick();
-    // The visual-card pop-up: the number read is bound like a swipe; the
-    // printer's other commands tell a refusal.
-    void mnuVisualCardReadClick();
-    // The printer's commands in the pop-up's order: card in, card out, erase, clean.
-    void visualCardCommand(int command);
     void Btn_QRCodeClick();
     void btnMemberEnrollClick();
-    void Btn_IDCardClick();
     void Btn_AllBillAlipayClick();
     void Btn_AllBillWeiXinClick();
     void BuyerTypeChosen(int kind);

@@ -8,7 +8,6 @@
 #include "core/tools/Exceptions.h"
 #include "sale/SaleCashierRules.h"
 #include "data_access/Tdm_DAO.h"
-#include "payment/ui/Tfm_RefreshHandCard.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
@@ -146,57 +145,6 @@ bool TfrmSaleBill::handTagRead(const QString &number, bool onlyPending)
         showHeader();
     }
     return true;
-}
-
-void TfrmSaleBill::Btn_IDCardClick()
-{
-    guarded([&] {
-        QString number;
-        Tfm_RefreshHandCard::Execute(false, number, this);
-        if (!number.trimmed().isEmpty())
-            handTagRead(number.trimmed(), true);
-    });
-}
-
-void TfrmSaleBill::mnuSelectMemberClick()
-{
-    m_header->DBEh_MemberCardNO->setFocus();
-    if (m_sale.GetFlag(SaleSettings::IsOnlySwipeCardOfSale)) {
-        showError(QStringLiteral("不能选择会员,只能刷卡消费!"));
-        return;
-    }
-    if (billVoided() || billSettled()) {
-        showError(billVoided() ? QStringLiteral("单据已作废!") : QStringLiteral("单据已结算!"));
-        return;
-    }
-    guarded([&] {
-        const QString number = m_s.memberForms.PickMemberCard(this);
-        if (number.isEmpty())
-            return;
-        m_header->DBEh_MemberCardNO->setText(number);
-        BindCardByNumber(number, childCardLookUp());
-    });
-}
-
-void TfrmSaleBill::mnuVisualCardReadClick()
-{
-    guarded([&] {
-        const QString number = m_s.visualCard.ReadCardNO();
-        if (number.isEmpty())
-            return;
-        m_header->DBEh_MemberCardNO->setText(number);
-        BindCardByNumber(number, childCardLookUp());
-    });
-}
-
-void TfrmSaleBill::visualCardCommand(int command)
-{
-    static constexpr bool (ICashierVisualCard::*commands[])() = {&ICashierVisualCard::CardIn, &ICashierVisualCard::CardOut,
-                                                                 &ICashierVisualCard::Erase, &ICashierVisualCard::CleanHead};
-    guarded([&] {
-        if (!(m_s.visualCard.*commands[command])())
-            showError(QStringLiteral("操作失败"));
-    });
 }
 
 bool TfrmSaleBill::refuseWithoutCard()

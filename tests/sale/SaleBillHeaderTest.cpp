@@ -29,7 +29,7 @@ protected:
             SaleBill::Services{*m_sale, m_cashier, m_cashier, m_stock, nullptr, m_dao.get(), nullptr}, true);
         ASSERT_TRUE(bill->New());
         bill->TakeNewBillDefaults(m_now.date());
-        frame = std::make_unique<TFram_SaleBillHeader>(*bill, *m_sale);
+        frame = std::make_unique<TFram_SaleBillHeader>(*bill, *m_sale, TFram_SaleBillHeader::Readers{m_elsewhere, m_elsewhere});
         frame->ShowBill();
         frame->resize(760, 200);
         frame->show();
@@ -153,4 +153,68 @@ TEST_F(SaleBillHeader, TheTitleShowsTheBillsNumberAndMarks)
     EXPECT_FALSE(title.pnl_IsAccount->isHidden());
     EXPECT_EQ(title.pnl_IsAccount->text(), QStringLiteral("已结"));
     EXPECT_EQ(title.Pnl_BackOut->text(), QStringLiteral("有效"));
+}
+
+namespace {
+
+// The member list, answering the card number the cashier picks.
+struct MemberList final : ICashierMemberForms
+{
+    QString picked;
+    int asked = 0;
+    QString PickMemberCard(QWidget *) override
+    {
+        ++asked;
+        return picked;
+    }
+    int PickMemberID(QWidget *) override { throw NotYetProvided(); }
+    QString ChooseMemberCard(int, int &, QWidget *) override { throw NotYetProvided(); }
+    int ExecuteNewCard(const QString &, int, int, QWidget *) override { throw NotYetProvided(); }
+    void ShowCardInfo(int, int, QWidget *) override { throw NotYetProvided(); }
+    void ShowCardAccountHistory(int, QWidget *) override { throw NotYetProvided(); }
+    void ShowMemberExtraRecords(int, QWidget *) override { throw NotYetProvided(); }
+    void ShowSaleLog(const QString &, const QString &, QWidget *) override { throw NotYetProvided(); }
+};
+
+} // namespace
+
+// A card picked from the member list (F3 or its button) is handed on like
+// a typed one; a shop that takes swipes only, or a settled bill, refuses
+// the list before it opens.
+TEST_F(SaleBillHeader, AMemberPickedFromTheListIsHandedOnWhereTheShopAllowsIt)
+{
+    MemberList list;
+    list.picked = QStringLiteral("8001");
+    TFram_SaleBillHeader panel(*bill, *m_sale, {list, m_elsewhere});
+    QSignalSpy entered(&panel, &TFram_SaleBillHeader::CardNumberEntered);
+    const struct
+    {
+        const char *name;
+        bool onlySwipe;
+        bool settled;
+        QString refusal;
+    } cases[] = {
+        {"picked", false, false, {}},
+        {"swipes only", true, false, QStringLiteral("不能选择会员,只能刷卡消费!")},
+        {"settled bill", false, true, QStringLiteral("单据已结算!")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sale->SetFlag(SaleSettings::IsOnlySwipeCardOfSale, c.onlySwipe);
+        bill->SetValue(QStringLiteral("intIsAccount"), c.settled ? 1 : 0);
+        entered.clear();
+        list.asked = 0;
+        MessageService::Script script;
+        panel.btnFindMember->click();
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(list.asked, 1);
+            ASSERT_EQ(entered.count(), 1);
+            EXPECT_EQ(entered.first().first().toString(), QStringLiteral("8001"));
+            EXPECT_EQ(panel.DBEh_MemberCardNO->text(), QStringLiteral("8001"));
+        } else {
+            EXPECT_EQ(list.asked, 0);
+            EXPECT_EQ(entered.count(), 0);
+            EXPECT_EQ(script.texts(), QStringList{c.refusal});
+        }
+    }
 }
