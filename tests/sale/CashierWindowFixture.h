@@ -153,16 +153,9 @@ protected:
         CashierWindowTest &t;
     };
 
-    // The windows, devices and remote calls a test does not drive: each
-    // answers "none", and a command that would need more says so.
-    class Elsewhere final : public ICashierMemberForms,
-                            public ICashierRemote,
-                            public ICashierQRCode,
-                            public ICashierFingerprint,
-                            public ICashierItems,
-                            public ICashierVisualCard,
-                            public ICashierPayForms,
-                            public ICashierReceipts
+    // The member and card windows a test does not open: each says so; a
+    // test overrides the one it drives.
+    class NoMemberForms : public ICashierMemberForms
     {
     public:
         QString PickMemberCard(QWidget *) override { throw NotYetProvided(); }
@@ -173,7 +166,20 @@ protected:
         void ShowCardAccountHistory(int, QWidget *) override { throw NotYetProvided(); }
         void ShowMemberExtraRecords(int, QWidget *) override { throw NotYetProvided(); }
         void ShowSaleLog(const QString &, const QString &, QWidget *) override { throw NotYetProvided(); }
+    };
 
+    // The windows, devices and remote calls a test does not drive: each
+    // answers "none", and a command that would need more says so.
+    class Elsewhere final : public NoMemberForms,
+                            public ICashierRemote,
+                            public ICashierQRCode,
+                            public ICashierFingerprint,
+                            public ICashierItems,
+                            public ICashierVisualCard,
+                            public ICashierPayForms,
+                            public ICashierReceipts
+    {
+    public:
         QDomDocument RemoteCall(const QString &, const QString &) override { throw NotYetProvided(); }
         void RemoteCallAsync(const QString &, const QString &) override { throw NotYetProvided(); }
 

@@ -155,35 +155,22 @@ TEST_F(SaleBillHeader, TheTitleShowsTheBillsNumberAndMarks)
     EXPECT_EQ(title.Pnl_BackOut->text(), QStringLiteral("有效"));
 }
 
-namespace {
-
-// The member list, answering the card number the cashier picks.
-struct MemberList final : ICashierMemberForms
-{
-    QString picked;
-    int asked = 0;
-    QString PickMemberCard(QWidget *) override
-    {
-        ++asked;
-        return picked;
-    }
-    int PickMemberID(QWidget *) override { throw NotYetProvided(); }
-    QString ChooseMemberCard(int, int &, QWidget *) override { throw NotYetProvided(); }
-    int ExecuteNewCard(const QString &, int, int, QWidget *) override { throw NotYetProvided(); }
-    void ShowCardInfo(int, int, QWidget *) override { throw NotYetProvided(); }
-    void ShowCardAccountHistory(int, QWidget *) override { throw NotYetProvided(); }
-    void ShowMemberExtraRecords(int, QWidget *) override { throw NotYetProvided(); }
-    void ShowSaleLog(const QString &, const QString &, QWidget *) override { throw NotYetProvided(); }
-};
-
-} // namespace
-
 // A card picked from the member list (F3 or its button) is handed on like
 // a typed one; a shop that takes swipes only, or a settled bill, refuses
 // the list before it opens.
 TEST_F(SaleBillHeader, AMemberPickedFromTheListIsHandedOnWhereTheShopAllowsIt)
 {
-    MemberList list;
+    // The member list, answering the card number the cashier picks.
+    struct MemberList final : NoMemberForms
+    {
+        QString picked;
+        int asked = 0;
+        QString PickMemberCard(QWidget *) override
+        {
+            ++asked;
+            return picked;
+        }
+    } list;
     list.picked = QStringLiteral("8001");
     TFram_SaleBillHeader panel(*bill, *m_sale, {list, m_elsewhere});
     QSignalSpy entered(&panel, &TFram_SaleBillHeader::CardNumberEntered);
