@@ -1,11 +1,10 @@
-// The cashier window: its layout, its state and the commands that open,
-// save, show and walk through bills.
+// The cashier window: its parts put together, its state and the commands
+// that open, save, show and walk through bills.
 #include "sale/ui/TfrmSaleBill.h"
 
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
-#include "core/tools/MoneyText.h"
 #include "data_access/PickList.h"
 #include "devices/TDM_CustomerDisplay.h"
 #include "devices/Tdm_CardDevice.h"
@@ -13,7 +12,6 @@
 #include "data_access/Tdm_DAO.h"
 #include "payment/ui/Tfm_SelectChildCardOfMasterCard.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
-#include "sale/CashierQRCode.h"
 #include "sale/SaleBillList.h"
 #include "sale/SaleSettings.h"
 #include "sale/SaleUnionBills.h"
@@ -30,26 +28,17 @@
 #include "sale/ui/TfrmSaleGoto.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QTabBar>
-#include <QTableView>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace quellix {

@@ -43,7 +43,10 @@ class Tfrm_SvrItemInput;
 // opened, bound to a guest kind or a member card, given its lines and its
 // payment, and saved, settled, voided or deleted. It keeps the cashier's
 // state (opened, edited, saved, idle); the bill with its lines, payment and
-// bound card is a SaleBill, which the window shows and edits.
+// bound card is a SaleBill. Its parts show the bill and forward what the
+// cashier types: the title line, the header with the card panel, the lines
+// frame of the bill's style, the payment frame, the column with the bill
+// list, and the menu and tool bar built from one table of commands.
 class TfrmSaleBill : public QDialog
 {
     Q_OBJECT
