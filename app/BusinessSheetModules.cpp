@@ -106,13 +106,14 @@ private:
 class TradeRefundScreen : public ITradeRefundScreen
 {
 public:
+    explicit TradeRefundScreen(Tdm_Alipay &wallet) : m_wallet(wallet) {}
     bool Refund(int tradeId, int payKind, QWidget *parent) override
     {
-        Tdm_Alipay *alipay = Tdm_Alipay::Instance();
-        if (!alipay)
-            return false;
-        return Tfm_AlipayTradeRefund::Execute(*alipay, tradeId, QString(), payKind, 0, QDateTime(), true, parent);
+        return Tfm_AlipayTradeRefund::Execute(m_wallet, tradeId, QString(), payKind, 0, QDateTime(), true, parent);
     }
+
+private:
+    Tdm_Alipay &m_wallet;
 };
 
 class MemberCreditQuery : public IMemberCreditQuery
@@ -213,13 +214,13 @@ private:
 BusinessSheetModules::BusinessSheetModules(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Tdm_RemoteSvr &remote,
                                            Tdm_UploadRecords &uploads, Tdm_AccountMgr &accounts, MemberModules &members,
                                            TDM_Sale &sale, TDM_Employee &employee, BackCalcModules &figures,
-                                           MessagingModules &messaging, TdmSystemWin &systemWin)
+                                           MessagingModules &messaging, Tdm_Alipay &wallet, TdmSystemWin &systemWin)
     : m_sys(sys), m_common(common)
 {
     Tdm_BackCalc &backCalc = figures.backCalc();
     m_saleStatus = std::make_unique<SaleStatusSheet>(sys.ADOConnSQL(), figures.daySources(), *this);
     m_depositCorrections = std::make_unique<DepositCorrections>(dao, remote, accounts, members, uploads);
-    m_refunds = std::make_unique<TradeRefundScreen>();
+    m_refunds = std::make_unique<TradeRefundScreen>(wallet);
     m_depositDetails = std::make_unique<CardSufficientWithdrawalDetails>(sys.ADOConnSQL(), *m_depositCorrections, *this);
     m_creditQuery = std::make_unique<MemberCreditQuery>(remote);
     m_memberCredit = std::make_unique<MemberCreditOperateTotal>(dao, *m_creditQuery);

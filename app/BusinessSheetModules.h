@@ -12,6 +12,7 @@ class IBillAuditHost;
 class IDepositCorrections;
 class IMemberCreditQuery;
 class ITradeRefundScreen;
+class Tdm_Alipay;
 class MemberCreditOperateTotal;
 class BackCalcModules;
 class MemberModules;
@@ -35,7 +36,8 @@ class BusinessSheetModules : public IBusinessSheetShop
 public:
     BusinessSheetModules(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Tdm_RemoteSvr &remote, Tdm_UploadRecords &uploads,
                          Tdm_AccountMgr &accounts, MemberModules &members, TDM_Sale &sale, TDM_Employee &employee,
-                         BackCalcModules &figures, MessagingModules &messaging, TdmSystemWin &systemWin);
+                         BackCalcModules &figures, MessagingModules &messaging, Tdm_Alipay &wallet,
+                         TdmSystemWin &systemWin);
     ~BusinessSheetModules() override;
     BusinessSheetModules(const BusinessSheetModules &) = delete;
     BusinessSheetModules &operator=(const BusinessSheetModules &) = delete;

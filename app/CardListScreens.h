@@ -32,8 +32,6 @@ public:
         TfmCardAccountHistory::ShowCardAccountHistory(m_history, cardId, parent);
     }
 
-    bool Complete() const { return bool(m_memberForms); }
-
 private:
     std::shared_ptr<MemberFormServices> m_memberForms;
     ICardOperationWindows &m_manage;

@@ -44,32 +44,30 @@ CardModules::CardModules(const Neighbours &n)
     TDMSys &s = n.sys;
     // The card-type screens (308) over the member module's card types, the
     // card-account client's deposit modes and the generic call.
-    m_operationNeighbours = std::make_unique<CardOperationNeighbours>(s, n.daoCommon, n.thread, n.sale, n.accounts, n.dao);
+    m_operationNeighbours = std::make_unique<CardOperationNeighbours>(s, n.daoCommon, n.thread, n.sale, n.accounts, n.dao,
+                                                                      n.wallet);
     m_availableCards = std::make_unique<AvailableCardNeighbours>(n.remoteCall, n.accounts, n.uploads, s);
     m_stores = std::make_unique<CardStores>(s.ADOConnSQL());
-    CardTypeServices cards;
-    cards.member = &n.members.member();
-    cards.dao = &n.dao;
-    cards.stores = m_stores.get();
     m_typeNeighbours = std::make_unique<CardTypeNeighbours>(s, n.remote, n.remoteCall, n.uploads, n.accounts, n.sale);
-    cards.server = m_typeNeighbours.get();
-    cards.shop = m_typeNeighbours.get();
-    cards.context = &n.common;
+    const CardTypeServices cards{.member = n.members.member(),
+                                 .dao = n.dao,
+                                 .stores = *m_stores,
+                                 .server = *m_typeNeighbours,
+                                 .shop = *m_typeNeighbours,
+                                 .context = n.common};
     CardsForms::Register(n.systemWin, cards);
 
     // The card dialog: new cards with their first deposit over the member
     // data layer, the card-account client's deposit modes, the
     // recalculation queue and the administrator's consent.
     m_issueRules = std::make_unique<CardIssueRules>(s, n.daoCommon, n.members, n.accounts, n.thread, n.shell, n.employee);
-    // The wallet module is made later in the start-up: each call of the
-    // operation neighbours finds it.
     m_issueForms = std::make_shared<CardIssueFormServices>(CardIssueFormServices{
         .customer = *n.members.forms(),
         .cardTypes = cards,
-        .dao = &n.dao,
+        .dao = n.dao,
         .issue = {.context = *m_issueRules, .wallet = *m_operationNeighbours},
-        .user = &s,
-        .rules = m_issueRules.get(),
+        .user = s,
+        .rules = *m_issueRules,
         .gainCalculator = n.gains,
     });
 
@@ -120,11 +118,7 @@ void CardModules::CreateOperationWindows(const Neighbours &n)
     // printing of the card bills.
     ops.gainCalculator = &n.gains;
     ops.gains = m_operationNeighbours.get();
-    CardListServices list;
-    list.member = &n.members.member();
-    list.controller = &n.members.controller();
-    list.gifts = &n.members.gifts();
-    list.user = &s;
+    const CardListServices list{.member = n.members.member(), .controller = n.members.controller(), .user = s};
     m_operationScreens = std::make_unique<CardOperationScreens>(s, n.members.forms(), list, n.shell, n.memberEnroll);
     ops.screens = m_operationScreens.get();
     // The points page exchanges over the program's gift catalogue; one
@@ -146,15 +140,13 @@ void CardModules::CreateCardList(const Neighbours &n)
     // The card list (302, 803) with its points commands, the gift catalogue
     // (801), the card account history and the special-operation history
     // (335), opening the member card dialog and the card-operation window.
-    CardListServices list;
-    list.member = &n.members.member();
-    list.controller = &n.members.controller();
-    list.gifts = &n.members.gifts();
-    list.user = &n.sys;
     m_listScreens = std::make_unique<CardListScreens>(n.members.forms(), *m_operationWindows, *m_operationNeighbours);
-    list.screens = m_listScreens.get();
-    list.remote = &n.remoteCall;
-    CardListForms::Register(n.systemWin, list);
+    CardListForms::Register(n.systemWin, CardListFormServices{
+        .list = {.member = n.members.member(), .controller = n.members.controller(), .user = n.sys},
+        .screens = *m_listScreens,
+        .gifts = n.members.gifts(),
+        .remote = n.remoteCall,
+    });
 }
 
 void CardModules::ShowCardAccountHistory(int cardId, QWidget *parent)

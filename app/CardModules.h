@@ -38,6 +38,7 @@ class Tdm_RemoteSvr;
 class Tdm_UploadRecords;
 class Tfm_DisposeWaitDlg;
 class TdmSystemWin;
+class WalletTradeDialogs;
 struct CardIssueFormServices;
 struct ShellServices;
 
@@ -64,6 +65,8 @@ public:
         TDM_Thread &thread;
         TDM_Sale &sale;
         Tdm_AccountMgr &accounts;
+        // The wallet's payments of card issues and deposits.
+        WalletTradeDialogs &wallet;
         MemberModules &members;
         TDMBillPrint &billPrint;
         const std::shared_ptr<FingerprintEnroll> &memberEnroll;

@@ -5,7 +5,6 @@
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_DAO.h"
-#include "payment/wallet/Tdm_Alipay.h"
 #include "payment/wallet/ui/WalletForms.h"
 #include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
@@ -17,8 +16,9 @@
 namespace quellix {
 
 CardOperationNeighbours::CardOperationNeighbours(TDMSys &sys, DaoCommonAdapter &common, TDM_Thread &thread,
-                                                 TDM_Sale &sale, Tdm_AccountMgr &accounts, Tdm_DAO &dao)
-    : m_sys(sys), m_common(common), m_thread(thread), m_sale(sale), m_accounts(accounts), m_dao(dao)
+                                                 TDM_Sale &sale, Tdm_AccountMgr &accounts, Tdm_DAO &dao,
+                                                 WalletTradeDialogs &wallet)
+    : m_sys(sys), m_common(common), m_thread(thread), m_sale(sale), m_accounts(accounts), m_dao(dao), m_wallet(wallet)
 {
 }
 
@@ -42,15 +42,15 @@ void CardOperationNeighbours::QueueBackCalc(int group, const QDate &date) { m_th
 
 QString CardOperationNeighbours::Pay(int kind, double amount)
 {
-    const int id = WalletForms::Charge(kind, amount, amount, false, QApplication::activeWindow());
+    const int id = m_wallet.Charge(kind, amount, amount, false, QApplication::activeWindow());
     return id > 0 ? QString::number(id) : QString();
 }
 
 // A card deposit's trade travels as the kept trade's id.
 void CardOperationNeighbours::Refund(const QString &trade)
 {
-    if (const int id = trade.toInt(); Tdm_Alipay::Instance() && id > 0)
-        WalletForms::GiveBack(id, QApplication::activeWindow());
+    if (const int id = trade.toInt(); id > 0)
+        m_wallet.GiveBack(id, QApplication::activeWindow());
 }
 
 void CardOperationNeighbours::LinkTrade(const QString &trade, int billId)

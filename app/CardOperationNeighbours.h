@@ -16,6 +16,7 @@ class TDM_Sale;
 class TDM_Thread;
 class Tdm_AccountMgr;
 class Tdm_DAO;
+class WalletTradeDialogs;
 
 // The card operations' neighbours as the program has them: the system
 // module's clock, parameters and user, the business day of the shop, the
@@ -30,7 +31,7 @@ class CardOperationNeighbours : public ICardManageContext,
 {
 public:
     CardOperationNeighbours(TDMSys &sys, DaoCommonAdapter &common, TDM_Thread &thread, TDM_Sale &sale,
-                            Tdm_AccountMgr &accounts, Tdm_DAO &dao);
+                            Tdm_AccountMgr &accounts, Tdm_DAO &dao, WalletTradeDialogs &wallet);
 
     // ICardManageContext
     QDateTime Now() override;
@@ -40,8 +41,7 @@ public:
     void AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end) override;
     void QueueBackCalc(int group, const QDate &date) override;
 
-    // ICardFaceToFacePay: the wallet module is made later in the start-up,
-    // so each call finds it.
+    // ICardFaceToFacePay: the wallet's trade dialogs.
     QString Pay(int kind, double amount) override;
     void Refund(const QString &trade) override;
     void LinkTrade(const QString &trade, int billId) override;
@@ -66,6 +66,7 @@ private:
     TDM_Sale &m_sale;
     Tdm_AccountMgr &m_accounts;
     Tdm_DAO &m_dao;
+    WalletTradeDialogs &m_wallet;
 };
 
 // The package card's balance and time-item moves over the run's modules:

@@ -9,9 +9,9 @@
 namespace quellix {
 
 CardOperationScreens::CardOperationScreens(TDMSys &sys, std::shared_ptr<MemberFormServices> memberForms,
-                                           CardListServices list, const ShellServices &shell,
+                                           const CardListServices &list, const ShellServices &shell,
                                            const std::shared_ptr<FingerprintEnroll> &memberEnroll)
-    : m_sys(sys), m_memberForms(std::move(memberForms)), m_list(std::move(list)), m_shell(shell),
+    : m_sys(sys), m_memberForms(std::move(memberForms)), m_list(list), m_shell(shell),
       m_memberEnroll(memberEnroll)
 {
 }
@@ -20,7 +20,7 @@ void CardOperationScreens::ShowPackageBalance(int cardId, QWidget *parent)
 {
     const bool newStyle = m_sys.GetRunParameter(QStringLiteral("EnableACNewStyle"), QStringLiteral("false"))
                           == QLatin1String("true");
-    m_memberForms->screens->ShowAccountBalance(cardId, newStyle, m_sys.GetPurview(327) == plFull, true, parent);
+    m_memberForms->screens.ShowAccountBalance(cardId, newStyle, m_sys.GetPurview(327) == plFull, true, parent);
 }
 
 QString CardOperationScreens::PickCard(QWidget *parent)

@@ -20,7 +20,7 @@ struct ShellServices;
 class CardOperationScreens : public ICardOperationScreens
 {
 public:
-    CardOperationScreens(TDMSys &sys, std::shared_ptr<MemberFormServices> memberForms, CardListServices list,
+    CardOperationScreens(TDMSys &sys, std::shared_ptr<MemberFormServices> memberForms, const CardListServices &list,
                          const ShellServices &shell, const std::shared_ptr<FingerprintEnroll> &memberEnroll);
 
     void ShowPackageBalance(int cardId, QWidget *parent) override;

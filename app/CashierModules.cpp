@@ -206,11 +206,7 @@ QString CashierServicesAdapter::MemberImageFile(const QString &imageName)
 
 QString CashierServicesAdapter::PickMemberCard(QWidget *parent)
 {
-    CardListServices list;
-    list.member = &m.members.member();
-    list.controller = &m.members.controller();
-    list.gifts = &m.members.gifts();
-    list.user = &m.sys;
+    const CardListServices list{.member = m.members.member(), .controller = m.members.controller(), .user = m.sys};
     return Tvx_StrTools::GetParamValue(TfrmMemberCardList::SelectMemberCard(list, parent), QStringLiteral("CardNO"));
 }
 
@@ -248,7 +244,7 @@ void CashierServicesAdapter::ShowCardAccountHistory(int cardId, QWidget *parent)
 
 void CashierServicesAdapter::ShowMemberExtraRecords(int memberId, QWidget *parent)
 {
-    m.members.forms()->screens->ShowExtraRecords(memberId, parent);
+    m.members.forms()->screens.ShowExtraRecords(memberId, parent);
 }
 
 void CashierServicesAdapter::ShowSaleLog(const QString &cardCode, const QString &buyerName, QWidget *parent)

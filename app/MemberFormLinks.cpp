@@ -26,17 +26,12 @@
 
 namespace quellix {
 
-MemberFormLinks::MemberFormLinks(TDMSys &sys, TDMSysWeb &web, Tdm_DAO &dao, ItemModules &items)
-    : m_sys(sys), m_web(web), m_dao(dao), m_items(items)
+MemberFormLinks::MemberFormLinks(TDMSys &sys, TDMSysWeb &web, Tdm_DAO &dao, ItemModules &items,
+                                 const PayFormServices &payForms)
+    : m_sys(sys), m_web(web), m_dao(dao), m_items(items), m_payForms(payForms)
 {
 }
 MemberFormLinks::~MemberFormLinks() = default;
-
-void MemberFormLinks::SetCards(CardModules &cards, const PayFormServices &payForms)
-{
-    m_cards = &cards;
-    m_payForms = payForms;
-}
 
 void MemberFormLinks::SetExtraRecords(const ExtraRecordServices &services)
 {

@@ -22,10 +22,10 @@ struct ExtraRecordServices;
 
 // What the customer screens reach of the rest of the program: the shop and
 // user of the system module, the SMS client with its send dialog, the item
-// lists and the reminder SMS's dialogs over the modules made before it; the
-// member settings, the payment, card and card-account windows and the extra
-// records over the modules made after it, which start-up hands over as it
-// makes them (the member modules are made with these links).
+// lists, the reminder SMS's dialogs and the payment dialogs over the modules
+// made before it; the member settings, the card and card-account windows
+// and the extra records over the modules made after it, which start-up hands
+// over as it makes them (the member modules are made with these links).
 class MemberFormLinks : public IMemberFormContext,
                         public IMemberFormSettings,
                         public IMemberSMS,
@@ -34,15 +34,15 @@ class MemberFormLinks : public IMemberFormContext,
                         public IRemindSMSScreens
 {
 public:
-    MemberFormLinks(TDMSys &sys, TDMSysWeb &web, Tdm_DAO &dao, ItemModules &items);
+    MemberFormLinks(TDMSys &sys, TDMSysWeb &web, Tdm_DAO &dao, ItemModules &items, const PayFormServices &payForms);
     ~MemberFormLinks() override;
     MemberFormLinks(const MemberFormLinks &) = delete;
     MemberFormLinks &operator=(const MemberFormLinks &) = delete;
 
     // The member modules these links are made for.
     void SetMembers(MemberModules &members) { m_members = &members; }
-    // The card windows and the payment dialogs, made after the member modules.
-    void SetCards(CardModules &cards, const PayFormServices &payForms);
+    // The card windows, made after the member modules.
+    void SetCards(CardModules &cards) { m_cards = &cards; }
     // The extra-record windows, made after the member modules.
     void SetExtraRecords(const ExtraRecordServices &services);
     bool HasExtraRecords() const { return bool(m_extra); }
@@ -91,7 +91,7 @@ private:
     ItemModules &m_items;
     MemberModules *m_members = nullptr;
     CardModules *m_cards = nullptr;
-    PayFormServices m_payForms;
+    const PayFormServices m_payForms;
     std::unique_ptr<ExtraRecordServices> m_extra;
 };
 

@@ -80,24 +80,25 @@ MemberModules::MemberModules(const Neighbours &n)
     // The customer screens: the editor, logs, reminders, weight-loss sheet
     // and consumption history, with the SMS send dialog every screen uses.
     m_records = std::make_unique<TDM_MemberRecords>(s.ADOConnSQL());
-    MemberFormLinks *formLinks = &n.formLinks;
-    auto forms = std::make_shared<MemberFormServices>();
-    forms->member = m_member.get();
-    forms->records = m_records.get();
-    forms->images = m_images.get();
-    forms->enroll = &n.enroll;
-    forms->context = formLinks;
-    forms->settings = formLinks;
-    forms->run = &n.common;
-    forms->sms = formLinks;
-    forms->screens = formLinks;
-    forms->items = formLinks;
-    forms->LocalImagePath = s.GetLocalImagePath();
-    forms->CommandUrl = s.CommandUrl();
-    m_forms = forms;
     // The desk's reminder lists over the shop's member copy and sale bills.
     m_reminderLists = std::make_unique<MemberReminderLists>(s.ADOConnSQL());
-    forms->reminderLists = m_reminderLists.get();
+    MemberFormLinks &formLinks = n.formLinks;
+    auto forms = std::make_shared<MemberFormServices>(MemberFormServices{
+        .member = *m_member,
+        .records = *m_records,
+        .images = *m_images,
+        .enroll = n.enroll,
+        .reminderLists = *m_reminderLists,
+        .context = formLinks,
+        .settings = formLinks,
+        .run = n.common,
+        .sms = formLinks,
+        .screens = formLinks,
+        .items = formLinks,
+        .LocalImagePath = s.GetLocalImagePath(),
+        .CommandUrl = s.CommandUrl(),
+    });
+    m_forms = forms;
     // The birthday list (310, also the desk's birthday line) opens on the
     // birthday-reminder date.
     n.systemWin.RegisterFunction(310, [forms, c = m_controller.get()](FunctionCall &call) {

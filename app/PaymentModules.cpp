@@ -90,17 +90,15 @@ int PayFormServicesAdapter::MemberByFingerprint(QWidget *)
     return 0;
 }
 
-// The wallet's trade windows find its module, made later in the
-// start-up, when they open.
 int PayFormServicesAdapter::Charge(int kind, double money, double beforePreferent, bool coupons, QWidget *parent)
 {
-    return WalletForms::Charge(kind, money, beforePreferent, coupons, parent);
+    return m_wallet.Charge(kind, money, beforePreferent, coupons, parent);
 }
 
 // The kept trade's row tells its wallet.
 void PayFormServicesAdapter::Refund(int tradeId, int, QWidget *parent)
 {
-    WalletForms::GiveBack(tradeId, parent);
+    m_wallet.GiveBack(tradeId, parent);
 }
 
 void PayFormServicesAdapter::Link(int tradeId, int billKind, int billId)
@@ -130,13 +128,7 @@ QString PayFormServicesAdapter::SysInfo(const QString &key)
 
 PayFormServices PaymentModules::Forms()
 {
-    PayFormServicesAdapter *a = &m_adapter;
-    PayFormServices s;
-    s.credit = a;
-    s.members = a;
-    s.trades = a;
-    s.system = a;
-    return s;
+    return {.credit = m_adapter, .members = m_adapter, .trades = m_adapter, .system = m_adapter};
 }
 
 namespace {

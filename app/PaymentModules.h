@@ -14,6 +14,7 @@ class Tdm_AccountMgr;
 class Tdm_Common;
 class Tdm_DAO;
 class Tdm_RemoteSvr;
+class WalletTradeDialogs;
 
 // The consent to give a trade back from the trade lists: a user who may
 // void cashier bills, as voiding a bill takes.
@@ -46,7 +47,7 @@ private:
 };
 
 // The payment dialogs' interfaces over the system, common, data-access,
-// remote and card-account modules.
+// remote and card-account modules and the wallet's trade dialogs.
 class PayFormServicesAdapter final : public IMemberCreditAccounts,
                                      public IPayMemberLookUp,
                                      public IPayWalletTrades,
@@ -55,8 +56,9 @@ class PayFormServicesAdapter final : public IMemberCreditAccounts,
                                      public ICardSpecifyPayShop
 {
 public:
-    PayFormServicesAdapter(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Tdm_RemoteSvr &remote, Tdm_AccountMgr &accounts)
-        : m_sys(sys), m_common(common), m_dao(dao), m_remote(remote), m_accounts(accounts)
+    PayFormServicesAdapter(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Tdm_RemoteSvr &remote, Tdm_AccountMgr &accounts,
+                           WalletTradeDialogs &wallet)
+        : m_sys(sys), m_common(common), m_dao(dao), m_remote(remote), m_accounts(accounts), m_wallet(wallet)
     {
     }
     QString AccountDetails(int member) override;
@@ -94,17 +96,19 @@ private:
     Tdm_DAO &m_dao;
     Tdm_RemoteSvr &m_remote;
     Tdm_AccountMgr &m_accounts;
+    WalletTradeDialogs &m_wallet;
 };
 
 // The payment dialogs of a run (the credit repayment, the member choice,
 // the wallet trades, the package-card item payment), made once the
-// card-account client exists, before the member windows and the cashier
-// that open them.
+// card-account client and the wallet exist, before the member windows and
+// the cashier that open them.
 class PaymentModules
 {
 public:
-    PaymentModules(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Tdm_RemoteSvr &remote, Tdm_AccountMgr &accounts)
-        : m_adapter(sys, common, dao, remote, accounts)
+    PaymentModules(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Tdm_RemoteSvr &remote, Tdm_AccountMgr &accounts,
+                   WalletTradeDialogs &wallet)
+        : m_adapter(sys, common, dao, remote, accounts, wallet)
     {
     }
     PaymentModules(const PaymentModules &) = delete;

@@ -248,10 +248,13 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     CreateMirror();
     accountMgr = std::make_unique<Tdm_AccountMgr>(*remote, *dao, *mirror);
     accountMgr->SetClientAffirm(ProfileSettings::ReadBool(s->SystemProfile(), MemberSettings::CanCardOperateClientAffirm));
-    payments = std::make_unique<PaymentModules>(*s, *common, *dao, *remote, *accountMgr);
+    // The wallet payments, before the payment dialogs and the card windows
+    // that open its trade dialogs.
+    wallet = std::make_unique<WalletModules>(*s, *common, *dao, call, remoteModules->push(), shellServices, *systemWin);
+    payments = std::make_unique<PaymentModules>(*s, *common, *dao, *remote, *accountMgr, wallet->dialogs());
     // The member data layer, the facade and the customer screens, before the
     // cashier and the card windows, which both check through them.
-    memberFormLinks = std::make_unique<MemberFormLinks>(*s, *web, *dao, *items);
+    memberFormLinks = std::make_unique<MemberFormLinks>(*s, *web, *dao, *items, payments->Forms());
     members = std::make_unique<MemberModules>(MemberModules::Neighbours{
         *s, *common, *remote, call, *sysUser, *daoCommon, *dao, *uploadQueue, *web, *accountMgr, *thread, *desk,
         *fingerprint->memberEnroll(), *memberFormLinks, *systemWin});
@@ -296,9 +299,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // window and the card list.
     cards = std::make_unique<CardModules>(CardModules::Neighbours{
         *s, *common, *daoCommon, *dao, *uploadQueue, *remote, call, processingWait, *thread, *sale, *accountMgr,
-        *members, *billPrint, fingerprint->memberEnroll(), shellServices, *shellNeighbours, GainCalculator(), *systemWin,
-        staff->employee(), messaging});
-    memberFormLinks->SetCards(*cards, payments->Forms());
+        wallet->dialogs(), *members, *billPrint, fingerprint->memberEnroll(), shellServices, *shellNeighbours,
+        GainCalculator(), *systemWin, staff->employee(), messaging});
+    memberFormLinks->SetCards(*cards);
     // The cashier's windows, once every window they open exists.
     cashier = std::make_unique<CashierModules>(CashierModules::Neighbours{
         {*s, *sysUser, shellServices, *systemWin, *members, *cards, *remote, *fingerprint, *items, devices->visualCard(),
@@ -456,7 +459,6 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     push->SetClientToSvrData(std::make_shared<PayModesToSvr>(*c));
     QObject::connect(r, &Tdm_RemoteSvr::UserMessageArrived, c,
                      [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); }, Qt::DirectConnection);
-    wallet = std::make_unique<WalletModules>(*s, *c, *dao, remoteModules->call(), *push, shellServices, *systemWin);
     // The server's figures of its member templates against ours.
     fingerprint->WatchTemplateFigures(*push, [this] { return static_cast<QWidget *>(mainWindow.get()); });
     // The mirror: the heartbeat's data-update time arms its incremental
@@ -480,7 +482,8 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     transfers = std::make_unique<TransferModules>(*s, *dao, *remote, remoteModules->processingWait(), *stock, *sale,
                                                  *systemWin);
     businessSheets = std::make_unique<BusinessSheetModules>(*s, *c, *dao, *remote, *uploadQueue, *accountMgr, *members, *sale,
-                                                            staff->employee(), *backCalcModules, *messaging, *systemWin);
+                                                            staff->employee(), *backCalcModules, *messaging, wallet->alipay(),
+                                                            *systemWin);
     turnoverSheets = std::make_unique<TurnoverSheetModules>(*s, *c, *daoCommon, *dao, *sale, *messaging,
                                                             staff->sheetNeighbours(), *systemWin);
     settlements->StartRepair(*c, *messaging);

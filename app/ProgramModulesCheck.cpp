@@ -9,7 +9,6 @@
 #include "RequiredServices.h"
 
 #include "MessagingModules.h"
-#include "cards/ui/CardIssueFormServices.h"
 #include "CardModules.h"
 #include "items/ui/ItemsForms.h"
 #include "core/common/TDMSysWeb.h"
@@ -22,7 +21,6 @@
 #include "remote/RemoteSvrPush.h"
 #include "remote/TDM_Basic.h"
 #include "remote/Tdm_RemoteSvr.h"
-#include "members/ui/MemberFormServices.h"
 #include "MemberFormLinks.h"
 #include "devices/Tdm_CardDevice.h"
 #include "shell/desk/DeskServices.h"
@@ -74,35 +72,6 @@ void NeedDesk(RequiredServices &r, const DeskServices &d)
     r.Need(kSMS, QStringLiteral("ISMSSendQueueScreens"), d.sms);
     r.Need(kClientAccess, QStringLiteral("IClientAccess"), d.clientAccess);
     r.Need(QStringLiteral("主界面"), QStringLiteral("IShopQRCode"), d.shopQRCode);
-}
-
-void NeedMemberForms(RequiredServices &r, const MemberFormServices &f)
-{
-    r.Need(kMembers, QStringLiteral("member"), f.member);
-    r.Need(kMembers, QStringLiteral("records"), f.records);
-    r.Need(kMembers, QStringLiteral("images"), f.images);
-    r.Need(QStringLiteral("指纹"), QStringLiteral("enroll"), f.enroll);
-    r.Need(kMembers, QStringLiteral("reminderLists"), f.reminderLists);
-    r.Need(kMembers, QStringLiteral("IMemberFormContext"), f.context);
-    r.Need(kMembers, QStringLiteral("IMemberFormSettings"), f.settings);
-    r.Need(kMembers, QStringLiteral("IRunContext"), f.run);
-    r.Need(kMembers, QStringLiteral("IMemberSMS"), f.sms);
-    r.Need(kMembers, QStringLiteral("IMemberNeighbourScreens"), f.screens);
-    r.Need(kMembers, QStringLiteral("IItemCategoryLists"), f.items);
-}
-
-void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
-{
-    NeedMemberForms(r, f.customer);
-    r.Need(kCards, QStringLiteral("cardTypes.member"), f.cardTypes.member);
-    r.Need(kCards, QStringLiteral("cardTypes.dao"), f.cardTypes.dao);
-    r.Need(kCards, QStringLiteral("cardTypes.stores"), f.cardTypes.stores);
-    r.Need(kCards, QStringLiteral("cardTypes.server"), f.cardTypes.server);
-    r.Need(kCards, QStringLiteral("cardTypes.shop"), f.cardTypes.shop);
-    r.Need(kCards, QStringLiteral("cardTypes.context"), f.cardTypes.context);
-    r.Need(kCards, QStringLiteral("dao"), f.dao);
-    r.Need(kCards, QStringLiteral("user"), f.user);
-    r.Need(kCards, QStringLiteral("rules"), f.rules);
 }
 
 } // namespace
@@ -187,14 +156,6 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("主界面"), QStringLiteral("DeskServices"), desk);
     if (desk)
         NeedDesk(r, *desk);
-    // The member modules hand the customer screens all they use; what was
-    // taken away from them since is named here.
-    if (members)
-        NeedMemberForms(r, *members->forms());
-    // The card modules hand the card dialog all it uses; what was taken
-    // away from it since is named here.
-    if (cards)
-        NeedCardIssue(r, *cards->issueForms());
     return r;
 }
 

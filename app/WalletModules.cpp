@@ -24,7 +24,7 @@ WalletModules::WalletModules(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Comm
     RemoteSvrPush *p = &push;
     m_context = std::make_unique<WalletContext>(common, push);
     m_alipay = std::make_unique<Tdm_Alipay>(sys.ADOConnSQL(), dao, remoteCall, *m_context);
-    Tdm_Alipay::SetInstance(m_alipay.get());
+    m_dialogs = std::make_unique<WalletTradeDialogs>(*m_alipay);
 
     // Coupons are asked for only while the shop takes real-time payments.
     // They come on the basic-information thread and are stored on the GUI
@@ -63,7 +63,7 @@ WalletModules::WalletModules(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Comm
     WalletForms::Register(systemWin, *m_alipay, *m_voidConsent);
 
     // The whole-bill wallet payment every cashier payment takes.
-    m_billTrades = std::make_unique<WalletBillTrades>(dao);
+    m_billTrades = std::make_unique<WalletBillTrades>(dao, *m_dialogs);
     BillMultiPay::SetDefaultTrades(m_billTrades.get());
 }
 
@@ -71,11 +71,10 @@ WalletModules::~WalletModules()
 {
     m_push.SetAlipayCorrDataReader(nullptr);
     m_push.UnsubscribeToShopNotify(&Tdm_Alipay::NotifyReceived);
-    if (Tdm_Alipay::Instance() == m_alipay.get())
-        Tdm_Alipay::SetInstance(nullptr);
-    m_alipay.reset();
     BillMultiPay::SetDefaultTrades(nullptr);
     m_billTrades.reset();
+    m_dialogs.reset();
+    m_alipay.reset();
     m_voidConsent.reset();
     m_context.reset();
 }

@@ -52,7 +52,7 @@ QList<CardTypeListCommands::Card> CardTypeListCommands::ConvertibleCards(int mon
 QList<CardTypeListCommands::TypeEntry> CardTypeListCommands::TypesOfKind(int saleKind, int leaveOut)
 {
     QList<TypeEntry> out;
-    for (const QString &p : m_s.server->CardTypeParamList()) {
+    for (const QString &p : m_s.server.CardTypeParamList()) {
         const int id = Tvx_StrTools::GetParamValue(p, QStringLiteral("intID")).toInt();
         const int kind = Tvx_StrTools::GetParamValue(p, QStringLiteral("intSaleType")).toInt();
         // Entries of other shops' cards (ids below 1) are never a target.
@@ -67,14 +67,14 @@ QList<CardTypeListCommands::TypeEntry> CardTypeListCommands::TypesOfKind(int sal
 
 void CardTypeListCommands::TempCardDefault(int &cardTypeId, int &saleKind)
 {
-    const QString value = m_s.context->GetRunParam(QStringLiteral("TempCardDefaultCardType"), QStringLiteral("0;1"));
+    const QString value = m_s.context.GetRunParam(QStringLiteral("TempCardDefaultCardType"), QStringLiteral("0;1"));
     cardTypeId = value.section(QLatin1Char(';'), 0, 0).trimmed().toInt();
     saleKind = value.section(QLatin1Char(';'), 1, 1).trimmed().toInt();
 }
 
 void CardTypeListCommands::SetTempCardDefault(int cardTypeId, int saleKind)
 {
-    m_s.context->SetRunParam(QStringLiteral("TempCardDefaultCardType"), QStringLiteral("%1;%2").arg(cardTypeId).arg(saleKind));
+    m_s.context.SetRunParam(QStringLiteral("TempCardDefaultCardType"), QStringLiteral("%1;%2").arg(cardTypeId).arg(saleKind));
 }
 
 MoneyCardConversion::MoneyCardConversion(Convert convert, QList<CardTypeListCommands::Card> cards, Options options)

@@ -10,7 +10,7 @@ namespace quellix {
 
 bool CardTypeServices::NewStyle() const
 {
-    return context && context->GetRunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("false")).trimmed().toLower()
+    return context.GetRunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("false")).trimmed().toLower()
         == QLatin1String("true");
 }
 
@@ -34,7 +34,7 @@ QDomDocument CardTypeServices::Call(const QString &verb, const QString &params, 
 {
     QDomDocument reply;
     try {
-        reply = server->RemoteCall(verb, params);
+        reply = server.RemoteCall(verb, params);
     } catch (const Exception &e) {
         throw Exception(failurePrefix + e.message());
     }

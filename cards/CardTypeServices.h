@@ -61,12 +61,12 @@ public:
 // parameters, log and business clock.
 struct CardTypeServices
 {
-    TDM_Member *member = nullptr;
-    Tdm_DAO *dao = nullptr;
-    CardStores *stores = nullptr;
-    ICardTypeServer *server = nullptr;
-    ICardTypeShop *shop = nullptr;
-    IRunContext *context = nullptr;
+    TDM_Member &member;
+    Tdm_DAO &dao;
+    CardStores &stores;
+    ICardTypeServer &server;
+    ICardTypeShop &shop;
+    IRunContext &context;
 
     // Run parameter EnableACNewStyle, read at each use.
     bool NewStyle() const;

@@ -34,7 +34,7 @@ QList<OpenCardFundSplit::TimeRow> CardTypeTimeRates::Load(const CardTypeServices
     for (rates.first(); !rates.eof(); rates.next()) {
         OpenCardFundSplit::TimeRow r;
         const int serverItem = rates.value(QStringLiteral("intItemID")).toInt();
-        r.ItemID = serverItem > 0 && services.dao ? services.dao->LocalKeyOfGlobal(kItemTable, serverItem) : 0;
+        r.ItemID = serverItem > 0 ? services.dao.LocalKeyOfGlobal(kItemTable, serverItem) : 0;
         r.RateTime = rates.value(QStringLiteral("decTime")).toDouble();
         r.RateMoney = rates.value(QStringLiteral("decMoney")).toDouble();
         rows << r;
@@ -59,12 +59,12 @@ void CardTypeTimeRates::ItemLabel(DbConnection &db, int itemId, QString &code, Q
 
 int CardTypeTimeRates::ServerItem(const CardTypeServices &services, int itemId)
 {
-    if (itemId < 1 || !services.dao)
+    if (itemId < 1)
         return itemId;
-    const int known = services.dao->GlobalKeyOfLocal(kItemTable, itemId);
+    const int known = services.dao.GlobalKeyOfLocal(kItemTable, itemId);
     if (known > 0)
         return known;
-    return services.server ? services.server->UploadItem(itemId) : 0;
+    return services.server.UploadItem(itemId);
 }
 
 } // namespace quellix

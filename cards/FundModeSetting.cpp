@@ -69,10 +69,10 @@ void FundModeSetting::LoadTimeItems()
     // own items fill what it left empty.
     for (int row = 0; row < m_items.rowCount(); ++row) {
         m_items.moveTo(row);
-        if (!m_items.asString(QStringLiteral("vhrItemName")).isEmpty() || !m_s.dao || !m_s.stores)
+        if (!m_items.asString(QStringLiteral("vhrItemName")).isEmpty())
             continue;
-        const int local = m_s.dao->LocalKeyOfGlobal(46, m_items.asInteger(QStringLiteral("intItemID")));
-        QSqlQuery q = m_s.stores->Connection().query(QStringLiteral("select vhrCode, vhrName from ProductItem where intID = ?"), {local});
+        const int local = m_s.dao.LocalKeyOfGlobal(46, m_items.asInteger(QStringLiteral("intItemID")));
+        QSqlQuery q = m_s.stores.Connection().query(QStringLiteral("select vhrCode, vhrName from ProductItem where intID = ?"), {local});
         m_items.edit();
         if (local > 0 && q.next()) {
             m_items.setValue(QStringLiteral("vhrItemCode"), q.value(0).toString());
@@ -89,8 +89,7 @@ void FundModeSetting::LoadModes()
 {
     m_modes.clear();
     m_modeIds.clear();
-    if (m_s.server)
-        m_s.server->FundModes(m_modes, m_modeIds, m_cardTypeId);
+    m_s.server.FundModes(m_modes, m_modeIds, m_cardTypeId);
 }
 
 void FundModeSetting::LoadMode(int modeId)

@@ -175,7 +175,7 @@ void PackageCardType::Load(int cardTypeId)
         for (int row = 0; row < wire.rowCount(); ++row) {
             wire.moveTo(row);
             const int globalId = wire.asInteger(QStringLiteral("intItemID"));
-            const int localId = m_s.dao->LocalKeyOfGlobal(kProductItemTable, globalId);
+            const int localId = m_s.dao.LocalKeyOfGlobal(kProductItemTable, globalId);
             m_items.append();
             m_items.setValue(QStringLiteral("intRefID"), wire.value(QStringLiteral("intID")));
             m_items.setValue(QStringLiteral("fTime"), wire.value(QStringLiteral("decTime")));
@@ -183,7 +183,7 @@ void PackageCardType::Load(int cardTypeId)
             m_items.setValue(QStringLiteral("decDefaultTime"), wire.value(QStringLiteral("decDefaultTime")));
             m_items.setValue(QStringLiteral("intItemGlobalID"), globalId);
             m_items.setValue(QStringLiteral("intItemID"), positiveOrNullId(localId));
-            QSqlQuery q = m_s.stores->Connection().query(QStringLiteral("select p.vhrCode, p.vhrName, p.intProItemType, b.vhrName, p.vhrGlobalCode"
+            QSqlQuery q = m_s.stores.Connection().query(QStringLiteral("select p.vhrCode, p.vhrName, p.intProItemType, b.vhrName, p.vhrGlobalCode"
                                                        " from ProductItem p left join BaseData b on b.intID = p.intProItemType"
                                                        " where p.intID = ? and p.bitIsStop = 0"),
                                         {localId});
@@ -217,7 +217,7 @@ void PackageCardType::loadCandidates()
     // Package items cannot be counted items of a new-style package card.
     if (m_newStyle)
         sql += QStringLiteral(" and not exists (select 1 from Item_PackageInnerItems i where i.intParentItemID = p.intID)");
-    QSqlQuery q = m_s.stores->Connection().query(sql + QStringLiteral(" order by p.vhrCode"));
+    QSqlQuery q = m_s.stores.Connection().query(sql + QStringLiteral(" order by p.vhrCode"));
     while (q.next()) {
         if (taken.contains(q.value(0).toInt()))
             continue;
@@ -292,7 +292,7 @@ void PackageCardType::AddItem(int candidateIndex)
         return;
     const Candidate c = m_candidates.takeAt(candidateIndex);
     double price = 0;
-    m_s.dao->GetItemOutPrice(c.itemId, price);
+    m_s.dao.GetItemOutPrice(c.itemId, price);
     m_items.append();
     m_items.setValue(QStringLiteral("intItemID"), c.itemId);
     m_items.setValue(QStringLiteral("vhrItemCode"), c.code);
@@ -396,9 +396,9 @@ void PackageCardType::SaveCardType()
         const int localId = m_items.asInteger(QStringLiteral("intItemID"));
         if (localId <= 0)
             continue;
-        int globalId = m_s.dao->GlobalKeyOfLocal(kProductItemTable, localId);
-        if (globalId <= 0 && m_s.server)
-            globalId = m_s.server->UploadItem(localId);
+        int globalId = m_s.dao.GlobalKeyOfLocal(kProductItemTable, localId);
+        if (globalId <= 0)
+            globalId = m_s.server.UploadItem(localId);
         m_items.edit();
         m_items.setValue(QStringLiteral("intItemGlobalID"), globalId);
         m_items.post();

@@ -35,20 +35,19 @@ public:
 
 // What the card dialog uses: the customer frame's services, the issue's
 // services and settings, the user's rights and the card type's deposit
-// modes. Start-up fills it; tests give their own; the issue's modules and
-// the money of the commission split are required, so a set without them does
-// not compile.
+// modes. Start-up fills it; tests give their own; every one is required, so
+// a set without one does not compile.
 struct CardIssueFormServices
 {
     MemberFormServices customer;
     // The card types' remote calls, run parameters and item uploads.
     CardTypeServices cardTypes;
-    Tdm_DAO *dao = nullptr;
+    Tdm_DAO &dao;
     MemberCardIssue::Services issue;
-    // The logged-in user's rights (none: every right).
-    IShopUser *user = nullptr;
-    // The settings and deposit modes (none: the defaults, no deposit modes).
-    ICardIssueRules *rules = nullptr;
+    // The logged-in user's rights.
+    IShopUser &user;
+    // The settings and deposit modes.
+    ICardIssueRules &rules;
     // The money of the commission split (CardOperateGainSplit::SaleCalculator).
     const IGainMoneyCalculator &gainCalculator;
 };

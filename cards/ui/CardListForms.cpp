@@ -8,22 +8,22 @@
 
 namespace quellix {
 
-void CardListForms::Register(FunctionRegistry &systemWin, const CardListServices &services)
+void CardListForms::Register(FunctionRegistry &systemWin, const CardListFormServices &services)
 {
     systemWin.RegisterFunction(302, [services](FunctionCall &call) {
-        TfrmMemberCardList::ShowMemberCardList(services, TfrmMemberCardList::Manage, call.parent);
+        TfrmMemberCardList::ShowMemberCardList(services.list, services.screens, call.parent);
         return true;
     });
     systemWin.RegisterFunction(803, [services](FunctionCall &call) {
-        TfrmMemberCardList::ShowMemberCardList(services, TfrmMemberCardList::Points, call.parent);
+        TfrmMemberCardList::ShowMemberCardList(services.list, TfrmMemberCardList::Use::EditPoints, call.parent);
         return true;
     });
     systemWin.RegisterFunction(801, [services](FunctionCall &call) {
-        TfrmGiftList::SelectGift(*services.gifts, TfrmGiftList::Manage, call.parent);
+        TfrmGiftList::SelectGift(services.gifts, TfrmGiftList::Manage, call.parent);
         return true;
     });
     systemWin.RegisterFunction(335, [services](FunctionCall &call) {
-        TfmCardSpecialtiesOperateHistory::ShowCardSpecialtiesOperateHistory(*services.remote, call.parent);
+        TfmCardSpecialtiesOperateHistory::ShowCardSpecialtiesOperateHistory(services.remote, call.parent);
         return true;
     });
 }

@@ -13,7 +13,7 @@ class CardListForms
 {
 public:
     CardListForms() = delete;
-    static void Register(FunctionRegistry &systemWin, const CardListServices &services);
+    static void Register(FunctionRegistry &systemWin, const CardListFormServices &services);
 };
 
 } // namespace quellix

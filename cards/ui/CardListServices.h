@@ -30,20 +30,26 @@ public:
     virtual void ShowAccountHistory(int cardId, QWidget *parent) = 0;
 };
 
-// What the card list and the points screens use of the rest of the program.
-// Start-up fills one; tests give their own modules and answers.
+// What the card list uses in every mode: the member module's card pages,
+// the points bookings, and the shop and rights of the user (a command the
+// user has no right to is refused; the points of another shop's card are
+// not touched). Start-up fills one; tests give their own modules and answers.
 struct CardListServices
 {
-    TDM_Member *member = nullptr;
-    TMemberController *controller = nullptr;
-    GiftCatalogue *gifts = nullptr; // the gift catalogue (801)
-    // The shop and the user's rights (none: every right).
-    IShopUser *user = nullptr;
-    // The card dialog, the card-operation window and the account history
-    // (none: the list only picks a card).
-    ICardListScreens *screens = nullptr;
-    // For the special-operation history.
-    IWaitingCall *remote = nullptr;
+    TDM_Member &member;
+    TMemberController &controller;
+    IShopUser &user;
+};
+
+// What start-up registers the card list's functions with: the list's own
+// services, the windows the manage mode (302) opens for a card, the gift
+// catalogue (801) and the call the special-operation history (335) makes.
+struct CardListFormServices
+{
+    CardListServices list;
+    ICardListScreens &screens;
+    GiftCatalogue &gifts;
+    IWaitingCall &remote;
 };
 
 } // namespace quellix

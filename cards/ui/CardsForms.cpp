@@ -20,14 +20,13 @@ void CardsForms::Register(FunctionRegistry &systemWin, const CardTypeServices &s
         return true;
     });
     systemWin.RegisterFunction(313, [services](FunctionCall &call) {
-        TfrmMemberCardTypeDiscountSet::ShowCardTypeDiscountSet(services.stores->CardTypeDiscounts(), services.server->CardTypeParamList(), call.parent);
+        TfrmMemberCardTypeDiscountSet::ShowCardTypeDiscountSet(services.stores.CardTypeDiscounts(), services.server.CardTypeParamList(), call.parent);
         return true;
     });
     systemWin.RegisterFunction(213, [services](FunctionCall &call) {
-        int category = services.shop ? services.shop->MappedItemCategory() : 0;
+        int category = services.shop.MappedItemCategory();
         Tfm_CardOptMappedItemSetting::ShowCardOptMappedItemSetting(services, category, call.parent);
-        if (services.shop)
-            services.shop->SetMappedItemCategory(category);
+        services.shop.SetMappedItemCategory(category);
         return true;
     });
     systemWin.RegisterFunction(319, [services](FunctionCall &call) {

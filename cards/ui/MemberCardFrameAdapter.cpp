@@ -90,10 +90,9 @@ MemTable &MemberCardFrameAdapter::CardRecord()
     // read from the server once it exists.
     MemTable &card = m_frame->CardRecord();
     const int id = m_savedId > 0 ? m_savedId : m_frame->CardID();
-    if (id > 0 && m_s.customer.member
-        && (card.isEmpty() || card.fieldCount() == 0 || card.value(QStringLiteral("ID")).toInt() != id)) {
+    if (id > 0 && (card.isEmpty() || card.fieldCount() == 0 || card.value(QStringLiteral("ID")).toInt() != id)) {
         card.setFields(TDM_Member::CardFields(false));
-        m_s.customer.member->LoadCardByID(id, card);
+        m_s.customer.member.LoadCardByID(id, card);
     }
     return card;
 }

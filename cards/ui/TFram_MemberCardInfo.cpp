@@ -287,14 +287,12 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
         h->addWidget(edtGainBase);
         h->addStretch();
         v->addLayout(h);
-        if (m_s.dao) {
-            frm_MultiPersGain1 = new Tfrm_MultiPersGain(*m_s.dao, grpGain);
-            frm_MultiPersGain1->setObjectName(QStringLiteral("frm_MultiPersGain1"));
-            // The card's half of the dialog is narrow: the columns share its
-            // width instead of running under a scroll bar.
-            frm_MultiPersGain1->grdRoles->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-            v->addWidget(frm_MultiPersGain1);
-        }
+        frm_MultiPersGain1 = new Tfrm_MultiPersGain(m_s.dao, grpGain);
+        frm_MultiPersGain1->setObjectName(QStringLiteral("frm_MultiPersGain1"));
+        // The card's half of the dialog is narrow: the columns share its
+        // width instead of running under a scroll bar.
+        frm_MultiPersGain1->grdRoles->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        v->addWidget(frm_MultiPersGain1);
     }
     connect(rbNewCard, &QRadioButton::clicked, this, [this] {
         updateGainBase();
@@ -325,7 +323,7 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
             {
                 MultiPersGainRoles::ParamLookUp answer;
                 answer.gainPairOnly = true;
-                f.m_s.dao->GetCardOperateGainParam(f.C_CardType->currentData().toInt(), employeeId, f.gainKind(),
+                f.m_s.dao.GetCardOperateGainParam(f.C_CardType->currentData().toInt(), employeeId, f.gainKind(),
                                                    answer.values[MultiPersGainRoles::GainRate],
                                                    answer.values[MultiPersGainRoles::GainValue]);
                 return answer;
@@ -347,7 +345,7 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
                 g.cardId = f.m_savingCardId;
                 g.cardNo = f.m_savingCardNo;
                 g.cardTypeName = f.C_CardType->currentText();
-                f.m_s.dao->AddCardOperateGain(g);
+                f.m_s.dao.AddCardOperateGain(g);
             }
             void WriteInTransaction(const std::function<void()> &write) override { write(); }
 
@@ -371,13 +369,13 @@ void TFram_MemberCardInfo::LoadCard(int saleType, int cardTypeId)
     for (QWidget *w : std::as_const(m_newCardOnly))
         w->setVisible(true);
     m_saleType = saleType;
-    m_settings = m_s.rules ? m_s.rules->Settings() : MemberCardIssue::Settings{};
+    m_settings = m_s.rules.Settings();
     m_baseValue = 0;
     m_type = MemberCardIssue::Request{};
     m_type.SaleType = saleType;
 
     QStringList ids, names;
-    m_s.customer.member->GetCardTypeItems(0, saleType, ids, names);
+    m_s.customer.member.GetCardTypeItems(0, saleType, ids, names);
     C_CardType->clear();
     for (int i = 0; i < ids.size(); ++i)
         C_CardType->addItem(names.value(i), ids.at(i).toInt());
@@ -386,16 +384,12 @@ void TFram_MemberCardInfo::LoadCard(int saleType, int cardTypeId)
         cardTypeId = 0;
 
     C_PayMode->clear();
-    if (m_s.dao) {
-        PickList modes;
-        // The face-to-face dialogs are not here: Alipay and WeChat Pay are
-        // booked like any other pay mode, and mixed payments are not offered.
-        m_s.dao->GetFundPayModeList(2, modes, false, false);
-        for (const PickItem &m : modes)
-            C_PayMode->addItem(m.text, m.id);
-    } else {
-        C_PayMode->addItem(QStringLiteral("现金"), 1);
-    }
+    PickList modes;
+    // The face-to-face dialogs are not here: Alipay and WeChat Pay are
+    // booked like any other pay mode, and mixed payments are not offered.
+    m_s.dao.GetFundPayModeList(2, modes, false, false);
+    for (const PickItem &m : modes)
+        C_PayMode->addItem(m.text, m.id);
     C_PayMode->setCurrentIndex(0);
 
     edtCardNO->clear();
@@ -413,7 +407,7 @@ void TFram_MemberCardInfo::LoadCard(int saleType, int cardTypeId)
     DBCheckBoxEh_CanDeductSCharge->setChecked(true);
     DBCheckBoxEh_CanDeductSCharge->setEnabled(saleType == MemberCardIssue::MoneyCard
                                               || saleType == MemberCardIssue::PackageCard);
-    const int defaultKind = m_s.rules ? m_s.rules->DefCardEmpGainType() : 1;
+    const int defaultKind = m_s.rules.DefCardEmpGainType();
     (defaultKind == 2 ? rbSaveMoney : rbNewCard)->setChecked(true);
     m_fundLines.clear();
     m_presentMoney = m_presentCent = 0;
@@ -437,7 +431,7 @@ void TFram_MemberCardInfo::LoadCard(int saleType, int cardTypeId)
 QString TFram_MemberCardInfo::LoadExisting(int cardId)
 {
     m_card.setFields(TDM_Member::CardFields(false));
-    m_s.customer.member->LoadCardByID(cardId, m_card);
+    m_s.customer.member.LoadCardByID(cardId, m_card);
     if (m_card.isEmpty())
         throw Exception(QStringLiteral("没有找到会员卡信息"));
     const int saleType = m_card.value(QStringLiteral("SaleType")).toInt();
@@ -496,22 +490,22 @@ QString TFram_MemberCardInfo::LoadExisting(int cardId)
 
 void TFram_MemberCardInfo::setupAmountControls()
 {
-    const bool paidRight = !m_s.user || m_s.user->Purview(kRightDeposit) > 0;
+    const bool paidRight = m_s.user.Purview(kRightDeposit) > 0;
     const bool count = m_saleType == MemberCardIssue::CountCard;
     const bool package = m_saleType == MemberCardIssue::PackageCard;
     colour(cxCE_FUNDMoney, paidRight && !package && !m_readOnly);
     colour(cxCE_AccountMoney, paidRight && !package && !count && m_settings.AmountsMayDiffer && !m_readOnly);
-    const bool points = m_cardId == 0 && m_saleType == MemberCardIssue::MoneyCard && m_s.rules
-        && m_s.rules->CanGiveJFForSaveMoney();
+    const bool points =
+        m_cardId == 0 && m_saleType == MemberCardIssue::MoneyCard && m_s.rules.CanGiveJFForSaveMoney();
     lblPoints->setVisible(points);
     edtPoints->setVisible(points);
     edtCredit->setVisible(!count && !package);
     findChild<QLabel *>(QStringLiteral("lblCredit"))->setVisible(!count && !package);
     pnlTimeRate->setVisible(count);
     pnlFundMode->setVisible(package && m_cardId == 0);
-    const bool seeGain = !m_s.user || m_s.user->Purview(kRightSeeGain) > 0;
+    const bool seeGain = m_s.user.Purview(kRightSeeGain) > 0;
     if (frm_MultiPersGain1) {
-        frm_MultiPersGain1->ParamEditable = !m_s.user || m_s.user->Purview(kRightEditGain) > 0;
+        frm_MultiPersGain1->ParamEditable = m_s.user.Purview(kRightEditGain) > 0;
         frm_MultiPersGain1->ParamVisible = seeGain;
     }
 }
@@ -520,7 +514,7 @@ void TFram_MemberCardInfo::ApplyCardType(int cardTypeId)
 {
     if (m_readOnly)
         return;
-    MemberCardIssue issue(*m_s.customer.member, *m_s.dao, m_s.issue, m_settings);
+    MemberCardIssue issue(m_s.customer.member, m_s.dao, m_s.issue, m_settings);
     MemberCardIssue::Request r;
     r.SaleType = m_saleType;
     if (!issue.ApplyCardType(r, cardTypeId))
@@ -550,10 +544,10 @@ void TFram_MemberCardInfo::selectFundMode()
         C_SelFundModeSet->clear();
         C_SelFundModeSet->setProperty("cardType", cardTypeId);
         C_SelFundModeSet->addItem(QStringLiteral("默认存款模式"), 0);
-        if (cardTypeId > 0 && m_s.rules) {
+        if (cardTypeId > 0) {
             QStringList names;
             QList<int> ids;
-            m_s.rules->FundModes(cardTypeId, names, ids);
+            m_s.rules.FundModes(cardTypeId, names, ids);
             for (int i = 0; i < names.size(); ++i)
                 C_SelFundModeSet->addItem(names.at(i), ids.value(i));
         }
@@ -563,8 +557,8 @@ void TFram_MemberCardInfo::selectFundMode()
     m_presentMoney = m_presentCent = 0;
     double fund = 0, account = 0;
     const int mode = C_SelFundModeSet->currentData().toInt();
-    if ((mode > 0 || cardTypeId > 0) && m_s.rules)
-        m_s.rules->FundModeDetails(mode, cardTypeId, m_fundLines, m_presentCent, m_presentMoney, fund, account);
+    if (mode > 0 || cardTypeId > 0)
+        m_s.rules.FundModeDetails(mode, cardTypeId, m_fundLines, m_presentCent, m_presentMoney, fund, account);
     cxCE_FUNDMoney->setText(moneyText(fund));
     cxCE_AccountMoney->setText(moneyText(account));
     updateGainBase();
@@ -573,7 +567,7 @@ void TFram_MemberCardInfo::selectFundMode()
 void TFram_MemberCardInfo::editFundMode()
 {
     // Right 327: the user may change what a time item is credited with.
-    const bool accountEditable = !m_s.user || m_s.user->Purview(327) > 0;
+    const bool accountEditable = m_s.user.Purview(327) > 0;
     double account = amountOf(cxCE_AccountMoney).value_or(0);
     double fund = amountOf(cxCE_FUNDMoney).value_or(0);
     double times = 0;
@@ -609,7 +603,7 @@ void TFram_MemberCardInfo::SetParentCardClick()
                 return;
             // A new card is bound only when it is saved: nothing to undo on the server.
             if (m_cardId > 0)
-                m_s.customer.member->ClearParentCard(m_cardId);
+                m_s.customer.member.ClearParentCard(m_cardId);
             m_parentCardId = 0;
             edtParentCardNo->clear();
         } else {
@@ -622,9 +616,9 @@ void TFram_MemberCardInfo::SetParentCardClick()
                 return;
             int parent = 0;
             if (m_cardId > 0)
-                m_s.customer.member->SetParentCard(m_cardId, parent, number);
+                m_s.customer.member.SetParentCard(m_cardId, parent, number);
             else
-                m_s.customer.member->CheckParentCard(C_CardType->currentData().toInt(), parent, number);
+                m_s.customer.member.CheckParentCard(C_CardType->currentData().toInt(), parent, number);
             m_parentCardId = parent;
         }
         showParentCard();
@@ -639,7 +633,7 @@ void TFram_MemberCardInfo::updateGainBase()
         return;
     MemberCardIssue::Request r = m_type;
     r.GainKind = gainKind();
-    MemberCardIssue issue(*m_s.customer.member, *m_s.dao, m_s.issue, m_settings);
+    MemberCardIssue issue(m_s.customer.member, m_s.dao, m_s.issue, m_settings);
     const bool fixed = issue.GainBaseFixed(r);
     colour(edtGainBase, !fixed && !m_readOnly);
     if (fixed)
@@ -653,7 +647,7 @@ void TFram_MemberCardInfo::loadGainRoles()
     if (!frm_MultiPersGain1)
         return;
     QStringList roles;
-    m_mapItemId = m_s.dao->GetCardOptMappedItem(C_CardType->currentData().toInt(), 0, gainKind(), roles);
+    m_mapItemId = m_s.dao.GetCardOptMappedItem(C_CardType->currentData().toInt(), 0, gainKind(), roles);
     frm_MultiPersGain1->LoadGainRoles(roles);
 }
 
@@ -665,7 +659,7 @@ bool TFram_MemberCardInfo::ShowCardNOCheck(bool asked)
         lblCardNOCheck->setText(QStringLiteral("卡号不能为空!"));
         return false;
     }
-    if (!m_s.customer.member->CheckSameCardNO(0, number)) {
+    if (!m_s.customer.member.CheckSameCardNO(0, number)) {
         lblCardNOCheck->setStyleSheet(QStringLiteral("color: red;"));
         lblCardNOCheck->setText(QStringLiteral("卡号已被使用,请输入新卡号!"));
         return false;
@@ -717,7 +711,7 @@ void TFram_MemberCardInfo::ValidateInput()
         MemberCardIssue::CheckCardOfShop(m_ownShop, m_shared);
         return;
     }
-    MemberCardIssue issue(*m_s.customer.member, *m_s.dao, m_s.issue, m_settings);
+    MemberCardIssue issue(m_s.customer.member, m_s.dao, m_s.issue, m_settings);
     MemberCardIssue::Request r = Input();
     try {
         issue.Validate(r);
@@ -764,7 +758,7 @@ int TFram_MemberCardInfo::SaveCard(QString &message)
         m_savingCardNo = edtCardNO->text().trimmed();
         return writeGains(recordId, base);
     };
-    MemberCardIssue issue(*m_s.customer.member, *m_s.dao, services, m_settings);
+    MemberCardIssue issue(m_s.customer.member, m_s.dao, services, m_settings);
     MemberCardIssue::Request r = Input();
     if (m_cardId > 0) {
         MemberCardIssue::CheckCardOfShop(m_ownShop, m_shared);

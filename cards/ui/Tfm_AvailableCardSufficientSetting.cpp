@@ -148,19 +148,17 @@ void Tfm_AvailableCardSufficientSetting::Init(int cardTypeId, const QStringList 
                                               double presentMoney, double fundTotal)
 {
     m_accountEditable = accountEditable;
-    if (m_s.dao) {
-        PickList list;
-        // The new style buys no package item's uses.
-        m_s.dao->GetItemList(list, 1, 0, 0, false, !m_split.NewStyle());
-        cbItem->clear();
-        for (const PickItem &i : list)
-            cbItem->addItem(i.text, i.id);
-    }
+    PickList list;
+    // The new style buys no package item's uses.
+    m_s.dao.GetItemList(list, 1, 0, 0, false, !m_split.NewStyle());
+    cbItem->clear();
+    for (const PickItem &i : list)
+        cbItem->addItem(i.text, i.id);
     m_split.Rows = CardTypeTimeRates::Load(m_s, cardTypeId);
     m_split.TotalFundMoney = fundTotal;
     m_split.OpenCardPresentMoney = presentMoney;
     m_split.LoadFundLines(fundLines, [this](int serverItem) {
-        return m_s.dao ? m_s.dao->LocalKeyOfGlobal(46, serverItem) : serverItem;
+        return m_s.dao.LocalKeyOfGlobal(46, serverItem);
     });
     m_split.Recalc();
     lblNote->setText(!m_split.NewStyle()       ? QString()
@@ -183,8 +181,7 @@ void Tfm_AvailableCardSufficientSetting::showSplit()
     for (int row = 0; row < m_split.Rows.size(); ++row) {
         const OpenCardFundSplit::TimeRow &r = m_split.Rows[row];
         QString code, name;
-        if (m_s.stores)
-            m_s.stores->ItemLabel(r.ItemID, code, name);
+        m_s.stores.ItemLabel(r.ItemID, code, name);
         const QStringList cells{QString::number(row + 1), code, name, shown(r.RateMoney), QString::number(r.RateTime),
                                 shown(r.FundMoney), shown(r.AccountMoney), QString::number(r.FundTime)};
         for (int c = 0; c < ColCount; ++c) {
@@ -218,8 +215,7 @@ void Tfm_AvailableCardSufficientSetting::cellEdited(int row, int column)
 void Tfm_AvailableCardSufficientSetting::AddItem(int itemId)
 {
     double price = 0;
-    if (m_s.dao)
-        m_s.dao->GetItemOutPrice(itemId, price);
+    m_s.dao.GetItemOutPrice(itemId, price);
     m_split.AddItem(itemId, price);
     showSplit();
 }

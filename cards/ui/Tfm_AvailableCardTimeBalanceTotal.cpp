@@ -29,7 +29,7 @@ Tfm_AvailableCardTimeBalanceTotal::Tfm_AvailableCardTimeBalanceTotal(const CardT
 {
     setObjectName(QStringLiteral("fmAvailableCardTimeBalanceTotal"));
     setWindowTitle(QStringLiteral("套餐卡计次项目剩余汇总表"));
-    m_openingDate = m_s.shop ? m_s.shop->BusinessDate() : QDate();
+    m_openingDate = m_s.shop.BusinessDate();
     m_refDate = new QDateEdit(m_openingDate, this);
     m_refDate->setObjectName(QStringLiteral("dtpRefDate"));
     m_refDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -87,9 +87,7 @@ void Tfm_AvailableCardTimeBalanceTotal::loadCategories()
 {
     // Without the categories the total is still usable, unfiltered.
     try {
-        if (!m_s.server)
-            return;
-        const QDomDocument reply = m_s.server->RemoteCall(QStringLiteral("card_availablecard_timeitemcateset"), QString());
+        const QDomDocument reply = m_s.server.RemoteCall(QStringLiteral("card_availablecard_timeitemcateset"), QString());
         QString cause;
         if (reply.isNull() || !Tvx_XMLTools::CheckResult(reply, cause))
             return;
@@ -127,7 +125,7 @@ void Tfm_AvailableCardTimeBalanceTotal::FetchData()
     try {
         QDomDocument reply;
         QString failure;
-        const int outcome = m_s.server->CallWaiting(QStringLiteral("card_availablecard_timebalancetotal"), RequestParams(),
+        const int outcome = m_s.server.CallWaiting(QStringLiteral("card_availablecard_timebalancetotal"), RequestParams(),
                                             QStringLiteral("从服务端提取全部计次剩余汇总结果"), reply, failure);
         if (outcome == 2) {
             MessageService::error(failure, MessageService::hintCaption(), this);

@@ -40,7 +40,7 @@ QPushButton *cateButton(const QString &text, const char *name, QWidget *parent)
 } // namespace
 
 Tfm_CardExtraAccountCateSetting::Tfm_CardExtraAccountCateSetting(const CardTypeServices &services, QWidget *parent)
-    : QDialog(parent), m_s(services), m_items(services.stores->ExtraAccountItems()), m_editing(*services.server, m_items)
+    : QDialog(parent), m_s(services), m_items(services.stores.ExtraAccountItems()), m_editing(services.server, m_items)
 {
     setObjectName(QStringLiteral("fmCardExtraAccountCateSetting"));
     setWindowTitle(QStringLiteral("定制套餐卡附加卡金账户种类"));

@@ -56,7 +56,7 @@ private:
 
 Tfm_CardOptMappedItemSetting::Tfm_CardOptMappedItemSetting(const CardTypeServices &services, int itemCate,
                                                            QWidget *parent)
-    : QDialog(parent), m_s(services), m_store(services.stores->MappedItems())
+    : QDialog(parent), m_s(services), m_store(services.stores.MappedItems())
 {
     setObjectName(QStringLiteral("fmCardOptMappedItemSetting"));
     setWindowTitle(QStringLiteral("办卡、充值映射为服务项目设置"));
@@ -69,13 +69,13 @@ Tfm_CardOptMappedItemSetting::Tfm_CardOptMappedItemSetting(const CardTypeService
     m_category->setObjectName(QStringLiteral("cmbItemCate"));
     m_category->addItem(QStringLiteral("未选择项目分类"), 0);
     PickList categories;
-    m_s.dao->GetItemCategoryList(categories, 3, true);
+    m_s.dao.GetItemCategoryList(categories, 3, true);
     for (int i = 0; i < categories.count(); ++i)
         m_category->addItem(categories.text(i), categories.id(i));
     const int preselected = m_category->findData(itemCate);
     m_category->setCurrentIndex(preselected < 0 ? 0 : preselected);
 
-    const QStringList cardTypes = m_s.server ? m_s.server->CardTypeParamList() : QStringList();
+    const QStringList cardTypes = m_s.server.CardTypeParamList();
     m_grid = new QTableWidget(int(cardTypes.size()), 4, this);
     m_grid->setObjectName(QStringLiteral("gridMapping"));
     // The band "项目映射" above its two columns.
@@ -148,7 +148,7 @@ void Tfm_CardOptMappedItemSetting::rebuildPickList()
     if (category == 0)
         return;
     PickList items;
-    m_s.dao->GetActiveItemList(items, category, false);
+    m_s.dao.GetActiveItemList(items, category, false);
     for (int i = 0; i < items.count(); ++i)
         m_pick.append({items.text(i), items.id(i)});
 }

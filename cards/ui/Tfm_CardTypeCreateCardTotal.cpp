@@ -26,8 +26,8 @@ Tfm_CardTypeCreateCardTotal::Tfm_CardTypeCreateCardTotal(const CardTypeServices 
 {
     setObjectName(QStringLiteral("fmCardTypeCreateCardTotal"));
     setWindowTitle(QStringLiteral("卡类型办卡汇总"));
-    ICardTypeShop *shop = m_s.shop;
-    m_range = new Tfrm_DateRangePanel([shop] { return shop ? shop->BusinessDate() : QDate(); }, this);
+    ICardTypeShop *shop = &m_s.shop;
+    m_range = new Tfrm_DateRangePanel([shop] { return shop->BusinessDate(); }, this);
     m_fetch = new QPushButton(QStringLiteral("提取结果"), this);
     m_fetch->setObjectName(QStringLiteral("btnFetch"));
     m_fetch->setAutoDefault(false);
@@ -99,7 +99,7 @@ void Tfm_CardTypeCreateCardTotal::FetchResult()
 {
     QDomDocument reply;
     QString failure;
-    const int outcome = m_s.server->CallWaiting(QStringLiteral("cardtype_daterangecreatecardtotal"), RequestParams(),
+    const int outcome = m_s.server.CallWaiting(QStringLiteral("cardtype_daterangecreatecardtotal"), RequestParams(),
                                         QStringLiteral("从服务端提取指定时段卡类型办卡汇总"), reply, failure);
     if (outcome == 2)
         throw Exception(failure);

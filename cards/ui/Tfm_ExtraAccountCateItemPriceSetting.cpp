@@ -40,15 +40,14 @@ std::optional<double> enteredNumber(const QString &text)
 
 Tfm_ExtraAccountCateItemPriceSetting::Tfm_ExtraAccountCateItemPriceSetting(const CardTypeServices &services, int cateId,
                                                                            const QString &cateName, QWidget *parent)
-    : QDialog(parent), m_s(services), m_items(services.stores->ExtraAccountItems()), m_cateId(cateId)
+    : QDialog(parent), m_s(services), m_items(services.stores.ExtraAccountItems()), m_cateId(cateId)
 {
     setObjectName(QStringLiteral("fmExtraAccountCateItemPriceSetting"));
     setWindowTitle(QStringLiteral("账户种类‘%s’可消费项目价格与折扣设定").replace(QStringLiteral("%s"), cateName));
     m_priceCate = new QComboBox(this);
     m_priceCate->setObjectName(QStringLiteral("cbPriceCate"));
     PickList priceCates;
-    if (m_s.dao)
-        m_s.dao->GetPriceCategoryList(priceCates);
+    m_s.dao.GetPriceCategoryList(priceCates);
     for (const PickItem &p : priceCates)
         m_priceCate->addItem(p.text, p.id);
     m_category = new QComboBox(this);

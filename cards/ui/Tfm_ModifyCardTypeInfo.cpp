@@ -355,8 +355,8 @@ void Tfm_ModifyCardTypeInfo::load(int cardTypeId)
     m_category->addItem(QStringLiteral("全部"), 0);
     PickList services;
     PickList products;
-    m_s.dao->GetServiceCategoryList(services);
-    m_s.dao->GetProductCategoryList(products);
+    m_s.dao.GetServiceCategoryList(services);
+    m_s.dao.GetProductCategoryList(products);
     for (int i = 0; i < services.count(); ++i)
         m_category->addItem(QStringLiteral("服务) ") + services.text(i), services.id(i));
     for (int i = 0; i < products.count(); ++i)

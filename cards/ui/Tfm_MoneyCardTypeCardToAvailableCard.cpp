@@ -107,7 +107,7 @@ void Tfm_MoneyCardTypeCardToAvailableCard::start()
     options.copyTypeAttr = m_copyAttr->isChecked();
     options.presentAlone = m_presentAlone->isChecked();
     m_run = std::make_unique<MoneyCardConversion>(
-        [server = m_s.server](int cardId, int typeId, bool presentAlone, bool copyAttr) {
+        [server = &m_s.server](int cardId, int typeId, bool presentAlone, bool copyAttr) {
             server->MoneyCardToPackageCard(cardId, typeId, presentAlone, copyAttr);
         },
         cards, options);
@@ -157,8 +157,7 @@ void Tfm_MoneyCardTypeCardToAvailableCard::log(const QString &line)
 {
     const QString text = QDateTime::currentDateTime().toString(QStringLiteral("dd\\HH:mm:ss")) + QLatin1Char(' ') + line;
     m_log->appendPlainText(text);
-    if (m_s.context)
-        m_s.context->Log(text, 1);
+    m_s.context.Log(text, 1);
 }
 
 void Tfm_MoneyCardTypeCardToAvailableCard::reject()

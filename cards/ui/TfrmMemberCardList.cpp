@@ -61,19 +61,26 @@ QString cardListLunar(const QVariant &value) { return value.toInt() == 1 ? QStri
 
 } // namespace
 
-TfrmMemberCardList::TfrmMemberCardList(CardListServices services, int mode, QWidget *parent)
-    : TfListFormBase(parent), m_s(std::move(services)), m_mode(mode)
+TfrmMemberCardList::TfrmMemberCardList(const CardListServices &services, ICardListScreens &screens, QWidget *parent)
+    : TfrmMemberCardList(services, &screens, Manage, parent)
 {
-    // The manage mode opens the card windows; a list opened only to pick a
-    // card or edit points opens none.
-    if (!m_s.member || !m_s.controller || (m_mode == Manage && !m_s.screens))
-        throw ProgramError(QStringLiteral("TfrmMemberCardList built without its modules"));
+}
+
+TfrmMemberCardList::TfrmMemberCardList(const CardListServices &services, Use use, QWidget *parent)
+    : TfrmMemberCardList(services, nullptr, int(use), parent)
+{
+}
+
+TfrmMemberCardList::TfrmMemberCardList(const CardListServices &services, ICardListScreens *screens, int mode,
+                                       QWidget *parent)
+    : TfListFormBase(parent), m_s(services), m_screens(screens), m_mode(mode)
+{
     setObjectName(QStringLiteral("frmMemberCardList"));
     m_dialog.setFields(TDM_Member::CardFields(true));
     m_dialog.open();
     EditCardCent = [this](int cardId, const QString &cardNo, double current, const QString &typeName,
                           const QString &memberName, double &newValue) {
-        return TfrmCentEdit::EditCardCent(*m_s.controller, cardId, cardNo, current, typeName, memberName, newValue, this);
+        return TfrmCentEdit::EditCardCent(m_s.controller, cardId, cardNo, current, typeName, memberName, newValue, this);
     };
     build();
 }
@@ -182,7 +189,7 @@ void TfrmMemberCardList::build()
         this, TFram_FindByLookUp::MemberCards, [this] { Find(); },
         [this](const std::function<void()> &command) { runCommand(command); }, m_lookUp);
 
-    TDM_Member *member = m_s.member;
+    TDM_Member *member = &m_s.member;
     m_pager = MemberListBars::ListPager(
         this, [this, member] { return member->GetMemberCardTotalRecordsByLookUp(m_filter); },
         member->dxMD_MemberCard, [this] { refresh(); }, [this](int page) { LoadPage(page); }, PageSize);
@@ -222,23 +229,31 @@ void TfrmMemberCardList::build()
 
 QWidget *TfrmMemberCardList::ToolBar() const { return listToolBar(); }
 
-void TfrmMemberCardList::ShowMemberCardList(const CardListServices &services, int mode, QWidget *parent)
+void TfrmMemberCardList::ShowMemberCardList(const CardListServices &services, ICardListScreens &screens,
+                                            QWidget *parent)
 {
-    TfrmMemberCardList list(services, mode, parent);
+    TfrmMemberCardList list(services, screens, parent);
+    list.Prepare();
+    list.exec();
+}
+
+void TfrmMemberCardList::ShowMemberCardList(const CardListServices &services, Use use, QWidget *parent)
+{
+    TfrmMemberCardList list(services, use, parent);
     list.Prepare();
     list.exec();
 }
 
 QString TfrmMemberCardList::SelectMemberCard(const CardListServices &services, QWidget *parent)
 {
-    TfrmMemberCardList list(services, Pick, parent);
+    TfrmMemberCardList list(services, Use::PickCard, parent);
     list.Prepare();
     return list.exec() == QDialog::Accepted ? list.Result() : QString();
 }
 
 void TfrmMemberCardList::Prepare()
 {
-    const QString last = m_s.member->GetLastMemberCardFindItem();
+    const QString last = m_s.member.GetLastMemberCardFindItem();
     if (last.isEmpty())
         m_lookUp->SetFieldIndex(0);
     else
@@ -254,7 +269,7 @@ void TfrmMemberCardList::Prepare()
         auto *root = new QTreeWidgetItem(m_tree, {QStringLiteral("全部会员卡")});
         root->setData(0, Qt::UserRole, 0);
         QStringList ids, names;
-        m_s.member->GetCardTypeItems(-1, 0, ids, names);
+        m_s.member.GetCardTypeItems(-1, 0, ids, names);
         for (int i = 0; i < ids.size() && i < names.size(); ++i) {
             auto *node = new QTreeWidgetItem(root, {names.at(i)});
             node->setData(0, Qt::UserRole, ids.at(i).toInt());
@@ -278,7 +293,7 @@ void TfrmMemberCardList::ChooseCardType(int cardTypeId)
 
 void TfrmMemberCardList::Find()
 {
-    m_s.member->SetLastMemberCardFindItem(m_lookUp->GetFieldText());
+    m_s.member.SetLastMemberCardFindItem(m_lookUp->GetFieldText());
     m_filter = m_lookUp->GetLookUp();
     m_cardTypeId = 0;
     m_pager->PageList()->clear();
@@ -291,24 +306,24 @@ void TfrmMemberCardList::Find()
 void TfrmMemberCardList::LoadPage(int page)
 {
     {
-        TDM_Member::Wait wait(*m_s.member, QStringLiteral("正在组织数据，请稍等... ..."));
-        m_s.member->GetMemberCardByLookUp(m_filter, (page - 1) * PageSize, PageSize);
+        TDM_Member::Wait wait(m_s.member, QStringLiteral("正在组织数据，请稍等... ..."));
+        m_s.member.GetMemberCardByLookUp(m_filter, (page - 1) * PageSize, PageSize);
     }
     m_sortColumn = -1;
     refresh();
 }
 
-void TfrmMemberCardList::refresh() { MemberGrid::Fill(m_grid, m_s.member->dxMD_MemberCard, m_columns); }
+void TfrmMemberCardList::refresh() { MemberGrid::Fill(m_grid, m_s.member.dxMD_MemberCard, m_columns); }
 
 int TfrmMemberCardList::currentID() const
 {
-    MemTable &page = m_s.member->dxMD_MemberCard;
+    MemTable &page = m_s.member.dxMD_MemberCard;
     return page.isActive() && !page.isEmpty() ? page.asInteger(QStringLiteral("ID")) : 0;
 }
 
 QString TfrmMemberCardList::currentText(const QString &field) const
 {
-    MemTable &page = m_s.member->dxMD_MemberCard;
+    MemTable &page = m_s.member.dxMD_MemberCard;
     return page.isActive() && !page.isEmpty() ? page.asString(field) : QString();
 }
 
@@ -336,7 +351,7 @@ void TfrmMemberCardList::runCommand(const std::function<void()> &command)
 
 void TfrmMemberCardList::needRight(int functionId) const
 {
-    if (!m_s.user || m_s.user->Purview(functionId) == 0)
+    if (m_s.user.Purview(functionId) == 0)
         throw Exception(QStringLiteral("没有操作权限"));
 }
 
@@ -396,7 +411,7 @@ void TfrmMemberCardList::keyPressEvent(QKeyEvent *event)
 
 void TfrmMemberCardList::copyInto(bool append)
 {
-    MemTable &page = m_s.member->dxMD_MemberCard;
+    MemTable &page = m_s.member.dxMD_MemberCard;
     if (m_dialog.isEmpty())
         return;
     for (m_dialog.first(); !m_dialog.eof(); m_dialog.next()) {
@@ -418,9 +433,10 @@ void TfrmMemberCardList::copyInto(bool append)
     refresh();
 }
 
+// Reached only by the card commands, which run in the manage mode alone.
 ICardListScreens &TfrmMemberCardList::screens() const
 {
-    return *m_s.screens;
+    return *m_screens;
 }
 
 void TfrmMemberCardList::issueCard(int saleType)
@@ -452,7 +468,7 @@ void TfrmMemberCardList::cardOperation(int functionId, int page)
     const int current = m_pager->CurrentPage();
     if (current > 0)
         LoadPage(current);
-    if (id > 0 && m_s.member->dxMD_MemberCard.locate(QStringLiteral("ID"), id))
+    if (id > 0 && m_s.member.dxMD_MemberCard.locate(QStringLiteral("ID"), id))
         refresh();
 }
 
@@ -466,8 +482,8 @@ void TfrmMemberCardList::accountHistory()
 
 void TfrmMemberCardList::checkOwnCard() const
 {
-    MemTable &page = m_s.member->dxMD_MemberCard;
-    const QString refusal = CardCentEditing::ForeignCardRefusal(m_s.user ? m_s.user->ShopID() : 0,
+    MemTable &page = m_s.member.dxMD_MemberCard;
+    const QString refusal = CardCentEditing::ForeignCardRefusal(m_s.user.ShopID(),
                                                                 page.asInteger(QStringLiteral("ShopID")),
                                                                 page.asString(QStringLiteral("CardProperty")));
     if (!refusal.isEmpty())
@@ -480,7 +496,7 @@ void TfrmMemberCardList::editCent()
     if (id <= 0)
         return;
     checkOwnCard();
-    MemTable &page = m_s.member->dxMD_MemberCard;
+    MemTable &page = m_s.member.dxMD_MemberCard;
     double newValue = 0;
     if (!EditCardCent(id, page.asString(QStringLiteral("CardNO")), page.asFloat(QStringLiteral("JF")),
                       page.asString(QStringLiteral("CardTypeName")), page.asString(QStringLiteral("MemberName")), newValue))
@@ -498,12 +514,12 @@ void TfrmMemberCardList::clearCent()
     if (id <= 0)
         return;
     checkOwnCard();
-    MemTable &page = m_s.member->dxMD_MemberCard;
+    MemTable &page = m_s.member.dxMD_MemberCard;
     if (MessageService::question(CardCentEditing::ConfirmClearText(page.asString(QStringLiteral("CardNO"))),
                                  MessageService::hintCaption(), MessageService::Buttons::OkCancel, this)
         != MessageService::Answer::Ok)
         return;
-    m_s.controller->InitializeCardCent(id);
+    m_s.controller.InitializeCardCent(id);
     page.edit();
     page.setValue(QStringLiteral("JF"), 0.0);
     page.post();
@@ -517,8 +533,8 @@ void TfrmMemberCardList::clearAllCent()
                              MessageService::hintCaption(), MessageService::Buttons::OkCancel, this)
         != MessageService::Answer::Ok)
         return;
-    m_s.controller->InitializeShopCent();
-    MemTable &page = m_s.member->dxMD_MemberCard;
+    m_s.controller.InitializeShopCent();
+    MemTable &page = m_s.member.dxMD_MemberCard;
     const int current = page.currentRow();
     for (int r = 0; r < page.rowCount(); ++r) {
         page.moveTo(r);

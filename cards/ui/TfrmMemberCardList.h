@@ -34,10 +34,18 @@ public:
         Activate, ChangeCard, ReturnCard, ShowStopped, Close, EditCent, ClearCent, ClearAllCent
     };
 
-    TfrmMemberCardList(CardListServices services, int mode, QWidget *parent = nullptr);
+    // The two modes that open no card window: picking a card for another
+    // window and editing points.
+    enum class Use { PickCard = Pick, EditPoints = Points };
 
-    // Function 302 opens it in mode 0, function 803 in mode 2.
-    static void ShowMemberCardList(const CardListServices &services, int mode, QWidget *parent = nullptr);
+    // The manage mode, over the windows it opens for a card.
+    TfrmMemberCardList(const CardListServices &services, ICardListScreens &screens, QWidget *parent = nullptr);
+    TfrmMemberCardList(const CardListServices &services, Use use, QWidget *parent = nullptr);
+
+    // Function 302 opens it in the manage mode, function 803 to edit points.
+    static void ShowMemberCardList(const CardListServices &services, ICardListScreens &screens,
+                                   QWidget *parent = nullptr);
+    static void ShowMemberCardList(const CardListServices &services, Use use, QWidget *parent = nullptr);
     // Mode 1: CardID, CardNO, MemberCode, MemberName and SaleType of the card
     // confirmed; empty when cancelled or when no card is listed.
     static QString SelectMemberCard(const CardListServices &services, QWidget *parent = nullptr);
@@ -88,9 +96,13 @@ private:
     void checkOwnCard() const;
     void copyInto(bool append);
 
+    TfrmMemberCardList(const CardListServices &services, ICardListScreens *screens, int mode, QWidget *parent);
+
     ICardListScreens &screens() const;
 
     CardListServices m_s;
+    // Only the manage mode has them; the other modes run no card command.
+    ICardListScreens *m_screens;
     int m_mode;
     QString m_filter;
     int m_cardTypeId = 0;

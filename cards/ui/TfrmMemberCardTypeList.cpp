@@ -128,7 +128,7 @@ void TfrmMemberCardTypeList::build()
                 tool->setEnabled(false);
         }
 
-    MemTable &types = m_s.member->dxMD_MemberCardType;
+    MemTable &types = m_s.member.dxMD_MemberCardType;
     m_model = new MemTableModel(&types, this);
     auto *view = new CardTypeListView(this);
     view->source = m_model;
@@ -162,7 +162,7 @@ void TfrmMemberCardTypeList::build()
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (current.isValid())
-            m_s.member->dxMD_MemberCardType.moveTo(current.row());
+            m_s.member.dxMD_MemberCardType.moveTo(current.row());
         refreshStopCaption();
     });
 
@@ -176,7 +176,7 @@ void TfrmMemberCardTypeList::build()
     connect(m_tempCard, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_filling || index < 0 || m_readOnly)
             return;
-        MemTable &t = m_s.member->dxMD_MemberCardType;
+        MemTable &t = m_s.member.dxMD_MemberCardType;
         const int id = m_tempCard->itemData(index).toInt();
         if (t.locate(QStringLiteral("ID"), id)) {
             m_tempTypeId = id;
@@ -200,21 +200,20 @@ void TfrmMemberCardTypeList::fitGridColumns()
 
 void TfrmMemberCardTypeList::LoadList()
 {
-    if (TDM_Member *m = m_s.member) {
-        try {
-            m->Progress().WaitShow(QStringLiteral("正在组织数据，请稍等... ..."));
-            m->LoadCardTypeList();
-        } catch (const Exception &e) {
-            m->Progress().WaitClose();
-            MessageService::information(e.message(), MessageService::hintCaption(), this);
-            return;
-        }
-        m->Progress().WaitClose();
+    TDM_Member &m = m_s.member;
+    try {
+        m.Progress().WaitShow(QStringLiteral("正在组织数据，请稍等... ..."));
+        m.LoadCardTypeList();
+    } catch (const Exception &e) {
+        m.Progress().WaitClose();
+        MessageService::information(e.message(), MessageService::hintCaption(), this);
+        return;
     }
+    m.Progress().WaitClose();
     fitGridColumns();
     m_filling = true;
     m_tempCard->clear();
-    MemTable &t = m_s.member->dxMD_MemberCardType;
+    MemTable &t = m_s.member.dxMD_MemberCardType;
     for (int row = 0; row < t.rowCount(); ++row)
         m_tempCard->addItem(t.textAt(row, t.fieldIndex(QStringLiteral("Code"))) + QLatin1Char(':')
                                 + t.textAt(row, t.fieldIndex(QStringLiteral("Name"))),
@@ -229,7 +228,7 @@ void TfrmMemberCardTypeList::LoadList()
 
 void TfrmMemberCardTypeList::refreshStopCaption()
 {
-    const MemTable &t = m_s.member->dxMD_MemberCardType;
+    const MemTable &t = m_s.member.dxMD_MemberCardType;
     const bool stopped = !t.isEmpty() && t.asInteger(QStringLiteral("IsStop")) != 0;
     m_actions[StopStart]->setText(stopped ? QStringLiteral("启用(&U)") : QStringLiteral("停用(&U)"));
     if (m_stopButton)
@@ -238,8 +237,8 @@ void TfrmMemberCardTypeList::refreshStopCaption()
 
 QString TfrmMemberCardTypeList::foreignRefusal(const QString &sharedText) const
 {
-    const MemTable &t = m_s.member->dxMD_MemberCardType;
-    if (t.asInteger(QStringLiteral("ShopID")) == m_s.shop->ShopID())
+    const MemTable &t = m_s.member.dxMD_MemberCardType;
+    if (t.asInteger(QStringLiteral("ShopID")) == m_s.shop.ShopID())
         return QString();
     return t.asInteger(QStringLiteral("IsGlobal")) == 1 ? sharedText : QStringLiteral("该卡类型不是本店卡类型");
 }
@@ -253,8 +252,8 @@ void TfrmMemberCardTypeList::afterPackageEditor(int id, bool replace)
     MemTable scratch;
     scratch.setFields(TDM_Member::CardTypeFields());
     scratch.open();
-    m_s.member->LoadCardTypeTo(id, scratch);
-    MemTable &t = m_s.member->dxMD_MemberCardType;
+    m_s.member.LoadCardTypeTo(id, scratch);
+    MemTable &t = m_s.member.dxMD_MemberCardType;
     if (replace) {
         t.edit();
         t.copyRecordFrom(scratch, MemTable::CopyBy::Name);
@@ -266,7 +265,7 @@ void TfrmMemberCardTypeList::afterPackageEditor(int id, bool replace)
 
 void TfrmMemberCardTypeList::Run(Command command)
 {
-    MemTable &t = m_s.member->dxMD_MemberCardType;
+    MemTable &t = m_s.member.dxMD_MemberCardType;
     const bool hasRow = !t.isEmpty();
     const int id = hasRow ? t.asInteger(QStringLiteral("ID")) : 0;
     const int kind = hasRow ? t.asInteger(QStringLiteral("SaleType")) : 0;
@@ -278,7 +277,7 @@ void TfrmMemberCardTypeList::Run(Command command)
         switch (command) {
         case NewMoney:
         case NewCount:
-            TfrmMemberCardTypeEdit_WS::ShowCardTypeEditor(*m_s.member, m_s.shop->ShopID(), 0, command == NewMoney ? 1 : 2,
+            TfrmMemberCardTypeEdit_WS::ShowCardTypeEditor(m_s.member, m_s.shop.ShopID(), 0, command == NewMoney ? 1 : 2,
                                                           false, this);
             break;
         case NewPackage:
@@ -292,7 +291,7 @@ void TfrmMemberCardTypeList::Run(Command command)
             if (kind == 3)
                 afterPackageEditor(Tfm_ModifyCardTypeInfo::ShowPackageCardTypeEditor(m_s, id, false, this), true);
             else
-                TfrmMemberCardTypeEdit_WS::ShowCardTypeEditor(*m_s.member, m_s.shop->ShopID(), id, kind, false, this);
+                TfrmMemberCardTypeEdit_WS::ShowCardTypeEditor(m_s.member, m_s.shop.ShopID(), id, kind, false, this);
             break;
         }
         case Delete:
@@ -304,7 +303,7 @@ void TfrmMemberCardTypeList::Run(Command command)
                                          MessageService::Buttons::YesNo, this)
                 != MessageService::Answer::Yes)
                 return;
-            if (m_s.member->DeleteCardType())
+            if (m_s.member.DeleteCardType())
                 refuse(QStringLiteral("删除成功！"));
             break;
         case StopStart:
@@ -312,7 +311,7 @@ void TfrmMemberCardTypeList::Run(Command command)
                 return;
             if (const QString r = foreignRefusal(QStringLiteral("该类型是共享卡类型")); !r.isEmpty())
                 return refuse(r);
-            if (m_s.member->StopCardType()) {
+            if (m_s.member.StopCardType()) {
                 t.edit();
                 t.setValue(QStringLiteral("IsStop"), t.asInteger(QStringLiteral("IsStop")) != 1 ? 1 : 0);
                 t.post();

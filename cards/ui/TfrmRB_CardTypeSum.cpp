@@ -85,12 +85,11 @@ void TfrmRB_CardTypeSum::showEvent(QShowEvent *event)
 
 void TfrmRB_CardTypeSum::ExecuteQuery()
 {
-    if (m_s.context)
-        m_makeDate->setText(m_s.context->GetNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    m_makeDate->setText(m_s.context.GetNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The member module shows a refusal's cause itself; the report stays empty.
     try {
-        m_s.member->GetCardTypeInfoSet(m_rows);
+        m_s.member.GetCardTypeInfoSet(m_rows);
     } catch (const Exception &e) {
         QApplication::restoreOverrideCursor();
         m_grid->Clear();

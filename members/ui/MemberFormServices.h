@@ -19,25 +19,26 @@ class Tdm_ImageOperate;
 
 // What the customer screens (editor, logs, reminders, weight-loss sheet,
 // consumption history, customer list, card dialog) use of the rest of the
-// program: their data modules and the typed services start-up wires once and
-// checks before the program starts. Tests give their own modules and fakes.
+// program: their data modules and the typed services, every one required,
+// so a set without one does not compile. Start-up wires it once; tests give
+// their own modules and fakes.
 struct MemberFormServices
 {
-    TDM_Member *member = nullptr;
-    TDM_MemberRecords *records = nullptr;
-    Tdm_ImageOperate *images = nullptr;
-    FingerprintEnroll *enroll = nullptr;
+    TDM_Member &member;
+    TDM_MemberRecords &records;
+    Tdm_ImageOperate &images;
+    FingerprintEnroll &enroll;
     // The reminder lists (low balances, long absences, the ranking).
-    MemberReminderLists *reminderLists = nullptr;
+    MemberReminderLists &reminderLists;
 
-    IMemberFormContext *context = nullptr;
-    IMemberFormSettings *settings = nullptr;
+    IMemberFormContext &context;
+    IMemberFormSettings &settings;
     // Run parameters (stored texts, the camera chosen) and the system log
     // the picture frames write their fetch errors to.
-    IRunContext *run = nullptr;
-    IMemberSMS *sms = nullptr;
-    IMemberNeighbourScreens *screens = nullptr;
-    IItemCategoryLists *items = nullptr;
+    IRunContext &run;
+    IMemberSMS &sms;
+    IMemberNeighbourScreens &screens;
+    IItemCategoryLists &items;
 
     // The picture folder and the image server's command address.
     QString LocalImagePath;

@@ -75,14 +75,14 @@ void MemberRemindWindow::SendCurrent()
 {
     if (!m_rows.isActive() || m_rows.isEmpty())
         return;
-    m_s.sms->SendReminder(QStringList{m_rows.asString(kMobileField)}, currentText(), true);
+    m_s.sms.SendReminder(QStringList{m_rows.asString(kMobileField)}, currentText(), true);
 }
 
 void MemberRemindWindow::SendAll()
 {
     if (!m_rows.isActive() || m_rows.isEmpty())
         return;
-    m_s.sms->SendReminder(MemberGrid::Mobiles(m_rows, kMobileField), allText(), true);
+    m_s.sms.SendReminder(MemberGrid::Mobiles(m_rows, kMobileField), allText(), true);
 }
 
 } // namespace quellix

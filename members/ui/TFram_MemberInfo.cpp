@@ -109,9 +109,9 @@ TFram_MemberInfo::TFram_MemberInfo(MemberFormServices services, QWidget *parent)
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
 
-    m_picture = new TFram_MemberPicture(*m_s.images, *m_s.run, this);
+    m_picture = new TFram_MemberPicture(m_s.images, m_s.run, this);
     m_picture->Init(m_s.LocalImagePath, m_s.CommandUrl, false);
-    m_enroll = new TFram_MemberEnroll(*m_s.enroll, [settings = m_s.settings] { return settings->CanUseEnroll(); }, this);
+    m_enroll = new TFram_MemberEnroll(m_s.enroll, [settings = &m_s.settings] { return settings->CanUseEnroll(); }, this);
 
     m_bottom = new QWidget(this);
     m_bottom->setObjectName(QStringLiteral("pnlBottom"));
@@ -199,7 +199,7 @@ QString TFram_MemberInfo::birthText() const
 
 void TFram_MemberInfo::BindFields()
 {
-    Edit(QStringLiteral("Code"))->setEnabled(m_s.settings->CanChangeMemberCode());
+    Edit(QStringLiteral("Code"))->setEnabled(m_s.settings.CanChangeMemberCode());
 }
 
 void TFram_MemberInfo::rowToEdits()
@@ -252,7 +252,7 @@ void TFram_MemberInfo::LoadMember(int memberId)
     m_saved = false;
     m_bottom->setVisible(ShowBottomPanel);
     BindFields();
-    m_s.member->LoadMemberWithEnroll(memberId, m_member, m_enroll->dxMD_MemberEnroll());
+    m_s.member.LoadMemberWithEnroll(memberId, m_member, m_enroll->dxMD_MemberEnroll());
     m_member.first();
     rowToEdits();
     m_oldPictures.clear();
@@ -262,11 +262,11 @@ void TFram_MemberInfo::LoadMember(int memberId)
         m_picture->MainName = m_member.asString(QStringLiteral("MainImage"));
         m_picture->ShowImage(m_picture->SketchName);
     }
-    const bool enrollUsable = m_s.settings->CanUseEnroll();
+    const bool enrollUsable = m_s.settings.CanUseEnroll();
     m_enroll->setVisible(enrollUsable);
     if (enrollUsable)
         m_enroll->Reset(memberId);
-    if (memberId > 0 && !m_member.isEmpty() && m_member.asInteger(QStringLiteral("ShopID")) != m_s.context->ShopID())
+    if (memberId > 0 && !m_member.isEmpty() && m_member.asInteger(QStringLiteral("ShopID")) != m_s.context.ShopID())
         SetReadOnly(true);
     else
         SetReadOnly(m_readOnly);
@@ -275,7 +275,7 @@ void TFram_MemberInfo::LoadMember(int memberId)
 QString TFram_MemberInfo::NewMemberCode()
 {
     QString code;
-    m_s.member->NewMemberCode(code);
+    m_s.member.NewMemberCode(code);
     return code;
 }
 
@@ -314,9 +314,9 @@ bool TFram_MemberInfo::Validate()
     const QString birth = Edit(QStringLiteral("Birth"))->displayText();
     if (birth != kEmptyBirthMask && !UPublicKW::IsValidMonthDay(birth))
         fail(Edit(QStringLiteral("Birth")), QStringLiteral("生日格式不正确"));
-    if (!m_s.member->CheckMemberSameCode(m_memberId, code->text()))
+    if (!m_s.member.CheckMemberSameCode(m_memberId, code->text()))
         fail(code, QStringLiteral("顾客编码已被使用,请重新输入新编码"));
-    if (!m_s.member->CheckMemberSameName(m_memberId, name->text())
+    if (!m_s.member.CheckMemberSameName(m_memberId, name->text())
         && MessageService::question(QStringLiteral("发现姓名已经存在,是否继续?"), MessageService::hintCaption(),
                                     MessageService::Buttons::YesNo, this)
                != MessageService::Answer::Yes) {
@@ -331,7 +331,7 @@ int TFram_MemberInfo::Save()
     if (m_readOnly)
         return 0;
     // Whatever the screen allows, a customer of another shop is not written.
-    if (m_memberId > 0 && m_member.asInteger(QStringLiteral("ShopID")) != m_s.context->ShopID())
+    if (m_memberId > 0 && m_member.asInteger(QStringLiteral("ShopID")) != m_s.context.ShopID())
         throw Exception(memberOfOtherShopText());
     m_enroll->PurgeDeleted();
     if (!m_member.isEditing()) {
@@ -360,20 +360,20 @@ int TFram_MemberInfo::Save()
     }
 
     int id = m_memberId;
-    const QDateTime now = m_s.context->Now();
+    const QDateTime now = m_s.context.Now();
     if (id != 0) {
-        m_member.setValue(QStringLiteral("EditMan"), m_s.context->UserName());
+        m_member.setValue(QStringLiteral("EditMan"), m_s.context.UserName());
         m_member.setValue(QStringLiteral("EditTime"), now);
-        if (!m_s.member->UpdateMember(m_member, &m_enroll->dxMD_MemberEnroll()))
+        if (!m_s.member.UpdateMember(m_member, &m_enroll->dxMD_MemberEnroll()))
             throw Exception(QStringLiteral("顾客信息保存失败"));
     } else {
         if (m_member.asInteger(QStringLiteral("ShopID")) == 0)
-            m_member.setValue(QStringLiteral("ShopID"), m_s.context->ShopID());
+            m_member.setValue(QStringLiteral("ShopID"), m_s.context.ShopID());
         if (m_member.asString(QStringLiteral("CreateMan")).isEmpty())
-            m_member.setValue(QStringLiteral("CreateMan"), m_s.context->UserName());
+            m_member.setValue(QStringLiteral("CreateMan"), m_s.context.UserName());
         if (m_member.isNull(QStringLiteral("CreateTime")))
             m_member.setValue(QStringLiteral("CreateTime"), now);
-        id = m_s.member->InsertMember(m_member, &m_enroll->dxMD_MemberEnroll());
+        id = m_s.member.InsertMember(m_member, &m_enroll->dxMD_MemberEnroll());
         if (id <= 0)
             throw Exception(QStringLiteral("顾客信息保存失败"));
     }
@@ -418,16 +418,16 @@ bool TFram_MemberInfo::DeleteMember(const MemberFormServices &s, int memberId)
     member.open();
     fingers.setFields(TDM_Member::MemberEnrollFields());
     fingers.open();
-    s.member->LoadMemberWithEnroll(memberId, member, fingers);
-    if (member.isEmpty() || member.asInteger(QStringLiteral("ShopID")) != s.context->ShopID())
+    s.member.LoadMemberWithEnroll(memberId, member, fingers);
+    if (member.isEmpty() || member.asInteger(QStringLiteral("ShopID")) != s.context.ShopID())
         throw Exception(memberOfOtherShopText());
-    if (!s.member->CheckDeleteMember(memberId))
+    if (!s.member.CheckDeleteMember(memberId))
         throw Exception(QStringLiteral("已办理会员卡,不能删除"));
-    if (!s.member->DeleteMember(memberId))
+    if (!s.member.DeleteMember(memberId))
         return false;
     if (!fingers.isEmpty()) {
         try {
-            TFram_MemberEnroll::DeleteMemberEnroll(*s.enroll, memberId);
+            TFram_MemberEnroll::DeleteMemberEnroll(s.enroll, memberId);
         } catch (const std::exception &) {
             throw Exception(QStringLiteral("删除指纹失败"));
         }

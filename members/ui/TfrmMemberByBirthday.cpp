@@ -103,7 +103,7 @@ void TfrmMemberByBirthday::showLeapMonth()
 
 void TfrmMemberByBirthday::Load()
 {
-    m_s.member->GetMemberByLookUpTo(TMemberController::MakeBirthdayLookUp(m_begin->date(), m_end->date()), 0, MaxRows,
+    m_s.member.GetMemberByLookUpTo(TMemberController::MakeBirthdayLookUp(m_begin->date(), m_end->date()), 0, MaxRows,
                                     m_members);
     refresh();
 }
@@ -112,21 +112,21 @@ void TfrmMemberByBirthday::refresh() { MemberGrid::Fill(m_grid, m_members, m_col
 
 QString TfrmMemberByBirthday::ProposedText() const
 {
-    const QString stored = m_s.run->GetRunParam(StoredTextName(), QString());
+    const QString stored = m_s.run.GetRunParam(StoredTextName(), QString());
     if (!stored.isEmpty())
         return stored;
-    return QStringLiteral("祝你生日快乐!") + (m_s.context->ShopName());
+    return QStringLiteral("祝你生日快乐!") + (m_s.context.ShopName());
 }
 
 void TfrmMemberByBirthday::send(const QStringList &mobiles)
 {
     QString text = ProposedText();
-    const QString stored = m_s.run->GetRunParam(StoredTextName(), QString());
-    m_s.sms->SendReminderEdited(mobiles, text);
+    const QString stored = m_s.run.GetRunParam(StoredTextName(), QString());
+    m_s.sms.SendReminderEdited(mobiles, text);
     // What the user wrote in the dialog is proposed the next time.
     const QString kept = text.trimmed();
     if (kept != stored)
-        m_s.run->SetRunParam(StoredTextName(), kept);
+        m_s.run.SetRunParam(StoredTextName(), kept);
 }
 
 void TfrmMemberByBirthday::SendCurrent()

@@ -41,7 +41,7 @@ TfrmMemberByCredit::TfrmMemberByCredit(MemberFormServices services, QWidget *par
     setWindowTitle(QStringLiteral("顾客挂账欠款列表"));
     m_page.setFields(TDM_Member::MemberFields());
     m_page.open();
-    m_template = QStringLiteral("%1你好,你在本店累计欠款:%2元 ") + (m_s.context->ShopName());
+    m_template = QStringLiteral("%1你好,你在本店累计欠款:%2元 ") + (m_s.context.ShopName());
     m_columns = {{QStringLiteral("Code"), QStringLiteral("编码"), {}},
                  {QStringLiteral("Name"), QStringLiteral("姓名"), {}},
                  {QStringLiteral("ShortCode"), QStringLiteral("拼音简码"), {}},
@@ -135,7 +135,7 @@ void TfrmMemberByCredit::runCommand(const std::function<void()> &command)
 
 void TfrmMemberByCredit::Search()
 {
-    const int count = m_s.member->GetCreditMemberCount(m_lower->value(), m_upper->value());
+    const int count = m_s.member.GetCreditMemberCount(m_lower->value(), m_upper->value());
     m_pagination->SetRecordCount(count);
     m_pagination->GoToPage(1);
 }
@@ -148,7 +148,7 @@ void TfrmMemberByCredit::LoadPage(int page)
         m_page.cancel();
         m_page.emptyTable();
     } else {
-        m_s.member->GetCreditMembers((page - 1) * PageSize, PageSize, m_page, m_lower->value(), m_upper->value());
+        m_s.member.GetCreditMembers((page - 1) * PageSize, PageSize, m_page, m_lower->value(), m_upper->value());
     }
     refresh();
 }
@@ -167,7 +167,7 @@ bool TfrmMemberByCredit::SendToCurrent(bool interactive, QString &outcome)
     if (m_page.isEmpty())
         return false;
     const QString mobile = m_page.asString(QStringLiteral("MobilePhone"));
-    return m_s.sms->Send(mobile.isEmpty() ? QStringList() : QStringList{mobile}, SMSText(), interactive, outcome);
+    return m_s.sms.Send(mobile.isEmpty() ? QStringList() : QStringList{mobile}, SMSText(), interactive, outcome);
 }
 
 void TfrmMemberByCredit::btnSMSClick()
@@ -194,7 +194,7 @@ void TfrmMemberByCredit::btnMassSMSClick()
         if (wait)
             wait->text(text);
         else
-            wait.emplace(*m_s.member, text);
+            wait.emplace(m_s.member, text);
     }
     wait.reset();
     MessageService::information(QStringLiteral("短信群发完成!"), MessageService::hintCaption(), this);

@@ -48,8 +48,8 @@ TfrmMemberCardBalanceRemind::TfrmMemberCardBalanceRemind(MemberFormServices serv
 void TfrmMemberCardBalanceRemind::ShowBalanceRemind(const MemberFormServices &services, int mode, QWidget *parent)
 {
     TfrmMemberCardBalanceRemind window(services, mode, parent);
-    const double limit = window.m_mode == 1 ? (services.settings->RemindMinBalance())
-                                            : (services.settings->RemindMinTime());
+    const double limit = window.m_mode == 1 ? (services.settings.RemindMinBalance())
+                                            : (services.settings.RemindMinTime());
     // An unset limit (-1) leaves the field empty: "没有设置提醒".
     window.m_end->setText(limit < 0 ? QString() : QString::number(limit));
     window.run();
@@ -58,7 +58,7 @@ void TfrmMemberCardBalanceRemind::ShowBalanceRemind(const MemberFormServices &se
 void TfrmMemberCardBalanceRemind::Load()
 {
     QString status;
-    if (m_s.reminderLists->LoadBalanceCards(m_mode, m_begin->text(), m_end->text(), m_rows, status))
+    if (m_s.reminderLists.LoadBalanceCards(m_mode, m_begin->text(), m_end->text(), m_rows, status))
         refresh();
     m_status->setText(status);
 }
@@ -67,7 +67,7 @@ QString TfrmMemberCardBalanceRemind::SMSText(const QString &cardNo) const
 {
     const QString text = m_mode == 1 ? QStringLiteral("你的会员卡%1余额不足,请充值.")
                                      : QStringLiteral("你的会员卡%1剩余次数不足,请充值.");
-    return text.arg(cardNo) + (m_s.context->ShopName());
+    return text.arg(cardNo) + (m_s.context.ShopName());
 }
 
 QString TfrmMemberCardBalanceRemind::currentText() const

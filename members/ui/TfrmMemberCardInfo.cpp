@@ -84,7 +84,7 @@ TfrmMemberCardInfo::TfrmMemberCardInfo(MemberFormServices services, QWidget *par
     memberLayout->addWidget(m_memberFrame, 1);
 
     auto *cardGroup = new QGroupBox(QStringLiteral("会员卡信息"), this);
-    m_cardFrame = m_s.screens->MakeCardFrame(cardGroup);
+    m_cardFrame = m_s.screens.MakeCardFrame(cardGroup);
     m_cardFrame->SetOnMakeCardNO([this] { return MakeCardNO(); });
     auto *cardLayout = new QVBoxLayout(cardGroup);
     cardLayout->addWidget(m_cardFrame->Widget(), 1);
@@ -126,7 +126,7 @@ TfrmMemberCardInfo::TfrmMemberCardInfo(MemberFormServices services, QWidget *par
 
 TfrmMemberCardInfo::~TfrmMemberCardInfo() = default;
 
-bool TfrmMemberCardInfo::purview(int functionId) const { return m_s.context->Purview(functionId) != 0; }
+bool TfrmMemberCardInfo::purview(int functionId) const { return m_s.context.Purview(functionId) != 0; }
 
 void TfrmMemberCardInfo::Prepare(int cardId, int memberId, int saleType, int cardTypeId, bool canApply,
                                  const QString &params)
@@ -138,7 +138,7 @@ void TfrmMemberCardInfo::Prepare(int cardId, int memberId, int saleType, int car
     m_canApply = canApply;
     m_params = params;
     const auto realPay = [this](const char *name) {
-        return m_s.run->GetRunParam(QLatin1String(name), QStringLiteral("0")).toInt() > 0;
+        return m_s.run.GetRunParam(QLatin1String(name), QStringLiteral("0")).toInt() > 0;
     };
     m_alipay = realPay("Alipay_CanRealPay");
     m_weixinPay = realPay("WeiXin_CanRealPay");
@@ -168,12 +168,12 @@ void TfrmMemberCardInfo::showEvent(QShowEvent *event)
 void TfrmMemberCardInfo::Setup()
 {
     m_packageBalance->hide();
-    m_pswSafe->setVisible(m_s.member->GetNeedCardPSWSafe());
+    m_pswSafe->setVisible(m_s.member.GetNeedCardPSWSafe());
     setWindowTitle(cardCaption(m_saleType));
 
     IMemberCardFrame &card = *m_cardFrame;
     card.SetCanInputFirstMoney(purview(306));
-    card.SetDefGainType(m_s.settings->DefCardEmpGainType());
+    card.SetDefGainType(m_s.settings.DefCardEmpGainType());
     card.LoadCard(m_cardId, m_saleType, m_weixinPay, m_alipay, m_cardTypeId);
     const bool hasSafe = !card.PSWSafe().isEmpty();
     m_pswSafe->setText(hasSafe ? QStringLiteral("已设置会员卡密码保护") : QStringLiteral("设置会员卡密码保护"));
@@ -269,7 +269,7 @@ void TfrmMemberCardInfo::btnNewMemberClick()
 
 void TfrmMemberCardInfo::btnPSWSafeClick()
 {
-    if (!m_s.member->GetNeedCardPSWSafe())
+    if (!m_s.member.GetNeedCardPSWSafe())
         return;
     QString code;
     if (AskPSWSafe(code, this))
@@ -279,20 +279,20 @@ void TfrmMemberCardInfo::btnPSWSafeClick()
 void TfrmMemberCardInfo::btnPackageBalanceClick()
 {
     const bool newStyle =
-        m_s.run->GetRunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("false")) == QLatin1String("true");
-    const bool purview327 = m_s.context->Purview(327) > 0;
+        m_s.run.GetRunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("false")) == QLatin1String("true");
+    const bool purview327 = m_s.context.Purview(327) > 0;
     runShown(this, [&] {
-        m_s.screens->ShowAccountBalance(m_cardFrame->CardID(), newStyle, purview327, !m_cardReadOnly, this);
+        m_s.screens.ShowAccountBalance(m_cardFrame->CardID(), newStyle, purview327, !m_cardReadOnly, this);
     });
 }
 
 QString TfrmMemberCardInfo::MakeCardNO() const
 {
-    const bool enrollUsable = m_s.settings->CanUseEnroll();
-    if (!enrollUsable || !m_s.member->GetAutoMakeCardNO() || !m_memberFrame->EnrollFrame()->HasFinger())
+    const bool enrollUsable = m_s.settings.CanUseEnroll();
+    if (!enrollUsable || !m_s.member.GetAutoMakeCardNO() || !m_memberFrame->EnrollFrame()->HasFinger())
         return QString();
     QString cardNo;
-    m_s.member->MakeAutoCardNO(cardNo);
+    m_s.member.MakeAutoCardNO(cardNo);
     return cardNo;
 }
 

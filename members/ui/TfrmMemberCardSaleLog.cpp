@@ -138,7 +138,7 @@ void TfrmMemberCardSaleLog::Prepare(const QString &cardNo, const QString &name)
     }
     if (!m_byCard->isChecked() && !m_byName->isChecked())
         m_byCard->setChecked(true);
-    const QDate today = m_s.context->BusinessDate();
+    const QDate today = m_s.context.BusinessDate();
     m_start->setDate(today);
     m_end->setDate(today);
     FillCategories();
@@ -161,7 +161,7 @@ void TfrmMemberCardSaleLog::FillCategories()
         kinds << 1;
     for (int kind : kinds) {
         QStringList names, ids;
-        m_s.items->ItemCategories(kind, names, ids);
+        m_s.items.ItemCategories(kind, names, ids);
         for (int i = 0; i < names.size() && i < ids.size(); ++i)
             m_category->addItem(names.at(i), ids.at(i).toInt());
     }
@@ -175,7 +175,7 @@ void TfrmMemberCardSaleLog::FillItems()
     if (m_category->currentIndex() < 0)
         return;
     QStringList names, ids;
-    m_s.items->CategoryItems(m_category->currentData().toInt(), names, ids);
+    m_s.items.CategoryItems(m_category->currentData().toInt(), names, ids);
     for (int i = 0; i < names.size() && i < ids.size(); ++i)
         m_item->addItem(names.at(i), ids.at(i).toInt());
     m_item->setCurrentIndex(m_item->count() > 0 ? 0 : -1);
@@ -198,7 +198,7 @@ void TfrmMemberCardSaleLog::btnQueryClick()
     f.start = m_start->date();
     f.end = m_end->date();
     try {
-        m_s.records->LoadSaleLog(f, m_lines);
+        m_s.records.LoadSaleLog(f, m_lines);
     } catch (const Exception &e) {
         MessageService::error(e.message(), MessageService::hintCaption(), this);
         return;

@@ -43,7 +43,7 @@ TfrmMemberImageLog::TfrmMemberImageLog(MemberFormServices services, int memberId
                  {QStringLiteral("CreateMan"), QStringLiteral("创建人"), {}},
                  {QStringLiteral("CreateTime"), QStringLiteral("创建时间"), &MemberGrid::DateTimeText}};
 
-    TDM_Member *member = m_s.member;
+    TDM_Member *member = &m_s.member;
     m_pager = new MemberLogPager([this, member] { return member->GetMemberImageLogCount(m_memberId); },
                                  [this, member](int first, int rows) {
                                      member->LoadMemberImageLog(m_log, m_memberId, first, rows);
@@ -75,7 +75,7 @@ TfrmMemberImageLog::TfrmMemberImageLog(MemberFormServices services, int memberId
     m_remark = new QPlainTextEdit(edit);
     m_remark->setObjectName(QStringLiteral("memImageRemark"));
     m_remark->setMaximumHeight(60);
-    m_picture = new TFram_MemberPicture(*m_s.images, *m_s.run, edit);
+    m_picture = new TFram_MemberPicture(m_s.images, m_s.run, edit);
     m_picture->SetCaption(QStringLiteral("图片"));
     m_created = new QLineEdit(edit);
     m_created->setObjectName(QStringLiteral("edtCreated"));
@@ -168,7 +168,7 @@ void TfrmMemberImageLog::NewRow()
     m_log.cancel();
     m_log.append();
     m_log.setValue(QStringLiteral("MemberName"), m_memberName);
-    m_log.setValue(QStringLiteral("RegDate"), m_s.context->Now());
+    m_log.setValue(QStringLiteral("RegDate"), m_s.context.Now());
     MemberGrid::Fill(m_grid, m_log, m_columns);
     rowChanged();
     m_date->setFocus();
@@ -197,11 +197,11 @@ void TfrmMemberImageLog::Save()
         m_log.setValue(QStringLiteral("RegDate"), m_date->dateTime());
         m_log.setValue(QStringLiteral("ImageRemark"), m_remark->toPlainText());
         if (m_log.asString(QStringLiteral("CreateMan")).isEmpty()) {
-            m_log.setValue(QStringLiteral("CreateMan"), m_s.context->UserName());
-            m_log.setValue(QStringLiteral("CreateTime"), m_s.context->Now());
+            m_log.setValue(QStringLiteral("CreateMan"), m_s.context.UserName());
+            m_log.setValue(QStringLiteral("CreateTime"), m_s.context.Now());
         } else {
-            m_log.setValue(QStringLiteral("EditMan"), m_s.context->UserName());
-            m_log.setValue(QStringLiteral("EditTime"), m_s.context->Now());
+            m_log.setValue(QStringLiteral("EditMan"), m_s.context.UserName());
+            m_log.setValue(QStringLiteral("EditTime"), m_s.context.Now());
         }
         if (m_picture->Modified) {
             // Whatever the row named goes once the row names something else.
@@ -220,13 +220,13 @@ void TfrmMemberImageLog::Save()
             m_picture->Modified = false;
         }
         if (m_log.asInteger(QStringLiteral("ID")) > 0) {
-            if (!m_s.member->UpdateMemberImageLog(m_log)) {
+            if (!m_s.member.UpdateMemberImageLog(m_log)) {
                 m_log.cancel();
                 refresh();
                 return;
             }
         } else {
-            const int id = m_s.member->InsertMemberImageLog(m_log);
+            const int id = m_s.member.InsertMemberImageLog(m_log);
             if (id < 1) {
                 m_log.cancel();
                 refresh();
@@ -255,7 +255,7 @@ void TfrmMemberImageLog::DeleteRow()
         if (m_log.isEmpty())
             return false;
         const int id = m_log.asInteger(QStringLiteral("ID"));
-        if (id > 0 && !m_s.member->DeleteMemberImageLog(id))
+        if (id > 0 && !m_s.member.DeleteMemberImageLog(id))
             return false;
         m_log.remove();
         refresh();

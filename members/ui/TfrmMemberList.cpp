@@ -86,7 +86,7 @@ TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *p
         {"mnuCredit", "挂账还款", "btnCredit", "挂账还款", [this] { btnCreditClick(); }},
         {"mnuExtra", "会员附属记录", "btnExtra", "附属记录", [this] { btnExtraClick(); }},
     };
-    const bool weightLoss = m_s.settings->WeightLossVisible();
+    const bool weightLoss = m_s.settings.WeightLossVisible();
     for (const auto &c : commands) {
         QAction *command = addCommand(file, QString::fromUtf8(c.menuText), QString::fromUtf8(c.toolText), c.run);
         command->setObjectName(QLatin1String(c.menuName));
@@ -106,7 +106,7 @@ TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *p
     QHBoxLayout *findBar =
         MemberListBars::FindBar(this, TFram_FindByLookUp::Members, [this] { Find(); }, runner, m_lookUp);
 
-    TDM_Member *member = m_s.member;
+    TDM_Member *member = &m_s.member;
     m_pager = MemberListBars::ListPager(
         this, [this, member] { return member->GetMemberTotalRecordsByLookUp(m_lookUp->GetLookUp()); },
         member->dxMD_Member, [this] { Refresh(); }, [this](int page) { LoadPage(page); }, PageSize);
@@ -154,7 +154,7 @@ QString TfrmMemberList::SelectMember(const MemberFormServices &services, bool hi
 
 int TfrmMemberList::SelectMemberID(const MemberFormServices &services, QWidget *parent)
 {
-    const bool keepMenus = services.context->Purview(301) != 0;
+    const bool keepMenus = services.context.Purview(301) != 0;
     const QString result = SelectMember(services, !keepMenus, parent);
     return result.isEmpty() ? 0 : Tvx_StrTools::GetParamValue(result, QStringLiteral("MemberID")).toInt();
 }
@@ -168,7 +168,7 @@ void TfrmMemberList::HideMenus()
 
 void TfrmMemberList::Prepare()
 {
-    const QString last = m_s.member->GetLastMemberFindItem();
+    const QString last = m_s.member.GetLastMemberFindItem();
     if (last.isEmpty())
         m_lookUp->SetFieldIndex(0);
     else
@@ -183,7 +183,7 @@ void TfrmMemberList::Prepare()
 
 void TfrmMemberList::Find()
 {
-    m_s.member->SetLastMemberFindItem(m_lookUp->GetFieldText());
+    m_s.member.SetLastMemberFindItem(m_lookUp->GetFieldText());
     m_pager->PageList()->clear();
     m_pager->Click(MemberLogPager::First);
     m_grid->setFocus();
@@ -192,22 +192,22 @@ void TfrmMemberList::Find()
 void TfrmMemberList::LoadPage(int page)
 {
     {
-        TDM_Member::Wait wait(*m_s.member, QStringLiteral("正在组织数据，请稍等... ..."));
-        m_s.member->GetMemberByLookUp(m_lookUp->LastLookUp(), (page - 1) * PageSize, PageSize);
+        TDM_Member::Wait wait(m_s.member, QStringLiteral("正在组织数据，请稍等... ..."));
+        m_s.member.GetMemberByLookUp(m_lookUp->LastLookUp(), (page - 1) * PageSize, PageSize);
     }
     m_sortColumn = -1;
     Refresh();
 }
 
-void TfrmMemberList::Refresh() { MemberGrid::Fill(m_grid, m_s.member->dxMD_Member, m_columns); }
+void TfrmMemberList::Refresh() { MemberGrid::Fill(m_grid, m_s.member.dxMD_Member, m_columns); }
 
 int TfrmMemberList::currentID() const
 {
-    MemTable &page = m_s.member->dxMD_Member;
+    MemTable &page = m_s.member.dxMD_Member;
     return page.isActive() && !page.isEmpty() ? page.asInteger(QStringLiteral("ID")) : 0;
 }
 
-QString TfrmMemberList::currentText(const QString &field) const { return m_s.member->dxMD_Member.asString(field); }
+QString TfrmMemberList::currentText(const QString &field) const { return m_s.member.dxMD_Member.asString(field); }
 
 QString TfrmMemberList::Result() const
 {
@@ -224,13 +224,13 @@ void TfrmMemberList::runGuarded(const std::function<void()> &work) { MemberGrid:
 
 void TfrmMemberList::needRight(int functionId) const
 {
-    if (m_s.context->Purview(functionId) == 0)
+    if (m_s.context.Purview(functionId) == 0)
         throw Exception(QStringLiteral("没有操作权限"));
 }
 
 void TfrmMemberList::copyEdited(bool append)
 {
-    MemTable &page = m_s.member->dxMD_Member;
+    MemTable &page = m_s.member.dxMD_Member;
     if (m_edit.isEmpty())
         return;
     m_edit.first();
@@ -258,9 +258,9 @@ void TfrmMemberList::btnEditClick()
     const int id = currentID();
     if (id == 0)
         return;
-    if (m_s.member->dxMD_Member.asInteger(QStringLiteral("ShopID")) != (m_s.context->ShopID()))
+    if (m_s.member.dxMD_Member.asInteger(QStringLiteral("ShopID")) != (m_s.context.ShopID()))
         throw Exception(QStringLiteral("该顾客不是本店的顾客"));
-    const bool readOnly = m_s.context->Purview(323) == 0;
+    const bool readOnly = m_s.context.Purview(323) == 0;
     if (ShowEditor(id, readOnly, &m_edit) > 0)
         copyEdited(false);
 }
@@ -271,7 +271,7 @@ void TfrmMemberList::btnDeleteClick()
     const int id = currentID();
     if (id == 0)
         return;
-    MemTable &page = m_s.member->dxMD_Member;
+    MemTable &page = m_s.member.dxMD_Member;
     if (page.asInteger(QStringLiteral("CardCount")) >= 1)
         throw Exception(QStringLiteral("不能删除,该顾客已办理会员卡"));
     if (page.asFloat(QStringLiteral("MoneySurplus")) < 0)
@@ -291,7 +291,7 @@ void TfrmMemberList::btnDeleteClick()
 
 void TfrmMemberList::btnRemindClick()
 {
-    TfrmMemberRemindList::Execute(m_s, currentID(), m_s.context->BusinessDate(), this);
+    TfrmMemberRemindList::Execute(m_s, currentID(), m_s.context.BusinessDate(), this);
 }
 
 void TfrmMemberList::btnLogClick()
@@ -308,18 +308,18 @@ void TfrmMemberList::btnImageClick()
 
 void TfrmMemberList::btnWeightLossClick()
 {
-    if (!m_s.member->dxMD_Member.isEmpty())
+    if (!m_s.member.dxMD_Member.isEmpty())
         TfrmMember_Info_WeightLoss::Execute(m_s, currentID(), currentText(QStringLiteral("Name")), this);
 }
 
 void TfrmMemberList::OpenCreditRepayment(const MemberFormServices &services, int memberId, const QString &memberName,
                                          QWidget *parent)
 {
-    bool printBill = services.settings->GetRepaymentPrintBill();
-    const bool adminOnly = services.settings->NeedVerifyMemberCredit();
-    const bool canRepay = !adminOnly || (services.context->UserID() == kMemberListAdminUserID);
-    services.screens->ShowCreditAccount(memberId, memberName, printBill, canRepay, parent);
-    services.settings->SetRepaymentPrintBill(printBill);
+    bool printBill = services.settings.GetRepaymentPrintBill();
+    const bool adminOnly = services.settings.NeedVerifyMemberCredit();
+    const bool canRepay = !adminOnly || (services.context.UserID() == kMemberListAdminUserID);
+    services.screens.ShowCreditAccount(memberId, memberName, printBill, canRepay, parent);
+    services.settings.SetRepaymentPrintBill(printBill);
 }
 
 void TfrmMemberList::btnCreditClick()
@@ -332,7 +332,7 @@ void TfrmMemberList::btnExtraClick()
 {
     if (currentID() == 0)
         throw Exception(QStringLiteral("没有选择顾客"));
-    m_s.screens->ShowExtraRecords(currentID(), this);
+    m_s.screens.ShowExtraRecords(currentID(), this);
 }
 
 void TfrmMemberList::gridActivated()

@@ -19,7 +19,7 @@ namespace quellix {
 
 TfrmMemberLog::TfrmMemberLog(MemberFormServices services, int mode, int memberId, const QString &memberName,
                              QWidget *parent)
-    : QDialog(parent), m_s(std::move(services)), m_log(m_s.member->dxMD_MemberLog), m_mode(mode), m_memberId(memberId),
+    : QDialog(parent), m_s(std::move(services)), m_log(m_s.member.dxMD_MemberLog), m_mode(mode), m_memberId(memberId),
       m_memberName(memberName)
 {
     setObjectName(QStringLiteral("frmMemberLog"));
@@ -91,7 +91,7 @@ QLineEdit *TfrmMemberLog::Edit(const QString &field) const
 bool TfrmMemberLog::Prepare()
 {
     try {
-        const QStringList names = m_s.records ? m_s.records->ActiveEmployeeNames() : QStringList();
+        const QStringList names = m_s.records.ActiveEmployeeNames();
         m_employees->addItems(names);
         m_employees->setCurrentIndex(-1);
     } catch (const Exception &e) {
@@ -120,7 +120,7 @@ void TfrmMemberLog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (m_mode == ModeNew) {
-        m_date->setDateTime(m_s.context->Now());
+        m_date->setDateTime(m_s.context.Now());
         m_date->setFocus();
     }
 }
@@ -130,7 +130,7 @@ void TfrmMemberLog::rowToEdits()
     for (const auto &[field, e] : std::as_const(m_edits))
         e->setText(m_log.asString(field));
     if (m_mode == ModeNew)
-        m_date->setDateTime(m_s.context->Now());
+        m_date->setDateTime(m_s.context.Now());
     else
         m_date->setDateTime(m_log.asDateTime(QStringLiteral("RegDate")));
 }
@@ -205,11 +205,11 @@ void TfrmMemberLog::btnOKClick()
     m_log.setValue(QStringLiteral("RegDate"), m_date->dateTime());
     try {
         if (m_mode == ModeNew) {
-            m_log.setValue(QStringLiteral("ShopID"), m_s.context->ShopID());
+            m_log.setValue(QStringLiteral("ShopID"), m_s.context.ShopID());
             m_log.setValue(QStringLiteral("MemberID"), m_memberId);
             m_log.setValue(QStringLiteral("MemberName"), m_memberName);
-            m_log.setValue(QStringLiteral("CreateMan"), m_s.context->UserName());
-            const int id = m_s.member->InsertMemberLog();
+            m_log.setValue(QStringLiteral("CreateMan"), m_s.context.UserName());
+            const int id = m_s.member.InsertMemberLog();
             if (id < 1) {
                 m_log.cancel();
                 reject();
@@ -217,16 +217,16 @@ void TfrmMemberLog::btnOKClick()
             }
             // The times are those of the server's acceptance.
             m_log.setValue(QStringLiteral("ID"), id);
-            m_log.setValue(QStringLiteral("CreateTime"), m_s.context->Now());
+            m_log.setValue(QStringLiteral("CreateTime"), m_s.context.Now());
             m_log.post();
         } else {
-            m_log.setValue(QStringLiteral("EditMan"), m_s.context->UserName());
-            if (!m_s.member->UpdateMemberLog()) {
+            m_log.setValue(QStringLiteral("EditMan"), m_s.context.UserName());
+            if (!m_s.member.UpdateMemberLog()) {
                 m_log.cancel();
                 reject();
                 return;
             }
-            m_log.setValue(QStringLiteral("EditTime"), m_s.context->Now());
+            m_log.setValue(QStringLiteral("EditTime"), m_s.context.Now());
             m_log.post();
         }
         m_mode = ModeSaved;

@@ -34,7 +34,7 @@ TfrmMemberLogList::TfrmMemberLogList(MemberFormServices services, int memberId, 
                  {QStringLiteral("EditMan"), QStringLiteral("修改人"), {}},
                  {QStringLiteral("EditTime"), QStringLiteral("修改时间"), &MemberGrid::DateTimeText}};
 
-    TDM_Member *member = m_s.member;
+    TDM_Member *member = &m_s.member;
     m_pager = new MemberLogPager([this, member] { return member->GetMemberLogCount(m_memberId); },
                                  [this, member](int first, int rows) {
                                      member->LoadMemberLog(m_memberId, first, rows);
@@ -79,8 +79,8 @@ TfrmMemberLogList::TfrmMemberLogList(MemberFormServices services, int memberId, 
 
 TfrmMemberLogList::~TfrmMemberLogList()
 {
-    m_s.member->dxMD_MemberLog.cancel();
-    m_s.member->dxMD_MemberLog.close();
+    m_s.member.dxMD_MemberLog.cancel();
+    m_s.member.dxMD_MemberLog.close();
 }
 
 void TfrmMemberLogList::Prepare()
@@ -93,7 +93,7 @@ void TfrmMemberLogList::Prepare()
     Refresh();
 }
 
-void TfrmMemberLogList::Refresh() { MemberGrid::Fill(m_grid, m_s.member->dxMD_MemberLog, m_columns); }
+void TfrmMemberLogList::Refresh() { MemberGrid::Fill(m_grid, m_s.member.dxMD_MemberLog, m_columns); }
 
 void TfrmMemberLogList::btnAddClick()
 {
@@ -103,7 +103,7 @@ void TfrmMemberLogList::btnAddClick()
 
 void TfrmMemberLogList::btnEditClick()
 {
-    MemTable &log = m_s.member->dxMD_MemberLog;
+    MemTable &log = m_s.member.dxMD_MemberLog;
     if (!log.isActive() || log.isEmpty())
         return;
     ShowEntry(TfrmMemberLog::ModeEdit);
@@ -112,11 +112,11 @@ void TfrmMemberLogList::btnEditClick()
 
 void TfrmMemberLogList::DeleteRow()
 {
-    MemTable &log = m_s.member->dxMD_MemberLog;
+    MemTable &log = m_s.member.dxMD_MemberLog;
     if (!log.isActive() || log.isEmpty())
         return;
     MemberLogPager::ConfirmAndDelete(this, [this, &log] {
-        if (!m_s.member->DeleteMemberLog())
+        if (!m_s.member.DeleteMemberLog())
             return false;
         log.remove();
         Refresh();

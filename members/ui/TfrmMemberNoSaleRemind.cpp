@@ -83,7 +83,7 @@ TfrmMemberNoSaleRemind::TfrmMemberNoSaleRemind(MemberFormServices services, QWid
 void TfrmMemberNoSaleRemind::ShowNoSaleRemind(const MemberFormServices &services, QWidget *parent)
 {
     TfrmMemberNoSaleRemind window(services, parent);
-    const int limit = services.settings->RemindNoSaleMinDay();
+    const int limit = services.settings.RemindNoSaleMinDay();
     window.m_begin->setText(limit < 0 ? QString() : QString::number(limit));
     window.run();
 }
@@ -92,8 +92,8 @@ void TfrmMemberNoSaleRemind::Load()
 {
     if (m_begin->text().trimmed().isEmpty() && m_end->text().trimmed().isEmpty())
         throw Exception(QStringLiteral("请输入未来店天数的有效范围."));
-    const QDate today = m_s.context->BusinessDate();
-    m_s.reminderLists->LoadNoSaleMembers(today, daysOf(m_begin), daysOf(m_end), m_rows);
+    const QDate today = m_s.context.BusinessDate();
+    m_s.reminderLists.LoadNoSaleMembers(today, daysOf(m_begin), daysOf(m_end), m_rows);
     ShowKind(m_kind->checkedId());
 }
 
@@ -115,7 +115,7 @@ void TfrmMemberNoSaleRemind::ShowKind(int kind)
 QString TfrmMemberNoSaleRemind::SMSText(const QString &absence) const
 {
     return QStringLiteral("你好，你有%1未到我店消费，我们恭候你的光临.").arg(absence) +
-           (m_s.context->ShopName());
+           (m_s.context.ShopName());
 }
 
 QString TfrmMemberNoSaleRemind::currentText() const

@@ -102,8 +102,8 @@ void TfrmMemberRankinglist::datesEdited()
 
 void TfrmMemberRankinglist::Load()
 {
-    m_s.reminderLists->LoadRanking(m_all->isChecked(), dateOf(m_begin), dateOf(m_end), m_rows,
-                                  [this](const QString &line) { m_s.context->Trace(line); });
+    m_s.reminderLists.LoadRanking(m_all->isChecked(), dateOf(m_begin), dateOf(m_end), m_rows,
+                                  [this](const QString &line) { m_s.context.Trace(line); });
     refresh();
 }
 

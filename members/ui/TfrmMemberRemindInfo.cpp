@@ -92,7 +92,7 @@ TfrmMemberRemindInfo::TfrmMemberRemindInfo(MemberFormServices services, MemTable
 
 bool TfrmMemberRemindInfo::Prepare()
 {
-    MemberRemindCaptions::FillCombo(m_member, MemberRemindCaptions::Load(*m_s.member), false);
+    MemberRemindCaptions::FillCombo(m_member, MemberRemindCaptions::Load(m_s.member), false);
     if (m_mode == ModeEdit) {
         if (!m_caller.isActive() || m_caller.isEmpty() || m_caller.asInteger(QStringLiteral("intID")) <= 0) {
             MessageService::information(QStringLiteral("没有数据可以修改"), MessageService::hintCaption(), this);
@@ -150,10 +150,10 @@ void TfrmMemberRemindInfo::btnOKClick()
             m_row.setValue(QStringLiteral("intRemindDay"), m_days->text().toInt());
         m_row.setValue(QStringLiteral("vhrRemindContent"), m_content->toPlainText());
         if (m_row.asInteger(QStringLiteral("intID")) < 1) {
-            m_row.setValue(QStringLiteral("intShopID"), m_s.context->ShopID());
-            m_row.setValue(QStringLiteral("dtmCreateTime"), m_s.context->Now());
+            m_row.setValue(QStringLiteral("intShopID"), m_s.context.ShopID());
+            m_row.setValue(QStringLiteral("dtmCreateTime"), m_s.context.Now());
         }
-        const int id = m_s.member->SaveMemberRemind(m_row);
+        const int id = m_s.member.SaveMemberRemind(m_row);
         if (id <= 0)
             return;
         if (!m_row.isEditing())

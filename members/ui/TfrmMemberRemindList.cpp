@@ -97,7 +97,7 @@ TfrmMemberRemindList::TfrmMemberRemindList(MemberFormServices services, QWidget 
 void TfrmMemberRemindList::Prepare(int memberId, const QDate &date)
 {
     try {
-        m_captions = MemberRemindCaptions::Load(*m_s.member);
+        m_captions = MemberRemindCaptions::Load(m_s.member);
     } catch (const Exception &e) {
         MessageService::error(e.message(), MessageService::hintCaption(), this);
     }
@@ -113,7 +113,7 @@ void TfrmMemberRemindList::LoadReminds()
     m_reminds.cancel();
     m_reminds.emptyTable();
     try {
-        m_s.member->LoadMemberRemind(m_memberId, m_reminds, m_date.isValid() ? m_date : TDM_Member::MinDate());
+        m_s.member.LoadMemberRemind(m_memberId, m_reminds, m_date.isValid() ? m_date : TDM_Member::MinDate());
     } catch (const Exception &e) {
         m_reminds.cancel();
         m_reminds.emptyTable();
@@ -132,7 +132,7 @@ void TfrmMemberRemindList::refresh()
 void TfrmMemberRemindList::btnTodayClick()
 {
     m_memberId = m_filter->currentIndex() < 0 ? 0 : m_filter->currentData().toInt();
-    m_date = m_s.context->BusinessDate();
+    m_date = m_s.context.BusinessDate();
     LoadReminds();
 }
 
@@ -175,7 +175,7 @@ void TfrmMemberRemindList::btnDeleteClick()
         != MessageService::Answer::Ok)
         return;
     try {
-        if (m_s.member->DeleteMemberRemind(m_reminds.asInteger(QStringLiteral("intID"))) > 0) {
+        if (m_s.member.DeleteMemberRemind(m_reminds.asInteger(QStringLiteral("intID"))) > 0) {
             m_reminds.remove();
             refresh();
         }
@@ -187,14 +187,14 @@ void TfrmMemberRemindList::btnDeleteClick()
 void TfrmMemberRemindList::sendOne(int row, bool interactive)
 {
     m_reminds.moveTo(row);
-    const QString mobile = m_s.member->GetMemberMobilePhone(m_reminds.asInteger(QStringLiteral("intMemberID")));
-    const QString content = m_reminds.asString(QStringLiteral("vhrRemindContent")) + QLatin1Char(' ') + m_s.context->ShopName();
+    const QString mobile = m_s.member.GetMemberMobilePhone(m_reminds.asInteger(QStringLiteral("intMemberID")));
+    const QString content = m_reminds.asString(QStringLiteral("vhrRemindContent")) + QLatin1Char(' ') + m_s.context.ShopName();
     if (!interactive && mobile.trimmed().isEmpty())
         return;
     QStringList numbers;
     if (!mobile.trimmed().isEmpty())
         numbers << mobile;
-    m_s.sms->SendReminder(numbers, content, interactive);
+    m_s.sms.SendReminder(numbers, content, interactive);
 }
 
 void TfrmMemberRemindList::btnSMSClick()

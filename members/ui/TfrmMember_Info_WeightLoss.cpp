@@ -137,7 +137,7 @@ void TfrmMember_Info_WeightLoss::Prepare()
     if (m_memberId <= 0)
         return;
     try {
-        m_s.records->OpenWeightLoss(m_memberId, m_sheet);
+        m_s.records.OpenWeightLoss(m_memberId, m_sheet);
         Tvx_CtlTools::CheckListFromEnumStr(m_sheet.asString(QStringLiteral("WeightLossMode")), m_methods);
     } catch (const Exception &e) {
         MessageService::error(e.message(), MessageService::hintCaption(), this);
@@ -168,7 +168,7 @@ void TfrmMember_Info_WeightLoss::btnSaveClick()
         QString modes;
         Tvx_CtlTools::CheckListToEnumStr(modes, m_methods);
         m_sheet.setValue(QStringLiteral("WeightLossMode"), modes);
-        m_s.records->SaveWeightLoss(m_memberId, m_sheet);
+        m_s.records.SaveWeightLoss(m_memberId, m_sheet);
         m_save->setEnabled(true);
         accept();
     } catch (const Exception &e) {
@@ -186,7 +186,7 @@ void TfrmMember_Info_WeightLoss::btnDelClick()
     m_delete->setEnabled(false);
     try {
         if (m_memberId > 0)
-            m_s.records->DeleteWeightLoss(m_memberId);
+            m_s.records.DeleteWeightLoss(m_memberId);
         m_delete->setEnabled(true);
         accept();
     } catch (const Exception &e) {
@@ -207,7 +207,7 @@ void TfrmMember_Info_WeightLoss::keyPressEvent(QKeyEvent *event)
 void TfrmMember_Info_WeightLoss::Execute(const MemberFormServices &services, int memberId, const QString &memberName,
                                          QWidget *parent)
 {
-    if (!services.settings->WeightLossVisible())
+    if (!services.settings.WeightLossVisible())
         return;
     TfrmMember_Info_WeightLoss sheet(services, memberId, memberName, parent);
     sheet.Prepare();

@@ -66,13 +66,15 @@ public:
     virtual QString SysInfo(const QString &key) = 0;
 };
 
-// What the payment dialogs are built over; each dialog names what it needs.
+// What the payment dialogs are built over. The member choice opens the
+// credit account's details, which repay through the wallet, so both dialogs
+// take every one of them.
 struct PayFormServices
 {
-    IMemberCreditAccounts *credit = nullptr;
-    IPayMemberLookUp *members = nullptr;
-    IPayWalletTrades *trades = nullptr;
-    IPaySystem *system = nullptr;
+    IMemberCreditAccounts &credit;
+    IPayMemberLookUp &members;
+    IPayWalletTrades &trades;
+    IPaySystem &system;
 };
 
 } // namespace quellix

@@ -105,12 +105,12 @@ Tfm_MemberCreditAccountDetails::Tfm_MemberCreditAccountDetails(const PayFormServ
     connect(m_weChat, &QPushButton::clicked, this, [this] { RepayWhole(23); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_s.credit->EnsureAccount(m_member);
-    m_alipayWhole = m_s.system->RunParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toDouble() > 0;
-    m_weChatWhole = m_s.system->RunParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toDouble() > 0;
+    m_s.credit.EnsureAccount(m_member);
+    m_alipayWhole = m_s.system.RunParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toDouble() > 0;
+    m_weChatWhole = m_s.system.RunParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toDouble() > 0;
     m_repayPanel->setVisible(m_canRepay);
     if (m_canRepay) {
-        m_s.credit->RepayPayModes(m_modes, m_alipayWhole, m_weChatWhole);
+        m_s.credit.RepayPayModes(m_modes, m_alipayWhole, m_weChatWhole);
         for (const PickItem &item : m_modes)
             m_payModeCombo->addItem(item.text, item.id);
         startRecord();
@@ -140,20 +140,20 @@ void Tfm_MemberCreditAccountDetails::SetPrintBill(bool on) { m_print->setChecked
 
 void Tfm_MemberCreditAccountDetails::startRecord()
 {
-    m_billCode = m_s.credit->NewRepayBillCode();
+    m_billCode = m_s.credit.NewRepayBillCode();
     m_code->setText(m_billCode);
     m_money = 0;
     m_amount->setText(QStringLiteral("0"));
     m_payMode = 0;
     m_payModeSet.clear();
     m_payModeCombo->setCurrentIndex(-1);
-    m_date->setDate(m_s.system->BusinessToday());
+    m_date->setDate(m_s.system.BusinessToday());
     m_editMixed->setEnabled(false);
 }
 
 void Tfm_MemberCreditAccountDetails::LoadDetails()
 {
-    const QString xml = m_s.credit->AccountDetails(m_member);
+    const QString xml = m_s.credit.AccountDetails(m_member);
     if (xml.isEmpty())
         throw Exception(QStringLiteral("下载明细失败"));
     const QDomDocument doc = Tvx_XMLTools::ParseXml(xml);
@@ -306,22 +306,22 @@ void Tfm_MemberCreditAccountDetails::Repay()
     const int kind = payMode == 22 ? 1 : 2;
     try {
         if (realTime(payMode)) {
-            tradeId = m_s.trades->Charge(kind, money, money, false, this);
+            tradeId = m_s.trades.Charge(kind, money, money, false, this);
             if (tradeId == 0)
                 throw Exception(kind == 1 ? QStringLiteral("‘支付宝’未进行扣款或扣款未成功")
                                           : QStringLiteral("‘微信支付’未进行扣款或扣款未成功"));
         }
         try {
-            const int billId = m_s.credit->BackMoney(m_member, code, m_payModeSet, payMode, money, billDate);
+            const int billId = m_s.credit.BackMoney(m_member, code, m_payModeSet, payMode, money, billDate);
             if (billId > 0 && tradeId > 0) {
-                m_s.trades->Link(tradeId, kRepayBill, billId);
+                m_s.trades.Link(tradeId, kRepayBill, billId);
                 tradeId = 0;
             }
         } catch (...) {
             // The member paid through the trade, but no repayment stands for
             // it: offer the money back before the error is shown.
             if (tradeId > 0)
-                m_s.trades->Refund(tradeId, kind, this);
+                m_s.trades.Refund(tradeId, kind, this);
             throw;
         }
     } catch (const Exception &e) {
@@ -339,15 +339,15 @@ void Tfm_MemberCreditAccountDetails::Repay()
         m_notice(billDate);
     if (m_print->isChecked()) {
         Tfm_MemberCreditBill_Print::Receipt receipt;
-        receipt.shopName = m_s.system->SysInfo(QStringLiteral("ShopName"));
-        receipt.shopPhone = m_s.system->SysInfo(QStringLiteral("ShopPhone"));
-        receipt.shopAddress = m_s.system->SysInfo(QStringLiteral("ShopAddress"));
-        receipt.operatorName = m_s.system->SysInfo(QStringLiteral("CurrentOperatePersionName"));
+        receipt.shopName = m_s.system.SysInfo(QStringLiteral("ShopName"));
+        receipt.shopPhone = m_s.system.SysInfo(QStringLiteral("ShopPhone"));
+        receipt.shopAddress = m_s.system.SysInfo(QStringLiteral("ShopAddress"));
+        receipt.operatorName = m_s.system.SysInfo(QStringLiteral("CurrentOperatePersionName"));
         receipt.billCode = code;
         receipt.memberName = m_memberName;
         receipt.money = money;
         receipt.payModeText = Tfm_MemberCreditBill_Print::PayModeText(payMode, extraName(payMode));
-        receipt.madeAt = m_s.system->Now();
+        receipt.madeAt = m_s.system.Now();
         try {
             Tfm_MemberCreditBill_Print::Print(receipt);
         } catch (const Exception &e) {

@@ -103,7 +103,7 @@ Tfm_MemberCreditSelectMember::Tfm_MemberCreditSelectMember(const PayFormServices
     connect(m_account, &QPushButton::clicked, this, &Tfm_MemberCreditSelectMember::ShowAccount);
     connect(m_fingerprint, &QPushButton::clicked, this, [this] {
         runStep([this] {
-            const int member = m_s.members->MemberByFingerprint(this);
+            const int member = m_s.members.MemberByFingerprint(this);
             if (member > 0) {
                 m_chosen = member;
                 accept();
@@ -134,7 +134,7 @@ void Tfm_MemberCreditSelectMember::Start()
     if (m_started)
         return;
     m_started = true;
-    m_fingerprint->setVisible(m_s.members->CanFindByFingerprint());
+    m_fingerprint->setVisible(m_s.members.CanFindByFingerprint());
     m_kind->addItems({QStringLiteral("拼音简码"), QStringLiteral("手机号码"), QStringLiteral("会员姓名")});
     m_kind->setCurrentIndex(0);
     LoadPage(0);
@@ -166,12 +166,12 @@ void Tfm_MemberCreditSelectMember::LoadPage(int pageIndex)
 {
     runStep([&] {
         const QString lookUp = LookUp();
-        const int total = m_s.members->MemberTotal(lookUp);
+        const int total = m_s.members.MemberTotal(lookUp);
         const int pageCount = total > 0 ? (total + PageSize - 1) / PageSize : 0;
         const int index = qMax(0, pageIndex);
         QString xml;
         if (pageCount > 0)
-            xml = m_s.members->MemberPage(lookUp, index * PageSize, PageSize);
+            xml = m_s.members.MemberPage(lookUp, index * PageSize, PageSize);
         // Only a page that came back replaces the one shown.
         m_pageIndex = index;
         m_pageCount = pageCount;

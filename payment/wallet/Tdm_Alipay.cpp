@@ -23,8 +23,6 @@ constexpr int kItemKeyTable = 46;
 
 QString money2(double value) { return QString::number(value, 'f', 2); }
 
-Tdm_Alipay *s_instance = nullptr;
-
 } // namespace
 
 QString AlipayVoucher::ItemSetText() const
@@ -74,10 +72,6 @@ Tdm_Alipay::Tdm_Alipay(DbConnection &db, Tdm_DAO &dao, ICommonRemoteCall &remote
     : m_db(db), m_dao(dao), m_remote(remote), m_context(context)
 {
 }
-
-Tdm_Alipay *Tdm_Alipay::Instance() { return s_instance; }
-
-void Tdm_Alipay::SetInstance(Tdm_Alipay *alipay) { s_instance = alipay; }
 
 QString Tdm_Alipay::NotChargedText(int payKind)
 {

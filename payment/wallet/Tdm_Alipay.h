@@ -94,10 +94,6 @@ public:
     Tdm_Alipay(const Tdm_Alipay &) = delete;
     Tdm_Alipay &operator=(const Tdm_Alipay &) = delete;
 
-    // The run's instance the trade windows use (start-up publishes it).
-    static Tdm_Alipay *Instance();
-    static void SetInstance(Tdm_Alipay *alipay);
-
     static QString PayKindName(int payKind);
     // What the callers of the payment dialog say when it gave no trade, and
     // ask before a bill paid by a trade is voided.

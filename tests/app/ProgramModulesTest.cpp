@@ -915,15 +915,16 @@ TEST_F(ProgramHomeFixture, TheSettingsVisualCardButtonsOpenThePrintersDialogs)
     modules.Shutdown();
 }
 
-TEST_F(RemoteWiring, TheWalletModuleIsPublishedAndItsTradeListsAreInTheMenu)
+// The wallet is made with the modules, before the payment dialogs and the
+// card windows that open its trade dialogs, and goes at the shutdown.
+TEST_F(RemoteWiring, TheWalletIsMadeWithTheModulesAndItsTradeListsAreInTheMenu)
 {
-    startWithAccount();
+    createModules();
     ASSERT_NE(modules.wallet, nullptr);
-    EXPECT_EQ(Tdm_Alipay::Instance(), &modules.wallet->alipay());
     EXPECT_TRUE(modules.systemWin->IsRegistered(617));
     EXPECT_TRUE(modules.systemWin->IsRegistered(618));
     modules.Shutdown();
-    EXPECT_EQ(Tdm_Alipay::Instance(), nullptr);
+    EXPECT_EQ(modules.wallet, nullptr);
 }
 
 // The card dialog is opened with the member layer, the data access object
@@ -933,12 +934,12 @@ TEST_F(ProgramHomeFixture, TheCardDialogsServicesArePublished)
 {
     createModules();
     ASSERT_NE(modules.cards, nullptr);
-    EXPECT_EQ(modules.cards->issueForms()->customer.member, &modules.members->member());
-    EXPECT_EQ(modules.cards->issueForms()->dao, modules.dao.get());
-    EXPECT_TRUE(modules.cards->issueForms()->rules->Settings().AmountsMayDiffer);
+    EXPECT_EQ(&modules.cards->issueForms()->customer.member, &modules.members->member());
+    EXPECT_EQ(&modules.cards->issueForms()->dao, modules.dao.get());
+    EXPECT_TRUE(modules.cards->issueForms()->rules.Settings().AmountsMayDiffer);
     modules.common->SetRunParam(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QString(), QStringLiteral("false"));
-    EXPECT_FALSE(modules.cards->issueForms()->rules->Settings().AmountsMayDiffer);
-    EXPECT_EQ(modules.cards->issueForms()->rules->DefCardEmpGainType(), 1);
+    EXPECT_FALSE(modules.cards->issueForms()->rules.Settings().AmountsMayDiffer);
+    EXPECT_EQ(modules.cards->issueForms()->rules.DefCardEmpGainType(), 1);
     modules.Shutdown();
 }
 
@@ -1165,9 +1166,9 @@ TEST_F(RemoteWiring, TheProgramsModuleSetHasEveryRequiredService)
 }
 
 // Each removed wire is named with its module, whatever kind of service it is:
-// a module, a slot of the shell, of the desk, of the customer screens. (The
-// card dialog's issue modules and commission money are references: a set
-// without them does not compile.)
+// a module, a slot of the shell, of the desk. (The customer screens' and the
+// card dialog's services are references: a set without one does not
+// compile.)
 TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
 {
     startWithAccount();
@@ -1178,7 +1179,6 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
     } cases[] = {
         {[](ProgramModules &m) { m.shellNeighbours->upload.uploader = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
         {[](ProgramModules &m) { m.desk->sms = nullptr; }, QStringLiteral("短信(ISMSSendQueueScreens)")},
-        {[](ProgramModules &m) { m.members->forms()->sms = nullptr; }, QStringLiteral("会员管理(IMemberSMS)")},
         {[](ProgramModules &m) { m.shellNeighbours->cardWindows = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
     };
     for (const auto &c : cases) {

@@ -34,18 +34,17 @@ struct RateModule : DepositModule
     CardStores stores{*db};
     test::FakeCardTypeNeighbours neighbours;
     test::FakeRunContext context;
-    CardTypeServices cardTypes;
+    CardTypeServices cardTypes{.member = *dm,
+                               .dao = *dao,
+                               .stores = stores,
+                               .server = neighbours,
+                               .shop = neighbours,
+                               .context = context};
     int cardType = 0;
     QString newStyle = QStringLiteral("true");
 
     RateModule()
     {
-        cardTypes.member = dm.get();
-        cardTypes.dao = dao.get();
-        cardTypes.stores = &stores;
-        cardTypes.server = &neighbours;
-        cardTypes.shop = &neighbours;
-        cardTypes.context = &context;
         neighbours.remoteCall = [this](const QString &verb, const QString &params) {
             return svr->CommonRemoteCallSync(verb, params, false);
         };

@@ -8,6 +8,9 @@
 #include "members/TDM_MemberRecords.h"
 #include "members/Tdm_ImageOperate.h"
 #include "tests/members/FakeMemberHost.h"
+#include "tests/cards/FakeCardTypeNeighbours.h"
+#include "cards/CardStores.h"
+#include "members/MemberReminderLists.h"
 #include "tests/testmain/FakeShopUser.h"
 #include "tests/testmain/FormDriving.h"
 
@@ -127,8 +130,14 @@ struct DialogServices : ICardIssueRules
             return QList<double>(in.gainRates.size(), 0);
         }
     } noMoney;
-    CardIssueFormServices s;
     test::FakeMemberHost host;
+    test::RecordingEnroll enroll;
+    MemberReminderLists reminderLists;
+    // The card types' neighbours: nothing here reaches the server's card types.
+    CardStores stores;
+    test::FakeCardTypeNeighbours typeNeighbours;
+    test::FakeRunContext typeContext;
+    CardIssueFormServices s;
 
     // Points may come with a deposit; no deposit modes of their own.
     MemberCardIssue::Settings Settings() override { return {}; }
@@ -138,13 +147,21 @@ struct DialogServices : ICardIssueRules
     void FundModeDetails(int, int, QStringList &, double &, double &, double &, double &) override {}
 
     explicit DialogServices(IssueModule &m)
-        : records(*m.db), images(*m.db), s{.issue = {.context = m, .wallet = m}, .gainCalculator = noMoney}
+        : records(*m.db), images(*m.db), reminderLists(*m.db), stores(*m.db),
+          s{.customer = host.Serve(*m.dm, records, images, enroll, reminderLists),
+            .cardTypes = {.member = *m.dm,
+                          .dao = *m.dao,
+                          .stores = stores,
+                          .server = typeNeighbours,
+                          .shop = typeNeighbours,
+                          .context = typeContext},
+            .dao = *m.dao,
+            .issue = {.context = m, .wallet = m},
+            .user = user,
+            .rules = *this,
+            .gainCalculator = noMoney}
     {
         images.Init(m.dir.path(), QString(), 150, 200, 300, 400);
-        host.Serve(s.customer);
-        s.customer.member = m.dm.get();
-        s.customer.records = &records;
-        s.customer.images = &images;
         host.shopID = [] { return 12; };
         host.shopName = [] { return QStringLiteral("丽人坊"); };
         host.userName = [] { return QStringLiteral("店长"); };
@@ -156,9 +173,6 @@ struct DialogServices : ICardIssueRules
         s.customer.LocalImagePath = m.dir.path();
         host.makeCardFrame = [this](QWidget *parent) { return MemberCardFrameAdapter::Make(s, parent); };
         host.purview = [](int) { return 1; };
-        s.dao = m.dao.get();
-        s.user = &user;
-        s.rules = this;
     }
 };
 

@@ -23,8 +23,8 @@ namespace {
 // the list's services over it with every right.
 struct CardListModule : DepositModule, ICardListScreens
 {
-    CardListServices services;
     FakeShopUser user{12};
+    CardListServices services{.member = *dm, .controller = *controller, .user = user};
     QStringList opened;
 
     // No card dialog yet: issuing a card has nothing to open.
@@ -41,10 +41,6 @@ struct CardListModule : DepositModule, ICardListScreens
         for (int i = 1; i <= count; ++i)
             server(QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, Cent) VALUES (12, ?, 40)"),
                    {QStringLiteral("9%1").arg(i, 3, 10, QLatin1Char('0'))});
-        services.member = dm.get();
-        services.controller = controller.get();
-        services.user = &user;
-        services.screens = this;
     }
     int pageLoads() const { return int(main->received(QStringLiteral("GetMemberCardByLookUp")).size()); }
 };
@@ -60,7 +56,7 @@ TEST(CardList, PagesOfFifteenCards)
     };
     for (const Case &c : {Case{31, 3, "页　每页最多记录数为15条 合计31条记录"}, Case{30, 2, "页　每页最多记录数为15条 合计30条记录"}}) {
         CardListModule m(c.cards);
-        TfrmMemberCardList list(m.services, TfrmMemberCardList::Manage);
+        TfrmMemberCardList list(m.services, m);
         list.Prepare();
         MemberLogPager *pager = list.Pager();
         EXPECT_EQ(pager->PageLabel()->text(), QStringLiteral("共%1页  第").arg(c.pages));
@@ -85,7 +81,7 @@ TEST(CardList, PagesOfFifteenCards)
 TEST(CardList, NoMatchingCardDisablesThePagesAndEmptiesTheGrid)
 {
     CardListModule m(3);
-    TfrmMemberCardList list(m.services, TfrmMemberCardList::Manage);
+    TfrmMemberCardList list(m.services, m);
     list.Prepare();
     EXPECT_EQ(list.Grid()->rowCount(), 3);
     list.ChooseCardType(999);
@@ -104,7 +100,7 @@ TEST(CardList, ModesShowTheirOwnBarsAndPickAnswersTheCard)
 {
     CardListModule m(2);
     {
-        TfrmMemberCardList pick(m.services, TfrmMemberCardList::Pick);
+        TfrmMemberCardList pick(m.services, TfrmMemberCardList::Use::PickCard);
         pick.Prepare();
         // Nothing is loaded in pick mode until the user searches.
         EXPECT_EQ(pick.Grid()->rowCount(), 0);
@@ -118,7 +114,7 @@ TEST(CardList, ModesShowTheirOwnBarsAndPickAnswersTheCard)
         EXPECT_EQ(Tvx_StrTools::GetParamValue(pick.Result(), QStringLiteral("CardID")).toInt(),
                   m.server(QStringLiteral("SELECT ID FROM SvrCards WHERE CardNO='9001'")).toInt());
     }
-    TfrmMemberCardList points(m.services, TfrmMemberCardList::Points);
+    TfrmMemberCardList points(m.services, TfrmMemberCardList::Use::EditPoints);
     EXPECT_EQ(points.windowTitle(), u("会员卡积分修改"));
     EXPECT_TRUE(points.PointsBar()->isVisibleTo(&points));
     EXPECT_FALSE(points.ToolBar()->isVisibleTo(&points));
@@ -129,7 +125,7 @@ TEST(CardList, CardOperationsNeedTheirRightAndReloadThePage)
     CardListModule m(2);
     QList<int> granted{306};
     m.user.rights = [&granted](int f) { return granted.contains(f) ? 1 : 0; };
-    TfrmMemberCardList list(m.services, TfrmMemberCardList::Manage);
+    TfrmMemberCardList list(m.services, m);
     list.Prepare();
     MessageService::Script script;
     list.Run(TfrmMemberCardList::Withdrawal);
@@ -147,7 +143,7 @@ TEST(CardList, CardOperationsNeedTheirRightAndReloadThePage)
 TEST(CardList, PointsAreEditedAndClearedOnTheShopsOwnCards)
 {
     CardListModule m(2);
-    TfrmMemberCardList list(m.services, TfrmMemberCardList::Points);
+    TfrmMemberCardList list(m.services, TfrmMemberCardList::Use::EditPoints);
     list.Prepare();
     list.EditCardCent = [](int, const QString &, double current, const QString &, const QString &, double &newValue) {
         newValue = current + 10;

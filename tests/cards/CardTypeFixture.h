@@ -39,19 +39,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
-        const QString file = m_dir.path() + QStringLiteral("/QuellixDB.db");
-        ASSERT_TRUE(s_template->copyTo(file));
-        db = std::make_unique<DbConnection>(DbSettings{file, 200}, QString());
-        db->open();
-        dao = std::make_unique<Tdm_DAO>(*db, m_common, uploads);
-        members = std::make_unique<MemberModule>();
-        services.member = members->dm.get();
-        services.dao = dao.get();
-        stores = std::make_unique<CardStores>(*db);
-        services.stores = stores.get();
-        services.server = &neighbours;
-        services.shop = &neighbours;
-        services.context = &context;
+        ASSERT_TRUE(m_copied);
         neighbours.shopId = 12;
         // Shop 99 is another shop of the same chain, sharing its types.
         ASSERT_TRUE(ChainScope::assignShop(server().store(), 99, QStringLiteral("shop1")));
@@ -102,16 +90,29 @@ protected:
     }
 
     static TemplateDatabase *s_template;
+    static std::unique_ptr<DbConnection> openDatabase(const QString &file)
+    {
+        auto db = std::make_unique<DbConnection>(DbSettings{file, 200}, QString());
+        db->open();
+        return db;
+    }
+
     QTemporaryDir m_dir;
+    const bool m_copied = s_template->copyTo(m_dir.path() + QStringLiteral("/QuellixDB.db"));
     FakeCommon m_common;
-    std::unique_ptr<DbConnection> db;
+    std::unique_ptr<DbConnection> db = openDatabase(m_dir.path() + QStringLiteral("/QuellixDB.db"));
     test::RecordingUploadQueue uploads;
-    std::unique_ptr<Tdm_DAO> dao;
-    std::unique_ptr<CardStores> stores;
-    std::unique_ptr<MemberModule> members;
+    std::unique_ptr<Tdm_DAO> dao = std::make_unique<Tdm_DAO>(*db, m_common, uploads);
+    std::unique_ptr<MemberModule> members = std::make_unique<MemberModule>();
+    std::unique_ptr<CardStores> stores = std::make_unique<CardStores>(*db);
     FakeCardTypeNeighbours neighbours;
     FakeRunContext context;
-    CardTypeServices services;
+    CardTypeServices services{.member = *members->dm,
+                              .dao = *dao,
+                              .stores = *stores,
+                              .server = neighbours,
+                              .shop = neighbours,
+                              .context = context};
     QHash<QString, QString> &runParams = context.params;
     QStringList sent;
     QList<int> uploaded;

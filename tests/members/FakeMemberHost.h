@@ -8,11 +8,33 @@
 #include "members/ui/IMemberSMS.h"
 #include "members/ui/MemberFormServices.h"
 #include "core/tools/Exceptions.h"
+#include "platform/FingerprintEnroll.h"
 #include "tests/testmain/FakeRunContext.h"
 
 #include <functional>
 
 namespace quellix::test {
+
+// The fingerprint module as the customer screens see it: what it was asked
+// is kept; deleting an owner's templates can be made to fail.
+class RecordingEnroll : public FingerprintEnroll
+{
+public:
+    QStringList calls;
+    bool failDelete = false;
+    void BeginEnroll(int, int) override {}
+    void AssignEnroll(int type, int id, int owner) override
+    {
+        calls << QStringLiteral("assign %1 %2 %3").arg(type).arg(id).arg(owner);
+    }
+    void DeleteEnroll(int type, int owner) override
+    {
+        calls << QStringLiteral("delete owner %1 %2").arg(type).arg(owner);
+        if (failDelete)
+            throw Exception(QStringLiteral("指纹设备初始化失败"));
+    }
+    void DeleteEnrollQuiet(int type, int id) override { calls << QStringLiteral("delete %1 %2").arg(type).arg(id); }
+};
 
 // The rest of the program as the customer screens see it, answered by the
 // test: each answer a test leaves unset is the neutral one (no right, no
@@ -66,15 +88,22 @@ struct FakeMemberHost : IMemberFormContext,
     // Run parameters and the pictures' log.
     FakeRunContext run;
 
-    // Points the screens' services at this host.
-    void Serve(MemberFormServices &s)
+    // The screens' services over the test's modules, with everything else
+    // answered by this host.
+    MemberFormServices Serve(TDM_Member &member, TDM_MemberRecords &records, Tdm_ImageOperate &images,
+                             FingerprintEnroll &enroll, MemberReminderLists &reminderLists)
     {
-        s.context = this;
-        s.settings = this;
-        s.run = &run;
-        s.sms = this;
-        s.screens = this;
-        s.items = this;
+        return {.member = member,
+                .records = records,
+                .images = images,
+                .enroll = enroll,
+                .reminderLists = reminderLists,
+                .context = *this,
+                .settings = *this,
+                .run = run,
+                .sms = *this,
+                .screens = *this,
+                .items = *this};
     }
 
     int ShopID() override { return shopID ? shopID() : 0; }

@@ -7,6 +7,7 @@
 #include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
+#include "members/MemberReminderLists.h"
 #include "members/TDM_MemberRecords.h"
 #include "members/Tdm_ImageOperate.h"
 #include "members/ui/MemberFormServices.h"
@@ -23,43 +24,24 @@
 
 namespace quellix::test {
 
-// The fingerprint module as the customer screens see it: what it was asked
-// is kept; deleting an owner's templates can be made to fail.
-class RecordingEnroll : public FingerprintEnroll
-{
-public:
-    QStringList calls;
-    bool failDelete = false;
-    void BeginEnroll(int, int) override {}
-    void AssignEnroll(int type, int id, int owner) override
-    {
-        calls << QStringLiteral("assign %1 %2 %3").arg(type).arg(id).arg(owner);
-    }
-    void DeleteEnroll(int type, int owner) override
-    {
-        calls << QStringLiteral("delete owner %1 %2").arg(type).arg(owner);
-        if (failDelete)
-            throw Exception(QStringLiteral("指纹设备初始化失败"));
-    }
-    void DeleteEnrollQuiet(int type, int id) override { calls << QStringLiteral("delete %1 %2").arg(type).arg(id); }
-};
-
 // The customer screens of shop 12 over the stand-in member service, a local
 // database made by the upgrade script and a local-only picture store.
 class MemberForms : public ::testing::Test
 {
 protected:
-    std::unique_ptr<MemberModule> m;
+    std::unique_ptr<MemberModule> m = std::make_unique<MemberModule>();
     QTemporaryDir dir;
-    std::unique_ptr<DbConnection> db;
-    std::unique_ptr<Tdm_ImageOperate> images;
-    std::unique_ptr<TDM_MemberRecords> records;
+    const QString failure = copyUpgradedDatabase(dir.path() + QStringLiteral("/QuellixDB.db"));
+    std::unique_ptr<DbConnection> db = openDatabase(dir.path() + QStringLiteral("/QuellixDB.db"));
     RecordingEnroll enroll;
     FakeMemberHost host;
     // The picture store's and the picture frames' log.
     QStringList &logged = host.run.logged;
-    QString local;
-    MemberFormServices s;
+    QString local = dir.path() + QStringLiteral("/LocalImages");
+    std::unique_ptr<Tdm_ImageOperate> images = std::make_unique<Tdm_ImageOperate>(*db, &host.run);
+    std::unique_ptr<TDM_MemberRecords> records = std::make_unique<TDM_MemberRecords>(*db);
+    std::unique_ptr<MemberReminderLists> reminderLists = std::make_unique<MemberReminderLists>(*db);
+    MemberFormServices s = host.Serve(*m->dm, *records, *images, enroll, *reminderLists);
     QList<QPair<QStringList, QString>> smsSent;   // numbers and text of each SMS sent
     // The member settings in the local database and the user's rights by
     // function number (1 where none is given), for the screens that read them.
@@ -76,25 +58,18 @@ protected:
         host.purview = [this](int id) { return rights.value(id, 1); };
     }
 
+    static std::unique_ptr<DbConnection> openDatabase(const QString &file)
+    {
+        auto db = std::make_unique<DbConnection>(DbSettings{file, 2000}, QStringLiteral("memberforms"));
+        db->open();
+        return db;
+    }
+
     void SetUp() override
     {
-        m = std::make_unique<MemberModule>();
-        const QString file = dir.path() + QStringLiteral("/QuellixDB.db");
-        const QString failure = copyUpgradedDatabase(file);
-        db = std::make_unique<DbConnection>(DbSettings{file, 2000}, QStringLiteral("memberforms"));
-        db->open();
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-        local = dir.path() + QStringLiteral("/LocalImages");
         QDir().mkpath(local);
-        images = std::make_unique<Tdm_ImageOperate>(*db, &host.run);
         images->Init(local, QString(), 150, 200, 300, 400);
-        records = std::make_unique<TDM_MemberRecords>(*db);
-
-        s.member = m->dm.get();
-        s.records = records.get();
-        s.images = images.get();
-        s.enroll = &enroll;
-        host.Serve(s);
         host.shopID = [] { return 12; };
         host.shopName = [] { return QStringLiteral("丽人店"); };
         host.userName = [] { return QStringLiteral("店长"); };
@@ -112,6 +87,7 @@ protected:
     void TearDown() override
     {
         profile.reset();
+        reminderLists.reset();
         images.reset();
         records.reset();
         db.reset();

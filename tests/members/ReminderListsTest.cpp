@@ -2,6 +2,9 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "members/MemberReminderLists.h"
+#include "members/TDM_MemberRecords.h"
+#include "members/Tdm_ImageOperate.h"
+#include "tests/members/MemberFixture.h"
 #include "tests/members/FakeMemberHost.h"
 #include "members/ui/TfrmMemberCardBalanceRemind.h"
 #include "members/ui/TfrmMemberNoSaleRemind.h"
@@ -72,13 +75,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
-        const QString file = m_dir.filePath(QStringLiteral("QuellixDB.db"));
-        ASSERT_TRUE(s_template->copyTo(file));
-        db = std::make_unique<DbConnection>(DbSettings{file}, QStringLiteral("reminder-lists-test"));
-        db->open();
-        lists = std::make_unique<MemberReminderLists>(*db);
-        forms.reminderLists = lists.get();
-        host.Serve(forms);
+        ASSERT_TRUE(m_copied);
         host.shopName = [] { return QStringLiteral("丽人坊"); };
         host.businessDate = [] { return kToday; };
         host.sendReminderSMS = [this](const QStringList &mobiles, const QString &content, bool interactive) {
@@ -93,6 +90,13 @@ protected:
         db.reset();
     }
 
+    static std::unique_ptr<DbConnection> openDatabase(const QString &file)
+    {
+        auto db = std::make_unique<DbConnection>(DbSettings{file}, QStringLiteral("reminder-lists-test"));
+        db->open();
+        return db;
+    }
+
     static QStringList column(MemTable &t, const QString &field)
     {
         QStringList list;
@@ -103,10 +107,17 @@ protected:
 
     static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
-    std::unique_ptr<DbConnection> db;
-    std::unique_ptr<MemberReminderLists> lists;
+    const bool m_copied = s_template->copyTo(m_dir.filePath(QStringLiteral("QuellixDB.db")));
+    std::unique_ptr<DbConnection> db = openDatabase(m_dir.filePath(QStringLiteral("QuellixDB.db")));
+    std::unique_ptr<MemberReminderLists> lists = std::make_unique<MemberReminderLists>(*db);
     test::FakeMemberHost host;
-    MemberFormServices forms;
+    // The lists read neither the member service nor pictures: an unstarted
+    // member layer and the shop's own stores stand by.
+    test::MemberModule members{false};
+    TDM_MemberRecords records{*db};
+    Tdm_ImageOperate images{*db, &host.run};
+    test::RecordingEnroll enroll;
+    MemberFormServices forms = host.Serve(*members.dm, records, images, enroll, *lists);
     QList<std::pair<QStringList, QString>> sent;
 };
 

@@ -2,6 +2,7 @@
 // account's changes, a repayment booked there and here, and the mixed
 // settlement of a repayment.
 #include "AccountFixture.h"
+#include "UnreachedPayServices.h"
 
 #include "core/gui/MessageService.h"
 #include "payment/ui/Tfm_CompositePaySet.h"
@@ -35,8 +36,6 @@ protected:
         m = member(text("钱七"), 0, 500);
         double fund = 0;
         mgr->MemberCreditConsume(int(m), QStringLiteral("S1"), 80, false, fund);
-        s.credit = &creditAccounts;
-        s.system = &system;
     }
     // The credit accounts on the stand-in server and the test database.
     struct Credit final : IMemberCreditAccounts
@@ -86,7 +85,8 @@ protected:
     qint64 m = 0;
     Credit creditAccounts{*this};
     System system{*this};
-    PayFormServices s;
+    UnreachedPayServices unreached;
+    PayFormServices s{.credit = creditAccounts, .members = unreached, .trades = unreached, .system = system};
     QDate noticed;
 };
 

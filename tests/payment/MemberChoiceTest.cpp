@@ -1,5 +1,6 @@
 // The member choice for credit against the stand-in member service.
 #include "AccountFixture.h"
+#include "UnreachedPayServices.h"
 
 #include "core/gui/MessageService.h"
 #include "payment/ui/Tfm_MemberCreditSelectMember.h"
@@ -21,7 +22,6 @@ protected:
     {
         AccountTest::SetUp();
         lookUp.svr = m_remote->svr.get();
-        s.members = &lookUp;
         // Shop 0 asks across the caller's chain, which holds the shops that
         // worked with the server before: the shop's own first call claims 12.
         lookUp.svr->GetMemberTotalRecordsByLookUp(12, QString());
@@ -42,7 +42,8 @@ protected:
         bool CanFindByFingerprint() override { return false; }
         int MemberByFingerprint(QWidget *) override { return 0; }
     } lookUp;
-    PayFormServices s;
+    UnreachedPayServices unreached;
+    PayFormServices s{.credit = unreached, .members = lookUp, .trades = unreached, .system = unreached};
 };
 
 TEST_F(MemberChoice, PagesOfTwelve)

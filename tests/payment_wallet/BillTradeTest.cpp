@@ -24,13 +24,13 @@ protected:
     void SetUp() override
     {
         WalletFixture::SetUp();
-        Tdm_Alipay::SetInstance(alipay.get());
         Tfm_AlipayTradeDlg::HoldMSec = 50;
         Tfm_AlipayTradeRefund::HoldMSec = 50;
         runParams[QStringLiteral("Alipay_Dlg_PaySucceedExit")] = QStringLiteral("1");
         m_db->exec(QStringLiteral("insert into Sale_Bill (intID, vhrBillCode) values (5, 'XS0005')"));
         pay = std::make_unique<BillMultiPay>(*m_db, [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
-        trades = std::make_unique<WalletBillTrades>(*m_dao);
+        dialogs = std::make_unique<WalletTradeDialogs>(*alipay);
+        trades = std::make_unique<WalletBillTrades>(*m_dao, *dialogs);
         pay->SetTrades(trades.get());
         pay->settings().alipayWhole = true;
         pay->totals().shouldPayMoney = 88;
@@ -42,7 +42,6 @@ protected:
     void TearDown() override
     {
         pay.reset();
-        Tdm_Alipay::SetInstance(nullptr);
         WalletFixture::TearDown();
     }
 
@@ -67,6 +66,7 @@ protected:
     }
     int onlyTrade() { return m_db->scalar(QStringLiteral("select max(intID) from Alipay_TradeDetails")).toInt(); }
 
+    std::unique_ptr<WalletTradeDialogs> dialogs;
     std::unique_ptr<WalletBillTrades> trades;
     test::FakeCardBookings cardSide;
     std::unique_ptr<BillMultiPay> pay;

@@ -12,30 +12,14 @@
 
 namespace quellix {
 
-namespace {
-
-// Start-up makes the wallet module and refuses to start without it; a call
-// before that is a fault of the program.
-Tdm_Alipay &runWallet()
+int WalletTradeDialogs::Charge(int payKind, double money, double beforePreferentMoney, bool coupons, QWidget *parent)
 {
-    Tdm_Alipay *alipay = Tdm_Alipay::Instance();
-    if (!alipay)
-        throw ProgramError(QStringLiteral("the wallet module is not made"));
-    return *alipay;
+    return Tfm_AlipayTradeDlg::Execute(m_alipay, payKind, money, beforePreferentMoney, coupons, parent);
 }
 
-} // namespace
-
-int WalletForms::Charge(int payKind, double money, double beforePreferentMoney, bool coupons, QWidget *parent)
+void WalletTradeDialogs::GiveBack(int tradeId, QWidget *parent)
 {
-    Tdm_Alipay &alipay = runWallet();
-    return Tfm_AlipayTradeDlg::Execute(alipay, payKind, money, beforePreferentMoney, coupons, parent);
-}
-
-void WalletForms::GiveBack(int tradeId, QWidget *parent)
-{
-    Tdm_Alipay &alipay = runWallet();
-    Tfm_AlipayTradeRefund::Execute(alipay, tradeId, QString(), alipay.TradePayKind(tradeId), 0, QDateTime(), true,
+    Tfm_AlipayTradeRefund::Execute(m_alipay, tradeId, QString(), m_alipay.TradePayKind(tradeId), 0, QDateTime(), true,
                                    parent);
 }
 
@@ -46,13 +30,13 @@ constexpr int kSaleBill = 1;
 
 int WalletBillTrades::Charge(int kind, double money, double beforePreferent)
 {
-    return WalletForms::Charge(kind, money, beforePreferent, true, QApplication::activeWindow());
+    return m_dialogs.Charge(kind, money, beforePreferent, true, QApplication::activeWindow());
 }
 
 void WalletBillTrades::GiveBack(int tradeId, int)
 {
     try {
-        WalletForms::GiveBack(tradeId, QApplication::activeWindow());
+        m_dialogs.GiveBack(tradeId, QApplication::activeWindow());
     } catch (const Exception &e) {
         // Shown here: a void goes on past a trade it could not give back.
         MessageService::error(e.message(), MessageService::hintCaption(), QApplication::activeWindow());

@@ -16,13 +16,22 @@ public:
     WalletForms() = delete;
 
     static void Register(FunctionRegistry &systemWin, Tdm_Alipay &alipay, Tfm_AlipayTradeRecords::IAuthorize &authorize);
+};
 
-    // What the other screens (card issue and deposits, repayments) open on
-    // the run's wallet module: a payment (the kept trade's id, 0 when none)
-    // and the giving back of a kept trade, whose row tells its number,
-    // amount and wallet.
-    static int Charge(int payKind, double money, double beforePreferentMoney, bool coupons, QWidget *parent);
-    static void GiveBack(int tradeId, QWidget *parent);
+// What the other screens (card issue and deposits, repayments, the
+// cashier's whole-bill payment) open on the run's wallet module: a payment
+// (the kept trade's id, 0 when none) and the giving back of a kept trade,
+// whose row tells its number, amount and wallet.
+class WalletTradeDialogs
+{
+public:
+    explicit WalletTradeDialogs(Tdm_Alipay &alipay) : m_alipay(alipay) {}
+
+    int Charge(int payKind, double money, double beforePreferentMoney, bool coupons, QWidget *parent);
+    void GiveBack(int tradeId, QWidget *parent);
+
+private:
+    Tdm_Alipay &m_alipay;
 };
 
 // A sale bill's whole-bill wallet payment through these dialogs, its trades
@@ -30,7 +39,7 @@ public:
 class WalletBillTrades final : public IBillTrades
 {
 public:
-    explicit WalletBillTrades(Tdm_DAO &dao) : m_dao(dao) {}
+    WalletBillTrades(Tdm_DAO &dao, WalletTradeDialogs &dialogs) : m_dao(dao), m_dialogs(dialogs) {}
 
     int Charge(int kind, double money, double beforePreferent) override;
     void GiveBack(int tradeId, int kind) override;
@@ -42,6 +51,7 @@ public:
 
 private:
     Tdm_DAO &m_dao;
+    WalletTradeDialogs &m_dialogs;
 };
 
 } // namespace quellix
