@@ -948,32 +948,19 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
 {
     createModules();
     const SaleBillServices s = modules.cashier->Services();
-    const std::pair<const char *, bool> cashierSlots[] = {
-        {"items", s.items != nullptr},
-        {"fingerprint", s.fingerprint != nullptr},
-        {"memberForms", s.memberForms != nullptr},
-        {"visualCard", s.visualCard != nullptr},
-        {"dispatch", s.dispatch != nullptr},
-        {"system", s.system != nullptr},
-        {"shell", s.shell != nullptr},
-        {"members", s.members != nullptr},
-        {"remote", s.remote != nullptr},
-        {"qrCode", s.qrCode != nullptr},
-        {"payForms", s.payForms != nullptr},
-        {"receipts", s.receipts != nullptr},
-    };
-    for (const auto &[name, filled] : cashierSlots)
-        EXPECT_TRUE(filled) << name;
+    // The required services are references the compiler checks; the
+    // optional dispatch is filled too.
+    EXPECT_NE(s.dispatch, nullptr);
     // What the slots open is there, so none of them answers "not provided".
     EXPECT_NE(modules.items, nullptr);
     EXPECT_NE(modules.cards, nullptr);
     ASSERT_NE(modules.members->forms(), nullptr);
     EXPECT_TRUE(modules.memberFormLinks->HasExtraRecords());
     ASSERT_NE(modules.devices, nullptr);
-    EXPECT_FALSE(s.visualCard->Enabled());
+    EXPECT_FALSE(s.visualCard.Enabled());
     // A printer that is not set up refuses with its own text, printing too.
-    const std::function<void()> uses[] = {[&s] { s.visualCard->CardIn(); },
-                                          [&s] { s.visualCard->PrintBill(7, nullptr); }};
+    const std::function<void()> uses[] = {[&s] { s.visualCard.CardIn(); },
+                                          [&s] { s.visualCard.PrintBill(7, nullptr); }};
     for (const auto &use : uses) {
         try {
             use();
@@ -1149,13 +1136,12 @@ TEST_F(ProgramHomeFixture, TheCashiersSecurityEventsAreLoggedWhateverTheSwitch)
     };
     TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("0"));
     const SaleBillServices s = modules.cashier->Services();
-    ASSERT_NE(s.system, nullptr);
-    s.system->SecurityLog(QStringLiteral("使用卡公共密码：卡ID 7，单据 X1"));
-    s.system->Log(QStringLiteral("26-12-14 10:00:00 开单=1"));
+    s.system.SecurityLog(QStringLiteral("使用卡公共密码：卡ID 7，单据 X1"));
+    s.system.Log(QStringLiteral("26-12-14 10:00:00 开单=1"));
     EXPECT_TRUE(logText().contains(QStringLiteral("26-12-14 10:00:00 使用卡公共密码：卡ID 7，单据 X1")));
     EXPECT_FALSE(logText().contains(QStringLiteral("开单=1")));
     TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("1"));
-    s.system->Log(QStringLiteral("26-12-14 10:00:00 开单=2"));
+    s.system.Log(QStringLiteral("26-12-14 10:00:00 开单=2"));
     EXPECT_TRUE(logText().contains(QStringLiteral("\r\n26-12-14 10:00:00 开单=2\r\n")));
 }
 

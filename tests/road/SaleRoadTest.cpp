@@ -25,6 +25,8 @@
 #include "remote/SoapTransport.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/print/TDMBillPrint.h"
+#include "sale/ui/TFram_SaleBillHeader.h"
+#include "sale/ui/TFram_SaleBillTitle.h"
 #include "sale/ui/TfrmSaleBill.h"
 #include "sale/ui/Tfm_ConsumeItemInput.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
@@ -125,7 +127,7 @@ TEST_F(SaleRoad, CardTypeCardBillsReceiptVoidMirrorAndReplay)
                                {servicesBill})
                              .toDouble(),
                          450);
-        EXPECT_EQ(form->CardField(QStringLiteral("Balance"))->text(), QStringLiteral("450.00"));
+        EXPECT_EQ(form->Header().CardField(QStringLiteral("Balance"))->text(), QStringLiteral("450.00"));
 
         // A bill with a service and a product: the product leaves the stock.
         form->mnuNewClick();
@@ -181,7 +183,7 @@ TEST_F(SaleRoad, CardTypeCardBillsReceiptVoidMirrorAndReplay)
         offlineBill = form->BillID();
         EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {offlineBill}).toInt(), 1)
             << script.texts().join('|').toStdString();
-        EXPECT_EQ(form->CardField(QStringLiteral("Balance"))->text(), QStringLiteral("400.00"));
+        EXPECT_EQ(form->Header().CardField(QStringLiteral("Balance"))->text(), QStringLiteral("400.00"));
     });
     modules.shell->systemWin().RunFunction(508, message);
     ASSERT_GT(offlineBill, 0) << script.texts().join('|').toStdString();

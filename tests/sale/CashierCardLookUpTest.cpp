@@ -93,8 +93,8 @@ TEST_F(CashierCardLookUp, BindsATypedNumberFromTheServer)
 {
     openOver(lookUpServices());
     MessageService::Script script;
-    form->DBEh_MemberCardNO->setText(QStringLiteral("6001"));
-    emit form->DBEh_MemberCardNO->editingFinished();
+    form->Header().DBEh_MemberCardNO->setText(QStringLiteral("6001"));
+    emit form->Header().DBEh_MemberCardNO->editingFinished();
     expectBound();
     EXPECT_GE(members->main->receivedCount(QStringLiteral("GetMemberCardByCardNO")), 1);
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join('|').toStdString();
@@ -290,7 +290,7 @@ TEST_F(CashierVoid, ACashBillIsSettledAndVoidedThroughTheWindow)
     EXPECT_TRUE(script.texts().contains(QStringLiteral("单据作废成功！")));
     EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id}), 0);
     EXPECT_EQ(form->CashierState(), TfrmSaleBill::Idle);
-    EXPECT_EQ(form->Pnl_BackOut->text(), QStringLiteral("作废"));
+    EXPECT_EQ(form->Title().Pnl_BackOut->text(), QStringLiteral("作废"));
     // Voided twice says so before asking anything.
     script.clear();
     form->mnuBackOutClick();
