@@ -40,9 +40,9 @@ bool CardOperationScreens::CanUseEnroll()
 
 int CardOperationScreens::FindMemberByFingerprint(QWidget *parent)
 {
-    if (!m_shell.fingerprint || !m_memberEnroll)
+    if (!m_memberEnroll)
         return 0;
-    return Tfm_EnrollSearch::SearchByFingerprint(*m_shell.fingerprint, *m_memberEnroll, 3, parent);
+    return Tfm_EnrollSearch::SearchByFingerprint(m_shell.fingerprint, *m_memberEnroll, 3, parent);
 }
 
 } // namespace quellix

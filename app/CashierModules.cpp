@@ -422,32 +422,29 @@ QString BillPrintHost::PayModeName(int payMode)
 
 CashierModules::CashierModules(const Neighbours &n)
     : m_adapter(n.window), m_dispatch(n.arrange),
-      m_cardTypeDiscounts(std::make_unique<UMemberCardTypeDiscountSet>(n.window.sys.ADOConnSQL()))
+      m_cardTypeDiscounts(std::make_unique<UMemberCardTypeDiscountSet>(n.window.sys.ADOConnSQL())),
+      m_services{.sale = n.sale,
+                 .dao = n.dao,
+                 .stock = n.stock,
+                 .settlement = n.settlements.settlement(),
+                 .system = m_adapter,
+                 .shell = m_adapter,
+                 .members = m_adapter,
+                 .memberForms = m_adapter,
+                 .remote = m_adapter,
+                 .qrCode = m_adapter,
+                 .fingerprint = m_adapter,
+                 .items = m_adapter,
+                 .visualCard = m_adapter,
+                 .payForms = m_adapter,
+                 .receipts = m_adapter,
+                 .arrange = &n.arrange,
+                 .dispatch = &m_dispatch,
+                 .cardTypeDiscounts = m_cardTypeDiscounts.get(),
+                 .accounts = &n.accounts,
+                 .notices = &n.settlements.notices()}
 {
-    SaleBillServices &s = m_services;
-    s.sale = &n.sale;
-    s.dao = &n.dao;
-    s.stock = &n.stock;
-    s.arrange = &n.arrange;
-    s.dispatch = &m_dispatch;
-    s.cardTypeDiscounts = m_cardTypeDiscounts.get();
-    s.accounts = &n.accounts;
-    s.settlement = &n.settlements.settlement();
-    s.system = &m_adapter;
-    s.shell = &m_adapter;
-    s.members = &m_adapter;
-    s.memberForms = &m_adapter;
-    s.remote = &m_adapter;
-    s.qrCode = &m_adapter;
-    s.fingerprint = &m_adapter;
-    s.items = &m_adapter;
-    s.visualCard = &m_adapter;
-    s.payForms = &m_adapter;
-    s.receipts = &m_adapter;
-    s.notices = &n.settlements.notices();
-    SaleServices forms;
-    forms.cashier = m_services;
-    SaleForms::Register(n.window.systemWin, forms);
+    SaleForms::Register(n.window.systemWin, SaleServices{m_services});
 }
 
 CashierModules::~CashierModules() = default;

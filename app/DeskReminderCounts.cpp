@@ -1,4 +1,5 @@
 #include "DeskReminderCounts.h"
+#include "MemberModules.h"
 
 #include "core/sys/TDMSys.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
@@ -8,13 +9,15 @@
 
 namespace quellix {
 
+TMemberController &DeskReminderCounts::controller() const { return m_members->controller(); }
+
 int DeskReminderCounts::BirthdayMemberCount(DbConnection &)
 {
-    const QDate day = m_members.GetBirthRemindDate().date();
-    return m_members.GetBirthdayMemberCount(day, day);
+    const QDate day = controller().GetBirthRemindDate().date();
+    return controller().GetBirthdayMemberCount(day, day);
 }
 
-int DeskReminderCounts::TodayRemindCount(DbConnection &) { return m_members.GetTodayRemindCount(); }
+int DeskReminderCounts::TodayRemindCount(DbConnection &) { return controller().GetTodayRemindCount(); }
 
 int DeskReminderCounts::LowBalanceCardCount(DbConnection &db, int kind, double limit)
 {
@@ -31,7 +34,7 @@ int DeskReminderCounts::NoSaleMemberCount(DbConnection &db)
 
 int DeskReminderCounts::CreditMemberCount(DbConnection &)
 {
-    return m_members.GetCreditMemberCount(m_members.GetRemindMemberCreditBegin(), m_members.GetRemindMemberCreditEnd());
+    return controller().GetCreditMemberCount(controller().GetRemindMemberCreditBegin(), controller().GetRemindMemberCreditEnd());
 }
 
 double DeskReminderCounts::RemindMinBalance() { return m_sys.GetRemindMinBalance(); }

@@ -1,7 +1,6 @@
 #include "MemberModules.h"
 
 #include "DaoCommonAdapter.h"
-#include "DeskReminderCounts.h"
 #include "ExtraRecordLink.h"
 #include "MemberFormLinks.h"
 #include "MemberLinks.h"
@@ -24,7 +23,6 @@
 #include "members/ui/TfrmMemberByBirthday.h"
 #include "members/ui/TfrmMemberList.h"
 #include "shell/TdmSystemWin.h"
-#include "shell/desk/DeskServices.h"
 #include "shell/desk/TDM_Thread.h"
 
 namespace quellix {
@@ -58,9 +56,6 @@ MemberModules::MemberModules(const Neighbours &n)
     services.recalc = links;
     m_controller = std::make_shared<TMemberController>(*m_member, *m_model, *m_booking, services);
     m_gifts = std::make_unique<GiftCatalogue>(s.ADOConnSQL(), *m_controller);
-    // The desk's reminder counts, gathered by the shell's reminder worker.
-    m_counts = std::make_unique<DeskReminderCounts>(s, *m_controller);
-    n.thread.Counts = m_counts.get();
 
     TDM_Member::LocalData local;
     local.db = &s.ADOConnSQL();
@@ -107,7 +102,6 @@ MemberModules::MemberModules(const Neighbours &n)
     });
     // The desk's reminder lines open the member module's reminder screens.
     m_reminders = std::make_unique<MemberReminderScreens>(forms, *m_controller);
-    n.desk.members = m_reminders.get();
 
     // The customer list (301) with its rights, credit repayment and extra
     // records.
@@ -127,8 +121,8 @@ MemberModules::MemberModules(const Neighbours &n)
     n.formLinks.SetExtraRecords(extra);
 }
 
-// The shell's workers and the desk, which point at the reminder counts and
-// screens, are gone before this; the screens and the facade go before the
+// The shell's workers, whose reminder counts read the member service, are
+// gone before this (the desk reaches the screens only while this lives); the screens and the facade go before the
 // data layer they call.
 MemberModules::~MemberModules() = default;
 

@@ -6,7 +6,6 @@ namespace quellix {
 
 class CardPasswordGuard;
 class DaoCommonAdapter;
-class DeskReminderCounts;
 class ExtraRecordLink;
 class FingerprintEnroll;
 class GiftCatalogue;
@@ -32,7 +31,6 @@ class Tdm_RemoteSvr;
 class Tdm_UploadRecords;
 class TdmSystemWin;
 class ICommonRemoteCall;
-struct DeskServices;
 struct MemberFormServices;
 
 // The members of a run: the member data layer over the member services with
@@ -59,7 +57,6 @@ public:
         TDMSysWeb &web;
         Tdm_AccountMgr &accounts;
         TDM_Thread &thread;
-        DeskServices &desk;
         FingerprintEnroll &enroll;
         // What the customer screens open of the modules made later.
         MemberFormLinks &formLinks;
@@ -72,6 +69,8 @@ public:
 
     TDM_Member &member() { return *m_member; }
     TMemberController &controller() { return *m_controller; }
+    // The reminder screens the desk's lines open.
+    IMemberReminderScreens &reminderScreens() { return *m_reminders; }
     // Held shared by the modules that keep it beyond this one.
     const std::shared_ptr<TMemberController> &sharedController() const { return m_controller; }
     GiftCatalogue &gifts() { return *m_gifts; }
@@ -90,7 +89,6 @@ private:
     std::unique_ptr<TDM_Model_Member> m_model;
     std::shared_ptr<TMemberController> m_controller;
     std::unique_ptr<GiftCatalogue> m_gifts;
-    std::unique_ptr<DeskReminderCounts> m_counts;
     std::unique_ptr<Tdm_ImageOperate> m_images;
     std::unique_ptr<TDM_MemberRecords> m_records;
     std::shared_ptr<MemberFormServices> m_forms;

@@ -36,6 +36,7 @@
 #include "MessagingModules.h"
 #include "SMSSendModules.h"
 #include "TransferModules.h"
+#include "ShellModules.h"
 #include "ReportModules.h"
 #include "TurnoverSheetModules.h"
 #include "WageModules.h"
@@ -173,7 +174,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     sys = std::make_unique<TDMSys>(options);
     systemLinks = std::make_unique<SystemLinks>(*sys);
     sys->Prompts = systemLinks.get();
-    shellServices.sys = sys.get();
 
     // 9-10. The common services, joined to the system module both ways
     //    (relays, run parameters, extra pay modes, the second connection
@@ -182,7 +182,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     common = std::make_unique<Tdm_Common>(sys.get());
     CommonWiring::wireCommonToSys(*sys, *common);
     CommonUiWiring::wireCommonUi(*common);
-    shellServices.common = common.get();
 
     web = std::make_unique<TDMSysWeb>(smsSendDialogs);
     const QString upgradeBase = UpgradeBaseUrl(sys->HostUrl());
@@ -196,7 +195,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // Outside tools read where the upgrade information lives.
     TDMSys::WriteIniValue(sys->GetConfigFileName(), QStringLiteral("Online"), QStringLiteral("InfoFileURL"),
                           upgrade->FirstInfoFileURL());
-    shellServices.upgrade = upgrade.get();
 
     // 11. The data access object on the main connection.
     daoCommon = std::make_unique<DaoCommonAdapter>(*common);
@@ -212,24 +210,22 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     CommonRemoteCallAdapter &call = remoteModules->call();
     Tfm_DisposeWaitDlg &processingWait = remoteModules->processingWait();
     purview = std::make_unique<TDMBasicDataPurview>(*sys);
-    shellServices.purview = purview.get();
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
-    shellServices.sysUser = sysUser.get();
-    fingerprint = std::make_unique<FingerprintModules>(*s, *dao, *remote, remoteModules->push(),
-                                                       [this] { return static_cast<QWidget *>(mainWindow.get()); });
-    shellServices.fingerprint = &fingerprint->enroll();
-    shellServices.userEnrollment = &fingerprint->userEnrollment();
-    // The shell's workers: desk counts, client access and the shop's QR
-    // code, each on its own connection; they start with the rest at the end.
-    thread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [s] { return s->GetNow(); },
-                                          [s](const QString &text) { s->WriteLog(text); });
-    shellServices.thread = thread.get();
-    desk = std::make_unique<DeskServices>();
-    shellServices.desk = desk.get();
-    systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, shellServices);
-    commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, upgrade.get());
-    // Each folder declares its function numbers and their openers.
-    ProgramFunctions::Register(*systemWin, *sys, shellServices, *commonFunctions, call);
+    fingerprint = std::make_unique<FingerprintModules>(
+        *s, *dao, *remote, remoteModules->push(),
+        [this] { return shell ? static_cast<QWidget *>(shell->mainWindow().get()) : nullptr; });
+    // The shell's workers, services and dispatcher, on which each folder
+    // declares its function numbers; the modules it reaches that are made
+    // below are named by their slots here.
+    shell = std::make_unique<ShellModules>(ShellModules::Neighbours{*s, *common, *upgrade, *web, *purview, *sysUser,
+                                                                    *fingerprint, call, mirror, members, uploads,
+                                                                    smsSending, clientAccess, settingsServices});
+    // The shell's pieces the modules below are made over.
+    TdmSystemWin *systemWin = &shell->systemWin();
+    TDM_Thread *thread = &shell->thread();
+    CommonUiFunctions *commonFunctions = &shell->commonFunctions();
+    ShellServices &shellServices = shell->services();
+    const std::unique_ptr<TfrmMDIMain> &mainWindow = shell->mainWindow();
     // The client-access service (the log-in waits for its server time, the
     // desk counts its messages, a compressed backup offers the cloud), and
     // over it and the remote module the SMS client and the messages inbox,
@@ -261,23 +257,15 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // cashier and the card windows, which both check through them.
     memberFormLinks = std::make_unique<MemberFormLinks>(*s, *web, *dao, *items, payments->Forms());
     members = std::make_unique<MemberModules>(MemberModules::Neighbours{
-        *s, *common, *remote, call, *sysUser, *daoCommon, *dao, *uploadQueue, *web, *accountMgr, *thread, *desk,
+        *s, *common, *remote, call, *sysUser, *daoCommon, *dao, *uploadQueue, *web, *accountMgr, *thread,
         *fingerprint->memberEnroll(), *memberFormLinks, *systemWin});
     memberFormLinks->SetMembers(*members);
     // The reminder SMS queue and the SMS window over the member modules.
     smsSending = std::make_unique<SMSSendModules>(SMSSendModules::Modules{
-        *s, *common, *web, *dao, call, *messaging, *mirror, *clientAccess, *thread, *desk, *members, *stock, mainWindow});
-    // The shell's session and closing, and the desk's shop QR code.
-    shellNeighbours = std::make_unique<ShellNeighbours>(
-        ShellNeighbours::Modules{*s, *upgrade, *web, shellServices, *systemWin, *mirror, *members, mainWindow});
-    shellServices.session = shellNeighbours.get();
-    shellServices.closing = shellNeighbours.get();
-    thread->ShopQRCode = shellNeighbours.get();
-    desk->shopQRCode = shellNeighbours.get();
+        *s, *common, *web, *dao, call, *messaging, *mirror, *clientAccess, *thread, *members, *stock, mainWindow});
     // The sale-data upload and its screens, and the server status screen.
     uploads = std::make_unique<UploadModules>(*s, *common, *uploadQueue, *dao, *remote, *mirror, processingWait,
                                               cardResultPrompter, *systemWin);
-    shellNeighbours->upload = uploads->screens();
     CreateSaleModules();
     // The stock windows, once the item list, the customer list, the
     // cashier's product picker and the printing they use exist.
@@ -296,18 +284,18 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     backCalcModules = std::make_unique<BackCalcModules>(*s, *common, *uploadQueue, *stock, *members, *remote, *thread,
                                                         *sale, remoteModules->push(), *systemWin, mainWindow);
     cardResultPrompter = std::make_unique<CardResultPrompter>(backCalcModules->backCalc(), *remote);
-    shellNeighbours->SetBackCalc(&backCalcModules->backCalc());
+    shell->neighbours().SetBackCalc(&backCalcModules->backCalc());
     // The employees and their commission, before the card dialog that reads
     // the employee settings.
     staff = std::make_unique<StaffModules>(StaffModules::Neighbours{
         *s, *common, *dao, *daoCommon, *uploadQueue, *remote, call, processingWait, *accountMgr, *thread, *items,
-        *fingerprint, shellServices.fingerprint, *devices, *reports, *sale, GainCalculator(),
+        *fingerprint, &shellServices.fingerprint, *devices, *reports, *sale, GainCalculator(),
         backCalcModules->backCalc(), *systemWin});
     // The member cards: types, issue, service charges, the card-operation
     // window and the card list.
     cards = std::make_unique<CardModules>(CardModules::Neighbours{
         *s, *common, *daoCommon, *dao, *uploadQueue, *remote, call, processingWait, *thread, *sale, *accountMgr,
-        wallet->dialogs(), *members, *billPrint, fingerprint->memberEnroll(), shellServices, *shellNeighbours,
+        wallet->dialogs(), *members, *billPrint, fingerprint->memberEnroll(), shellServices, shell->neighbours(),
         GainCalculator(), *systemWin, staff->employee(), *messaging});
     memberFormLinks->SetCards(*cards);
     // The cashier's windows, once every window they open exists.
@@ -318,19 +306,16 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // The client-access service's server time and the fingerprint driver.
     systemNeighbours = std::make_unique<SystemNeighbourLinks>(clientAccess->access(), fingerprint->enroll());
     sys->Neighbours = systemNeighbours.get();
-    desk->clientAccess = &clientAccess->face();
-    shellServices.clientAccess = &clientAccess->face();
     // The settings form's neighbours, over the modules it changes.
     settingsServices = std::make_unique<ProgramSettingsNeighbours>(ProgramSettingsNeighbours::Modules{
         settingRows, *s, *common, *dao, *remote, *backCalcModules, staff->employee(), *stock, *billPrint,
         *clientAccess, *devices, mainWindow});
-    shellServices.settings = settingsServices.get();
 }
 
 void ProgramModules::FreeBackCalcModules()
 {
-    if (shellNeighbours)
-        shellNeighbours->SetBackCalc(nullptr);
+    if (shell)
+        shell->neighbours().SetBackCalc(nullptr);
     if (backCalcModules)
         backCalcModules->Detach();
     cardResultPrompter.reset();
@@ -354,7 +339,7 @@ void ProgramModules::CreateMirror()
     mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
     mirrorNeighbours->SetMirror(mirror.get());
     mirror->SetPrompts(mirrorNeighbours.get());
-    MirrorForms::Register(*systemWin, *mirror);
+    MirrorForms::Register(shell->systemWin(), *mirror);
 }
 
 IGainMoneyCalculator &ProgramModules::GainCalculator()
@@ -390,11 +375,11 @@ void ProgramModules::CreateSaleModules()
     // the operator, the code rules and the recalculation queue of the shell's
     // workers; its products leave stock through the stock module. Its
     // settings load here, which also purges old uploaded rows.
-    saleHost = std::make_unique<SaleHost>(*sys, *common, *sysUser, *thread);
+    saleHost = std::make_unique<SaleHost>(*sys, *common, *sysUser, shell->thread());
     sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, stock->material(),
                                       uploads->listing(), *saleHost);
     sale->LoadSettings();
-    commonFunctions->SaleClearing = sale.get();
+    shell->commonFunctions().SaleClearing = sale.get();
     // Dispatch keeps its options in run parameters and prints its sheet on
     // the default printer.
     arrangeSheetPrinting = std::make_unique<ArrangeSheetPrinting>();
@@ -407,13 +392,7 @@ void ProgramModules::CreateSaleModules()
 
 void ProgramModules::CreateMainWindow()
 {
-    // 16. The main window.
-    mainWindow = std::make_unique<TfrmMDIMain>(*sys, *systemWin, shellServices);
-    // 21. Fingerprints, when switched on for this machine.
-    if (sys->GetEnrollEnabled()) {
-        mainWindow->CreateFingerprintControl();
-        fingerprint->AttachReader(mainWindow.get());
-    }
+    shell->CreateMainWindow();
 }
 
 void ProgramModules::WireAndStart(WorkerStart workers)
@@ -422,6 +401,10 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     //     modules that act on them as they are made.
     Tdm_Common *c = common.get();
     TDMSys *s = sys.get();
+    // The shell's pieces the modules below are made over.
+    TdmSystemWin *systemWin = &shell->systemWin();
+    ShellServices &shellServices = shell->services();
+    const std::unique_ptr<TfrmMDIMain> &mainWindow = shell->mainWindow();
     Tdm_RemoteSvr *remote = &remoteModules->remote();
     RemoteSvrPush *push = &remoteModules->push();
     const QString configFile = sys->GetConfigFileName();
@@ -432,7 +415,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     remote->SetLocalReduCall(std::shared_ptr<ILocalReduCall>(mirrorModule, [](ILocalReduCall *) {}));
     // The reminder SMS queue reads its options.
     smsSending->Init();
-    shellNeighbours->SetInbox(&messaging->notify());
+    shell->neighbours().SetInbox(&messaging->notify());
     wages = std::make_unique<WageModules>(*s, *dao, staff->employee(), *sale, *messaging, *systemWin);
     transfers = std::make_unique<TransferModules>(*s, *dao, *remote, remoteModules->processingWait(), *stock, *sale,
                                                  *systemWin);
@@ -484,7 +467,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
 
     // 29.2 Business clock, cached settings, timers.
     sys->Start();
-    thread->Start();
+    shell->thread().Start();
     // 29.3 The client-access exchange hands its server time to the clock;
     //      the cloud backup retries a file remembered in an earlier run.
     QObject::connect(&clientAccess->access(), &TDM_ClientAccess::ServerTimeArrived, s,
@@ -535,7 +518,7 @@ void ProgramModules::StartWorkers()
 
 void ProgramModules::ArmUpgradeCheck()
 {
-    const auto closing = [this] { return mainWindow && mainWindow->Closing(); };
+    const auto closing = [this] { return shell && shell->mainWindow() && shell->mainWindow()->Closing(); };
     if (m_upgradeCheckQueued || !upgrade || closing())
         return;
     m_upgradeCheckQueued = true;
@@ -553,7 +536,8 @@ void ProgramModules::Shutdown()
 {
     m_ending = true;
     QObject::disconnect(m_afterConnect);
-    mainWindow.reset();
+    if (shell)
+        shell->CloseMainWindow();
     // The mirror's replay and loaders call the remote module, the upload
     // queue and the inbox: they end first.
     if (mirror) {
@@ -579,13 +563,13 @@ void ProgramModules::Shutdown()
     transfers.reset();
     wages.reset();
     reports.reset();
-    if (shellNeighbours)
-        shellNeighbours->SetInbox(nullptr);
+    if (shell)
+        shell->neighbours().SetInbox(nullptr);
     smsSending.reset();
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.
-    if (commonFunctions)
-        commonFunctions->SaleClearing = nullptr;
+    if (shell)
+        shell->commonFunctions().SaleClearing = nullptr;
     gainCalculator.reset();
     sale.reset();
     // The commission stores, editors and sheets over the connection.
@@ -593,12 +577,11 @@ void ProgramModules::Shutdown()
     // A background sale-data pass ends before the modules it uses.
     uploads.reset();
     // The workers use the database lock and the web module.
-    thread.reset();
+    if (shell)
+        shell->FreeWorkers();
     // After the workers' jobs that refresh the day's movement; its upload
     // sweep ends before the queue it feeds.
     stock.reset();
-    desk.reset();
-    shellServices.clientAccess = nullptr;
     // The system module asks for the server time to the end.
     if (sys)
         sys->Neighbours = nullptr;
@@ -616,9 +599,7 @@ void ProgramModules::Shutdown()
     // The item screens' background work waits behind the processing dialog.
     items.reset();
     remoteModules.reset();
-    systemWin.reset();
-    commonFunctions.reset();
-    shellServices = ShellServices();
+    shell.reset();
     // The service lets go of the driver's slots, the driver of the engine's.
     fingerprint.reset();
     sysUser.reset();

@@ -156,23 +156,16 @@ public:
     // the machine uses fingerprints, and the member template
     // synchronisation the server's figures start.
     std::unique_ptr<class FingerprintModules> fingerprint;
-    // What the shell's forms use beyond the system module; it outlives them.
-    ShellServices shellServices;
-    // What the shell's session and closing reach in the other folders, made
-    // once the member modules are.
-    std::unique_ptr<ShellNeighbours> shellNeighbours;
     // What the settings form reaches in the other modules, made once they all are.
     std::unique_ptr<ProgramSettingsNeighbours> settingsServices;
     SettingContributions settingRows;
-    std::unique_ptr<TdmSystemWin> systemWin;
-    // The shell's background workers and the desk's neighbours.
-    std::unique_ptr<TDM_Thread> thread;
-    std::unique_ptr<DeskServices> desk;
-    std::unique_ptr<CommonUiFunctions> commonFunctions;
+    // The shell: its workers, the forms' and the desk's services, the
+    // session and closing neighbours, the dispatcher with every folder's
+    // function numbers, the common commands and the main window.
+    std::unique_ptr<class ShellModules> shell;
     // The basic data of the service items and products, the item screens
     // and the item picker the cashier and the stock windows open.
     std::unique_ptr<class ItemModules> items;
-    std::unique_ptr<TfrmMDIMain> mainWindow;
     // The sale-data upload and the status screen's face of the mirror.
     std::unique_ptr<class UploadModules> uploads;
     // The client-access service: the server time, quota and

@@ -19,7 +19,8 @@
 #include "data_access/Tdm_UploadRecords.h"
 #include "MemberFormLinks.h"
 #include "devices/Tdm_CardDevice.h"
-#include "shell/desk/DeskServices.h"
+#include "ShellModules.h"
+#include "ShellNeighbours.h"
 #include "shell/desk/TDM_Thread.h"
 #include "SettlementModules.h"
 #include "sale/SaleNotices.h"
@@ -38,37 +39,6 @@ const QString kClientAccess = QStringLiteral("客户端访问");
 const QString kRemote = QStringLiteral("远程服务");
 const QString kSale = QStringLiteral("收银");
 const QString kItems = QStringLiteral("项目产品");
-
-void NeedShell(RequiredServices &r, const ShellServices &g, const ShellNeighbours &n)
-{
-    const QString shell = QStringLiteral("主界面");
-    r.Need(shell, QStringLiteral("sys"), g.sys);
-    r.Need(shell, QStringLiteral("purview"), g.purview);
-    r.Need(shell, QStringLiteral("sysUser"), g.sysUser);
-    r.Need(QStringLiteral("指纹"), QStringLiteral("fingerprint"), g.fingerprint);
-    r.Need(shell, QStringLiteral("common"), g.common);
-    r.Need(QStringLiteral("程序升级"), QStringLiteral("upgrade"), g.upgrade);
-    r.Need(QStringLiteral("系统设置"), QStringLiteral("settings"), g.settings);
-    r.Need(shell, QStringLiteral("thread"), g.thread);
-    r.Need(shell, QStringLiteral("desk"), g.desk);
-    r.Need(QStringLiteral("指纹"), QStringLiteral("userEnrollment"), g.userEnrollment);
-    r.Need(shell, QStringLiteral("IShellSessionNeighbours"), g.session);
-    r.Need(shell, QStringLiteral("IShellClosingNeighbours"), g.closing);
-    r.Need(kClientAccess, QStringLiteral("clientAccess"), g.clientAccess);
-    r.Need(shell, QStringLiteral("Terminate"), g.Terminate);
-    // What the neighbours were handed as the folders registered their screens.
-    r.Need(QStringLiteral("服务费扣除"), QStringLiteral("AskServiceChargeDeduct"), n.serviceCharges.has_value());
-    r.Need(kCards, QStringLiteral("ChangeCardPassword"), n.cardWindows);
-    r.Need(QStringLiteral("数据上传"), QStringLiteral("ShowManualUpload"), n.upload.uploader && n.upload.listing);
-}
-
-void NeedDesk(RequiredServices &r, const DeskServices &d)
-{
-    r.Need(kMembers, QStringLiteral("IMemberReminderScreens"), d.members);
-    r.Need(kSMS, QStringLiteral("ISMSSendQueueScreens"), d.sms);
-    r.Need(kClientAccess, QStringLiteral("IClientAccess"), d.clientAccess);
-    r.Need(QStringLiteral("主界面"), QStringLiteral("IShopQRCode"), d.shopQRCode);
-}
 
 } // namespace
 
@@ -93,13 +63,11 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kSystem, QStringLiteral("TDMBasicDataPurview"), purview);
     r.Need(kSystem, QStringLiteral("TDM_Model_SysUser"), sysUser);
     r.Need(QStringLiteral("指纹"), QStringLiteral("FingerprintModules"), fingerprint);
-    r.Need(kSystem, QStringLiteral("TdmSystemWin"), systemWin);
+    r.Need(kSystem, QStringLiteral("ShellModules"), shell);
     r.Need(QStringLiteral("报表"), QStringLiteral("ReportModules"), reports);
-    r.Need(kSystem, QStringLiteral("TDM_Thread"), thread);
-    r.Need(kSystem, QStringLiteral("CommonUiFunctions"), commonFunctions);
-    if (commonFunctions) {
+    if (shell) {
         // Data clearing cuts cashier and stock bills together.
-        r.Need(kSale, QStringLiteral("ISaleClearing"), commonFunctions->SaleClearing);
+        r.Need(kSale, QStringLiteral("ISaleClearing"), shell->commonFunctions().SaleClearing);
     }
     r.Need(kItems, QStringLiteral("ItemModules"), items);
         r.Need(QStringLiteral("数据上传"), QStringLiteral("UploadModules"), uploads);
@@ -118,12 +86,14 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kSMS, QStringLiteral("SaleNotices.sms"), settlements && settlements->notices().HasSMSClient());
     r.Need(QStringLiteral("经营报表"), QStringLiteral("BusinessSheetModules"), businessSheets);
     // What the modules reach through slots start-up fills after making them.
-    r.Need(QStringLiteral("主界面"), QStringLiteral("ShellNeighbours"), shellNeighbours);
-    if (shellNeighbours)
-        NeedShell(r, shellServices, *shellNeighbours);
-    r.Need(QStringLiteral("主界面"), QStringLiteral("DeskServices"), desk);
-    if (desk)
-        NeedDesk(r, *desk);
+    // The shell's and the desk's services are references, made with the
+    // shell; what the card folder hands its neighbours as it registers its
+    // screens is named here.
+    if (shell) {
+        const ShellNeighbours &n = shell->neighbours();
+        r.Need(QStringLiteral("服务费扣除"), QStringLiteral("AskServiceChargeDeduct"), n.serviceCharges.has_value());
+        r.Need(kCards, QStringLiteral("ChangeCardPassword"), n.cardWindows);
+    }
     return r;
 }
 

@@ -22,7 +22,6 @@
 #include "messaging/ui/TfrmNeedSMSSendQueue.h"
 #include "remoteui/CloudTransferWaitAdapter.h"
 #include "shell/TfrmMDIMain.h"
-#include "shell/desk/DeskServices.h"
 #include "shell/desk/TDM_Thread.h"
 #include "stock/MaterialSettings.h"
 #include "stock/TDM_Material.h"
@@ -145,7 +144,6 @@ SMSSendModules::SMSSendModules(const Modules &modules) : m_modules(modules)
 
     // The send list, from the desk and by itself.
     TDM_SMSSendQueue *queue = m_queue.get();
-    modules.desk.sms = this;
     const std::unique_ptr<TfrmMDIMain> *mainWindow = &modules.mainWindow;
     QObject::connect(queue, &TDM_SMSSendQueue::AutoShowDue, queue, [this, queue, mainWindow] {
         TfrmNeedSMSSendQueue::AutoShowNeedSMSSendQueue(*queue, *m_host, mainWindow->get());
@@ -190,9 +188,6 @@ std::optional<int> SMSSendModules::SelectShop(const QStringList &items, const QL
 
 SMSSendModules::~SMSSendModules()
 {
-    // The desk, which outlives these, points here no longer.
-    if (m_modules.desk.sms == this)
-        m_modules.desk.sms = nullptr;
     m_smsDialog.reset();
     m_filter.reset();
     m_drafts.reset();

@@ -26,13 +26,13 @@ class Tdm_DAO;
 class Tdm_SvrReduData;
 class TfrmMDIMain;
 class Tfm_SMSOperateDlg3;
-struct DeskServices;
 
 // What sends SMS from the desk: the reminder SMS queue over the member and
 // stock modules, the SMS window with its history and drafts, and the mass
 // SMS's collection of member numbers (the mirror's copy, the member filter,
-// the shop choice). It is the desk's face of the queue and the window, made
-// once the member modules exist, over the messaging modules' SMS client.
+// the shop choice). The desk reaches the queue and the window through the
+// shell; made once the member modules exist, over the messaging modules'
+// SMS client.
 class SMSSendModules : public ISMSSendQueueScreens, public IMemberMobileSources
 {
 public:
@@ -50,7 +50,6 @@ public:
         Tdm_SvrReduData &mirror;
         ClientAccessModules &clientAccess;
         TDM_Thread &thread;
-        DeskServices &desk;
         MemberModules &members;
         StockModules &stock;
         const std::unique_ptr<TfrmMDIMain> &mainWindow;

@@ -1,5 +1,7 @@
 #include "ShellNeighbours.h"
 #include "MemberModules.h"
+#include "ShellModules.h"
+#include "UploadModules.h"
 
 #include "cards/ui/CardOperationForms.h"
 #include "cards/ui/ServiceChargeForms.h"
@@ -11,8 +13,10 @@
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "reports/Tdm_BackCalc.h"
 #include "core/sys/TDMSys.h"
+#include "shell/ShellServices.h"
 #include "shell/TfrmMDIMain.h"
 #include "shell/desk/ShellCommands.h"
+#include "upload/ui/UploadForms.h"
 
 namespace quellix {
 
@@ -24,7 +28,7 @@ void ShellNeighbours::SetCardResultRight(bool may)
 
 void ShellNeighbours::PromptIntegrateSync()
 {
-    m.mirror.PromptIntegrateSync();
+    m.mirror->PromptIntegrateSync();
 }
 
 void ShellNeighbours::AskServiceChargeDeduct()
@@ -32,12 +36,12 @@ void ShellNeighbours::AskServiceChargeDeduct()
     if (!serviceCharges)
         return;
     ServiceChargeForms::AskServiceChargeDeduct(
-        *serviceCharges, m.members.controller().GetAutoDeductServiceCharge(), m.mainWindow.get());
+        *serviceCharges, m.members->controller().GetAutoDeductServiceCharge(), m.shell.mainWindow().get());
 }
 
 void ShellNeighbours::ShowOperationWizard()
 {
-    ShellCommands::ShowOperationWizard(m.sys, m.systemWin, m.shell, m.mainWindow.get());
+    ShellCommands::ShowOperationWizard(m.sys, m.shell.systemWin(), m.shell.services(), m.shell.mainWindow().get());
 }
 
 void ShellNeighbours::SetMainFormActive(bool active)
@@ -51,7 +55,7 @@ void ShellNeighbours::ChangeCardPassword(int cardId, QWidget *parent)
 {
     QString cardNo;
     if (cardId > 0) {
-        TDM_Member &member = m.members.member();
+        TDM_Member &member = m.members->member();
         member.LoadCard2ByID(cardId);
         cardNo = member.dxMD_MemberCard2.isEmpty() ? QString()
                                                    : member.dxMD_MemberCard2.asString(QStringLiteral("CardNO"));
@@ -72,7 +76,7 @@ void ShellNeighbours::RunQueueNow(int mode)
 
 void ShellNeighbours::ShowManualUpload(QWidget *parent)
 {
-    UploadForms::ShowManualUpload(upload, parent);
+    UploadForms::ShowManualUpload(m.uploads->screens(), parent);
 }
 
 void ShellNeighbours::FetchShopQRCode() { m.web.GetWeChatShopQRCode(m.sys.ShopID(), m.sys.GetNow().date()); }

@@ -4,7 +4,6 @@
 #include "shell/IShellClosingNeighbours.h"
 #include "shell/IShellSessionNeighbours.h"
 #include "shell/desk/IShopQRCode.h"
-#include "upload/ui/UploadForms.h"
 
 #include <memory>
 #include <optional>
@@ -12,24 +11,24 @@
 namespace quellix {
 
 class MemberModules;
+class ShellModules;
 class TDMSys;
 class TDMSysUpgrade;
 class TDMSysWeb;
 class TDM_Notify;
 class Tdm_BackCalc;
 class Tdm_SvrReduData;
-class TdmSystemWin;
-class TfrmMDIMain;
-struct ShellServices;
+class UploadModules;
 
-// The shell's session and closing neighbours over the modules start-up made
-// before it: the system module and its upgrade and web helpers, the card
-// data mirror, the member modules. The back-calculation and the messages
-// inbox come later and are handed over as they are made (and taken back as
-// they go while closing, after which what they did is skipped); the main
-// window, made last, parents the dialogs while it is up. What no module
-// keeps (the upload screen's services, the service-charge screen's, the card
-// password opener) is handed over as the folders register their screens;
+// The shell's session and closing neighbours over the system module and its
+// upgrade and web helpers, made with the shell before the modules that
+// declare their screens on its dispatcher: the card data mirror, the member
+// modules and the upload screens are named by their owners' slots and
+// reached once start-up has made them. The back-calculation and the
+// messages inbox are handed over as they are made (and taken back as they go
+// while closing, after which what they did is skipped); the main window, made
+// last, parents the dialogs while it is up. The card windows hand over their
+// password opener and the service-charge screen's services as they register;
 // start-up refuses to run without them.
 class ShellNeighbours : public IShellSessionNeighbours, public IShellClosingNeighbours, public IShopQRCode
 {
@@ -39,15 +38,13 @@ public:
         TDMSys &sys;
         TDMSysUpgrade &upgrade;
         TDMSysWeb &web;
-        ShellServices &shell;
-        TdmSystemWin &systemWin;
-        Tdm_SvrReduData &mirror;
-        MemberModules &members;
-        const std::unique_ptr<TfrmMDIMain> &mainWindow;
+        ShellModules &shell;
+        const std::unique_ptr<Tdm_SvrReduData> &mirror;
+        const std::unique_ptr<MemberModules> &members;
+        const std::unique_ptr<UploadModules> &uploads;
     };
     explicit ShellNeighbours(const Modules &modules) : m(modules) {}
 
-    UploadServices upload;
     std::optional<ServiceChargeFormServices> serviceCharges;
     // The card windows, whose password dialog the card-password prompt opens.
     class ICardOperationWindows *cardWindows = nullptr;

@@ -2,6 +2,7 @@
 // build the modules in their fixed order, show the main window and run the
 // event loop.
 #include "ProgramModules.h"
+#include "ShellModules.h"
 #include "QuellixApplication.h"
 #include "core/gui/ProgramStyle.h"
 #include "core/common/OnlineUpgrader.h"
@@ -204,13 +205,13 @@ int main(int argc, char **argv)
     // The clock stops once the window is drawn with its work begun: what the
     // work starts later (its timers, the operation wizard) is never counted,
     // however long the drawing took on a loaded machine.
-    modules.mainWindow->OnWorkStarted = [&modules, &benchMessages] {
+    modules.shell->mainWindow()->OnWorkStarted = [&modules, &benchMessages] {
         failOnMessages(benchMessages);
-        modules.mainWindow->repaint();
+        modules.shell->mainWindow()->repaint();
         QCoreApplication::exit(0);
     };
 #endif
-    modules.mainWindow->showMaximized();
+    modules.shell->mainWindow()->showMaximized();
     // The program ends with its last window. Qt's own quit on that is a
     // posted request that any event loop started afterwards drops, so it
     // is asked for again as a queued call that every loop runs.

@@ -32,20 +32,16 @@ void LoginFailureWait::Serve(const ShellServices &services, QWidget *window, int
 
 void LoginFailureWait::BeforeTry(const ShellServices &services, QWidget *window, int userId)
 {
-    if (!services.sysUser || !services.sys)
-        return;
-    Serve(services, window, services.sysUser->Throttle().RemainingMs(userId, services.sys->GetNow()));
+    Serve(services, window, services.sysUser.Throttle().RemainingMs(userId, services.sys.GetNow()));
 }
 
 void LoginFailureWait::Failed(const ShellServices &services, QWidget *window, int userId, const QString &name,
                               const QString &action)
 {
-    if (!services.sysUser || !services.sys)
-        return;
-    LoginThrottle &throttle = services.sysUser->Throttle();
-    const int delay = throttle.RecordFailure(userId, services.sys->GetNow());
+    LoginThrottle &throttle = services.sysUser.Throttle();
+    const int delay = throttle.RecordFailure(userId, services.sys.GetNow());
     // The log line carries the time; what was typed is never written.
-    services.sys->WriteLog(QStringLiteral("用户“%1”(%2)%3失败：密码错误，连续第%4次")
+    services.sys.WriteLog(QStringLiteral("用户“%1”(%2)%3失败：密码错误，连续第%4次")
                                .arg(name)
                                .arg(userId)
                                .arg(action)
@@ -56,8 +52,7 @@ void LoginFailureWait::Failed(const ShellServices &services, QWidget *window, in
 
 void LoginFailureWait::Succeeded(const ShellServices &services, int userId)
 {
-    if (services.sysUser)
-        services.sysUser->Throttle().Reset(userId);
+    services.sysUser.Throttle().Reset(userId);
 }
 
 } // namespace quellix

@@ -13,11 +13,10 @@ void ShellFunctions::Register(FunctionRegistry &registry, ShellServices &service
 {
     FunctionEntry users{701, QStringLiteral("用户管理"), 700, 10};
     users.opener = [&services](FunctionCall &call) {
-        TfrmSysUser form(*services.sys, *services.purview, *services.sysUser, call.readOnly, call.parent);
-        if (services.userEnrollment)
-            form.EnrollUser = [&services, &form](int userId) {
-                TfrmUserEnrollReg::Execute(*services.sys, *services.userEnrollment, services.sysUser->Enrolls(), userId, &form);
-            };
+        TfrmSysUser form(services.sys, services.purview, services.sysUser, call.readOnly, call.parent);
+        form.EnrollUser = [&services, &form](int userId) {
+            TfrmUserEnrollReg::Execute(services.sys, services.userEnrollment, services.sysUser.Enrolls(), userId, &form);
+        };
         form.exec();
         return true;
     };

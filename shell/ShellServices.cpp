@@ -6,14 +6,11 @@
 
 namespace quellix {
 
-ShellServices::ShellServices()
-{
-    Terminate = [] { QCoreApplication::exit(0); };
-}
+void ShellServices::ExitEventLoop() { QCoreApplication::exit(0); }
 
 QString ShellServices::RunParam(const QString &name, const QString &defaultValue) const
 {
-    return common ? common->GetRunParam(name, defaultValue) : defaultValue;
+    return common.GetRunParam(name, defaultValue);
 }
 
 } // namespace quellix

@@ -25,49 +25,51 @@ struct DeskServices;
 // What the shell's forms use beyond the system module: the long-lived
 // modules start-up built (tests build their own) and the interfaces through
 // which the shell reaches modules of other folders it must not compile
-// against. Start-up fills every one and refuses to start without. It is
-// handed to each form that needs it; nothing reaches it through a global.
+// against. Every module is a reference, so a set made without one does not
+// compile. It is handed to each form that needs it; nothing reaches it
+// through a global.
 struct ShellServices
 {
-    ShellServices();
-
-    TDMSys *sys = nullptr;
-    TDMBasicDataPurview *purview = nullptr;
-    TDM_Model_SysUser *sysUser = nullptr;
-    FingerprintReader *fingerprint = nullptr;
+    TDMSys &sys;
+    TDMBasicDataPurview &purview;
+    TDM_Model_SysUser &sysUser;
+    FingerprintReader &fingerprint;
     // Run parameters, the connections closed and opened together.
-    Tdm_Common *common = nullptr;
+    Tdm_Common &common;
     // The program upgraders (busy while installing, quiet by setting).
-    TDMSysUpgrade *upgrade = nullptr;
+    TDMSysUpgrade &upgrade;
     // What the settings form reaches in modules the shell does not link.
-    RuntimeParamServices *settings = nullptr;
+    RuntimeParamServices &settings;
     // The background workers and the screens of other folders the desk opens.
-    TDM_Thread *thread = nullptr;
-    DeskServices *desk = nullptr;
+    TDM_Thread &thread;
+    DeskServices &desk;
     // The fingerprint module's enrolment session and capture dialog.
-    IUserEnrollment *userEnrollment = nullptr;
+    IUserEnrollment &userEnrollment;
     // The client-access exchange that brings the server time, and the
     // messages it holds.
-    IClientAccess *clientAccess = nullptr;
-
+    IClientAccess &clientAccess;
     // The other folders' modules the session and the closing reach.
-    IShellSessionNeighbours *session = nullptr;
-    IShellClosingNeighbours *closing = nullptr;
+    IShellSessionNeighbours &session;
+    IShellClosingNeighbours &closing;
+
     // Ends the program (the event loop returns); tests note the end instead.
-    std::function<void()> Terminate;
+    std::function<void()> Terminate = &ShellServices::ExitEventLoop;
     // Told when the log-in window is up or its OK is handled: the program
-    // starts its background workers then.
+    // starts its background workers then; nothing is told while it is empty.
     std::function<void()> LoginStarted;
 
     // The two waits for the server time at log-in (tests shorten them).
     int ServerTimeFirstWaitMs = 1000;
     int ServerTimeSecondWaitMs = 2000;
     // Waits after a failed log-in, in place of the dialog's own wait (tests
-    // note the time instead of spending it).
+    // note the time instead of spending it); empty, the dialog waits itself.
     std::function<void(int milliseconds)> LoginFailureWait;
 
-    // A run parameter of the common services; the default while there are none.
+    // A run parameter of the common services.
     QString RunParam(const QString &name, const QString &defaultValue) const;
+
+    // Returns from the program's event loop.
+    static void ExitEventLoop();
 };
 
 } // namespace quellix

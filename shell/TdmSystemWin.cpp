@@ -152,7 +152,7 @@ bool TdmSystemWin::RunFunction(int functionId, QString &message)
             }
         }
         if (entry.recalculates && entry.recalculates(call))
-            m_services.closing->RunQueueNow(1);
+            m_services.closing.RunQueueNow(1);
         if (!call.message.isEmpty())
             message = call.message;
     }
@@ -249,7 +249,7 @@ void TdmSystemWin::BindFunctionControls(QWidget *form)
 
 bool TdmSystemWin::MainFormCloseQuery(QWidget *form)
 {
-    IShellClosingNeighbours &closing = *m_services.closing;
+    IShellClosingNeighbours &closing = m_services.closing;
     if (closing.UpgraderBusy())
         return true;
     // The queued recalculations run (and the periodic worker stops) only

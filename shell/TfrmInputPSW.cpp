@@ -67,8 +67,7 @@ TfrmInputPSW::TfrmInputPSW(int mode, int fingerprintOwnerId, TCheckPasswordEvent
     setMinimumWidth(360);
 
     const ShellServices &g = m_services;
-    if (g.fingerprint)
-        g.fingerprint->OnVerifyResult = [this](bool matched) { HandlerGuard::Run(m_services.sys, [this, matched] { OnVerifyResult(matched); }); };
+    g.fingerprint.OnVerifyResult = [this](bool matched) { HandlerGuard::Run(&m_services.sys, [this, matched] { OnVerifyResult(matched); }); };
 
     if (m_mode == 3) {
         btnChangePsw->setVisible(true);
@@ -79,8 +78,7 @@ TfrmInputPSW::TfrmInputPSW(int mode, int fingerprintOwnerId, TCheckPasswordEvent
     }
     if (m_mode == 1) {
         QList<TDM_Model_SysUser::UserEntry> list;
-        if (m_services.sysUser)
-            m_services.sysUser->GetUsersWithPurview(list, rightName);
+        m_services.sysUser.GetUsersWithPurview(list, rightName);
         for (const auto &e : list)
             cboUser->addItem(e.name, e.id);
         if (!list.isEmpty())
@@ -91,25 +89,23 @@ TfrmInputPSW::TfrmInputPSW(int mode, int fingerprintOwnerId, TCheckPasswordEvent
     }
     if (!captionSuffix.isEmpty())
         setWindowTitle(QStringLiteral("请输入 ") + captionSuffix);
-    if (m_fingerprintOwnerId > 0 && g.fingerprint)
-        g.fingerprint->BeginVerify(m_mode, m_fingerprintOwnerId);
+    if (m_fingerprintOwnerId > 0)
+        g.fingerprint.BeginVerify(m_mode, m_fingerprintOwnerId);
 
     cboUser->installEventFilter(this);
-    connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run(m_services.sys, [this] { btnOKClick(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_services.sys, [this] { btnOKClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    // The card password dialog belongs to the member cards (start-up does
-    // not start without it).
+    // The card password dialog belongs to the member cards, which the
+    // session neighbours reach.
     connect(btnChangePsw, &QPushButton::clicked, this, [this] {
-        HandlerGuard::Run(m_services.sys, [this] { m_services.session->ChangeCardPassword(m_defaultId, this); });
+        HandlerGuard::Run(&m_services.sys, [this] { m_services.session.ChangeCardPassword(m_defaultId, this); });
     });
 }
 
 TfrmInputPSW::~TfrmInputPSW()
 {
-    if (FingerprintReader *reader = m_services.fingerprint) {
-        reader->OnVerifyResult = nullptr;
-        reader->Cancel();
-    }
+    m_services.fingerprint.OnVerifyResult = nullptr;
+    m_services.fingerprint.Cancel();
 }
 
 bool TfrmInputPSW::Execute(const ShellServices &services, int mode, int fingerprintOwnerId, TCheckPasswordEvent check, int defaultId,
@@ -123,8 +119,7 @@ bool TfrmInputPSW::Execute(const ShellServices &services, int mode, int fingerpr
 void TfrmInputPSW::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    TDMSys *sys = m_services.sys;
-    imgFingerprint->setVisible(sys && sys->CanUseEnroll());
+    imgFingerprint->setVisible(m_services.sys.CanUseEnroll());
     edtPassword->setFocus();
 }
 
@@ -149,8 +144,8 @@ void TfrmInputPSW::btnOKClick()
     // A user's password here is a log-in's: the same counts and waits.
     const bool userMode = m_mode == 1;
     QString userName;
-    if (userMode && m_services.sysUser) {
-        const std::optional<TDM_Model_SysUser::Account> account = m_services.sysUser->ActiveAccount(id);
+    if (userMode) {
+        const std::optional<TDM_Model_SysUser::Account> account = m_services.sysUser.ActiveAccount(id);
         userName = account ? account->name : QString();
         // An empty password proves nothing: nobody confirms a right before
         // he has set one.

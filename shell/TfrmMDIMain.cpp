@@ -68,9 +68,9 @@ void TfrmMDIMain::createMenuBar()
 void TfrmMDIMain::createNavigation()
 {
     // The navigation page: sections, function and report pages, the tool
-    // bar of everyday actions and the desk. Its workers and neighbours come
-    // from start-up, which refuses to run without them.
-    auto *navigation = new TfrmNavigation2015(m_sys, m_systemWin, m_services, *m_services.thread, *m_services.desk, this);
+    // bar of everyday actions and the desk, over the shell's workers and
+    // the desk's neighbours.
+    auto *navigation = new TfrmNavigation2015(m_sys, m_systemWin, m_services, m_services.thread, m_services.desk, this);
     navigation->OnReLoggedIn = [this] {
         ApplyIdentity();
         BuildToolBar();
@@ -109,7 +109,7 @@ void TfrmMDIMain::createTimers()
         // A background check: a failure is written to the log, never shown.
         try {
             ShellServices &g = m_services;
-            if (m_sys.GetServerInfoVisible() && g.clientAccess && g.clientAccess->ClientMessageCount() > 0)
+            if (m_sys.GetServerInfoVisible() && g.clientAccess.ClientMessageCount() > 0)
                 tmrClientBasicInfo.start();
         } catch (const Exception &e) {
             HandlerGuard::LogFailure(m_sys, QStringLiteral("读取服务器消息"), e);
@@ -118,12 +118,12 @@ void TfrmMDIMain::createTimers()
     connect(&tmr_OPNavigation, &QTimer::timeout, this, [this] {
         HandlerGuard::Run(&m_sys, [this] {
             if (m_sys.GetAutoShowOPNavigation())
-                m_services.session->ShowOperationWizard();
+                m_services.session.ShowOperationWizard();
         });
     });
     connect(&tmrCheckPromptIntegrateSync, &QTimer::timeout, this, [this] {
         HandlerGuard::Run(&m_sys, [this] {
-            IShellSessionNeighbours &session = *m_services.session;
+            IShellSessionNeighbours &session = m_services.session;
             session.PromptIntegrateSync();
             session.AskServiceChargeDeduct();
         });
@@ -152,8 +152,7 @@ void TfrmMDIMain::ApplyIdentity()
     m_sys.LoadShopIdentity();
     // The automatic check is always on (setting 909), so its results stay
     // quiet until the user asks with the upgrade button.
-    if (TDMSysUpgrade *upgrade = m_services.upgrade)
-        upgrade->UpgraderQuiet = m_sys.GetAutoCheckUpdate();
+    m_services.upgrade.UpgraderQuiet = m_sys.GetAutoCheckUpdate();
     // The clock and the support text are still written to the status bar,
     // but the navigation page shows them; the frame's own bar stays hidden.
     statusBar()->hide();
@@ -266,14 +265,14 @@ void TfrmMDIMain::FormActivate()
     // A function may have changed the shop's name or the user.
     if (m_navigation)
         m_navigation->ShowStatusTexts();
-    m_services.session->SetMainFormActive(true);
+    m_services.session.SetMainFormActive(true);
 }
 
 void TfrmMDIMain::FormDeactivate()
 {
     if (!OnlyMainFacePopupMsg)
         return;
-    m_services.session->SetMainFormActive(false);
+    m_services.session.SetMainFormActive(false);
 }
 
 void TfrmMDIMain::changeEvent(QEvent *event)

@@ -39,7 +39,7 @@ constexpr int kEnrollTypeSysUser = 1;
 }
 
 Tloginfrm::Tloginfrm(TDMSys &sys, const ShellServices &services, QWidget *parent)
-    : QDialog(parent), m_sys(sys), m_services(services), m_users(*services.sysUser)
+    : QDialog(parent), m_sys(sys), m_services(services), m_users(services.sysUser)
 {
     setWindowTitle(QStringLiteral("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -117,16 +117,13 @@ Tloginfrm::Tloginfrm(TDMSys &sys, const ShellServices &services, QWidget *parent
     connect(&Timer_ShowEnrollImg, &QTimer::timeout, this, [this] { Timer_ShowEnrollImgTimer(); });
     Timer_ShowEnrollImg.start();
 
-    if (FingerprintReader *reader = m_services.fingerprint)
-        reader->OnSearchFound = [this](int ownerId) { HandlerGuard::Run(&m_sys, [this, ownerId] { OnFingerprintFound(ownerId); }); };
+    m_services.fingerprint.OnSearchFound = [this](int ownerId) { HandlerGuard::Run(&m_sys, [this, ownerId] { OnFingerprintFound(ownerId); }); };
 }
 
 Tloginfrm::~Tloginfrm()
 {
-    if (FingerprintReader *reader = m_services.fingerprint) {
-        reader->OnSearchFound = nullptr;
-        reader->Cancel();
-    }
+    m_services.fingerprint.OnSearchFound = nullptr;
+    m_services.fingerprint.Cancel();
 }
 
 void Tloginfrm::paintEvent(QPaintEvent *event)
@@ -216,8 +213,7 @@ void Tloginfrm::FormShow()
         if (found >= 0)
             CboUser->setCurrentIndex(found);
     }
-    if (FingerprintReader *reader = m_services.fingerprint)
-        reader->BeginSearch(kEnrollTypeSysUser);
+    m_services.fingerprint.BeginSearch(kEnrollTypeSysUser);
     imgFingerprint->setVisible(m_sys.CanUseEnroll());
     EdtPsw->setFocus();
     if (OnShownForBench)
@@ -266,7 +262,7 @@ bool Tloginfrm::ApplyUser(int userId)
         ShellRegistry::SetLastLoginUser(m_sys.User().Name());
         m_sys.User().SetLastLoginName(m_sys.User().Name());
     }
-    m_services.session->SetCardResultRight(m_sys.CheckPurview(QStringLiteral("328"), m_sys.User().ID()) != plRefuse);
+    m_services.session.SetCardResultRight(m_sys.CheckPurview(QStringLiteral("328"), m_sys.User().ID()) != plRefuse);
     return found;
 }
 
@@ -290,7 +286,7 @@ bool Tloginfrm::waitServerTime(int userId)
     if (!m_sys.GetUseServiceTime())
         return true;
     const ShellServices &g = m_services;
-    auto state = [&g] { return g.clientAccess ? g.clientAccess->ClientAccessState() : 0; };
+    auto state = [&g] { return g.clientAccess.ClientAccessState(); };
     if (state() == 0) {
         wait(g.ServerTimeFirstWaitMs);
         lblWait->setText(QStringLiteral("正在读取服务器时间，请稍候"));

@@ -15,8 +15,8 @@ void UUserEdit::ShowUserEdit(TDMSys &sys, const ShellServices &services, QWidget
         return;
     if (!sys.User().StoredPassword().isEmpty() && !UnitPswDlg::ConfirmUserPassword(sys, services, parent))
         return;
-    TDM_Model_SysUser &users = *services.sysUser;
-    TfrmSysUserEdit editor(sys, *services.purview, users, TfrmSysUserEdit::OwnData, sys.User().ID().toInt(), false, parent);
+    TDM_Model_SysUser &users = services.sysUser;
+    TfrmSysUserEdit editor(sys, services.purview, users, TfrmSysUserEdit::OwnData, sys.User().ID().toInt(), false, parent);
     editor.exec();
     // The password held for the session changes only with a saved one.
     if (editor.Saved())

@@ -31,7 +31,7 @@ bool Ulogin::StartupLogin(TDMSys &sys, const ShellServices &services, QWidget *p
     // asked to set a password first (the OK handler does that for an empty
     // password), and only the set-password dialog is shown.
     Tloginfrm dialog(sys, services, parent);
-    dialog.SelectUser(services.sysUser->ActiveUserId(lone).value_or(0));
+    dialog.SelectUser(services.sysUser.ActiveUserId(lone).value_or(0));
     dialog.ImgOKClick();
     if (dialog.result() == QDialog::Accepted)
         return true;

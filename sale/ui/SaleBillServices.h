@@ -30,9 +30,7 @@ class UMemberCardTypeDiscountSet;
 
 // What the cashier window asks of the rest of the program, one interface per
 // module it stands for. Start-up implements them over the run's modules and
-// hands them in once; a test implements what it drives. The window refuses
-// to open without the ones it cannot do without, and start-up checks the
-// same, so a missing wire shows before the first bill.
+// hands them in once; a test implements what it drives.
 
 // The shell: its password prompts, the dispatcher, the wait window and help.
 class ICashierShell
@@ -157,13 +155,29 @@ public:
     virtual void RenderSaleReceipt(int billId, QPagedPaintDevice &device) = 0;
 };
 
-// What the cashier window is built over. Those marked optional may be left
-// out; every other one is required.
+// What the cashier window is built over. The required services are
+// references, so a start-up or a test that leaves one out does not compile;
+// the optional ones are pointers, each saying what the window does without.
 struct SaleBillServices
 {
-    TDM_Sale *sale = nullptr;
-    Tdm_DAO *dao = nullptr;
-    ISaleStock *stock = nullptr;
+    TDM_Sale &sale;
+    Tdm_DAO &dao;
+    ISaleStock &stock;
+    // The data side of settling and voiding.
+    SaleSettlement &settlement;
+
+    ICashierSystem &system;
+    ICashierShell &shell;
+    ICashierMembers &members;
+    ICashierMemberForms &memberForms;
+    ICashierRemote &remote;
+    ICashierQRCode &qrCode;
+    ICashierFingerprint &fingerprint;
+    ICashierItems &items;
+    ICashierVisualCard &visualCard;
+    ICashierPayForms &payForms;
+    ICashierReceipts &receipts;
+
     // Optional: without them the lines offer no dispatch.
     IItemArrange *arrange = nullptr;
     ICashierDispatch *dispatch = nullptr;
@@ -172,49 +186,8 @@ struct SaleBillServices
     // Optional: card accounts of package cards; none: package cards bind
     // without them and the cards' bookings are not offered.
     Tdm_AccountMgr *accounts = nullptr;
-    // The data side of settling and voiding.
-    SaleSettlement *settlement = nullptr;
-
-    ICashierSystem *system = nullptr;
-    ICashierShell *shell = nullptr;
-    ICashierMembers *members = nullptr;
-    ICashierMemberForms *memberForms = nullptr;
-    ICashierRemote *remote = nullptr;
-    ICashierQRCode *qrCode = nullptr;
-    ICashierFingerprint *fingerprint = nullptr;
-    ICashierItems *items = nullptr;
-    ICashierVisualCard *visualCard = nullptr;
-    ICashierPayForms *payForms = nullptr;
-    ICashierReceipts *receipts = nullptr;
-
     // Optional: the SMS and WeChat notices after a settled bill; none: no notices.
     SaleNotices *notices = nullptr;
-
-    // The names of the required services left out; empty when complete.
-    QStringList Missing() const
-    {
-        QStringList missing;
-        const auto need = [&missing](const void *service, const char *name) {
-            if (!service)
-                missing << QLatin1String(name);
-        };
-        need(sale, "sale");
-        need(dao, "dao");
-        need(stock, "stock");
-        need(settlement, "settlement");
-        need(system, "system");
-        need(shell, "shell");
-        need(members, "members");
-        need(memberForms, "memberForms");
-        need(remote, "remote");
-        need(qrCode, "qrCode");
-        need(fingerprint, "fingerprint");
-        need(items, "items");
-        need(visualCard, "visualCard");
-        need(payForms, "payForms");
-        need(receipts, "receipts");
-        return missing;
-    }
 };
 
 } // namespace quellix

@@ -14,7 +14,7 @@ void SaleForms::Register(FunctionRegistry &systemWin, const SaleServices &servic
     systemWin.RegisterFunction(214, [services](FunctionCall &call) {
         // The card device is opened after the cashier's modules: ask for it
         // when the dialog opens.
-        Tfm_RotateCardsSetting::ShowRotateCardsSetting(services.cashier.sale->RotateCards(), Tdm_CardDevice::Instance(),
+        Tfm_RotateCardsSetting::ShowRotateCardsSetting(services.cashier.sale.RotateCards(), Tdm_CardDevice::Instance(),
                                                        call.parent);
         return true;
     });
@@ -26,7 +26,7 @@ void SaleForms::Register(FunctionRegistry &systemWin, const SaleServices &servic
         });
     }
     systemWin.RegisterFunction(616, [services](FunctionCall &call) {
-        Tfm_BillRevokeHistory::Execute(services.cashier.sale->RevokeHistory(), call.parent);
+        Tfm_BillRevokeHistory::Execute(services.cashier.sale.RevokeHistory(), call.parent);
         return true;
     });
 }

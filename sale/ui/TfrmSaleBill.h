@@ -8,6 +8,8 @@
 #include "sale/SaleCashierRules.h"
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
+#include "sale/ui/SaleBillCommandBars.h"
+#include "sale/ui/SaleBillReceipts.h"
 #include "sale/ui/SaleBillServices.h"
 
 #include <QDialog>
@@ -15,26 +17,22 @@
 #include <memory>
 
 class QAction;
-class QCheckBox;
 class QComboBox;
-class QDateEdit;
-class QDoubleSpinBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
 class QPushButton;
 class QTimer;
-class QToolBar;
 class QVBoxLayout;
 
 namespace quellix {
 
 class CardAccountHooks;
 class CardEventOwner;
+class SaleBillCommandBars;
 class SaleBillList;
 class TDMBillPrint;
+class TFram_SaleBillHeader;
 class TFram_SaleBillList;
+class TFram_SaleBillSide;
+class TFram_SaleBillTitle;
 class TFram_SaleOldEntry;
 class Tfm_ConsumeItemInput;
 class ISaleLinesFrame;
@@ -45,7 +43,10 @@ class Tfrm_SvrItemInput;
 // opened, bound to a guest kind or a member card, given its lines and its
 // payment, and saved, settled, voided or deleted. It keeps the cashier's
 // state (opened, edited, saved, idle); the bill with its lines, payment and
-// bound card is a SaleBill, which the window shows and edits.
+// bound card is a SaleBill. Its parts show the bill and forward what the
+// cashier types: the title line, the header with the card panel, the lines
+// frame of the bill's style, the payment frame, the column with the bill
+// list, and the menu and tool bar built from one table of commands.
 class TfrmSaleBill : public QDialog
 {
     Q_OBJECT
@@ -89,7 +90,6 @@ public:
     void mnuSelectEmployeeClick();
     void mnuUnionBillClick();
     void mnuRenumberClick();
-    void mnuSelectMemberClick();
     void mnuCardInfoClick();
     void mnuCardAccountClick();
     void mnuMemberExtraClick();
@@ -99,19 +99,15 @@ public:
     void mnuPrintClick();
     void mnuPreviewClick();
     void mnuVisualCardPrintClick();
-    // The visual-card pop-up: the number read is bound like a swipe; the
-    // printer's other commands tell a refusal.
-    void mnuVisualCardReadClick();
-    void visualCardCommand(bool (ICashierVisualCard::*command)());
     void Btn_QRCodeClick();
     void btnMemberEnrollClick();
-    void Btn_IDCardClick();
     void Btn_AllBillAlipayClick();
     void Btn_AllBillWeiXinClick();
     void BuyerTypeChosen(int kind);
     void BuyerTypeEnter();
     void ChooseCustomer();
     void RunFunction(int function);
+    void ShowHelp();
     // Loads a saved bill (state 0).
     void LoadBillByID(int billId);
     // Asks to save a pending bill; false when the cashier keeps it.
@@ -135,41 +131,12 @@ public:
     TFram_SaleOldEntry *OldEntryFrame() const { return m_oldEntry; }
     BillMultiPay &PayModel() { return m_bill->Pay(); }
     SaleBill &Bill() { return *m_bill; }
-    QComboBox *DBCBXEh_BuyerType = nullptr;
-    QLineEdit *DBEh_MemberCardNO = nullptr;
-    QLineEdit *DBEh_AddCode = nullptr;
-    QLineEdit *vhrBuyerCode = nullptr;
-    QLineEdit *vhrBuyerName = nullptr;
-    QComboBox *C_BuyerSex = nullptr;
-    QLineEdit *vhrBuyerTel = nullptr;
-    QLineEdit *C_PreferentialMoney = nullptr;
-    QDoubleSpinBox *cxDBCE_GainMoneyRote = nullptr;
-    QLineEdit *vhrRemark = nullptr;
-    QDateEdit *dtmFillDate = nullptr;
-    QComboBox *DBComboBoxEh_RotateCardsCode = nullptr;
-    QComboBox *ComboBox_PriceCate = nullptr;
-    QCheckBox *chkOtherShop = nullptr;
-    QLabel *DBEh_BillCode = nullptr;
-    QLabel *pnl_IsAccount = nullptr;
-    QLabel *Pnl_BackOut = nullptr;
-    QLabel *lblSaleTotal = nullptr;
-    QLabel *lblDiscountTotal = nullptr;
-    QLabel *lblReceivable = nullptr;
-    QPushButton *btnNew = nullptr;
-    QPushButton *btnSave = nullptr;
-    QPushButton *btnAccount = nullptr;
-    QPushButton *btnUnionBill = nullptr;
-    QPushButton *btnSwipe = nullptr;
-    QPushButton *btnFindMember = nullptr;
-    QPushButton *Btn_QRCode = nullptr;
-    QPushButton *btnMemberEnroll = nullptr;
-    QPushButton *btnVisualCard = nullptr;
-    QPushButton *Btn_IDCard = nullptr;
-    QPushButton *Btn_AllBillAlipay = nullptr;
-    QPushButton *Btn_AllBillWeiXin = nullptr;
-    QAction *Action(const QString &caption) const;
-    // The card field labels by field name (CardTypeName, Balance...).
-    QLabel *CardField(const QString &name) const;
+    // The title line, the header with the bound card, the column beside
+    // the bill, the menu entries.
+    TFram_SaleBillTitle &Title() const { return *m_title; }
+    TFram_SaleBillHeader &Header() const { return *m_header; }
+    QAction *Action(const QString &caption) const { return m_bars->Action(caption); }
+    TFram_SaleBillSide &Side() const { return *m_side; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -181,10 +148,8 @@ private:
     class QRScan;
     // window
     void buildLayout();
-    void buildMenu();
-    void buildToolbar();
-    QAction *addCommand(QMenu *menu, const QString &caption, void (TfrmSaleBill::*slot)(),
-                        const QKeySequence &key = QKeySequence());
+    // The header's buttons and what it signals.
+    void connectHeader();
     void readOptions();
     void formShow();
     void billShown();
@@ -222,7 +187,7 @@ private:
     bool saveLines(const QString &failure);
     QString runParam(const QString &name, const QString &defaultValue) const;
     bool runFlag(const QString &name, bool defaultValue) const;
-    bool visualCardEnabled() const { return m_s.visualCard && m_s.visualCard->Enabled(); }
+    bool visualCardEnabled() const { return m_s.visualCard.Enabled(); }
     bool systemFlag(int row) const;
     // Whether a master card's number offers its child cards to choose from.
     bool childCardLookUp() const { return runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false); }
@@ -231,7 +196,6 @@ private:
     QDate businessDate() const;
     int memberSetting(int row) const;
     // card binding
-    void showCardFields();
     // A number read that is a hand tag: its open bill is shown, or the shown
     // bill takes the tag; false when the number is no hand tag.
     bool handTagRead(const QString &number, bool onlyPending);
@@ -249,14 +213,13 @@ private:
     void clearCustomerDisplay();
     void cardStatusChanged();
     bool settleChecks();
-    void printAfterSettle();
-    void withReceipt(const std::function<void(ICashierReceipts &receipts, int billId)> &work);
     void sendNotices();
     // Whether settling completes the bill's dispatches.
     bool completesDispatches() const;
 
     SaleBillServices m_s;
     TDM_Sale &m_sale;
+    SaleBillReceipts m_receipts{m_s.receipts, m_s.visualCard, m_sale, *this};
     std::unique_ptr<SaleBill> m_bill;
     // The window's message boxes, through which the bill's commands ask.
     class Prompts;
@@ -286,24 +249,11 @@ private:
     // The window's answers to the old-style frame.
     class OldEntryAnswers;
     std::unique_ptr<OldEntryAnswers> m_oldEntryAnswers;
-    TFram_SaleBillList *Fram_SaleBillList1 = nullptr;
-    QMenuBar *MainMenu1 = nullptr;
-    QToolBar *RzToolbar1 = nullptr;
+    TFram_SaleBillTitle *m_title = nullptr;
+    TFram_SaleBillHeader *m_header = nullptr;
+    TFram_SaleBillSide *m_side = nullptr;
+    SaleBillCommandBars *m_bars = nullptr;
     QTimer *tmrSaleBillList = nullptr;
-    QLabel *lblFillMan = nullptr;
-    QLabel *lblAccountMan = nullptr;
-    QLabel *lblAccountTime = nullptr;
-    QLabel *lblCreateTime = nullptr;
-    QLabel *lblCardShop = nullptr;
-    QLabel *lblPresentMoney = nullptr;
-    QLabel *lblPresentMoneyCaption = nullptr;
-    QWidget *pnl_Middle = nullptr;
-    QList<QPair<QString, QLabel *>> m_cardFields;
-    QList<QAction *> m_actions;
-    QAction *m_accountAction = nullptr;
-    QAction *m_itemInputAction = nullptr;
-    QAction *m_renumberAction = nullptr;
-    QAction *m_visualCardPrintAction = nullptr;
 };
 
 } // namespace quellix

@@ -8,10 +8,10 @@
 #include "core/tools/Exceptions.h"
 #include "sale/SaleCashierRules.h"
 #include "data_access/Tdm_DAO.h"
-#include "payment/ui/Tfm_RefreshHandCard.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
+#include "sale/ui/TFram_SaleBillHeader.h"
 #include "sale/ui/TFram_SaleOldEntry.h"
 #include "sale/ui/Tfm_ShowMemberImage.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
@@ -32,12 +32,7 @@ void TfrmSaleBill::ClearBoundCard()
     m_bindSource = 0;
     if (m_editable)
         m_bill->ClearCardFromHeader();
-    lblCardShop->clear();
-    chkOtherShop->setChecked(false);
-    m_filling = true;
-    cxDBCE_GainMoneyRote->setValue(1);
-    m_filling = false;
-    showCardFields();
+    m_header->ClearCard();
     if (hasBillRow())
         showHeader();
     cardChanged();
@@ -47,18 +42,6 @@ void TfrmSaleBill::cardChanged()
 {
     if (hasBillRow() && billEditing())
         m_linesFrame->CardChanged();
-}
-
-void TfrmSaleBill::showCardFields()
-{
-    const bool bound = hasCardRow();
-    for (const auto &f : m_cardFields)
-        f.second->setText(m_bill->CardFieldText(f.first));
-    const bool package = bound && m_bill->Card().saleKind == 3;
-    lblPresentMoneyCaption->setVisible(package);
-    lblPresentMoney->setVisible(package);
-    if (package && m_bill->CardRow().hasField(QStringLiteral("decPresentMoneyBalance")))
-        lblPresentMoney->setText(QString::number(m_bill->CardRow().asFloat(QStringLiteral("decPresentMoneyBalance")), 'f', 2));
 }
 
 bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &cancelled, bool allowMobile,
@@ -77,14 +60,7 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
     cancelled = card.cancelled;
     if (!card.loaded)
         return false;
-    const MemTable &c = m_bill->CardRow();
-    if (card.wroteHeader)
-        chkOtherShop->setChecked(m_bill->Card().otherShopTicked);
-    if (card.wroteHeader || !lblCardShop->text().isEmpty() || c.hasField(QStringLiteral("ShopName")))
-        lblCardShop->setText(c.asString(QStringLiteral("ShopName")));
-    if (card.gainMoneyRote > 0)
-        cxDBCE_GainMoneyRote->setValue(card.gainMoneyRote);
-    showCardFields();
+    m_header->ShowLoadedCard(card.wroteHeader, card.gainMoneyRote);
     if (hasBillRow())
         showHeader();
     cardChanged();
@@ -96,7 +72,7 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
 {
     const QString number = cardNo.trimmed();
     if (number.isEmpty() || billSettled() || billVoided()) {
-        DBEh_MemberCardNO->clear();
+        m_header->DBEh_MemberCardNO->clear();
         return false;
     }
     if (m_state == Saved)
@@ -104,9 +80,7 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
     const int source = m_bindSource;
     ClearBoundCard();
     m_bindSource = source == 5 || source == 6 ? source : 0;
-    m_filling = true;
-    DBCBXEh_BuyerType->setCurrentIndex(2);
-    m_filling = false;
+    m_header->ShowBuyerType(3);
     bool bound = false;
     bool cancelled = false;
     try {
@@ -115,7 +89,7 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
             m_flow->CheckCardTerm();
     } catch (const Exception &e) {
         ClearBoundCard();
-        DBEh_MemberCardNO->clear();
+        m_header->DBEh_MemberCardNO->clear();
         showError(e.message());
         return false;
     }
@@ -126,16 +100,16 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
         }
         if (const QString refusal = m_bill->CardRefusal(); !refusal.isEmpty()) {
             ClearBoundCard();
-            DBEh_MemberCardNO->clear();
+            m_header->DBEh_MemberCardNO->clear();
             showError(refusal);
             return false;
         }
     } else if (!cancelled) {
         MessageService::information(QStringLiteral("没有找到会员卡(%1)的相关信息.").arg(number),
                                     MessageService::hintCaption(), this);
-        DBEh_MemberCardNO->setFocus();
+        m_header->DBEh_MemberCardNO->setFocus();
     }
-    DBEh_MemberCardNO->clear();
+    m_header->DBEh_MemberCardNO->clear();
     return bound;
 }
 
@@ -150,8 +124,8 @@ void TfrmSaleBill::CardSwiped(const QString &cardNo)
         return;
     if (handTagRead(cardNo, false))
         return;
-    DBEh_MemberCardNO->setText(cardNo);
-    DBEh_MemberCardNO->setFocus();
+    m_header->DBEh_MemberCardNO->setText(cardNo);
+    m_header->DBEh_MemberCardNO->setFocus();
     BindCardByNumber(cardNo, childCardLookUp());
 }
 
@@ -173,55 +147,6 @@ bool TfrmSaleBill::handTagRead(const QString &number, bool onlyPending)
     return true;
 }
 
-void TfrmSaleBill::Btn_IDCardClick()
-{
-    guarded([&] {
-        QString number;
-        Tfm_RefreshHandCard::Execute(false, number, this);
-        if (!number.trimmed().isEmpty())
-            handTagRead(number.trimmed(), true);
-    });
-}
-
-void TfrmSaleBill::mnuSelectMemberClick()
-{
-    DBEh_MemberCardNO->setFocus();
-    if (m_sale.GetFlag(SaleSettings::IsOnlySwipeCardOfSale)) {
-        showError(QStringLiteral("不能选择会员,只能刷卡消费!"));
-        return;
-    }
-    if (billVoided() || billSettled()) {
-        showError(billVoided() ? QStringLiteral("单据已作废!") : QStringLiteral("单据已结算!"));
-        return;
-    }
-    guarded([&] {
-        const QString number = m_s.memberForms->PickMemberCard(this);
-        if (number.isEmpty())
-            return;
-        DBEh_MemberCardNO->setText(number);
-        BindCardByNumber(number, childCardLookUp());
-    });
-}
-
-void TfrmSaleBill::mnuVisualCardReadClick()
-{
-    guarded([&] {
-        const QString number = m_s.visualCard->ReadCardNO();
-        if (number.isEmpty())
-            return;
-        DBEh_MemberCardNO->setText(number);
-        BindCardByNumber(number, childCardLookUp());
-    });
-}
-
-void TfrmSaleBill::visualCardCommand(bool (ICashierVisualCard::*command)())
-{
-    guarded([&] {
-        if (!(m_s.visualCard->*command)())
-            showError(QStringLiteral("操作失败"));
-    });
-}
-
 bool TfrmSaleBill::refuseWithoutCard()
 {
     if (m_bill->Card().cardId > 0 && !billValue(QStringLiteral("vhrBuyerCardCode")).toString().isEmpty())
@@ -235,7 +160,7 @@ void TfrmSaleBill::mnuCardInfoClick()
     if (refuseWithoutCard())
         return;
     guarded([&] {
-        m_s.memberForms->ShowCardInfo(m_bill->Card().cardId, m_bill->Card().saleKind, this);
+        m_s.memberForms.ShowCardInfo(m_bill->Card().cardId, m_bill->Card().saleKind, this);
         bool cancelled = false;
         LoadMemberCard(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), true, cancelled, true, false, false, false);
     });
@@ -246,7 +171,7 @@ void TfrmSaleBill::mnuCardAccountClick()
     if (refuseWithoutCard())
         return;
     guarded([&] {
-        m_s.memberForms->ShowCardAccountHistory(m_bill->Card().cardId, this);
+        m_s.memberForms.ShowCardAccountHistory(m_bill->Card().cardId, this);
     });
 }
 
@@ -257,7 +182,7 @@ void TfrmSaleBill::mnuMemberExtraClick()
         return;
     }
     guarded([&] {
-        m_s.memberForms->ShowMemberExtraRecords(m_bill->Card().memberId, this);
+        m_s.memberForms.ShowMemberExtraRecords(m_bill->Card().memberId, this);
     });
 }
 
@@ -267,7 +192,7 @@ void TfrmSaleBill::mnuSaleLogClick()
         QString name = billValue(QStringLiteral("vhrBuyerName")).toString();
         if (name.contains(QStringLiteral("散客")))
             name.clear();
-        m_s.memberForms->ShowSaleLog(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), name, this);
+        m_s.memberForms.ShowSaleLog(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), name, this);
     });
 }
 
@@ -282,9 +207,7 @@ public:
         if (w.m_state == Saved)
             w.m_state = Edited;
         w.ClearBoundCard();
-        w.m_filling = true;
-        w.DBCBXEh_BuyerType->setCurrentIndex(2);
-        w.m_filling = false;
+        w.m_header->ShowBuyerType(3);
         w.setBillValue(QStringLiteral("intBuyerType"), 3);
     }
     bool LoadMemberCard(const QString &lookUp, bool allowMobile, bool childCardLookUp) override
@@ -300,14 +223,14 @@ public:
     }
     int ExecuteNewCard(const QString &params, int cardTypeId, int saleType) override
     {
-        return w.m_s.memberForms->ExecuteNewCard(params, cardTypeId, saleType, &w);
+        return w.m_s.memberForms.ExecuteNewCard(params, cardTypeId, saleType, &w);
     }
     bool Confirm(const QString &question) override
     {
         return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo, &w)
                == MessageService::Answer::Yes;
     }
-    bool ConfirmTicket(const QString &description) override { return w.m_s.qrCode->ConfirmTicket(description, &w); }
+    bool ConfirmTicket(const QString &description) override { return w.m_s.qrCode.ConfirmTicket(description, &w); }
     void Inform(const QString &text) override { MessageService::information(text, MessageService::hintCaption(), &w); }
     void ShowError(const QString &text) override { w.showError(text); }
 
@@ -320,16 +243,16 @@ void TfrmSaleBill::Btn_QRCodeClick()
     if (!m_editable || !hasBillRow())
         return;
     guarded([&] {
-        const QString text = m_s.qrCode->ScanQRCode(this);
+        const QString text = m_s.qrCode.ScanQRCode(this);
         if (text.trimmed().isEmpty())
             return;
         CashierQRCode::Settings settings;
-        settings.shopId = m_s.system->ShopID();
+        settings.shopId = m_s.system.ShopID();
         settings.canUseOtherShopTicket = runFlag(QStringLiteral("CanUseDisLocalShopETicket"), false);
         settings.childCardLookup = childCardLookUp();
         settings.tempCardDefaultCardType = runParam(QStringLiteral("TempCardDefaultCardType"), QStringLiteral("0;1"));
         QRScan scan(*this);
-        CashierQRCode::Handle(text, m_s.qrCode->QRCodeKey(), settings, scan, *m_s.remote);
+        CashierQRCode::Handle(text, m_s.qrCode.QRCodeKey(), settings, scan, m_s.remote);
     });
 }
 
@@ -341,11 +264,11 @@ void TfrmSaleBill::btnMemberEnrollClick()
         return;
     }
     guarded([&] {
-        const int member = m_s.fingerprint->FingerprintMember(this);
+        const int member = m_s.fingerprint.FingerprintMember(this);
         if (member <= 0)
             return;
         int cards = 0;
-        const QString number = m_s.memberForms->ChooseMemberCard(member, cards, this);
+        const QString number = m_s.memberForms.ChooseMemberCard(member, cards, this);
         if (cards == 0) {
             showError(QStringLiteral("没有找到该顾客所属的会员卡"));
             return;
@@ -364,7 +287,7 @@ void TfrmSaleBill::showMemberImage(const QString &imageName)
 {
     guarded([&] {
         Tfm_ShowMemberImage::ShowImage(
-            imageName, [this](const QString &name) { return m_s.members->MemberImageFile(name); }, this);
+            imageName, [this](const QString &name) { return m_s.members.MemberImageFile(name); }, this);
     });
 }
 

@@ -10,6 +10,7 @@
 #include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
 #include "sale/ui/ISaleLinesFrame.h"
+#include "sale/ui/TFram_SaleBillHeader.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
 #include <QDoubleSpinBox>
@@ -20,7 +21,7 @@ namespace quellix {
 void TfrmSaleBill::connectBill()
 {
     // The bill tells what the payment changed; the window shows it.
-    m_bill->OnGainMoneyRoteCalculated = [this](double rote) { cxDBCE_GainMoneyRote->setValue(rote); };
+    m_bill->OnGainMoneyRoteCalculated = [this](double rote) { m_header->ShowGainMoneyRote(rote); };
     // Only the new style's lines are marked paid inside a card.
     m_bill->OnItemPaysChanged = [this] { frm_SvrItemInput1->RefreshLinePayMarks(); };
     frm_BillMultiPay1->OnSpecifyCardItems = [this] { mnuCardSpecifyPayClick(); };
@@ -59,7 +60,7 @@ void TfrmSaleBill::mnuCardSpecifyPayClick()
         if (!request)
             return;
         bool usePurchasePrice = false;
-        const auto list = m_s.payForms->CardSpecifyPay(request->cardId, usePurchasePrice, request->newFeatures,
+        const auto list = m_s.payForms.CardSpecifyPay(request->cardId, usePurchasePrice, request->newFeatures,
                                                        request->priceCate, request->paidLines, this);
         if (!list)
             return;

@@ -9,14 +9,14 @@
 #include "sale/SaleSettings.h"
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
-#include "sale/print/TDMBillPrint.h"
+#include "sale/ui/TFram_SaleBillHeader.h"
+#include "sale/ui/TFram_SaleBillSide.h"
+#include "sale/ui/TFram_SaleBillTitle.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 
 
@@ -48,7 +48,7 @@ bool TfrmSaleBill::settleChecks()
     }
     if (!saveLines(QStringLiteral("保存消费明细出错，稍后再试")))
         return false;
-    DBEh_BillCode->setText(billCode());
+    m_title->ShowCode();
     switch (m_flow->CheckSavedBill(m_billId)) {
     case SaleBillFlow::SavedCheck::Go:
         return true;
@@ -78,13 +78,13 @@ SaleSettlement::Outcome TfrmSaleBill::settleCore()
     m_bill->CheckCountCardTimes();
     log(QStringLiteral("收银结算=7"));
     if (m_bill->CardRowStale()) {
-        DBEh_MemberCardNO->setFocus();
+        m_header->DBEh_MemberCardNO->setFocus();
         throw Exception(QStringLiteral("请重新刷卡..."));
     }
     if (m_flow->AsksCardPassword(m_bindSource) && !CheckCardPassword(false, m_bill->Card().cardId))
         return {};
     log(QStringLiteral("收银结算=8"));
-    const SaleSettlement::Outcome outcome = m_flow->Settle(*m_s.settlement, completesDispatches());
+    const SaleSettlement::Outcome outcome = m_flow->Settle(m_s.settlement, completesDispatches());
     log(QStringLiteral("收银结算=9B"));
     return outcome;
 }
@@ -93,7 +93,7 @@ void TfrmSaleBill::mnuAccountClick()
 {
     if (m_busy)
         return;
-    m_accountAction->setEnabled(false);
+    Action(QStringLiteral("结算(&A)"))->setEnabled(false);
     log(QStringLiteral("收银结算=1"));
     focusNextChild();
     m_busy = true;
@@ -117,9 +117,9 @@ void TfrmSaleBill::mnuAccountClick()
     }
     m_busy = false;
     m_boundByFingerprint = false;
-    m_accountAction->setEnabled(true);
+    Action(QStringLiteral("结算(&A)"))->setEnabled(true);
     if (billSettled())
-        btnNew->setFocus();
+        m_side->btnNew->setFocus();
     log(QStringLiteral("收银结算=结束"));
 }
 
@@ -149,7 +149,7 @@ void TfrmSaleBill::afterSettle(const SaleSettlement::Outcome &outcome)
         mnuBackOutClick();
         return;
     }
-    printAfterSettle();
+    m_receipts.AfterSettle(m_billId, Action(QStringLiteral("可视卡打印"))->isVisible());
     sendNotices();
     startListRefresh();
     clearCustomerDisplay();
@@ -163,28 +163,6 @@ void TfrmSaleBill::sendNotices()
         m_flow->SendNotices(*m_s.notices, m_billId, BuyerType());
 }
 
-void TfrmSaleBill::printAfterSettle()
-{
-    guarded([&] {
-        const int mode = m_s.receipts->AfterSettlePrintMode();
-        if (mode == 1
-            || (mode == 0
-                && MessageService::question(TDMBillPrint::AfterSettlePrompt(), TDMBillPrint::AfterSettleCaption(),
-                                            MessageService::Buttons::YesNo, this)
-                       == MessageService::Answer::Yes))
-            m_s.receipts->PrintSaleReceipt(m_billId);
-        if (m_visualCardPrintAction->isVisible()) {
-            const int mode = m_sale.GetNumber(SaleSettings::AfterAccount_VisualCardPrintMode);
-            if (mode == 1
-                || (mode == 0
-                    && MessageService::question(QStringLiteral("结算成功！是否打印可视卡？"), QStringLiteral("打印可视卡"),
-                                                MessageService::Buttons::YesNo, this)
-                           == MessageService::Answer::Yes))
-                m_s.visualCard->PrintBill(m_billId, this);
-        }
-    });
-}
-
 void TfrmSaleBill::mnuBackOutClick()
 {
     if (m_state == Opened || !hasBillRow() || m_billId <= 0)
@@ -192,7 +170,7 @@ void TfrmSaleBill::mnuBackOutClick()
     try {
         if (!m_flow->MayVoid(m_billId, businessDate()))
             return;
-        m_bill->Void(*m_s.settlement, completesDispatches());
+        m_bill->Void(m_s.settlement, completesDispatches());
         LoadBillByID(m_billId);
         MessageService::information(QStringLiteral("单据作废成功！"), MessageService::hintCaption(), this);
         m_state = Idle;
@@ -240,46 +218,22 @@ void TfrmSaleBill::Btn_AllBillWeiXinClick()
 
 void TfrmSaleBill::mnuCashDrawerClick()
 {
-    guarded([&] {
-        m_s.receipts->OpenCashDrawer();
-    });
-}
-
-void TfrmSaleBill::withReceipt(const std::function<void(ICashierReceipts &receipts, int billId)> &work)
-{
-    if (m_billId <= 0)
-        return;
-    guarded([&] {
-        ICashierReceipts &p = *m_s.receipts;
-        const QString refusal = p.SaleReceiptRefusal(m_billId);
-        if (!refusal.isEmpty())
-            return showError(refusal);
-        work(p, m_billId);
-    });
+    m_receipts.OpenCashDrawer();
 }
 
 void TfrmSaleBill::mnuPrintClick()
 {
-    withReceipt([](ICashierReceipts &p, int billId) { p.PrintSaleReceipt(billId); });
+    m_receipts.Print(m_billId);
 }
 
 void TfrmSaleBill::mnuPreviewClick()
 {
-    withReceipt([this](ICashierReceipts &p, int billId) {
-        QPrintPreviewDialog preview(this);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [&p, billId](QPrinter *printer) { p.RenderSaleReceipt(billId, *printer); });
-        preview.exec();
-    });
+    m_receipts.Preview(m_billId);
 }
 
 void TfrmSaleBill::mnuVisualCardPrintClick()
 {
-    if (m_billId <= 0 || !m_s.visualCard)
-        return;
-    guarded([&] {
-        m_s.visualCard->PrintBill(m_billId, this);
-    });
+    m_receipts.PrintVisualCard(m_billId);
 }
 
 } // namespace quellix

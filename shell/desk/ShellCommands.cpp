@@ -26,21 +26,21 @@ void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services
     // folders' lists; the shell gives them what they open.
     registry.RegisterFunction(101, [&services](FunctionCall &call) {
         // The shop record's data module over the main connection, for the form.
-        TDM_UseCompany store(services.sys->ADOConnSQL());
-        TfrmCompanyEdit::ShowCompanyEdit(*services.sys, store, call.parent, call.readOnly);
+        TDM_UseCompany store(services.sys.ADOConnSQL());
+        TfrmCompanyEdit::ShowCompanyEdit(services.sys, store, call.parent, call.readOnly);
         return true;
     });
     registry.RegisterFunction(
         723,
         [&services, &remoteCall](FunctionCall &) {
-            OpenOnlineQuery(remoteCall, ServerUrlOf(*services.sys), OpenUrl);
+            OpenOnlineQuery(remoteCall, ServerUrlOf(services.sys), OpenUrl);
             return true;
         },
         FunctionKind::Command);
     FunctionEntry about{901, QStringLiteral("关于"), 0, 10};
     about.kind = FunctionKind::Command;
     about.opener = [&services](FunctionCall &call) {
-        TfrmAbourt::ShowAbout(*services.sys, call.parent);
+        TfrmAbourt::ShowAbout(services.sys, call.parent);
         return true;
     };
     registry.Declare(about);

@@ -24,9 +24,10 @@ DbConnection &workerConnection(const DbSettings &settings) { return DbConnection
 
 } // namespace
 
-TDM_Thread::TDM_Thread(DbSettings settings, DbLock &lock, std::function<QDateTime()> now,
-                       std::function<void(const QString &)> log, QObject *parent)
-    : QObject(parent), m_settings(std::move(settings)), m_lock(lock), m_now(std::move(now)), m_log(std::move(log))
+TDM_Thread::TDM_Thread(DbSettings settings, DbLock &lock, IDeskReminderCounts &counts, IShopQRCode &shopQRCode,
+                       std::function<QDateTime()> now, std::function<void(const QString &)> log, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_lock(lock), m_counts(counts), m_shopQRCode(shopQRCode),
+      m_now(std::move(now)), m_log(std::move(log))
 {
     m_pool.setMaxThreadCount(2);
 }
@@ -95,7 +96,7 @@ void TDM_Thread::RunRemind()
     stamp(QStringLiteral("Thread=1"));
     try {
         DbConnection &db = workerConnection(m_settings);
-        IDeskReminderCounts &s = *Counts;
+        IDeskReminderCounts &s = m_counts;
         m_remind.SetCount(1, s.BirthdayMemberCount(db));
         m_remind.SetCount(2, s.TodayRemindCount(db));
         m_remind.SetCount(3, s.LowBalanceCardCount(db, 1, s.RemindMinBalance()));
@@ -139,7 +140,7 @@ void TDM_Thread::StartWXShopQRCode(std::function<void()> callback)
         return;
     startWorker(m_qrCodeThread, [this] {
         try {
-            ShopQRCode->FetchShopQRCode();
+            m_shopQRCode.FetchShopQRCode();
         } catch (const Exception &e) {
             // The stream stays empty; the page keeps its picture.
             if (m_log)

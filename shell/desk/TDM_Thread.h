@@ -36,8 +36,10 @@ class TDM_Thread : public QObject
     Q_OBJECT
 
 public:
-    TDM_Thread(DbSettings settings, DbLock &lock, std::function<QDateTime()> now,
-               std::function<void(const QString &)> log, QObject *parent = nullptr);
+    // The reminder counts come from `counts`, the shop's WeChat QR code is
+    // fetched through `shopQRCode` (both on the worker).
+    TDM_Thread(DbSettings settings, DbLock &lock, IDeskReminderCounts &counts, IShopQRCode &shopQRCode,
+               std::function<QDateTime()> now, std::function<void(const QString &)> log, QObject *parent = nullptr);
     ~TDM_Thread() override;
     TDM_Thread(const TDM_Thread &) = delete;
     TDM_Thread &operator=(const TDM_Thread &) = delete;
@@ -67,10 +69,6 @@ public:
     bool WaitIdle(int milliseconds);
 
     TDM_Remind &Remind() { return m_remind; }
-    // Where the reminder counts come from; start-up refuses to run without.
-    IDeskReminderCounts *Counts = nullptr;
-    // The shop's WeChat QR code is fetched by this slot (on the worker).
-    IShopQRCode *ShopQRCode = nullptr;
     // The recalculation queue while it runs (start-up sets it and takes it
     // away before the queue stops); tasks queued without it are dropped.
     IBackCalcQueue *BackCalcQueue = nullptr;
@@ -85,6 +83,8 @@ private:
 
     DbSettings m_settings;
     DbLock &m_lock;
+    IDeskReminderCounts &m_counts;
+    IShopQRCode &m_shopQRCode;
     std::function<QDateTime()> m_now;
     std::function<void(const QString &)> m_log;
     TDM_Remind m_remind;

@@ -222,8 +222,8 @@ void TFram_Desk::UpdateItemCount(int deskCode)
             return;
         if (b->category > 0)
             item->setText(QString::fromUtf8(b->countText) + QString::number(m_thread.Remind().Count(b->category)));
-        else if (deskCode == dcTodaySMS && m_services.sms)
-            item->setText(QString::fromUtf8(b->countText) + QString::number(m_services.sms->UnsentSMSCount()));
+        else if (deskCode == dcTodaySMS)
+            item->setText(QString::fromUtf8(b->countText) + QString::number(m_services.sms.UnsentSMSCount()));
     } catch (const Exception &e) {
         HandlerGuard::LogFailure(m_sys, QStringLiteral("工作台计数"), e);
     }
@@ -233,11 +233,11 @@ void TFram_Desk::RefreshCounts()
 {
     for (int code : {dcBirthday, dcCustomerRemind, dcBalance, dcTimes, dcNoSale, dcStockAlert, dcCredit, dcTodaySMS})
         UpdateItemCount(code);
-    if (!m_sys.User().ID().isEmpty() && m_services.sms)
-        m_services.sms->ArmSMSAutoShow();
+    if (!m_sys.User().ID().isEmpty())
+        m_services.sms.ArmSMSAutoShow();
     // The first run is followed by one more, 2 s later, while no reminder
     // SMS is waiting.
-    const int unsent = m_services.sms ? m_services.sms->UnsentSMSCount() : 0;
+    const int unsent = m_services.sms.UnsentSMSCount();
     if (m_thread.RemindRunCount() == 1 && unsent == 0)
         tmrLoadData.start();
 }
@@ -248,7 +248,7 @@ void TFram_Desk::RefreshServerInfo()
         return;
     if (QListWidgetItem *item = FindItem(dcServerInfo)) {
         item->setText(QStringLiteral("服务器信息：")
-                      + QString::number(m_services.clientAccess ? m_services.clientAccess->ClientMessageCount() : 0));
+                      + QString::number(m_services.clientAccess.ClientMessageCount()));
         ItemClick(dcServerInfo);
     }
 }
@@ -278,33 +278,26 @@ void TFram_Desk::ItemClick(int deskCode)
         run(310);
         break;
     case dcCustomerRemind:
-        if (m_services.members)
-            m_services.members->ShowMemberRemindList(0, m_sys.GetNow(), parent);
+        m_services.members.ShowMemberRemindList(0, m_sys.GetNow(), parent);
         break;
     case dcBalance:
-        if (m_services.members)
-            m_services.members->ShowBalanceRemind(1, parent);
+        m_services.members.ShowBalanceRemind(1, parent);
         break;
     case dcTimes:
-        if (m_services.members)
-            m_services.members->ShowBalanceRemind(2, parent);
+        m_services.members.ShowBalanceRemind(2, parent);
         break;
     case dcNoSale:
-        if (m_services.members)
-            m_services.members->ShowNoSaleRemind(parent);
+        m_services.members.ShowNoSaleRemind(parent);
         break;
     case dcRanking:
-        if (m_services.members)
-            m_services.members->ShowMemberRankinglist(parent);
+        m_services.members.ShowMemberRankinglist(parent);
         break;
     case dcServerInfo:
-        if (!m_services.clientAccess)
-            break;
-        if (m_services.clientAccess->NoticesShowing())
-            m_services.clientAccess->HideNotices();
+        if (m_services.clientAccess.NoticesShowing())
+            m_services.clientAccess.HideNotices();
         else if (QWidget *p = parentWidget())
-            m_services.clientAccess->ShowNotices(p->mapToGlobal(QPoint(0, 0)).x() - 400,
-                                                 p->mapToGlobal(QPoint(0, 0)).y() + 100);
+            m_services.clientAccess.ShowNotices(p->mapToGlobal(QPoint(0, 0)).x() - 400,
+                                                p->mapToGlobal(QPoint(0, 0)).y() + 100);
         break;
     case dcServerStatus: {
         // The status screen is the shell's own function; whatever it answers
@@ -319,12 +312,10 @@ void TFram_Desk::ItemClick(int deskCode)
         run(410);
         break;
     case dcCredit:
-        if (m_services.members)
-            m_services.members->ShowMemberByCredit(parent);
+        m_services.members.ShowMemberByCredit(parent);
         break;
     case dcTodaySMS:
-        if (m_services.sms)
-            m_services.sms->ShowNeedSMSSendQueue(parent);
+        m_services.sms.ShowNeedSMSSendQueue(parent);
         break;
     default:
         break;

@@ -239,7 +239,7 @@ TfrmNavigation2015::TfrmNavigation2015(TDMSys &sys, TdmSystemWin &systemWin, She
     middle->addWidget(RzPageControl2, 2);
 
     // Desk and QR code on the right.
-    Fram_Desk1 = new TFram_Desk(sys, *services.purview, services.sysUser->DeskFunctions(), systemWin, thread, desk, this);
+    Fram_Desk1 = new TFram_Desk(sys, services.purview, services.sysUser.DeskFunctions(), systemWin, thread, desk, this);
     Fram_Desk1->setFixedWidth(220);
     imgShopQRCode = new QLabel(this);
     imgShopQRCode->setObjectName(QStringLiteral("imgShopQRCode"));
@@ -310,12 +310,12 @@ TfrmNavigation2015::TfrmNavigation2015(TDMSys &sys, TdmSystemWin &systemWin, She
     connect(btn_ZVSCOnline, &QToolButton::clicked, this, guard([this] { RunAndShow(721); }));
     connect(btn_LorvantSC, &QToolButton::clicked, this, guard([this] { RunAndShow(722); }));
     connect(btn_UpLoad, &QToolButton::clicked, this, guard([this] {
-        m_services.closing->ShowManualUpload(window());
+        m_services.closing.ShowManualUpload(window());
     }));
     connect(btn_Update, &QToolButton::clicked, this, guard([this] { btn_UpdateClick(); }));
     connect(btn_Help, &QToolButton::clicked, this, guard([this] { TfrmHelp::ShowHelp(m_sys, window()); }));
     connect(btn_OPNavigation, &QToolButton::clicked, this, guard([this] {
-        m_services.session->ShowOperationWizard();
+        m_services.session.ShowOperationWizard();
     }));
     connect(RzGS_Exit, &QToolButton::clicked, this, [this] {
         if (QWidget *w = window())
@@ -467,7 +467,7 @@ void TfrmNavigation2015::LoadShopQRCode()
 
 void TfrmNavigation2015::ShowShopQRCode()
 {
-    const QByteArray bytes = m_desk.shopQRCode->ShopQRCode();
+    const QByteArray bytes = m_desk.shopQRCode.ShopQRCode();
     if (bytes.isEmpty())
         return;
     QPixmap picture;
@@ -501,8 +501,7 @@ void TfrmNavigation2015::btn_ReLoginClick()
 void TfrmNavigation2015::btn_SendEMailClick()
 {
     if (m_sys.GetPurview(720) > 0) {
-        if (m_desk.sms)
-            m_desk.sms->ShowSMSDialog(window());
+        m_desk.sms.ShowSMSDialog(window());
     }
     else
         MessageService::information(QStringLiteral("当前操作者无此操作权限"), QStringLiteral("提示"), window());
@@ -518,9 +517,9 @@ void TfrmNavigation2015::RunAndShow(int functionId)
 
 void TfrmNavigation2015::btn_UpdateClick()
 {
-    TDMSysUpgrade *upgrade = m_services.upgrade;
-    upgrade->UpgraderQuiet = false;
-    upgrade->UpgraderCheckNow();
+    TDMSysUpgrade &upgrade = m_services.upgrade;
+    upgrade.UpgraderQuiet = false;
+    upgrade.UpgraderCheckNow();
 }
 
 void TfrmNavigation2015::rzrlblShopIDClick()

@@ -14,7 +14,7 @@ class ISettingsContribution;
 // compile against: the rows each folder contributes, the price categories of
 // the data access object, the effects of a save that do not wait for a
 // restart, and the dialogs behind the form's buttons. Start-up implements
-// it over the program's modules and refuses to start without them.
+// it over the program's modules; the shell's services hold it by reference.
 class RuntimeParamServices
 {
 public:

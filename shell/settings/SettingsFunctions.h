@@ -11,8 +11,8 @@ class SettingsFunctions
 {
 public:
     SettingsFunctions() = delete;
-    // services must outlive the dispatcher; its `settings` slots are used
-    // when set, the stand-ins otherwise.
+    // services must outlive the dispatcher; the settings form opens over
+    // its `settings` neighbours.
     static void Register(FunctionRegistry &registry, ShellServices &services);
 };
 

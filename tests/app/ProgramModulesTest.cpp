@@ -2,6 +2,7 @@
 // each other and to the shell, the heartbeats reaching a stand-in server,
 // and a shutdown that stops the remote threads before anything they use.
 #include "messaging/ui/TfrmSaleSMSContentEdit.h"
+#include "app/ShellModules.h"
 #include "app/CashierModules.h"
 #include "app/DaoCommonAdapter.h"
 #include "cards/ui/CardIssueFormServices.h"
@@ -154,19 +155,19 @@ protected:
 TEST_F(ProgramHomeFixture, ModulesArePublishedToTheShellAndWithdrawnAtShutdown)
 {
     createModules();
-    const ShellServices &g = modules.shellServices;
-    EXPECT_EQ(g.sys, modules.sys.get());
-    EXPECT_EQ(g.common, modules.common.get());
-    EXPECT_EQ(g.upgrade, modules.upgrade.get());
-    EXPECT_TRUE(modules.systemWin->IsRegistered(706));
-    EXPECT_TRUE(modules.systemWin->IsRegistered(713));
-    EXPECT_TRUE(modules.systemWin->IsRegistered(725));
+    const ShellServices &g = modules.shell->services();
+    EXPECT_EQ(&g.sys, modules.sys.get());
+    EXPECT_EQ(&g.common, modules.common.get());
+    EXPECT_EQ(&g.upgrade, modules.upgrade.get());
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(706));
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(713));
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(725));
     // The service items' code trees, operation kinds and calculation modes.
     for (int id : {102, 103, 105, 106, 108, 423})
-        EXPECT_TRUE(modules.systemWin->IsRegistered(id)) << id;
+        EXPECT_TRUE(modules.shell->systemWin().IsRegistered(id)) << id;
     EXPECT_NE(modules.items, nullptr);
     // The upload of all local stock runs from its menu number.
-    EXPECT_TRUE(modules.systemWin->IsRegistered(429));
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(429));
     // The member layer, which the cashier and the card windows check card
     // passwords through, counts with the program's guard.
     ASSERT_NE(modules.members, nullptr);
@@ -175,9 +176,9 @@ TEST_F(ProgramHomeFixture, ModulesArePublishedToTheShellAndWithdrawnAtShutdown)
     modules.common->SetRunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1"), QStringLiteral("0"));
     EXPECT_EQ(modules.sys->GetRunParameter(QStringLiteral("BackupPackageZip"), QStringLiteral("1")),
               QStringLiteral("0"));
+    // The shell, with the services it handed out, goes at shutdown.
     modules.Shutdown();
-    EXPECT_EQ(g.sys, nullptr);
-    EXPECT_EQ(g.common, nullptr);
+    EXPECT_EQ(modules.shell, nullptr);
 }
 
 TEST_F(ProgramHomeFixture, UpgradeInformationLivesOnTheServiceHost)
@@ -214,9 +215,9 @@ TEST_F(ProgramHomeFixture, TheWageSheetOpensFromItsPlaceInTheEmployeesMenu)
 {
     createModules();
     modules.WireAndStart();
-    EXPECT_TRUE(modules.systemWin->IsRegistered(205));
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(205));
     bool wageInMenu = false;
-    for (const FunctionEntry &e : modules.systemWin->MenuEntries())
+    for (const FunctionEntry &e : modules.shell->systemWin().MenuEntries())
         wageInMenu |= e.id == 205 && e.group == 200 && e.inMenu && e.caption == QStringLiteral("工资管理");
     EXPECT_TRUE(wageInMenu);
 }
@@ -235,7 +236,7 @@ TEST_F(ProgramHomeFixture, HeartbeatsReachTheServerAndShutdownStopsThemWithinThe
     clock.start();
     modules.Shutdown();
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_EQ(modules.shellServices.sys, nullptr);
+    EXPECT_EQ(modules.shell, nullptr);
 }
 
 // The program's own start leaves the heartbeats, the push side and the
@@ -256,10 +257,10 @@ TEST_F(ProgramHomeFixture, TheWorkersStartOnceTheLogInWindowIsUp)
     EXPECT_FALSE(modules.remoteModules->remote().Started());
     EXPECT_EQ(server->receivedCount(QStringLiteral("DoHeartbeat")), 0);
 
-    Tloginfrm login(*modules.sys, modules.shellServices);
+    Tloginfrm login(*modules.sys, modules.shell->services());
     login.show();
     // Once, however often the log-in is shown or its OK pressed.
-    modules.shellServices.LoginStarted();
+    modules.shell->services().LoginStarted();
     QCoreApplication::processEvents();
     EXPECT_TRUE(modules.WorkersStarted());
     EXPECT_TRUE(modules.remoteModules->remote().Started());
@@ -277,7 +278,7 @@ TEST_F(ProgramHomeFixture, ALogInWithoutItsWindowStartsTheWorkersToo)
 {
     createModules();
     modules.WireAndStart(ProgramModules::WorkerStart::WhenLoginShown);
-    Tloginfrm login(*modules.sys, modules.shellServices);
+    Tloginfrm login(*modules.sys, modules.shell->services());
     // Nobody chosen: the OK handler says so and goes no further.
     MessageService::Script script;
     login.ImgOKClick();
@@ -292,9 +293,9 @@ TEST_F(ProgramHomeFixture, AProgramLeftAtItsLogInStartsNoWorkers)
 {
     createModules();
     int ended = 0;
-    modules.shellServices.Terminate = [&ended] { ++ended; };
+    modules.shell->services().Terminate = [&ended] { ++ended; };
     modules.WireAndStart(ProgramModules::WorkerStart::WhenLoginShown);
-    Tloginfrm login(*modules.sys, modules.shellServices);
+    Tloginfrm login(*modules.sys, modules.shell->services());
     login.show();
     login.ImgClose->click();
     QCoreApplication::processEvents();
@@ -379,10 +380,10 @@ TEST_F(ProgramHomeFixture, TheClosingWindowsBackupArmsNoUpgradeCheck)
     modules.sys->SetAutoBackUp(1);
     QStringList offered;
     UBackupDatabase::OfferCloudUpload = [&](const QString &target) { offered << target; };
-    modules.systemWin->CloseChoice = [](QWidget *) { return 1; };
-    modules.mainWindow->close();
+    modules.shell->systemWin().CloseChoice = [](QWidget *) { return 1; };
+    modules.shell->mainWindow()->close();
     EXPECT_EQ(offered.size(), 1);
-    EXPECT_TRUE(modules.mainWindow->Closing());
+    EXPECT_TRUE(modules.shell->mainWindow()->Closing());
     EXPECT_EQ(modules.UpgradeChecksArmed(), armed);
     EXPECT_FALSE(modules.UpgradeCheckQueued());
     EXPECT_GT(modules.sys->ADOConnSQL().scalar(QStringLiteral("select count(*) from UseCompany")).toInt(), 0);
@@ -681,7 +682,7 @@ TEST_F(ProgramHomeFixture, TheMemberDataLayerWorksForTheInstallationsShop)
     createModules();
     ASSERT_NE(modules.members, nullptr);
     // The shop's extra records open from their menu number.
-    EXPECT_TRUE(modules.systemWin->IsRegistered(613));
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(613));
     MemTable &member = modules.members->member().dxMD_Member;
     member.append();
     member.setValue(QStringLiteral("Code"), QStringLiteral("0001"));
@@ -740,7 +741,7 @@ TEST_F(ProgramHomeFixture, TheContactCardReaderOpensAtStartAndCardMakingAndTheDi
     EXPECT_TRUE(device.Initialized);
     EXPECT_EQ(device.DeviceType, 3);
     EXPECT_TRUE(device.CanMakeICCard());
-    EXPECT_TRUE(modules.systemWin->IsRegistered(315));
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(315));
     MemoryCardSimulator &slot = modules.devices->machines().Slot();
     slot.CreateBlankCard(QStringLiteral("m"));
     slot.Insert(QStringLiteral("m"));
@@ -763,8 +764,8 @@ TEST_F(ProgramHomeFixture, TheSaleDataModuleNumbersBillsAndReachesTheClearingAnd
 {
     createModules();
     ASSERT_NE(modules.sale, nullptr);
-    EXPECT_TRUE(modules.systemWin->IsRegistered(616));
-    EXPECT_EQ(modules.commonFunctions->SaleClearing, modules.sale.get());
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(616));
+    EXPECT_EQ(modules.shell->commonFunctions().SaleClearing, modules.sale.get());
     modules.sale->NewBill();
     ASSERT_TRUE(modules.sale->SaveBill({}));
     EXPECT_EQ(modules.sale->ADOQ_Bill().asString(QStringLiteral("vhrBillCode")), QStringLiteral("000001"));
@@ -772,7 +773,7 @@ TEST_F(ProgramHomeFixture, TheSaleDataModuleNumbersBillsAndReachesTheClearingAnd
     modules.sale->SetWorkdayBeginTime(QTime(6, 0));
     EXPECT_EQ(modules.sys->GetBusinessDayRule().daySwitchTime, QTime(6, 0));
     // Voiding voids the bill's stock bills through the stock module.
-    EXPECT_EQ(modules.commonFunctions->StockClearing, &modules.stock->material());
+    EXPECT_EQ(modules.shell->commonFunctions().StockClearing, &modules.stock->material());
     modules.sys->User().LogOn({QStringLiteral("1"), QStringLiteral("管理员")});
     EXPECT_TRUE(modules.sale->BackOutBill(modules.sale->CurrentBillID(), 2));
     EXPECT_TRUE(modules.sale->IsBillBackOut(modules.sale->CurrentBillID()));
@@ -785,13 +786,13 @@ TEST_F(ProgramHomeFixture, TheClientAccessExchangeBringsTheServerTimeAndItsForms
     server->store().setValue(QStringLiteral("ClientAccess.ServiceNow"), QStringLiteral("2026-12-14 09:30:00"));
     createModules();
     for (int id : {709, 719, 721, 722, 724})
-        EXPECT_TRUE(modules.systemWin->IsRegistered(id)) << id;
+        EXPECT_TRUE(modules.shell->systemWin().IsRegistered(id)) << id;
     EXPECT_TRUE(bool(UBackupDatabase::OfferCloudUpload));
-    EXPECT_EQ(modules.shellServices.clientAccess->ClientAccessState(), 0);
+    EXPECT_EQ(modules.shell->services().clientAccess.ClientAccessState(), 0);
     modules.WireAndStart();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return modules.shellServices.clientAccess->ClientAccessState() == 1; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modules.shell->services().clientAccess.ClientAccessState() == 1; }, 20000));
     EXPECT_EQ(modules.sys->Neighbours->ServerTime().value_or(QDateTime()), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
-    EXPECT_EQ(modules.shellServices.clientAccess->ClientMessageCount(), 0);
+    EXPECT_EQ(modules.shell->services().clientAccess.ClientMessageCount(), 0);
     modules.Shutdown();
     EXPECT_FALSE(bool(UBackupDatabase::OfferCloudUpload));
 }
@@ -800,7 +801,7 @@ TEST_F(ProgramHomeFixture, WithoutAClientAccessAddressNothingIsAskedAndTheLogInD
 {
     createModules();
     modules.WireAndStart();
-    EXPECT_EQ(modules.shellServices.clientAccess->ClientAccessState(), 2);
+    EXPECT_EQ(modules.shell->services().clientAccess.ClientAccessState(), 2);
     EXPECT_EQ(server->receivedCount(QStringLiteral("GetClientBasicInfo")), 0);
 }
 
@@ -809,9 +810,7 @@ TEST_F(ProgramHomeFixture, WithoutAClientAccessAddressNothingIsAskedAndTheLogInD
 TEST_F(ProgramHomeFixture, TheDeskAndTheSettingsReachTheClientAccessForms)
 {
     createModules();
-    ASSERT_NE(modules.desk, nullptr);
-    ASSERT_NE(modules.desk->clientAccess, nullptr);
-    IClientAccess &notices = *modules.desk->clientAccess;
+    IClientAccess &notices = modules.shell->desk().clientAccess;
     EXPECT_FALSE(notices.NoticesShowing());
     EXPECT_NO_THROW(notices.ShowNotices(100, 100)); // no message held: nothing shows
     EXPECT_FALSE(notices.NoticesShowing());
@@ -819,7 +818,6 @@ TEST_F(ProgramHomeFixture, TheDeskAndTheSettingsReachTheClientAccessForms)
     EXPECT_NO_THROW(notices.HideNotices());
     // The settings' protection button reaches the online module.
     ASSERT_NE(modules.clientAccess, nullptr);
-    ASSERT_NE(modules.shellServices.settings, nullptr);
     modules.Shutdown();
 }
 
@@ -840,8 +838,8 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     EXPECT_EQ(modules.web->SMSClient, static_cast<ISMSClient *>(&modules.messaging->sms()));
     EXPECT_NO_THROW(emit modules.remoteModules->push().MsgFromSvrArrived(0));
     EXPECT_EQ(modules.messaging->notify().GetCount(), 0);
-    ASSERT_EQ(modules.desk->sms, static_cast<ISMSSendQueueScreens *>(modules.smsSending.get()));
-    EXPECT_EQ(modules.desk->sms->UnsentSMSCount(), 0);
+    EXPECT_EQ(modules.shell->desk().sms.UnsentSMSCount(), modules.smsSending->UnsentSMSCount());
+    EXPECT_EQ(modules.shell->desk().sms.UnsentSMSCount(), 0);
     bool smsEditorShown = false;
     onNextModal<TfrmSaleSMSContentEdit>([&smsEditorShown](TfrmSaleSMSContentEdit *editor) {
         smsEditorShown = true;
@@ -849,10 +847,9 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     });
     modules.settingsServices->ShowSaleSMSContentEditor(nullptr);
     EXPECT_TRUE(smsEditorShown);
-    ASSERT_NE(modules.shellServices.session, nullptr);
-    modules.shellServices.session->SetMainFormActive(false);
+    modules.shell->services().session.SetMainFormActive(false);
     EXPECT_FALSE(modules.messaging->notify().MainFormActive());
-    modules.shellServices.session->SetMainFormActive(true);
+    modules.shell->services().session.SetMainFormActive(true);
     EXPECT_TRUE(modules.messaging->notify().MainFormActive());
 
     double points = 0;
@@ -875,7 +872,7 @@ TEST_F(ProgramHomeFixture, AMachineWithFingerprintsGetsTheSimulatedReaderUnderTh
     createModules();
     ASSERT_NE(modules.fingerprint, nullptr);
     Tdm_Enroll *enroll = &modules.fingerprint->enroll();
-    EXPECT_EQ(modules.shellServices.fingerprint, enroll);
+    EXPECT_EQ(&modules.shell->services().fingerprint, enroll);
     EXPECT_EQ(modules.devices->cardDevice().Fingerprint, enroll);
     EXPECT_EQ(modules.fingerprint->memberEnroll().get(), enroll);
     EXPECT_FALSE(modules.sys->CanUseEnroll()) << "no reader before the main window";
@@ -890,8 +887,8 @@ TEST_F(ProgramHomeFixture, TheEmployeeModuleReadsItsSettingsAndItsFormsAreRegist
 {
     createModules();
     ASSERT_NE(modules.staff, nullptr);
-    EXPECT_TRUE(modules.systemWin->IsRegistered(201));
-    EXPECT_TRUE(modules.systemWin->IsRegistered(204));
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(201));
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(204));
     EXPECT_EQ(modules.staff->employee().Kept().TurnoverCalcMode, 1);
     modules.sys->SystemProfile().SetValue(116, QStringLiteral("Employee"), QStringLiteral("TurnoverCalcMode"),
                                           QStringLiteral("3"));
@@ -909,15 +906,15 @@ TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
     modules.WireAndStart();
     ASSERT_NE(modules.backCalcModules, nullptr);
     EXPECT_EQ(modules.backCalcModules->backCalc().QueueMode(), 2);
-    EXPECT_TRUE(modules.systemWin->IsRegistered(601));
-    modules.thread->QueueBackCalc(3, QDate(2026, 12, 14));
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(601));
+    modules.shell->thread().QueueBackCalc(3, QDate(2026, 12, 14));
     ASSERT_EQ(modules.backCalcModules->backCalc().QueueCount(), 1);
     EXPECT_EQ(modules.backCalcModules->backCalc().QueuedTasks().first().type, 4);
-    modules.shellServices.closing->RunQueueNow(1);
+    modules.shell->services().closing.RunQueueNow(1);
     EXPECT_EQ(modules.backCalcModules->backCalc().QueueCount(), 0);
     modules.settingsServices->SetBackCalcUploadItemTurnover(true);
     EXPECT_TRUE(modules.backCalcModules->backCalc().UploadEmployeeItemTurnover());
-    modules.shellServices.session->SetCardResultRight(true);
+    modules.shell->services().session.SetCardResultRight(true);
     EXPECT_TRUE(modules.backCalcModules->backCalc().CardResultUserRight);
     modules.Shutdown();
 }
@@ -949,8 +946,8 @@ TEST_F(RemoteWiring, TheWalletIsMadeWithTheModulesAndItsTradeListsAreInTheMenu)
 {
     createModules();
     ASSERT_NE(modules.wallet, nullptr);
-    EXPECT_TRUE(modules.systemWin->IsRegistered(617));
-    EXPECT_TRUE(modules.systemWin->IsRegistered(618));
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(617));
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(618));
     modules.Shutdown();
     EXPECT_EQ(modules.wallet, nullptr);
 }
@@ -979,32 +976,19 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
 {
     createModules();
     const SaleBillServices s = modules.cashier->Services();
-    const std::pair<const char *, bool> cashierSlots[] = {
-        {"items", s.items != nullptr},
-        {"fingerprint", s.fingerprint != nullptr},
-        {"memberForms", s.memberForms != nullptr},
-        {"visualCard", s.visualCard != nullptr},
-        {"dispatch", s.dispatch != nullptr},
-        {"system", s.system != nullptr},
-        {"shell", s.shell != nullptr},
-        {"members", s.members != nullptr},
-        {"remote", s.remote != nullptr},
-        {"qrCode", s.qrCode != nullptr},
-        {"payForms", s.payForms != nullptr},
-        {"receipts", s.receipts != nullptr},
-    };
-    for (const auto &[name, filled] : cashierSlots)
-        EXPECT_TRUE(filled) << name;
+    // The required services are references the compiler checks; the
+    // optional dispatch is filled too.
+    EXPECT_NE(s.dispatch, nullptr);
     // What the slots open is there, so none of them answers "not provided".
     EXPECT_NE(modules.items, nullptr);
     EXPECT_NE(modules.cards, nullptr);
     ASSERT_NE(modules.members->forms(), nullptr);
     EXPECT_TRUE(modules.memberFormLinks->HasExtraRecords());
     ASSERT_NE(modules.devices, nullptr);
-    EXPECT_FALSE(s.visualCard->Enabled());
+    EXPECT_FALSE(s.visualCard.Enabled());
     // A printer that is not set up refuses with its own text, printing too.
-    const std::function<void()> uses[] = {[&s] { s.visualCard->CardIn(); },
-                                          [&s] { s.visualCard->PrintBill(7, nullptr); }};
+    const std::function<void()> uses[] = {[&s] { s.visualCard.CardIn(); },
+                                          [&s] { s.visualCard.PrintBill(7, nullptr); }};
     for (const auto &use : uses) {
         try {
             use();
@@ -1051,15 +1035,15 @@ namespace quellix::test {
 TEST_F(ProgramHomeFixture, TheServiceChargeRunIsInTheMenuAndAskedAfterLogInWhenTheShopWantsIt)
 {
     createModules();
-    EXPECT_TRUE(modules.systemWin->IsRegistered(334));
-    EXPECT_TRUE(modules.systemWin->IsRegistered(333));
-    ASSERT_TRUE(modules.shellNeighbours->serviceCharges.has_value());
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(334));
+    EXPECT_TRUE(modules.shell->systemWin().IsRegistered(333));
+    ASSERT_TRUE(modules.shell->neighbours().serviceCharges.has_value());
     MessageService::Script script;
-    modules.shellServices.session->AskServiceChargeDeduct();
+    modules.shell->services().session.AskServiceChargeDeduct();
     EXPECT_TRUE(script.texts().isEmpty());
     modules.members->controller().SetAutoDeductServiceCharge(true);
     script.answer(MessageService::Answer::No);
-    modules.shellServices.session->AskServiceChargeDeduct();
+    modules.shell->services().session.AskServiceChargeDeduct();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("马上操作会员卡扣除服务费吗 ?")});
     modules.Shutdown();
 }
@@ -1068,14 +1052,14 @@ TEST_F(ProgramHomeFixture, TheCommissionSheetsRunFromTheirNumbersAndTheMonthlyOn
 {
     createModules();
     for (int id : {208, 209, 212, 215, 517, 715})
-        EXPECT_TRUE(modules.systemWin->IsRegistered(id)) << id;
+        EXPECT_TRUE(modules.shell->systemWin().IsRegistered(id)) << id;
     modules.sys->User().LogOn({QStringLiteral("1"), QStringLiteral("管理员")});
     modules.sys->ADOConnSQL().exec(QStringLiteral("delete from BasicData_UserPurview where intPurviewID=209 and intUserID=1"));
     modules.sys->ADOConnSQL().exec(QStringLiteral("insert into BasicData_UserPurview (intPurviewID, intUserID, bitRefuse, "
                                                   "bitWrite) values (209, 1, 0, 1)"));
     // Setting 109 is off in a new shop: the calculation by category refuses.
     QString message;
-    EXPECT_FALSE(modules.systemWin->RunFunction(209, message));
+    EXPECT_FALSE(modules.shell->systemWin().RunFunction(209, message));
     EXPECT_EQ(message, QStringLiteral("设置了区分项目类别后,才能使用!"));
     modules.Shutdown();
 }
@@ -1098,8 +1082,8 @@ TEST_F(RemoteWiring, StartUpGivesTheDesksReminderWorkerEverySourceItCounts)
     startWithAccount();
     modules.remoteModules->remote().Login(Tdm_RemoteSvr::MainServer);
     // The first pass makes the server's member tables; every count is 0.
-    ASSERT_TRUE(runDeskReminders(*modules.thread));
-    EXPECT_EQ(modules.thread->Remind().Count(2), 0);
+    ASSERT_TRUE(runDeskReminders(modules.shell->thread()));
+    EXPECT_EQ(modules.shell->thread().Remind().Count(2), 0);
 
     server->store().withDatabase([](const QSqlDatabase &db) {
         for (const char *sql : {"INSERT INTO SvrMembers (ShopID, Code, Name, Birthday) VALUES (10001, 'M1', 'A', '1990-12-14')",
@@ -1113,13 +1097,13 @@ TEST_F(RemoteWiring, StartUpGivesTheDesksReminderWorkerEverySourceItCounts)
         }
     });
     const int receivedBefore = server->receivedCount(QStringLiteral("GetMemberRemindCount"));
-    ASSERT_TRUE(runDeskReminders(*modules.thread));
-    EXPECT_EQ(modules.thread->RemindRunCount(), 2);
+    ASSERT_TRUE(runDeskReminders(modules.shell->thread()));
+    EXPECT_EQ(modules.shell->thread().RemindRunCount(), 2);
     // Every source ran: the member counts come from the server, the run did
     // not stop at a missing one.
-    EXPECT_EQ(modules.thread->Remind().Count(1), 1);   // the birthday today, not tomorrow's
-    EXPECT_EQ(modules.thread->Remind().Count(2), 2);   // a one-off and a monthly reminder
-    EXPECT_EQ(modules.thread->Remind().Count(6), 0);
+    EXPECT_EQ(modules.shell->thread().Remind().Count(1), 1);   // the birthday today, not tomorrow's
+    EXPECT_EQ(modules.shell->thread().Remind().Count(2), 2);   // a one-off and a monthly reminder
+    EXPECT_EQ(modules.shell->thread().Remind().Count(6), 0);
     EXPECT_GT(server->receivedCount(QStringLiteral("GetMemberRemindCount")), receivedBefore);
     modules.Shutdown();
 }
@@ -1140,7 +1124,7 @@ TEST_F(ProgramHomeFixture, TheReadmeNamesEveryFunctionWithoutAForm)
     modules.CreateMainWindow();
     modules.WireAndStart();
     QStringList lines;
-    for (const FunctionEntry &e : modules.systemWin->MenuEntries())
+    for (const FunctionEntry &e : modules.shell->systemWin().MenuEntries())
         if (!e.opener)
             lines << QStringLiteral("- %1 %2").arg(e.id).arg(QString(e.caption).remove(QLatin1Char('&')));
     // One line a function, numbers ascending.
@@ -1180,13 +1164,12 @@ TEST_F(ProgramHomeFixture, TheCashiersSecurityEventsAreLoggedWhateverTheSwitch)
     };
     TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("0"));
     const SaleBillServices s = modules.cashier->Services();
-    ASSERT_NE(s.system, nullptr);
-    s.system->SecurityLog(QStringLiteral("使用卡公共密码：卡ID 7，单据 X1"));
-    s.system->Log(QStringLiteral("26-12-14 10:00:00 开单=1"));
+    s.system.SecurityLog(QStringLiteral("使用卡公共密码：卡ID 7，单据 X1"));
+    s.system.Log(QStringLiteral("26-12-14 10:00:00 开单=1"));
     EXPECT_TRUE(logText().contains(QStringLiteral("26-12-14 10:00:00 使用卡公共密码：卡ID 7，单据 X1")));
     EXPECT_FALSE(logText().contains(QStringLiteral("开单=1")));
     TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("1"));
-    s.system->Log(QStringLiteral("26-12-14 10:00:00 开单=2"));
+    s.system.Log(QStringLiteral("26-12-14 10:00:00 开单=2"));
     EXPECT_TRUE(logText().contains(QStringLiteral("\r\n26-12-14 10:00:00 开单=2\r\n")));
 }
 
@@ -1208,9 +1191,9 @@ TEST_F(RemoteWiring, TheProgramsModuleSetHasEveryRequiredService)
 }
 
 // Each removed wire is named with its module, whatever kind of service it is:
-// a module, a slot of the shell, of the desk. (The customer screens' and the
-// card dialog's services are references: a set without one does not
-// compile.)
+// a slot of the shell's neighbours. (The customer screens', the card
+// dialog's, the shell's and the desk's services are references: a set
+// without one does not compile.)
 TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
 {
     startWithAccount();
@@ -1219,9 +1202,8 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
         std::function<void(ProgramModules &)> remove;
         QString named;
     } cases[] = {
-        {[](ProgramModules &m) { m.shellNeighbours->upload.uploader = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
-        {[](ProgramModules &m) { m.desk->sms = nullptr; }, QStringLiteral("短信(ISMSSendQueueScreens)")},
-        {[](ProgramModules &m) { m.shellNeighbours->cardWindows = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
+        {[](ProgramModules &m) { m.shell->neighbours().serviceCharges.reset(); }, QStringLiteral("服务费扣除(AskServiceChargeDeduct)")},
+        {[](ProgramModules &m) { m.shell->neighbours().cardWindows = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
     };
     for (const auto &c : cases) {
         c.remove(modules);
@@ -1247,12 +1229,12 @@ TEST_F(RemoteWiring, AStartMissingAWireIsRefusedBeforeAnythingStarts)
 {
     ShopSession::addAccount(server->store(), QStringLiteral("shop1"), QStringLiteral("pw"));
     createModules();
-    modules.desk->members = nullptr;
+    modules.shell->neighbours().cardWindows = nullptr;
     try {
         modules.WireAndStart();
-        ADD_FAILURE() << "the start went on without the member reminders";
+        ADD_FAILURE() << "the start went on without the card password opener";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("程序运行所需的模块没有接入，程序不能启动：会员管理(IMemberReminderScreens)"));
+        EXPECT_EQ(e.message(), QStringLiteral("程序运行所需的模块没有接入，程序不能启动：会员卡管理(ChangeCardPassword)"));
     }
     // Beats leave only from started heartbeat threads: with the module still
     // unstarted once every posted start-up step has run, none is on its way.

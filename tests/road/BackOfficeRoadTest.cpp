@@ -3,6 +3,7 @@
 // window's timers run, the attendance month of a class and an employee made
 // today, and the data initialisation from the menu.
 #include "tests/road/RoadProgram.h"
+#include "app/ShellModules.h"
 
 #include "app/SMSSendModules.h"
 #include "app/StaffModules.h"
@@ -63,15 +64,15 @@ protected:
             });
             login->ImgOKClick();
         });
-        modules.mainWindow->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return modules.mainWindow->tmrNowTime.isActive(); }, 30000));
+        modules.shell->mainWindow()->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return modules.shell->mainWindow()->tmrNowTime.isActive(); }, 30000));
     }
     // The main window's timers as they run once the user has logged in,
     // coming due every few milliseconds.
     void runMainWindowTimers()
     {
-        for (QTimer *timer : {&modules.mainWindow->tmrNowTime, &modules.mainWindow->tmrSystemInfo,
-                              &modules.mainWindow->tmrCheckPromptIntegrateSync, &modules.mainWindow->tmrClientBasicInfo})
+        for (QTimer *timer : {&modules.shell->mainWindow()->tmrNowTime, &modules.shell->mainWindow()->tmrSystemInfo,
+                              &modules.shell->mainWindow()->tmrCheckPromptIntegrateSync, &modules.shell->mainWindow()->tmrClientBasicInfo})
             timer->start(50);
     }
     // Every message the road showed, for the failure texts.
@@ -149,7 +150,7 @@ TEST_F(BackOfficeRoad, TheReminderListRefreshesWithTodaysReminder)
         frame->LoadSelectedList();
         shot(*list, "reminder-send-list");
     });
-    modules.smsSending->ShowNeedSMSSendQueue(modules.mainWindow.get());
+    modules.smsSending->ShowNeedSMSSendQueue(modules.shell->mainWindow().get());
     EXPECT_EQ(rows, 1) << said(script);
     ASSERT_FALSE(categories.isEmpty());
     EXPECT_TRUE(categories.first().startsWith(QStringLiteral("王芳您好，今天是护理的日子"))) << categories.first().toStdString();
@@ -194,7 +195,7 @@ TEST_F(BackOfficeRoad, ABackupFromTheMenuMeetsNoShutDatabase)
     };
     onNextModal<QDialog>(answer);
     QString message;
-    EXPECT_TRUE(modules.systemWin->RunFunction(706, message)) << said(script);
+    EXPECT_TRUE(modules.shell->systemWin().RunFunction(706, message)) << said(script);
     // Let every timer that was due during the backup run.
     ASSERT_TRUE(passTimersArmedSoFar(0));
     EXPECT_EQ(message, QStringLiteral("数据备份成功!")) << said(script);
@@ -241,7 +242,7 @@ TEST_F(BackOfficeRoad, TheMonthSheetCountsNoAbsenceBeforeTheClassAndTheEmployee)
         shot(*sheet, "attendance-month-today");
     });
     QString message;
-    EXPECT_TRUE(modules.systemWin->RunFunction(605, message)) << message.toStdString() << said(script);
+    EXPECT_TRUE(modules.shell->systemWin().RunFunction(605, message)) << message.toStdString() << said(script);
     EXPECT_EQ(absences, QStringList{QString()}) << said(script);
 }
 
@@ -296,7 +297,7 @@ TEST_F(BackOfficeRoad, DataInitialisationLeavesNoRowNamingADeletedRow)
             wizard->reject();
     });
     QString message;
-    EXPECT_TRUE(modules.systemWin->RunFunction(708, message)) << message.toStdString() << said(script);
+    EXPECT_TRUE(modules.shell->systemWin().RunFunction(708, message)) << message.toStdString() << said(script);
     const QStringList texts = script.texts();
     ASSERT_GE(texts.size(), 3) << said(script);
     EXPECT_EQ(texts.at(texts.size() - 2), TInitDataBase::Confirmation({1, 2, 4, 3, 15}, false)) << said(script);

@@ -8,6 +8,7 @@
 // a product both shops of the chain sell. A road that checks what one chain
 // may see of another adds its steps on the same three shops.
 #include "tests/road/RoadProgram.h"
+#include "app/ShellModules.h"
 
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -116,7 +117,7 @@ protected:
             bill = form->BillID();
         });
         QString message;
-        modules.systemWin->RunFunction(508, message);
+        modules.shell->systemWin().RunFunction(508, message);
         EXPECT_TRUE(message.isEmpty()) << message.toStdString();
         return bill;
     }

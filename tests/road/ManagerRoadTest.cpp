@@ -4,6 +4,7 @@
 // deleting a customer; taking paid money out of a money card with both
 // books moving alike; and the card's account history.
 #include "tests/road/RoadProgram.h"
+#include "app/ShellModules.h"
 
 #include "cards/ui/TfmCardAccountHistory.h"
 #include "cards/ui/TfrmMemberCardList.h"
@@ -87,7 +88,7 @@ protected:
             form->OperationButton()->click();
         });
         QString message;
-        modules.systemWin->RunFunction(307, message);
+        modules.shell->systemWin().RunFunction(307, message);
         EXPECT_TRUE(message.isEmpty()) << message.toStdString();
         return script.texts().mid(before);
     }
@@ -178,7 +179,7 @@ TEST_F(ManagerRoad, EveryRightTheCodeAsksForIsSeededHeldAndOffered)
     EXPECT_TRUE(asked.names.contains(QStringLiteral("验证会员挂账")));
 
     QSet<int> needed = asked.numbers;
-    for (const FunctionEntry &e : modules.systemWin->MenuEntries())
+    for (const FunctionEntry &e : modules.shell->systemWin().MenuEntries())
         if (e.opener && modules.purview->IsFunctionAvailable(e.id) && !TDMBasicDataPurview::IsFreeFunction(e.id))
             needed.insert(e.rightOf ? e.rightOf() : e.id);
 
@@ -228,7 +229,7 @@ TEST_F(ManagerRoad, EveryRightTheCodeAsksForIsSeededHeldAndOffered)
         }
     });
     closer.start();
-    TfrmNavigation2015 *navigation = modules.mainWindow->Navigation();
+    TfrmNavigation2015 *navigation = modules.shell->mainWindow()->Navigation();
     // What the main window does once the log-in window let the user in.
     navigation->setEnabled(true);
     navigation->btn_SendEMail->click();
@@ -288,7 +289,7 @@ TEST_F(ManagerRoad, TheAdministratorAddsChangesAndDeletesACustomer)
         EXPECT_EQ(serverMembers(QStringLiteral("李娜")), 0) << script.texts().join('|').toStdString();
     });
     QString message;
-    modules.systemWin->RunFunction(301, message);
+    modules.shell->systemWin().RunFunction(301, message);
     EXPECT_TRUE(message.isEmpty()) << message.toStdString();
     const QStringList texts = script.texts();
     EXPECT_FALSE(texts.contains(QStringLiteral("没有操作权限"))) << texts.join('|').toStdString();
@@ -364,7 +365,7 @@ TEST_F(ManagerRoad, TheAccountHistoryListsEveryBookingDownToTheCardsBalance)
         list->Run(TfrmMemberCardList::AccountHistory);
     });
     QString message;
-    modules.systemWin->RunFunction(302, message);
+    modules.shell->systemWin().RunFunction(302, message);
     EXPECT_TRUE(message.isEmpty()) << message.toStdString();
     EXPECT_EQ(kinds, (QStringList{QStringLiteral("存入"), QStringLiteral("消费"), QStringLiteral("取出")}))
         << script.texts().join('|').toStdString();
@@ -473,7 +474,7 @@ TEST_F(ManagerRoad, TheCardWindowsShowTheirFieldsWholeAndTheBalancesAfterAnOpera
         shot(*list, "manager-road-card-list-after");
     });
     QString message;
-    modules.systemWin->RunFunction(302, message);
+    modules.shell->systemWin().RunFunction(302, message);
     EXPECT_TRUE(message.isEmpty()) << message.toStdString();
 
     // A type with a long name beside the short one.
@@ -500,7 +501,7 @@ TEST_F(ManagerRoad, TheCardWindowsShowTheirFieldsWholeAndTheBalancesAfterAnOpera
         }
         list->reject();
     });
-    modules.systemWin->RunFunction(308, message);
+    modules.shell->systemWin().RunFunction(308, message);
 }
 
 // 积分修改 shows the card's points as they are, 0 included.

@@ -7,6 +7,7 @@
 // once it is back; the card's money is checked on the server and in the
 // shop's database at every step.
 #include "tests/road/RoadProgram.h"
+#include "app/ShellModules.h"
 #include "app/ProgramModules.h"
 #include "cards/CardTypeEditing.h"
 #include "cards/MemberCardIssue.h"
@@ -24,6 +25,8 @@
 #include "remote/SoapTransport.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/print/TDMBillPrint.h"
+#include "sale/ui/TFram_SaleBillHeader.h"
+#include "sale/ui/TFram_SaleBillTitle.h"
 #include "sale/ui/TfrmSaleBill.h"
 #include "sale/ui/Tfm_ConsumeItemInput.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
@@ -124,7 +127,7 @@ TEST_F(SaleRoad, CardTypeCardBillsReceiptVoidMirrorAndReplay)
                                {servicesBill})
                              .toDouble(),
                          450);
-        EXPECT_EQ(form->CardField(QStringLiteral("Balance"))->text(), QStringLiteral("450.00"));
+        EXPECT_EQ(form->Header().CardField(QStringLiteral("Balance"))->text(), QStringLiteral("450.00"));
 
         // A bill with a service and a product: the product leaves the stock.
         form->mnuNewClick();
@@ -152,7 +155,7 @@ TEST_F(SaleRoad, CardTypeCardBillsReceiptVoidMirrorAndReplay)
         EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 20);
     });
     QString message;
-    modules.systemWin->RunFunction(508, message);
+    modules.shell->systemWin().RunFunction(508, message);
     EXPECT_TRUE(message.isEmpty()) << message.toStdString();
     ASSERT_FALSE(HasFailure()) << script.texts().join('|').toStdString();
 
@@ -180,9 +183,9 @@ TEST_F(SaleRoad, CardTypeCardBillsReceiptVoidMirrorAndReplay)
         offlineBill = form->BillID();
         EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {offlineBill}).toInt(), 1)
             << script.texts().join('|').toStdString();
-        EXPECT_EQ(form->CardField(QStringLiteral("Balance"))->text(), QStringLiteral("400.00"));
+        EXPECT_EQ(form->Header().CardField(QStringLiteral("Balance"))->text(), QStringLiteral("400.00"));
     });
-    modules.systemWin->RunFunction(508, message);
+    modules.shell->systemWin().RunFunction(508, message);
     ASSERT_GT(offlineBill, 0) << script.texts().join('|').toStdString();
     EXPECT_DOUBLE_EQ(local(mirrorMoney, {moneyAccount}).toDouble(), 400);
     EXPECT_DOUBLE_EQ(serverMoney(card), 450);
@@ -231,7 +234,7 @@ TEST_F(SaleRoad, TheRoadsWindowsFitA1024x768Screen)
         };
         onNextModal<QDialog>(onWindow);
         QString message;
-        modules.systemWin->RunFunction(function, message);
+        modules.shell->systemWin().RunFunction(function, message);
         QApplication::processEvents();
         // A window the menu opened without waiting for it.
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -285,7 +288,7 @@ TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
         }
     });
     QString message;
-    modules.systemWin->RunFunction(508, message);
+    modules.shell->systemWin().RunFunction(508, message);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("F11"), QStringLiteral("keypad -"), QStringLiteral("menu")}))
         << script.texts().join('|').toStdString();
 }
@@ -296,7 +299,7 @@ TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
 TEST_F(SaleRoad, TheReportMenusOpenTheirReportsFromTheNavigationPage)
 {
     MessageService::Script script;
-    TfrmNavigation2015 *navigation = modules.mainWindow->Navigation();
+    TfrmNavigation2015 *navigation = modules.shell->mainWindow()->Navigation();
     ASSERT_NE(navigation, nullptr);
     // What the log-in window's success does to the page.
     navigation->setEnabled(true);
@@ -323,7 +326,7 @@ TEST_F(SaleRoad, TheReportMenusOpenTheirReportsFromTheNavigationPage)
         }
     });
     QString cashierMessage;
-    modules.systemWin->RunFunction(508, cashierMessage);
+    modules.shell->systemWin().RunFunction(508, cashierMessage);
     const int settled = local(QStringLiteral("select count(distinct a.intID) from Sale_Bill a join Sale_BillPayDetails p "
                                              "on p.intBillID=a.intID and p.intType=1 where a.intIsAccount=1 and "
                                              "(a.intBackOut is null or a.intBackOut=0) and date(a.dtmFillDate)=?"),
@@ -410,7 +413,7 @@ TEST_F(SaleRoad, TheBusinessSheetsOpenFromTheMenuOnTheDemo)
         }
         return nullptr;
     };
-    const auto menuCommand = [&](const QString &caption) { return find(modules.systemWin->MainMenu(), caption); };
+    const auto menuCommand = [&](const QString &caption) { return find(modules.shell->systemWin().MainMenu(), caption); };
     struct Window
     {
         const char *caption;
@@ -496,7 +499,7 @@ TEST_F(SaleRoad, TheWageSheetOpensFromTheMenuComputesSavesAndPostsTheMonth)
         form->actAccount->trigger();
     });
     QString message;
-    ASSERT_TRUE(modules.systemWin->RunFunction(205, message)) << message.toStdString();
+    ASSERT_TRUE(modules.shell->systemWin().RunFunction(205, message)) << message.toStdString();
     EXPECT_TRUE(message.isEmpty()) << message.toStdString();
     // The start month offered is the business date's.
     EXPECT_EQ(startYear, QString::number(today.year()));

@@ -2,6 +2,7 @@
 // sent from the menu to a branch of the chain, and a transfer step cut short
 // settled once the program's transfers start.
 #include "tests/road/RoadProgram.h"
+#include "app/ShellModules.h"
 
 #include "app/RemoteModules.h"
 #include "app/TransferModules.h"
@@ -87,7 +88,7 @@ TEST_F(TransferRoad, ATransferBillIsSentFromTheMenu)
         add->click();
     });
     QString message;
-    modules.systemWin->RunFunction(435, message);
+    modules.shell->systemWin().RunFunction(435, message);
     EXPECT_TRUE(sent) << script.texts().join('|').toStdString();
     EXPECT_TRUE(script.texts().contains(QStringLiteral("本次调拨操作完成"))) << script.texts().join('|').toStdString();
     EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 18);
@@ -117,7 +118,7 @@ TEST_F(TransferRoad, ATransferCutShortIsSettledWhenTheTransfersStart)
     }
     EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 19);
     TransferModules restarted(*modules.sys, *modules.dao, modules.remoteModules->remote(), modules.remoteModules->processingWait(), *modules.stock, *modules.sale,
-                              *modules.systemWin);
+                              modules.shell->systemWin());
     EXPECT_TRUE(QTest::qWaitFor([&] { return local(QStringLiteral("select count(*) from Material_AllotJournal")).toInt() == 0; },
                                 20000));
     EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 20);

@@ -3,6 +3,7 @@
 // and the day's turnover going to the employee by SMS through the stand-in
 // server's SMS service.
 #include "tests/road/RoadProgram.h"
+#include "app/ShellModules.h"
 
 #include "app/MessagingModules.h"
 #include "core/widgets/SheetGrid.h"
@@ -87,7 +88,7 @@ TEST_F(TurnoverRoad, TheEmployeeDaysOpenFromTheMenuAndShowTodaysBill)
 {
     MessageService::Script script;
     serveToday();
-    QAction *item = menuItem(modules.systemWin->MainMenu(), 511);
+    QAction *item = menuItem(modules.shell->systemWin().MainMenu(), 511);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isVisible());
     bool opened = false;
@@ -114,7 +115,7 @@ TEST_F(TurnoverRoad, TheDaysSummarySendsTheEmployeeTheDayByTheServersSms)
     if (!sms.GetLogined())
         sms.Login();
     ASSERT_TRUE(sms.GetLogined()) << script.texts().join('|').toStdString();
-    QAction *item = menuItem(modules.systemWin->MainMenu(), 513);
+    QAction *item = menuItem(modules.shell->systemWin().MainMenu(), 513);
     ASSERT_NE(item, nullptr);
     bool sent = false;
     onNextModal<Tfm_DayEmployeeTurnoverSheet>([&](Tfm_DayEmployeeTurnoverSheet *sheet) {

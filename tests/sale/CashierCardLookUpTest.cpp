@@ -8,7 +8,9 @@
 #include "chain_accounts/IMirrorTableDownload.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
-#include "shell/ShellServices.h"
+#include "tests/shell/ShellStandIns.h"
+#include "tests/testmain/ScriptedSystemPrompts.h"
+#include "core/common/Tdm_Common.h"
 #include "shell/TfrmInputPSW.h"
 
 #include <QApplication>
@@ -91,8 +93,8 @@ TEST_F(CashierCardLookUp, BindsATypedNumberFromTheServer)
 {
     openOver(lookUpServices());
     MessageService::Script script;
-    form->DBEh_MemberCardNO->setText(QStringLiteral("6001"));
-    emit form->DBEh_MemberCardNO->editingFinished();
+    form->Header().DBEh_MemberCardNO->setText(QStringLiteral("6001"));
+    emit form->Header().DBEh_MemberCardNO->editingFinished();
     expectBound();
     EXPECT_GE(members->main->receivedCount(QStringLiteral("GetMemberCardByCardNO")), 1);
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join('|').toStdString();
@@ -178,10 +180,18 @@ TEST_F(CashierCardLookUp, GuessesAtTheCardPasswordPromptCountAcrossARestart)
     checkCardPassword = [m](int id, const QString &password, const QString &where) {
         return m->dm->CheckCardPasswordOrCommon(id, password, where);
     };
-    ShellServices shell;
+    Tdm_Common common(m_sys.get());
+    ShellStandIns shell(*m_sys, common, m_dir.path() + QStringLiteral("/"));
+    // What the prompt's handlers raise is shown by the system module, as
+    // the program's prompts do: in a message box.
+    ScriptedSystemPrompts prompts;
+    prompts.showMessage = [](const QString &text) { MessageService::information(text); };
+    m_sys->Prompts = &prompts;
+    const std::unique_ptr<ScriptedSystemPrompts, std::function<void(ScriptedSystemPrompts *)>> unhook(
+        &prompts, [this](ScriptedSystemPrompts *) { m_sys->Prompts = nullptr; });
     askCardPassword = [&shell](int memberId, int card, const std::function<bool(const QString &)> &check, QWidget *parent) {
         return TfrmInputPSW::Execute(
-            shell, 3, memberId, [check](int, const QString &password) { return check(password); }, card,
+            shell.services, 3, memberId, [check](int, const QString &password) { return check(password); }, card,
             QStringLiteral("会员卡密码"), QString(), parent);
     };
     openOver(lookUpServices());
@@ -280,7 +290,7 @@ TEST_F(CashierVoid, ACashBillIsSettledAndVoidedThroughTheWindow)
     EXPECT_TRUE(script.texts().contains(QStringLiteral("单据作废成功！")));
     EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id}), 0);
     EXPECT_EQ(form->CashierState(), TfrmSaleBill::Idle);
-    EXPECT_EQ(form->Pnl_BackOut->text(), QStringLiteral("作废"));
+    EXPECT_EQ(form->Title().Pnl_BackOut->text(), QStringLiteral("作废"));
     // Voided twice says so before asking anything.
     script.clear();
     form->mnuBackOutClick();

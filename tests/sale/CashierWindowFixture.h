@@ -12,6 +12,9 @@
 #include "sale/SaleSettings.h"
 #include "sale/SaleSettlement.h"
 #include "sale/ui/SaleBillServices.h"
+#include "sale/ui/TFram_SaleBillHeader.h"
+#include "sale/ui/TFram_SaleBillSide.h"
+#include "sale/ui/TFram_SaleBillTitle.h"
 #include "sale/ui/TfrmSaleBill.h"
 
 #include <QApplication>
@@ -150,16 +153,9 @@ protected:
         CashierWindowTest &t;
     };
 
-    // The windows, devices and remote calls a test does not drive: each
-    // answers "none", and a command that would need more says so.
-    class Elsewhere final : public ICashierMemberForms,
-                            public ICashierRemote,
-                            public ICashierQRCode,
-                            public ICashierFingerprint,
-                            public ICashierItems,
-                            public ICashierVisualCard,
-                            public ICashierPayForms,
-                            public ICashierReceipts
+    // The member and card windows a test does not open: each says so; a
+    // test overrides the one it drives.
+    class NoMemberForms : public ICashierMemberForms
     {
     public:
         QString PickMemberCard(QWidget *) override { throw NotYetProvided(); }
@@ -170,7 +166,20 @@ protected:
         void ShowCardAccountHistory(int, QWidget *) override { throw NotYetProvided(); }
         void ShowMemberExtraRecords(int, QWidget *) override { throw NotYetProvided(); }
         void ShowSaleLog(const QString &, const QString &, QWidget *) override { throw NotYetProvided(); }
+    };
 
+    // The windows, devices and remote calls a test does not drive: each
+    // answers "none", and a command that would need more says so.
+    class Elsewhere final : public NoMemberForms,
+                            public ICashierRemote,
+                            public ICashierQRCode,
+                            public ICashierFingerprint,
+                            public ICashierItems,
+                            public ICashierVisualCard,
+                            public ICashierPayForms,
+                            public ICashierReceipts
+    {
+    public:
         QDomDocument RemoteCall(const QString &, const QString &) override { throw NotYetProvided(); }
         void RemoteCallAsync(const QString &, const QString &) override { throw NotYetProvided(); }
 
@@ -209,24 +218,22 @@ protected:
 
     SaleBillServices services()
     {
-        SaleBillServices s;
-        s.memberForms = &m_elsewhere;
-        s.remote = &m_elsewhere;
-        s.qrCode = &m_elsewhere;
-        s.fingerprint = &m_elsewhere;
-        s.items = &m_elsewhere;
-        s.visualCard = &m_elsewhere;
-        s.payForms = &m_elsewhere;
-        s.receipts = &m_elsewhere;
-        s.sale = m_sale.get();
-        s.dao = m_dao.get();
-        s.stock = &m_stock;
-        s.settlement = settlement.get();
-        s.system = &m_cashier;
-        s.shell = &m_cashier;
-        s.members = &m_cashier;
-        s.cardTypeDiscounts = m_cardTypeDiscounts.get();
-        return s;
+        return {.sale = *m_sale,
+                .dao = *m_dao,
+                .stock = m_stock,
+                .settlement = *settlement,
+                .system = m_cashier,
+                .shell = m_cashier,
+                .members = m_cashier,
+                .memberForms = m_elsewhere,
+                .remote = m_elsewhere,
+                .qrCode = m_elsewhere,
+                .fingerprint = m_elsewhere,
+                .items = m_elsewhere,
+                .visualCard = *visualCard,
+                .payForms = m_elsewhere,
+                .receipts = m_elsewhere,
+                .cardTypeDiscounts = m_cardTypeDiscounts.get()};
     }
 
     TfrmSaleBill &open(bool newStyle = true, int billId = 0)
@@ -296,6 +303,8 @@ protected:
     std::function<void(const QString &number, MemTable &out)> loadCard;
     Cashier m_cashier{*this};
     Elsewhere m_elsewhere;
+    // The visual-card printer the window is opened with; a test may put its own.
+    ICashierVisualCard *visualCard = &m_elsewhere;
     std::unique_ptr<UMemberCardTypeDiscountSet> m_cardTypeDiscounts;
     // The card-account client of a shop whose server is never reached:
     // the window's tests book no card unless they build their own.

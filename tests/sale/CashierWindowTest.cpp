@@ -30,6 +30,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+
 using namespace quellix;
 using namespace quellix::test;
 
@@ -83,7 +84,8 @@ TEST_F(CashierWindow, OpensANewBillAndASecondNewBillDoesNothing)
     open();
     const QString code = header("vhrBillCode");
     EXPECT_FALSE(code.isEmpty());
-    EXPECT_EQ(form->DBEh_BillCode->text(), code);
+    EXPECT_EQ(form->Title().DBEh_BillCode->text(), code);
+    EXPECT_TRUE(form->Action(QStringLiteral("新增消费项目输入"))->isEnabled());
     EXPECT_EQ(header("intBuyerType"), QStringLiteral("1"));
     EXPECT_EQ(header("vhrBuyerName"), QStringLiteral("散客女"));
     EXPECT_TRUE(log.contains(QStringLiteral("26-01-31 10:00:00 开单=5")));
@@ -109,12 +111,12 @@ TEST_F(CashierWindow, GuestKindsFillTheBuyerWhetherPickedOrConfirmed)
         form->BuyerTypeChosen(c.kind);
         EXPECT_EQ(header("vhrBuyerCode"), c.code) << c.kind;
         EXPECT_EQ(header("vhrBuyerName"), c.name) << c.kind;
-        EXPECT_EQ(form->vhrBuyerName->text(), c.name);
+        EXPECT_EQ(form->Header().vhrBuyerName->text(), c.name);
         // The same through Enter on the box.
         form->BuyerTypeChosen(3);
-        form->DBCBXEh_BuyerType->setCurrentIndex(c.kind - 1);
-        form->DBCBXEh_BuyerType->setFocus();
-        QTest::keyClick(form->DBCBXEh_BuyerType, Qt::Key_Return);
+        form->Header().DBCBXEh_BuyerType->setCurrentIndex(c.kind - 1);
+        form->Header().DBCBXEh_BuyerType->setFocus();
+        QTest::keyClick(form->Header().DBCBXEh_BuyerType, Qt::Key_Return);
         EXPECT_EQ(header("vhrBuyerName"), c.name) << c.kind;
     }
     // A walk-in man's lines take the men's discount.
@@ -215,12 +217,12 @@ TEST_F(CashierWindow, BindsACardByNumberIntoTheBill)
     EXPECT_EQ(header("intBuyerSex"), QStringLiteral("2"));
     EXPECT_EQ(header("vhrBuyerTel"), QStringLiteral("13900000001"));
     EXPECT_EQ(form->BoundCard().cardId, 1);
-    EXPECT_EQ(form->CardField(QStringLiteral("CardTypeName"))->text(), QStringLiteral("金卡"));
-    EXPECT_FALSE(form->chkOtherShop->isChecked());
+    EXPECT_EQ(form->Header().CardField(QStringLiteral("CardTypeName"))->text(), QStringLiteral("金卡"));
+    EXPECT_FALSE(form->Header().chkOtherShop->isChecked());
     // The card's discount is the lines' default; the money card pays first.
     EXPECT_DOUBLE_EQ(form->ItemFrame()->Lines().BillDiscount(), 0.9);
     EXPECT_EQ(form->PayModel().BoundCardKind(), 1);
-    EXPECT_TRUE(form->DBEh_MemberCardNO->text().isEmpty());
+    EXPECT_TRUE(form->Header().DBEh_MemberCardNO->text().isEmpty());
 
     // An unknown number, a blocked card.
     EXPECT_FALSE(form->BindCardByNumber(QStringLiteral("9999"), false));
@@ -241,7 +243,7 @@ TEST_F(CashierWindow, ACardOfAnotherShopIsMarkedAndExpiredCardsRefused)
     open();
     MessageService::Script script;
     ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
-    EXPECT_TRUE(form->chkOtherShop->isChecked());
+    EXPECT_TRUE(form->Header().chkOtherShop->isChecked());
     EXPECT_FALSE(form->BindCardByNumber(QStringLiteral("8003"), false));
     EXPECT_TRUE(script.texts().contains(QStringLiteral("当前会员卡已过期，不能再继续使用")));
     EXPECT_EQ(form->BoundCard().cardId, 0);
@@ -296,8 +298,8 @@ TEST_F(CashierWindow, ACashBillIsSettledEndToEnd)
     EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id}), 1);
     EXPECT_EQ(form->CashierState(), TfrmSaleBill::Idle);
     EXPECT_FALSE(form->IsEditable());
-    EXPECT_TRUE(form->pnl_IsAccount->isVisible());
-    EXPECT_EQ(form->pnl_IsAccount->text(), QStringLiteral("已结"));
+    EXPECT_TRUE(form->Title().pnl_IsAccount->isVisible());
+    EXPECT_EQ(form->Title().pnl_IsAccount->text(), QStringLiteral("已结"));
     EXPECT_TRUE(log.contains(QStringLiteral("26-01-31 10:00:00 收银结算=结束")));
     // Settling twice says so.
     script.clear();
@@ -322,14 +324,14 @@ TEST_F(CashierWindow, ThePadStarSettlesAndIsNotTyped)
     open();
     addLine(wash);
     payCash();
-    form->vhrRemark->setFocus();
+    form->Header().vhrRemark->setFocus();
     form->activateWindow();
     ASSERT_TRUE(waitFor([this] { return form->isActiveWindow(); }));
     MessageService::Script script;
-    QTest::keyClick(form->vhrRemark, Qt::Key_Asterisk, Qt::KeypadModifier);
+    QTest::keyClick(form->Header().vhrRemark, Qt::Key_Asterisk, Qt::KeypadModifier);
     ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Idle; }))
         << script.texts().join('|').toStdString();
-    EXPECT_FALSE(form->vhrRemark->text().contains(QLatin1Char('*')));
+    EXPECT_FALSE(form->Header().vhrRemark->text().contains(QLatin1Char('*')));
 }
 
 TEST_F(CashierWindow, ChangedDiscountsNeedTheAdministrator)
@@ -337,8 +339,8 @@ TEST_F(CashierWindow, ChangedDiscountsNeedTheAdministrator)
     m_sale->SetFlag(SaleSettings::NeedVerifyAfterChangeARMoney, true);
     open();
     addLine(wash);
-    form->C_PreferentialMoney->setText(QStringLiteral("5"));
-    emit form->C_PreferentialMoney->editingFinished();
+    form->Header().C_PreferentialMoney->setText(QStringLiteral("5"));
+    emit form->Header().C_PreferentialMoney->editingFinished();
     payCash();
     adminAnswer = false;
     MessageService::Script script;
@@ -395,7 +397,7 @@ TEST_F(CashierWindow, AThreeLineBillFitsTheCommonScreens)
         addLine(shampoo);
         QApplication::processEvents();
         // Every command button is whole inside the window.
-        for (QPushButton *b : {form->btnNew, form->btnSave, form->btnAccount, form->btnUnionBill}) {
+        for (QPushButton *b : {form->Side().btnNew, form->Side().btnSave, form->Side().btnAccount, form->Side().btnUnionBill}) {
             const QRect r(b->mapTo(form.get(), QPoint(0, 0)), b->size());
             EXPECT_TRUE(form->rect().contains(r)) << b->text().toStdString();
             EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << b->text().toStdString();
@@ -473,8 +475,8 @@ TEST_F(CashierWindow, TheBuyerNameAndAddCodeShowTheirWholeText)
         // Squeezed to its least width, as a small screen gives it.
         form->resize(form->minimumSizeHint());
         QApplication::processEvents();
-        EXPECT_EQ(form->vhrBuyerName->text(), QStringLiteral("散客女"));
-        for (QLineEdit *edit : {form->vhrBuyerName, form->DBEh_AddCode})
+        EXPECT_EQ(form->Header().vhrBuyerName->text(), QStringLiteral("散客女"));
+        for (QLineEdit *edit : {form->Header().vhrBuyerName, form->Header().DBEh_AddCode})
             EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 8) << edit->text().toStdString();
         EXPECT_LE(form->minimumSizeHint().width(), 1024);
         form.reset();
@@ -500,6 +502,7 @@ TEST_F(CashierWindow, TheOldStyleHostsItsGridsAndSettlesACashBill)
     EXPECT_EQ(cell(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {id}).toInt(), 1)
         << script.texts().join('|').toStdString();
     // The item input dialog belongs to the new style.
+    EXPECT_FALSE(form->Action(QStringLiteral("新增消费项目输入"))->isEnabled());
     script.clear();
     form->mnuNewClick();
     form->mnuItemInputClick();
@@ -569,9 +572,9 @@ TEST_F(CashierWindow, F6InTheCardNumberBindsInsteadOfSettling)
     form->activateWindow();
     ASSERT_TRUE(waitFor([this] { return form->isActiveWindow(); }));
     MessageService::Script script;
-    form->DBEh_MemberCardNO->setFocus();
-    QTest::keyClicks(form->DBEh_MemberCardNO, QStringLiteral("8001"));
-    QTest::keyClick(form->DBEh_MemberCardNO, Qt::Key_F6);
+    form->Header().DBEh_MemberCardNO->setFocus();
+    QTest::keyClicks(form->Header().DBEh_MemberCardNO, QStringLiteral("8001"));
+    QTest::keyClick(form->Header().DBEh_MemberCardNO, Qt::Key_F6);
     ASSERT_TRUE(waitFor([this] { return form->BoundCard().cardId == 1; })) << script.texts().join('|').toStdString();
     EXPECT_EQ(form->CashierState(), TfrmSaleBill::Opened);
     EXPECT_EQ(count(QStringLiteral("Sale_Bill")), 0);
@@ -599,7 +602,7 @@ TEST_F(CashierWindow, FindOpensTheBillChosenInTheList)
     poll.start();
     form->mnuFindClick();
     EXPECT_EQ(form->BillID(), old);
-    EXPECT_EQ(form->DBEh_BillCode->text(), QStringLiteral("000077"));
+    EXPECT_EQ(form->Title().DBEh_BillCode->text(), QStringLiteral("000077"));
     EXPECT_EQ(form->CashierState(), TfrmSaleBill::Idle);
 }
 
@@ -609,12 +612,11 @@ TEST_F(CashierWindow, FindOpensTheBillChosenInTheList)
 TEST_F(CashierWindow, TheVisualCardPopUpTellsAPrinterRefusalThroughTheRealBox)
 {
     open();
-    EXPECT_TRUE(form->btnVisualCard->isHidden());
+    EXPECT_TRUE(form->Header().btnVisualCard->isHidden());
     EXPECT_FALSE(form->Action(QStringLiteral("可视卡打印"))->isVisible());
     form.reset();
 
     addCard(QStringLiteral("8001"), 1);
-    SaleBillServices s = services();
     // A printer that refuses to take a card in, cannot give it out and
     // erases nothing.
     struct Printer final : ICashierVisualCard
@@ -633,14 +635,14 @@ TEST_F(CashierWindow, TheVisualCardPopUpTellsAPrinterRefusalThroughTheRealBox)
         void PrintBill(int, QWidget *) override { throw NotYetProvided(); }
     } printer;
     const int &cardIns = printer.cardIns;
-    s.visualCard = &printer;
-    form = std::make_unique<TfrmSaleBill>(s, true);
+    visualCard = &printer;
+    form = std::make_unique<TfrmSaleBill>(services(), true);
     form->resize(1024, 768);
     form->show();
     ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Opened; }));
-    ASSERT_FALSE(form->btnVisualCard->isHidden());
+    ASSERT_FALSE(form->Header().btnVisualCard->isHidden());
     shot(*form, "cashier_visual_card");
-    QMenu *menu = form->btnVisualCard->menu();
+    QMenu *menu = form->Header().btnVisualCard->menu();
     ASSERT_NE(menu, nullptr);
     QStringList captions;
     for (QAction *a : menu->actions())
@@ -716,4 +718,51 @@ TEST_F(CashierWindow, AddingToAPackageLineOpensTheChoiceDialog)
                                     QStringLiteral("[卡赠送账户充值]")}));
     ASSERT_EQ(frame->InnerGrid()->rowCount(), 2);
     EXPECT_EQ(frame->InnerGrid()->item(1, 1)->text(), QStringLiteral("[卡金账户充值]"));
+}
+
+namespace {
+
+// The widgets Tab walks through in the window, named by their name or
+// caption, else by their kind.
+QStringList tabChain(QWidget &form)
+{
+    QStringList chain;
+    for (QWidget *w = form.nextInFocusChain(); w && w != &form; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&form) || !w->isEnabled())
+            continue;
+        QString name = w->objectName();
+        if (auto *button = qobject_cast<QAbstractButton *>(w); button && name.isEmpty())
+            name = button->text();
+        chain << (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ? QString::fromLatin1(w->metaObject()->className())
+                                                                           : name);
+    }
+    return chain;
+}
+
+} // namespace
+
+// Tab runs through the header's fields in the order a cashier is used to,
+// in both styles, then through the lines, the commands and the list.
+TEST_F(CashierWindow, TabRunsThroughTheHeaderInItsOrder)
+{
+    const QStringList header = {"QComboBox", "DBEh_MemberCardNO", "刷卡", "查找会员(F3)", "QLineEdit", "QLineEdit",
+                                "QLineEdit", "选择顾客...", "QComboBox", "QLineEdit", "QComboBox", "QDoubleSpinBox",
+                                "QLineEdit", "QLineEdit", "QDateEdit", "QLineEdit", "QLineEdit"};
+    const QStringList list = {"QScrollArea", "QDateEdit", "QLineEdit", "QDateEdit", "QLineEdit", "结算", "QComboBox",
+                              "作废", "btnFind", "QLineEdit", "btnFindAddCode", "QCheckBox", "QTableView"};
+    const struct
+    {
+        bool newStyle;
+        QStringList lines;
+    } cases[] = {
+        {true, {"DBGridEh_ItemDetails", "TabSet_ItemType", "btnNote", "lnkAppend", "rbPair1", "rbPair2", "rbPair3", "开单",
+                "保存", "结算", "合单"}},
+        {false, {"PageC_Entry", "QTabBar", "DBGE_ServiceEntry", "开单", "保存", "结算"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.newStyle);
+        open(c.newStyle);
+        EXPECT_EQ(tabChain(*form), header + c.lines + list);
+        form.reset();
+    }
 }

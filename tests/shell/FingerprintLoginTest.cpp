@@ -32,7 +32,7 @@ protected:
         chain.enrollSave = [next = 500](int, int, int, const QString &, const QString &) mutable { return next++; };
         enroll = std::make_unique<Tdm_Enroll>(*dao, chain, deviceServices);
         enroll->SetDriver(driver.get());
-        services.fingerprint = enroll.get();
+        remakeShell(*sysUser, *enroll);
         sys->SetEnrollEnabled(true);
         systemPrompts.driverAttached = [this] { return enroll->HasDriver(); };
         Tfm_EnrollRegister::OutcomeShowMSec = 10;
@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         Tfm_EnrollRegister::OutcomeShowMSec = 2000;
-        services.fingerprint = &fingerprint;
+        remakeShell(*sysUser, fingerprint);
         enroll.reset();
         driver.reset();
         engine.reset();
@@ -78,7 +78,7 @@ TEST_F(FingerprintLogin, AUsersEnrolledFingerLogsHimIn)
     ASSERT_NE(enrollId, 0);
     enroll->AssignEnroll(1, enrollId, user);
 
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     login.show();
     QApplication::processEvents();
     EXPECT_TRUE(login.imgFingerprint->isVisible());
@@ -93,7 +93,7 @@ TEST_F(FingerprintLogin, AnUnknownFingerOrAMembersFingerFindsNobody)
     // A member whose id happens to be the user's: his finger is no key.
     ASSERT_NE(captureInDialog(3, user, QStringLiteral("member-thumb")), 0);
 
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     login.show();
     QApplication::processEvents();
     engine->Press(QStringLiteral("member-thumb"));

@@ -91,7 +91,7 @@ TEST_F(ShellHome, UpgraderBusyClosesWithoutDialog)
 TEST_F(ShellHome, MainWindowRefusesToShrinkBelow1024x768FramedYetFitsTheScreen)
 {
     // Not shown: the first show starts the log-in.
-    TfrmMDIMain window(*sys, *systemWin, services);
+    TfrmMDIMain window(*sys, *systemWin, *shell);
     const QRect area = window.screen()->availableGeometry();
     const QSize framed = window.minimumSize().grownBy(WindowPlacement::FrameOf(&window));
     // 1024 x 768 with the frame, unless the screen is smaller: then the screen.
@@ -109,7 +109,7 @@ TEST_F(ShellHome, MainWindowRefusesToShrinkBelow1024x768FramedYetFitsTheScreen)
 TEST_F(ShellHome, DatabaseWithoutShopNumberSaysSoAndEnds)
 {
     db().exec(QStringLiteral("update UseCompany set intShopID=0"));
-    TfrmMDIMain window(*sys, *systemWin, services);
+    TfrmMDIMain window(*sys, *systemWin, *shell);
     ASSERT_EQ(sys->ShopID(), 0);
     window.StartWork();
     ASSERT_EQ(shown().size(), 1);
@@ -140,7 +140,7 @@ TEST_F(ShellHome, MainWindowStartsWorkAfterLogInAndAsksAboutAutoBackupOnClose)
     const int user = addUser(QStringLiteral("张三"), QStringLiteral("pw"));
     db().exec(QStringLiteral("update BasicData_SysUser set bitIsStoped=1 where intID in (1, 11)"));
     (void)user;
-    TfrmMDIMain window(*sys, *systemWin, services);
+    TfrmMDIMain window(*sys, *systemWin, *shell);
     onNextModal([](QWidget *w) {
         auto *login = qobject_cast<QDialog *>(w);
         login->findChild<QLineEdit *>()->setText(QStringLiteral("pw"));
@@ -167,7 +167,7 @@ TEST_F(ShellHome, ClockTurnedBackEndsTheProgramAfterLogIn)
     sys->SetLessLastSysteTime(1);
     sys->SetLastSysteTime(QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
     sys->Start();
-    TfrmMDIMain window(*sys, *systemWin, services);
+    TfrmMDIMain window(*sys, *systemWin, *shell);
     onNextModal([](QWidget *w) {
         w->findChild<QLineEdit *>()->setText(QStringLiteral("pw"));
         for (QPushButton *b : w->findChildren<QPushButton *>())
@@ -278,7 +278,7 @@ TEST_F(ShellHome, PromptTestsTheDefaultIdWhenTheAdministratorIsNotListed)
         tested << id;
         return sys->CheckUserPassword(QString::number(id), pw);
     };
-    TfrmInputPSW prompt(1, 11, check, 11, QStringLiteral("管理员密码"), QStringLiteral("验证会员挂账"), services);
+    TfrmInputPSW prompt(1, 11, check, 11, QStringLiteral("管理员密码"), QStringLiteral("验证会员挂账"), *shell);
     EXPECT_EQ(prompt.windowTitle(), QStringLiteral("请输入 管理员密码"));
     EXPECT_EQ(prompt.cboUser->count(), 1);
     EXPECT_EQ(prompt.cboUser->currentIndex(), -1);
@@ -303,7 +303,7 @@ TEST_F(ShellHome, APromptWhoseCheckRaisesClosesUnconfirmed)
             ++checks;
             throw Exception(QStringLiteral("该卡已被锁定"));
         },
-        42, QString(), QString(), services);
+        42, QString(), QString(), *shell);
     prompt.show();
     prompt.edtPassword->setText(QStringLiteral("123"));
     EXPECT_THROW(prompt.btnOKClick(), Exception);
@@ -316,7 +316,7 @@ TEST_F(ShellHome, APromptWhoseCheckRaisesClosesUnconfirmed)
 TEST_F(ShellHome, PromptAcceptsTheOwnersFingerprint)
 {
     TfrmInputPSW prompt(1, 11, [](int, const QString &) { return false; }, 11, QString(), QStringLiteral("验证会员挂账"),
-                        services);
+                        *shell);
     ASSERT_TRUE(fingerprint.OnVerifyResult);
     fingerprint.OnVerifyResult(false);
     EXPECT_EQ(prompt.lblMessage->text(), QStringLiteral("指纹验证失败,请重试..."));
@@ -328,7 +328,7 @@ TEST_F(ShellHome, TheCardPromptOpensThePasswordDialogOfItsCard)
 {
     QList<int> opened;
     neighbours.changeCardPassword = [&opened](int cardId, QWidget *) { opened << cardId; };
-    TfrmInputPSW prompt(3, 0, [](int, const QString &) { return false; }, 42, QString(), QString(), services);
+    TfrmInputPSW prompt(3, 0, [](int, const QString &) { return false; }, 42, QString(), QString(), *shell);
     ASSERT_FALSE(prompt.btnChangePsw->isHidden());
     QTest::mouseClick(prompt.btnChangePsw, Qt::LeftButton);
     EXPECT_EQ(opened, QList<int>{42});
@@ -338,7 +338,7 @@ TEST_F(ShellHome, LockCannotBeDismissedWithoutThePassword)
 {
     const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));
     logInAs(user);
-    TPasswordDlg lock(*sys, services, TPasswordDlg::LockUse);
+    TPasswordDlg lock(*sys, *shell, TPasswordDlg::LockUse);
     lock.show();
     EXPECT_TRUE(lock.Label->text().contains(QStringLiteral("甲")));
     lock.reject();
@@ -357,7 +357,7 @@ TEST_F(ShellHome, LockExitLogsOffAndEndsTheProgram)
 {
     const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));
     logInAs(user);
-    TPasswordDlg lock(*sys, services, TPasswordDlg::LockUse);
+    TPasswordDlg lock(*sys, *shell, TPasswordDlg::LockUse);
     lock.show();
     lock.ExitBtnClick();
     EXPECT_EQ(terminated, 1);
@@ -410,18 +410,15 @@ TEST_F(ShellHome, UserEditorArrowsWalkTheFieldsAndTheCodeLeavesOnlyFromItsEnds)
 
 TEST_F(ShellHome, MainWindowHidesItsOwnStatusBarAndQuietsTheUpgrader)
 {
-    TDMSysUpgrade upgrade(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("http://127.0.0.1:1"),
-                          QStringLiteral("1.0.0.1"), m_home + QStringLiteral("install"), m_home + QStringLiteral("rollback"));
+    TDMSysUpgrade &upgrade = *upgrader;
     upgrade.UpgraderQuiet = false;
-    services.upgrade = &upgrade;
-    TfrmMDIMain window(*sys, *systemWin, services);
+    TfrmMDIMain window(*sys, *systemWin, *shell);
     EXPECT_TRUE(upgrade.UpgraderQuiet);
     EXPECT_TRUE(window.statusBar()->isHidden());
     // A re-login applies the identity again.
     upgrade.UpgraderQuiet = false;
     window.ApplyIdentity();
     EXPECT_TRUE(upgrade.UpgraderQuiet);
-    services.upgrade = nullptr;
 }
 
 } // namespace quellix::test

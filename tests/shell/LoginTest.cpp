@@ -37,7 +37,7 @@ void setPasswordInNextDialog(const QString &password)
 TEST_F(ShellHome, ThreeFailedAttemptsEndTheProgram)
 {
     const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     login.SelectUser(user);
     for (int i = 0; i < 3; ++i) {
         login.EdtPsw->setText(QStringLiteral("wrong"));
@@ -52,7 +52,7 @@ TEST_F(ShellHome, ThreeFailedAttemptsEndTheProgram)
 TEST_F(ShellHome, RightPasswordLogsInAndRemembersTheUser)
 {
     const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     login.SelectUser(user);
     login.EdtPsw->setText(QStringLiteral("wrong"));
     login.ImgOKClick();
@@ -90,7 +90,7 @@ TEST_F(ShellHome, TheLastUserIsRewrittenOnlyWhenItChanges)
 
 TEST_F(ShellHome, UserWithoutPasswordMustSetOneFirst)
 {
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     login.SelectUser(11);
     setPasswordInNextDialog(QStringLiteral("新密码1"));
     login.ImgOKClick();
@@ -103,7 +103,7 @@ TEST_F(ShellHome, UserWithoutPasswordMustSetOneFirst)
 
 TEST_F(ShellHome, CancelledSetPasswordDoesNotLogIn)
 {
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     login.SelectUser(11);
     onNextModal([](QWidget *w) { qobject_cast<TfrmSetPassword *>(w)->btnCancel->click(); });
     login.ImgOKClick();
@@ -117,7 +117,7 @@ TEST_F(ShellHome, LoneUserWithoutPasswordIsAskedToSetOne)
     db().exec(QStringLiteral("update BasicData_SysUser set bitIsStoped=1 where intID=1"));
     ASSERT_EQ(sys->GetSingleUserNoPassword(), QStringLiteral("管理员"));
     setPasswordInNextDialog(QStringLiteral("abc"));
-    EXPECT_TRUE(Ulogin::StartupLogin(*sys, services));
+    EXPECT_TRUE(Ulogin::StartupLogin(*sys, *shell));
     EXPECT_EQ(sys->User().ID(), QStringLiteral("11"));
     EXPECT_TRUE(sys->CheckUserPassword(QStringLiteral("11"), QStringLiteral("abc")));
 }
@@ -125,14 +125,14 @@ TEST_F(ShellHome, LoneUserWithoutPasswordIsAskedToSetOne)
 TEST_F(ShellHome, NoShopNumberRefusesTheLogIn)
 {
     sys->SetShopID(0);
-    EXPECT_FALSE(Ulogin::StartupLogin(*sys, services));
-    EXPECT_FALSE(Ulogin::Login(*sys, services));
+    EXPECT_FALSE(Ulogin::StartupLogin(*sys, *shell));
+    EXPECT_FALSE(Ulogin::Login(*sys, *shell));
 }
 
 TEST_F(ShellHome, FingerprintLogsInItsOwner)
 {
     const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     login.show();
     QApplication::processEvents();
     EXPECT_EQ(fingerprint.searchType, 1);
@@ -148,7 +148,7 @@ TEST_F(ShellHome, ServerTimeMissingEndsTheProgramForUserWithoutRight705)
 {
     sys->SetUseServiceTime(true);
     const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     login.SelectUser(user);
     login.EdtPsw->setText(QStringLiteral("right"));
     login.ImgOKClick();
@@ -162,7 +162,7 @@ TEST_F(ShellHome, ServerTimeMissingAsksUserWithRight705)
     sys->SetUseServiceTime(true);
     const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
     setRight(705, user, 1, 1, 0);
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     login.SelectUser(user);
     login.EdtPsw->setText(QStringLiteral("right"));
     login.ImgOKClick();
@@ -211,7 +211,7 @@ TEST_F(ShellHome, DuplicateNamesAreListedWithTheirId)
 {
     const int a = addUser(QStringLiteral("王五"), QStringLiteral("a"));
     const int b = addUser(QStringLiteral("王五"), QStringLiteral("b"));
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     login.SelectUser(b);
     EXPECT_EQ(login.CboUser->currentText(), QStringLiteral("王五(%1)").arg(b));
     login.EdtPsw->setText(QStringLiteral("b"));
@@ -249,7 +249,7 @@ TEST_F(ShellHome, EachWrongPasswordWaitsLongerAndIsLoggedWithoutTheTypedText)
 {
     const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
     {
-        Tloginfrm login(*sys, services);
+        Tloginfrm login(*sys, *shell);
         for (int i = 0; i < 3; ++i)
             tryPassword(login, user, QStringLiteral("猜的密码%1").arg(i));
         EXPECT_EQ(terminated, 1);
@@ -261,7 +261,7 @@ TEST_F(ShellHome, EachWrongPasswordWaitsLongerAndIsLoggedWithoutTheTypedText)
 
     // A restart gives no fresh start: the count goes on.
     loginWaits.clear();
-    Tloginfrm again(*sys, services);
+    Tloginfrm again(*sys, *shell);
     tryPassword(again, user, QStringLiteral("wrong"));
     EXPECT_EQ(loginWaits, QList<int>{4000});
     EXPECT_EQ(LoginThrottle(db()).Failures(user), 4);
@@ -275,7 +275,7 @@ TEST_F(ShellHome, AWaitCutShortByARestartIsServedBeforeTheNextTry)
     for (int i = 0; i < 5; ++i)
         throttle.RecordFailure(user, sys->GetNow());
     tick += 1500;
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     tryPassword(login, user, QStringLiteral("right"));
     EXPECT_EQ(loginWaits, QList<int>{3500});
     EXPECT_EQ(login.result(), QDialog::Accepted);
@@ -291,7 +291,7 @@ TEST_F(ShellHome, FailuresOfOneUserDoNotSlowAnother)
     LoginThrottle throttle(db());
     for (int i = 0; i < 10; ++i)
         throttle.RecordFailure(a, sys->GetNow());
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     tryPassword(login, b, QStringLiteral("b"));
     EXPECT_TRUE(loginWaits.isEmpty());
     EXPECT_EQ(login.result(), QDialog::Accepted);
@@ -310,7 +310,7 @@ TEST_F(ShellHome, EscapeNeitherEndsTheLogInNorLogsAnybodyOff)
     logInAs(addUser(QStringLiteral("张三"), QStringLiteral("pw")));
     db().exec(QStringLiteral("update BasicData_SysUser set vhrUserState=? where intID=?"),
               {QStringLiteral("登陆"), sys->User().ID().toInt()});
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     login.show();
     QApplication::processEvents();
     QTest::keyClick(login.EdtPsw, Qt::Key_Escape);
@@ -344,7 +344,7 @@ TEST_F(ShellHome, LeavingAReLoginLogsTheLastUserOffAsExitDoes)
         db().exec(QStringLiteral("update BasicData_SysUser set vhrUserState=? where intID=?"), {QStringLiteral("登陆"), user});
         terminated = 0;
         onNextModal([&c](QWidget *w) { c.leave(qobject_cast<Tloginfrm *>(w)); });
-        EXPECT_FALSE(Ulogin::Login(*sys, services)) << c.name;
+        EXPECT_FALSE(Ulogin::Login(*sys, *shell)) << c.name;
         EXPECT_EQ(terminated, 1) << c.name;
         EXPECT_EQ(db().scalar(QStringLiteral("select vhrUserState from BasicData_SysUser where intID=?"), {user}).toString(),
                   QStringLiteral("未登陆"))
@@ -360,7 +360,7 @@ TEST_F(ShellHome, UserListShowsEveryActiveUserOnceWithRepeatsToldApartInOrder)
     const int c = addUser(QStringLiteral("王五"), QStringLiteral("c"));
     const int d = addUser(QStringLiteral("王五"), QStringLiteral("d"));
     db().exec(QStringLiteral("update BasicData_SysUser set bitIsStoped=1 where intID=?"), {b});
-    Tloginfrm login(*sys, services);
+    Tloginfrm login(*sys, *shell);
     login.SelectUser(a);
     QStringList texts;
     QList<int> ids;

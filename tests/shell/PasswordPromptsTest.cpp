@@ -39,7 +39,7 @@ protected:
     void restart()
     {
         sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
-        services.sysUser = sysUser.get();
+        remakeShell(*sysUser, fingerprint);
     }
     auto userCheck()
     {
@@ -52,7 +52,7 @@ TEST_F(PasswordPrompts, WrongPasswordsAtTheRightsPromptCountLikeLogInsAcrossARes
     const int user = addUser(QStringLiteral("甲"), QStringLiteral("userpw"));
     setRight(1003, user, 1, 1, 0);
     {
-        TfrmInputPSW prompt(1, 0, userCheck(), user, QStringLiteral("管理员密码"), QStringLiteral("验证会员挂账"), services);
+        TfrmInputPSW prompt(1, 0, userCheck(), user, QStringLiteral("管理员密码"), QStringLiteral("验证会员挂账"), *shell);
         prompt.show();
         ASSERT_EQ(prompt.cboUser->currentData().toInt(), user);
         for (int i = 0; i < 3; ++i) {
@@ -68,7 +68,7 @@ TEST_F(PasswordPrompts, WrongPasswordsAtTheRightsPromptCountLikeLogInsAcrossARes
     EXPECT_FALSE(log.contains(QStringLiteral("guess")));
 
     restart();
-    TfrmInputPSW prompt(1, 0, userCheck(), user, QStringLiteral("管理员密码"), QStringLiteral("验证会员挂账"), services);
+    TfrmInputPSW prompt(1, 0, userCheck(), user, QStringLiteral("管理员密码"), QStringLiteral("验证会员挂账"), *shell);
     prompt.show();
     type(prompt, QStringLiteral("guess3"));
     // The count went on where it was: the fourth wrong one waits longer.
@@ -86,7 +86,7 @@ TEST_F(PasswordPrompts, ALogInsWaitIsServedBeforeThePromptTriesThePassword)
     // Two failed log-ins just now, the last at this very moment.
     sysUser->Throttle().RecordFailure(user, sys->GetNow());
     sysUser->Throttle().RecordFailure(user, sys->GetNow());
-    TfrmInputPSW prompt(1, 0, userCheck(), user, QString(), QStringLiteral("验证会员挂账"), services);
+    TfrmInputPSW prompt(1, 0, userCheck(), user, QString(), QStringLiteral("验证会员挂账"), *shell);
     prompt.show();
     type(prompt, QStringLiteral("userpw"));
     EXPECT_EQ(loginWaits, QList<int>{2000});
@@ -104,7 +104,7 @@ TEST_F(PasswordPrompts, AUserWithoutAPasswordConfirmsNothingAndIsToldToSetOne)
             ++checks;
             return sys->CheckUserPassword(QString::number(id), pw);
         },
-        11, QStringLiteral("管理员密码"), QStringLiteral("作废前台收银单据"), services);
+        11, QStringLiteral("管理员密码"), QStringLiteral("作废前台收银单据"), *shell);
     prompt.show();
     ASSERT_EQ(prompt.cboUser->currentData().toInt(), 11);
     type(prompt, QString());
@@ -125,7 +125,7 @@ TEST_F(PasswordPrompts, WrongPasswordsAtTheScreenLockCountLikeLogInsAcrossAResta
     const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));
     logInAs(user);
     {
-        TPasswordDlg lock(*sys, services, TPasswordDlg::LockUse);
+        TPasswordDlg lock(*sys, *shell, TPasswordDlg::LockUse);
         lock.show();
         for (int i = 0; i < 2; ++i) {
             QTest::keyClicks(lock.Password, QStringLiteral("PW%1").arg(i));
@@ -138,7 +138,7 @@ TEST_F(PasswordPrompts, WrongPasswordsAtTheScreenLockCountLikeLogInsAcrossAResta
     EXPECT_TRUE(logText(m_home).contains(QStringLiteral("用户“甲”(%1)解锁失败：密码错误，连续第2次").arg(user)));
     EXPECT_FALSE(logText(m_home).contains(QStringLiteral("PW0")));
     restart();
-    TPasswordDlg lock(*sys, services, TPasswordDlg::LockUse);
+    TPasswordDlg lock(*sys, *shell, TPasswordDlg::LockUse);
     lock.show();
     QTest::keyClicks(lock.Password, QStringLiteral("PW2"));
     QTest::mouseClick(lock.OKBtn, Qt::LeftButton);

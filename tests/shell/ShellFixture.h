@@ -6,6 +6,7 @@
 #include "core/common/CommonWiring.h"
 #include "core/gui/MessageService.h"
 #include "shell/ShellFunctions.h"
+#include "ShellStandIns.h"
 #include "core/tools/GbkCodec.h"
 #include "shell/IShellClosingNeighbours.h"
 #include "shell/IShellSessionNeighbours.h"
@@ -34,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quellix::test {
 
@@ -45,19 +47,6 @@ inline QString logText(const QString &home)
         return {};
     return GbkCodec::decode(file.readAll());
 }
-
-// A fingerprint reader the tests trigger by hand.
-class FakeFingerprint : public FingerprintReader
-{
-public:
-    bool HasDriver() const override { return ready; }
-    void BeginSearch(int type) override { searchType = type; }
-    void BeginVerify(int type, int owner) override { verifyOwner = owner; (void)type; }
-    void Cancel() override {}
-    bool ready = false;
-    int searchType = 0;
-    int verifyOwner = 0;
-};
 
 // Runs `action` on the next modal dialog that opens (polling the event loop).
 inline void onNextModal(std::function<void(QWidget *)> action)
@@ -73,48 +62,6 @@ inline void onNextModal(std::function<void(QWidget *)> action)
     });
     timer->start();
 }
-
-// The other folders' modules as the shell's tests stand them in: each
-// does nothing unless a test scripts it; the queue runs are noted.
-struct ScriptedShellNeighbours : IShellSessionNeighbours, IShellClosingNeighbours, IShopQRCode, RuntimeParamServices
-{
-    QList<int> queueRuns;
-    bool upgraderBusy = false;
-    std::function<void()> promptIntegrateSync;
-    std::function<void(int, QWidget *)> changeCardPassword;
-    std::function<void(QWidget *)> manualUpload;
-
-    void SetCardResultRight(bool) override {}
-    void PromptIntegrateSync() override { if (promptIntegrateSync) promptIntegrateSync(); }
-    void AskServiceChargeDeduct() override {}
-    void ShowOperationWizard() override {}
-    void SetMainFormActive(bool) override {}
-    void ChangeCardPassword(int cardId, QWidget *parent) override
-    {
-        if (changeCardPassword)
-            changeCardPassword(cardId, parent);
-    }
-    bool UpgraderBusy() override { return upgraderBusy; }
-    void RunQueueNow(int mode) override { queueRuns << mode; }
-    void ShowManualUpload(QWidget *parent) override { if (manualUpload) manualUpload(parent); }
-    void FetchShopQRCode() override {}
-    QByteArray ShopQRCode() override { return {}; }
-
-    QList<ISettingsContribution *> SettingContributions() override { return {}; }
-    QStringList PriceCategories() override { return {}; }
-    void SetCallTimeoutSec(int) override {}
-    void SetCanSelfStopWait(bool) override {}
-    void UpdateServiceCorrData(const QString &, const QString &) override {}
-    void SetBackCalcUploadItemTurnover(bool) override {}
-    void SetInOutDayAutoUpload(bool) override {}
-    void SetAmountDiffNotValueMode(int) override {}
-    void ReloadPrintSettings() override {}
-    void ShowSaleSMSContentEditor(QWidget *) override {}
-    void ShowProtectPassword(QWidget *) override {}
-    void ShowVisualCardPrintFormats(QWidget *, int) override {}
-    void ShowVisualCardOptions(QWidget *, int) override {}
-    void CloseMainWindow() override {}
-};
 
 // The remote module's generic call as the shell's tests stand it in: no
 // server answers.
@@ -162,38 +109,23 @@ protected:
         CommonWiring::wireCommonToSys(*sys, *common);
         purview = std::make_unique<TDMBasicDataPurview>(*sys);
         sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
-        ShellServices &g = services;
-        g.sys = sys.get();
-        g.purview = purview.get();
-        g.sysUser = sysUser.get();
-        g.fingerprint = &fingerprint;
-        g.common = common.get();
-        g.Terminate = [this] { ++terminated; };
         // The desk's workers and neighbours the main window is built with.
-        deskThread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [this] { return sys->GetNow(); },
+        deskThread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), neighbours, neighbours,
+                                                  [this] { return sys->GetNow(); },
                                                   [this](const QString &text) { sys->WriteLog(text); });
-        deskThread->ShopQRCode = &neighbours;
-        deskServices.shopQRCode = &neighbours;
-        g.thread = deskThread.get();
-        g.desk = &deskServices;
-        g.session = &neighbours;
-        g.closing = &neighbours;
-        g.settings = &neighbours;
-        g.ServerTimeFirstWaitMs = 0;
-        g.ServerTimeSecondWaitMs = 0;
-        // A failed log-in's wait is noted and passes on the clock at once.
-        g.LoginFailureWait = [this](int ms) {
-            loginWaits << ms;
-            tick += ms;
-        };
-        systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, services);
+        deskServices = std::make_unique<DeskServices>(DeskServices{neighbours, neighbours, neighbours, neighbours});
+        upgrader = std::make_unique<TDMSysUpgrade>(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("http://127.0.0.1:1"),
+                                                   QStringLiteral("1.0.0.1"), m_home + QStringLiteral("install"),
+                                                   m_home + QStringLiteral("rollback"));
+        remakeShell(*sysUser, fingerprint);
+        systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, *shell);
         commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, nullptr);
         if (const auto &declare = DeclareFunctions())
-            declare(*systemWin, *sys, services, *commonFunctions, remoteCall);
+            declare(*systemWin, *sys, *shell, *commonFunctions, remoteCall);
         else {
             // The shell's and the common services' numbers only.
             commonFunctions->Register(*systemWin);
-            ShellFunctions::Register(*systemWin, services, remoteCall);
+            ShellFunctions::Register(*systemWin, *shell, remoteCall);
         }
         // No save dialog ever waits for a person: the backup is cancelled
         // unless a test chooses a file.
@@ -212,6 +144,10 @@ protected:
         systemWin.reset();
         commonFunctions.reset();
         deskThread.reset();
+        shell.reset();
+        retiredShells.clear();
+        deskServices.reset();
+        upgrader.reset();
         sysUser.reset();
         purview.reset();
         common.reset();
@@ -234,6 +170,35 @@ public:
     }
 
 protected:
+
+    // The shell's services anew over these users and this reader, as after
+    // a restart; the services made before stay for whoever holds them.
+    void remakeShell(TDM_Model_SysUser &users, FingerprintReader &reader)
+    {
+        if (shell)
+            retiredShells.push_back(std::move(shell));
+        shell = std::make_unique<ShellServices>(ShellServices{.sys = *sys,
+                                                              .purview = *purview,
+                                                              .sysUser = users,
+                                                              .fingerprint = reader,
+                                                              .common = *common,
+                                                              .upgrade = *upgrader,
+                                                              .settings = neighbours,
+                                                              .thread = *deskThread,
+                                                              .desk = *deskServices,
+                                                              .userEnrollment = neighbours,
+                                                              .clientAccess = neighbours,
+                                                              .session = neighbours,
+                                                              .closing = neighbours});
+        shell->Terminate = [this] { ++terminated; };
+        shell->ServerTimeFirstWaitMs = 0;
+        shell->ServerTimeSecondWaitMs = 0;
+        // A failed log-in's wait is noted and passes on the clock at once.
+        shell->LoginFailureWait = [this](int ms) {
+            loginWaits << ms;
+            tick += ms;
+        };
+    }
 
     DbConnection &db() { return sys->ADOConnSQL(); }
     QStringList shown() const { return messages->texts(); }
@@ -277,7 +242,10 @@ protected:
     std::unique_ptr<Tdm_Common> common;
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
-    ShellServices services;
+    std::unique_ptr<TDMSysUpgrade> upgrader;
+    std::unique_ptr<DeskServices> deskServices;
+    std::unique_ptr<ShellServices> shell;
+    std::vector<std::unique_ptr<ShellServices>> retiredShells;
     std::unique_ptr<TdmSystemWin> systemWin;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     FakeFingerprint fingerprint;
@@ -288,7 +256,6 @@ protected:
     UnansweredRemoteCall remoteCall;
     ScriptedSystemPrompts systemPrompts;
     std::unique_ptr<TDM_Thread> deskThread;
-    DeskServices deskServices;
     QList<int> &queueRuns = neighbours.queueRuns;
     std::unique_ptr<MessageService::Script> messages;
 };

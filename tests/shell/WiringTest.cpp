@@ -1,4 +1,4 @@
-// The shell's maintenance functions over the common services: the backup of
+// The shell's maintenance functions over the common *shell: the backup of
 // the close dialog, the automatic backup on close, the data clearing behind
 // its right and the compaction.
 #include "ShellFixture.h"
@@ -200,11 +200,8 @@ TEST_F(ShellWiring, CompactionAsksFirstAndReportsBothSizes)
 TEST_F(ShellWiring, RunParametersComeFromTheCommonServices)
 {
     common->SetRunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1"), QStringLiteral("0"));
-    EXPECT_EQ(services.RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1")),
+    EXPECT_EQ(shell->RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1")),
               QStringLiteral("0"));
-    services.common = nullptr;
-    EXPECT_EQ(services.RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1")),
-              QStringLiteral("1"));
 }
 
 } // namespace quellix::test
@@ -305,7 +302,7 @@ TEST_F(ShellWiring, LeavingWithTheAutomaticBackupMeetsNoShutDatabase)
         messages->clear();
         offered.clear();
         timerReads = 0;
-        TfrmMDIMain window(*sys, *systemWin, services);
+        TfrmMDIMain window(*sys, *systemWin, *shell);
         window.tmrCheckPromptIntegrateSync.start(0);
         window.tmrNowTime.start(0);
         systemWin->CloseChoice = [choice](QWidget *) { return choice; };

@@ -42,9 +42,9 @@ protected:
     void SetUp() override
     {
         ShellHome::SetUp();
-        thread = std::make_unique<TDM_Thread>(db().settings(), sys->DBLock(), [this] { return sys->GetNow(); },
+        thread = std::make_unique<TDM_Thread>(db().settings(), sys->DBLock(), sources, neighbours,
+                                              [this] { return sys->GetNow(); },
                                               [this](const QString &text) { logged << text; });
-        thread->ShopQRCode = &neighbours;
     }
     void TearDown() override
     {
@@ -89,7 +89,6 @@ protected:
         sources.test = this;
         sources.base = base;
         sources.failNoSale = false;
-        thread->Counts = &sources;
     }
 
     bool runRemind()
@@ -217,7 +216,6 @@ protected:
     void SetUp() override
     {
         DeskTest::SetUp();
-        desk.sms = &sms;
         frame = std::make_unique<TFram_Desk>(*sys, *purview, sysUser->DeskFunctions(), *systemWin, *thread, desk);
         logInAs(11);
     }
@@ -228,8 +226,8 @@ protected:
     }
     QString text(int code) { return frame->FindItem(code) ? frame->FindItem(code)->text() : QString(); }
 
-    DeskServices desk;
     CountedSMSQueue sms;
+    DeskServices desk{neighbours, sms, neighbours, neighbours};
     std::unique_ptr<TFram_Desk> frame;
     int &unsent = sms.unsent;
 };
@@ -415,7 +413,7 @@ TEST_F(DeskTest, TheWizardNamesTheCashiersSaveAndSettleKeys)
         EXPECT_TRUE(texts.contains(QStringLiteral("结算(F6)"))) << texts.join(QLatin1Char('|')).toStdString();
         wizard->btnExit->click();
     });
-    ShellCommands::ShowOperationWizard(*sys, *systemWin, services);
+    ShellCommands::ShowOperationWizard(*sys, *systemWin, *shell);
 }
 
 TEST_F(DeskTest, TheWizardsBoxIsStoredEvenWhenUnchanged)
@@ -428,7 +426,7 @@ TEST_F(DeskTest, TheWizardsBoxIsStoredEvenWhenUnchanged)
         wizard->chkShowAtStart->setChecked(false);
         wizard->btnExit->click();
     });
-    ShellCommands::ShowOperationWizard(*sys, *systemWin, services);
+    ShellCommands::ShowOperationWizard(*sys, *systemWin, *shell);
     EXPECT_FALSE(sys->GetAutoShowOPNavigation());
     EXPECT_EQ(TDMSys::ReadIniValue(sys->GetConfigFileName(), QStringLiteral("System"),
                                    QStringLiteral("AutoShowOPNavigation"), QString()),
@@ -442,15 +440,14 @@ protected:
     {
         DeskTest::SetUp();
         logInAs(11);
-        desk.shopQRCode = &neighbours;
-        page = std::make_unique<TfrmNavigation2015>(*sys, *systemWin, services, *thread, desk);
+        page = std::make_unique<TfrmNavigation2015>(*sys, *systemWin, *shell, *thread, desk);
     }
     void TearDown() override
     {
         page.reset();
         DeskTest::TearDown();
     }
-    DeskServices desk;
+    DeskServices desk{neighbours, neighbours, neighbours, neighbours};
     std::unique_ptr<TfrmNavigation2015> page;
 };
 
