@@ -11,7 +11,6 @@
 #include "DaoCommonAdapter.h"
 #include "MemberModules.h"
 #include "ServiceChargeNeighbours.h"
-#include "ShellNeighbours.h"
 
 #include "cards/CardOperationServices.h"
 #include "cards/CardStores.h"
@@ -75,7 +74,8 @@ CardModules::CardModules(const Neighbours &n)
     // the shop's record of each charge through the data access object under
     // the database lock, the notice SMS through the SMS client, and the
     // question after log-in that the member settings switch on.
-    ServiceChargeFormServices charges;
+    m_serviceCharges = std::make_unique<ServiceChargeFormServices>();
+    ServiceChargeFormServices &charges = *m_serviceCharges;
     m_serviceChargeNeighbours = std::make_unique<ServiceChargeNeighbours>(n.remote, n.remoteCall, n.dao, s, n.messaging);
     charges.neighbours = m_serviceChargeNeighbours.get();
     charges.wait = &n.wait;
@@ -83,7 +83,6 @@ CardModules::CardModules(const Neighbours &n)
     m_serviceChargeRecords = std::make_unique<ServiceChargeRecords>(s.ADOConnSQL());
     charges.records = m_serviceChargeRecords.get();
     ServiceChargeForms::Register(n.systemWin, charges);
-    n.shellNeighbours.serviceCharges = charges;
 
     CreateOperationWindows(n);
     CreateCardList(n);
@@ -131,8 +130,6 @@ void CardModules::CreateOperationWindows(const Neighbours &n)
     ops.printer = m_billPrinter.get();
 
     m_operationWindows = CardOperationForms::Register(n.systemWin, std::move(ops));
-    // The card-password prompt's "改密码".
-    n.shellNeighbours.cardWindows = m_operationWindows.get();
 }
 
 void CardModules::CreateCardList(const Neighbours &n)

@@ -25,7 +25,6 @@ class MemberModules;
 class MessagingModules;
 class ServiceChargeNeighbours;
 class ServiceChargeRecords;
-class ShellNeighbours;
 class TDMBillPrint;
 class TDMSys;
 class TDM_Employee;
@@ -40,6 +39,7 @@ class Tfm_DisposeWaitDlg;
 class TdmSystemWin;
 class WalletTradeDialogs;
 struct CardIssueFormServices;
+struct ServiceChargeFormServices;
 struct ShellServices;
 
 // The member cards of a run: the card types (308), the card dialog that
@@ -71,8 +71,6 @@ public:
         TDMBillPrint &billPrint;
         const std::shared_ptr<FingerprintEnroll> &memberEnroll;
         ShellServices &shell;
-        // Handed the service-charge question and the card-password change.
-        ShellNeighbours &shellNeighbours;
         // The cashier's calculators of a commission split's money.
         IGainMoneyCalculator &gains;
         TdmSystemWin &systemWin;
@@ -89,6 +87,10 @@ public:
     // with; the customer screens host its frame.
     const std::shared_ptr<CardIssueFormServices> &issueForms() const { return m_issueForms; }
     AvailableCardNeighbours &availableCards() { return *m_availableCards; }
+    // What the service-charge question after log-in is asked with, and the
+    // card windows whose password change the card-password prompt opens.
+    const ServiceChargeFormServices &serviceCharges() const { return *m_serviceCharges; }
+    ICardOperationWindows &operationWindows() { return *m_operationWindows; }
     // The card-account history; the cashier opens the same window.
     void ShowCardAccountHistory(int cardId, QWidget *parent);
 
@@ -100,6 +102,7 @@ private:
     // program's module set.
     std::unique_ptr<ServiceChargeRecords> m_serviceChargeRecords;
     std::unique_ptr<ServiceChargeNeighbours> m_serviceChargeNeighbours;
+    std::unique_ptr<ServiceChargeFormServices> m_serviceCharges;
     std::unique_ptr<CardStores> m_stores;
     std::unique_ptr<CardTypeNeighbours> m_typeNeighbours;
     std::unique_ptr<CardOperationSettings> m_operationSettings;

@@ -218,7 +218,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // declares its function numbers; the modules it reaches that are made
     // below are named by their slots here.
     shell = std::make_unique<ShellModules>(ShellModules::Neighbours{*s, *common, *upgrade, *web, *purview, *sysUser,
-                                                                    *fingerprint, call, mirror, members, uploads,
+                                                                    *fingerprint, call, mirror, members, uploads, cards,
                                                                     smsSending, clientAccess, settingsServices});
     // The shell's pieces the modules below are made over.
     TdmSystemWin *systemWin = &shell->systemWin();
@@ -295,7 +295,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // window and the card list.
     cards = std::make_unique<CardModules>(CardModules::Neighbours{
         *s, *common, *daoCommon, *dao, *uploadQueue, *remote, call, processingWait, *thread, *sale, *accountMgr,
-        wallet->dialogs(), *members, *billPrint, fingerprint->memberEnroll(), shellServices, shell->neighbours(),
+        wallet->dialogs(), *members, *billPrint, fingerprint->memberEnroll(), shellServices,
         GainCalculator(), *systemWin, staff->employee(), *messaging});
     memberFormLinks->SetCards(*cards);
     // The cashier's windows, once every window they open exists.
@@ -387,7 +387,7 @@ void ProgramModules::CreateSaleModules()
     arrange->SetConnection(sys->ADOConnSQL());
     settlements = std::make_unique<SettlementModules>(SettlementModules::Neighbours{
         *sys, *dao, remoteModules->remote(), *accountMgr, *sale, stock->material(), *arrange, *saleHost,
-        members->sharedController()});
+        members->sharedController(), *messaging});
 }
 
 void ProgramModules::CreateMainWindow()

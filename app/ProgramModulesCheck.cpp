@@ -1,7 +1,7 @@
 // What the program's module set must hold once it is wired: every module the
-// forms are opened with and every slot another folder fills. Start-up asks
-// this before anything starts, so a forgotten wire ends the start with the
-// missing module's name.
+// forms are opened with and the three slots filled after the module that
+// holds them was made. Start-up asks this before anything starts, so a
+// forgotten wire ends the start with the missing module's name.
 #include "ProgramModules.h"
 #include "MemberModules.h"
 #include "BusinessSheetModules.h"
@@ -51,7 +51,6 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("程序升级"), QStringLiteral("TDMSysUpgrade"), upgrade);
     r.Need(QStringLiteral("数据访问"), QStringLiteral("Tdm_DAO"), dao);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("Tdm_UploadRecords"), uploadQueue);
-    r.Need(QStringLiteral("数据上传"), QStringLiteral("IUploadServer"), uploadQueue && uploadQueue->Server());
     r.Need(kRemote, QStringLiteral("RemoteModules"), remoteModules);
     r.Need(QStringLiteral("数据镜像"), QStringLiteral("Tdm_SvrReduData"), mirror);
     r.Need(kCards, QStringLiteral("Tdm_AccountMgr"), accountMgr);
@@ -65,35 +64,31 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("指纹"), QStringLiteral("FingerprintModules"), fingerprint);
     r.Need(kSystem, QStringLiteral("ShellModules"), shell);
     r.Need(QStringLiteral("报表"), QStringLiteral("ReportModules"), reports);
-    if (shell) {
-        // Data clearing cuts cashier and stock bills together.
-        r.Need(kSale, QStringLiteral("ISaleClearing"), shell->commonFunctions().SaleClearing);
-    }
     r.Need(kItems, QStringLiteral("ItemModules"), items);
-        r.Need(QStringLiteral("数据上传"), QStringLiteral("UploadModules"), uploads);
+    r.Need(QStringLiteral("数据上传"), QStringLiteral("UploadModules"), uploads);
     r.Need(kClientAccess, QStringLiteral("ClientAccessModules"), clientAccess);
     r.Need(QStringLiteral("读卡器"), QStringLiteral("DeviceModules"), devices);
     r.Need(QStringLiteral("打印"), QStringLiteral("TDMBillPrint"), billPrint);
     r.Need(kSMS, QStringLiteral("MessagingModules"), messaging);
     r.Need(kStock, QStringLiteral("TransferModules"), transfers);
     r.Need(QStringLiteral("营业报表"), QStringLiteral("TurnoverSheetModules"), turnoverSheets);
-    r.Need(kSMS, QStringLiteral("SMSClient"), web && web->SMSClient);
     r.Need(kStock, QStringLiteral("StockModules"), stock);
     r.Need(kSale, QStringLiteral("TDM_Sale"), sale);
     r.Need(kSale, QStringLiteral("Tdm_Arrange"), arrange);
     r.Need(QStringLiteral("员工管理"), QStringLiteral("StaffModules"), staff);
     r.Need(kSale, QStringLiteral("SaleSettlement"), settlements);
-    r.Need(kSMS, QStringLiteral("SaleNotices.sms"), settlements && settlements->notices().HasSMSClient());
     r.Need(QStringLiteral("经营报表"), QStringLiteral("BusinessSheetModules"), businessSheets);
-    // What the modules reach through slots start-up fills after making them.
-    // The shell's and the desk's services are references, made with the
-    // shell; what the card folder hands its neighbours as it registers its
-    // screens is named here.
-    if (shell) {
-        const ShellNeighbours &n = shell->neighbours();
-        r.Need(QStringLiteral("服务费扣除"), QStringLiteral("AskServiceChargeDeduct"), n.serviceCharges.has_value());
-        r.Need(kCards, QStringLiteral("ChangeCardPassword"), n.cardWindows);
-    }
+    // Every other neighbour is a constructor reference. These three are
+    // handed to a module made before them, because what they are made over
+    // needs that module first: the upload queue's server (the data access
+    // object, which the remote module is made over, writes into the queue),
+    // the data clearing's cashier side (the common commands are the shell's,
+    // the cashier's module comes long after), and the web helpers' SMS client
+    // (the shell uses the web helpers, the messaging is made after the shell).
+    r.Need(QStringLiteral("数据上传"), QStringLiteral("IUploadServer"), uploadQueue && uploadQueue->Server());
+    if (shell)
+        r.Need(kSale, QStringLiteral("ISaleClearing"), shell->commonFunctions().SaleClearing);
+    r.Need(kSMS, QStringLiteral("SMSClient"), web && web->SMSClient);
     return r;
 }
 

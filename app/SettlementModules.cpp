@@ -28,7 +28,7 @@ SettlementModules::SettlementModules(const Neighbours &n)
     // The figures read the bill's pay rows and the cashier's templates.
     m_noticeLinks = std::make_unique<SaleNoticeLinks>(
         n.remote, n.sys, n.dao, std::make_shared<SaleSettleFigures>(n.sys.ADOConnSQL(), n.sale), n.members);
-    m_notices = std::make_unique<SaleNotices>(*m_noticeLinks, *m_noticeLinks);
+    m_notices = std::make_unique<SaleNotices>(*m_noticeLinks, *m_noticeLinks, n.messaging.sms());
     m_lifetime = std::make_unique<QObject>();
 }
 
@@ -36,7 +36,6 @@ SettlementModules::~SettlementModules() = default;
 
 void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messaging)
 {
-    m_notices->SetSMSClient(&messaging.sms());
     // Once the loop runs, so the card-account calls of the repair find the
     // remote module started.
     QTimer::singleShot(0, m_lifetime.get(), [this, &common, &messaging] {

@@ -40,6 +40,8 @@ public:
         SaleHost &host;
         // The notices read the member's settings through it.
         std::shared_ptr<TMemberController> members;
+        // The notices' SMS goes through its SMS client.
+        MessagingModules &messaging;
     };
     explicit SettlementModules(const Neighbours &n);
     ~SettlementModules();

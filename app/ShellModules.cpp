@@ -201,7 +201,7 @@ ShellModules::ShellModules(const Neighbours &n) : m_n(n)
     m_late = std::make_unique<ShellLateNeighbours>(n.members, n.smsSending, n.clientAccess, n.settings);
     // The session and closing neighbours, and the desk's shop QR code.
     m_neighbours = std::make_unique<ShellNeighbours>(
-        ShellNeighbours::Modules{n.sys, n.upgrade, n.web, *this, n.mirror, n.members, n.uploads});
+        ShellNeighbours::Modules{n.sys, n.upgrade, n.web, *this, n.mirror, n.members, n.uploads, n.cards});
     // The shell's workers: desk counts, client access and the shop's QR
     // code, each on its own connection; they start with the rest at the end.
     m_counts = std::make_unique<DeskReminderCounts>(n.sys, n.members);

@@ -9,6 +9,7 @@
 
 namespace quellix {
 
+class CardModules;
 class ClientAccessModules;
 class CommonUiFunctions;
 class DeskReminderCounts;
@@ -121,6 +122,7 @@ public:
         const std::unique_ptr<Tdm_SvrReduData> &mirror;
         const std::unique_ptr<MemberModules> &members;
         const std::unique_ptr<UploadModules> &uploads;
+        const std::unique_ptr<CardModules> &cards;
         const std::unique_ptr<SMSSendModules> &smsSending;
         const std::unique_ptr<ClientAccessModules> &clientAccess;
         const std::unique_ptr<ProgramSettingsNeighbours> &settings;

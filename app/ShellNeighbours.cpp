@@ -1,4 +1,5 @@
 #include "ShellNeighbours.h"
+#include "CardModules.h"
 #include "MemberModules.h"
 #include "ShellModules.h"
 #include "UploadModules.h"
@@ -33,10 +34,10 @@ void ShellNeighbours::PromptIntegrateSync()
 
 void ShellNeighbours::AskServiceChargeDeduct()
 {
-    if (!serviceCharges)
+    if (!m.cards)
         return;
     ServiceChargeForms::AskServiceChargeDeduct(
-        *serviceCharges, m.members->controller().GetAutoDeductServiceCharge(), m.shell.mainWindow().get());
+        m.cards->serviceCharges(), m.members->controller().GetAutoDeductServiceCharge(), m.shell.mainWindow().get());
 }
 
 void ShellNeighbours::ShowOperationWizard()
@@ -53,6 +54,8 @@ void ShellNeighbours::SetMainFormActive(bool active)
 // The card-password prompt's "改密码" for the card it asks about.
 void ShellNeighbours::ChangeCardPassword(int cardId, QWidget *parent)
 {
+    if (!m.cards)
+        return;
     QString cardNo;
     if (cardId > 0) {
         TDM_Member &member = m.members->member();
@@ -60,7 +63,7 @@ void ShellNeighbours::ChangeCardPassword(int cardId, QWidget *parent)
         cardNo = member.dxMD_MemberCard2.isEmpty() ? QString()
                                                    : member.dxMD_MemberCard2.asString(QStringLiteral("CardNO"));
     }
-    cardWindows->ShowChangePassword(cardNo, parent);
+    m.cards->operationWindows().ShowChangePassword(cardNo, parent);
 }
 
 bool ShellNeighbours::UpgraderBusy()

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "cards/ui/ServiceChargeFormServices.h"
 #include "shell/IShellClosingNeighbours.h"
 #include "shell/IShellSessionNeighbours.h"
 #include "shell/desk/IShopQRCode.h"
 
 #include <memory>
-#include <optional>
 
 namespace quellix {
 
+class CardModules;
 class MemberModules;
 class ShellModules;
 class TDMSys;
@@ -24,12 +23,12 @@ class UploadModules;
 // upgrade and web helpers, made with the shell before the modules that
 // declare their screens on its dispatcher: the card data mirror, the member
 // modules and the upload screens are named by their owners' slots and
-// reached once start-up has made them. The back-calculation and the
+// reached once start-up has made them, as are the card modules' service-charge
+// question and card-password change (before the cards are made and once
+// they are gone, neither opens anything). The back-calculation and the
 // messages inbox are handed over as they are made (and taken back as they go
 // while closing, after which what they did is skipped); the main window, made
-// last, parents the dialogs while it is up. The card windows hand over their
-// password opener and the service-charge screen's services as they register;
-// start-up refuses to run without them.
+// last, parents the dialogs while it is up.
 class ShellNeighbours : public IShellSessionNeighbours, public IShellClosingNeighbours, public IShopQRCode
 {
 public:
@@ -42,12 +41,10 @@ public:
         const std::unique_ptr<Tdm_SvrReduData> &mirror;
         const std::unique_ptr<MemberModules> &members;
         const std::unique_ptr<UploadModules> &uploads;
+        const std::unique_ptr<CardModules> &cards;
     };
     explicit ShellNeighbours(const Modules &modules) : m(modules) {}
 
-    std::optional<ServiceChargeFormServices> serviceCharges;
-    // The card windows, whose password dialog the card-password prompt opens.
-    class ICardOperationWindows *cardWindows = nullptr;
     // The back-calculation and the inbox, made after these neighbours.
     void SetBackCalc(Tdm_BackCalc *backCalc) { m_backCalc = backCalc; }
     void SetInbox(TDM_Notify *inbox) { m_inbox = inbox; }

@@ -138,16 +138,16 @@ void SaleNotices::SendSaleSMS(int sendMode, const QStringList &numbers, const QS
         if (content.isEmpty() && !ask(QStringLiteral("没有短信内容，是否继续发送？")))
             return;
         const QString category = m_sources.MakeMsgCateParam(kNoticeOneCustomer);
-        if (!m_sms->LoggedIn())
-            m_sms->RefreshAccountStatus();
-        switch (m_sms->AccountStatus()) {
+        if (!m_sms.LoggedIn())
+            m_sms.RefreshAccountStatus();
+        switch (m_sms.AccountStatus()) {
         case 0:
             show(QStringLiteral("短信账户尚未开通 !"));
             return;
         case 1: {
             double charged = 0;
             int sent = 0;
-            m_sms->SendSMS(category, list, charged, sent, content);
+            m_sms.SendSMS(category, list, charged, sent, content);
             if (cardId > 0)
                 m_sources.AddNotifySMSCount(cardId, sent);
             show(QStringLiteral("短信发送完成!"));

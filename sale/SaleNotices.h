@@ -106,14 +106,10 @@ public:
         QVariant canSendNotifySMS;   // null: not stated
     };
 
-    SaleNotices(ISources &sources, IDialogs &dialogs, ISMSClient *sms = nullptr)
+    SaleNotices(ISources &sources, IDialogs &dialogs, ISMSClient &sms)
         : m_sources(sources), m_dialogs(dialogs), m_sms(sms)
     {
     }
-    // The SMS client, when it comes to life after the notices.
-    void SetSMSClient(ISMSClient *client) { m_sms = client; }
-    // The start-up check asks: the sending of a notice needs the client.
-    bool HasSMSClient() const { return m_sms != nullptr; }
 
     // The decision and both notices; once after every settlement.
     void AfterSettleNotify(const Settings &settings, const Bill &bill, const Card &card);
@@ -126,7 +122,7 @@ public:
 private:
     ISources &m_sources;
     IDialogs &m_dialogs;
-    ISMSClient *m_sms;
+    ISMSClient &m_sms;
 };
 
 } // namespace quellix

@@ -1037,7 +1037,6 @@ TEST_F(ProgramHomeFixture, TheServiceChargeRunIsInTheMenuAndAskedAfterLogInWhenT
     createModules();
     EXPECT_TRUE(modules.shell->systemWin().IsRegistered(334));
     EXPECT_TRUE(modules.shell->systemWin().IsRegistered(333));
-    ASSERT_TRUE(modules.shell->neighbours().serviceCharges.has_value());
     MessageService::Script script;
     modules.shell->services().session.AskServiceChargeDeduct();
     EXPECT_TRUE(script.texts().isEmpty());
@@ -1045,6 +1044,32 @@ TEST_F(ProgramHomeFixture, TheServiceChargeRunIsInTheMenuAndAskedAfterLogInWhenT
     script.answer(MessageService::Answer::No);
     modules.shell->services().session.AskServiceChargeDeduct();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("马上操作会员卡扣除服务费吗 ?")});
+    modules.Shutdown();
+}
+
+// The card-password prompt's "改密码" opens the card windows' password
+// change; once the cards have gone it opens nothing.
+TEST_F(ProgramHomeFixture, TheCardPasswordPromptsChangeOpensTheCardWindowsPasswordDialog)
+{
+    createModules();
+    QString title;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            title = w->windowTitle();
+            w->close();
+        }
+    });
+    poll.start();
+    modules.shell->services().session.ChangeCardPassword(0, nullptr);
+    EXPECT_EQ(title, QStringLiteral("会员卡密码修改"));
+    title.clear();
+    modules.cards.reset();
+    modules.shell->services().session.ChangeCardPassword(0, nullptr);
+    modules.shell->services().session.AskServiceChargeDeduct();
+    EXPECT_TRUE(title.isEmpty()) << title.toStdString();
+    poll.stop();
     modules.Shutdown();
 }
 
@@ -1190,10 +1215,10 @@ TEST_F(RemoteWiring, TheProgramsModuleSetHasEveryRequiredService)
     EXPECT_NO_THROW(modules.CheckRequiredServices());
 }
 
-// Each removed wire is named with its module, whatever kind of service it is:
-// a slot of the shell's neighbours. (The customer screens', the card
-// dialog's, the shell's and the desk's services are references: a set
-// without one does not compile.)
+// Each removed wire is named with its module: the slots a module made early
+// is handed as later ones are made. (The customer screens', the card
+// dialog's, the shell's and the desk's services, and the card windows the
+// shell opens, are references: a set without one does not compile.)
 TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
 {
     startWithAccount();
@@ -1202,8 +1227,8 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
         std::function<void(ProgramModules &)> remove;
         QString named;
     } cases[] = {
-        {[](ProgramModules &m) { m.shell->neighbours().serviceCharges.reset(); }, QStringLiteral("服务费扣除(AskServiceChargeDeduct)")},
-        {[](ProgramModules &m) { m.shell->neighbours().cardWindows = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
+        {[](ProgramModules &m) { m.shell->commonFunctions().SaleClearing = nullptr; }, QStringLiteral("收银(ISaleClearing)")},
+        {[](ProgramModules &m) { m.web->SMSClient = nullptr; }, QStringLiteral("短信(SMSClient)")},
     };
     for (const auto &c : cases) {
         c.remove(modules);
@@ -1229,12 +1254,12 @@ TEST_F(RemoteWiring, AStartMissingAWireIsRefusedBeforeAnythingStarts)
 {
     ShopSession::addAccount(server->store(), QStringLiteral("shop1"), QStringLiteral("pw"));
     createModules();
-    modules.shell->neighbours().cardWindows = nullptr;
+    modules.shell->commonFunctions().SaleClearing = nullptr;
     try {
         modules.WireAndStart();
-        ADD_FAILURE() << "the start went on without the card password opener";
+        ADD_FAILURE() << "the start went on without the data clearing's cashier side";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("程序运行所需的模块没有接入，程序不能启动：会员卡管理(ChangeCardPassword)"));
+        EXPECT_EQ(e.message(), QStringLiteral("程序运行所需的模块没有接入，程序不能启动：收银(ISaleClearing)"));
     }
     // Beats leave only from started heartbeat threads: with the module still
     // unstarted once every posted start-up step has run, none is on its way.

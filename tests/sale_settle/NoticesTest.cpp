@@ -74,7 +74,7 @@ protected:
 
     void SetUp() override
     {
-        notices = std::make_unique<SaleNotices>(links, links, &sms);
+        notices = std::make_unique<SaleNotices>(links, links, sms);
         figures.text = u("您本次消费50元");
     }
     QString key(const char *name) const { return Tvx_StrTools::GetParamValue(weixin, QString::fromLatin1(name)); }
