@@ -46,7 +46,6 @@ public:
     // the modules it logs through still live. The waits stay until these go.
     void Stop();
     bool Running() const { return bool(m_remote); }
-    bool Pushing() const { return bool(m_push); }
 
 private:
     // The events the remote module and the push side raise for the system

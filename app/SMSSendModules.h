@@ -62,8 +62,6 @@ public:
     // The start-up's last steps: the queue reads its option.
     void Init();
 
-    TDM_SMSSendQueue &sendQueue() { return *m_queue; }
-
     void ShowNeedSMSSendQueue(QWidget *parent) override;
     int UnsentSMSCount() override;
     void ArmSMSAutoShow() override;

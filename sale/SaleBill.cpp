@@ -331,6 +331,17 @@ QString SaleBill::CardRefusal() const
     return QString();
 }
 
+QString SaleBill::MemberPickRefusal() const
+{
+    if (m_sale.GetFlag(SaleSettings::IsOnlySwipeCardOfSale))
+        return QStringLiteral("不能选择会员,只能刷卡消费!");
+    if (IsVoided())
+        return QStringLiteral("单据已作废!");
+    if (IsSettled())
+        return QStringLiteral("单据已结算!");
+    return QString();
+}
+
 std::optional<PayCardInfo> SaleBill::CardInfo(int cardId)
 {
     if (m_card.saleKind == 3 && m_accounts)

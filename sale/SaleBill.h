@@ -159,6 +159,10 @@ public:
     // Why the card just bound cannot pay this bill, empty when it can: the
     // old style takes no package card.
     QString CardRefusal() const;
+    // Why no member may be picked from the list for this bill, empty when
+    // one may: the shop takes members only by their swiped cards, or the
+    // bill is already voided or settled.
+    QString MemberPickRefusal() const;
     // The bound card's member and figures go into the header, bound as
     // `bindSource` says; true when the card belongs to another shop.
     bool WriteCardToHeader(int bindSource);

@@ -32,11 +32,7 @@ void SheetGridModel::SetColumns(const QList<SheetColumn> &columns, const QString
     m_titleAlignment = QList<Qt::Alignment>(columns.size(), Qt::AlignCenter);
     m_footerCaption = footerCaption;
     m_captionColumn = captionColumn;
-    m_footer = false;
-    m_order.clear();
-    m_rows = SheetRows();
-    m_fieldOf.clear();
-    m_sums.clear();
+    forgetRows();
     endResetModel();
 }
 
@@ -57,12 +53,17 @@ void SheetGridModel::SetColumnHidden(int column, bool hidden)
 void SheetGridModel::Clear()
 {
     beginResetModel();
+    forgetRows();
+    endResetModel();
+}
+
+void SheetGridModel::forgetRows()
+{
     m_footer = false;
     m_order.clear();
     m_rows = SheetRows();
     m_fieldOf.clear();
     m_sums.clear();
-    endResetModel();
 }
 
 void SheetGridModel::Fill(const SheetRows &rows, bool footer, const std::vector<std::size_t> &order)

@@ -89,6 +89,8 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
+    // Drops the rows, their order, the footer and its sums; the columns stay.
+    void forgetRows();
     QVariant valueAt(int row, int column) const;
     bool isNumber(int column) const { return m_columns[column].field.isEmpty() && !m_columns[column].value; }
     bool checkedAt(int row, int column) const;

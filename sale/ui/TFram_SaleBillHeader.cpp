@@ -1,6 +1,7 @@
 #include "sale/ui/TFram_SaleBillHeader.h"
 
 #include "core/gui/MessageService.h"
+#include "sale/ui/CashierErrors.h"
 #include "core/tools/Exceptions.h"
 #include "payment/ui/Tfm_RefreshHandCard.h"
 #include "data_access/PickList.h"
@@ -440,29 +441,15 @@ bool TFram_SaleBillHeader::HandleKey(QObject *watched, QKeyEvent *key)
     return true;
 }
 
-void TFram_SaleBillHeader::showError(const QString &text)
-{
-    MessageService::warning(text, MessageService::hintCaption(), window());
-}
+void TFram_SaleBillHeader::showError(const QString &text) { ShowCashierError(window(), text); }
 
-void TFram_SaleBillHeader::guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
-}
+void TFram_SaleBillHeader::guarded(const std::function<void()> &work) { RunTellingCashierErrors(window(), work); }
 
 void TFram_SaleBillHeader::SelectMember()
 {
     DBEh_MemberCardNO->setFocus();
-    if (m_sale.GetFlag(SaleSettings::IsOnlySwipeCardOfSale)) {
-        showError(QStringLiteral("不能选择会员,只能刷卡消费!"));
-        return;
-    }
-    if (m_bill.IsVoided() || m_bill.IsSettled()) {
-        showError(m_bill.IsVoided() ? QStringLiteral("单据已作废!") : QStringLiteral("单据已结算!"));
+    if (const QString refusal = m_bill.MemberPickRefusal(); !refusal.isEmpty()) {
+        showError(refusal);
         return;
     }
     guarded([&] {

@@ -4,6 +4,7 @@
 
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/gui/MessageService.h"
+#include "sale/ui/CashierErrors.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
 #include "devices/TDM_CustomerDisplay.h"
@@ -378,19 +379,9 @@ bool TfrmSaleBill::refuseLineChange()
     return false;
 }
 
-void TfrmSaleBill::showError(const QString &text)
-{
-    MessageService::warning(text, MessageService::hintCaption(), this);
-}
+void TfrmSaleBill::showError(const QString &text) { ShowCashierError(this, text); }
 
-void TfrmSaleBill::guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
-}
+void TfrmSaleBill::guarded(const std::function<void()> &work) { RunTellingCashierErrors(this, work); }
 
 void TfrmSaleBill::log(const QString &step)
 {
