@@ -41,6 +41,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QUuid>
 
 #include <zip.h>
@@ -199,6 +201,27 @@ const QString kDemoShopName = QStringLiteral("Lorvant演示店");
 const QString kDemoWebPassword = QStringLiteral("demo10001");
 constexpr int kDemoShopId = 10001;
 
+// The shop number of the home's own database (the demo's when it has none
+// yet): each home posts its sale data under its own number.
+int homeShopId()
+{
+    const QString file = TDBHelper::GetDataPath() + TDBHelper::GetDBFileName();
+    const QString name = QStringLiteral("demo-home-shop");
+    int shopId = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (QFile::exists(file) && db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select intShopID from UseCompany order by intID limit 1")) && q.next())
+                shopId = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return shopId > 0 ? shopId : kDemoShopId;
+}
+
 void ensureDemoShopAccount()
 {
     Secrets secrets;
@@ -221,13 +244,13 @@ void ensureDemoShopAccount()
     // the stand-in must hold the same one to let the demo send texts.
     store.setValue(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
     // The server takes sale data only with the shop's own key: the demo shop
-    // gets one of its own, kept on both sides.
+    // gets one of its own, kept on both sides under the home's shop number.
     QString uploadKey = secrets.value(QStringLiteral("UpLoadKey")).trimmed();
     if (uploadKey.isEmpty()) {
         uploadKey = QUuid::createUuid().toString(QUuid::Id128);
         secrets.setValue(QStringLiteral("UpLoadKey"), uploadKey);
     }
-    store.setValue(QStringLiteral("UpLoad.Key.%1").arg(kDemoShopId), uploadKey);
+    store.setValue(QStringLiteral("UpLoad.Key.%1").arg(homeShopId()), uploadKey);
 }
 
 int publishOrFail()

@@ -71,6 +71,8 @@ MemberModules::MemberModules(const Neighbours &n)
     m_member->LoadSettings();
 
     m_images = std::make_unique<Tdm_ImageOperate>(s.ADOConnSQL(), &n.common);
+    // The image server takes commands from the shop by the key its sale data goes up with.
+    m_images->SetShop(s.ShopID(), s.GetSecrets().value(QStringLiteral("UpLoadKey"), QString()));
     m_images->Init(s.GetLocalImagePath(), s.CommandUrl(), 150, 200, 300, 400);
     // The customer screens: the editor, logs, reminders, weight-loss sheet
     // and consumption history, with the SMS send dialog every screen uses.

@@ -24,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <atomic>
 #include <memory>
@@ -98,6 +99,12 @@ Tdm_ImageOperate::~Tdm_ImageOperate()
     }
 }
 
+void Tdm_ImageOperate::SetShop(int shopId, const QString &key)
+{
+    m_shopId = shopId;
+    m_shopKey = key;
+}
+
 void Tdm_ImageOperate::Init(const QString &localFolder, const QString &commandUrl, int thumbWidth, int thumbHeight,
                             int pictureWidth, int pictureHeight)
 {
@@ -152,7 +159,14 @@ QString Tdm_ImageOperate::newName() const
 
 QString Tdm_ImageOperate::commandUrl(const QString &command, const QString &name) const
 {
-    return m_commandUrl + QStringLiteral("?Command=%1&Image=%2").arg(command, checkedName(name));
+    QUrl url(m_commandUrl);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("Command"), command);
+    query.addQueryItem(QStringLiteral("Image"), checkedName(name));
+    query.addQueryItem(QStringLiteral("ShopID"), QString::number(m_shopId));
+    query.addQueryItem(QStringLiteral("Key"), m_shopKey);
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 QString Tdm_ImageOperate::storeJpeg(const QImage &png, const QString &name)

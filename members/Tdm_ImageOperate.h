@@ -47,6 +47,9 @@ public:
     // A download larger than this is no picture of ours.
     static constexpr qint64 MaxPictureBytes = InputLimits::MaxImageBytes;
 
+    // The shop the image server takes commands from: its number and its key
+    // (the one its sale data goes up with). Set before Init.
+    void SetShop(int shopId, const QString &key);
     // Starts the worker when a command URL is set.
     void Init(const QString &localFolder, const QString &commandUrl, int thumbWidth, int thumbHeight, int pictureWidth,
               int pictureHeight);
@@ -94,6 +97,8 @@ private:
     IRunContext *m_log;
     QString m_localFolder;
     QString m_commandUrl;
+    int m_shopId = 0;
+    QString m_shopKey;
     int m_thumbWidth = 150;
     int m_thumbHeight = 200;
     int m_pictureWidth = 300;

@@ -21,10 +21,16 @@ namespace quellix {
 
 namespace {
 
+struct Entry
+{
+    ChainScope::Reach reach = ChainScope::Reach::Rows;
+    QList<ChainScope::Ref> refs;
+};
+
 struct Declarations
 {
     std::mutex mutex;
-    QHash<QString, QList<ChainScope::Ref>> refs;
+    QHash<QString, Entry> entries;
 };
 
 Declarations &declarations()
@@ -38,33 +44,10 @@ QString keyOf(const QString &service, const QString &operation)
     return service.toLower() + QLatin1Char('/') + operation.toLower();
 }
 
-// The services whose every operation works on a chain's members and cards.
-bool guardedService(const QString &service)
+void declare(const char *service, const char *operation, Entry entry)
 {
-    return service.compare(QLatin1String("WSMember"), Qt::CaseInsensitive) == 0
-        || service.compare(QLatin1String("WSMemberCard"), Qt::CaseInsensitive) == 0
-        || service.compare(QLatin1String("WSMemberCardType"), Qt::CaseInsensitive) == 0;
-}
-
-// The generic verbs on members, cards, card types, points and ledgers, and
-// the member fingerprint operations of WSBasic.
-bool guardedVerb(const QString &verb)
-{
-    const QString v = verb.toLower();
-    for (const char *prefix : {"card_", "cardtype_", "member", "account_", "weixin_", "shop_card",
-                               "shop_availablecardtimeitemcheck_"})
-        if (v.startsWith(QLatin1String(prefix)))
-            return true;
-    return false;
-}
-
-bool guardedBasic(const QString &operation)
-{
-    for (const char *op : {"EnrollSave", "EnrollLoad", "GetEnrollCheckWordSet", "UpdateEnrollIdentity",
-                           "FreeIdentityEnroll", "FreeSpecifyEnroll"})
-        if (operation.compare(QLatin1String(op), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    std::lock_guard lock(declarations().mutex);
+    declarations().entries.insert(keyOf(QString::fromLatin1(service), QString::fromLatin1(operation)), std::move(entry));
 }
 
 // The statement giving the shop number of one row of each kind.
@@ -179,30 +162,15 @@ QStringList valuesOf(const SoapCall &call, const ChainScope::Ref &ref)
         return out;
     }
     case F::ArgRecord:
-    case F::ParamRecord: {
-        const QString xml = ref.from == F::ArgRecord ? call.arg(name) : Tvx_StrTools::GetParamValue(args, name);
+    case F::ArgRowRecordSet: {
+        const QString xml = call.arg(name);
         if (xml.trimmed().isEmpty())
             return {};
-        QDomDocument doc;
-        if (!InputLimits::setContent(doc, xml))
-            return {};
-        QStringList out;
+        // The operation's own parser: what it refuses, the check refuses.
+        const QHash<QString, QString> record = ref.from == F::ArgRecord ? MemberServiceData::readRecord(xml)
+                                                                        : MemberServiceData::readRowRecordSet(xml);
         const QString field = QString::fromLatin1(ref.field);
-        // A record of the member services (field elements with a Value) or
-        // a record set (cells by field name).
-        const QDomElement set = doc.documentElement().tagName() == QLatin1String("RecordSet")
-            ? doc.documentElement()
-            : doc.documentElement().elementsByTagName(QStringLiteral("RecordSet")).item(0).toElement();
-        if (!set.isNull()) {
-            for (const auto &record : MemberServiceData::readRecordSet(set))
-                if (record.contains(field))
-                    out << record.value(field);
-            return out;
-        }
-        const QHash<QString, QString> record = MemberServiceData::readRecord(xml);
-        if (record.contains(field))
-            out << record.value(field);
-        return out;
+        return record.contains(field) ? QStringList{record.value(field)} : QStringList{};
     }
     case F::DataElement: {
         QDomDocument doc;
@@ -234,21 +202,18 @@ QStringList valuesOf(const SoapCall &call, const ChainScope::Ref &ref)
     return {};
 }
 
-// The chain of a web account: the head shop it names, else the account itself.
-QString chainOfAccount(const ServerStore &store, const QString &user)
-{
-    const QString head = store.value(QStringLiteral("Shop.") + user + QStringLiteral(".HeadShop")).trimmed();
-    return head.isEmpty() ? user : head;
-}
-
 thread_local QString t_currentChain;
 
 } // namespace
 
 ChainScope::Declaration::Declaration(const char *service, const char *operation, std::initializer_list<Ref> refs)
 {
-    std::lock_guard lock(declarations().mutex);
-    declarations().refs.insert(keyOf(QString::fromLatin1(service), QString::fromLatin1(operation)), QList<Ref>(refs));
+    declare(service, operation, {Reach::Rows, QList<Ref>(refs)});
+}
+
+ChainScope::Declaration::Declaration(const char *service, const char *operation, Reach reach)
+{
+    declare(service, operation, {reach, {}});
 }
 
 void ChainScope::ensureTables(const QSqlDatabase &db)
@@ -278,6 +243,13 @@ QString ChainScope::callerShopsSql()
     return QStringLiteral(" IN (SELECT ShopID FROM temp.CallerShops)");
 }
 
+// The chain of a web account: the head shop it names, else the account itself.
+QString ChainScope::chainOfAccount(const ServerStore &store, const QString &userName)
+{
+    const QString head = store.value(QStringLiteral("Shop.") + userName + QStringLiteral(".HeadShop")).trimmed();
+    return head.isEmpty() ? userName : head;
+}
+
 QString ChainScope::chainOf(const SoapCall &call)
 {
     const QString user = ShopDataHooks::shopOf(call);
@@ -286,45 +258,38 @@ QString ChainScope::chainOf(const SoapCall &call)
     return chainOfAccount(call.server->store(), user);
 }
 
-bool ChainScope::guarded(const QString &service, const QString &verb)
-{
-    if (!verb.isEmpty())
-        return guardedVerb(verb);
-    return guardedService(service);
-}
-
 bool ChainScope::declared(const QString &service, const QString &operation)
 {
     std::lock_guard lock(declarations().mutex);
-    return declarations().refs.contains(keyOf(service, operation));
+    return declarations().entries.contains(keyOf(service, operation));
 }
 
 void ChainScope::check(const SoapCall &call, const QString &verb)
 {
     const bool isVerb = !verb.isEmpty();
-    const bool basic = !isVerb && call.service.compare(QLatin1String("WSBasic"), Qt::CaseInsensitive) == 0
-        && guardedBasic(call.operation);
-    if (!basic && !guarded(call.service, verb))
-        return;
     const QString service = isVerb ? QString() : call.service;
     const QString operation = isVerb ? verb : call.operation;
-    QList<Ref> refs;
+    Entry entry;
     {
         std::lock_guard lock(declarations().mutex);
-        const auto it = declarations().refs.constFind(keyOf(service, operation));
-        if (it == declarations().refs.constEnd())
+        const auto it = declarations().entries.constFind(keyOf(service, operation));
+        if (it == declarations().entries.constEnd())
             throw SoapFaultError(QStringLiteral("该操作未声明其访问范围: ") + operation);
-        refs = *it;
+        entry = *it;
     }
-    // Every generic verb names its shop in the call itself.
-    if (isVerb)
-        refs.prepend({From::Arg, "nShopID", nullptr, Kind::Shop});
+    if (entry.reach == Reach::Open)
+        return;
     // chainOf refuses a caller without a session.
     const QString chain = chainOf(call);
+    if (entry.reach == Reach::Own)
+        return;
+    // Every generic verb on rows names its shop in the call itself.
+    if (isVerb)
+        entry.refs.prepend({From::Arg, "nShopID", nullptr, Kind::Shop});
     const QString user = ShopDataHooks::shopOf(call);
     call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ensureTables(db);
-        for (const Ref &ref : std::as_const(refs))
+        for (const Ref &ref : std::as_const(entry.refs))
             for (const QString &value : valuesOf(call, ref))
                 if (!value.trimmed().isEmpty())
                     requireRow(db, chain, user, ref.kind, value);
@@ -351,14 +316,11 @@ bool ChainScope::sessionMayPostFor(ServerStore &store, const QString &session, q
 {
     if (session.isEmpty() || shopId <= 0)
         return false;
+    const QString user = store.sessionUser(session);
+    if (user.isEmpty())
+        return false;
     return store.withDatabase([&](const QSqlDatabase &db) {
         ensureTables(db);
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT vhrUserName FROM Sessions WHERE vhrCookie=? AND dtmLogout IS NULL"));
-        q.addBindValue(session);
-        if (!q.exec() || !q.next())
-            return false;
-        const QString user = q.value(0).toString();
         try {
             requireShop(db, chainOfAccount(store, user), user, shopId);
         } catch (const SoapFaultError &) {
@@ -366,6 +328,18 @@ bool ChainScope::sessionMayPostFor(ServerStore &store, const QString &session, q
         }
         return true;
     });
+}
+
+bool ChainScope::mayActForShop(ServerStore &store, qint64 shopId, const QString &key, const QString &session)
+{
+    if (shopId <= 0)
+        return false;
+    QString expected = store.value(QStringLiteral("UpLoad.Key.") + QString::number(shopId));
+    if (expected.isEmpty())
+        expected = store.value(QStringLiteral("UpLoad.Key"));
+    if (!expected.isEmpty() && key == expected)
+        return true;
+    return sessionMayPostFor(store, session, shopId);
 }
 
 bool ChainScope::assignShop(ServerStore &store, qint64 shopId, const QString &chain)

@@ -15,11 +15,11 @@ class ServerStore;
 // Which chain a request may touch. One server holds the members, cards and
 // ledgers of every chain that has a web account on it; a shop number belongs
 // to the chain whose shop used it first, and a row belongs to the chain of
-// its shop number. Each member, card, card-type, card-account, points and
-// ledger verb declares which of its arguments name such rows; before the verb
-// runs, every named row must be of the caller's chain, taken from its session.
-// A verb of those services that declares nothing is refused, so a new verb
-// cannot leak by being forgotten.
+// its shop number. Every operation and every generic verb the server answers
+// declares what it reaches: rows named by its arguments, each of which must
+// be of the caller's chain (taken from its session) before it runs; only
+// what the caller's own session holds; or nothing of any chain. Whatever
+// declares nothing is refused, so a new verb cannot leak by being forgotten.
 class ChainScope
 {
 public:
@@ -47,15 +47,16 @@ public:
     };
     // Where the value is found: an argument of the SOAP call, a value of the
     // generic call's parameter string, a field of the record (XML) in an
-    // argument or parameter, or every attribute of that name anywhere in the
-    // document in the parameter Data, or the text of every element of that
-    // name there; a list value is separated by commas.
+    // argument, read by the parser the operation reads it with (a record it
+    // refuses is refused here), or every attribute of that name anywhere in
+    // the document in the parameter Data, or the text of every element of
+    // that name there; a list value is separated by commas.
     enum class From
     {
         Arg,
         Param,
-        ArgRecord,
-        ParamRecord,
+        ArgRecord,      // the one record MemberServiceData::readRecord reads
+        ArgRowRecordSet, // the one record of MemberServiceData::readRowRecordSet
         DataAttribute,
         DataElement,
         ParamList,
@@ -68,22 +69,29 @@ public:
         Kind kind;
     };
 
+    // What an operation reaches besides the rows its arguments name.
+    enum class Reach
+    {
+        Rows,   // the rows its Refs name (and, for a verb, its shop nShopID); needs a session
+        Own,    // only what belongs to the caller's own session or chain, chosen by the operation
+        Open,   // nothing of any chain (log-in, addresses), or a guard of its own (SMS, protection password)
+    };
     struct Declaration
     {
         // service "" is the generic call; operation is its verb.
         Declaration(const char *service, const char *operation, std::initializer_list<Ref> refs);
+        Declaration(const char *service, const char *operation, Reach reach);
     };
 
     // The caller's chain: the head shop its web account names, else the
     // account itself; raises "店铺未登录或登录已失效" without a session.
     static QString chainOf(const SoapCall &call);
-    // Checks a call of a guarded service or verb before it runs: refuses an
-    // undeclared one and one that names a row of another chain; claims an
-    // unclaimed shop number for the caller's chain. Does nothing for a call
-    // that is not guarded. verb: the generic call's verb, '' otherwise.
+    static QString chainOfAccount(const ServerStore &store, const QString &userName);
+    // Checks a call before it runs: refuses an undeclared operation or verb,
+    // one that needs a session without one, and one that names a row of
+    // another chain; claims an unclaimed shop number for the caller's chain.
+    // verb: the generic call's verb, '' otherwise.
     static void check(const SoapCall &call, const QString &verb = QString());
-    // Whether the service or generic verb is guarded, and whether it declared.
-    static bool guarded(const QString &service, const QString &verb = QString());
     static bool declared(const QString &service, const QString &operation);
 
     // Makes the caller's shop numbers the ones callerShopsSql() lists on this
@@ -121,6 +129,10 @@ public:
     // nobody used yet is claimed for it).
     static QString sessionOfCookie(const QString &cookieHeader);
     static bool sessionMayPostFor(ServerStore &store, const QString &session, qint64 shopId);
+    // Whether a plain HTTP request acts for the shop: it brings the shop's
+    // own key (store value "UpLoad.Key.<shop>", else the server's
+    // "UpLoad.Key"), or a logged-in session of the shop's chain.
+    static bool mayActForShop(ServerStore &store, qint64 shopId, const QString &key, const QString &session);
 
     static QString refusalText() { return QStringLiteral("无权操作其他连锁的数据"); }
 

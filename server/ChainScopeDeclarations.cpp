@@ -1,7 +1,9 @@
-// Which rows each member, card, card-type, points and ledger verb names, so
-// that ChainScope refuses a request naming another chain's rows before the
-// verb runs. Kept in one table so that what a chain can reach is read in one
-// place; a verb of those services missing here is refused outright.
+// What every operation and generic verb of the server reaches: the rows each
+// member, card, card-type, points and ledger verb names, so that ChainScope
+// refuses a request naming another chain's rows before the verb runs, and
+// for the rest whether they keep to the caller's own session or touch no
+// chain's data. Kept in one table so that what a chain can reach is read in
+// one place; an operation or verb missing here is refused outright.
 #include "ChainScope.h"
 
 namespace quellix {
@@ -11,9 +13,14 @@ namespace file_ChainScopeDeclarations {
 using K = ChainScope::Kind;
 using F = ChainScope::From;
 using D = ChainScope::Declaration;
+using R = ChainScope::Reach;
 
 constexpr ChainScope::Ref arg(const char *name, K kind) { return {F::Arg, name, nullptr, kind}; }
 constexpr ChainScope::Ref argRecord(const char *name, const char *field, K kind) { return {F::ArgRecord, name, field, kind}; }
+constexpr ChainScope::Ref argRowRecordSet(const char *name, const char *field, K kind)
+{
+    return {F::ArgRowRecordSet, name, field, kind};
+}
 constexpr ChainScope::Ref param(const char *name, K kind) { return {F::Param, name, nullptr, kind}; }
 constexpr ChainScope::Ref paramList(const char *name, K kind) { return {F::ParamList, name, nullptr, kind}; }
 constexpr ChainScope::Ref dataAttr(const char *field, K kind) { return {F::DataAttribute, "Data", field, kind}; }
@@ -55,7 +62,7 @@ const D m20("WSMember", "DeleteMemberImageLog", {shop, arg("id", K::MemberLog)})
 const D m21("WSMember", "GetMemberRemind", {shop, arg("memberid", K::Member)});
 const D m22("WSMember", "GetMemberRemindCount", {shop});
 const D m23("WSMember", "UpdateMemberRemind",
-            {shop, argRecord("strxml", "intMemberID", K::Member), argRecord("strxml", "intID", K::MemberRemind)});
+            {shop, argRowRecordSet("strxml", "intMemberID", K::Member), argRowRecordSet("strxml", "intID", K::MemberRemind)});
 const D m24("WSMember", "DeleteMemberRemind", {shop, arg("mrid", K::MemberRemind)});
 const D m25("WSMember", "GetMemberTotalRecordsByLookUp", {shop});
 const D m26("WSMember", "GetMemberByLookUp", {shop});
@@ -110,13 +117,58 @@ const D t7("WSMemberCardType", "StopMemberCardType", {shop, typeId});
 const D t8("WSMemberCardType", "CheckMemberCardTypeSameCode", {shop, typeId});
 const D t9("WSMemberCardType", "CheckMemberCardTypeSameName", {shop, typeId});
 
-// WSBasic: the member fingerprint templates.
-const D e1("WSBasic", "EnrollSave", {nShop, arg("nEnrollID", K::Enroll)});
+// WSBasic: the member fingerprint templates (the server keeps members' only;
+// their owner is a member).
+const D e1("WSBasic", "EnrollSave", {nShop, arg("nEnrollID", K::Enroll), arg("nIdentityID", K::Member)});
 const D e2("WSBasic", "EnrollLoad", {nShop, arg("nEnrollID", K::Enroll)});
+// Lists the templates of the caller's chain only.
 const D e3("WSBasic", "GetEnrollCheckWordSet", {nShop});
-const D e4("WSBasic", "UpdateEnrollIdentity", {nShop, arg("nEnrollID", K::Enroll)});
-const D e5("WSBasic", "FreeIdentityEnroll", {nShop});
+const D e4("WSBasic", "UpdateEnrollIdentity", {nShop, arg("nEnrollID", K::Enroll), arg("nIdentity", K::Member)});
+const D e5("WSBasic", "FreeIdentityEnroll", {nShop, arg("nIdentityID", K::Member)});
 const D e6("WSBasic", "FreeSpecifyEnroll", {nShop, arg("nEnrollID", K::Enroll)});
+
+// WSBasic: the log-in, the shop's addresses and what its session holds.
+const D b1("WSBasic", "GetTOKEN", R::Open);
+const D b2("WSBasic", "Login3", R::Open);
+const D b3("WSBasic", "IsLogined", R::Open);
+const D b4("WSBasic", "ShopLogout", R::Open);
+const D b5("WSBasic", "DoHeartbeat", R::Open);
+const D b6("WSBasic", "Svr_GetShopServiceBaseURL2", R::Open);
+const D b7("WSBasic", "GetUrlOfBackUpService2", R::Open);
+// Its template figures count the caller's chain only.
+const D b8("WSBasic", "GetShopBasicInfo2", R::Open);
+const D b9("WSBasic", "GetToShopNotifySet", R::Own);
+const D b10("WSBasic", "GetToShopNotifyStatus", R::Own);
+const D b11("WSBasic", "ToShopNotifyReceiveComplete", R::Own);
+const D b12("WSBasic", "TableRecordsUpload", R::Own);
+const D b13("WSBasic", "TableRecordsUpload2", R::Own);
+// Each verb declares its own reach below.
+const D b14("WSBasic", "CommonRemoteCall", R::Own);
+
+// The client-access service: proven by the serial's protection password.
+const char *const kClientAccess = "WebService_ClientAccess";
+const D a1(kClientAccess, "GetClientBasicInfo", R::Open);
+const D a2(kClientAccess, "GetOperateToken", R::Open);
+const D a3(kClientAccess, "CheckOnlineProtectPassword", R::Open);
+const D a4(kClientAccess, "UpdateOnlineProtectPassword", R::Open);
+const D a5(kClientAccess, "GetOnlineProtectInfo", R::Open);
+const D a6(kClientAccess, "SendProtectPwdToEmail", R::Open);
+const D a7(kClientAccess, "SendProtectPwdToMobilePhone", R::Open);
+const D a8(kClientAccess, "RequestUploadFileToBaiduCloudStorage", R::Open);
+const D a9(kClientAccess, "BaiduCloudStorageCompleteNotify", R::Open);
+const D a10(kClientAccess, "RequestDownloadFileFromBaiduCloudStorage", R::Open);
+const D a11(kClientAccess, "BaiduCloudStorageGetClientUploadFileInfoSet", R::Open);
+
+// The SMS service: its own session, logged in with a serial the server knows;
+// the balance is that serial's chain's.
+const char *const kSMS = "WebService_SMSOperate";
+const D s1(kSMS, "GetOperateToken", R::Open);
+const D s2(kSMS, "OperateLogin", R::Open);
+const D s3(kSMS, "IsLogined", R::Open);
+const D s4(kSMS, "GetAccountStatus", R::Open);
+const D s5(kSMS, "GetAccountDayChangeDetails", R::Open);
+const D s6(kSMS, "SendSMS", R::Open);
+const D s7(kSMS, "SendSMS_2", R::Open);
 
 // The generic verbs (their shop, nShopID, is checked for every verb).
 const auto card = param("CardID", K::Card);
@@ -186,6 +238,56 @@ const D g54("", "shop_availablecardtimeitemcheck_gettimeitemset", {});
 const D g55("", "shop_availablecardtimeitemcheck_changeinvaliditems", {});
 const D g56("", "weixin_moneyticketconfirm", {param("TicketShopID", K::Shop)});
 const D g57("", "weixin_tempmembercardconfirm", {card, param("TempCardID", K::Card)});
+// The mirror's download: it answers the rows of the caller's chain only.
+const D g58("", "shop_downloadincrsyncdata", {});
+// The mirror's bookings replayed: the ledger refuses another chain's card.
+const D g59("", "localredu_remotecall", {});
+
+// Verbs on what the caller's own web account or chain keeps, chosen by the
+// verb from the session: items, prices, employees, transfers, extra records,
+// wallet trades.
+const D o1("", "Shop_DownloadShopItems", R::Own);
+const D o2("", "Shop_DownloadHeadShopItems", R::Own);
+const D o3("", "shop_downloadshopitemdata", R::Own);
+const D o4("", "Shop_DeleteAllNonRefItems", R::Own);
+const D o5("", "shop_deletespecifyitemset", R::Own);
+const D o6("", "shop_getclientsvrdatacorrset", R::Own);
+const D o7("", "shop_downloaditempricedata", R::Own);
+const D o8("", "shop_deleteallitempricedata", R::Own);
+const D o9("", "shop_downloadshopemployeedata", R::Own);
+const D o10("", "shop_deletespecifyEmployeeset", R::Own);
+const D o11("", "shop_deleteallnonrefemployee", R::Own);
+const D o12("", "shop_getonlinequeryautologintoken", R::Own);
+const D o13("", "store_getproductallotbilldetails", R::Own);
+const D o14("", "store_getproductallotprice", R::Own);
+const D o15("", "store_allotbillcommit", R::Own);
+const D o16("", "store_allotbillcancel", R::Own);
+const D o17("", "Store_ProductAllotShopConfirm", R::Own);
+const D o18("", "store_getshopproductallotinfopage", R::Own);
+const D o19("", "Store_GetShopAllotProductOperateSet", R::Own);
+const D o20("", "store_shopallotrequestbillcreateready", R::Own);
+const D o21("", "Store_AllotReuqestBillCommit", R::Own);
+const D o22("", "Store_AllotRequestBillCancel", R::Own);
+const D o23("", "Store_GetShopProductAllotReuqestBillSheetPage", R::Own);
+const D o24("", "Store_GetAllotRequestBillDetails", R::Own);
+const D o25("", "store_stopallotrequestdisposeinfoset", R::Own);
+const D o26("", "store_getallotrequestbillinfo", R::Own);
+const D o27("", "store_allotrequesttransallotbill", R::Own);
+const D o28("", "store_backallotrequest", R::Own);
+const D o29("", "store_getproductallotpricedata", R::Own);
+const D o30("", "store_setproductallotprice", R::Own);
+const D o31("", "extrarecord_getpageinfo", R::Own);
+const D o32("", "extrarecord_saverecord", R::Own);
+const D o33("", "extrarecord_deleterecord", R::Own);
+const D o34("", "extrarecord_getcateset", R::Own);
+const D o35("", "extrarecord_newcatecode", R::Own);
+const D o36("", "extrarecord_loadcate", R::Own);
+const D o37("", "extrarecord_savecate", R::Own);
+const D o38("", "extrarecord_deletecate", R::Own);
+const D o39("", "alipay_pay", R::Own);
+const D o40("", "alipay_cancel", R::Own);
+const D o41("", "alipay_refund", R::Own);
+const D o42("", "alipay_gettraderecords", R::Own);
 
 } // namespace file_ChainScopeDeclarations
 } // namespace

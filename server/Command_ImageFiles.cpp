@@ -1,9 +1,13 @@
 // /Command.ashx: the image server of a shop. UploadFile takes the posted
 // JPEG, GetFileDownloadUrl says where a picture can be fetched, DeleteFile
-// removes it; /CommandImages/<name> serves the file. Tests read the counts
-// of each command ("Command.Count.<command>") and make the next n calls of a
-// command answer HTTP 500 ("Command.Fail.<command>" = n); a set
-// "Command.DownloadUrl" is answered instead of our own address.
+// removes it; /CommandImages/<name> serves the file under its random name.
+// A command is taken only from the shop itself, as /UpLoad.ashx takes sale
+// data: the shop's number (ShopID) with its key (Key) or a logged-in session
+// of its chain. Tests read the counts of each command
+// ("Command.Count.<command>", kept for the three commands only) and make the
+// next n calls of a command answer HTTP 500 ("Command.Fail.<command>" = n);
+// a set "Command.DownloadUrl" is answered instead of our own address.
+#include "ChainScope.h"
 #include "HttpRouteRegistry.h"
 #include "ServerStore.h"
 
@@ -44,8 +48,23 @@ void commandReply(httplib::Response &res, bool succeed, const QString &cause, co
 void runCommand(const HttpRouteRegistry::Context &context, const httplib::Request &req, httplib::Response &res)
 {
     ServerStore &store = *context.store;
+    bool shopOk = false;
+    const qint64 shopId = QString::fromStdString(req.get_param_value("ShopID")).trimmed().toLongLong(&shopOk);
+    if (!shopOk
+        || !ChainScope::mayActForShop(store, shopId, QString::fromStdString(req.get_param_value("Key")),
+                                      ChainScope::sessionOfCookie(QString::fromStdString(req.get_header_value("Cookie"))))) {
+        res.status = 403;
+        res.set_content("Forbidden", "text/plain");
+        return;
+    }
     const QString command = QString::fromStdString(req.get_param_value("Command"));
     const QString name = QString::fromStdString(req.get_param_value("Image"));
+    static const QStringList commands = {QStringLiteral("UploadFile"), QStringLiteral("GetFileDownloadUrl"),
+                                         QStringLiteral("DeleteFile")};
+    if (!commands.contains(command)) {
+        commandReply(res, false, QStringLiteral("未知命令"));
+        return;
+    }
     std::lock_guard lock(commandImagesMutex);
     const QString countKey = QStringLiteral("Command.Count.") + command;
     store.setValue(countKey, QString::number(store.value(countKey, QStringLiteral("0")).toInt() + 1));

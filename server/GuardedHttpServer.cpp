@@ -370,6 +370,14 @@ bool GuardedHttpServer::receive(Waiting &w)
 int GuardedHttpServer::complete(Waiting &w)
 {
     const size_t headEnd = w.bytes.find("\r\n\r\n");
+    // Lines end in CR LF; a bare LF would leave the head without an end to
+    // wait for, and parsers disagree on it, so it is refused as it comes.
+    const size_t headSeen = std::min(headEnd == std::string::npos ? w.bytes.size() : headEnd + 4, kMaxHead + 1);
+    for (size_t lf = w.bytes.find('\n'); lf < headSeen; lf = w.bytes.find('\n', lf + 1))
+        if (lf == 0 || w.bytes[lf - 1] != '\r') {
+            answerAndClose(w.fd, "400 Bad Request");
+            return -1;
+        }
     if (headEnd == std::string::npos) {
         if (w.bytes.size() <= kMaxHead)
             return 0;
@@ -401,12 +409,18 @@ int GuardedHttpServer::complete(Waiting &w)
         if (sameWord(name, "Content-Length")) {
             unsigned long long n = 0;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (error != std::errc() || end != value.data() + value.size()) {
+            // Two lengths that differ leave the body's end to whoever reads
+            // it: refused, as is a length beside a chunked body.
+            if (error != std::errc() || end != value.data() + value.size() || (length && *length != n)) {
                 answerAndClose(w.fd, "400 Bad Request");
                 return -1;
             }
             length = n;
         }
+    }
+    if (chunked && length) {
+        answerAndClose(w.fd, "400 Bad Request");
+        return -1;
     }
     if (chunked) {
         const int state = chunkedBodyState(std::string_view(w.bytes).substr(headEnd + 4), payload_max_length_,

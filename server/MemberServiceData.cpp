@@ -173,19 +173,50 @@ QHash<QString, QString> MemberServiceData::readRecord(const QString &xml)
     QDomDocument doc;
     if (!InputLimits::setContent(doc, xml))
         throw SoapFaultError(QStringLiteral("记录内容不是XML"));
+    const auto malformed = [] { throw SoapFaultError(QStringLiteral("记录内容有误")); };
     QDomElement record = doc.documentElement();
-    // Taken with or without the Rows/Row wrapping of the replies.
+    // Taken with or without the Rows/Row wrapping of the replies, but only as
+    // the one row: the check of a request's rows and the operation read the
+    // same fields, so nothing else may pass for the record.
     if (record.tagName() != QLatin1String("Row")) {
-        const QDomElement row = record.firstChildElement(QStringLiteral("Rows")).firstChildElement(QStringLiteral("Row"));
-        if (!row.isNull())
-            record = row;
+        const QDomElement rows = record.firstChildElement(QStringLiteral("Rows"));
+        if (!rows.isNull()) {
+            record = rows.firstChildElement();
+            if (!rows.nextSiblingElement(QStringLiteral("Rows")).isNull() || record.tagName() != QLatin1String("Row")
+                || !record.nextSiblingElement().isNull())
+                malformed();
+        }
     }
     QHash<QString, QString> fields;
-    for (QDomElement e = record.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    for (QDomElement e = record.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        // A field is a value, never a record of its own, and comes once.
+        if (!e.firstChildElement().isNull() || fields.contains(e.tagName()))
+            malformed();
         // Records come with their values as attributes or, for the logs, as
         // element text.
         fields.insert(e.tagName(), e.hasAttribute(QStringLiteral("Value")) ? e.attribute(QStringLiteral("Value")) : e.text());
+    }
     return fields;
+}
+
+QHash<QString, QString> MemberServiceData::readRowRecordSet(const QString &xml)
+{
+    QDomDocument doc;
+    if (!InputLimits::setContent(doc, xml))
+        throw SoapFaultError(QStringLiteral("记录内容不是XML"));
+    const auto malformed = [] { throw SoapFaultError(QStringLiteral("记录内容有误")); };
+    const QDomElement rows = doc.documentElement().firstChildElement(QStringLiteral("Rows"));
+    const QDomElement row = rows.firstChildElement();
+    const QDomElement set = row.firstChildElement();
+    if (row.tagName() != QLatin1String("Row") || !row.nextSiblingElement().isNull()
+        || !rows.nextSiblingElement(QStringLiteral("Rows")).isNull() || set.tagName() != QLatin1String("RecordSet")
+        || !set.nextSiblingElement().isNull())
+        malformed();
+    bool ok = false;
+    const QList<QHash<QString, QString>> records = readRecordSet(set, &ok);
+    if (!ok || records.size() != 1)
+        malformed();
+    return records.first();
 }
 
 QString MemberServiceData::valueRows(const QList<QPair<QString, QString>> &values)

@@ -41,8 +41,13 @@ public:
     static QString rows(const SoapCall &call, const QString &sql, const QVariantList &values);
     // The rows of a query as "<Data><Rows><Row><Field Value=.../>...</Row></Rows></Data>".
     static QString rowsDocument(QSqlQuery &query);
-    // The fields of a record sent by the shop (child name -> Value).
+    // The fields of a record sent by the shop (child name -> Value): one Row,
+    // alone in its Rows, of fields that hold no elements; anything else
+    // raises "记录内容有误".
     static QHash<QString, QString> readRecord(const QString &xml);
+    // The one record of the record set a shop sends in the one Row of its
+    // Rows ("<Data><Rows><Row><RecordSet>"); anything else raises the same.
+    static QHash<QString, QString> readRowRecordSet(const QString &xml);
     // "<Result><Rows><Name Value=.../>...</Rows></Result>", the shape of the
     // card-account replies.
     static QString valueRows(const QList<QPair<QString, QString>> &values);

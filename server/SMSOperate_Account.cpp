@@ -19,7 +19,7 @@ SoapResult smsGetAccountStatus(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
     SMSServiceStore::requireLogin(call);
-    return SoapResult::text(SMSServiceStore::result(true, QString(), SMSServiceStore::accountStatusElement(store)));
+    return SoapResult::text(SMSServiceStore::result(true, QString(), SMSServiceStore::accountStatusElement(store, SMSServiceStore::chainOf(call))));
 }
 
 SoapResult smsGetAccountDayChangeDetails(const SoapCall &call)

@@ -2,10 +2,13 @@
 // under the shared key from its serial number, the token and its online
 // protection password, and whether the shop is logged in. All three belong
 // to the caller's SMS session (a cookie the token request opens), so one
-// shop's log-in lets nobody else send.
+// shop's log-in lets nobody else send. Only a serial the server knows (one a
+// shop's log-in reported) logs in, and the session sends on its chain's
+// balance.
 #include "ClientAccessStore.h"
 #include "SMSServiceStore.h"
 #include "ServerStore.h"
+#include "ShopSession.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -46,9 +49,11 @@ SoapResult smsOperateLogin(const SoapCall &call)
         clientSerial.remove(0, 2);
     const QString password = store.value(ClientAccessStore::protectKey(clientSerial, "Password"));
     const QString key = store.value(SMSServiceStore::loginKeyKey(), SMSServiceStore::defaultLoginKey());
-    const bool ok = !token.isEmpty() &&
+    const QString chain = ShopSession::chainOfSerial(store, clientSerial);
+    const bool ok = !token.isEmpty() && !chain.isEmpty() &&
                     Tvx_StrTools::UnscrambleFromHex(call.arg(QStringLiteral("sResult")), key) == serial + token + password;
     store.setValue(SMSServiceStore::sessionKey(session, "Serial"), ok ? serial : QString());
+    store.setValue(SMSServiceStore::sessionKey(session, "Chain"), ok ? chain : QString());
     return SoapResult::boolean(ok);
 }
 

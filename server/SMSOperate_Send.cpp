@@ -47,8 +47,16 @@ SoapResult smsSendTo(const SoapCall &call, const QString &context)
     const QString content = call.arg(QStringLiteral("sContent"));
     const QString sign = Tvx_StrTools::GetParamValue(context, QStringLiteral("SMSTailSign"));
     const int points = smsPiecesOf(store, content, sign) * int(numbers.size());
-    const int surplus = store.value(SMSServiceStore::surplusKey(), QStringLiteral("1000")).toInt();
-    if (points > surplus)
+    // The balance is the chain's of the serial the session logged in with.
+    const QString chain = SMSServiceStore::chainOf(call);
+    const bool paid = store.withDatabase([&](const QSqlDatabase &) {
+        const int surplus = SMSServiceStore::surplus(store, chain);
+        if (points > surplus)
+            return false;
+        store.setValue(SMSServiceStore::surplusKey(chain), QString::number(surplus - points));
+        return true;
+    });
+    if (!paid)
         return SoapResult::text(SMSServiceStore::result(false, QStringLiteral("短信余额不足")));
 
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -73,9 +81,8 @@ SoapResult smsSendTo(const SoapCall &call, const QString &context)
         QSqlDatabase(db).commit();
         return true;
     });
-    store.setValue(SMSServiceStore::surplusKey(), QString::number(surplus - points));
     const QString inner = QStringLiteral("<SendResult SendCount=\"%1\" DescPoints=\"%2\"/>").arg(numbers.size()).arg(points) +
-                          SMSServiceStore::accountStatusElement(store);
+                          SMSServiceStore::accountStatusElement(store, chain);
     return SoapResult::text(SMSServiceStore::result(true, QString(), inner));
 }
 

@@ -23,6 +23,17 @@ bool SMSServiceStore::loggedIn(const SoapCall &call)
     return !session.isEmpty() && !call.server->store().value(sessionKey(session, "Serial")).isEmpty();
 }
 
+QString SMSServiceStore::chainOf(const SoapCall &call)
+{
+    const QString session = call.cookieValue(cookieName());
+    return session.isEmpty() ? QString() : call.server->store().value(sessionKey(session, "Chain"));
+}
+
+int SMSServiceStore::surplus(const ServerStore &store, const QString &chain)
+{
+    return store.value(surplusKey(chain), store.value(surplusKey(), QStringLiteral("1000"))).toInt();
+}
+
 void SMSServiceStore::requireLogin(const SoapCall &call)
 {
     if (!loggedIn(call))
@@ -37,13 +48,13 @@ void SMSServiceStore::forgetSessions(ServerStore &store)
     });
 }
 
-QString SMSServiceStore::accountStatusElement(ServerStore &store)
+QString SMSServiceStore::accountStatusElement(ServerStore &store, const QString &chain)
 {
     const auto attr = [](const QString &name, const QString &value) {
         return QStringLiteral(" %1=\"%2\"").arg(name, value.toHtmlEscaped());
     };
     QString e = QStringLiteral("<AccountStatus");
-    e += attr(QStringLiteral("nSurplus"), store.value(surplusKey(), QStringLiteral("1000")));
+    e += attr(QStringLiteral("nSurplus"), QString::number(surplus(store, chain)));
     e += attr(QStringLiteral("nMaxWords"), store.value(maxWordsKey(), QStringLiteral("70")));
     e += attr(QStringLiteral("nAccountStatus"), store.value(accountStatusKey(), QStringLiteral("1")));
     const QString org = store.value(maxWordsOrgKey());

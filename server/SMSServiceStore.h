@@ -32,8 +32,12 @@ public:
     {
         return QStringLiteral("SMS.Session.%1.%2").arg(session, QLatin1String(what));
     }
-    // Account values; an empty nMaxWords_Org leaves the attribute out.
-    static QString surplusKey() { return QStringLiteral("SMS.Surplus"); }           // default 1000
+    // Account values; an empty nMaxWords_Org leaves the attribute out. Each
+    // chain has a balance of its own ("SMS.Surplus.<chain>"), which starts at
+    // the server's "SMS.Surplus" (default 1000).
+    static QString surplusKey() { return QStringLiteral("SMS.Surplus"); }
+    static QString surplusKey(const QString &chain) { return QStringLiteral("SMS.Surplus.") + chain; }
+    static int surplus(const ServerStore &store, const QString &chain);
     static QString maxWordsKey() { return QStringLiteral("SMS.MaxWords"); }         // default 70
     static QString maxWordsOrgKey() { return QStringLiteral("SMS.MaxWordsOrg"); }   // default none
     static QString accountStatusKey() { return QStringLiteral("SMS.AccountStatus"); } // default 1
@@ -44,12 +48,14 @@ public:
     // Whether the caller's own SMS session is logged in; the log-in of one
     // shop never lets another caller send.
     static bool loggedIn(const SoapCall &call);
+    // The chain of the serial the caller's SMS session logged in with.
+    static QString chainOf(const SoapCall &call);
     // Raises the service's fault when the caller is not logged in.
     static void requireLogin(const SoapCall &call);
     // Forgets every SMS session (a restart of the makers' service).
     static void forgetSessions(ServerStore &store);
     // The "<AccountStatus .../>" element of the replies.
-    static QString accountStatusElement(ServerStore &store);
+    static QString accountStatusElement(ServerStore &store, const QString &chain);
     // "<Result Succeed=.. Cause=..>" + inner elements + "</Result>".
     static QString result(bool succeed, const QString &cause, const QString &inner = QString());
 

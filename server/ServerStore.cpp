@@ -35,8 +35,15 @@ ServerStore::ServerStore(const QString &dataDir)
              " vhrShopUrl1 TEXT DEFAULT '', vhrShopUrl2 TEXT DEFAULT '',"
              " vhrBackUpUrl1 TEXT DEFAULT '', vhrBackUpUrl2 TEXT DEFAULT '')",
              "CREATE TABLE IF NOT EXISTS Sessions (vhrCookie TEXT PRIMARY KEY, vhrUserName TEXT,"
-             " dtmLogin TEXT, dtmLogout TEXT)"}) {
+             " dtmLogin TEXT, dtmLogout TEXT, dtmLastCall TEXT)"}) {
         q.prepare(QString::fromLatin1(sql));
+        exec(q);
+    }
+    // A file kept before sessions ended by themselves gets their last call.
+    q.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('Sessions') WHERE name='dtmLastCall'"));
+    exec(q);
+    if (!q.next()) {
+        q.prepare(QStringLiteral("ALTER TABLE Sessions ADD COLUMN dtmLastCall TEXT"));
         exec(q);
     }
 }
@@ -134,22 +141,49 @@ void ServerStore::openSession(const QString &cookie, const QString &userName)
 {
     std::lock_guard lock(m_mutex);
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO Sessions (vhrCookie, vhrUserName, dtmLogin, dtmLogout)"
-                             " VALUES (?, ?, ?, NULL)"));
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO Sessions (vhrCookie, vhrUserName, dtmLogin, dtmLogout, dtmLastCall)"
+                             " VALUES (?, ?, ?, NULL, ?)"));
     q.addBindValue(cookie);
     q.addBindValue(userName);
     q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
     exec(q);
 }
 
-bool ServerStore::sessionOpen(const QString &cookie) const
+QString ServerStore::sessionUser(const QString &cookie) const
 {
+    if (cookie.isEmpty())
+        return QString();
     std::lock_guard lock(m_mutex);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT 1 FROM Sessions WHERE vhrCookie=? AND dtmLogout IS NULL"));
+    q.prepare(QStringLiteral("UPDATE Sessions SET dtmLogout=? WHERE vhrCookie=? AND dtmLogout IS NULL"
+                             " AND ifnull(dtmLastCall, dtmLogin) < ?"));
+    q.addBindValue(now.toString(stamp));
+    q.addBindValue(cookie);
+    q.addBindValue(now.addSecs(-m_sessionIdleSeconds).toString(stamp));
+    exec(q);
+    q.prepare(QStringLiteral("UPDATE Sessions SET dtmLastCall=? WHERE vhrCookie=? AND dtmLogout IS NULL"));
+    q.addBindValue(now.toString(stamp));
     q.addBindValue(cookie);
     exec(q);
-    return q.next();
+    q.prepare(QStringLiteral("SELECT vhrUserName FROM Sessions WHERE vhrCookie=? AND dtmLogout IS NULL"));
+    q.addBindValue(cookie);
+    exec(q);
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+void ServerStore::setSessionIdleSeconds(int seconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_sessionIdleSeconds = std::max(1, seconds);
+}
+
+int ServerStore::sessionIdleSeconds() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sessionIdleSeconds;
 }
 
 bool ServerStore::closeSession(const QString &cookie)

@@ -38,9 +38,17 @@ public:
     void setBackUpUrls(const QString &userName, const QString &url1, const QString &url2);
 
     void openSession(const QString &cookie, const QString &userName);
-    bool sessionOpen(const QString &cookie) const;
+    // The web account of an open session ('' when none). A session with no
+    // call for longer than the idle time is ended here; any other is kept
+    // alive by being asked for.
+    QString sessionUser(const QString &cookie) const;
+    bool sessionOpen(const QString &cookie) const { return !sessionUser(cookie).isEmpty(); }
     // false when no open session had the cookie.
     bool closeSession(const QString &cookie);
+    // How long a session lasts without calls (seconds, above 0).
+    void setSessionIdleSeconds(int seconds);
+    int sessionIdleSeconds() const;
+    static constexpr int DefaultSessionIdleSeconds = 2 * 60 * 60;
 
     // Runs f with this thread's connection under the store's lock, so an
     // operation that keeps tables of its own in the same file reads and
@@ -60,6 +68,7 @@ private:
     QString m_prefix;
     mutable std::recursive_mutex m_mutex;
     mutable QStringList m_connections;
+    int m_sessionIdleSeconds = DefaultSessionIdleSeconds;
 };
 
 } // namespace quellix

@@ -75,13 +75,7 @@ void ShopDataHooks::takeUpload(const SoapCall &call, const QString &tag, int act
 
 QString ShopDataHooks::shopOf(const SoapCall &call)
 {
-    const QString cookie = ShopSession::idOf(call);
-    return call.server->store().withDatabase([&cookie](const QSqlDatabase &db) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT vhrUserName FROM Sessions WHERE vhrCookie=? AND dtmLogout IS NULL"));
-        q.addBindValue(cookie);
-        return q.exec() && q.next() ? q.value(0).toString() : QString();
-    });
+    return call.server->store().sessionUser(ShopSession::idOf(call));
 }
 
 QString ShopDataHooks::headShopOf(const SoapCall &call, const QString &shop)

@@ -1,6 +1,8 @@
 #include "ShopSession.h"
 
+#include "ChainScope.h"
 #include "ServerStore.h"
+#include "core/tools/Tvx_StrTools.h"
 #include "SoapFaultError.h"
 #include "StandInServer.h"
 
@@ -29,6 +31,32 @@ void ShopSession::requireLogin(const SoapCall &call)
 {
     if (!loggedIn(call))
         throw SoapFaultError(QStringLiteral("店铺未登录或登录已失效"));
+}
+
+namespace {
+
+QString serialKey(const QString &serial)
+{
+    return QStringLiteral("Serial.") + serial + QStringLiteral(".Chain");
+}
+
+} // namespace
+
+void ShopSession::noteSerial(ServerStore &store, const QString &userName, const QString &context)
+{
+    const QString serial = Tvx_StrTools::GetParamValue(context, QStringLiteral("UKeySerialNumber")).trimmed();
+    if (serial.isEmpty())
+        return;
+    store.withDatabase([&](const QSqlDatabase &) {
+        if (store.value(serialKey(serial)).isEmpty())
+            store.setValue(serialKey(serial), ChainScope::chainOfAccount(store, userName));
+        return 0;
+    });
+}
+
+QString ShopSession::chainOfSerial(const ServerStore &store, const QString &serial)
+{
+    return serial.trimmed().isEmpty() ? QString() : store.value(serialKey(serial.trimmed()));
 }
 
 void ShopSession::addAccount(ServerStore &store, const QString &userName, const QString &password)

@@ -26,6 +26,13 @@ public:
     static void requireLogin(const SoapCall &call);
     static bool loggedIn(const SoapCall &call);
 
+    // The client serial number a shop's log-in reports (UKeySerialNumber of
+    // its context) becomes known to the server as a serial of the shop's
+    // chain; the first chain to report a serial keeps it.
+    static void noteSerial(ServerStore &store, const QString &userName, const QString &context);
+    // The chain a known serial belongs to ('' for a serial no shop reported).
+    static QString chainOfSerial(const ServerStore &store, const QString &serial);
+
     // A shop's web account and its password (what the digest is checked against).
     static void addAccount(ServerStore &store, const QString &userName, const QString &password);
     static QString passwordOf(const ServerStore &store, const QString &userName);

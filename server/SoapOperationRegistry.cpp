@@ -41,4 +41,15 @@ QStringList SoapOperationRegistry::operations(const QString &service) const
     return out;
 }
 
+QList<QPair<QString, QString>> SoapOperationRegistry::all() const
+{
+    std::lock_guard lock(m_mutex);
+    QList<QPair<QString, QString>> out;
+    for (auto it = m_handlers.cbegin(); it != m_handlers.cend(); ++it) {
+        const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
+        out.append({it.key().left(slash), it.key().mid(slash + 1)});
+    }
+    return out;
+}
+
 } // namespace quellix

@@ -33,6 +33,9 @@ public:
     // nullptr when the service does not offer the operation.
     Handler find(const QString &service, const QString &operation) const;
     QStringList operations(const QString &service) const;
+    // Every operation of every service, as (service, operation); the service
+    // name without case.
+    QList<QPair<QString, QString>> all() const;
 
 private:
     static QString key(const QString &service, const QString &operation);

@@ -41,6 +41,7 @@ StandInServer::StandInServer(Options options) : m_options(std::move(options))
                                 .filePath(QStringLiteral("quellix-server"));
     m_port = m_options.port;
     m_store = std::make_unique<ServerStore>(m_options.dataDir);
+    m_store->setSessionIdleSeconds(m_options.sessionIdleSeconds);
 }
 
 StandInServer::~StandInServer()

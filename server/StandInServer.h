@@ -56,6 +56,8 @@ public:
         // many bytes, so a long run or big uploads cannot fill the memory.
         int requestLogLimit = 200;
         int requestLogBodyBytes = 256 * 1024;
+        // How long a shop's log-in session lasts without calls.
+        int sessionIdleSeconds = ServerStore::DefaultSessionIdleSeconds;
     };
 
     explicit StandInServer(Options options);

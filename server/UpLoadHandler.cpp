@@ -47,12 +47,7 @@ void takeSaleData(const HttpRouteRegistry::Context &context, const httplib::Requ
     const qint64 shopId = shop.toLongLong(&shopOk);
     if (!shopOk || shopId <= 0)
         return badRequest();
-    // The shop's own key, else the server's.
-    QString key = store.value(QStringLiteral("UpLoad.Key.") + shop);
-    if (key.isEmpty())
-        key = store.value(QStringLiteral("UpLoad.Key"));
-    const bool keyOk = !key.isEmpty() && sent == key;
-    if (!keyOk && !ChainScope::sessionMayPostFor(store, session, shopId))
+    if (!ChainScope::mayActForShop(store, shopId, sent, session))
         return forbidden();
     static std::mutex takeMutex;
     std::lock_guard lock(takeMutex);

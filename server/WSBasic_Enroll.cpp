@@ -1,5 +1,6 @@
 // The fingerprint templates of WSBasic: saving and loading a template, the
 // check figures of a type's templates, and binding and freeing them.
+#include "ChainScope.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
@@ -81,8 +82,10 @@ SoapResult getEnrollCheckWordSet(const SoapCall &call)
     return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
         QDomDocument doc;
         doc.setContent(ShopSession::resultDocument(true, QString()));
+        // The templates of the caller's chain only.
         QSqlQuery set = D::exec(db, QStringLiteral("SELECT ID AS intEnrollID, CheckWord AS intCheckWord, ID AS intOrder FROM SvrEnrolls"
-                                                   " WHERE Type=? ORDER BY ID"),
+                                                   " WHERE Type=? AND ShopID")
+                                        + ChainScope::callerShopsSql() + QStringLiteral(" ORDER BY ID"),
                                 {call.argInt(QStringLiteral("nType"))});
         D::appendRecordSet(doc.documentElement(), set);
         return doc.toString(-1);

@@ -19,16 +19,6 @@ namespace quellix {
 namespace {
 namespace file_WSBasic_GetShopBasicInfo2 {
 
-// The web account the request's session logged in with ('' when unknown).
-QString sessionUser(const SoapCall &call)
-{
-    return call.server->store().withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT vhrUserName FROM Sessions WHERE vhrCookie=?"),
-                                              {ShopSession::idOf(call)});
-        return q.next() ? q.value(0).toString() : QString();
-    });
-}
-
 SoapResult getShopBasicInfo2(const SoapCall &call)
 {
     ServerStore &store = MemberServiceData::open(call);
@@ -77,7 +67,7 @@ SoapResult getShopBasicInfo2(const SoapCall &call)
     keys.setAttribute(QStringLiteral("CheckWord"), store.value(QStringLiteral("BasicInfo.KeyCorrCheckWord"), QStringLiteral("0")));
     root.appendChild(keys);
 
-    if (const auto account = store.shopAccount(sessionUser(call)); account && !account->shopUrl1.isEmpty()) {
+    if (const auto account = store.shopAccount(store.sessionUser(ShopSession::idOf(call))); account && !account->shopUrl1.isEmpty()) {
         QDomElement urls = doc.createElement(QStringLiteral("ServiceBaseURL"));
         urls.setAttribute(QStringLiteral("URL_1"), account->shopUrl1);
         urls.setAttribute(QStringLiteral("URL_2"), account->shopUrl2);

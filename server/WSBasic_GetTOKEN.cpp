@@ -1,5 +1,6 @@
-// GetTOKEN: a one-time token for the next log-in of this session; the
-// session is opened (its cookie set) when the request named none.
+// GetTOKEN: a one-time token for the next log-in of this session. A request
+// that names no session the server opened gets a new one (its cookie set):
+// the server alone makes session ids, never taking one a client offers.
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
@@ -13,7 +14,7 @@ namespace file_WSBasic_GetTOKEN {
 SoapResult getToken(const SoapCall &call)
 {
     QString id = ShopSession::idOf(call);
-    if (id.isEmpty())
+    if (!call.server->store().sessionOpen(id))
         id = ShopSession::newId();
     const QString token = QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
     call.server->store().setValue(QStringLiteral("Session.") + id + QStringLiteral(".Token"), token);

@@ -1,7 +1,9 @@
 // Login3: logs a shop's web account in on this session. The password comes
 // as the MD5 digest of the account's password bytes (GBK) followed by the
 // session's token, 32 lower-case hex digits; a token serves one log-in. The
-// reply is a result document; a success carries the log-in cookie.
+// reply is a result document; a success carries the log-in cookie, a new
+// session id the server made at this log-in (also set as the cookie), so no
+// id known before the log-in is ever logged in.
 #include "core/tools/GbkCodec.h"
 #include "GuessLimiter.h"
 #include "ShopSession.h"
@@ -47,9 +49,12 @@ SoapResult login3(const SoapCall &call)
     if (!refused.isEmpty())
         return SoapResult::text(ShopSession::resultDocument(false, refused));
 
-    store.openSession(id, user);
-    store.setValue(QStringLiteral("Session.") + id + QStringLiteral(".Context"), call.arg(QStringLiteral("sContext")));
-    return SoapResult::text(ShopSession::resultDocument(true, QString(), {{QStringLiteral("ShopLoginCookie"), id}}));
+    const QString session = ShopSession::newId();
+    store.openSession(session, user);
+    store.setValue(QStringLiteral("Session.") + session + QStringLiteral(".Context"), call.arg(QStringLiteral("sContext")));
+    ShopSession::noteSerial(store, user, call.arg(QStringLiteral("sContext")));
+    return SoapResult::text(ShopSession::resultDocument(true, QString(), {{QStringLiteral("ShopLoginCookie"), session}}))
+        .withSetCookie(ShopSession::cookieName() + QLatin1Char('=') + session);
 }
 
 const SoapOperationRegistry::Registration registration("WSBasic", "Login3", login3);

@@ -168,41 +168,9 @@ SoapResult getMemberRemindCount(const SoapCall &call)
     return SoapResult::integer(D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrMemberReminds WHERE intShopID=?") + where, binds));
 }
 
-// The first record of a record set, by field name; a null cell is absent.
-QHash<QString, QString> firstRecord(const QDomElement &set)
-{
-    QHash<int, QString> names;
-    for (QDomElement f = set.firstChildElement(QStringLiteral("Fields")).firstChildElement(); !f.isNull();
-         f = f.nextSiblingElement())
-        names.insert(f.attribute(QStringLiteral("Index")).toInt(), f.attribute(QStringLiteral("Name")));
-    QHash<QString, QString> values;
-    const QString cells = set.firstChildElement(QStringLiteral("Records")).firstChildElement().text();
-    qsizetype at = 0;
-    while (at < cells.size()) {
-        const qsizetype c1 = cells.indexOf(QLatin1Char(','), at);
-        const qsizetype c2 = c1 < 0 ? -1 : cells.indexOf(QLatin1Char(','), c1 + 1);
-        if (c2 < 0)
-            throw SoapFaultError(QStringLiteral("记录内容有误"));
-        const int index = cells.mid(at, c1 - at).toInt();
-        const int length = cells.mid(c1 + 1, c2 - c1 - 1).toInt();
-        const QString value = length > 0 ? cells.mid(c2 + 1, length) : QString();
-        if (length >= 0)
-            values.insert(names.value(index), value);
-        at = c2 + 1 + std::max(length, 0) + 1;
-    }
-    return values;
-}
-
 SoapResult updateMemberRemind(const SoapCall &call)
 {
-    QDomDocument doc;
-    if (!InputLimits::setContent(doc, call.arg(QStringLiteral("strxml"))))
-        return SoapResult::text(QStringLiteral("0"));
-    const QDomElement set = doc.documentElement()
-                                .firstChildElement(QStringLiteral("Rows"))
-                                .firstChildElement(QStringLiteral("Row"))
-                                .firstChildElement(QStringLiteral("RecordSet"));
-    const QHash<QString, QString> r = firstRecord(set);
+    const QHash<QString, QString> r = D::readRowRecordSet(call.arg(QStringLiteral("strxml")));
     const int member = r.value(QStringLiteral("intMemberID")).toInt();
     if (member <= 0)
         return SoapResult::text(QStringLiteral("0"));

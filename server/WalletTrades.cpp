@@ -1,5 +1,7 @@
 #include "WalletTrades.h"
 
+#include "ChainScope.h"
+
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopPushData.h"
@@ -19,6 +21,8 @@ void WalletTrades::ensureTables(const QSqlDatabase &db)
     D::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrWalletTrades (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
                                "TradeNo TEXT, PayKind INTEGER, Money REAL, ReceiptMoney REAL, BuyerLogonID TEXT, "
                                "Status INTEGER, TradeTime TEXT, RefundTime TEXT)"));
+    // A chain sees and gives back its own trades only.
+    D::ensureColumn(db, "SvrWalletTrades", "Chain TEXT DEFAULT ''");
 }
 
 QString WalletTrades::param(const QString &args, const char *name)
@@ -51,7 +55,8 @@ QString WalletTrades::giveBack(const SoapCall &call, const QString &args)
     QString refused;
     store.withDatabase([&](const QSqlDatabase &db) {
         ensureTables(db);
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, Status FROM SvrWalletTrades WHERE TradeNo=?"), {tradeNo});
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, Status FROM SvrWalletTrades WHERE TradeNo=? AND Chain=?"),
+                              {tradeNo, ChainScope::current()});
         if (tradeNo.isEmpty() || !q.next()) {
             refused = QStringLiteral("交易不存在");
             return;

@@ -1,5 +1,6 @@
-// alipay_gettraderecords: the shop's last paid or refunded trades of one
+// alipay_gettraderecords: the chain's last paid or refunded trades of one
 // wallet, newest first.
+#include "ChainScope.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
@@ -26,8 +27,8 @@ QString getTradeRecords(const SoapCall &call, const QString &args)
                                              "BuyerLogonID AS vhrBuyerLogonID, Status AS intStatus, TradeTime AS "
                                              "dtmTradeTime, RefundTime AS dtmRefundTime, ReceiptMoney AS decReceiptMoney, "
                                              "PayKind AS intPayKind FROM SvrWalletTrades WHERE PayKind=? AND Status IN (1, 2) "
-                                             "ORDER BY ID DESC LIMIT ?"),
-                              {payKind, lines});
+                                             "AND Chain=? ORDER BY ID DESC LIMIT ?"),
+                              {payKind, ChainScope::current(), lines});
         QDomDocument doc;
         doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
                                                         QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));

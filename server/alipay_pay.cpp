@@ -1,5 +1,6 @@
 // alipay_pay: charges a customer's wallet payment code; the outcome follows
 // as a notification with the request's handle.
+#include "ChainScope.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
@@ -38,9 +39,9 @@ QString alipayPay(const SoapCall &call, const QString &args)
         D::Transaction tx(db);
         const qint64 id = D::exec(db,
                                   QStringLiteral("INSERT INTO SvrWalletTrades (PayKind, Money, ReceiptMoney, BuyerLogonID, "
-                                                 "Status, TradeTime) VALUES (?, ?, ?, ?, ?, ?)"),
+                                                 "Status, TradeTime, Chain) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                                   {payKind, money, receipt, buyer, int(status),
-                                   now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))})
+                                   now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), ChainScope::current()})
                               .lastInsertId()
                               .toLongLong();
         const QString number = now.toString(QStringLiteral("yyyyMMdd")) + (payKind == 1 ? QStringLiteral("2200")

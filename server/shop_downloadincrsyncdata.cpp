@@ -3,8 +3,10 @@
 // changes (incremental: the stand-in keeps no change log), the tables of a
 // table set, or the accounts named in an account set. The stamp a reply
 // carries is that of the last change it holds, so the heartbeat's stamp
-// tells the shop when there is more.
+// tells the shop when there is more. Every table holds the rows of the
+// caller's chain only, whatever the shop asks for.
 #include "CardLedger.h"
+#include "ChainScope.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 #include "MirrorAccountIds.h"
@@ -35,22 +37,34 @@ const QString kCreditBase = QString::number(Ids::CreditBase);
 // The account rows of the mirror: a card's money account (type 4 on a
 // package card, else 1), its points (3), a member's credit account (5) and
 // every ledger account row (10 + its category).
-QString accountRowsSql()
+QString accountRowsSql(const QString &chainCards, const QString &chainMembers)
 {
     return QStringLiteral(
                "SELECT %1+c.ID AS intID, c.ID AS intCardID, iif(ifnull(t.SaleType,1)=3, 4, 1) AS intType,"
                " c.AccountSurplus AS decMoneySurplus, c.FundSurplus AS decFundSurplus, c.TimeSurplus AS intTimeSurplus,"
-               " 0 AS decTimeSurplus FROM SvrCards c LEFT JOIN SvrCardTypes t ON t.ID=c.CardTypeID"
-               " UNION ALL SELECT %2+c.ID, c.ID, 3, c.Cent, 0, 0, 0 FROM SvrCards c"
+               " 0 AS decTimeSurplus FROM SvrCards c LEFT JOIN SvrCardTypes t ON t.ID=c.CardTypeID WHERE c.ID %4"
+               " UNION ALL SELECT %2+c.ID, c.ID, 3, c.Cent, 0, 0, 0 FROM SvrCards c WHERE c.ID %4"
                " UNION ALL SELECT %3+a.MemberID, 0, 5, a.AccountSurplus, 0, 0, 0 FROM SvrCreditAccounts a"
+               " WHERE a.MemberID %5"
                " UNION ALL SELECT a.ID, a.CardID, 10+a.AccountCate, a.MoneySurplus, a.FundSurplus, 0, a.TimeSurplus"
-               " FROM SvrCardAccounts a")
-        .arg(kMoneyBase, kPointsBase, kCreditBase);
+               " FROM SvrCardAccounts a WHERE a.CardID %4")
+        .arg(kMoneyBase, kPointsBase, kCreditBase, chainCards, chainMembers);
 }
 
 QList<SyncTable> syncTables()
 {
-    static const QByteArray accounts = accountRowsSql().toUtf8();
+    // The caller's chain: its shops are the request's (ChainScope::enter).
+    const QString shops = ChainScope::callerShopsSql();
+    static const QString chainCards = QStringLiteral(" IN (SELECT ID FROM SvrCards WHERE ShopID%1)").arg(shops);
+    static const QString chainMembers = QStringLiteral(" IN (SELECT ID FROM SvrMembers WHERE ShopID%1)").arg(shops);
+    static const QByteArray accounts = accountRowsSql(chainCards, chainMembers).toUtf8();
+    static const QByteArray types =
+        QStringLiteral("SELECT ID AS intID, Code AS vhrCode, Name AS vhrName, SaleType AS intSaleType,"
+                       " TimeMoney AS decTimeMoney, TimeRate AS decTimeRate, Discount AS decDiscount, JFRate AS decJFRate,"
+                       " IsStop AS intIsStop, BaseValue AS decBaseValue, IsGlobal AS intIsGlobal, LifeDays AS intLifeDays,"
+                       " AccountMinimumMoney AS decAccountMinimumMoney FROM SvrCardTypes WHERE ShopID%1")
+            .arg(shops)
+            .toUtf8();
     static const QByteArray members =
         QStringLiteral("SELECT m.ID AS intID, m.Code AS vhrCode, m.Name AS vhrName, m.PYCode AS vhrShortCode,"
                        " m.Sex AS vhrSex, m.Birthday AS vhrBirthDay, m.IsCNBirth AS intIsCNBirth,"
@@ -58,8 +72,8 @@ QList<SyncTable> syncTables()
                        " m.Address AS vhrAddress, m.SketchImage AS vhrSketchImage, m.MainImage AS vhrMainImage,"
                        " iif(a.MemberID IS NULL, NULL, %1+m.ID) AS intMemberCreditAccountID,"
                        " a.CreditLimitMoney AS decCreditLimitMoney, 0 AS intIsDel, m.CreateTime AS dtmCreateTime"
-                       " FROM SvrMembers m LEFT JOIN SvrCreditAccounts a ON a.MemberID=m.ID")
-            .arg(kCreditBase)
+                       " FROM SvrMembers m LEFT JOIN SvrCreditAccounts a ON a.MemberID=m.ID WHERE m.ShopID%2")
+            .arg(kCreditBase, shops)
             .toUtf8();
     static const QByteArray cards =
         QStringLiteral("SELECT c.ID AS intID, c.CardNO AS vhrCardNo, c.MemberID AS intMemberID,"
@@ -68,25 +82,30 @@ QList<SyncTable> syncTables()
                        " t.TimeMoney AS decTimeMoney, t.TimeRate AS decTimeRate,"
                        " c.LiftTerminateTime AS dtmLiftTerminateTime, %1+c.ID AS intCentAccountID,"
                        " c.ParentCardID AS intParentCardID, c.CreateTime AS dtmCreateTime"
-                       " FROM SvrCards c LEFT JOIN SvrCardTypes t ON t.ID=c.CardTypeID")
-            .arg(kPointsBase)
+                       " FROM SvrCards c LEFT JOIN SvrCardTypes t ON t.ID=c.CardTypeID WHERE c.ShopID%2")
+            .arg(kPointsBase, shops)
+            .toUtf8();
+    static const QByteArray packages =
+        QStringLiteral("SELECT ID AS intID, CardID AS intCardID, PackageItemID AS intPackageItemID, Status AS intStatus,"
+                       " BillCode AS vhrBillCode, CreateTime AS dtmCreateTime, LifeLimitDate AS dtmLifeLimitDate"
+                       " FROM SvrCardPackages WHERE CardID%1")
+            .arg(chainCards)
+            .toUtf8();
+    static const QByteArray accountSet =
+        QStringLiteral("SELECT ID AS intID, CardID AS intCardID, ID AS intAccountID, AccountCate AS intAccountCate,"
+                       " ItemID AS intItemID, PackageID AS intPackageID FROM SvrCardAccounts WHERE CardID%1")
+            .arg(chainCards)
             .toUtf8();
     return {
-        {10, "Member_CardType",
-         "SELECT ID AS intID, Code AS vhrCode, Name AS vhrName, SaleType AS intSaleType, TimeMoney AS decTimeMoney,"
-         " TimeRate AS decTimeRate, Discount AS decDiscount, JFRate AS decJFRate, IsStop AS intIsStop,"
-         " BaseValue AS decBaseValue, IsGlobal AS intIsGlobal, LifeDays AS intLifeDays,"
-         " AccountMinimumMoney AS decAccountMinimumMoney FROM SvrCardTypes"},
+        {10, "Member_CardType", types.constData()},
+        // The extra account categories are the server's own list, the same
+        // for every chain.
         {69, "Card_ExtraAccountCate", "SELECT ID AS intID, Code AS vhrCode, Name AS vhrName FROM SvrExtraAccountCates"},
         {9, "Member_Info", members.constData()},
         {12, "Member_CardInfo", cards.constData()},
-        {67, "Card_Package",
-         "SELECT ID AS intID, CardID AS intCardID, PackageItemID AS intPackageItemID, Status AS intStatus,"
-         " BillCode AS vhrBillCode, CreateTime AS dtmCreateTime, LifeLimitDate AS dtmLifeLimitDate FROM SvrCardPackages"},
+        {67, "Card_Package", packages.constData()},
         {15, "Member_Account", accounts.constData()},
-        {41, "Card_AccountSet",
-         "SELECT ID AS intID, CardID AS intCardID, ID AS intAccountID, AccountCate AS intAccountCate,"
-         " ItemID AS intItemID, PackageID AS intPackageID FROM SvrCardAccounts"},
+        {41, "Card_AccountSet", accountSet.constData()},
     };
 }
 

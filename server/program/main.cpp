@@ -35,7 +35,10 @@ int main(int argc, char **argv)
     QCommandLineOption unlockOption(QStringLiteral("unlock-account"),
                                     QStringLiteral("Lift the lock that failed log-ins put on a shop's web account, then exit."),
                                     QStringLiteral("user"));
-    parser.addOptions({portOption, dataOption, nsOption, hostOption, unlockOption});
+    QCommandLineOption idleOption(QStringLiteral("session-idle"),
+                                  QStringLiteral("Seconds a shop's log-in lasts without calls (default 7200)."),
+                                  QStringLiteral("seconds"), QString::number(quellix::ServerStore::DefaultSessionIdleSeconds));
+    parser.addOptions({portOption, dataOption, nsOption, hostOption, unlockOption, idleOption});
     parser.process(app);
 
     bool ok = false;
@@ -48,6 +51,11 @@ int main(int argc, char **argv)
     options.dataDir = parser.value(dataOption);
     options.nameSpace = parser.value(nsOption);
     options.host = parser.value(hostOption);
+    options.sessionIdleSeconds = parser.value(idleOption).toInt(&ok);
+    if (!ok || options.sessionIdleSeconds <= 0) {
+        std::fprintf(stderr, "quellix-server: bad session idle time %s\n", qPrintable(parser.value(idleOption)));
+        return 2;
+    }
 
     // The server's data (card passwords among it) is its owner's alone.
     ::umask(S_IRWXG | S_IRWXO);

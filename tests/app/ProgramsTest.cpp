@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -248,6 +250,39 @@ TEST_F(Programs, TheDemoHomeFollowsTheServersPortOnEveryRun)
     EXPECT_NE(smsKey, SMSServiceStore::defaultLoginKey());
     ServerStore store(home + QStringLiteral("/server"));
     EXPECT_EQ(store.value(SMSServiceStore::loginKeyKey()), smsKey);
+}
+
+// Two demo homes on one server: each home's upload key lies under its own
+// shop number, so both can post their sale data.
+TEST_F(Programs, EachDemoHomesUploadKeyLiesUnderItsOwnShopNumber)
+{
+    const QString server = m_dir.filePath(QStringLiteral("server"));
+    QStringList keys;
+    for (const int shop : {10001, 10002}) {
+        const QString home = m_dir.filePath(QStringLiteral("home%1").arg(shop));
+        ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Data")));
+        {
+            // A home made by an earlier run, its shop renumbered.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo-home-test"));
+            db.setDatabaseName(home + QStringLiteral("/Data/QuellixDB.db"));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("create table UseCompany (intID integer primary key, intShopID integer)")));
+            ASSERT_TRUE(q.exec(QStringLiteral("insert into UseCompany (intShopID) values (%1)").arg(shop)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("demo-home-test"));
+        // Both homes share one server folder.
+        ASSERT_TRUE(QFile::link(server, home + QStringLiteral("/server")) || QFileInfo(home + QStringLiteral("/server")).exists());
+        ASSERT_TRUE(QDir().mkpath(server));
+        const Outcome o = run(QStringLiteral(QUELLIX_DEMO_HOME), {}, {}, home);
+        ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+        keys << Secrets(home + QStringLiteral("/secrets.ini")).value(QStringLiteral("UpLoadKey"));
+    }
+    ServerStore store(server);
+    EXPECT_FALSE(keys[0].isEmpty());
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_EQ(store.value(QStringLiteral("UpLoad.Key.10001")), keys[0]);
+    EXPECT_EQ(store.value(QStringLiteral("UpLoad.Key.10002")), keys[1]);
 }
 
 } // namespace quellix::test

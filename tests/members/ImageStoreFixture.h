@@ -46,7 +46,10 @@ protected:
         o.keepAliveTimeoutSec = 1;
         server = std::make_unique<StandInServer>(o);
         ASSERT_TRUE(server->start());
+        // The shop's key, as the demo home keeps it on both sides.
+        server->store().setValue(QStringLiteral("UpLoad.Key.10001"), QStringLiteral("shop-key"));
         images = std::make_unique<Tdm_ImageOperate>(*db, &run);
+        images->SetShop(10001, QStringLiteral("shop-key"));
         images->SetWorkerWaits(20, 50, 200);
         images->SetRequestTimeout(5000);
     }

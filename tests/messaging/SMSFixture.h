@@ -4,6 +4,7 @@
 #include "remote/ICloudTransferWait.h"
 #include "remote/SoapTransport.h"
 #include "server/SMSServiceStore.h"
+#include "server/ShopSession.h"
 #include "server/StandInServer.h"
 
 #include <QDir>
@@ -103,6 +104,8 @@ protected:
         // The service is configured with the installation's key, as the
         // makers' service is told the shop's.
         setStore(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
+        // The shop's serial is known to the server from its shop's log-in.
+        ShopSession::noteSerial(server->store(), QStringLiteral("shop1"), QStringLiteral("UKeySerialNumber=SN-0001"));
         sms = makeClient();
     }
     void TearDown() override

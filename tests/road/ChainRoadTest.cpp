@@ -5,14 +5,16 @@
 // their own databases, all logged in at the one server. The roads: a card
 // made after the morning's full synchronisation sold offline and booked
 // once, a card's history naming the shop of each booking, and a transfer of
-// a product both shops of the chain sell. A road that checks what one chain
-// may see of another adds its steps on the same three shops.
+// a product both shops of the chain sell; what one chain may see of another:
+// its mirror, its records and its sessions.
 #include "tests/road/RoadProgram.h"
 #include "app/ShellModules.h"
 
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "payment/BillMultiPay.h"
+#include "remote/ServerCookieStore.h"
+#include "remote/SoapClient.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "server/MemberServiceData.h"
 #include "server/ServerStore.h"
@@ -260,4 +262,83 @@ TEST_F(ChainRoad, AProductBothShopsSellIsTransferredIntoTheBranchsOwnProduct)
     for (const AllotShop &s : otherChain->bills->NewBill().destShops)
         EXPECT_TRUE(s.name != QStringLiteral("分店一") && s.name != QStringLiteral("Lorvant演示店")) << s.name.toStdString();
     EXPECT_THROW(otherChain->bills->LoadBill(bill.id), Exception);
+}
+
+// The second chain's customer and card on the one server, then the demo
+// shop's morning: its full synchronisation fills its mirror with its own
+// cards and none of the other chain's. The other chain cannot move the
+// demo's member with a record set tucked into its record, and a session id a
+// client offers is not the one the server keeps.
+TEST_F(ChainRoad, AChainsMirrorHoldsNoneOfAnotherChainsRowsAndItsForeignRecordsAndSessionsAreRefused)
+{
+    MessageService::Script script;
+    Tdm_RemoteSvr &other = *otherChain->svr;
+    const int otherMember = other.InsertMemberR(QStringLiteral("<Data><Rows><Row><ShopID Value=\"12\"/><Code Value=\"C2\"/>"
+                                                               "<Name Value=\"李雷\"/><MobilePhone Value=\"13911112222\"/>"
+                                                               "</Row></Rows></Data>"))
+                                .toInt();
+    ASSERT_GT(otherMember, 0);
+    const QString otherType = other.InsertMemberCardTypeR(QStringLiteral("<Data><Rows><Row><ShopID Value=\"12\"/><Code Value=\"09\"/>"
+                                                                         "<Name Value=\"银卡\"/></Row></Rows></Data>"));
+    ASSERT_GT(otherType.toInt(), 0) << otherType.toStdString();
+    const int otherCard = other.InsertMemberCardR(QStringLiteral("<Data><Rows><Row><ShopID Value=\"12\"/><CardNO Value=\"C2-0001\"/>"
+                                                                 "<MemberID Value=\"%1\"/><CardTypeID Value=\"%2\"/></Row></Rows></Data>")
+                                                      .arg(otherMember)
+                                                      .arg(otherType),
+                                                  800, 800)
+                              .toInt();
+    ASSERT_GT(otherCard, 0);
+
+    const int card = issueCard(createCardType(), QStringLiteral("9003"), 300);
+    ASSERT_GT(card, 0) << script.texts().join('|').toStdString();
+    modules.mirror->StartFullDownload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modules.mirror->Syncing(); }, 60000));
+    ASSERT_FALSE(modules.mirror->SysInfo(QStringLiteral("DASTimeStamp")).isEmpty()) << script.texts().join('|').toStdString();
+    EXPECT_EQ(local(mirrorSql(QStringLiteral("intID=?")), {card}).toInt(), 1);
+    EXPECT_EQ(local(mirrorSql(QStringLiteral("intID=? or vhrCardNo='C2-0001'")), {otherCard}).toInt(), 0);
+    EXPECT_EQ(local(QStringLiteral("select count(*) from su_member_Info where intID=? or vhrMobilePhone='13911112222'"), {otherMember})
+                  .toInt(),
+              0);
+    EXPECT_EQ(local(QStringLiteral("select count(*) from su_member_Account where intCardID=? or intID=?"),
+                    {otherCard, 1000000000 + otherCard})
+                  .toInt(),
+              0);
+    EXPECT_GT(local(QStringLiteral("select count(*) from su_member_Account where intCardID=?"), {card}).toInt(), 0);
+
+    // The demo's member, named by the other chain in a record that carries a
+    // record set where a field would be.
+    const int demoMember = serverRow(QStringLiteral("select MemberID from SvrCards where ID=?"), {card}).value(0).toInt();
+    ASSERT_GT(demoMember, 0);
+    const QString nested = QStringLiteral("<Data><Rows><Row><ShopID Value=\"12\"/><ID Value=\"%1\"/><Code Value=\"X\"/>"
+                                          "<Name Value=\"改名\"/><X><RecordSet><Fields/><Records/></RecordSet></X></Row></Rows></Data>")
+                               .arg(demoMember);
+    bool moved = false;
+    try {
+        moved = other.UpdateMember(nested);
+    } catch (const std::exception &) {
+        moved = false;
+    }
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(serverRow(QStringLiteral("select Name from SvrMembers where ID=?"), {demoMember}).value(0).toString(),
+              QStringLiteral("王芳"));
+
+    // A client that offers its own session id at the log-in.
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    auto cookies = std::make_shared<ServerCookieStore>();
+    cookies->store({QNetworkCookie("QuellixSession", "aaaa")}, QUrl(base));
+    SoapClient offering;
+    offering.setUrl(base + QStringLiteral("/WSBasic.asmx"));
+    offering.setCookieStore(cookies);
+    offering.setTimeouts({5000, 5000, 5000});
+    const QString token = offering.Invoke(QStringLiteral("GetTOKEN"));
+    const QString reply = offering.Invoke(QStringLiteral("Login3"),
+                                          {SoapArg::text(QStringLiteral("user"), kOtherChain),
+                                           SoapArg::text(QStringLiteral("password"),
+                                                         Tdm_RemoteSvr::PasswordDigest(QStringLiteral("chain2-pw"), token)),
+                                           SoapArg::text(QStringLiteral("sLoginCookie"), QStringLiteral("aaaa")),
+                                           SoapArg::text(QStringLiteral("sContext"), QString())});
+    ASSERT_TRUE(reply.contains(QStringLiteral("Succeed=\"True\""))) << reply.toStdString();
+    EXPECT_FALSE(reply.contains(QStringLiteral("\"aaaa\"")));
+    EXPECT_TRUE(offering.InvokeBool(QStringLiteral("IsLogined")));
+    EXPECT_EQ(serverRow(QStringLiteral("select count(*) from Sessions where vhrCookie='aaaa'"), {}).value(0).toInt(), 0);
 }

@@ -48,7 +48,9 @@ protected:
         a = std::make_unique<Caller>(Caller{server->baseUrl()});
         b = std::make_unique<Caller>(Caller{server->baseUrl()});
         nobody = std::make_unique<Caller>(Caller{server->baseUrl()});
-        ASSERT_TRUE(a->login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
+        // Chain A's shop reports its serial at its log-in, as the program does.
+        ASSERT_TRUE(a->login(QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("UKeySerialNumber=SN-A"))
+                        .contains(QStringLiteral("Succeed=\"True\"")));
         ASSERT_TRUE(b->login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")));
 
         member = a->addMember({{QStringLiteral("ShopID"), QStringLiteral("12")},
@@ -241,8 +243,7 @@ TEST(ChainScopeDeclarations, EveryMemberCardAndTypeOperationDeclaresWhatItReache
         for (const QString &op : SoapOperationRegistry::instance().operations(QLatin1String(service)))
             EXPECT_TRUE(ChainScope::declared(QLatin1String(service), op)) << service << " " << op.toStdString();
     for (const QString &verb : CommonVerbRegistry::instance().verbs())
-        if (ChainScope::guarded(QString(), verb))
-            EXPECT_TRUE(ChainScope::declared(QString(), verb)) << verb.toStdString();
+        EXPECT_TRUE(ChainScope::declared(QString(), verb)) << verb.toStdString();
 }
 
 namespace {

@@ -40,7 +40,8 @@ struct Caller
         c.setTimeouts({5000, 5000, 5000});
         return c;
     }
-    QString login(const QString &user, const QString &password) const
+    // context: the log-in's sContext, as a shop sends its serial in it.
+    QString login(const QString &user, const QString &password, const QString &context = QString()) const
     {
         SoapClient c = client(QStringLiteral("WSBasic"));
         const QString token = c.Invoke(QStringLiteral("GetTOKEN"));
@@ -48,7 +49,7 @@ struct Caller
                                                    SoapArg::text(QStringLiteral("password"),
                                                                  Tdm_RemoteSvr::PasswordDigest(password, token)),
                                                    SoapArg::text(QStringLiteral("sLoginCookie"), QString()),
-                                                   SoapArg::text(QStringLiteral("sContext"), QString())});
+                                                   SoapArg::text(QStringLiteral("sContext"), context)});
     }
     // The reply, or "fault: <text after the service's prefix>".
     QString call(const QString &service, const QString &operation, const QList<SoapArg> &args) const

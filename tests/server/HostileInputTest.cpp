@@ -421,3 +421,91 @@ TEST(HostileInput, AReplyPastTheCapIsCutOffAsItComes)
     server.stop();
     serving.join();
 }
+
+namespace {
+
+// Everything the server sends back until it closes or `msec` pass.
+std::string readAll(int fd, int msec)
+{
+    std::string got;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < msec) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        got.append(buffer, size_t(n));
+    }
+    return got;
+}
+
+int countOf(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+std::string heartbeatRequest(const std::string &framing, const std::string &body)
+{
+    return "POST /WSBasic.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+           "SOAPAction: \"http://tempuri.org/DoHeartbeat\"\r\n"
+           + framing + "\r\n" + body;
+}
+
+} // namespace
+
+TEST(HostileInput, RequestsWhoseFramingIsInDoubtAreRefusedAtOnce)
+{
+    Served s;
+    const std::string body = nestedEnvelope(1).toStdString();
+    const std::string length = std::to_string(body.size());
+    const struct
+    {
+        const char *what;
+        std::string request;
+    } cases[] = {
+        {"two different lengths",
+         heartbeatRequest("Content-Length: " + length + "\r\nContent-Length: " + std::to_string(body.size() - 10) + "\r\n", body)},
+        {"a length beside a chunked body",
+         heartbeatRequest("Content-Length: " + length + "\r\nTransfer-Encoding: chunked\r\n", "0\r\n\r\n")},
+        {"bare LF line ends", "GET /Quellix/x HTTP/1.1\nHost: 127.0.0.1\n\n"},
+        {"one bare LF among the headers", "GET /Quellix/x HTTP/1.1\r\nHost: 127.0.0.1\nX-A: 1\r\n\r\n"},
+    };
+    for (const auto &c : cases) {
+        const int fd = connectTo(s.server->port());
+        ASSERT_GE(fd, 0);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_GT(::send(fd, c.request.data(), c.request.size(), MSG_NOSIGNAL), 0);
+        // Answered within a fraction of the 10 s a request may take to arrive.
+        EXPECT_EQ(readHead(fd, 5000).substr(0, 12), "HTTP/1.1 400") << c.what;
+        EXPECT_LT(clock.elapsed(), 5000) << c.what;
+        ::close(fd);
+    }
+    EXPECT_NO_THROW(s.heartbeat());
+}
+
+TEST(HostileInput, ARequestPipelinedAfterAChunkedBodyIsAnsweredInOrder)
+{
+    Served s;
+    const std::string body = nestedEnvelope(1).toStdString();
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    const std::string chunked = heartbeatRequest("Transfer-Encoding: chunked\r\n", std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n");
+    const std::string plain = heartbeatRequest("Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n", body);
+    const int fd = connectTo(s.server->port());
+    ASSERT_GE(fd, 0);
+    const std::string both = chunked + plain;
+    ASSERT_GT(::send(fd, both.data(), both.size(), MSG_NOSIGNAL), 0);
+    // The second asks to close: both answers come, then the end.
+    const std::string got = readAll(fd, 5000);
+    ::close(fd);
+    EXPECT_EQ(countOf(got, "HTTP/1.1 200"), 2) << got;
+    EXPECT_EQ(got.substr(0, 12), "HTTP/1.1 200");
+}

@@ -1,0 +1,384 @@
+// What one chain may reach of another on one server, beyond the member and
+// card verbs: the mirror's download, records that are not exactly the one
+// record an operation reads, fingerprint templates, log-in sessions, the SMS
+// service and the image server.
+#include "ChainCaller.h"
+#include "remote/SoapTransport.h"
+#include "server/ChainScope.h"
+#include "server/CommonVerbRegistry.h"
+#include "server/MemberServiceData.h"
+#include "server/SMSServiceStore.h"
+#include "server/ShopSession.h"
+#include "server/SoapFaultError.h"
+#include "server/SoapOperationRegistry.h"
+#include "server/StandInServer.h"
+
+#include <QDateTime>
+#include <QDomDocument>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+const QString kOtherChainRefused = QStringLiteral("fault: ") + ChainScope::refusalText();
+const QString kRecordMalformed = QStringLiteral("fault: 记录内容有误");
+
+// Chain A (web account "chainA", shop 12) with a member, a card type and a
+// card holding 500; chain B ("chainB", shop 34) with a member of its own.
+class ChainData : public ::testing::Test
+{
+protected:
+    void SetUp() override { start(StandInServer::Options{}); }
+    void start(StandInServer::Options o)
+    {
+        if (o.dataDir.isEmpty())
+            o.dataDir = dir.path();
+        server = std::make_unique<StandInServer>(o);
+        ASSERT_TRUE(server->start());
+        ShopSession::addAccount(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"));
+        ShopSession::addAccount(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"));
+        a = std::make_unique<Caller>(Caller{server->baseUrl()});
+        b = std::make_unique<Caller>(Caller{server->baseUrl()});
+        ASSERT_TRUE(a->login(QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("UKeySerialNumber=SN-A"))
+                        .contains(QStringLiteral("Succeed=\"True\"")));
+        ASSERT_TRUE(b->login(QStringLiteral("chainB"), QStringLiteral("pb"), QStringLiteral("UKeySerialNumber=SN-B"))
+                        .contains(QStringLiteral("Succeed=\"True\"")));
+        member = a->addMember({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                               {QStringLiteral("Code"), QStringLiteral("M1")},
+                               {QStringLiteral("Name"), QStringLiteral("王五")},
+                               {QStringLiteral("MobilePhone"), QStringLiteral("13900001111")}});
+        ASSERT_GT(member.toInt(), 0) << member.toStdString();
+        type = a->addCardType({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                               {QStringLiteral("Code"), QStringLiteral("01")},
+                               {QStringLiteral("Name"), QStringLiteral("金卡")}});
+        ASSERT_GT(type.toInt(), 0) << type.toStdString();
+        card = a->addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                           {QStringLiteral("CardNO"), QStringLiteral("A-0001")},
+                           {QStringLiteral("MemberID"), member},
+                           {QStringLiteral("CardTypeID"), type},
+                           {QStringLiteral("Password"), QStringLiteral("1234")}},
+                          QStringLiteral("500"));
+        ASSERT_GT(card.toInt(), 0) << card.toStdString();
+        memberB = b->addMember({{QStringLiteral("ShopID"), QStringLiteral("34")},
+                                {QStringLiteral("Code"), QStringLiteral("B1")},
+                                {QStringLiteral("Name"), QStringLiteral("赵六")},
+                                {QStringLiteral("MobilePhone"), QStringLiteral("13700002222")}});
+        ASSERT_GT(memberB.toInt(), 0) << memberB.toStdString();
+    }
+    void TearDown() override { SoapTransport::releaseForCurrentThread(); }
+
+    QVariant scalar(const QString &sql)
+    {
+        return server->store().withDatabase([&](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.exec(sql);
+            return q.next() ? q.value(0) : QVariant();
+        });
+    }
+
+    // The session a caller's cookie names.
+    QString sessionOf(const Caller &c) const
+    {
+        for (const QNetworkCookie &k : c.cookies->cookiesFor(QUrl(server->baseUrl())))
+            if (k.name() == ShopSession::cookieName().toLatin1())
+                return QString::fromLatin1(k.value());
+        return QString();
+    }
+
+    QTemporaryDir dir, second;
+    std::unique_ptr<StandInServer> server;
+    std::unique_ptr<Caller> a, b;
+    QString member, type, card, memberB;
+};
+
+// The cells of every record of every record set in a reply, so a look for a
+// value finds it wherever it sits.
+QString recordSetCells(const QString &reply)
+{
+    QDomDocument doc;
+    doc.setContent(reply);
+    QString out;
+    const QDomNodeList sets = doc.elementsByTagName(QStringLiteral("RecordSet"));
+    for (int i = 0; i < sets.size(); ++i)
+        for (const auto &record : MemberServiceData::readRecordSet(sets.item(i).toElement()))
+            for (auto it = record.cbegin(); it != record.cend(); ++it)
+                out += it.key() + QLatin1Char('=') + it.value() + QLatin1Char(';');
+    return out;
+}
+
+} // namespace
+
+TEST(ChainScopeDeclarations, EveryOperationAndVerbTheServerAnswersDeclaresWhatItReaches)
+{
+    const auto operations = SoapOperationRegistry::instance().all();
+    // The server's own tables, not a list of ours: every service is there.
+    EXPECT_GT(operations.size(), 80);
+    for (const auto &[service, operation] : operations)
+        EXPECT_TRUE(ChainScope::declared(service, operation)) << service.toStdString() << " " << operation.toStdString();
+    const QStringList verbs = CommonVerbRegistry::instance().verbs();
+    EXPECT_GT(verbs.size(), 90);
+    for (const QString &verb : verbs)
+        EXPECT_TRUE(ChainScope::declared(QString(), verb)) << verb.toStdString();
+}
+
+TEST(ChainScopeDeclarations, AnUndeclaredOperationOrVerbIsRefused)
+{
+    SoapCall call;
+    call.service = QStringLiteral("WSBasic");
+    call.operation = QStringLiteral("CommonRemoteCall");
+    // A verb nobody declared, on any service; and an operation.
+    for (const char *verb : {"shop_downloadeverything", "store_anything", "card_new"})
+        EXPECT_THROW(ChainScope::check(call, QLatin1String(verb)), SoapFaultError) << verb;
+    call.operation = QStringLiteral("GetEverything");
+    EXPECT_THROW(ChainScope::check(call), SoapFaultError);
+    call.service = QStringLiteral("WebService_ClientAccess");
+    EXPECT_THROW(ChainScope::check(call), SoapFaultError);
+}
+
+TEST_F(ChainData, TheMirrorsDownloadAnswersOnlyTheCallersChain)
+{
+    const QString all = params({{QStringLiteral("DownloadAllData"), QStringLiteral("1")}});
+    const QString ofB = recordSetCells(b->verb(QStringLiteral("shop_downloadincrsyncdata"), 34, all));
+    EXPECT_TRUE(ofB.contains(QStringLiteral("13700002222"))) << ofB.toStdString();
+    for (const char *ofA : {"13900001111", "王五", "A-0001", "金卡"})
+        EXPECT_FALSE(ofB.contains(QString::fromUtf8(ofA))) << ofA;
+    EXPECT_FALSE(ofB.contains(QStringLiteral("intCardID=") + card + QLatin1Char(';')));
+    // Named by its account, the first chain's money is not answered either.
+    const QString moneyAccount = QString::number(1000000000 + card.toLongLong());
+    const QString account = b->verb(QStringLiteral("shop_downloadincrsyncdata"), 34,
+                                    params({{QStringLiteral("AccountSet"), moneyAccount}}));
+    EXPECT_FALSE(recordSetCells(account).contains(moneyAccount)) << account.toStdString();
+    // The first chain gets its own.
+    EXPECT_TRUE(recordSetCells(a->verb(QStringLiteral("shop_downloadincrsyncdata"), 12,
+                                       params({{QStringLiteral("AccountSet"), moneyAccount}})))
+                    .contains(QStringLiteral("decMoneySurplus=500")));
+    EXPECT_TRUE(recordSetCells(a->verb(QStringLiteral("shop_downloadincrsyncdata"), 12, all)).contains(QStringLiteral("A-0001")));
+}
+
+TEST_F(ChainData, ARecordThatIsNotExactlyTheOneRowTheOperationReadsIsRefused)
+{
+    // Own shop and the other chain's row, with a record set tucked in where
+    // a field should be, or a second row.
+    const QString nested = QStringLiteral("<X><RecordSet><Fields/><Records/></RecordSet></X>");
+    const auto doc = [](const QString &row) { return QStringLiteral("<Data><Rows>") + row + QStringLiteral("</Rows></Data>"); };
+    const QString memberRow = QStringLiteral("<Row><ShopID Value=\"34\"/><ID Value=\"%1\"/><Code Value=\"M1\"/>"
+                                             "<Name Value=\"改名\"/>%2</Row>");
+    const struct
+    {
+        const char *what;
+        QString service, operation, argument, xml;
+    } cases[] = {
+        {"member moved by a nested record", QStringLiteral("WSMember"), QStringLiteral("UpdateMember"), QStringLiteral("memberxml"),
+         doc(memberRow.arg(member, nested))},
+        {"member moved by a second row", QStringLiteral("WSMember"), QStringLiteral("UpdateMember"), QStringLiteral("memberxml"),
+         doc(memberRow.arg(memberB, QString()) + memberRow.arg(member, QString()))},
+        {"card renumbered by a nested record", QStringLiteral("WSMemberCard"), QStringLiteral("UpdateMemberCard"),
+         QStringLiteral("membercardinfoxml"),
+         doc(QStringLiteral("<Row><ShopID Value=\"34\"/><ID Value=\"%1\"/><CardNO Value=\"B-9\"/><MemberID Value=\"0\"/>%2</Row>")
+                 .arg(card, nested))},
+        {"log on the other chain's member", QStringLiteral("WSMember"), QStringLiteral("InsertMemberLog"),
+         QStringLiteral("xmlmemberloginfo"),
+         doc(QStringLiteral("<Row><ShopID>34</ShopID><MemberID>%1</MemberID><Content>x</Content>%2</Row>").arg(member, nested))},
+    };
+    for (const auto &c : cases) {
+        const QString reply = b->call(c.service, c.operation, {SoapArg::text(c.argument, c.xml)});
+        EXPECT_TRUE(reply == kRecordMalformed || reply == kOtherChainRefused) << c.what << ": " << reply.toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ShopID || Name FROM SvrMembers WHERE Code='M1'")).toString(), QStringLiteral("12王五"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CardNO || '/' || MemberID FROM SvrCards WHERE ID=") + card).toString(),
+              QStringLiteral("A-0001/") + member);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SvrMemberLogs WHERE MemberID=") + member).toInt(), 0);
+    // The chain's own record, as the shop sends it, still goes through.
+    EXPECT_EQ(b->call(QStringLiteral("WSMember"), QStringLiteral("UpdateMember"),
+                      {SoapArg::text(QStringLiteral("memberxml"),
+                                     doc(QStringLiteral("<Row><ShopID Value=\"34\"/><ID Value=\"%1\"/><Code Value=\"B1\"/>"
+                                                        "<Name Value=\"赵六六\"/></Row>")
+                                             .arg(memberB)))}),
+              QStringLiteral("true"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM SvrMembers WHERE ID=") + memberB).toString(), QStringLiteral("赵六六"));
+}
+
+TEST_F(ChainData, FingerprintTemplatesAreListedAndBoundWithinTheCallersChainOnly)
+{
+    const auto save = [&](const Caller &c, int shop, const QString &identity) {
+        return c.call(QStringLiteral("WSBasic"), QStringLiteral("EnrollSave"),
+                      {SoapArg::integer(QStringLiteral("nShopID"), shop), SoapArg::integer(QStringLiteral("nEnrollID"), 0),
+                       SoapArg::integer(QStringLiteral("nType"), 3), SoapArg::text(QStringLiteral("nIdentityID"), identity),
+                       SoapArg::text(QStringLiteral("sEnrollData"), QStringLiteral("AQIDBA==")),
+                       SoapArg::text(QStringLiteral("sEnrollImage"), QString())});
+    };
+    const QString ofA = save(*a, 12, member);
+    const QString ofB = save(*b, 34, QStringLiteral("0"));
+    ASSERT_GT(ofA.toInt(), 0) << ofA.toStdString();
+    ASSERT_GT(ofB.toInt(), 0) << ofB.toStdString();
+    const auto listed = [&](const Caller &c) {
+        return recordSetCells(c.call(QStringLiteral("WSBasic"), QStringLiteral("GetEnrollCheckWordSet"),
+                                     {SoapArg::integer(QStringLiteral("nShopID"), 0), SoapArg::integer(QStringLiteral("nType"), 3)}));
+    };
+    EXPECT_FALSE(listed(*b).contains(QStringLiteral("intEnrollID=") + ofA + QLatin1Char(';'))) << listed(*b).toStdString();
+    EXPECT_TRUE(listed(*b).contains(QStringLiteral("intEnrollID=") + ofB + QLatin1Char(';')));
+    EXPECT_TRUE(listed(*a).contains(QStringLiteral("intEnrollID=") + ofA + QLatin1Char(';')));
+    // The other chain's member as the owner of the chain's own template.
+    EXPECT_EQ(b->call(QStringLiteral("WSBasic"), QStringLiteral("UpdateEnrollIdentity"),
+                      {SoapArg::integer(QStringLiteral("nShopID"), 34), SoapArg::text(QStringLiteral("nEnrollID"), ofB),
+                       SoapArg::text(QStringLiteral("nIdentity"), member)}),
+              kOtherChainRefused);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IdentityID FROM SvrEnrolls WHERE ID=") + ofB).toInt(), 0);
+    EXPECT_TRUE(b->call(QStringLiteral("WSBasic"), QStringLiteral("UpdateEnrollIdentity"),
+                        {SoapArg::integer(QStringLiteral("nShopID"), 34), SoapArg::text(QStringLiteral("nEnrollID"), ofB),
+                         SoapArg::text(QStringLiteral("nIdentity"), memberB)})
+                    .contains(QStringLiteral("Succeed=\"True\"")));
+}
+
+TEST_F(ChainData, ASessionIdTheClientOffersIsNeverKept)
+{
+    const QUrl url(server->baseUrl());
+    Caller offering{server->baseUrl()};
+    offering.cookies->store({QNetworkCookie("QuellixSession", "aaaa")}, url);
+    SoapClient c = offering.client(QStringLiteral("WSBasic"));
+    const QString token = c.Invoke(QStringLiteral("GetTOKEN"));
+    const auto cookieNow = [&] { return sessionOf(offering); };
+    const QString beforeLogIn = cookieNow();
+    EXPECT_NE(beforeLogIn, QStringLiteral("aaaa"));
+    const QString reply = c.Invoke(QStringLiteral("Login3"),
+                                   {SoapArg::text(QStringLiteral("user"), QStringLiteral("chainA")),
+                                    SoapArg::text(QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(QStringLiteral("pa"), token)),
+                                    SoapArg::text(QStringLiteral("sLoginCookie"), QStringLiteral("aaaa")),
+                                    SoapArg::text(QStringLiteral("sContext"), QString())});
+    ASSERT_TRUE(reply.contains(QStringLiteral("Succeed=\"True\""))) << reply.toStdString();
+    // A new id made at the log-in, handed back and set as the cookie.
+    const QString session = cookieNow();
+    EXPECT_TRUE(reply.contains(QStringLiteral("ShopLoginCookie=\"") + session + QLatin1Char('"'))) << reply.toStdString();
+    EXPECT_NE(session, beforeLogIn);
+    EXPECT_GE(session.size(), 32);
+    EXPECT_TRUE(c.InvokeBool(QStringLiteral("IsLogined")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Sessions WHERE vhrCookie IN ('aaaa', '") + beforeLogIn
+                     + QStringLiteral("')"))
+                  .toInt(),
+              0);
+    Caller guessing{server->baseUrl()};
+    guessing.cookies->store({QNetworkCookie("QuellixSession", "aaaa")}, url);
+    EXPECT_FALSE(guessing.client(QStringLiteral("WSBasic")).InvokeBool(QStringLiteral("IsLogined")));
+}
+
+TEST_F(ChainData, ASessionEndsAfterTheIdleTimeWithoutCalls)
+{
+    a.reset();
+    b.reset();
+    SoapTransport::releaseForCurrentThread();
+    server.reset();
+    StandInServer::Options o;
+    o.dataDir = second.path();
+    o.sessionIdleSeconds = 1;
+    start(o);
+    ASSERT_FALSE(HasFatalFailure());
+    const QList<SoapArg> read{SoapArg::integer(QStringLiteral("shopid"), 12), SoapArg::text(QStringLiteral("id"), member)};
+    EXPECT_TRUE(a->call(QStringLiteral("WSMember"), QStringLiteral("GetMemberXMLString"), read).contains(QStringLiteral("王五")));
+    // Waits, without calling, until the session's last call is past the idle time.
+    const auto idle = [&] {
+        const QString cutoff = QDateTime::currentDateTime().addMSecs(-1200).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        return scalar(QStringLiteral("SELECT count(*) FROM Sessions WHERE vhrUserName='chainA' AND dtmLogout IS NULL"
+                                     " AND dtmLastCall < '")
+                      + cutoff + QLatin1Char('\''))
+                   .toInt()
+            > 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(idle, 10000));
+    EXPECT_EQ(a->call(QStringLiteral("WSMember"), QStringLiteral("GetMemberXMLString"), read),
+              QStringLiteral("fault: 店铺未登录或登录已失效"));
+    EXPECT_FALSE(a->client(QStringLiteral("WSBasic")).InvokeBool(QStringLiteral("IsLogined")));
+    // A new log-in serves again.
+    ASSERT_TRUE(a->login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
+    EXPECT_TRUE(a->call(QStringLiteral("WSMember"), QStringLiteral("GetMemberXMLString"), read).contains(QStringLiteral("王五")));
+}
+
+TEST_F(ChainData, OnlyASerialAShopLoggedInWithSendsTextsAndOnItsChainsBalance)
+{
+    const auto smsClient = [&](const Caller &c) {
+        SoapClient s;
+        s.setUrl(server->baseUrl() + QStringLiteral("/Halvorine/WebService_SMSOperate.asmx"));
+        s.setCookieStore(c.cookies);
+        s.setTimeouts({5000, 5000, 5000});
+        return s;
+    };
+    const auto logIn = [&](SoapClient &s, const QString &serial) {
+        const QString token = s.Invoke(QStringLiteral("GetOperateToken"));
+        const QString answer = Tvx_StrTools::ScrambleToHex(serial + token, SMSServiceStore::defaultLoginKey());
+        return s.InvokeBool(QStringLiteral("OperateLogin"), {SoapArg::text(QStringLiteral("sSerialNumber"), serial),
+                                                             SoapArg::text(QStringLiteral("sResult"), answer)});
+    };
+    Caller stranger{server->baseUrl()};
+    SoapClient made = smsClient(stranger);
+    EXPECT_FALSE(logIn(made, QStringLiteral("2;MADE-UP-1")));
+    EXPECT_FALSE(made.InvokeBool(QStringLiteral("IsLogined")));
+
+    SoapClient ofA = smsClient(*a);
+    ASSERT_TRUE(logIn(ofA, QStringLiteral("2;SN-A")));
+    const QString sent = ofA.Invoke(QStringLiteral("SendSMS_2"), {SoapArg::text(QStringLiteral("sDestSet"), QStringLiteral("13900001111,13900001112")),
+                                                                  SoapArg::text(QStringLiteral("sContent"), QStringLiteral("您好")),
+                                                                  SoapArg::text(QStringLiteral("sContext"), QString())});
+    EXPECT_TRUE(sent.contains(QStringLiteral("nSurplus=\"998\""))) << sent.toStdString();
+    SoapClient ofB = smsClient(*b);
+    ASSERT_TRUE(logIn(ofB, QStringLiteral("2;SN-B")));
+    EXPECT_TRUE(ofB.Invoke(QStringLiteral("GetAccountStatus")).contains(QStringLiteral("nSurplus=\"1000\"")));
+    EXPECT_TRUE(ofA.Invoke(QStringLiteral("GetAccountStatus")).contains(QStringLiteral("nSurplus=\"998\"")));
+}
+
+namespace {
+
+// A command to the image server: the reply's status and body.
+std::pair<int, std::string> imageCommand(int port, const std::string &query, const std::string &cookie = std::string(),
+                                         const std::string &body = std::string())
+{
+    httplib::Client client("127.0.0.1", port);
+    httplib::Headers headers;
+    if (!cookie.empty())
+        headers.emplace("Cookie", cookie);
+    const std::string path = "/Command.ashx?" + query;
+    const auto res = body.empty() ? client.Get(path.c_str(), headers) : client.Post(path.c_str(), headers, body, "image/jpeg");
+    return res ? std::pair{res->status, res->body} : std::pair{0, std::string()};
+}
+
+} // namespace
+
+TEST_F(ChainData, TheImageServerTakesCommandsOnlyWithTheShopsKeyOrSession)
+{
+    server->store().setValue(QStringLiteral("UpLoad.Key.12"), QStringLiteral("key-12"));
+    const int port = server->port();
+    const std::string image = "Image=0123456789ABCDEF.jpg";
+    const QString file = dir.path() + QStringLiteral("/CommandImages/0123456789ABCDEF.jpg");
+    // Nobody's, a wrong key, another shop's number, the other chain's session.
+    const QString sessionB = sessionOf(*b);
+    for (const auto &[query, cookie] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"", ""}, {"ShopID=12&Key=wrong&", ""}, {"ShopID=34&Key=key-12&", ""},
+             {"ShopID=12&", "QuellixSession=" + sessionB.toStdString()}}) {
+        EXPECT_EQ(imageCommand(port, query + "Command=UploadFile&" + image, cookie, "jpeg").first, 403) << query << cookie;
+        EXPECT_EQ(imageCommand(port, query + "Command=GetFileDownloadUrl&" + image, cookie).first, 403) << query << cookie;
+        EXPECT_EQ(imageCommand(port, query + "Command=DeleteFile&" + image, cookie).first, 403) << query << cookie;
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(server->store().value(QStringLiteral("Command.Count.UploadFile")).isEmpty());
+
+    // The shop's key, and a session of its chain.
+    EXPECT_EQ(imageCommand(port, "ShopID=12&Key=key-12&Command=UploadFile&" + image, {}, "jpeg").first, 200);
+    EXPECT_TRUE(QFile::exists(file));
+    const QString sessionA = sessionOf(*a);
+    const auto url = imageCommand(port, "ShopID=12&Command=GetFileDownloadUrl&" + image, "QuellixSession=" + sessionA.toStdString());
+    EXPECT_EQ(url.first, 200);
+    EXPECT_NE(url.second.find("IsExists=\"True\""), std::string::npos) << url.second;
+
+    // A name that is no command leaves no counter behind.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(imageCommand(port, "ShopID=12&Key=key-12&Command=Made" + std::to_string(i) + "&" + image).first, 200);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ServerValues WHERE vhrKey LIKE 'Command.Count.%'")).toInt(), 2);
+}
