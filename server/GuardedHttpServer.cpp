@@ -85,8 +85,11 @@ public:
         if (pollFor(m_fd, POLLIN, m_readMSec) <= 0)
             return -1;
         char chunk[4096];
-        if (size >= sizeof chunk)
-            return receive(ptr, size);
+        if (size >= sizeof chunk) {
+            const ssize_t n = receive(ptr, size);
+            m_consumed += n > 0 ? size_t(n) : 0;
+            return n;
+        }
         const ssize_t n = receive(chunk, sizeof chunk);
         if (n <= 0)
             return n;
@@ -115,6 +118,8 @@ public:
     socket_t socket() const override { return m_fd; }
 
     std::string leftover() const { return m_pending.substr(std::min(m_offset, m_pending.size())); }
+    // How many bytes of the connection the request parser read.
+    size_t consumed() const { return m_consumed; }
 
 private:
     ssize_t receive(char *into, size_t size)
@@ -130,6 +135,7 @@ private:
         const size_t n = std::min(size, m_pending.size() - m_offset);
         std::memcpy(ptr, m_pending.data() + m_offset, n);
         m_offset += n;
+        m_consumed += n;
         if (m_offset == m_pending.size()) {
             // The request's bytes are not kept once read.
             std::string().swap(m_pending);
@@ -143,6 +149,7 @@ private:
     int m_writeMSec;
     std::string m_pending;
     size_t m_offset = 0;
+    size_t m_consumed = 0;
 };
 
 // The longest request head taken; a longer one is no client of ours.
@@ -164,11 +171,11 @@ std::string_view trimmed(std::string_view v)
 }
 
 // How far a chunked body has arrived: 1 whole (its last chunk and trailer
-// are in), 0 not yet, -1 larger than `limit` decoded or than `encodedLimit`
+// are in, `bodyEnd` is where it ends), 0 not yet, -1 larger than `limit` decoded or than `encodedLimit`
 // as sent, -2 malformed. The body is read here, before any worker takes
 // it, so a sender that drips its chunks holds no worker and is cut by the
 // same read bound as any other.
-int chunkedBodyState(std::string_view body, size_t limit, size_t encodedLimit)
+int chunkedBodyState(std::string_view body, size_t limit, size_t encodedLimit, size_t &bodyEnd)
 {
     constexpr size_t kMaxLine = 1024;
     const auto notYet = [&] { return body.size() > encodedLimit ? -1 : 0; };
@@ -196,8 +203,10 @@ int chunkedBodyState(std::string_view body, size_t limit, size_t encodedLimit)
                 eol = body.find("\r\n", at);
                 if (eol == std::string_view::npos)
                     return body.size() - at > kMaxLine ? -2 : notYet();
-                if (eol == at)
+                if (eol == at) {
+                    bodyEnd = at + 2;
                     return 1;
+                }
                 at = eol + 2;
             }
         }
@@ -423,8 +432,10 @@ int GuardedHttpServer::complete(Waiting &w)
         return -1;
     }
     if (chunked) {
+        size_t end = 0;
         const int state = chunkedBodyState(std::string_view(w.bytes).substr(headEnd + 4), payload_max_length_,
-                                           2 * payload_max_length_);
+                                           2 * payload_max_length_, end);
+        w.requestEnd = headEnd + 4 + end;
         if (state == -1)
             answerAndClose(w.fd, "413 Payload Too Large");
         else if (state == -2)
@@ -435,7 +446,8 @@ int GuardedHttpServer::complete(Waiting &w)
         answerAndClose(w.fd, "413 Payload Too Large");
         return -1;
     }
-    return w.bytes.size() >= headEnd + 4 + length.value_or(0) ? 1 : 0;
+    w.requestEnd = headEnd + 4 + length.value_or(0);
+    return w.bytes.size() >= w.requestEnd ? 1 : 0;
 }
 
 void GuardedHttpServer::gate()
@@ -534,7 +546,12 @@ void GuardedHttpServer::serve(Waiting w)
         std::lock_guard lock(m_mutex);
         m_connections.remove(&connection);
     }
-    if (served && !closed && w.requestsLeft > 1 && svr_sock_ != INVALID_SOCKET) {
+    // The parser must have read exactly the request the waiting room framed:
+    // else what follows would be taken from the middle of this one (a body
+    // left unread, a trailer it does not take), and the answers would no
+    // longer follow the requests. The connection then ends.
+    const bool inStep = stream.consumed() == w.requestEnd;
+    if (served && !closed && inStep && w.requestsLeft > 1 && svr_sock_ != INVALID_SOCKET) {
         Waiting again;
         again.fd = w.fd;
         again.bytes = stream.leftover();

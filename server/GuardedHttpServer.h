@@ -62,6 +62,8 @@ private:
         Clock::time_point idleUntil;
         Clock::time_point readUntil; // set once the request's first byte came
         bool started = false;
+        size_t requestEnd = 0;      // where the whole request ends in bytes
+
     };
     // A connection a worker serves: watched for a body still coming in.
     struct Serving

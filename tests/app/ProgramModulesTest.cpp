@@ -834,6 +834,16 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     // The SMS service knows the installation's log-in key.
     server->store().setValue(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
     startWithAccount();
+    // The server knows the installation's serial once its shop logged in.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            try {
+                return modules.remoteModules->remote().IsLogined(Tdm_RemoteSvr::MainServer);
+            } catch (const std::exception &) {
+                return false;
+            }
+        },
+        15000));
     ASSERT_NE(modules.messaging, nullptr);
     EXPECT_EQ(modules.web->SMSClient, static_cast<ISMSClient *>(&modules.messaging->sms()));
     EXPECT_NO_THROW(emit modules.remoteModules->push().MsgFromSvrArrived(0));

@@ -491,21 +491,40 @@ TEST(HostileInput, RequestsWhoseFramingIsInDoubtAreRefusedAtOnce)
     EXPECT_NO_THROW(s.heartbeat());
 }
 
-TEST(HostileInput, ARequestPipelinedAfterAChunkedBodyIsAnsweredInOrder)
+TEST(HostileInput, RequestsPipelinedAfterAChunkedBodyAreAnsweredInOrderOrTheConnectionEnds)
 {
     Served s;
     const std::string body = nestedEnvelope(1).toStdString();
     char size[16];
     std::snprintf(size, sizeof size, "%zx", body.size());
-    const std::string chunked = heartbeatRequest("Transfer-Encoding: chunked\r\n", std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n");
+    const std::string chunks = std::string(size) + "\r\n" + body + "\r\n0\r\n";
     const std::string plain = heartbeatRequest("Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n", body);
-    const int fd = connectTo(s.server->port());
-    ASSERT_GE(fd, 0);
-    const std::string both = chunked + plain;
-    ASSERT_GT(::send(fd, both.data(), both.size(), MSG_NOSIGNAL), 0);
-    // The second asks to close: both answers come, then the end.
-    const std::string got = readAll(fd, 5000);
-    ::close(fd);
-    EXPECT_EQ(countOf(got, "HTTP/1.1 200"), 2) << got;
-    EXPECT_EQ(got.substr(0, 12), "HTTP/1.1 200");
+    const struct
+    {
+        const char *what;
+        std::string first;
+        bool bothAnswered;
+    } cases[] = {
+        {"a chunked body", heartbeatRequest("Transfer-Encoding: chunked\r\n", chunks + "\r\n"), true},
+        // A trailer the parser does not take: the next request must not be
+        // read from the middle of this one.
+        {"a chunked body with a trailer", heartbeatRequest("Transfer-Encoding: chunked\r\n", chunks + "X-Sum: 1\r\n\r\n"), false},
+    };
+    for (const auto &c : cases) {
+        const int fd = connectTo(s.server->port());
+        ASSERT_GE(fd, 0);
+        const std::string both = c.first + plain;
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_GT(::send(fd, both.data(), both.size(), MSG_NOSIGNAL), 0);
+        // The second asks to close: every answer comes, then the end.
+        const std::string got = readAll(fd, 5000);
+        ::close(fd);
+        EXPECT_LT(clock.elapsed(), 4000) << c.what << ": the connection was left open";
+        EXPECT_LE(countOf(got, "HTTP/1.1 "), 2) << c.what << ": " << got;
+        if (c.bothAnswered)
+            EXPECT_EQ(countOf(got, "HTTP/1.1 200"), 2) << c.what << ": " << got;
+        EXPECT_EQ(got.substr(0, 9), "HTTP/1.1 ") << c.what;
+    }
+    EXPECT_NO_THROW(s.heartbeat());
 }
