@@ -835,15 +835,10 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     server->store().setValue(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
     startWithAccount();
     // The server knows the installation's serial once its shop logged in.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            try {
-                return modules.remoteModules->remote().IsLogined(Tdm_RemoteSvr::MainServer);
-            } catch (const std::exception &) {
-                return false;
-            }
-        },
-        15000));
+    const QString serial = modules.sys->GetClientSerialNumber();
+    ASSERT_FALSE(serial.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShopSession::chainOfSerial(server->store(), serial) == QLatin1String("shop1"); },
+                                15000));
     ASSERT_NE(modules.messaging, nullptr);
     EXPECT_EQ(modules.web->SMSClient, static_cast<ISMSClient *>(&modules.messaging->sms()));
     EXPECT_NO_THROW(emit modules.remoteModules->push().MsgFromSvrArrived(0));

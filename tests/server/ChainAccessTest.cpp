@@ -53,23 +53,11 @@ protected:
                         .contains(QStringLiteral("Succeed=\"True\"")));
         ASSERT_TRUE(b->login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")));
 
-        member = a->addMember({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                               {QStringLiteral("Code"), QStringLiteral("M1")},
-                               {QStringLiteral("Name"), QStringLiteral("王五")},
-                               {QStringLiteral("MobilePhone"), QStringLiteral("13900001111")}});
-        ASSERT_GT(member.toInt(), 0) << member.toStdString();
-        type = a->addCardType({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                               {QStringLiteral("Code"), QStringLiteral("01")},
-                               {QStringLiteral("Name"), QStringLiteral("金卡")},
-                               {QStringLiteral("IsGlobal"), QStringLiteral("1")}});
-        ASSERT_GT(type.toInt(), 0) << type.toStdString();
-        card = a->addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                           {QStringLiteral("CardNO"), QStringLiteral("A-0001")},
-                           {QStringLiteral("MemberID"), member},
-                           {QStringLiteral("CardTypeID"), type},
-                           {QStringLiteral("Password"), QStringLiteral("1234")}},
-                          QStringLiteral("500"));
-        ASSERT_GT(card.toInt(), 0) << card.toStdString();
+        const FirstChainRows rows(*a);
+        ASSERT_TRUE(rows.made()) << rows.said();
+        member = rows.member;
+        type = rows.type;
+        card = rows.card;
         const QString cent = a->call(QStringLiteral("WSMemberCard"), QStringLiteral("CardCent_GenerateAddCentDetail"),
                                      {SoapArg::integer(QStringLiteral("nCardID"), card.toInt()),
                                       SoapArg::text(QStringLiteral("fAmount"), QStringLiteral("30")),

@@ -86,4 +86,32 @@ struct Caller
     }
 };
 
+// The first chain's rows on shop 12: a member (王五, 13900001111), a
+// chain-wide card type (金卡) and a card A-0001 of that member, password
+// 1234, holding 500. Each is its number, or the fault that refused it.
+struct FirstChainRows
+{
+    QString member, type, card;
+
+    explicit FirstChainRows(const Caller &a)
+    {
+        member = a.addMember({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                              {QStringLiteral("Code"), QStringLiteral("M1")},
+                              {QStringLiteral("Name"), QStringLiteral("王五")},
+                              {QStringLiteral("MobilePhone"), QStringLiteral("13900001111")}});
+        type = a.addCardType({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                              {QStringLiteral("Code"), QStringLiteral("01")},
+                              {QStringLiteral("Name"), QStringLiteral("金卡")},
+                              {QStringLiteral("IsGlobal"), QStringLiteral("1")}});
+        card = a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                          {QStringLiteral("CardNO"), QStringLiteral("A-0001")},
+                          {QStringLiteral("MemberID"), member},
+                          {QStringLiteral("CardTypeID"), type},
+                          {QStringLiteral("Password"), QStringLiteral("1234")}},
+                         QStringLiteral("500"));
+    }
+    bool made() const { return member.toInt() > 0 && type.toInt() > 0 && card.toInt() > 0; }
+    std::string said() const { return (member + QLatin1Char('|') + type + QLatin1Char('|') + card).toStdString(); }
+};
+
 } // namespace quellix::test
