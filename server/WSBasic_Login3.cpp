@@ -3,6 +3,7 @@
 // session's token, 32 lower-case hex digits; a token serves one log-in. The
 // reply is a result document; a success carries the log-in cookie.
 #include "core/tools/GbkCodec.h"
+#include "ClientAccessStore.h"
 #include "GuessLimiter.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
@@ -27,21 +28,37 @@ SoapResult login3(const SoapCall &call)
     const QString user = call.arg(QStringLiteral("user"));
     if (!store.shopAccount(user))
         return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_Invalid_Shop_Identity")));
+    // A shop that logged in before names the cookie it was given then and
+    // is counted on its own, so a stranger's failures neither wait nor lock
+    // it out. Any other caller waits out the failures of every such caller
+    // of the account and is locked on its own address only.
+    const bool known = GuessLimiter::knownShop(store, user, call.arg(QStringLiteral("sLoginCookie")));
+    const QString ownKey = known ? GuessLimiter::shopKey(user, call.arg(QStringLiteral("sLoginCookie")))
+                                 : user + QLatin1Char('|') + call.peer;
+    const GuessLimiter::Kind ownKind = known ? GuessLimiter::Kind::WebAccountShop : GuessLimiter::Kind::WebAccountCaller;
     // The wait, the comparison and its count are one step, so digests sent
     // side by side queue behind each other's count; while the account waits
     // out its failures, no digest is even compared.
     const QString refused = store.withDatabase([&](const QSqlDatabase &) {
-        if (const QString why = GuessLimiter::refusal(store, GuessLimiter::Kind::WebAccount, user); !why.isEmpty())
+        if (const QString why = GuessLimiter::refusal(store, ownKind, ownKey); !why.isEmpty())
             return why;
+        if (!known) {
+            if (const QString why = GuessLimiter::refusal(store, GuessLimiter::Kind::WebAccount, user, false); !why.isEmpty())
+                return why;
+        }
         const QByteArray expected =
             QCryptographicHash::hash(GbkCodec::encode(ShopSession::passwordOf(store, user)) + GbkCodec::encode(token),
                                      QCryptographicHash::Md5)
                 .toHex();
         if (call.arg(QStringLiteral("password")).toLatin1() != expected) {
-            GuessLimiter::failed(store, GuessLimiter::Kind::WebAccount, user);
+            GuessLimiter::failed(store, ownKind, ownKey);
+            if (!known)
+                GuessLimiter::failed(store, GuessLimiter::Kind::WebAccount, user);
             return QStringLiteral("Err_Invalid_Password");
         }
-        GuessLimiter::succeeded(store, GuessLimiter::Kind::WebAccount, user);
+        GuessLimiter::succeeded(store, ownKind, ownKey);
+        if (!known)
+            GuessLimiter::succeeded(store, GuessLimiter::Kind::WebAccount, user);
         return QString();
     });
     if (!refused.isEmpty())
@@ -49,6 +66,8 @@ SoapResult login3(const SoapCall &call)
 
     store.openSession(id, user);
     store.setValue(QStringLiteral("Session.") + id + QStringLiteral(".Context"), call.arg(QStringLiteral("sContext")));
+    GuessLimiter::rememberShop(store, user, id);
+    ClientAccessStore::noteLogin(store, call, id);
     return SoapResult::text(ShopSession::resultDocument(true, QString(), {{QStringLiteral("ShopLoginCookie"), id}}));
 }
 
