@@ -12,7 +12,8 @@ class Tdm_RemoteSvr;
 // The record upload queue's chain server: rows and key-map figures go
 // through the remote module; key-map pairs are written by the data access
 // object on its own (GUI) thread, whose context object `daoThread` lives
-// there, because the queue's worker records them from its thread.
+// there: at once when recorded there, queued when the queue's worker
+// records them from its thread.
 class UploadServerLink : public IUploadServer
 {
 public:

@@ -1,6 +1,8 @@
 #include "ClientAccessStore.h"
 
+#include "GuessLimiter.h"
 #include "ServerStore.h"
+#include "ShopSession.h"
 #include "SoapCall.h"
 #include "StandInServer.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -37,44 +39,110 @@ QString ClientAccessStore::newFileKey()
     return QUuid::createUuid().toString(QUuid::Id128);
 }
 
-QString ClientAccessStore::issueToken(ServerStore &store)
+namespace {
+
+const QString kTokenTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString tokenKey(const QString &token) { return QStringLiteral("ClientAccess.Token.") + token.toUpper(); }
+QString callerKey(const QString &caller) { return QStringLiteral("ClientAccess.CallerToken.") + caller; }
+QString ownerKey(const QString &serial) { return QStringLiteral("ClientAccess.Owner.") + serial; }
+
+// Whether the token was given to the caller and is fresh; it is gone after.
+bool takeToken(ServerStore &store, const QString &token, const QString &caller)
+{
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select vhrValue from ServerValues where vhrKey=?"));
+        q.addBindValue(tokenKey(token));
+        if (!q.exec() || !q.next())
+            return false;
+        const QString value = q.value(0).toString();
+        q.prepare(QStringLiteral("delete from ServerValues where vhrKey=?"));
+        q.addBindValue(tokenKey(token));
+        q.exec();
+        const QDateTime issued = QDateTime::fromString(value.section(QLatin1Char('|'), 0, 0), kTokenTime);
+        return value.section(QLatin1Char('|'), 1) == caller && issued.isValid()
+            && issued.addSecs(ClientAccessStore::TokenLifeSec) >= QDateTime::currentDateTime();
+    });
+}
+
+} // namespace
+
+QString ClientAccessStore::issueToken(ServerStore &store, const QString &caller)
 {
     const QString token = QString::number(QRandomGenerator::system()->generate64(), 16).toUpper()
         + QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime now = QDateTime::currentDateTime();
     store.withDatabase([&](const QSqlDatabase &db) {
-        // Tokens nobody used within ten minutes are dropped.
+        // Tokens nobody used in their time are dropped.
         QSqlQuery q(db);
         q.prepare(QStringLiteral("delete from ServerValues where vhrKey like 'ClientAccess.Token.%' and vhrValue<?"));
-        q.addBindValue(QDateTime::currentDateTime().addSecs(-600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        q.addBindValue(now.addSecs(-TokenLifeSec).toString(kTokenTime));
         return q.exec();
     });
-    store.setValue(QStringLiteral("ClientAccess.Token.") + token, now);
-    store.setValue(lastTokenKey(), token);
+    store.setValue(tokenKey(token), now.toString(kTokenTime) + QLatin1Char('|') + caller);
+    store.setValue(callerKey(caller), token);
     return token;
 }
 
-bool ClientAccessStore::ownerProven(ServerStore &store, const QString &serial, const QString &token,
-                                    const QString &scrambled)
+QString ClientAccessStore::callerToken(ServerStore &store, const QString &caller)
 {
-    if (serial.trimmed().isEmpty() || token.isEmpty())
-        return false;
-    const QString key = QStringLiteral("ClientAccess.Token.") + token.toUpper();
-    const bool issued = store.withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("delete from ServerValues where vhrKey=?"));
-        q.addBindValue(key);
-        return q.exec() && q.numRowsAffected() > 0;
-    });
-    return issued
-        && Tvx_StrTools::UnscrambleFromHex(scrambled, token.toLower()) == store.value(protectKey(serial, "Password"));
+    return store.value(callerKey(caller));
 }
 
-bool ClientAccessStore::ownerProven(const SoapCall &call, const QString &serial)
+QString ClientAccessStore::ownerRefusal(const SoapCall &call, const QString &serial, const QString &token,
+                                        const QString &scrambled)
+{
+    ServerStore &store = call.server->store();
+    if (serial.trimmed().isEmpty() || token.isEmpty() || !takeToken(store, token, call.peer))
+        return notOwnerText();
+    const bool owner = loggedInOwner(store, call, serial);
+    // The wait, the comparison and its count are one step, so guesses sent
+    // side by side queue behind each other's count.
+    return store.withDatabase([&](const QSqlDatabase &) {
+        if (const QString why = GuessLimiter::refusal(store, GuessLimiter::Kind::ProtectPassword, serial, !owner);
+            !why.isEmpty())
+            return why;
+        if (Tvx_StrTools::UnscrambleFromHex(scrambled, token.toLower()) == store.value(protectKey(serial, "Password"))) {
+            GuessLimiter::succeeded(store, GuessLimiter::Kind::ProtectPassword, serial);
+            return QString();
+        }
+        GuessLimiter::failed(store, GuessLimiter::Kind::ProtectPassword, serial);
+        return notOwnerText();
+    });
+}
+
+QString ClientAccessStore::ownerRefusal(const SoapCall &call, const QString &serial)
 {
     const QString args = call.arg(QStringLiteral("sArgs"));
-    return ownerProven(call.server->store(), serial, Tvx_StrTools::GetParamValue(args, QStringLiteral("OperateToken")),
-                       Tvx_StrTools::GetParamValue(args, QStringLiteral("ProtectPassword")));
+    return ownerRefusal(call, serial, Tvx_StrTools::GetParamValue(args, QStringLiteral("OperateToken")),
+                        Tvx_StrTools::GetParamValue(args, QStringLiteral("ProtectPassword")));
+}
+
+void ClientAccessStore::noteLogin(ServerStore &store, const SoapCall &call, const QString &session)
+{
+    const QString serial =
+        Tvx_StrTools::GetParamValue(call.arg(QStringLiteral("sContext")), QStringLiteral("UKeySerialNumber")).trimmed();
+    if (!serial.isEmpty() && !session.isEmpty())
+        store.setValue(ownerKey(serial), call.peer + QLatin1Char('|') + session);
+}
+
+bool ClientAccessStore::loggedInOwner(ServerStore &store, const SoapCall &call, const QString &serial)
+{
+    if (serial.trimmed().isEmpty())
+        return false;
+    const QString owner = store.value(ownerKey(serial));
+    const QString session = owner.section(QLatin1Char('|'), -1);
+    const QString peer = owner.section(QLatin1Char('|'), 0, -2);
+    if (session.isEmpty() || !store.sessionOpen(session))
+        return false;
+    // A caller that names a logged-in session is judged by it; one that
+    // names none (the program's client-access calls carry no cookie) by
+    // the address the owner logged in from.
+    const QString own = ShopSession::idOf(call);
+    if (!own.isEmpty() && store.sessionOpen(own))
+        return own == session;
+    return !peer.isEmpty() && peer == call.peer;
 }
 
 QString ClientAccessStore::cloudFile(const QString &dataDir, qint64 uploadId)

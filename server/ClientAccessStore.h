@@ -27,25 +27,39 @@ public:
     static QString maxFilesKey() { return QStringLiteral("ClientAccess.CloudStorageMaxFiles"); }
     static QString serviceNowKey() { return QStringLiteral("ClientAccess.ServiceNow"); }
     static QString cutDownloadKey() { return QStringLiteral("ClientAccess.CutDownloadAt"); }
-    static QString lastTokenKey() { return QStringLiteral("ClientAccess.LastToken"); }
     static QString protectKey(const QString &serialNumber, const char *what)
     {
         return QStringLiteral("ClientAccess.Protect.%1.%2").arg(serialNumber, QLatin1String(what));
     }
 
-    // A one-time token for scrambling the protection password with; the
-    // newest is also the one the password check and change use.
-    static QString issueToken(ServerStore &store);
-    // Whether the caller proved it owns the serial's backups: it names a
-    // token issued and not yet used (used up now) and sends the serial's
-    // protection password scrambled with it.
-    static bool ownerProven(ServerStore &store, const QString &serial, const QString &token, const QString &scrambled);
+    // A token for scrambling the protection password with, given to one
+    // caller (its network address): it serves that caller once, within
+    // TokenLifeSec, and the newest a caller asked for is the one its
+    // password check and change use, whatever other callers ask meanwhile.
+    static constexpr int TokenLifeSec = 120;
+    static QString issueToken(ServerStore &store, const QString &caller);
+    static QString callerToken(ServerStore &store, const QString &caller);
+    // '' when the caller proved it owns the serial: it names a token it was
+    // given and has not used (used up now) and sends the serial's protection
+    // password scrambled with it; otherwise why not. Failures are counted
+    // per serial: the caller waits, and after too many the serial is locked
+    // for everybody but the shop logged in with it, whose right password
+    // lifts the lock.
+    static QString ownerRefusal(const SoapCall &call, const QString &serial, const QString &token, const QString &scrambled);
     // The same for a request carrying its proof in its parameters (sArgs:
     // OperateToken and ProtectPassword), as the cloud requests and the bound
     // details do.
-    static bool ownerProven(const SoapCall &call, const QString &serial);
+    static QString ownerRefusal(const SoapCall &call, const QString &serial);
+    static QString notOwnerText() { return QStringLiteral("在线保护密码不正确"); }
+
+    // A shop's log-in names the serial of the program that logged in; that
+    // shop (its session, or a request naming no session from the address it
+    // logged in from, while the session is open) is the serial's owner, the
+    // only one that sets the serial's first protection password.
+    static void noteLogin(ServerStore &store, const SoapCall &call, const QString &session);
+    static bool loggedInOwner(ServerStore &store, const SoapCall &call, const QString &serial);
     // The refusal of a request that did not prove it.
-    static QString notOwnerResult() { return result(false, QStringLiteral("在线保护密码不正确")); }
+    static QString notOwnerResult() { return result(false, notOwnerText()); }
     // The key a stored file's address names (32 hex digits).
     static QString newFileKey();
 

@@ -41,16 +41,16 @@ QString storageUrl(const SoapCall &call, const QString &key)
     return call.server->baseUrl() + QStringLiteral("/CloudStorage/") + key;
 }
 
-SoapResult notOwner()
+SoapResult notOwner(const QString &why)
 {
-    return SoapResult::text(ClientAccessStore::notOwnerResult());
+    return SoapResult::text(ClientAccessStore::result(false, why));
 }
 
 SoapResult requestUpload(const SoapCall &call)
 {
     const QString serial = call.arg(QStringLiteral("sSerialNumber"));
-    if (!ClientAccessStore::ownerProven(call, serial))
-        return notOwner();
+    if (const QString why = ClientAccessStore::ownerRefusal(call, serial); !why.isEmpty())
+        return notOwner(why);
     bool ok = false;
     const qint64 size = param(call, QStringLiteral("FileSize")).toLongLong(&ok);
     if (!ok || size < 0)
@@ -86,8 +86,8 @@ SoapResult completeNotify(const SoapCall &call)
     // The notice carries no identity of its own: the serial travels in its
     // parameters with the proof.
     const QString serial = param(call, QStringLiteral("SerialNumber"));
-    if (!ClientAccessStore::ownerProven(call, serial))
-        return notOwner();
+    if (const QString why = ClientAccessStore::ownerRefusal(call, serial); !why.isEmpty())
+        return notOwner(why);
     const qint64 id = param(call, QStringLiteral("UploadID")).toLongLong();
     call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ClientAccessStore::ensureTables(db);
@@ -105,8 +105,8 @@ SoapResult completeNotify(const SoapCall &call)
 SoapResult requestDownload(const SoapCall &call)
 {
     const QString serial = call.arg(QStringLiteral("sSerialNumber"));
-    if (!ClientAccessStore::ownerProven(call, serial))
-        return notOwner();
+    if (const QString why = ClientAccessStore::ownerRefusal(call, serial); !why.isEmpty())
+        return notOwner(why);
     const qint64 id = param(call, QStringLiteral("UploadID")).toLongLong();
     return call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ClientAccessStore::ensureTables(db);
@@ -127,8 +127,8 @@ SoapResult requestDownload(const SoapCall &call)
 SoapResult fileInfoSet(const SoapCall &call)
 {
     const QString serial = call.arg(QStringLiteral("sSerialNumber"));
-    if (!ClientAccessStore::ownerProven(call, serial))
-        return notOwner();
+    if (const QString why = ClientAccessStore::ownerRefusal(call, serial); !why.isEmpty())
+        return notOwner(why);
     return call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ClientAccessStore::ensureTables(db);
         QDomDocument doc;

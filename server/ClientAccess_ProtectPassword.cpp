@@ -16,35 +16,39 @@ namespace file_ClientAccess_ProtectPassword {
 
 QString serialOf(const SoapCall &call) { return call.arg(QStringLiteral("sSerialNumber")); }
 
-// The token is used once: a replayed scrambled password does not pass.
-bool passwordMatches(const SoapCall &call, const QString &scrambled)
+// The password comes scrambled with the newest token this caller asked
+// for; the token serves once. '' when it is the serial's, otherwise why not.
+QString passwordRefusal(const SoapCall &call, const QString &scrambled)
 {
-    ServerStore &store = call.server->store();
-    const QString token = store.value(ClientAccessStore::lastTokenKey());
-    if (token.isEmpty())
-        return false;
-    store.setValue(ClientAccessStore::lastTokenKey(), QString());
-    return ClientAccessStore::ownerProven(store, serialOf(call), token, scrambled);
+    return ClientAccessStore::ownerRefusal(call, serialOf(call),
+                                           ClientAccessStore::callerToken(call.server->store(), call.peer), scrambled);
 }
 
 SoapResult getOperateToken(const SoapCall &call)
 {
-    return SoapResult::text(ClientAccessStore::issueToken(call.server->store()));
+    return SoapResult::text(ClientAccessStore::issueToken(call.server->store(), call.peer));
 }
 
 SoapResult checkOnlineProtectPassword(const SoapCall &call)
 {
-    if (!passwordMatches(call, call.arg(QStringLiteral("sProtectPassword"))))
-        return SoapResult::text(ClientAccessStore::notOwnerResult());
+    if (const QString why = passwordRefusal(call, call.arg(QStringLiteral("sProtectPassword"))); !why.isEmpty())
+        return SoapResult::text(ClientAccessStore::result(false, why));
     return SoapResult::text(ClientAccessStore::result(true, QString()));
 }
 
+// A serial without a protection password is not anybody's to claim: its
+// first password comes only from the shop logged in with it.
 SoapResult updateOnlineProtectPassword(const SoapCall &call)
 {
-    if (!passwordMatches(call, call.arg(QStringLiteral("sOldPassword"))))
-        return SoapResult::text(ClientAccessStore::result(false, QStringLiteral("当前在线保护密码不正确")));
+    if (const QString why = passwordRefusal(call, call.arg(QStringLiteral("sOldPassword"))); !why.isEmpty())
+        return SoapResult::text(ClientAccessStore::result(
+            false, why == ClientAccessStore::notOwnerText() ? QStringLiteral("当前在线保护密码不正确") : why));
     ServerStore &store = call.server->store();
     const QString serial = serialOf(call);
+    if (store.value(ClientAccessStore::protectKey(serial, "Password")).isEmpty()
+        && !ClientAccessStore::loggedInOwner(store, call, serial))
+        return SoapResult::text(
+            ClientAccessStore::result(false, QStringLiteral("只有以本机序列号登录了连锁服务端的店铺才能设置在线保护密码")));
     store.setValue(ClientAccessStore::protectKey(serial, "Password"), call.arg(QStringLiteral("sNewPassword")));
     store.setValue(ClientAccessStore::protectKey(serial, "Phone"), call.arg(QStringLiteral("sMobilePhone")));
     store.setValue(ClientAccessStore::protectKey(serial, "Email"), call.arg(QStringLiteral("sEmail")));
@@ -57,8 +61,8 @@ SoapResult getOnlineProtectInfo(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
     const QString serial = serialOf(call);
-    if (!ClientAccessStore::ownerProven(call, serial))
-        return SoapResult::text(ClientAccessStore::notOwnerResult());
+    if (const QString why = ClientAccessStore::ownerRefusal(call, serial); !why.isEmpty())
+        return SoapResult::text(ClientAccessStore::result(false, why));
     QDomDocument doc;
     doc.setContent(ClientAccessStore::result(true, QString()));
     QDomElement details = doc.createElement(QStringLiteral("OnlineProtectDetails"));

@@ -2,6 +2,7 @@
 
 #include "ServerStore.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QSqlQuery>
 
@@ -55,12 +56,24 @@ int GuessLimiter::delaySec(int failures)
     return std::min(MaxDelaySec, 1 << std::min(failures - FreeTries, 16));
 }
 
-QString GuessLimiter::refusal(ServerStore &store, Kind kind, const QString &key)
+QString GuessLimiter::refusal(ServerStore &store, Kind kind, const QString &key, bool lockApplies)
 {
     const Count c = store.withDatabase([&](const QSqlDatabase &db) { return countOf(db, kind, key); });
-    if (c.failures >= LockAfter)
-        return kind == Kind::CardPassword ? QStringLiteral("该卡密码错误次数过多，已被锁定，请由本店重设密码后再用")
-                                          : QStringLiteral("该账户登录失败次数过多，已被锁定，请联系服务端管理员解锁");
+    if (c.failures >= LockAfter && lockApplies) {
+        switch (kind) {
+        case Kind::CardPassword:
+            return QStringLiteral("该卡密码错误次数过多，已被锁定，请由本店重设密码后再用");
+        case Kind::CardSafeKey:
+            return QStringLiteral("该卡安全码错误次数过多，已被锁定，请由本店重设安全码后再用");
+        case Kind::ProtectPassword:
+            return QStringLiteral("在线保护密码错误次数过多，已被锁定，请在登录了连锁服务端的本机上输入正确的密码解锁");
+        case Kind::WebAccount:
+        case Kind::WebAccountCaller:
+        case Kind::WebAccountShop:
+            break;
+        }
+        return QStringLiteral("该账户登录失败次数过多，已被锁定，请联系服务端管理员解锁");
+    }
     const int wait = delaySec(c.failures);
     if (wait > 0 && c.last.isValid() && QDateTime::currentDateTime() < c.last.addSecs(wait))
         return QStringLiteral("密码错误次数过多，请%1秒后再试").arg(wait);
@@ -82,7 +95,7 @@ void GuessLimiter::failed(ServerStore &store, Kind kind, const QString &key)
     });
 }
 
-void GuessLimiter::lift(ServerStore &store, Kind kind, const QString &key)
+void GuessLimiter::succeeded(ServerStore &store, Kind kind, const QString &key)
 {
     store.withDatabase([&](const QSqlDatabase &db) {
         ensureTable(db);
@@ -91,6 +104,64 @@ void GuessLimiter::lift(ServerStore &store, Kind kind, const QString &key)
         q.addBindValue(int(kind));
         q.addBindValue(key);
         return q.exec();
+    });
+}
+
+void GuessLimiter::lift(ServerStore &store, Kind kind, const QString &key)
+{
+    succeeded(store, kind, key);
+    if (kind != Kind::WebAccount)
+        return;
+    store.withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        // The callers and shops of the account are counted under keys that
+        // begin with it.
+        q.prepare(QStringLiteral("DELETE FROM SvrGuessCounts WHERE intKind IN (?, ?)"
+                                 " AND substr(vhrKey, 1, length(?) + 1)=? || '|' COLLATE NOCASE"));
+        q.addBindValue(int(Kind::WebAccountCaller));
+        q.addBindValue(int(Kind::WebAccountShop));
+        q.addBindValue(key);
+        q.addBindValue(key);
+        return q.exec();
+    });
+}
+
+QString GuessLimiter::shopKey(const QString &account, const QString &loginCookie)
+{
+    return account + QLatin1Char('|')
+        + QString::fromLatin1(QCryptographicHash::hash(loginCookie.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+void GuessLimiter::rememberShop(ServerStore &store, const QString &account, const QString &loginCookie)
+{
+    if (loginCookie.isEmpty())
+        return;
+    store.withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SvrKnownShopLogins (intID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                              " vhrKey TEXT UNIQUE, vhrAccount TEXT COLLATE NOCASE)"));
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO SvrKnownShopLogins (vhrKey, vhrAccount) VALUES (?, ?)"));
+        q.addBindValue(shopKey(account, loginCookie).toLower());
+        q.addBindValue(account);
+        q.exec();
+        q.prepare(QStringLiteral("DELETE FROM SvrKnownShopLogins WHERE vhrAccount=? AND intID NOT IN"
+                                 " (SELECT intID FROM SvrKnownShopLogins WHERE vhrAccount=? ORDER BY intID DESC LIMIT ?)"));
+        q.addBindValue(account);
+        q.addBindValue(account);
+        q.addBindValue(KeptShopCookies);
+        return q.exec();
+    });
+}
+
+bool GuessLimiter::knownShop(ServerStore &store, const QString &account, const QString &loginCookie)
+{
+    if (loginCookie.isEmpty())
+        return false;
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM SvrKnownShopLogins WHERE vhrKey=?"));
+        q.addBindValue(shopKey(account, loginCookie).toLower());
+        return q.exec() && q.next();
     });
 }
 

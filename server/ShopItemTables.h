@@ -11,6 +11,21 @@ namespace quellix {
 // head-shop price look-up read them.
 struct ShopItemTables
 {
+    // The store value holding the count and check word ("<count>|<word>") of
+    // the key map a shop last reported. Every key the server hands a shop
+    // for an item, employee or their categories makes it "-1|0" until the
+    // shop reports again after writing the pair, so a pair the shop lost
+    // (a program closed before writing it) shows at its next start-up
+    // check as a map that differs from the server's.
+    static QString keyCheckKey(const QString &shop) { return QStringLiteral("Shop.") + shop + QStringLiteral(".KeyCorrCheck"); }
+    static bool mapsKeys(const QString &tag)
+    {
+        for (const char *mapped : {"productitem", "item_category", "employee", "empl_category"})
+            if (tag.compare(QLatin1String(mapped), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
     static void ensure(const QSqlDatabase &db)
     {
         for (const char *sql : {

@@ -289,6 +289,20 @@ QString clientSvrDataCorrSet(const SoapCall &call, const QString &)
     });
 }
 
+// The shop's count and check word of its key map, written once its pairs
+// are; the server answers them back at its next start-up check.
+QString recordKeyCheck(const SoapCall &call, const QString &args)
+{
+    bool countOk = false, wordOk = false;
+    const int count = Tvx_StrTools::GetParamValue(args, QStringLiteral("Count")).trimmed().toInt(&countOk);
+    const int word = Tvx_StrTools::GetParamValue(args, QStringLiteral("CheckWord")).trimmed().toInt(&wordOk);
+    if (!countOk || !wordOk || count < 0)
+        return ShopSession::resultDocument(false, QStringLiteral("参数有误"));
+    call.server->store().setValue(ShopItemTables::keyCheckKey(ShopDataHooks::shopOf(call)),
+                                  QStringLiteral("%1|%2").arg(count).arg(word));
+    return ShopSession::resultDocument(true, QString());
+}
+
 // The items package cards still count, named from any shop's copy.
 QString cardTimeItems(const SoapCall &call, const QString &)
 {
@@ -343,6 +357,7 @@ const CommonVerbRegistry::Registration compareVerb("shop_downloadshopitemdata", 
 const CommonVerbRegistry::Registration nonRefVerb("Shop_DeleteAllNonRefItems", deleteAllNonRefItems);
 const CommonVerbRegistry::Registration specifyVerb("shop_deletespecifyitemset", deleteSpecifyItemSet);
 const CommonVerbRegistry::Registration corrSetVerb("shop_getclientsvrdatacorrset", clientSvrDataCorrSet);
+const CommonVerbRegistry::Registration keyCheckVerb("shop_recordlocalglobalkeycorrsetcheckdata", recordKeyCheck);
 const CommonVerbRegistry::Registration timeItemsVerb("shop_availablecardtimeitemcheck_gettimeitemset", cardTimeItems);
 const CommonVerbRegistry::Registration changeVerb("shop_availablecardtimeitemcheck_changeinvaliditems", changeInvalidItems);
 

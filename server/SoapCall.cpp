@@ -27,6 +27,8 @@ qint64 SoapCall::argInt(const QString &name) const
 
 double SoapCall::argMoney(const QString &name) const
 {
+    if (arg(name).trimmed().isEmpty())
+        throw SoapFaultError(QStringLiteral("参数%1不能为空").arg(name));
     const auto value = Money::parse(arg(name));
     if (!value)
         throw SoapFaultError(QStringLiteral("参数%1有误").arg(name));

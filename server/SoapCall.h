@@ -19,6 +19,9 @@ struct SoapCall
     StandInServer *server = nullptr;
     // The request's Cookie header, for the operations that keep a session.
     QString cookie;
+    // The network address the request came from, for the counts that tell
+    // callers apart before any of them logged in.
+    QString peer;
 
     // The text of the named argument element ('' when absent); names are
     // matched exactly first and then without case, as lenient as the
@@ -27,8 +30,9 @@ struct SoapCall
     // The argument read as an integer; a missing or malformed value raises
     // the fault the real service would give.
     qint64 argInt(const QString &name) const;
-    // The argument read as an amount: blank is 0; "nan", "inf", a text that
-    // is not a number or one out of range is refused with "参数<name>有误",
+    // The argument read as an amount: a blank or missing one is refused with
+    // "参数<name>不能为空" (it would book a row of nothing); "nan", "inf", a
+    // text that is not a number or one out of range with "参数<name>有误",
     // a negative one with "参数<name>不能为负数", before anything is booked.
     double argMoney(const QString &name) const;
     // The value of one cookie of the request ('' when it sent none).

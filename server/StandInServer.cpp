@@ -306,7 +306,7 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
                   QStringLiteral("Server did not recognize the value of HTTP Header SOAPAction: ") + received.soapAction + QLatin1Char('.'));
         return;
     }
-    SoapCall call{service, parsed->operation, parsed->args, this, received.cookie};
+    SoapCall call{service, parsed->operation, parsed->args, this, received.cookie, QString::fromStdString(req.remote_addr)};
     try {
         ChainScope::check(call);
         const QString user = ShopDataHooks::shopOf(call);

@@ -14,6 +14,7 @@
 #include "SoapFaultError.h"
 #include "StandInServer.h"
 
+#include "core/tools/Money.h"
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QDate>
@@ -22,7 +23,6 @@
 #include <QSqlQuery>
 #include <QThread>
 
-#include <cmath>
 
 namespace quellix {
 namespace {
@@ -63,14 +63,17 @@ QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyy
 
 QString param(const QString &args, const char *name) { return Tvx_StrTools::GetParamValue(args, QLatin1String(name)); }
 qint64 intParam(const QString &args, const char *name) { return param(args, name).trimmed().toLongLong(); }
-double moneyParam(const QString &args, const char *name)
+// An amount as the card verbs take one: within the bounds of any amount,
+// and given when the bill cannot do without it (an empty one is no 0).
+double moneyParam(const QString &args, const char *name, bool required = false)
 {
-    bool ok = true;
-    const QString text = param(args, name).trimmed();
-    const double value = text.isEmpty() ? 0 : text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const QString text = param(args, name);
+    if (required && text.trimmed().isEmpty())
+        throw SoapFaultError(QStringLiteral("参数%1不能为空").arg(QLatin1String(name)));
+    const auto value = Money::parse(text);
+    if (!value)
         throw SoapFaultError(QStringLiteral("参数%1有误").arg(QLatin1String(name)));
-    return value;
+    return *value;
 }
 
 // The calling shop as the transfers know it.
@@ -161,14 +164,15 @@ QList<QHash<QString, QString>> embeddedRecords(const QString &text)
     return records;
 }
 
-double numberOf(const QHash<QString, QString> &r, const char *name)
+double numberOf(const QHash<QString, QString> &r, const char *name, bool required = false)
 {
-    bool ok = true;
-    const QString text = r.value(QLatin1String(name)).trimmed();
-    const double v = text.isEmpty() ? 0 : text.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    const QString text = r.value(QLatin1String(name));
+    if (required && text.trimmed().isEmpty())
+        throw SoapFaultError(QStringLiteral("调拨明细的%1不能为空").arg(QLatin1String(name)));
+    const auto v = Money::parse(text);
+    if (!v)
         throw SoapFaultError(QStringLiteral("明细数据有误"));
-    return v;
+    return *v;
 }
 
 // A scripted failure of the verb's next call, taken once.
@@ -316,7 +320,8 @@ qint64 insertBill(const QSqlDatabase &db, int kind, const QString &code, const Q
     const QString senderUser = sender.next() ? sender.value(0).toString() : QString();
     for (const auto &r : items) {
         const qint64 itemId = r.value(QStringLiteral("intItemID")).toLongLong();
-        const double amount = numberOf(r, "decAmount"), price = numberOf(r, "decPrice"), money = numberOf(r, "decMoney");
+        const double amount = numberOf(r, "decAmount", true), price = numberOf(r, "decPrice", true),
+                     money = numberOf(r, "decMoney", true);
         if (!(amount > 0))
             throw SoapFaultError(QStringLiteral("调拨的产品数量必须大于零"));
         if (price < 0 || money < 0)
@@ -361,7 +366,7 @@ QString billCommit(const SoapCall &call, const QString &args)
         if (items.isEmpty())
             throw SoapFaultError(QStringLiteral("调拨单没有产品"));
         const qint64 id = insertBill(db, 1, code, param(args, "AnnexCode"), param(args, "BillDate"), shop.id, dest,
-                                     param(args, "Note"), moneyParam(args, "TotalMoney"), items);
+                                     param(args, "Note"), moneyParam(args, "TotalMoney", true), items);
         return ShopSession::resultDocument(true, QString(), {{QStringLiteral("BillID"), QString::number(id)}});
     });
 }
@@ -771,12 +776,21 @@ int StoreTransfers::AddWarehouseTransfer(ServerStore &store, const QString &shop
         const qint64 dest = q.value(0).toLongLong();
         QSqlQuery h = D::exec(db, QStringLiteral("SELECT intID FROM StoreShops WHERE vhrUserName=?"), {q.value(1).toString()});
         const qint64 head = h.next() ? h.value(0).toLongLong() : 0;
-        return int(insertBill(db, 2, billCode, QString(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), head, dest,
-                              QString(), money,
-                              {{{QStringLiteral("intItemID"), QString::number(itemId)},
-                                {QStringLiteral("decAmount"), D::number(amount)},
-                                {QStringLiteral("decPrice"), D::number(amount ? money / amount : 0)},
-                                {QStringLiteral("decMoney"), D::number(money)}}}));
+        // The header and its lines are one write: a refused line leaves no
+        // transfer without lines for the shop to confirm.
+        D::Transaction tx(db);
+        try {
+            const qint64 id = insertBill(db, 2, billCode, QString(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                                         head, dest, QString(), money,
+                                         {{{QStringLiteral("intItemID"), QString::number(itemId)},
+                                           {QStringLiteral("decAmount"), D::number(amount)},
+                                           {QStringLiteral("decPrice"), D::number(amount ? money / amount : 0)},
+                                           {QStringLiteral("decMoney"), D::number(money)}}});
+            tx.commit();
+            return int(id);
+        } catch (const SoapFaultError &) {
+            return 0;
+        }
     });
 }
 

@@ -26,7 +26,8 @@ public:
     // The warehouse's stock of a product (global key) that requests may take.
     static void SetWarehouseStock(ServerStore &store, const QString &headShop, int itemId, double amount, double price);
     // A transfer the chain's warehouse sends to a shop, waiting for its
-    // confirmation; answers its id.
+    // confirmation; answers its id, or 0 when a line is refused (then
+    // nothing of it is written).
     static int AddWarehouseTransfer(ServerStore &store, const QString &shop, const QString &billCode, int itemId,
                                     double amount, double money);
     // A bill's state (-1 when there is none) and how many bills have the code.

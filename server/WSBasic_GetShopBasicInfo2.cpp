@@ -5,6 +5,7 @@
 // that takes real-time payments, the coupon data.
 #include "MemberServiceData.h"
 #include "ServerStore.h"
+#include "ShopItemTables.h"
 #include "ShopPushData.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
@@ -62,9 +63,15 @@ SoapResult getShopBasicInfo2(const SoapCall &call)
     enroll.setAttribute(QStringLiteral("Avg"), avg);
     root.appendChild(enroll);
 
+    // The shop's own figures as it last reported them (see keyCheckKey);
+    // a shop that never reported gets the server's set values.
     QDomElement keys = doc.createElement(QStringLiteral("LocalGlobalKeyCorrSetCheckData"));
-    keys.setAttribute(QStringLiteral("Count"), store.value(QStringLiteral("BasicInfo.KeyCorrCount"), QStringLiteral("0")));
-    keys.setAttribute(QStringLiteral("CheckWord"), store.value(QStringLiteral("BasicInfo.KeyCorrCheckWord"), QStringLiteral("0")));
+    const QString reported = store.value(ShopItemTables::keyCheckKey(sessionUser(call)));
+    keys.setAttribute(QStringLiteral("Count"), reported.isEmpty() ? store.value(QStringLiteral("BasicInfo.KeyCorrCount"), QStringLiteral("0"))
+                                                                  : reported.section(QLatin1Char('|'), 0, 0));
+    keys.setAttribute(QStringLiteral("CheckWord"), reported.isEmpty()
+                                                       ? store.value(QStringLiteral("BasicInfo.KeyCorrCheckWord"), QStringLiteral("0"))
+                                                       : reported.section(QLatin1Char('|'), 1));
     root.appendChild(keys);
 
     if (const auto account = store.shopAccount(store.sessionUser(ShopSession::idOf(call))); account && !account->shopUrl1.isEmpty()) {

@@ -5,6 +5,7 @@
 // session id the server made at this log-in (also set as the cookie), so no
 // id known before the log-in is ever logged in.
 #include "core/tools/GbkCodec.h"
+#include "ClientAccessStore.h"
 #include "GuessLimiter.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
@@ -29,21 +30,37 @@ SoapResult login3(const SoapCall &call)
     const QString user = call.arg(QStringLiteral("user"));
     if (!store.shopAccount(user))
         return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_Invalid_Shop_Identity")));
+    // A shop that logged in before names the cookie it was given then and
+    // is counted on its own, so a stranger's failures neither wait nor lock
+    // it out. Any other caller waits out the failures of every such caller
+    // of the account and is locked on its own address only.
+    const bool known = GuessLimiter::knownShop(store, user, call.arg(QStringLiteral("sLoginCookie")));
+    const QString ownKey = known ? GuessLimiter::shopKey(user, call.arg(QStringLiteral("sLoginCookie")))
+                                 : user + QLatin1Char('|') + call.peer;
+    const GuessLimiter::Kind ownKind = known ? GuessLimiter::Kind::WebAccountShop : GuessLimiter::Kind::WebAccountCaller;
     // The wait, the comparison and its count are one step, so digests sent
     // side by side queue behind each other's count; while the account waits
     // out its failures, no digest is even compared.
     const QString refused = store.withDatabase([&](const QSqlDatabase &) {
-        if (const QString why = GuessLimiter::refusal(store, GuessLimiter::Kind::WebAccount, user); !why.isEmpty())
+        if (const QString why = GuessLimiter::refusal(store, ownKind, ownKey); !why.isEmpty())
             return why;
+        if (!known) {
+            if (const QString why = GuessLimiter::refusal(store, GuessLimiter::Kind::WebAccount, user, false); !why.isEmpty())
+                return why;
+        }
         const QByteArray expected =
             QCryptographicHash::hash(GbkCodec::encode(ShopSession::passwordOf(store, user)) + GbkCodec::encode(token),
                                      QCryptographicHash::Md5)
                 .toHex();
         if (call.arg(QStringLiteral("password")).toLatin1() != expected) {
-            GuessLimiter::failed(store, GuessLimiter::Kind::WebAccount, user);
+            GuessLimiter::failed(store, ownKind, ownKey);
+            if (!known)
+                GuessLimiter::failed(store, GuessLimiter::Kind::WebAccount, user);
             return QStringLiteral("Err_Invalid_Password");
         }
-        GuessLimiter::succeeded(store, GuessLimiter::Kind::WebAccount, user);
+        GuessLimiter::succeeded(store, ownKind, ownKey);
+        if (!known)
+            GuessLimiter::succeeded(store, GuessLimiter::Kind::WebAccount, user);
         return QString();
     });
     if (!refused.isEmpty())
@@ -53,6 +70,8 @@ SoapResult login3(const SoapCall &call)
     store.openSession(session, user);
     store.setValue(QStringLiteral("Session.") + session + QStringLiteral(".Context"), call.arg(QStringLiteral("sContext")));
     ShopSession::noteSerial(store, user, call.arg(QStringLiteral("sContext")));
+    GuessLimiter::rememberShop(store, user, session);
+    ClientAccessStore::noteLogin(store, call, session);
     return SoapResult::text(ShopSession::resultDocument(true, QString(), {{QStringLiteral("ShopLoginCookie"), session}}))
         .withSetCookie(ShopSession::cookieName() + QLatin1Char('=') + session);
 }

@@ -3,6 +3,7 @@
 // it is taken when it is an XML document. The second form answers the id the
 // server gave the upload.
 #include "ShopDataHooks.h"
+#include "ShopItemTables.h"
 #include "ShopSession.h"
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
@@ -73,6 +74,8 @@ SoapResult tableRecordsUpload2(const SoapCall &call)
     // The kinds of data the stand-in keeps for the shops take their rows.
     ShopDataHooks::takeUpload(call, call.arg(QStringLiteral("sTableName")), int(call.argInt(QStringLiteral("nAction"))),
                               call.arg(QStringLiteral("sRecordContent")), id);
+    if (ShopItemTables::mapsKeys(call.arg(QStringLiteral("sTableName"))))
+        store.setValue(ShopItemTables::keyCheckKey(ShopDataHooks::shopOf(call)), QStringLiteral("-1|0"));
     return SoapResult::integer(id);
 }
 

@@ -14,11 +14,17 @@
 
 #include <QSqlDatabase>
 
+#include <chrono>
+#include <semaphore>
+
 namespace quellix {
 namespace {
 namespace file_WSMemberCard_Cards {
 
 using D = MemberServiceData;
+
+// Slow-hash verifications running at once.
+constexpr int MaxVerifications = 2;
 
 // The card record as the services send it, with its owner and type. The
 // password and the protection code stay on the server: they are checked
@@ -113,21 +119,58 @@ void rehashIfOld(const QSqlDatabase &db, const QString &column, qint64 id, const
             {CardSecretHash::Make(typed), id, stored});
 }
 
+// Whether the typed text is the card's password or safe key (`column`, one
+// of our own two names). Only a card that exists is counted (the chain check
+// already refused another chain's), so nobody locks a card before it is
+// issued. Each try is counted before it is verified and a right one clears
+// the count, so guesses sent side by side cannot slip past the limit. The
+// slow hash is verified outside the store's lock, by a few requests at a
+// time (each takes 64 MB): a flood of guesses neither holds up the other
+// chains' requests nor takes the server's memory.
+bool secretMatches(const SoapCall &call, GuessLimiter::Kind kind, const QString &column, const QString &where,
+                   const QVariant &card, const QString &typed)
+{
+    static std::counting_semaphore<> verifications(MaxVerifications);
+    if (!verifications.try_acquire_for(std::chrono::seconds(5)))
+        throw SoapFaultError(QStringLiteral("服务端忙，请稍后再试"));
+    struct Release
+    {
+        ~Release() { verifications.release(); }
+    } release;
+
+    ServerStore &store = D::open(call);
+    struct Found
+    {
+        qint64 id = 0;
+        QString stored;
+    };
+    const Found found = store.withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, ") + column + QStringLiteral(" FROM SvrCards WHERE ") + where, {card});
+        if (!q.next())
+            return Found{};
+        const Found f{q.value(0).toLongLong(), q.value(1).toString()};
+        // A card without a safe key has none to guess.
+        if (f.stored.isEmpty() && kind == GuessLimiter::Kind::CardSafeKey)
+            return Found{};
+        if (const QString why = GuessLimiter::refusal(store, kind, QString::number(f.id)); !why.isEmpty())
+            throw SoapFaultError(why);
+        GuessLimiter::failed(store, kind, QString::number(f.id));
+        return f;
+    });
+    if (found.id == 0 || !CardSecretHash::Matches(found.stored, typed))
+        return false;
+    store.withDatabase([&](const QSqlDatabase &db) {
+        GuessLimiter::succeeded(store, kind, QString::number(found.id));
+        rehashIfOld(db, column, found.id, found.stored, typed);
+        return 0;
+    });
+    return true;
+}
+
 SoapResult checkMemberCardSafeKey(const SoapCall &call)
 {
-    const bool checked = D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, SafeKey FROM SvrCards WHERE CardNO=?"),
-                              {call.arg(QStringLiteral("cardno"))});
-        if (!q.next())
-            return false;
-        const qint64 id = q.value(0).toLongLong();
-        const QString stored = q.value(1).toString();
-        const QString typed = call.arg(QStringLiteral("safekey"));
-        if (stored.isEmpty() || !CardSecretHash::Matches(stored, typed))
-            return false;
-        rehashIfOld(db, QStringLiteral("SafeKey"), id, stored, typed);
-        return true;
-    });
+    const bool checked = secretMatches(call, GuessLimiter::Kind::CardSafeKey, QStringLiteral("SafeKey"), QStringLiteral("CardNO=?"),
+                                       call.arg(QStringLiteral("cardno")), call.arg(QStringLiteral("safekey")));
     return SoapResult::text(D::valueRows({{QStringLiteral("Checked"), checked ? QStringLiteral("1") : QStringLiteral("0")}}));
 }
 
@@ -172,6 +215,10 @@ SoapResult insertMemberCardR(const SoapCall &call)
     });
     if (id == 0)
         throw SoapFaultError(QStringLiteral("卡号已经存在: ") + cardNo);
+    // A count left under the number (kept from before the cards were
+    // counted only once issued) is not the new card's.
+    for (const auto kind : {GuessLimiter::Kind::CardPassword, GuessLimiter::Kind::CardSafeKey})
+        GuessLimiter::lift(call.server->store(), kind, QString::number(id));
     return SoapResult::text(QString::number(id));
 }
 
@@ -215,10 +262,15 @@ SoapResult updatePWMemberCard(const SoapCall &call)
     return SoapResult::boolean(done);
 }
 
+// A new safe key is the shop lifting a lock that guessing put on the card.
 SoapResult updateSKMemberCard(const SoapCall &call)
 {
-    return SoapResult::boolean(
-        changeCard(call, QStringLiteral("SafeKey=?"), {CardSecretHash::Make(call.arg(QStringLiteral("safekey")))}));
+    const bool done =
+        changeCard(call, QStringLiteral("SafeKey=?"), {CardSecretHash::Make(call.arg(QStringLiteral("safekey")))});
+    if (done)
+        GuessLimiter::lift(call.server->store(), GuessLimiter::Kind::CardSafeKey,
+                           QString::number(call.argInt(QStringLiteral("id"))));
+    return SoapResult::boolean(done);
 }
 
 // Only a card in use can be lost, only a lost card activated, and a
@@ -252,27 +304,9 @@ SoapResult changeMemberCard(const SoapCall &call)
 
 SoapResult checkMemberCardPW(const SoapCall &call)
 {
-    ServerStore &store = D::open(call);
-    const QString card = QString::number(call.argInt(QStringLiteral("id")));
-    // The wait, the check and its count are one step, so guesses sent side
-    // by side queue behind each other's count.
-    const bool ok = store.withDatabase([&](const QSqlDatabase &db) {
-        if (const QString why = GuessLimiter::refusal(store, GuessLimiter::Kind::CardPassword, card); !why.isEmpty())
-            throw SoapFaultError(why);
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT Password FROM SvrCards WHERE ID=?"), {card.toLongLong()});
-        const bool found = q.next();
-        const QString stored = found ? q.value(0).toString() : QString();
-        const QString typed = call.arg(QStringLiteral("password"));
-        const bool match = found && CardSecretHash::Matches(stored, typed);
-        if (match) {
-            GuessLimiter::succeeded(store, GuessLimiter::Kind::CardPassword, card);
-            rehashIfOld(db, QStringLiteral("Password"), card.toLongLong(), stored, typed);
-        } else {
-            GuessLimiter::failed(store, GuessLimiter::Kind::CardPassword, card);
-        }
-        return match;
-    });
-    return SoapResult::boolean(ok);
+    return SoapResult::boolean(secretMatches(call, GuessLimiter::Kind::CardPassword, QStringLiteral("Password"),
+                                             QStringLiteral("ID=?"), call.argInt(QStringLiteral("id")),
+                                             call.arg(QStringLiteral("password"))));
 }
 
 SoapResult getMemberCardTotalRecordsByLookUp(const SoapCall &call)

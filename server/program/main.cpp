@@ -76,8 +76,14 @@ int main(int argc, char **argv)
     }
     quellix::StandInServer &server = *made;
     if (parser.isSet(unlockOption)) {
-        quellix::GuessLimiter::lift(server.store(), quellix::GuessLimiter::Kind::WebAccount, parser.value(unlockOption));
-        std::printf("quellix-server: account %s unlocked\n", qPrintable(parser.value(unlockOption)));
+        const QString user = parser.value(unlockOption);
+        // A mistyped name must not look like a lock lifted.
+        if (!server.store().shopAccount(user)) {
+            std::fprintf(stderr, "quellix-server: no such account %s\n", qPrintable(user));
+            return 1;
+        }
+        quellix::GuessLimiter::lift(server.store(), quellix::GuessLimiter::Kind::WebAccount, user);
+        std::printf("quellix-server: account %s unlocked\n", qPrintable(user));
         return 0;
     }
     if (!server.start()) {

@@ -442,6 +442,10 @@ TransferBills::Outcome TransferBills::Cancel(const AllotBill &bill)
 
 void TransferBills::checkIncomingLines(const QList<AllotLine> &lines)
 {
+    // A transfer the server kept without its lines would book an empty
+    // stock-in bill and close the transfer for nothing.
+    if (lines.isEmpty())
+        throw Exception(QStringLiteral("调拨单中没有产品，不能确认调拨"));
     for (const AllotLine &l : lines) {
         if (l.localItemId <= 0) {
             const QString name = l.productName.isEmpty() ? l.sentName : l.productName;

@@ -55,6 +55,7 @@
 #include "core/tools/TLog.h"
 #include "core/common/Tdm_Common.h"
 #include "data_access/Tdm_DAO.h"
+#include "data_access/Tdm_UploadRecords.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmMDIMain.h"
@@ -438,6 +439,22 @@ TEST_F(RemoteWiring, TheLogInCookieIsSavedAndLoadedAtTheNextStart)
     createModules();
     modules.WireAndStart();
     EXPECT_EQ(modules.remoteModules->remote().MainLoginCookie(), cookie);
+}
+
+// Uploading every item at once says it is done only with every key pair
+// written: nothing waits for a later turn of the event loop, which a
+// program closed right after the message never gets.
+TEST_F(RemoteWiring, UploadingEveryItemAtOnceWritesEveryKeyPairBeforeItReturns)
+{
+    startWithAccount();
+    DbConnection &db = modules.sys->ADOConnSQL();
+    for (const char *code : {"A01", "A02"})
+        db.exec(QStringLiteral("insert into ProductItem (vhrCode, vhrName, intDataType) values (?, ?, 1)"),
+                {QLatin1String(code), QStringLiteral("洗发水")});
+    modules.uploadQueue->UploadAllItems(false, false);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Sys_GlobalKeyCorrRecords where intTableID=46 and intGlobalKey>0"))
+                  .toInt(),
+              2);
 }
 
 TEST_F(RemoteWiring, TheWaitDialogsAreCreatedAndPublished)

@@ -4,6 +4,7 @@
 #include "TransferFixture.h"
 
 #include <QProcess>
+#include <QSqlQuery>
 
 #include <limits>
 
@@ -344,4 +345,39 @@ TEST_F(TransferTest, AQuantityOrMoneyThatIsNoNumberIsRefusedBeforeAnythingIsBook
     EXPECT_THROW(shop2->bills->Confirm(received, lines, false), Exception);
     EXPECT_DOUBLE_EQ(shop2->stockOf(1), 0);
     EXPECT_EQ(serverStatus(sent.billCode), 3);
+}
+
+// A warehouse transfer whose line the server refuses leaves nothing behind;
+// one kept without lines (written before the server wrote a transfer whole)
+// is not confirmed by the shop.
+TEST_F(TransferTest, AWarehouseTransferIsWrittenWholeOrNotAtAllAndNoShopConfirmsOneWithoutLines)
+{
+    shop2->bills->NewBill();
+    for (const double amount : {0.0, -2.0}) {
+        EXPECT_EQ(StoreTransfers::AddWarehouseTransfer(store(), QStringLiteral("shop2"), QStringLiteral("CK0009"), 502, amount, 45),
+                  0)
+            << amount;
+        EXPECT_EQ(StoreTransfers::BillCount(store(), QStringLiteral("CK0009")), 0) << amount;
+    }
+    EXPECT_TRUE(shop2->bills->WarehouseTransfers().isEmpty());
+
+    ASSERT_GT(StoreTransfers::AddWarehouseTransfer(store(), QStringLiteral("shop2"), QStringLiteral("CK0010"), 502, 3, 45), 0);
+    store().withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("DELETE FROM StoreAllotBillItems WHERE intBillID IN"
+                                     " (SELECT intID FROM StoreAllotBills WHERE vhrBillCode='CK0010')"));
+    });
+    const QList<WarehouseTransfer> waiting = shop2->bills->WarehouseTransfers();
+    ASSERT_EQ(waiting.size(), 1);
+    ASSERT_TRUE(waiting[0].lines.isEmpty());
+    try {
+        shop2->bills->ConfirmWarehouse(waiting[0]);
+        ADD_FAILURE() << "a transfer without lines was confirmed";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("调拨单中没有产品，不能确认调拨"));
+    }
+    EXPECT_EQ(shop2->validBills(kAllotIn, QStringLiteral("CK0010")), 0);
+    EXPECT_EQ(shop2->db.scalar(QStringLiteral("select count(*) from Material_Bill where intBillType=8")).toInt(), 0);
+    EXPECT_EQ(serverStatus(QStringLiteral("CK0010")), 3);
+    EXPECT_EQ(shop2->bills->PendingCount(), 0);
 }

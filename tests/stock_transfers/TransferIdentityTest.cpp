@@ -165,3 +165,45 @@ TEST_F(TransferIdentityTest, NegativeQuantitiesAndAmountsAreRefusedAtCommitAndOn
         EXPECT_EQ(StoreTransfers::BillCount(store(), bill.billCode), 0) << c.what;
     }
 }
+
+// The server bounds a line's quantity, price and money and the bill's total
+// as it bounds the card verbs' amounts, and takes no empty one for 0.
+TEST_F(TransferIdentityTest, AmountsOutOfBoundsOrLeftEmptyAreRefusedOnTheServer)
+{
+    const struct
+    {
+        const char *what;
+        const char *amount, *price, *money, *total;
+        const char *atServer;
+    } cases[] = {
+        {"a quantity beyond any amount", "1e308", "12", "24", "24", "明细数据有误"},
+        {"a price beyond any amount", "2", "1e13", "24", "24", "明细数据有误"},
+        {"line money beyond any amount", "2", "12", "1e13", "24", "明细数据有误"},
+        {"a total beyond any amount", "2", "12", "24", "1e13", "参数TotalMoney有误"},
+        {"no price", "2", "", "24", "24", "调拨明细的decPrice不能为空"},
+        {"no line money", "2", "12", " ", "24", "调拨明细的decMoney不能为空"},
+        {"no quantity", "", "12", "24", "24", "调拨明细的decAmount不能为空"},
+        {"no total", "2", "12", "24", "", "参数TotalMoney不能为空"},
+    };
+    const auto field = [](int index, const char *value) {
+        return QStringLiteral("%1,%2,%3;").arg(index).arg(QString::fromLatin1(value).size()).arg(QLatin1String(value));
+    };
+    for (const auto &c : cases) {
+        const AllotBill bill = newBill(2);
+        const QString items = QStringLiteral("<AllotBill><RecordSet><Fields><Field Index=\"0\" Name=\"intItemID\"/>"
+                                             "<Field Index=\"1\" Name=\"decAmount\"/><Field Index=\"2\" Name=\"decPrice\"/>"
+                                             "<Field Index=\"3\" Name=\"decMoney\"/></Fields><Records><Record>0,3,501;")
+            + field(1, c.amount) + field(2, c.price) + field(3, c.money) + QStringLiteral("</Record></Records></RecordSet></AllotBill>");
+        const QString params = TransferReply::Params({{QStringLiteral("DestShopID"), QString::number(bill.destShopId)},
+                                                      {QStringLiteral("SourShopID"), QStringLiteral("0")},
+                                                      {QStringLiteral("BillCode"), bill.billCode},
+                                                      {QStringLiteral("TotalMoney"), QLatin1String(c.total)},
+                                                      {QStringLiteral("BillDate"), QStringLiteral("2026-12-14")},
+                                                      {QStringLiteral("ItemDetails"), items}});
+        QString cause;
+        const QDomDocument reply = shop1->call->Call(QStringLiteral("store_allotbillcommit"), params, TransferWait::none());
+        EXPECT_FALSE(TransferReply::Succeeded(reply, cause)) << c.what;
+        EXPECT_EQ(cause, QString::fromUtf8(c.atServer)) << c.what;
+        EXPECT_EQ(StoreTransfers::BillCount(store(), bill.billCode), 0) << c.what;
+    }
+}

@@ -1,0 +1,113 @@
+// Another chain's member read on a chain server that holds two chains, alone
+// and while eight callers of the first chain flood it with safe-key guesses
+// (each a slow-hash verification of 64 MB; their counts are lifted as they
+// go, so every guess is verified). The verifications run outside the store's
+// lock and two at a time: the read should stay near its time alone.
+#include "BenchSize.h"
+#include "server/GuessLimiter.h"
+#include "server/ShopSession.h"
+#include "server/StandInServer.h"
+#include "tests/server/ChainCaller.h"
+#include "remote/SoapTransport.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+StandInServer *g_server = nullptr;
+Caller *g_a = nullptr;
+Caller *g_b = nullptr;
+QString g_memberB;
+QStringList g_cardsA;
+
+void readOtherChainsMember(benchmark::State &state)
+{
+    const QList<SoapArg> args{SoapArg::integer(QStringLiteral("shopid"), 34), SoapArg::integer(QStringLiteral("id"), g_memberB.toInt())};
+    for (auto _ : state) {
+        const QString reply = g_b->call(QStringLiteral("WSMember"), QStringLiteral("GetMemberXMLString"), args);
+        if (!reply.contains(QStringLiteral("赵六"))) {
+            state.SkipWithError("member not read");
+            break;
+        }
+    }
+}
+
+void BM_OtherChainsReadAlone(benchmark::State &state) { readOtherChainsMember(state); }
+
+void BM_OtherChainsReadDuringSafeKeyFlood(benchmark::State &state)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> guesses{0};
+    std::vector<std::thread> guessers;
+    for (int t = 0; t < 8; ++t)
+        guessers.emplace_back([&, t] {
+            for (int i = 0; !stop.load(); ++i) {
+                const QString cardNo = g_cardsA.at((t + i) % g_cardsA.size());
+                g_a->call(QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardSafeKey"),
+                          {SoapArg::text(QStringLiteral("cardno"), cardNo), SoapArg::text(QStringLiteral("safekey"), QString::number(i))});
+                ++guesses;
+                if (i % 4 == 0)
+                    for (int id = 1; id <= g_cardsA.size() + 1; ++id)
+                        GuessLimiter::lift(g_server->store(), GuessLimiter::Kind::CardSafeKey, QString::number(id));
+            }
+            SoapTransport::releaseForCurrentThread();
+        });
+    readOtherChainsMember(state);
+    stop = true;
+    for (auto &g : guessers)
+        g.join();
+    state.counters["guesses"] = guesses.load();
+}
+
+} // namespace
+
+BENCHMARK(BM_OtherChainsReadAlone)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
+BENCHMARK(BM_OtherChainsReadDuringSafeKeyFlood)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(4.0))->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    StandInServer::Options o;
+    o.dataDir = dir.path();
+    StandInServer server(o);
+    if (!server.start())
+        return 1;
+    g_server = &server;
+    ShopSession::addAccount(server.store(), QStringLiteral("chainA"), QStringLiteral("pa"));
+    ShopSession::addAccount(server.store(), QStringLiteral("chainB"), QStringLiteral("pb"));
+    Caller a{server.baseUrl()}, b{server.baseUrl()};
+    g_a = &a;
+    g_b = &b;
+    if (!a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\""))
+        || !b.login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")))
+        return 1;
+    g_memberB = b.addMember({{QStringLiteral("ShopID"), QStringLiteral("34")},
+                             {QStringLiteral("Code"), QStringLiteral("B1")},
+                             {QStringLiteral("Name"), QStringLiteral("赵六")}});
+    for (int i = 0; i < quellix::bench::Sized(8, 2); ++i) {
+        const QString no = QStringLiteral("A-%1").arg(i);
+        if (a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")}, {QStringLiteral("CardNO"), no},
+                       {QStringLiteral("SafeKey"), QStringLiteral("888888")}},
+                      QStringLiteral("100"))
+                .toInt()
+            <= 0)
+            return 1;
+        g_cardsA << no;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SoapTransport::releaseForCurrentThread();
+    return 0;
+}

@@ -1,0 +1,143 @@
+// The chain server as a chain runs it (quellix-server in a process of its
+// own, over a data folder that holds two chains): a guessed protection
+// password and a guessed safe key are refused once the guesses are counted,
+// a stranger's failed log-ins leave the chain's own shop logging in, and the
+// operator's unlock names a missing account as missing.
+#include "ProgramLogin.h"
+#include "remote/SoapTransport.h"
+#include "server/ClientAccessStore.h"
+#include "server/GuessLimiter.h"
+#include "server/ServerStore.h"
+#include "server/ShopSession.h"
+
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+int unusedPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+bool serverListens(int port)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return s.waitForConnected(200);
+}
+
+// quellix-server --unlock-account <user> over the data folder: exit code and output.
+std::pair<int, QString> unlock(const QString &data, const QString &user)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(QUELLIX_SERVER), {QStringLiteral("--data"), data, QStringLiteral("--unlock-account"), user});
+    if (!p.waitForFinished(30000))
+        return {-1, QString()};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAll())};
+}
+
+} // namespace
+
+TEST(ChainServerGuessProcess, GuessesAreRefusedOnceCountedAndAStrangerLocksNoShopOut)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("server"));
+    {
+        ServerStore store(data);
+        ShopSession::addAccount(store, QStringLiteral("chainA"), QStringLiteral("pa"));
+        ShopSession::addAccount(store, QStringLiteral("chainB"), QStringLiteral("pb"));
+        store.setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Password"), QStringLiteral("4321"));
+    }
+    const int port = unusedPort();
+    ASSERT_GT(port, 0);
+    QProcess server;
+    server.setProgram(QStringLiteral(QUELLIX_SERVER));
+    server.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), data});
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start();
+    ASSERT_TRUE(server.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serverListens(port); }, 15000));
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+
+    Caller a{base}, b{base};
+    const QString first = loginAsProgram(a, QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("SN-A"));
+    ASSERT_TRUE(first.contains(QStringLiteral("Succeed=\"True\""))) << first.toStdString();
+    ASSERT_TRUE(loginAsProgram(b, QStringLiteral("chainB"), QStringLiteral("pb"), QStringLiteral("SN-B")).contains(QStringLiteral("Succeed=\"True\"")));
+    const QString card = a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                    {QStringLiteral("CardNO"), QStringLiteral("A-0001")},
+                                    {QStringLiteral("SafeKey"), QStringLiteral("888888")}},
+                                   QStringLiteral("500"));
+    ASSERT_GT(card.toInt(), 0) << card.toStdString();
+
+    // The second chain guesses the first chain's protection password until
+    // its guesses are counted up to the lock (a try while it must wait is
+    // not counted): then even the right one is refused.
+    int guess = 1000;
+    const auto protectGuess = [&] {
+        return protect(b, "CheckOnlineProtectPassword", QStringLiteral("SN-A"), QString::number(guess++));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return protectGuess().contains(QStringLiteral("已被锁定")); }, 60000));
+    const QString guessed = protect(b, "CheckOnlineProtectPassword", QStringLiteral("SN-A"), QStringLiteral("4321"));
+    EXPECT_TRUE(guessed.contains(QStringLiteral("Succeed=\"0\""))) << guessed.toStdString();
+    EXPECT_TRUE(guessed.contains(QStringLiteral("在线保护密码错误次数过多，已被锁定"))) << guessed.toStdString();
+
+    // The safe key the same way.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return safeKeyCheck(a, QStringLiteral("A-0001"), QString::number(guess++)).contains(QStringLiteral("已被锁定")); }, 60000));
+    EXPECT_EQ(safeKeyCheck(a, QStringLiteral("A-0001"), QStringLiteral("888888")),
+              QStringLiteral("fault: 该卡安全码错误次数过多，已被锁定，请由本店重设安全码后再用"));
+
+    // A stranger's failed log-ins until the stranger is locked out, while
+    // the chain's own shop, naming its last log-in, logs in after each.
+    QString last = loginCookieOf(first);
+    int rounds = 0, shopLogins = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ++rounds;
+            Caller stranger{base};
+            const QString failed = loginAsProgram(stranger, QStringLiteral("chainA"), QStringLiteral("guess"), QString());
+            EXPECT_FALSE(failed.contains(QStringLiteral("Succeed=\"True\"")));
+            Caller shop{base};
+            const QString reply = loginAsProgram(shop, QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("SN-A"), last);
+            if (reply.contains(QStringLiteral("Succeed=\"True\""))) {
+                ++shopLogins;
+                last = loginCookieOf(reply);
+            }
+            return failed.contains(QStringLiteral("已被锁定"));
+        },
+        60000));
+    EXPECT_EQ(shopLogins, rounds);
+    EXPECT_GE(rounds, GuessLimiter::LockAfter);
+    Caller shop{base};
+    EXPECT_TRUE(loginAsProgram(shop, QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("SN-A"), last)
+                    .contains(QStringLiteral("Succeed=\"True\"")));
+    Caller stranger{base};
+    EXPECT_TRUE(loginAsProgram(stranger, QStringLiteral("chainA"), QStringLiteral("pa"), QString()).contains(QStringLiteral("已被锁定")));
+
+    // The operator's unlock: a mistyped account is named missing, the real one lifted.
+    const auto missing = unlock(data, QStringLiteral("no-such-account"));
+    EXPECT_EQ(missing.first, 1);
+    EXPECT_TRUE(missing.second.contains(QStringLiteral("no such account no-such-account"))) << missing.second.toStdString();
+    EXPECT_FALSE(missing.second.contains(QStringLiteral("unlocked")));
+    const auto lifted = unlock(data, QStringLiteral("chainA"));
+    EXPECT_EQ(lifted.first, 0);
+    EXPECT_TRUE(lifted.second.contains(QStringLiteral("account chainA unlocked"))) << lifted.second.toStdString();
+    Caller again{base};
+    EXPECT_TRUE(loginAsProgram(again, QStringLiteral("chainA"), QStringLiteral("pa"), QString()).contains(QStringLiteral("Succeed=\"True\"")));
+
+    SoapTransport::releaseForCurrentThread();
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(10000));
+}
