@@ -66,7 +66,7 @@ SoapResult getShopBasicInfo2(const SoapCall &call)
     // The shop's own figures as it last reported them (see keyCheckKey);
     // a shop that never reported gets the server's set values.
     QDomElement keys = doc.createElement(QStringLiteral("LocalGlobalKeyCorrSetCheckData"));
-    const QString reported = store.value(ShopItemTables::keyCheckKey(sessionUser(call)));
+    const QString reported = store.value(ShopItemTables::keyCheckKey(store.sessionUser(ShopSession::idOf(call))));
     keys.setAttribute(QStringLiteral("Count"), reported.isEmpty() ? store.value(QStringLiteral("BasicInfo.KeyCorrCount"), QStringLiteral("0"))
                                                                   : reported.section(QLatin1Char('|'), 0, 0));
     keys.setAttribute(QStringLiteral("CheckWord"), reported.isEmpty()
