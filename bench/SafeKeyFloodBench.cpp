@@ -1,10 +1,9 @@
 // Another chain's member read on a chain server that holds two chains, alone
 // and while eight callers of the first chain flood it with safe-key guesses
-// (each a slow-hash verification of 64 MB; their counts are lifted as they
-// go, so every guess is verified). The verifications run outside the store's
+// (each a slow-hash verification of 64 MB; every fourth is the right key,
+// which clears the count, so every guess is verified). The verifications run outside the store's
 // lock and two at a time: the read should stay near its time alone.
 #include "BenchSize.h"
-#include "server/GuessLimiter.h"
 #include "server/ShopSession.h"
 #include "server/StandInServer.h"
 #include "tests/server/ChainCaller.h"
@@ -25,7 +24,6 @@ using namespace quellix::test;
 namespace {
 
 StandInServer *g_server = nullptr;
-Caller *g_a = nullptr;
 Caller *g_b = nullptr;
 QString g_memberB;
 QStringList g_cardsA;
@@ -51,14 +49,22 @@ void BM_OtherChainsReadDuringSafeKeyFlood(benchmark::State &state)
     std::vector<std::thread> guessers;
     for (int t = 0; t < 8; ++t)
         guessers.emplace_back([&, t] {
+            // Each guesser is a program of its own, with its own session.
+            Caller guesser{g_server->baseUrl()};
+            try {
+                guesser.login(QStringLiteral("chainA"), QStringLiteral("pa"));
+            } catch (const std::exception &) {
+            }
             for (int i = 0; !stop.load(); ++i) {
                 const QString cardNo = g_cardsA.at((t + i) % g_cardsA.size());
-                g_a->call(QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardSafeKey"),
-                          {SoapArg::text(QStringLiteral("cardno"), cardNo), SoapArg::text(QStringLiteral("safekey"), QString::number(i))});
+                try {
+                    guesser.call(QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardSafeKey"),
+                                 {SoapArg::text(QStringLiteral("cardno"), cardNo),
+                                  SoapArg::text(QStringLiteral("safekey"), i % 4 == 3 ? QStringLiteral("888888") : QString::number(i))});
+                } catch (const std::exception &) {
+                    // A guess the server did not answer in time is a guess all the same.
+                }
                 ++guesses;
-                if (i % 4 == 0)
-                    for (int id = 1; id <= g_cardsA.size() + 1; ++id)
-                        GuessLimiter::lift(g_server->store(), GuessLimiter::Kind::CardSafeKey, QString::number(id));
             }
             SoapTransport::releaseForCurrentThread();
         });
@@ -87,7 +93,6 @@ int main(int argc, char **argv)
     ShopSession::addAccount(server.store(), QStringLiteral("chainA"), QStringLiteral("pa"));
     ShopSession::addAccount(server.store(), QStringLiteral("chainB"), QStringLiteral("pb"));
     Caller a{server.baseUrl()}, b{server.baseUrl()};
-    g_a = &a;
     g_b = &b;
     if (!a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\""))
         || !b.login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")))
