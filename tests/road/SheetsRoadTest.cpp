@@ -28,19 +28,6 @@ using namespace quellix::test;
 
 namespace {
 
-QAction *sheetMenuEntry(QMenu *menu, int functionId)
-{
-    for (QAction *a : menu->actions()) {
-        if (QMenu *sub = a->menu()) {
-            if (QAction *found = sheetMenuEntry(sub, functionId))
-                return found;
-        } else if (a->data().toInt() == functionId) {
-            return a;
-        }
-    }
-    return nullptr;
-}
-
 class SheetsRoad : public road::RoadProgram
 {
 protected:
@@ -108,7 +95,7 @@ TEST_F(SheetsRoad, TheEmployeesItemSheetShowsEveryItemOfEveryEmployee)
     modules.backCalcModules->backCalc().CalcEmployeeItemTurnover(nullptr, today.startOfDay(), today.addDays(1).startOfDay());
     ASSERT_EQ(local(QStringLiteral("select count(*) from Empl_DayItemTurnover")).toInt(), 4);
 
-    QAction *item = sheetMenuEntry(modules.shell->systemWin().MainMenu(), 517);
+    QAction *item = road::MenuEntry(modules.shell->systemWin().MainMenu(), 517);
     ASSERT_NE(item, nullptr);
     bool opened = false;
     onNextModal<Tfm_EmployeeItemTurnoverTotal>([&](Tfm_EmployeeItemTurnoverTotal *sheet) {
@@ -148,7 +135,7 @@ TEST_F(SheetsRoad, TheEmployeesItemSheetShowsEveryItemOfEveryEmployee)
 TEST_F(SheetsRoad, AnExportedListReadsBackWithItsNumbersDatesAndTotals)
 {
     MessageService::Script script;
-    QAction *item = sheetMenuEntry(modules.shell->systemWin().MainMenu(), 411);
+    QAction *item = road::MenuEntry(modules.shell->systemWin().MainMenu(), 411);
     ASSERT_NE(item, nullptr);
     const QString file = m_home + QStringLiteral("411.xlsx");
     const auto saved = TGridExportDlg::ChooseExportFile;

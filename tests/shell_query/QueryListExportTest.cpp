@@ -11,17 +11,6 @@
 namespace quellix::test {
 namespace {
 
-TQueryField exportField(const char *name, FieldType type, const char *label, int tag = 0, bool visible = true)
-{
-    TQueryField f;
-    f.field.name = QString::fromLatin1(name);
-    f.field.type = type;
-    f.field.displayLabel = QString::fromUtf8(label);
-    f.field.visible = visible;
-    f.tag = tag;
-    return f;
-}
-
 class QueryListExportTest : public QueryDb
 {
 protected:
@@ -42,9 +31,9 @@ protected:
 
 TEST_F(QueryListExportTest, TheExportEndsWithTheTotalsRowTheScreenShows)
 {
-    QList<TQueryField> fields{exportField("vhrCode", FieldType::String, "单号"), exportField("decMoney", FieldType::Float, "金额", 1),
-                              exportField("dtmDate", FieldType::DateTime, "日期"),
-                              exportField("intBillType", FieldType::SmallInt, "类型", 0, false)};
+    QList<TQueryField> fields{QueryField("vhrCode", FieldType::String, "单号"), QueryField("decMoney", FieldType::Float, "金额", 1),
+                              QueryField("dtmDate", FieldType::DateTime, "日期"),
+                              QueryField("intBillType", FieldType::SmallInt, "类型", 0, false)};
     fields[1].displayFormat = QStringLiteral("#,##0.00");
     TfQueryList list(*source);
     list.Prepare(QStringLiteral("单据查询"), QStringLiteral("select vhrCode, decMoney, dtmDate, intBillType from Bill"),
