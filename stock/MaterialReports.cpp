@@ -25,10 +25,12 @@ QString MaterialReports::AmtAlertSql()
 
 QString MaterialReports::TotalSql(int billType, const QString &typeText, const QDate &from, const QDate &to, QVariantList &params)
 {
-    // Without a chosen type an out-line no batch supplied is costed at the
-    // product's current cost price.
-    const QString cost = billType > 0 ? QStringLiteral("iif(z.CostPrice>0, z.CostPrice, 0)")
-                                      : QStringLiteral("iif(z.CostPrice>0, z.CostPrice, ifnull(z.成本单价, 0))");
+    // An out-line costs what each of its links took from its batch at that
+    // batch's price, as the sale lists cost it, so a line split over two
+    // batches counts each part at its own price. Without a chosen type a
+    // line no batch supplied is costed at the product's current cost price.
+    const QString cost = billType > 0 ? QStringLiteral("ifnull(z.CostMoney, 0)")
+                                      : QStringLiteral("ifnull(z.CostMoney, z.decAmount * ifnull(z.成本单价, 0))");
     QString where;
     QVariantList inner;
     if (billType > 0) {
@@ -47,14 +49,14 @@ QString MaterialReports::TotalSql(int billType, const QString &typeText, const Q
                " total(case when z.intProperty=1 then z.decTotal end) as 入库金额,"
                " total(case when z.intProperty=-1 then z.decAmount end) as 出库数量,"
                " total(case when z.intProperty=-1 then z.decTotal end) as 出库金额,"
-               " total(case when z.intProperty=-1 then z.decAmount * %1 end) as 成本金额,"
+               " total(case when z.intProperty=-1 then %1 end) as 成本金额,"
                " total(z.decAmount * z.intProperty) as 合计数量, total(z.decTotal * z.intProperty) as 合计金额,"
                " total(z.decStock) as 库存数量, iif(total(z.decStock)<>0, total(z.decStock * z.decPrice), 0) as 库存金额"
                " from (select p.intID, p.vhrName as 名称, p.vhrCode as 编码, c.vhrName as 分类, u.vhrName as 单位,"
                " p.decCostPrice as 成本单价, b.decAmount * %2 as decAmount, b.intProperty, b.decTotal, b.decStock, b.decPrice,"
-               " (select y.decPrice / iif(y.decUnitChangeRate>0, y.decUnitChangeRate, 1) from Material_ProductOutEntry x"
-               " join Material_BillEntry y on x.intOutBillEntryID=y.intID where x.intBillEntryID=b.intID"
-               " order by x.intID limit 1) as CostPrice"
+               " (select sum(x.decOutAmount * y.decPrice / iif(y.decUnitChangeRate>0, y.decUnitChangeRate, 1))"
+               " from Material_ProductOutEntry x join Material_BillEntry y on x.intOutBillEntryID=y.intID"
+               " where x.intBillEntryID=b.intID) as CostMoney"
                " from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID"
                " join ProductItem p on p.intID=b.intMaterialID left join BaseData c on p.intProItemType=c.intID"
                " left join BaseData u on p.intUnit=u.intID"

@@ -209,25 +209,28 @@ void Tfm_EmployeeItemTurnoverTotal::Build()
     using C = SheetGrid::Column;
     QList<C> columns = fixedColumns();
     SheetRows shown = sheet.items;
+    const int idField = sheet.items.fieldIndex(QStringLiteral("intID"));
     for (const EmployeeTurnoverTotals::Employee &e : employees) {
         const QList<EmployeeTurnoverTotals::ItemColumn> made = EmployeeTurnoverTotals::ItemColumns(e, options);
+        // Each employee's cells go to the columns made for him: the store
+        // widens every row at the first one changed, so appending would put
+        // the later rows' figures past their columns.
+        const int first = int(shown.fields.size());
         for (const EmployeeTurnoverTotals::ItemColumn &m : made) {
             shown.fields << m.field;
             columns << C{m.field, m.title, m.count ? SheetGrid::Count : SheetGrid::Money,
                          m.count ? SheetGrid::CountSum : SheetGrid::MoneySum};
         }
-        const int idField = sheet.items.fieldIndex(QStringLiteral("intID"));
         for (std::size_t r = 0; r < shown.rows.size(); ++r) {
             SheetRowStore::RowEdit edit(shown.rows, r);
             QVariantList &row = edit.list;
+            row.resize(first + made.size());
             const auto found = sheet.sums.constFind({e.id, row.value(idField).toInt()});
-            if (found == sheet.sums.constEnd()) {
-                for (int i = 0; i < made.size(); ++i)
-                    row << QVariant();
+            if (found == sheet.sums.constEnd())
                 continue;
-            }
-            for (double v : EmployeeTurnoverTotals::ItemValues(*found, options))
-                row << v;
+            const QList<double> values = EmployeeTurnoverTotals::ItemValues(*found, options);
+            for (int i = 0; i < values.size() && i < made.size(); ++i)
+                row[first + i] = values[i];
         }
     }
     // The item's code, name and category stay in view while the employees'

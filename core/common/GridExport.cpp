@@ -36,7 +36,7 @@ bool isNumber(const QVariant &v);
 QString cellText(const QVariant &v);
 Cell typedCell(const QVariant &value, const QString &text);
 
-Grid collect(const QAbstractItemModel &model, QList<int> columns)
+Grid collect(const QAbstractItemModel &model, QList<int> columns, const QList<GridExport::FooterCell> &footer)
 {
     if (columns.isEmpty())
         for (int c = 0; c < model.columnCount(); ++c)
@@ -52,6 +52,14 @@ Grid collect(const QAbstractItemModel &model, QList<int> columns)
             if (!value.isValid())
                 value = model.data(index, Qt::EditRole);
             row.append(typedCell(value, cellText(model.data(index, Qt::DisplayRole))));
+        }
+        grid.rows.append(row);
+    }
+    if (!footer.isEmpty()) {
+        QList<Cell> row;
+        for (int c : std::as_const(columns)) {
+            const GridExport::FooterCell cell = footer.value(c);
+            row.append(typedCell(cell.value, cell.text));
         }
         grid.rows.append(row);
     }
@@ -84,13 +92,16 @@ bool isNumber(const QVariant &v)
     }
 }
 
-// The figure a shown text reads as ("1,398.00", "¥13.80"), when it is one.
+// The figure a shown text reads as ("1,398.00", "¥13.80", "-￥388.00"), when
+// it is one. The money formats write the full-width yuan sign, older texts
+// the narrow one.
 bool readsAsNumber(QString text)
 {
     text = text.trimmed();
     text.remove(QLatin1Char(','));
-    if (text.startsWith(QChar(0xA5)))
-        text.remove(0, 1);
+    const qsizetype sign = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (text.size() > sign && (text.at(sign) == QChar(0xA5) || text.at(sign) == QChar(0xFFE5)))
+        text.remove(sign, 1);
     bool ok = false;
     text.toDouble(&ok);
     return ok;
@@ -279,9 +290,9 @@ QString GridExport::FileNameWithExtension(const QString &fileName, Format format
 }
 
 void GridExport::Export(const QAbstractItemModel &model, const QString &fileName, Format format,
-                        const QList<int> &columns)
+                        const QList<int> &columns, const QList<FooterCell> &footer)
 {
-    const Grid grid = collect(model, columns);
+    const Grid grid = collect(model, columns, footer);
     if (format == Format::Xlsx)
         writeXlsx(grid, fileName);
     else

@@ -3,6 +3,7 @@
 #include <QList>
 #include <Qt>
 #include <QString>
+#include <QVariant>
 
 class QAbstractItemModel;
 
@@ -35,10 +36,19 @@ public:
     // regard to case), else the name + "." + the extension.
     static QString FileNameWithExtension(const QString &fileName, Format format);
 
-    // Every row of the model; `columns` chooses and orders the columns (all
-    // when empty). Raises quellix::Exception when the file cannot be written.
+    // A cell of the totals row a grid shows under its rows: the text shown
+    // and the figure behind it (none for a caption such as "合计").
+    struct FooterCell
+    {
+        QString text;
+        QVariant value;
+    };
+
+    // Every row of the model, then the totals row when one is given (by the
+    // model's columns); `columns` chooses and orders the columns (all when
+    // empty). Raises quellix::Exception when the file cannot be written.
     static void Export(const QAbstractItemModel &model, const QString &fileName, Format format,
-                       const QList<int> &columns = {});
+                       const QList<int> &columns = {}, const QList<FooterCell> &footer = {});
     // Every visible row of the table, the visible fields in order.
     static void Export(MemTable &table, const QString &fileName, Format format);
 };

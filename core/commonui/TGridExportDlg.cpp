@@ -22,7 +22,7 @@ std::function<QString(QWidget *, int &)> TGridExportDlg::ChooseExportFile = [](Q
     return dialog.selectedFiles().first();
 };
 
-void TGridExportDlg::ExportGrid(QTableView *grid)
+void TGridExportDlg::ExportGrid(QTableView *grid, const QList<GridExport::FooterCell> &footer)
 {
     if (!grid || !grid->model())
         return;
@@ -38,7 +38,7 @@ void TGridExportDlg::ExportGrid(QTableView *grid)
         if (!grid->isColumnHidden(logical))
             columns.append(logical);
     }
-    GridExport::Export(*grid->model(), GridExport::FileNameWithExtension(chosen, format), format, columns);
+    GridExport::Export(*grid->model(), GridExport::FileNameWithExtension(chosen, format), format, columns, footer);
     MessageService::information(QStringLiteral("表格数据导出完成"), QString(), grid->window());
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/common/GridExport.h"
+
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -17,8 +20,9 @@ class TGridExportDlg
 public:
     TGridExportDlg() = delete;
 
-    // Nothing for a null grid or a cancelled dialog.
-    static void ExportGrid(QTableView *grid);
+    // Nothing for a null grid or a cancelled dialog. `footer` is the totals
+    // row the grid shows under its rows, by the model's columns.
+    static void ExportGrid(QTableView *grid, const QList<GridExport::FooterCell> &footer = {});
 
     // The save dialog: answers the chosen name and the filter index (1-4),
     // or an empty name when cancelled. Tests replace it.

@@ -232,12 +232,13 @@ GridPrint::Layout GridPrint::PrintSheet(const Sheet &sheet, const QString &title
 
     // Down: the title and the column titles head every page.
     const int wrapFlags = Qt::TextWrapAnywhere;
+    // A text's height as the painter lays it out: lines follow at the line
+    // spacing, and a line of Chinese drawn in the fallback font is taller than
+    // the font's own height.
     const auto textHeight = [&](const QFontMetricsF &fm, const QString &text, int c) {
-        if (wraps[c]) {
-            const QRectF r = fm.boundingRect(QRectF(0, 0, width[c] - 2 * m.pad, 1e9), wrapFlags, text);
-            return std::max(r.height(), fm.height());
-        }
-        return fm.height() * std::max<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
+        const int flags = wraps[c] && !isFigure(text) ? wrapFlags : 0;
+        const QRectF r = fm.boundingRect(QRectF(0, 0, width[c] - 2 * m.pad, 1e9), flags, text);
+        return std::max(r.height(), fm.height());
     };
     QList<double> rowHeight;
     for (int r = 0; r < sheet.rows.size(); ++r) {

@@ -177,8 +177,11 @@ QVariant SheetGridModel::roleData(const QModelIndex &index, int role, const Cell
     case GridExport::ValueRole: {
         // The export writes the figure or the date itself, not its text.
         const SheetColumn &c = m_columns[column];
-        if (footer)
+        if (footer) {
+            if (cell.value.isValid())
+                return cell.value;
             return c.sum ? QVariant(m_sums[column]) : QVariant();
+        }
         if (isNumber(column))
             return {};
         const QVariant value = valueAt(row, column);
@@ -203,8 +206,13 @@ QVariant SheetGridModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
     case Qt::FontRole:
         return roleData(index, role, Cell(index.row(), index.column()));
-    case Qt::CheckStateRole:
     case GridExport::ValueRole:
+        // The footer's figures may come with its dressing; a row's come
+        // from the kept rows alone.
+        if (index.row() == DataRowCount())
+            return roleData(index, role, Cell(index.row(), index.column()));
+        return roleData(index, role, CellDress());
+    case Qt::CheckStateRole:
         return roleData(index, role, CellDress());
     default:
         return {};
@@ -254,8 +262,12 @@ Qt::ItemFlags SheetGridModel::flags(const QModelIndex &index) const
 
 QVariant SheetGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Vertical)
-        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (orientation == Qt::Vertical) {
+        if (role != Qt::DisplayRole)
+            return {};
+        // The rows are numbered; the totals row under them is not one of them.
+        return m_footer && section == DataRowCount() ? QVariant(QString()) : QVariant(section + 1);
+    }
     if (section < 0 || section >= m_columns.size())
         return {};
     if (role == Qt::DisplayRole)

@@ -40,6 +40,9 @@ struct CellDress
     QColor foreground;
     // None: the grid's font.
     std::optional<QFont> font;
+    // The figure behind a text the dressing puts in the footer, so the
+    // export writes it as a number.
+    QVariant value;
 };
 
 // The cells of a sheet grid made from the kept rows each time a view asks

@@ -5,6 +5,7 @@
 #include "GridPrint.h"
 #include "TfQueryListFind.h"
 #include "TfrmSetDBGEhCols.h"
+#include "core/common/GridExport.h"
 #include "core/commonui/TGridExportDlg.h"
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
@@ -246,15 +247,18 @@ void TfQueryList::updateFooter()
     for (int c = 0; c < m_fields.size(); ++c) {
         const TQueryField &f = m_fields.at(c);
         QString text;
+        QVariant value;
         if (f.tag == 1 && m_data->isActive()) {
             double sum = 0;
             for (int r = 0; r < m_data->rowCount(); ++r)
                 sum += m_data->valueAt(r, c).toDouble();
             text = sumText(f, sum);
+            value = sum;
         }
         if (first < 0 && f.field.visible)
             first = c;
         m_footerModel->setHeaderData(c, Qt::Horizontal, text);
+        m_footerModel->setHeaderData(c, Qt::Horizontal, value, GridExport::ValueRole);
     }
     if (first >= 0 && m_footerModel->headerData(first, Qt::Horizontal).toString().isEmpty())
         m_footerModel->setHeaderData(first, Qt::Horizontal, QStringLiteral("合计"));
@@ -388,7 +392,16 @@ void TfQueryList::Print()
         GridPrint::Print(m_grid, windowTitle(), printer, m_footer->isVisibleTo(this) ? FooterTexts() : QStringList());
 }
 
-void TfQueryList::Export() { TGridExportDlg::ExportGrid(m_grid); }
+void TfQueryList::Export()
+{
+    // The file holds what the screen and the printout show: the totals row too.
+    QList<GridExport::FooterCell> footer;
+    if (m_footer->isVisibleTo(this))
+        for (int c = 0; c < m_footerModel->columnCount(); ++c)
+            footer.append({m_footerModel->headerData(c, Qt::Horizontal).toString(),
+                           m_footerModel->headerData(c, Qt::Horizontal, GridExport::ValueRole)});
+    TGridExportDlg::ExportGrid(m_grid, footer);
+}
 
 void TfQueryList::showEvent(QShowEvent *event)
 {

@@ -136,8 +136,11 @@ QDate endOf(const ReportChoices &c) { return c.end.isValid() ? c.end : QDate(999
 
 void sumFooters(CodedResult &r, const QStringList &fields, QString (*format)(double))
 {
-    for (const QString &f : fields)
-        r.footers.insert(f, format(sumOf(r.rows, f)));
+    for (const QString &f : fields) {
+        const double sum = sumOf(r.rows, f);
+        r.footers.insert(f, format(sum));
+        r.footerValues.insert(f, sum);
+    }
 }
 
 void itemTypeChoice(const ReportChoices &c, Conditions &cond, const char *column, CodedResult &r, const char *service,
@@ -405,9 +408,12 @@ CodedResult TDM_CodedReports::saleBillTotal(const ReportChoices &c)
                    S("会员挂账"), S("免单"), S("计次结算账户额"), S("计次结算实收额")},
                money);
     sumFooters(r, {S("次卡"), S("积分")}, number);
-    for (const auto &mode : extras)
-        r.footers.insert(QStringLiteral("decPayMoney_%1").arg(mode.first),
-                         FormatFloat(QStringLiteral("#.##"), sumOf(r.rows, QStringLiteral("decPayMoney_%1").arg(mode.first))));
+    for (const auto &mode : extras) {
+        const QString field = QStringLiteral("decPayMoney_%1").arg(mode.first);
+        const double sum = sumOf(r.rows, field);
+        r.footers.insert(field, FormatFloat(QStringLiteral("#.##"), sum));
+        r.footerValues.insert(field, sum);
+    }
     return r;
 }
 
@@ -854,7 +860,9 @@ CodedResult TDM_CodedReports::empGainEntry(const ReportChoices &c)
     r.footers.insert(S("附加号"), S("女客数:") + QString::number(women));
     r.footers.insert(S("员工编码"), S("男客数:") + QString::number(men));
     r.footers.insert(S("员工姓名"), S("总客数:") + QString::number(women + men));
-    r.footers.insert(S("指定客"), QString::number(countWhere(r.rows, S("指定客"), S("是"))));
+    const int designated = countWhere(r.rows, S("指定客"), S("是"));
+    r.footers.insert(S("指定客"), QString::number(designated));
+    r.footerValues.insert(S("指定客"), designated);
     sumFooters(r, {S("折后金额"), S("提成金额"), S("业绩")}, money);
     return r;
 }

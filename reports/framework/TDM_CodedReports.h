@@ -113,6 +113,8 @@ struct CodedResult
     SheetRows rows;
     QString conditionText;
     QHash<QString, QString> footers;
+    // The figures behind the footers that show one (a sum, a count).
+    QHash<QString, double> footerValues;
     QStringList hiddenFields;
     QList<int> summaryRows;
 };

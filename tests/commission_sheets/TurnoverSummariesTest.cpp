@@ -357,6 +357,81 @@ TEST_F(TurnoverSummaryTest, TheItemSheetMakesColumnsPerEmployeeOfTheJob)
     }
 }
 
+// Every row of the item sheet shows its own figures under each employee's
+// columns: an employee with two items has both, and two employees selling
+// different products keep their figures apart.
+TEST_F(TurnoverSummaryTest, EveryItemRowShowsEachEmployeesOwnFigures)
+{
+    db().exec(QStringLiteral("insert into ProductItem(intID,intDataType,vhrCode,vhrName) values(3,0,'S3','烫发'),(4,1,'P4','定型啫喱')"));
+    // B7 kDay: 烫发 x1 200 by employee 1 (walk-in, commission 20) and x1 120 by employee 2 designated (12);
+    // 定型啫喱 x2 650 by employee 1 (5).
+    const int b = bill(kDay, 1, 1);
+    share(b, line(b, 3, 1, 200, 200), 1, false, 200, 20);
+    share(b, line(b, 3, 1, 120, 120), 2, true, 120, 12);
+    db().exec(QStringLiteral("insert into Sale_BillEntry(intBillID,intItemType,intItemID,decAmount,decTotal,decDiscountTotal) "
+                             "values(?,2,4,2,650,650)"),
+              {b});
+    share(b, int(db().lastInsertId()), 1, false, 650, 5);
+    const QDateTime start(kDay, QTime(0, 0)), end(kDay.addDays(2), QTime(0, 0));
+    m_backCalc->CalcEmployeeItemTurnover(nullptr, start, end);
+
+    MessageService::Script script;
+    Tfm_EmployeeItemTurnoverTotal form(services());
+    form.JobBox()->setCurrentIndex(form.JobBox()->findData(9007));
+    form.RangePanel()->Choose(DateRangePeriod::All);
+    form.Build();
+    SheetGrid *g = form.Grid();
+    ASSERT_EQ(g->DataRowCount(), 2);
+    const auto rowOf = [g](const QString &name) {
+        for (int r = 0; r < g->DataRowCount(); ++r)
+            if (g->CellText(r, QStringLiteral("vhrName")) == name)
+                return r;
+        return -1;
+    };
+    struct Case
+    {
+        const char *item;
+        const char *field;
+        QString shown;
+    };
+    const int washed = rowOf(QStringLiteral("洗剪吹")), permed = rowOf(QStringLiteral("烫发"));
+    ASSERT_GE(washed, 0);
+    ASSERT_GE(permed, 0);
+    for (const Case &c : QList<Case>{{"洗剪吹", "T_1", QStringLiteral("50")},
+                                     {"洗剪吹", "T_S_1", QStringLiteral("80")},
+                                     {"洗剪吹", "T_S_2", QStringLiteral("40")},
+                                     {"洗剪吹", "T_2", QString()},
+                                     {"烫发", "C_1", QStringLiteral("1")},
+                                     {"烫发", "T_1", QStringLiteral("200")},
+                                     {"烫发", "decGainMoney_1", QStringLiteral("20")},
+                                     {"烫发", "T_S_1", QString()},
+                                     {"烫发", "T_S_2", QStringLiteral("120")},
+                                     {"烫发", "decGainMoney_2", QStringLiteral("12")}}) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.field);
+        EXPECT_EQ(g->CellText(rowOf(QString::fromUtf8(c.item)), QString::fromLatin1(c.field)), c.shown);
+    }
+    EXPECT_EQ(g->FooterText(QStringLiteral("T_1")), QStringLiteral("250"));
+    EXPECT_EQ(g->FooterText(QStringLiteral("decGainMoney_1")), QStringLiteral("33"));
+    EXPECT_EQ(g->FooterText(QStringLiteral("T_S_2")), QStringLiteral("160"));
+
+    // Products: employee 1 sold the gel, employee 2 the shampoo; each stays under his own columns.
+    form.KindTabs()->setCurrentIndex(1);
+    form.Build();
+    ASSERT_EQ(g->DataRowCount(), 2);
+    const int gel = rowOf(QStringLiteral("定型啫喱")), shampoo = rowOf(QStringLiteral("洗发水"));
+    ASSERT_GE(gel, 0);
+    ASSERT_GE(shampoo, 0);
+    EXPECT_EQ(g->CellText(gel, QStringLiteral("C_1")), QStringLiteral("1"));
+    EXPECT_EQ(g->CellText(gel, QStringLiteral("T_1")), QStringLiteral("650"));
+    EXPECT_EQ(g->CellText(gel, QStringLiteral("decGainMoney_1")), QStringLiteral("5"));
+    EXPECT_EQ(g->CellText(gel, QStringLiteral("T_2")), QString());
+    EXPECT_EQ(g->CellText(shampoo, QStringLiteral("T_2")), QStringLiteral("60"));
+    EXPECT_EQ(g->CellText(shampoo, QStringLiteral("decGainMoney_2")), QStringLiteral("6"));
+    EXPECT_EQ(g->CellText(shampoo, QStringLiteral("T_1")), QString());
+    EXPECT_EQ(g->FooterText(QStringLiteral("T_2")), QStringLiteral("60"));
+    EXPECT_TRUE(script.texts().isEmpty());
+}
+
 TEST_F(TurnoverSummaryTest, ScreenshotOfTheCombinedSummary)
 {
     const QByteArray dir = qgetenv("QUELLIX_SHOT_DIR");

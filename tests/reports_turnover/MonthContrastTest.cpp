@@ -109,3 +109,24 @@ TEST_F(MonthContrastTest, AFilterOnlyChangesTheRowsShown)
         kinds.grab().save(QDir(qEnvironmentVariable("QUELLIX_SCREENSHOT_DIR")).filePath(QStringLiteral("sheet-510.png")));
     }
 }
+
+// "导出表格" is offered only once the figures are there: not when the sheet
+// opens, nor after a change empties them.
+TEST_F(MonthContrastTest, TheExportWaitsForTheFigures)
+{
+    for (MonthContrastSheet::Kind kind : {MonthContrastSheet::Employees, MonthContrastSheet::ItemKinds}) {
+        SCOPED_TRACE(int(kind));
+        Tfm_MonthTurnoverContrastSheet sheet(m_services, kind);
+        EXPECT_TRUE(sheet.ExtractButton()->isEnabled());
+        EXPECT_FALSE(sheet.ExportButton()->isEnabled());
+        sheet.Extract();
+        ASSERT_TRUE(sheet.Extracted());
+        EXPECT_FALSE(sheet.ExtractButton()->isEnabled());
+        EXPECT_TRUE(sheet.ExportButton()->isEnabled());
+        sheet.YearBox()->addItem(QStringLiteral("2025"));
+        sheet.YearBox()->setCurrentIndex(sheet.YearBox()->count() - 1);
+        EXPECT_FALSE(sheet.Extracted());
+        EXPECT_TRUE(sheet.ExtractButton()->isEnabled());
+        EXPECT_FALSE(sheet.ExportButton()->isEnabled());
+    }
+}

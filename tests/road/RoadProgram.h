@@ -31,6 +31,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QPointer>
 #include <QProcess>
@@ -54,6 +55,20 @@ inline int freePort()
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
     return probe.serverPort();
+}
+
+// The main menu's entry of a function number, in whichever submenu it sits.
+inline QAction *MenuEntry(QMenu *menu, int functionId)
+{
+    for (QAction *a : menu->actions()) {
+        if (QMenu *sub = a->menu()) {
+            if (QAction *found = MenuEntry(sub, functionId))
+                return found;
+        } else if (a->data().toInt() == functionId) {
+            return a;
+        }
+    }
+    return nullptr;
 }
 
 inline bool portAnswers(int port)

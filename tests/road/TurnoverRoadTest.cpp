@@ -23,19 +23,6 @@ using namespace quellix::test;
 
 namespace {
 
-QAction *menuItem(QMenu *menu, int functionId)
-{
-    for (QAction *a : menu->actions()) {
-        if (QMenu *sub = a->menu()) {
-            if (QAction *found = menuItem(sub, functionId))
-                return found;
-        } else if (a->data().toInt() == functionId) {
-            return a;
-        }
-    }
-    return nullptr;
-}
-
 class TurnoverRoad : public road::RoadProgram
 {
 protected:
@@ -88,7 +75,7 @@ TEST_F(TurnoverRoad, TheEmployeeDaysOpenFromTheMenuAndShowTodaysBill)
 {
     MessageService::Script script;
     serveToday();
-    QAction *item = menuItem(modules.shell->systemWin().MainMenu(), 511);
+    QAction *item = road::MenuEntry(modules.shell->systemWin().MainMenu(), 511);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isVisible());
     bool opened = false;
@@ -115,7 +102,7 @@ TEST_F(TurnoverRoad, TheDaysSummarySendsTheEmployeeTheDayByTheServersSms)
     if (!sms.GetLogined())
         sms.Login();
     ASSERT_TRUE(sms.GetLogined()) << script.texts().join('|').toStdString();
-    QAction *item = menuItem(modules.shell->systemWin().MainMenu(), 513);
+    QAction *item = road::MenuEntry(modules.shell->systemWin().MainMenu(), 513);
     ASSERT_NE(item, nullptr);
     bool sent = false;
     onNextModal<Tfm_DayEmployeeTurnoverSheet>([&](Tfm_DayEmployeeTurnoverSheet *sheet) {

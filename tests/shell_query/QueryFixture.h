@@ -5,6 +5,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbQuerySource.h"
 #include "core/tools/GbkCodec.h"
+#include "core/widgets/TfQueryList.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -15,6 +16,18 @@
 #include <memory>
 
 namespace quellix::test {
+
+// A column of a list: its field, type and title; tag 1 sums it in the footer.
+inline TQueryField QueryField(const char *name, FieldType type, const char *label, int tag = 0, bool visible = true)
+{
+    TQueryField f;
+    f.field.name = QString::fromLatin1(name);
+    f.field.type = type;
+    f.field.displayLabel = QString::fromUtf8(label);
+    f.field.visible = visible;
+    f.tag = tag;
+    return f;
+}
 
 // A database with the comparison tables and a small bill table: bills of
 // two kinds, one of them with a quote in its note.

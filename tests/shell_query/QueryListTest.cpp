@@ -18,26 +18,15 @@
 namespace quellix::test {
 namespace {
 
-TQueryField field(const char *name, FieldType type, const char *label, int tag = 0, bool visible = true)
-{
-    TQueryField f;
-    f.field.name = QString::fromLatin1(name);
-    f.field.type = type;
-    f.field.displayLabel = QString::fromUtf8(label);
-    f.field.visible = visible;
-    f.tag = tag;
-    return f;
-}
-
 QList<TQueryField> billFields()
 {
     QList<TQueryField> fields{
-        field("intID", FieldType::Integer, "ID", 0, false),
-        field("vhrCode", FieldType::String, "单号"),
-        field("vhrNote", FieldType::String, "备注"),
-        field("decMoney", FieldType::Float, "金额", 1),
-        field("dtmDate", FieldType::DateTime, "日期"),
-        field("intBillType", FieldType::SmallInt, "类型"),
+        QueryField("intID", FieldType::Integer, "ID", 0, false),
+        QueryField("vhrCode", FieldType::String, "单号"),
+        QueryField("vhrNote", FieldType::String, "备注"),
+        QueryField("decMoney", FieldType::Float, "金额", 1),
+        QueryField("dtmDate", FieldType::DateTime, "日期"),
+        QueryField("intBillType", FieldType::SmallInt, "类型"),
     };
     fields[3].displayFormat = QStringLiteral("0.00");
     return fields;

@@ -1,6 +1,7 @@
 #include "tests/staff_wages/WagesFixture.h"
 
 #include "core/common/ISMSClient.h"
+#include "core/commonui/TGridExportDlg.h"
 #include "core/gui/MessageService.h"
 #include "staff/wages/IWageSheetHost.h"
 #include "staff/wages/ui/TfrmAccountMonthSet.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -248,8 +251,6 @@ TEST_F(WageFormTest, PeriodSettingsDayAppliesToEveryListedRow)
     shot(dialog, "wage-month-set");
 }
 
-} // namespace quellix::test
-
 namespace quellix::test {
 
 TEST_F(WageFormTest, CalculationDialogShowsTheCurrentPeriodAndCancelCalculatesNothing)
@@ -378,6 +379,36 @@ TEST_F(WageFormTest, EnterMovesLikeTabTotalsTheRowAndATitleClickSorts)
     form->mnuSaveClick();
     EXPECT_NEAR(scalar(QStringLiteral("select decTotal from Employee_Wage where vhrEmployeeName='张三'")).toDouble(),
                 1250, 1e-9);
+}
+
+} // namespace quellix::test
+
+// The export holds the sheet's rows and then its totals line, the money
+// totals as numbers a spreadsheet sums.
+TEST_F(WageFormTest, TheExportEndsWithTheTotalsLine)
+{
+    StartMonthAnswer answer(2026, 3);
+    employeeWithPay(QStringLiteral("001"), QStringLiteral("张三"), 3000);
+    employeeWithPay(QStringLiteral("002"), QStringLiteral("李四"), 2000);
+    auto form = open();
+    MessageService::Script script;
+    calculateAll(*form);
+    ASSERT_EQ(form->footer->item(0, form->footer->columnCount() - 1)->text(), QStringLiteral("￥5,000.00"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("wages.csv"));
+    const auto saved = TGridExportDlg::ChooseExportFile;
+    TGridExportDlg::ChooseExportFile = [&file](QWidget *, int &filterIndex) {
+        filterIndex = 2;
+        return file;
+    };
+    form->mnuExportClick();
+    TGridExportDlg::ChooseExportFile = saved;
+    QFile csv(file);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("合计,"))) << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(",\"￥5,000.00\""))) << lines.last().toStdString();
 }
 
 } // namespace quellix::test

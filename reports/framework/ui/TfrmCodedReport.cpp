@@ -333,17 +333,24 @@ void TfrmCodedReport::fill(const std::vector<std::size_t> &order)
     // The footer cells take the report's texts, so the columns are fitted to
     // them in the one fitting the grid does when filled.
     QStringList footers;
-    for (const CodedColumn &c : m_info.columns)
+    QVariantList footerValues;
+    for (const CodedColumn &c : m_info.columns) {
         footers << m_result.footers.value(c.field);
-    grid->SetCellDress([alignments, summary = std::move(summary), info, footerRow, footers](int row, int col, CellDress &cell) {
+        const auto value = m_result.footerValues.constFind(c.field);
+        footerValues << (value == m_result.footerValues.constEnd() ? QVariant() : QVariant(*value));
+    }
+    grid->SetCellDress([alignments, summary = std::move(summary), info, footerRow, footers,
+                        footerValues](int row, int col, CellDress &cell) {
         if (col < alignments.size())
             cell.alignment = alignments[col];
         if (row < footerRow && summary[std::size_t(row)]) {
             cell.background = info;
             cell.foreground = Qt::black;
         }
-        if (row == footerRow && col < footers.size())
+        if (row == footerRow && col < footers.size()) {
             cell.text = footers[col];
+            cell.value = footerValues[col];
+        }
     });
     grid->FillRows(m_result.rows, true, order);
     for (const QString &hidden : m_result.hiddenFields)

@@ -142,7 +142,6 @@ void Tfm_MonthTurnoverContrastSheet::reset()
         for (int i = m_rows.fieldIndex(MonthContrastSheet::MonthField(1)); i < m_rows.rows.width(); ++i)
             m_rows.rows.set(r, i, QVariant());
     m_extracted = false;
-    m_opened = false;
     show();
 }
 
@@ -150,7 +149,7 @@ void Tfm_MonthTurnoverContrastSheet::show()
 {
     m_grid->FillRows(m_rows, true, ShownRows());
     m_extract->setEnabled(!m_extracted);
-    m_export->setEnabled(m_extracted || m_opened);
+    m_export->setEnabled(m_extracted);
     m_status->setText(StatusText());
 }
 
@@ -164,8 +163,6 @@ void Tfm_MonthTurnoverContrastSheet::Extract()
         m_s.monthContrast->Extract(m_kind, m_rows, shown, m_year->currentText().toInt(),
                                    m_itemKind ? m_itemKind->currentData().toInt() : 0, step);
     });
-    if (m_extracted)
-        m_opened = false;
     show();
 }
 

@@ -50,9 +50,9 @@ private:
     TurnoverSheetServices m_s;
     MonthContrastSheet::Kind m_kind;
     SheetRows m_rows;
+    // "导出表格" waits for the figures: a sheet of names with empty months
+    // is nothing to hand on.
     bool m_extracted = false;
-    // Just opened: both commands offered until the first reset.
-    bool m_opened = true;
     QComboBox *m_year = nullptr;
     QComboBox *m_job = nullptr;
     QComboBox *m_itemKind = nullptr;

@@ -478,6 +478,7 @@ void TfrmEmployeeWage::SetFooters()
 {
     for (int c = 0; c < m_columns.size(); ++c) {
         QString text;
+        QVariant value;
         if (c == 0) {
             text = QStringLiteral("合计");
         } else if (c >= 4) {
@@ -485,8 +486,11 @@ void TfrmEmployeeWage::SetFooters()
             for (const WageSheetRow &r : std::as_const(m_rows))
                 sum += r.Value(m_columns[c].field);
             text = FormatFloat(kMoneyFormat, sum);
+            value = sum;
         }
-        footer->setItem(0, c, new QTableWidgetItem(text));
+        auto *item = new QTableWidgetItem(text);
+        item->setData(GridExport::ValueRole, value);
+        footer->setItem(0, c, item);
         // A column is at least as wide as its sum, so no total is cut short.
         const int width = footer->fontMetrics().horizontalAdvance(text) + 12;
         if (DBGE_MonthPay->columnWidth(c) < width)
@@ -805,6 +809,15 @@ void TfrmEmployeeWage::mnuPrintClick()
         GridPrint::Print(DBGE_MonthPay, title(), printer, footerTexts());
 }
 
-void TfrmEmployeeWage::mnuExportClick() { TGridExportDlg::ExportGrid(DBGE_MonthPay); }
+void TfrmEmployeeWage::mnuExportClick()
+{
+    // The file ends with the totals line the sheet and its printout show.
+    QList<GridExport::FooterCell> totals;
+    for (int c = 0; c < footer->columnCount(); ++c) {
+        const QTableWidgetItem *item = footer->item(0, c);
+        totals.append({item ? item->text() : QString(), item ? item->data(GridExport::ValueRole) : QVariant()});
+    }
+    TGridExportDlg::ExportGrid(DBGE_MonthPay, totals);
+}
 
 } // namespace quellix

@@ -365,3 +365,41 @@ TEST_F(ExportFixture, XlsxWritesFiguresAsNumbersAndDatesAsDates)
     EXPECT_TRUE(strings.contains(QStringLiteral("1.办卡提成")));
     EXPECT_TRUE(cellXml(QStringLiteral("F2")).isEmpty()) << cellXml(QStringLiteral("F2")).toStdString();
 }
+
+// A money total as the report formats show it, with the full-width yuan sign
+// before or after the minus, is a number in the workbook; a word stays text.
+TEST_F(ExportFixture, XlsxWritesMoneyTextsWithEitherYuanSignAsNumbers)
+{
+    struct Case
+    {
+        QString shown;
+        QVariant value;
+        QString xml; // the cell's value, empty for a text cell
+    };
+    const QList<Case> cases{{QStringLiteral("￥388.00"), 388.0, QStringLiteral("<v>388</v>")},
+                            {QStringLiteral("￥1,398.50"), 1398.5, QStringLiteral("<v>1398.5</v>")},
+                            {QStringLiteral("￥-5.00"), -5.0, QStringLiteral("<v>-5</v>")},
+                            {QStringLiteral("-￥5.00"), -5.0, QStringLiteral("<v>-5</v>")},
+                            {QStringLiteral("¥13.80"), 13.8, QStringLiteral("<v>13.8</v>")},
+                            {QStringLiteral("合计"), 0.0, QString()}};
+    QStandardItemModel model(int(cases.size()), 1);
+    model.setHorizontalHeaderLabels({QStringLiteral("金额")});
+    for (int r = 0; r < cases.size(); ++r) {
+        auto *item = new QStandardItem(cases[r].shown);
+        item->setData(cases[r].value, GridExport::ValueRole);
+        model.setItem(r, 0, item);
+    }
+    const QString file = dir.filePath(QStringLiteral("money.xlsx"));
+    GridExport::Export(model, file, GridExport::Format::Xlsx);
+    const QString sheet = QString::fromUtf8(test::ZipEntry(file, "xl/worksheets/sheet1.xml"));
+    ASSERT_FALSE(sheet.isEmpty());
+    for (int r = 0; r < cases.size(); ++r) {
+        SCOPED_TRACE(cases[r].shown.toStdString());
+        const QRegularExpression re(QStringLiteral("<c r=\"A%1\"[^>]*>.*?</c>").arg(r + 2));
+        const QString cell = re.match(sheet).captured(0);
+        if (cases[r].xml.isEmpty())
+            EXPECT_TRUE(cell.contains(QStringLiteral("t=\"s\""))) << cell.toStdString();
+        else
+            EXPECT_EQ(cell, QStringLiteral("<c r=\"A%1\">%2</c>").arg(r + 2).arg(cases[r].xml));
+    }
+}

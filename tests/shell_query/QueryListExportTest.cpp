@@ -1,0 +1,64 @@
+// The list's export holds what the screen shows: its rows, then the totals
+// row with the caption and each total as a number.
+#include "QueryFixture.h"
+
+#include "core/commonui/TGridExportDlg.h"
+#include "core/widgets/TfQueryList.h"
+#include "tests/testmain/XlsxSheet.h"
+
+#include <QToolButton>
+
+namespace quellix::test {
+namespace {
+
+class QueryListExportTest : public QueryDb
+{
+protected:
+    // Exports through the list's own button to `name` in the temporary folder.
+    QString exportList(TfQueryList &list, const QString &name, int filterIndex)
+    {
+        const QString file = m_dir.filePath(name);
+        const auto saved = TGridExportDlg::ChooseExportFile;
+        TGridExportDlg::ChooseExportFile = [file, filterIndex](QWidget *, int &index) {
+            index = filterIndex;
+            return file;
+        };
+        list.btnExport->click();
+        TGridExportDlg::ChooseExportFile = saved;
+        return file;
+    }
+};
+
+TEST_F(QueryListExportTest, TheExportEndsWithTheTotalsRowTheScreenShows)
+{
+    QList<TQueryField> fields{QueryField("vhrCode", FieldType::String, "单号"), QueryField("decMoney", FieldType::Float, "金额", 1),
+                              QueryField("dtmDate", FieldType::DateTime, "日期"),
+                              QueryField("intBillType", FieldType::SmallInt, "类型", 0, false)};
+    fields[1].displayFormat = QStringLiteral("#,##0.00");
+    TfQueryList list(*source);
+    list.Prepare(QStringLiteral("单据查询"), QStringLiteral("select vhrCode, decMoney, dtmDate, intBillType from Bill"),
+                 QStringLiteral(" (intBillType=1) "), fields, false, true);
+    list.show();
+    list.FirstActivation();
+    ASSERT_EQ(list.Data().rowCount(), 3);
+    ASSERT_EQ(list.FooterTexts().value(1), QStringLiteral("35.00"));
+
+    const XlsxSheet sheet(exportList(list, QStringLiteral("bills.xlsx"), 4));
+    ASSERT_TRUE(sheet.isValid());
+    ASSERT_EQ(sheet.rowCount(), 5);
+    EXPECT_EQ(sheet.cell(1, 1).kind, XlsxSheet::Number);
+    EXPECT_EQ(sheet.cell(1, 2).kind, XlsxSheet::Date);
+    EXPECT_EQ(sheet.cell(1, 2).moment(), QDateTime(QDate(2024, 1, 31), QTime(9, 30)));
+    EXPECT_EQ(sheet.cell(4, 0).text, QStringLiteral("合计"));
+    EXPECT_EQ(sheet.cell(4, 1).kind, XlsxSheet::Number);
+    EXPECT_DOUBLE_EQ(sheet.cell(4, 1).number, 35);
+    EXPECT_EQ(sheet.cell(4, 2).kind, XlsxSheet::Empty);
+
+    // The text formats end with the same row as shown.
+    QFile csv(exportList(list, QStringLiteral("bills.csv"), 2));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(csv.readAll()).endsWith(QStringLiteral("合计,35.00,\r\n")));
+}
+
+} // namespace
+} // namespace quellix::test

@@ -1,0 +1,55 @@
+// One out-bill has one cost on every stock sheet: the product summary costs
+// a line that took goods from two batches at each batch's price, as the
+// sale-out list does.
+#include "StockFixture.h"
+
+#include "stock/MaterialReports.h"
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+// The summary's cost column of product 1 for one bill type (0: all types).
+double summaryCost(DbConnection &db, int billType)
+{
+    QVariantList params;
+    const QString sql = MaterialReports::TotalSql(billType, QStringLiteral("t"), QDate(), QDate(), params);
+    QSqlQuery q = db.query(QStringLiteral("select 成本金额 from (") + sql + QStringLiteral(") s where intID=1"), params);
+    return q.next() ? q.value(0).toDouble() : -1;
+}
+
+} // namespace
+
+TEST_F(StockTest, TheProductSummaryCostsASaleOverTwoBatchesAsTheSaleListDoes)
+{
+    product(1);
+    audited(TDM_Material::BuyIn, {{1, 10, 20}});
+    audited(TDM_Material::BuyIn, {{1, 3, 25}});
+    // 12 sold: 10 from the first batch at 20 and 2 from the second at 25.
+    const int sale = audited(TDM_Material::SaleOut, {{1, 12, 30}});
+    // One lost at the count, from the second batch.
+    audited(TDM_Material::TakeStockOut, {{1, 1, 25}});
+
+    QSqlQuery list = db().query(QStringLiteral("select CostMoney from (") + TDM_Material::TotalFindSql() +
+                                    QStringLiteral(") z where intID=?"),
+                                {sale});
+    ASSERT_TRUE(list.next());
+    EXPECT_DOUBLE_EQ(list.value(0).toDouble(), 250);
+
+    EXPECT_DOUBLE_EQ(summaryCost(db(), TDM_Material::SaleOut), 250);
+    EXPECT_DOUBLE_EQ(summaryCost(db(), TDM_Material::TakeStockOut), 25);
+    EXPECT_DOUBLE_EQ(summaryCost(db(), 0), 275);
+}
+
+// A line no batch supplied keeps its old cost: nothing for a chosen type,
+// the product's cost price over all types.
+TEST_F(StockTest, TheProductSummaryCostsAnUnsuppliedLineAtTheCostPrice)
+{
+    product(1);
+    db().exec(QStringLiteral("update ProductItem set decCostPrice=7 where intID=1"));
+    bill(TDM_Material::SaleOut, {{1, 4, 30}});
+    db().exec(QStringLiteral("update Material_Bill set intIsAudit=1"));
+    EXPECT_DOUBLE_EQ(summaryCost(db(), TDM_Material::SaleOut), 0);
+    EXPECT_DOUBLE_EQ(summaryCost(db(), 0), 28);
+}
