@@ -356,6 +356,14 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
     }
 }
 
+TFram_MemberCardInfo::~TFram_MemberCardInfo()
+{
+    // A frame going while shown is hidden here, while all of it lives: the
+    // focus leaving its field runs that field's slot, which reaches the
+    // members; QWidget's own hiding comes after they are gone.
+    hide();
+}
+
 int TFram_MemberCardInfo::gainKind() const
 {
     return rbSaveMoney->isChecked() ? MemberCardIssue::GainDeposit : MemberCardIssue::GainCardIssue;

@@ -28,6 +28,7 @@ class TFram_MemberCardInfo : public QWidget
     Q_OBJECT
 public:
     TFram_MemberCardInfo(const CardIssueFormServices &services, QWidget *parent = nullptr);
+    ~TFram_MemberCardInfo() override;
 
     // Fills the frame for a new card of the sale kind; a card type id that
     // is not offered (another kind, stopped) is dropped.

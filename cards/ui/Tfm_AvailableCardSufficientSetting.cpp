@@ -144,6 +144,14 @@ Tfm_AvailableCardSufficientSetting::Tfm_AvailableCardSufficientSetting(const Car
     layout->addLayout(footer);
 }
 
+Tfm_AvailableCardSufficientSetting::~Tfm_AvailableCardSufficientSetting()
+{
+    // Closed while shown, the window is hidden here, while all of it lives:
+    // the focus leaving a field runs that field's slot, which reaches the
+    // members; QDialog's and QWidget's own hiding comes after they are gone.
+    hide();
+}
+
 void Tfm_AvailableCardSufficientSetting::Init(int cardTypeId, const QStringList &fundLines, bool accountEditable,
                                               double presentMoney, double fundTotal)
 {

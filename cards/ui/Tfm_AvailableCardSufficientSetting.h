@@ -22,6 +22,7 @@ class Tfm_AvailableCardSufficientSetting : public QDialog
     Q_OBJECT
 public:
     Tfm_AvailableCardSufficientSetting(const CardTypeServices &services, bool newStyle, QWidget *parent = nullptr);
+    ~Tfm_AvailableCardSufficientSetting() override;
 
     // On OK: the fund lines rebuilt, account total, fund total, the uses
     // bought and (new style) the present money and points.

@@ -193,7 +193,13 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
     resize(sizeHint().expandedTo(QSize(760, 560)));
 }
 
-TfrmMemberCardManage::~TfrmMemberCardManage() = default;
+TfrmMemberCardManage::~TfrmMemberCardManage()
+{
+    // Closed while shown, the window is hidden here, while all of it lives:
+    // the focus leaving a field runs that field's slot, which reaches the
+    // members; QDialog's and QWidget's own hiding comes after they are gone.
+    hide();
+}
 
 void TfrmMemberCardManage::ShowCardManage(const CardOperationServices &services, P::Page page, const QString &cardNo,
                                           QWidget *parent)

@@ -70,6 +70,11 @@ Tfram_MemberCardNO::Tfram_MemberCardNO(IMemberCardReaderView &reader, IMemberCar
 
 Tfram_MemberCardNO::~Tfram_MemberCardNO()
 {
+    // A frame going while shown is hidden here, while all of it lives: the
+    // focus leaving its field runs that field's slot, which reaches the
+    // members; QWidget's own hiding comes after they are gone.
+    hide();
+
     m_initialized = false;
     // The card events go back to their previous owner, in stack order.
     m_cardEvents.reset();

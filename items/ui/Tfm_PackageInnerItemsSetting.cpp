@@ -108,7 +108,13 @@ Tfm_PackageInnerItemsSetting::Tfm_PackageInnerItemsSetting(const ItemsServices &
     });
 }
 
-Tfm_PackageInnerItemsSetting::~Tfm_PackageInnerItemsSetting() = default;
+Tfm_PackageInnerItemsSetting::~Tfm_PackageInnerItemsSetting()
+{
+    // Closed while shown, the window is hidden here, while all of it lives:
+    // the focus leaving a field runs that field's slot, which reaches the
+    // members; QDialog's and QWidget's own hiding comes after they are gone.
+    hide();
+}
 
 void Tfm_PackageInnerItemsSetting::Load(int packageId)
 {

@@ -96,6 +96,14 @@ TfrmBaseDataEdit::TfrmBaseDataEdit(BaseDataStore &store, const QString &kindCapt
     setTabOrder(btnCancel, btnApply);
 }
 
+TfrmBaseDataEdit::~TfrmBaseDataEdit()
+{
+    // Closed while shown, the window is hidden here, while all of it lives:
+    // the focus leaving a field runs that field's slot, which reaches the
+    // members; QDialog's and QWidget's own hiding comes after they are gone.
+    hide();
+}
+
 void TfrmBaseDataEdit::SetReadOnly(bool readOnly)
 {
     for (QLineEdit *e : {edtCode, edtName, edtShortCode, edtShowNo})

@@ -23,6 +23,7 @@ public:
     enum State { Empty = 0, NewOpen = 1, Loaded = 2, Saved = 3 };
 
     TfrmBaseDataEdit(BaseDataStore &store, const QString &kindCaption, QWidget *parent = nullptr);
+    ~TfrmBaseDataEdit() override;
 
     // Shows an entry without storing it.
     void SetReadOnly(bool readOnly);

@@ -285,7 +285,12 @@ TfrmProductItemEdit::TfrmProductItemEdit(const ItemsServices &services, QWidget 
     edtName->installEventFilter(this);
 }
 
-TfrmProductItemEdit::~TfrmProductItemEdit() = default;
+TfrmProductItemEdit::~TfrmProductItemEdit()
+{
+    // An editor closed while shown is hidden here, while it is whole: the
+    // focus leaving the name runs its slot, which reads the stores below.
+    hide();
+}
 
 void TfrmProductItemEdit::fillUnits()
 {

@@ -115,7 +115,14 @@ Tfm_BillMultiPayInput::Tfm_BillMultiPayInput(BillMultiPay &pay, bool readOnly, c
     RefreshPage();
 }
 
-Tfm_BillMultiPayInput::~Tfm_BillMultiPayInput() { m_pay.OnLinePosted = nullptr; }
+Tfm_BillMultiPayInput::~Tfm_BillMultiPayInput()
+{
+    // Closed while shown, the window is hidden here, while all of it lives:
+    // the focus leaving a field runs that field's slot, which reaches the
+    // members; QDialog's and QWidget's own hiding comes after they are gone.
+    hide();
+    m_pay.OnLinePosted = nullptr;
+}
 
 void Tfm_BillMultiPayInput::fail(const QString &message)
 {

@@ -78,6 +78,14 @@ Tfm_CompositePaySet::Tfm_CompositePaySet(const QString &payModeSet, const QList<
     adjustSize();
 }
 
+Tfm_CompositePaySet::~Tfm_CompositePaySet()
+{
+    // Closed while shown, the window is hidden here, while all of it lives:
+    // the focus leaving a field runs that field's slot, which reaches the
+    // members; QDialog's and QWidget's own hiding comes after they are gone.
+    hide();
+}
+
 double Tfm_CompositePaySet::NonPayMoney() const
 {
     double paid = 0;

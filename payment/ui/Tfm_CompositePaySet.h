@@ -20,6 +20,7 @@ public:
     // `extraNames`: the name of every extra mode (21-30) that may be offered.
     Tfm_CompositePaySet(const QString &payModeSet, const QList<int> &modes, bool singleModeAllowed, bool offer22,
                         bool offer23, const QHash<int, QString> &extraNames, QWidget *parent = nullptr);
+    ~Tfm_CompositePaySet() override;
 
     // True when confirmed; only then is `payModeSet` replaced.
     static bool Execute(QString &payModeSet, const QList<int> &modes, bool singleModeAllowed, bool offer22,

@@ -119,6 +119,14 @@ Tfm_MemberCreditAccountDetails::Tfm_MemberCreditAccountDetails(const PayFormServ
     m_weChat->setVisible(m_weChatWhole);
 }
 
+Tfm_MemberCreditAccountDetails::~Tfm_MemberCreditAccountDetails()
+{
+    // Closed while shown, the window is hidden here, while all of it lives:
+    // the focus leaving a field runs that field's slot, which reaches the
+    // members; QDialog's and QWidget's own hiding comes after they are gone.
+    hide();
+}
+
 void Tfm_MemberCreditAccountDetails::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

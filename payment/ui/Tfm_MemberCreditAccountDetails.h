@@ -27,6 +27,7 @@ public:
 
     Tfm_MemberCreditAccountDetails(const PayFormServices &services, int memberId, const QString &memberName,
                                    bool printBill, Notice notice, bool canRepay, QWidget *parent = nullptr);
+    ~Tfm_MemberCreditAccountDetails() override;
 
     static void Execute(const PayFormServices &services, int memberId, bool &printBill, const QString &memberName,
                         const Notice &notice, bool canRepay, QWidget *parent = nullptr);

@@ -83,6 +83,14 @@ Tfrm_BillMultiPay::Tfrm_BillMultiPay(BillMultiPay &model, QWidget *parent) : QWi
     RefreshLayout();
 }
 
+Tfrm_BillMultiPay::~Tfrm_BillMultiPay()
+{
+    // A frame going while shown is hidden here, while all of it lives: the
+    // focus leaving its field runs that field's slot, which reaches the
+    // members; QWidget's own hiding comes after they are gone.
+    hide();
+}
+
 void Tfrm_BillMultiPay::showError(const QString &message)
 {
     if (!message.isEmpty())

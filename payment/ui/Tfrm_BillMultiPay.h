@@ -23,6 +23,7 @@ class Tfrm_BillMultiPay : public QWidget
     Q_OBJECT
 public:
     explicit Tfrm_BillMultiPay(BillMultiPay &model, QWidget *parent = nullptr);
+    ~Tfrm_BillMultiPay() override;
 
     BillMultiPay &Model() { return m_model; }
 

@@ -54,6 +54,14 @@ TFram_SaleBillHeader::TFram_SaleBillHeader(SaleBill &bill, TDM_Sale &sale, const
     connectFields();
 }
 
+TFram_SaleBillHeader::~TFram_SaleBillHeader()
+{
+    // A frame going while shown is hidden here, while all of it lives: the
+    // focus leaving its field runs that field's slot, which reaches the
+    // members; QWidget's own hiding comes after they are gone.
+    hide();
+}
+
 void TFram_SaleBillHeader::build()
 {
     auto *grid = new QGridLayout(this);

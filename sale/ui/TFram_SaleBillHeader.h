@@ -42,6 +42,7 @@ public:
         ICashierVisualCard &visualCard;
     };
     TFram_SaleBillHeader(SaleBill &bill, TDM_Sale &sale, const Readers &readers, QWidget *parent = nullptr);
+    ~TFram_SaleBillHeader() override;
 
     // The shop's options: read-only fields, the hand tags offered (the
     // first entry sets none), which readers have a button and whether the

@@ -178,7 +178,7 @@ TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, SaleOldEntryLines &lines,
         });
     });
     // A grid left recomputes its first line, the bill totals and the change.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    m_focusFollow = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {
             QTableView *grid = Grid(page);
             if (old && oldEntryIsWithin(old, grid) && !(now && oldEntryIsWithin(now, grid))) {
@@ -190,7 +190,14 @@ TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, SaleOldEntryLines &lines,
     });
 }
 
-TFram_SaleOldEntry::~TFram_SaleOldEntry() = default;
+TFram_SaleOldEntry::~TFram_SaleOldEntry()
+{
+    // A frame going while shown leaves a grid or the received money here,
+    // while it is whole, so their slots still see all of it; the focus
+    // signal, which any window sends, is cut before the children go.
+    hide();
+    disconnect(m_focusFollow);
+}
 
 void TFram_SaleOldEntry::buildGrid(int page)
 {

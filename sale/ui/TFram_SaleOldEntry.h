@@ -151,6 +151,9 @@ private:
     int m_employeeLine = 0;
     int m_employeePage = 0;
     bool m_editable = true;
+    // The application's focus signal: any window sends it, also while this
+    // frame's children go, so it is cut first.
+    QMetaObject::Connection m_focusFollow;
 };
 
 } // namespace quellix

@@ -53,6 +53,14 @@ Tfm_ConsumeItemInput::Tfm_ConsumeItemInput(QWidget *parent) : QDialog(parent)
         w->installEventFilter(this);
 }
 
+Tfm_ConsumeItemInput::~Tfm_ConsumeItemInput()
+{
+    // Closed while shown, the window is hidden here, while all of it lives:
+    // the focus leaving a field runs that field's slot, which reaches the
+    // members; QDialog's and QWidget's own hiding comes after they are gone.
+    hide();
+}
+
 void Tfm_ConsumeItemInput::buildLayout()
 {
     auto *layout = new QVBoxLayout(this);

@@ -37,6 +37,7 @@ public:
     enum Buttons { LoopAppend, Ok, Cancel, DeletePrevious, ButtonCount };
 
     explicit Tfm_ConsumeItemInput(QWidget *parent = nullptr);
+    ~Tfm_ConsumeItemInput() override;
 
     // Binds the dialog to the frame of the bill just loaded.
     void Bind(Tfrm_SvrItemInput *frame);

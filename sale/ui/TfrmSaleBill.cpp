@@ -163,15 +163,21 @@ void TfrmSaleBill::clearCustomerDisplay()
 
 TfrmSaleBill::~TfrmSaleBill()
 {
+    // A window closed while shown (the program ending with the cashier open)
+    // is hidden here, while the bill lives: hiding takes the focus out of a
+    // header field, whose slot writes into the bill. QDialog's own hide comes
+    // after the bill is gone.
+    hide();
     m_cardOwner.reset();
     qApp->removeEventFilter(this);
     m_s.qrCode.ReleaseQRReader();
     if (m_s.accounts)
         m_s.accounts->ClearCache();
+    // Every frame shows the bill or reaches the window's parts: they all go
+    // before the bill and the window's parts do.
+    m_itemInput.reset();
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     m_sale.ADOQ_Bill().close();
-    // The frames show the bill's lines and payment: they go first.
-    delete m_linesWidget;
-    delete frm_BillMultiPay1;
 }
 
 void TfrmSaleBill::ShowSaleBill(const SaleBillServices &services, bool newStyle, int billId, QWidget *parent)

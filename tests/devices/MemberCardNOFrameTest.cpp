@@ -118,8 +118,10 @@ TEST_F(CardNOFrame, CardEventOutcomesByMode)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         MessageService::Script script;
-        kinds.clear();
-        results.clear();
+        // Fresh lists, not cleared ones: Qt 6.4 compares an empty list that
+        // kept its buffer with one that has none by memcmp from a null pointer.
+        kinds = {};
+        results = {};
         valid = c.valid;
         needsPassword = c.needsPassword;
         entries = c.entries;

@@ -40,7 +40,6 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -71,13 +70,6 @@ inline QAction *MenuEntry(QMenu *menu, int functionId)
     return nullptr;
 }
 
-inline bool portAnswers(int port)
-{
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return s.waitForConnected(200);
-}
-
 // The stand-in server as scripts/run starts it, in a process of its own.
 class ServerProcess
 {
@@ -85,6 +77,10 @@ public:
     ServerProcess(QString dataDir, int port) : m_dataDir(std::move(dataDir)), m_port(port) {}
     ~ServerProcess() { stop(); }
 
+    // True once the server says it serves on its port. Something answering
+    // on the port is not enough: the port was only probed free, and another
+    // program may have taken it since, in which case this server says it
+    // cannot listen, ends, and false comes back.
     bool start()
     {
         m_process.setProgram(QStringLiteral(QUELLIX_SERVER));
@@ -93,7 +89,15 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
-        return QTest::qWaitFor([this] { return portAnswers(m_port); }, 15000);
+        const QByteArray serving = QStringLiteral("quellix-server: serving http://127.0.0.1:%1").arg(m_port).toUtf8();
+        QByteArray said;
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                said += m_process.readAllStandardOutput();
+                return said.contains(serving) || m_process.state() == QProcess::NotRunning;
+            },
+            30000);
+        return ended && said.contains(serving);
     }
     void stop()
     {
@@ -175,21 +179,27 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         ASSERT_TRUE(m_dir.isValid());
         m_home = m_dir.path() + QStringLiteral("/");
-        m_port = freePort();
-        ASSERT_GT(m_port, 0);
-        // The demo home exactly as scripts/run makes it.
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), m_home + QStringLiteral("UpgradeDataBase.bas")));
-        QProcess demo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
-        env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QString::number(m_port));
-        demo.setProcessEnvironment(env);
-        demo.setProcessChannelMode(QProcess::MergedChannels);
-        demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
-        ASSERT_TRUE(demo.waitForFinished(60000));
-        ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
-        server = std::make_unique<ServerProcess>(m_home + QStringLiteral("server"), m_port);
-        ASSERT_TRUE(server->start());
+        // The demo home exactly as scripts/run makes it, pointed at a free
+        // port; on a busy machine another program may take that port before
+        // the server binds it, and the home is pointed at the next one.
+        for (int attempt = 0; attempt < 5 && !server; ++attempt) {
+            m_port = freePort();
+            ASSERT_GT(m_port, 0);
+            QProcess demo;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
+            env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QString::number(m_port));
+            demo.setProcessEnvironment(env);
+            demo.setProcessChannelMode(QProcess::MergedChannels);
+            demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
+            ASSERT_TRUE(demo.waitForFinished(60000));
+            ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
+            server = std::make_unique<ServerProcess>(m_home + QStringLiteral("server"), m_port);
+            if (!server->start())
+                server.reset();
+        }
+        ASSERT_TRUE(server) << "the stand-in server found no free port";
 
         ProgramHome::setOverride(m_dir.path());
         // The shop has semi-offline work allowed, as one that wants the mirror does.

@@ -766,3 +766,59 @@ TEST_F(CashierWindow, TabRunsThroughTheHeaderInItsOrder)
         form.reset();
     }
 }
+
+namespace {
+
+// The fields of `area` a cashier can put the focus in, in the order Tab
+// reaches them.
+QList<QWidget *> focusableFields(QWidget &window, QWidget &area)
+{
+    QList<QWidget *> fields;
+    for (QWidget *w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&window) && w->isEnabled() && area.isAncestorOf(w)
+            && !qobject_cast<QAbstractButton *>(w))
+            fields << w;
+    }
+    return fields;
+}
+
+} // namespace
+
+// The program ending with the cashier open destroys the window while it is
+// shown: the focus leaves whichever field has it, and that field's slot
+// finds the bill and the window whole (the sanitizer pass catches a slot
+// that reads what is already gone). The old style adds its grids and the
+// received money, which follow the application's focus.
+TEST_F(CashierWindow, GoesWhileShownWithTheFocusInAnyField)
+{
+    for (const bool newStyle : {true, false}) {
+        open(newStyle);
+        const auto areaOf = [&]() -> QWidget & {
+            return newStyle ? static_cast<QWidget &>(form->Header()) : static_cast<QWidget &>(*form->OldEntryFrame());
+        };
+        const int count = int(focusableFields(*form, areaOf()).size());
+        ASSERT_GE(count, newStyle ? 10 : 3);
+        form.reset();
+        for (int i = 0; i < count; ++i) {
+            open(newStyle);
+            QWidget *field = focusableFields(*form, areaOf()).value(i);
+            ASSERT_TRUE(field);
+            const QString name = field->objectName().isEmpty() ? QString::fromLatin1(field->metaObject()->className())
+                                                               : field->objectName();
+            SCOPED_TRACE(name.toStdString());
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            field->setFocus(Qt::TabFocusReason);
+            // A grid hands the focus on to its cell's editor.
+            const auto focused = [field] {
+                QWidget *now = QApplication::focusWidget();
+                return field->hasFocus() || (now && field->isAncestorOf(now));
+            };
+            ASSERT_TRUE(waitFor(focused));
+            MessageService::Script quiet;
+            // A typed digit makes the field's focus-out slot do its work.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+            form.reset();
+        }
+    }
+}

@@ -69,8 +69,10 @@ TEST_F(SaleBillReceiptsTest, AfterASettlementTheModesPrintAskOrPrintNothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        printers.receipts.clear();
-        printers.cards.clear();
+        // Fresh lists, not cleared ones: Qt 6.4 compares an empty list that
+        // kept its buffer with one that has none by memcmp from a null pointer.
+        printers.receipts = {};
+        printers.cards = {};
         printers.mode = c.receiptMode;
         m_sale->SetNumber(SaleSettings::AfterAccount_VisualCardPrintMode, c.cardMode);
         MessageService::Script script;

@@ -2,6 +2,7 @@
 // of keeping the cashier waiting on a receipt that would never end.
 #include "sale/print/ReceiptTemplate.h"
 
+#include "tests/testmain/SanitizerBuild.h"
 #include "tests/testmain/TestText.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,9 @@ TEST(ReceiptTemplateBounds, PastTheBoundsPrintsOneErrorLineQuickly)
     for (const auto &c : cases) {
         const qint64 before = threadCpuMSec();
         const QString out = ReceiptTemplate::Expand(c.text, rows(c.rows));
-        EXPECT_LT(threadCpuMSec() - before, 3000) << c.reason;
+        // Three seconds of one core in the plain build; the sanitizers
+        // stretch every step alike.
+        EXPECT_LT(threadCpuMSec() - before, 3000 * kSanitizerSlowdown) << c.reason;
         EXPECT_TRUE(out.startsWith(u("<p>单据格式错误："))) << out.left(80).toStdString();
         EXPECT_TRUE(out.contains(u(c.reason))) << out.left(80).toStdString();
         EXPECT_LT(out.size(), 200);

@@ -32,6 +32,12 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own count of the bytes allocated and not yet freed (GCC
+// ships no header that declares it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -130,8 +136,16 @@ std::string postRaw(int port, size_t size)
     return reply;
 }
 
-long residentKb()
+// The memory the process holds, in KB. In the plain build that is what it
+// resides in: the server hands large freed buffers back to the system, and
+// the check covers that too. The sanitizer keeps freed blocks in quarantine
+// and its shadow memory resident whatever the server does, so there it is
+// what the program has allocated and not yet freed.
+long heldKb()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -139,6 +153,7 @@ long residentKb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
+#endif
 }
 
 // A client that sends the first part of a request and then one more small
@@ -243,14 +258,14 @@ TEST(HostileInput, AChunkedBodyPastTheLimitIsRefusedAsItComes)
 {
     Served s;
     EXPECT_NO_THROW(s.heartbeat());
-    const long idle = residentKb();
+    const long idle = heldKb();
     // Five bodies of 20 MB in chunks: each refused once the limit is passed,
     // none kept.
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(postChunked(s.server->port(), 20 * 1024 * 1024).substr(0, 12), "HTTP/1.1 413");
     // The last one may still be giving its memory back.
-    QTest::qWaitFor([&] { return residentKb() - idle < 32 * 1024; }, 10000);
-    EXPECT_LT(residentKb() - idle, 32 * 1024) << "idle " << idle << " KB";
+    EXPECT_TRUE(quellix::test::waitFor([&] { return heldKb() - idle < 32 * 1024; }))
+        << "idle " << idle << " KB, now " << heldKb() << " KB";
     EXPECT_NO_THROW(s.heartbeat());
 }
 
@@ -356,18 +371,18 @@ TEST(HostileInput, MemoryGoesBackAfterLargePosts)
 {
     Served s;
     EXPECT_NO_THROW(s.heartbeat());
-    const long idle = residentKb();
+    const long idle = heldKb();
     ASSERT_GT(idle, 0);
     // Refused from their headers...
     for (int i = 0; i < 5; ++i)
         EXPECT_NE(postRaw(s.server->port(), 20 * 1024 * 1024).substr(0, 12), "HTTP/1.1 200");
     // ...and taken whole below the limit, the memory they used given back.
-    EXPECT_LT(residentKb() - idle, 16 * 1024);
+    EXPECT_LT(heldKb() - idle, 16 * 1024);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(postRaw(s.server->port(), 7 * 1024 * 1024).substr(0, 12), "HTTP/1.1 400");
     // The last one may still be giving its memory back.
-    EXPECT_TRUE(quellix::test::waitFor([&] { return residentKb() - idle < 32 * 1024; }))
-        << "idle " << idle << " KB, now " << residentKb() << " KB";
+    EXPECT_TRUE(quellix::test::waitFor([&] { return heldKb() - idle < 32 * 1024; }))
+        << "idle " << idle << " KB, now " << heldKb() << " KB";
     EXPECT_NO_THROW(s.heartbeat());
 }
 
