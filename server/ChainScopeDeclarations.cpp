@@ -288,6 +288,8 @@ const D o39("", "alipay_pay", R::Own);
 const D o40("", "alipay_cancel", R::Own);
 const D o41("", "alipay_refund", R::Own);
 const D o42("", "alipay_gettraderecords", R::Own);
+// The shop reports its own key map's figures for its next start-up check.
+const D o43("", "shop_recordlocalglobalkeycorrsetcheckdata", R::Own);
 
 } // namespace file_ChainScopeDeclarations
 } // namespace
