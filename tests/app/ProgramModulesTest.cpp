@@ -137,6 +137,22 @@ protected:
         ProgramHome::setOverride(QString());
     }
 
+    // The demo home made anew, as scripts/run makes it, against this
+    // fixture's server: the demo seeds a home without a database.
+    void makeDemoHome()
+    {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(m_home + QStringLiteral("Data/QuellixDB.db") + QLatin1String(suffix));
+        QProcess demo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
+        env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QString::number(QUrl(server->baseUrl()).port()));
+        demo.setProcessEnvironment(env);
+        demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
+        ASSERT_TRUE(demo.waitForFinished(60000));
+        ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
+    }
+
     void createModules()
     {
         TDMSysOptions options;
@@ -653,16 +669,7 @@ TEST_F(ProgramHomeFixture, DemoHomePublishesSignedUpgradeInformationSoTheProgram
 // server: the program's first start keeps the one config.ini names.
 TEST_F(ProgramHomeFixture, TheFirstStartOfTheDemoHomeKeepsItsServerAddresses)
 {
-    for (const char *suffix : {"", "-wal", "-shm"})
-        QFile::remove(m_home + QStringLiteral("Data/QuellixDB.db") + QLatin1String(suffix));
-    QProcess demo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
-    env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QString::number(QUrl(server->baseUrl()).port()));
-    demo.setProcessEnvironment(env);
-    demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
-    ASSERT_TRUE(demo.waitForFinished(60000));
-    ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeDemoHome());
     const QString config = m_home + QStringLiteral("config.ini");
     const auto configured = [&config] {
         return TDMSys::ReadIniValue(config, QStringLiteral("Online"), QStringLiteral("ShopSvrWSUrl"), QString());
@@ -691,17 +698,7 @@ namespace quellix::test {
 // in the purchase details; a transfer's stock bill is found for printing.
 TEST_F(ProgramHomeFixture, TheDemosStockBillShowsItsCategoryAndUnitAndATransferBillPrints)
 {
-    // The demo seeds a home without a database.
-    for (const char *suffix : {"", "-wal", "-shm"})
-        QFile::remove(m_home + QStringLiteral("Data/QuellixDB.db") + QLatin1String(suffix));
-    QProcess demo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
-    env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QString::number(QUrl(server->baseUrl()).port()));
-    demo.setProcessEnvironment(env);
-    demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
-    ASSERT_TRUE(demo.waitForFinished(60000));
-    ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeDemoHome());
     createModules();
     DbConnection &db = modules.sys->ADOConnSQL();
     QSqlQuery q = db.query(QStringLiteral("select vhrMaterialType, vhrUnitName from (") + TDM_Material::EntryFindSql() +
