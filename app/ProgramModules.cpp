@@ -454,8 +454,6 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     remote->SetCanSelfStopWait(sys->GetCanSelfStopWaitAsynCall());
     remote->SetVersionNumber(ProgramVersion::GetVersionText());
     remote->SetClientSerialNumber(sys->GetClientSerialNumber());
-    // The server recognises this shop's session across restarts.
-    remote->SetMainLoginCookie(common->GetRunParam(QStringLiteral("LoginCookie"), QString()));
     remote->SetStationID(common->GetCurrentStationID());
     // Nothing starts while a module another one calls is missing.
     CheckRequiredServices();

@@ -63,13 +63,6 @@ void RemoteModules::BindEvents(TDMSys &sys, Tdm_Common &common)
         s->SetBackUpHostUrl(r->ReduURL1());
         s->SetBackUpHostUrl2(r->ReduURL2());
     }, Qt::DirectConnection);
-    // Log-in cookies go to the run parameters.
-    QObject::connect(r, &Tdm_RemoteSvr::MainLoginCookieStored, c, [c](const QString &cookie) {
-        c->SetRunParam(QStringLiteral("LoginCookie"), QString(), cookie);
-    }, Qt::DirectConnection);
-    QObject::connect(r, &Tdm_RemoteSvr::ReduLoginCookieStored, c, [c](const QString &cookie) {
-        c->SetRunParam(QStringLiteral("LoginReduCookie"), QString(), cookie);
-    }, Qt::DirectConnection);
     // Refusals of background calls are shown later.
     QObject::connect(r, &Tdm_RemoteSvr::UserMessageArrived, c,
                      [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); }, Qt::DirectConnection);

@@ -1,6 +1,6 @@
 #include "CloudTransfer.h"
 
-#include "AnnouncedHosts.h"
+#include "core/common/AnnouncedHosts.h"
 
 #include "core/tools/Exceptions.h"
 

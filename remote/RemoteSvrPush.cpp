@@ -418,6 +418,9 @@ void RemoteSvrPush::ChangeMainUrls(const QDomElement &element)
         throw Exception(QStringLiteral("neither https nor on a configured or allowed host: ")
                         + element.attribute(QStringLiteral("URL_1")) + QStringLiteral(", ")
                         + element.attribute(QStringLiteral("URL_2")));
+    // Without a first address the element names no server: the shop keeps its own.
+    if (url1->isEmpty())
+        return;
     m_remote.AdoptBasicInfoUrls(*url1, *url2);
 }
 

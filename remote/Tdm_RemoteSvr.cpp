@@ -1,6 +1,6 @@
 #include "Tdm_RemoteSvr.h"
 
-#include "AnnouncedHosts.h"
+#include "core/common/AnnouncedHosts.h"
 
 #include "RemoteSvrText.h"
 
@@ -142,13 +142,8 @@ void Tdm_RemoteSvr::Start(const QString &shopId, int heartbeatSec, int reachLimi
         m_mainUrl2 = mainUrl2;
         m_reduUrl1 = reduUrl1;
         m_reduUrl2 = reduUrl2;
-        m_configuredHosts.clear();
-        // An address the program kept only because a server announced it
-        // makes its host no more configured than it was.
-        for (const QString &url : {serviceBaseUrl, mainUrl1, mainUrl2, reduUrl1, reduUrl2})
-            if (const auto u = NormaliseAnnouncedUrl(url, true);
-                u && !u->isEmpty() && (url == serviceBaseUrl || !m_announcedUrls.contains(u->toLower())))
-                m_configuredHosts << QUrl(*u).host().toLower();
+        m_configuredHosts =
+            AnnouncedHosts::ConfiguredHosts(serviceBaseUrl, {mainUrl1, mainUrl2, reduUrl1, reduUrl2}, m_announcedUrls);
     }
     m_heartbeatIntervalMSec = heartbeatSec * 1000;
     m_reachLimitMSec = reachLimitSec * 1000;
@@ -875,6 +870,12 @@ void Tdm_RemoteSvr::RefreshShopUrls(SoapClient &client, std::stop_token stop)
         LogError(QStringLiteral("Shop server URLs refused (neither https nor on a configured or allowed host): ") + raw1 + QStringLiteral(", ") + raw2);
         return;
     }
+    // A directory that knows no server of the shop moves it nowhere: the
+    // addresses the shop configured stay.
+    if (url1->isEmpty()) {
+        Log(QStringLiteral("Shop server URLs not named by %1; kept: %2, %3").arg(directory, MainURL1(), MainURL2()));
+        return;
+    }
     QString old1, old2;
     {
         QMutexLocker lock(&m_lock);
@@ -906,6 +907,8 @@ void Tdm_RemoteSvr::FetchReduUrls(SoapClient &client, std::stop_token stop)
         const auto url2 = CheckAnnouncedUrl(raw2, false);
         if (!url1 || !url2)
             throw Exception(QStringLiteral("backup URLs refused (neither https nor on a configured or allowed host): ") + raw1 + QStringLiteral(", ") + raw2);
+        if (url1->isEmpty())
+            return; // no backup named: the configured ones stay
         QString old1, old2;
         {
             QMutexLocker lock(&m_lock);

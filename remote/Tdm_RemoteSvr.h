@@ -51,10 +51,9 @@ class ServerCookieStore;
 // For the calls and the log-in it also fills SetClientSerialNumber
 // (sys.GetClientSerialNumber()), SetVersionNumber (the program's four-part
 // version), SetCallTimeoutSec ([Online] WaitRemoteCallResultMaxSec),
-// SetCanSelfStopWait ([Online] CanSelfStopWaitAsynCall), the main log-in
-// cookie (run parameter "LoginCookie"), MainLoginCookieStored/ReduLoginCookieStored
-// (the writers of the run parameters "LoginCookie"/"LoginReduCookie") and SetWaitUi
-// (the Tfm_RemoteCallWaitResult instance).
+// SetCanSelfStopWait ([Online] CanSelfStopWaitAsynCall) and SetWaitUi (the
+// Tfm_RemoteCallWaitResult instance). The log-in cookies are kept in memory
+// only, for the run.
 class Tdm_RemoteSvr : public QObject, public IGenericRemoteCall
 {
     Q_OBJECT
@@ -457,9 +456,6 @@ signals:
     void ReduSvrUrlChanged();                        // GUI thread
     void RemoteParamChanged();                       // GUI thread
     void DataUpdateTimeStampArrived(const QDateTime &stamp); // main heartbeat thread
-    // A log-in stored a new cookie for the main / backup server (GUI thread).
-    void MainLoginCookieStored(const QString &cookie);
-    void ReduLoginCookieStored(const QString &cookie);
     // A message for the user that arrived with a call's outcome (kind 2: a
     // warning); the start-up shows it later on the GUI thread.
     void UserMessageArrived(int kind, const QString &text);

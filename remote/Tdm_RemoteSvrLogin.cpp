@@ -10,7 +10,6 @@
 #include "core/data/Tvx_XMLTools.h"
 
 #include <QCryptographicHash>
-#include <QThread>
 
 #include <optional>
 
@@ -97,6 +96,11 @@ std::pair<QString, QString> Tdm_RemoteSvr::AskShopUrls(SoapClient &client)
         LogError(refused);
         throw TRemoteSvrException(refused);
     }
+    if (url1->isEmpty()) {
+        const QString none = QStringLiteral("Shop server URLs not named by ") + client.url();
+        LogError(none);
+        throw TRemoteSvrException(none);
+    }
     return {*url1, *url2};
 }
 
@@ -133,6 +137,8 @@ void Tdm_RemoteSvr::AdoptReduUrlsAfterLogin(SoapClient &client)
         if (!url1 || !url2)
             throw Exception(QStringLiteral("backup URLs refused (neither https nor on a configured or allowed host): ") + raw1
                             + QStringLiteral(", ") + raw2);
+        if (url1->isEmpty())
+            return; // no backup named: the configured ones stay
         QString old1, old2;
         {
             QMutexLocker lock(&m_lock);
@@ -153,23 +159,12 @@ void Tdm_RemoteSvr::AdoptReduUrlsAfterLogin(SoapClient &client)
 
 void Tdm_RemoteSvr::StoreLoginCookie(int serverKind, const QString &cookie)
 {
+    // The session lives only as long as this run: kept on disk it would travel
+    // with every copy of the database, the cloud backups among them.
     if (serverKind == MainServer)
         SetMainLoginCookie(cookie);
     else if (serverKind == ReduServer)
         SetReduLoginCookie(cookie);
-    else
-        return;
-    // The writers keep the cookie in the database: they run on the GUI thread.
-    auto fire = [this, serverKind, cookie] {
-        if (serverKind == MainServer)
-            emit MainLoginCookieStored(cookie);
-        else
-            emit ReduLoginCookieStored(cookie);
-    };
-    if (QThread::currentThread() == thread())
-        fire();
-    else
-        QMetaObject::invokeMethod(this, fire, Qt::QueuedConnection);
 }
 
 void Tdm_RemoteSvr::Login(int serverKind, SoapClient *client)

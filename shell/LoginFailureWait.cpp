@@ -36,15 +36,15 @@ void LoginFailureWait::BeforeTry(const ShellServices &services, QWidget *window,
 }
 
 void LoginFailureWait::Failed(const ShellServices &services, QWidget *window, int userId, const QString &name,
-                              const QString &action)
+                              const QString &action, const QString &cause)
 {
     LoginThrottle &throttle = services.sysUser.Throttle();
     const int delay = throttle.RecordFailure(userId, services.sys.GetNow());
     // The log line carries the time; what was typed is never written.
-    services.sys.WriteLog(QStringLiteral("用户“%1”(%2)%3失败：密码错误，连续第%4次")
+    services.sys.WriteLog(QStringLiteral("用户“%1”(%2)%3失败：%4，连续第%5次")
                                .arg(name)
                                .arg(userId)
-                               .arg(action)
+                               .arg(action, cause)
                                .arg(throttle.Failures(userId)),
                            2);
     Serve(services, window, delay);

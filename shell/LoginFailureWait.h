@@ -21,10 +21,10 @@ public:
     // (also across a restart) before his password is tried again.
     static void BeforeTry(const ShellServices &services, QWidget *window, int userId);
     // Counts one more wrong password of the user, logs it (`action` names
-    // the window: "登录", "授权确认", "解锁"; what was typed is never
-    // written) and serves the wait it earns.
+    // the window: "登录", "授权确认", "解锁", "密码提示"; `cause` what was
+    // wrong; what was typed is never written) and serves the wait it earns.
     static void Failed(const ShellServices &services, QWidget *window, int userId, const QString &name,
-                       const QString &action);
+                       const QString &action, const QString &cause = QStringLiteral("密码错误"));
     // A right password forgets the user's wrong ones.
     static void Succeeded(const ShellServices &services, int userId);
 };

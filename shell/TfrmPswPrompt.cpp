@@ -1,9 +1,12 @@
 #include "TfrmPswPrompt.h"
 
 #include "core/widgets/HandlerGuard.h"
+#include "LoginFailureWait.h"
+#include "ShellServices.h"
 #include "TDM_Model_SysUser.h"
 #include "TfrmSetPassword.h"
 #include "core/gui/MessageService.h"
+#include "core/sys/TDMSys.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,9 +16,9 @@
 
 namespace quellix {
 
-TfrmPswPrompt::TfrmPswPrompt(TDM_Model_SysUser &users, int userId, const QString &userName, const QString &question,
-                             QWidget *parent)
-    : QDialog(parent), m_users(users), m_userId(userId), m_userName(userName), m_question(question)
+TfrmPswPrompt::TfrmPswPrompt(const ShellServices &services, int userId, const QString &userName,
+                             const QString &question, QWidget *parent)
+    : QDialog(parent), m_services(services), m_userId(userId), m_userName(userName), m_question(question)
 {
     setWindowTitle(QStringLiteral("密码提示"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -61,16 +64,30 @@ void TfrmPswPrompt::BitBtnGetPswClick()
         EdtPswPrompt->setFocus();
         return;
     }
-    if (EdtQuestion->text() != m_question || !m_users.CheckAnswer(m_userId, EdtPswPrompt->text())) {
+    // A wait earned by wrong passwords or answers (before a reopening or a
+    // restart too) refuses the answer unchecked.
+    const int remaining = m_services.sysUser.Throttle().RemainingMs(m_userId, m_services.sys.GetNow());
+    if (remaining > 0) {
+        MessageService::information(
+            QStringLiteral("密码或回答错误次数过多，请%1秒后再试！").arg((remaining + 999) / 1000),
+            QStringLiteral("提示"), this);
+        return;
+    }
+    if (EdtQuestion->text() != m_question || !m_services.sysUser.CheckAnswer(m_userId, EdtPswPrompt->text())) {
         ++m_wrong;
-        MessageService::information(QStringLiteral("您的回答不正确，请重新输入后再试！"), QStringLiteral("提示"), this);
         EdtPswPrompt->clear();
+        LoginFailureWait::Failed(m_services, this, m_userId, m_userName, QStringLiteral("密码提示"),
+                                 QStringLiteral("回答错误"));
+        MessageService::information(QStringLiteral("您的回答不正确，请重新输入后再试！"), QStringLiteral("提示"), this);
         if (m_wrong >= MaxTries)
             reject();
         return;
     }
-    if (TfrmSetPassword::Execute(this, m_users, m_userId, m_userName, QString()))
+    if (TfrmSetPassword::Execute(this, m_services.sysUser, m_userId, m_userName, QString())) {
+        m_services.sys.WriteLog(
+            QStringLiteral("用户“%1”(%2)答对密码提示，重设了登录密码").arg(m_userName).arg(m_userId), 2);
         accept();
+    }
 }
 
 } // namespace quellix

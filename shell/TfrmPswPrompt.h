@@ -7,17 +7,20 @@ class QPushButton;
 
 namespace quellix {
 
-class TDM_Model_SysUser;
+struct ShellServices;
 
 // The password hint of the log-in: the user answers his own question and,
 // when the answer is right, sets a new password. The old password is never
-// shown; three wrong answers close the hint.
+// shown; three wrong answers close the hint. A wrong answer counts as a
+// wrong log-in password of that user (the same count and waits, kept across
+// a restart), so the hint is no cheaper way to guess; while the user's wait
+// runs no answer is checked.
 class TfrmPswPrompt : public QDialog
 {
     Q_OBJECT
 
 public:
-    TfrmPswPrompt(TDM_Model_SysUser &users, int userId, const QString &userName, const QString &question,
+    TfrmPswPrompt(const ShellServices &services, int userId, const QString &userName, const QString &question,
                   QWidget *parent = nullptr);
 
     QLineEdit *EdtQuestion = nullptr;
@@ -34,7 +37,7 @@ protected:
 private:
     void BitBtnGetPswClick();
 
-    TDM_Model_SysUser &m_users;
+    const ShellServices &m_services;
     int m_userId;
     QString m_userName;
     QString m_question;

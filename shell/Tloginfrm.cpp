@@ -396,7 +396,7 @@ void Tloginfrm::ImgHintClick()
     const QString name = account->name;
     const QString question = account->question;
     m_sys.User().SetQuestion(question);
-    TfrmPswPrompt prompt(m_users, userId, name, question, this);
+    TfrmPswPrompt prompt(m_services, userId, name, question, this);
     prompt.exec();
     EdtPsw->setFocus();
 }

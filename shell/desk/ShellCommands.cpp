@@ -5,7 +5,9 @@
 #include "TfrmOPNavigation.h"
 #include "shell/ShellServices.h"
 #include "shell/TdmSystemWin.h"
+#include "core/common/AnnouncedHosts.h"
 #include "core/common/ICommonRemoteCall.h"
+#include "core/gui/MessageService.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/gui/FunctionRegistry.h"
 #include "core/sys/TDMSys.h"
@@ -32,8 +34,8 @@ void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services
     });
     registry.RegisterFunction(
         723,
-        [&services, &remoteCall](FunctionCall &) {
-            OpenOnlineQuery(remoteCall, ServerUrlOf(services.sys), OpenUrl);
+        [&services, &remoteCall](FunctionCall &call) {
+            OpenOnlineQuery(remoteCall, ServerHostsOf(services.sys), OpenUrl, call.parent);
             return true;
         },
         FunctionKind::Command);
@@ -46,45 +48,68 @@ void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services
     registry.Declare(about);
 }
 
-QString ShellCommands::ServerUrlOf(TDMSys &sys)
+ShellCommands::ServerHosts ShellCommands::ServerHostsOf(TDMSys &sys)
 {
     const QString shopServer = sys.ShopSvrWSUrl().trimmed();
-    return shopServer.isEmpty() ? sys.HostUrl().trimmed() : shopServer;
+    ServerHosts hosts;
+    hosts.serverUrl = shopServer.isEmpty() ? sys.HostUrl().trimmed() : shopServer;
+    hosts.configured =
+        AnnouncedHosts::ConfiguredHosts(sys.HostUrl(),
+                                        {sys.ShopSvrWSUrl(), sys.ShopSvrWSUrl2(), sys.BackUpHostUrl(), sys.BackUpHostUrl2()},
+                                        sys.GetAnnouncedSvrUrls());
+    hosts.allowed = sys.GetAllowedSvrHosts();
+    return hosts;
 }
 
-QUrl ShellCommands::OnlineQueryUrl(const QDomDocument &reply, const QString &serverUrl)
+QUrl ShellCommands::OnlineQueryUrl(const QDomDocument &reply, const ServerHosts &server, QString *refusal)
 {
     QString cause;
     if (!Tvx_XMLTools::CheckResult(reply, cause))
         return {};
     const QDomElement root = reply.documentElement();
     const QString place = root.attribute(QStringLiteral("OnlineQueryURL")).trimmed();
+    const auto refuse = [refusal](const QString &why) {
+        if (refusal)
+            *refusal = why;
+        return QUrl();
+    };
     // Only a host (with a port) and a path: no scheme, credentials or query
     // the server could slip in.
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.-]+(:[0-9]{1,5})?(/[A-Za-z0-9._~/-]*)?$"));
-    if (!plain.match(place).hasMatch())
-        return {};
+    static const QRegularExpression plain(QStringLiteral("^([A-Za-z0-9.-]+)(:[0-9]{1,5})?(/[A-Za-z0-9._~/-]*)?$"));
+    const QRegularExpressionMatch match = plain.match(place);
+    if (!match.hasMatch())
+        return refuse(QStringLiteral("服务器给出的在线查询平台地址无效，无法打开在线查询平台。"));
+    // The one-time token logs the shop in: it goes only to a host the shop chose.
+    const QString host = match.captured(1);
+    if (!AnnouncedHosts::Taken(host, server.configured, server.allowed))
+        return refuse(QStringLiteral("在线查询平台的地址（%1）不在本店配置或允许的服务器上，无法打开在线查询平台。"
+                                     "如需使用，请在config.ini的[Online] AllowedSvrHosts中加入该主机。")
+                          .arg(host));
     QString base = place;
-    if (!base.contains(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    else if (!base.endsWith(QLatin1Char('/')))
+    if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     const QByteArray token = QUrl::toPercentEncoding(root.attribute(QStringLiteral("LoginToken")));
     // The platform is served beside the server, over the same scheme.
-    const bool plainHttp = QUrl(serverUrl).scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+    const bool plainHttp =
+        QUrl(server.serverUrl).scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
     const QUrl url((plainHttp ? QStringLiteral("http://") : QStringLiteral("https://")) + base
                        + QStringLiteral("webUserLogin.aspx?LoginToken=")
                        + QString::fromLatin1(token),
                    QUrl::StrictMode);
-    return url.isValid() ? url : QUrl();
+    return url.isValid() ? url : refuse(QStringLiteral("服务器给出的在线查询平台地址无效，无法打开在线查询平台。"));
 }
 
-void ShellCommands::OpenOnlineQuery(ICommonRemoteCall &remote, const QString &serverUrl,
-                                    const std::function<void(const QUrl &)> &open)
+void ShellCommands::OpenOnlineQuery(ICommonRemoteCall &remote, const ServerHosts &server,
+                                    const std::function<void(const QUrl &)> &open, QWidget *parent)
 {
     const QDomDocument reply =
         remote.CommonRemoteCall(QStringLiteral("shop_getonlinequeryautologintoken"), QString(), QString());
-    const QUrl url = OnlineQueryUrl(reply, serverUrl);
+    QString refusal;
+    const QUrl url = OnlineQueryUrl(reply, server, &refusal);
+    if (!refusal.isEmpty()) {
+        MessageService::warning(refusal, QStringLiteral("提示"), parent);
+        return;
+    }
     open(url.isEmpty() ? QUrl(MakersSite()) : url);
 }
 

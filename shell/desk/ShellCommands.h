@@ -2,6 +2,7 @@
 
 #include <QDomDocument>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -30,17 +31,29 @@ public:
 
     static void Register(FunctionRegistry &registry, ShellServices &services, ICommonRemoteCall &remoteCall);
 
+    // The server the shop works with (its shop server, else the service
+    // directory) and the hosts an address the server hands out may name:
+    // those the shop configured in config.ini and those it allows.
+    struct ServerHosts
+    {
+        QString serverUrl;
+        QStringList configured;
+        QStringList allowed;
+    };
+    static ServerHosts ServerHostsOf(TDMSys &sys);
+
     // The platform's address from the server's reply, the token URL-encoded,
-    // over the scheme of the server the shop works with (`serverUrl`): plain
-    // http only when that server is reached by plain http, else https. An
-    // empty URL when the reply did not succeed or names no plain host and path.
-    static QUrl OnlineQueryUrl(const QDomDocument &reply, const QString &serverUrl);
+    // over the scheme of the server the shop works with: plain http only when
+    // that server is reached by plain http, else https. Empty when the reply
+    // did not succeed; empty with `refusal` set when it names no plain host
+    // and path, or a host the shop neither configured nor allows (the token
+    // goes nowhere else).
+    static QUrl OnlineQueryUrl(const QDomDocument &reply, const ServerHosts &server, QString *refusal = nullptr);
     // Asks the server for a log-in token and opens the platform, or the
-    // makers' page when the server says no.
-    static void OpenOnlineQuery(ICommonRemoteCall &remote, const QString &serverUrl,
-                                const std::function<void(const QUrl &)> &open);
-    // The server the shop works with: its shop server, else the service directory.
-    static QString ServerUrlOf(TDMSys &sys);
+    // makers' page when the server says no; an address it may not take is
+    // not opened, and the user is told why.
+    static void OpenOnlineQuery(ICommonRemoteCall &remote, const ServerHosts &server,
+                                const std::function<void(const QUrl &)> &open, QWidget *parent = nullptr);
     // Shows the wizard and stores its show-at-start box, changed or not.
     static void ShowOperationWizard(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &services,
                                     QWidget *parent = nullptr);

@@ -7,6 +7,7 @@
 #include "app/DaoCommonAdapter.h"
 #include "cards/ui/CardIssueFormServices.h"
 #include "core/sys/DbConnection.h"
+#include "tests/testmain/TestText.h"
 #include "core/tools/Exceptions.h"
 #include "core/common/ICommonRemoteCall.h"
 #include "core/gui/MessageService.h"
@@ -135,6 +136,22 @@ protected:
         server.reset();
         TLog::CloseAll();
         ProgramHome::setOverride(QString());
+    }
+
+    // The demo home made anew, as scripts/run makes it, against this
+    // fixture's server: the demo seeds a home without a database.
+    void makeDemoHome()
+    {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(m_home + QStringLiteral("Data/QuellixDB.db") + QLatin1String(suffix));
+        QProcess demo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
+        env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QString::number(QUrl(server->baseUrl()).port()));
+        demo.setProcessEnvironment(env);
+        demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
+        ASSERT_TRUE(demo.waitForFinished(60000));
+        ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
     }
 
     void createModules()
@@ -427,18 +444,47 @@ TEST_F(RemoteWiring, BackupAddressesTheServerAnnouncesAreWrittenToConfigIni)
     EXPECT_EQ(modules.sys->BackUpHostUrl(), QStringLiteral("http://127.0.0.1:1"));
 }
 
-TEST_F(RemoteWiring, TheLogInCookieIsSavedAndLoadedAtTheNextStart)
+// The session cookie lives for the run only: the database (and so every
+// backup made of it, the cloud copies included) never holds it, and a row an
+// older program left there goes at the upgrade.
+TEST_F(RemoteWiring, TheLogInCookieNeverReachesTheDatabaseAndAnOldOneIsRemoved)
 {
+    {
+        // The database as an older program left it: its cookies among the run
+        // parameters, its upgrade date before the block that removes them.
+        TDMSys older;
+        DbConnection &db = older.ADOConnSQL();
+        for (const char *key : {"logincookie", "loginreducookie"})
+            db.exec(QStringLiteral("insert into BasicData_SystemProfile (intID, vhrCategory, vhrKey, vhrValue) "
+                                   "values ((select max(intID) + 1 from BasicData_SystemProfile), 'RunParam', ?, ?)"),
+                    {QString::fromLatin1(key), QStringLiteral("old-session")});
+        db.exec(QStringLiteral("update SysInfo set sValue=? where sName='UpgradeDate'"),
+                {QStringLiteral("2026-12-16 09:00:00")});
+    }
     startWithAccount();
+    const auto cookieRows = [this] {
+        return modules.sys->ADOConnSQL()
+            .scalar(QStringLiteral("select count(*) from BasicData_SystemProfile where vhrCategory='RunParam' "
+                                   "and vhrKey in ('logincookie', 'loginreducookie')"),
+                    {}, -1)
+            .toInt();
+    };
+    EXPECT_EQ(cookieRows(), 0);
+    EXPECT_TRUE(modules.remoteModules->remote().MainLoginCookie().isEmpty());
+
     modules.remoteModules->remote().Login(Tdm_RemoteSvr::MainServer);
     const QString cookie = modules.remoteModules->remote().MainLoginCookie();
     ASSERT_FALSE(cookie.isEmpty());
-    EXPECT_EQ(modules.common->GetRunParam(QStringLiteral("LoginCookie"), QString()), cookie);
+    EXPECT_EQ(cookieRows(), 0);
+    // Not a byte of it in the database's files, its journal included.
+    for (const QString &file : {QStringLiteral("Data/QuellixDB.db"), QStringLiteral("Data/QuellixDB.db-wal")}) {
+        QFile f(m_home + file);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = f.readAll();
+        EXPECT_FALSE(bytes.contains(cookie.toUtf8())) << file.toStdString();
+    }
 
-    modules.Shutdown();
-    createModules();
-    modules.WireAndStart();
-    EXPECT_EQ(modules.remoteModules->remote().MainLoginCookie(), cookie);
 }
 
 // Uploading every item at once says it is done only with every key pair
@@ -493,7 +539,7 @@ TEST_F(RemoteWiring, TheOnlineQueryPlatformOpensWithTheServersOneTimeToken)
 {
     startWithAccount();
     QUrl opened;
-    ShellCommands::OpenOnlineQuery(modules.remoteModules->call(), ShellCommands::ServerUrlOf(*modules.sys),
+    ShellCommands::OpenOnlineQuery(modules.remoteModules->call(), ShellCommands::ServerHostsOf(*modules.sys),
                                    [&](const QUrl &url) { opened = url; });
     const QUrl base(server->baseUrl());
     // The stand-in answers plain http, and so does the platform beside it.
@@ -571,21 +617,18 @@ TEST_F(RemoteWiring, EveryRemoteEventHasItsListenerOnceTheModulesAreMade)
     Tdm_RemoteSvr &remote = modules.remoteModules->remote();
     for (const char *signal : {SIGNAL(LogWritten(QString)), SIGNAL(ShopSvrUrlChanged()), SIGNAL(ReduSvrUrlChanged()),
                                SIGNAL(RemoteParamChanged()), SIGNAL(DataUpdateTimeStampArrived(QDateTime)),
-                               SIGNAL(MainLoginCookieStored(QString)), SIGNAL(ReduLoginCookieStored(QString)),
                                SIGNAL(UserMessageArrived(int, QString))})
         EXPECT_EQ(remote.ListenerCount(signal), 1) << name(signal).toStdString();
     RemoteSvrPush &push = modules.remoteModules->push();
     for (const char *signal : {SIGNAL(SvrInfoEditionArrived(int)), SIGNAL(ShopRelationInfoArrived(QStringList)),
                                SIGNAL(EnrollIntegrationFeatureArrived(int, int)), SIGNAL(MsgFromSvrArrived(int))})
         EXPECT_EQ(push.ListenerCount(signal), 1) << name(signal).toStdString();
-    // What a server learns and pushes reaches config.ini and the run
-    // parameters before anything starts.
+    // What a server learns and pushes reaches config.ini before anything
+    // starts.
     emit push.SvrInfoEditionArrived(7);
     EXPECT_EQ(TDMSys::ReadIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Online"),
                                    QStringLiteral("SvrInfoEditionNumber"), QString()),
               QStringLiteral("7"));
-    emit remote.MainLoginCookieStored(QStringLiteral("cookie-1"));
-    EXPECT_EQ(modules.common->GetRunParam(QStringLiteral("LoginCookie"), QString()), QStringLiteral("cookie-1"));
 }
 
 TEST_F(RemoteWiring, PushedHandlersReachTheirModules)
@@ -639,6 +682,31 @@ TEST_F(ProgramHomeFixture, DemoHomePublishesSignedUpgradeInformationSoTheProgram
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("升级信息的签名不正确，已拒绝升级")});
 }
 
+// The demo home's shop has no server address of its own on the stand-in
+// server: the program's first start keeps the one config.ini names.
+TEST_F(ProgramHomeFixture, TheFirstStartOfTheDemoHomeKeepsItsServerAddresses)
+{
+    ASSERT_NO_FATAL_FAILURE(makeDemoHome());
+    const QString config = m_home + QStringLiteral("config.ini");
+    const auto configured = [&config] {
+        return TDMSys::ReadIniValue(config, QStringLiteral("Online"), QStringLiteral("ShopSvrWSUrl"), QString());
+    };
+    const QString address = configured();
+    ASSERT_FALSE(address.isEmpty());
+
+    TDMSysOptions options;
+    modules.CreateModules(options);
+    modules.WireAndStart();
+    // The first beat asks the directory for the shop's servers and, once its
+    // answer is read, the main server for its backup.
+    ASSERT_TRUE(server->waitForReceived(QStringLiteral("Svr_GetShopServiceBaseURL2"), 1, 30000));
+    ASSERT_TRUE(server->waitForReceived(QStringLiteral("GetUrlOfBackUpService2"), 1, 30000));
+    ASSERT_TRUE(test::passTimersArmedSoFar());
+    EXPECT_EQ(configured(), address);
+    EXPECT_EQ(modules.sys->ShopSvrWSUrl(), address);
+    EXPECT_EQ(modules.remoteModules->remote().MainURL1(), address);
+}
+
 } // namespace quellix::test
 
 namespace quellix::test {
@@ -647,17 +715,7 @@ namespace quellix::test {
 // in the purchase details; a transfer's stock bill is found for printing.
 TEST_F(ProgramHomeFixture, TheDemosStockBillShowsItsCategoryAndUnitAndATransferBillPrints)
 {
-    // The demo seeds a home without a database.
-    for (const char *suffix : {"", "-wal", "-shm"})
-        QFile::remove(m_home + QStringLiteral("Data/QuellixDB.db") + QLatin1String(suffix));
-    QProcess demo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
-    env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QString::number(QUrl(server->baseUrl()).port()));
-    demo.setProcessEnvironment(env);
-    demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
-    ASSERT_TRUE(demo.waitForFinished(60000));
-    ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeDemoHome());
     createModules();
     DbConnection &db = modules.sys->ADOConnSQL();
     QSqlQuery q = db.query(QStringLiteral("select vhrMaterialType, vhrUnitName from (") + TDM_Material::EntryFindSql() +

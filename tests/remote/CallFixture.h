@@ -58,12 +58,10 @@ struct CallModule : ModuleLog
 {
     CallServer main;
     std::unique_ptr<Tdm_RemoteSvr> svr = std::make_unique<Tdm_RemoteSvr>();
-    QStringList mainCookies;
 
     explicit CallModule(bool start = true)
     {
         catchLogOf(*svr);
-        QObject::connect(svr.get(), &Tdm_RemoteSvr::MainLoginCookieStored, [this](const QString &c) { mainCookies << c; });
         svr->SetThreadStartPauseMSec(0);
         // Bounds wide enough for a loaded two-core machine: a test that wants
         // a time-out sets its own.

@@ -330,6 +330,26 @@ TEST(UrlRefresh, TheUrlsAlreadyInUseChangeNothing)
     EXPECT_EQ(h.svr->MainURL1(), h.mainServer.url());
 }
 
+// A directory that knows the shop but names no server for it moves it
+// nowhere: the addresses the shop configured stay, the backup's too.
+TEST(UrlRefresh, ADirectoryThatNamesNoServerLeavesTheConfiguredOnes)
+{
+    Heartbeats h;
+    h.mainServer->store().setShopUrls(QStringLiteral("shop1"), QString(), QString());
+    h.mainServer->store().setBackUpUrls(QStringLiteral("shop1"), QString(), QString());
+    h.start(h.mainServer.url(), h.mainServer.url(), QString(), h.backupServer.url(), QString());
+    ASSERT_TRUE(h.mainServer->waitForReceived(QStringLiteral("Svr_GetShopServiceBaseURL2"), 1, 30000));
+    ASSERT_TRUE(h.mainServer->waitForReceived(QStringLiteral("GetUrlOfBackUpService2"), 1, 30000));
+    // A beat after both asks shows the thread has read their answers.
+    ASSERT_TRUE(waitFor([&] { return beatsAfter(*h.mainServer.server, QStringLiteral("GetUrlOfBackUpService2")) > 0; }));
+    ASSERT_TRUE(test::passTimersArmedSoFar());
+    EXPECT_EQ(h.shopUrlChanged, 0);
+    EXPECT_EQ(h.reduUrlChanged, 0);
+    EXPECT_EQ(h.svr->MainURL1(), h.mainServer.url());
+    EXPECT_EQ(h.svr->ReduURL1(), h.backupServer.url());
+    EXPECT_TRUE(h.logHas(QStringLiteral("Shop server URLs not named by ")));
+}
+
 TEST(UrlRefresh, AnAnnouncementThatIsNotAWebAddressIsRefusedAndLogged)
 {
     Heartbeats h;

@@ -77,7 +77,6 @@ TEST(Login, SendsTokenDigestCookieAndContextAndKeepsTheNewCookie)
     EXPECT_EQ(login[0].arg(QStringLiteral("password")).size(), 32);
     const QString cookie = m.svr->MainLoginCookie();
     EXPECT_FALSE(cookie.isEmpty());
-    EXPECT_EQ(m.mainCookies, QStringList{cookie});
     EXPECT_TRUE(m.svr->IsLogined(Tdm_RemoteSvr::MainServer));
 
     // The next log-in on the same server sends the cookie back.

@@ -175,8 +175,7 @@ TEST_F(ShellHome, HintSetsANewPasswordAfterTheRightAnswer)
     const int user = addUser(QStringLiteral("张三"), QStringLiteral("old"));
     db().exec(QStringLiteral("update BasicData_SysUser set vhrQuestion=?, vhrPrompt=? where intID=?"),
               {QStringLiteral("宠物"), QStringLiteral("小白"), user});   // an answer stored before hashing
-    TDM_Model_SysUser users(db());
-    TfrmPswPrompt prompt(users, user, QStringLiteral("张三"), QStringLiteral("宠物"));
+    TfrmPswPrompt prompt(*shell, user, QStringLiteral("张三"), QStringLiteral("宠物"));
     prompt.show();
     prompt.EdtPswPrompt->setText(QStringLiteral("小黑"));
     prompt.BitBtnGetPsw->click();
@@ -195,8 +194,7 @@ TEST_F(ShellHome, HintClosesAfterThreeWrongAnswers)
     const int user = addUser(QStringLiteral("张三"), QStringLiteral("old"));
     db().exec(QStringLiteral("update BasicData_SysUser set vhrQuestion=?, vhrPrompt=? where intID=?"),
               {QStringLiteral("宠物"), QStringLiteral("小白"), user});
-    TDM_Model_SysUser users(db());
-    TfrmPswPrompt prompt(users, user, QStringLiteral("张三"), QStringLiteral("宠物"));
+    TfrmPswPrompt prompt(*shell, user, QStringLiteral("张三"), QStringLiteral("宠物"));
     prompt.show();
     for (int i = 0; i < 3; ++i) {
         prompt.EdtPswPrompt->setText(QStringLiteral("错"));

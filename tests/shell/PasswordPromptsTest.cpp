@@ -5,6 +5,9 @@
 
 #include "shell/TPasswordDlg.h"
 #include "shell/TfrmInputPSW.h"
+#include "shell/TfrmPswPrompt.h"
+#include "shell/TfrmSetPassword.h"
+#include "shell/Tloginfrm.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -40,6 +43,35 @@ protected:
     {
         sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
         remakeShell(*sysUser, fingerprint);
+    }
+    // A user whose password question is "宠物", answered "xiaobai".
+    int addUserWithHint(const QString &name, const QString &password)
+    {
+        const int user = addUser(name, password);
+        sysUser->UpdateOwnData(user, name, QStringLiteral("宠物"), QString(), QStringLiteral("xiaobai"));
+        return user;
+    }
+    // Opens the password hint from the log-in window's button and gives it
+    // these answers, as a person types them.
+    void answerHintAtLogIn(int user, const QStringList &answers)
+    {
+        Tloginfrm login(*sys, *shell);
+        login.SelectUser(user);
+        bool opened = false;
+        onNextModal([&](QWidget *w) {
+            auto *hint = qobject_cast<TfrmPswPrompt *>(w);
+            ASSERT_NE(hint, nullptr);
+            opened = true;
+            for (const QString &answer : answers) {
+                hint->EdtPswPrompt->clear();
+                QTest::keyClicks(hint->EdtPswPrompt, answer);
+                QTest::mouseClick(hint->BitBtnGetPsw, Qt::LeftButton);
+            }
+            if (hint->isVisible())
+                hint->reject();
+        });
+        QTest::mouseClick(login.ImgHint, Qt::LeftButton);
+        EXPECT_TRUE(opened);
     }
     auto userCheck()
     {
@@ -147,6 +179,75 @@ TEST_F(PasswordPrompts, WrongPasswordsAtTheScreenLockCountLikeLogInsAcrossAResta
     QTest::mouseClick(lock.OKBtn, Qt::LeftButton);
     EXPECT_EQ(lock.result(), QDialog::Accepted);
     EXPECT_EQ(failures(db(), user), 0);
+}
+
+// The password hint is no cheaper way in than the log-in: its wrong answers
+// count with the user's wrong passwords, wait as they do, and neither closing
+// the hint nor a restart starts the count again.
+TEST_F(PasswordPrompts, WrongAnswersAtTheHintCountLikeLogInsAcrossReopeningAndARestart)
+{
+    const int user = addUserWithHint(QStringLiteral("甲"), QStringLiteral("pw"));
+    answerHintAtLogIn(user, {QStringLiteral("guess1"), QStringLiteral("guess2"), QStringLiteral("guess3")});
+    EXPECT_EQ(failures(db(), user), 3);
+    answerHintAtLogIn(user, {QStringLiteral("guess4"), QStringLiteral("guess5")});
+    EXPECT_EQ(failures(db(), user), 5);
+    EXPECT_EQ(loginWaits, (QList<int>{1000, 2000, 3000, 4000, 5000}));
+    EXPECT_EQ(shown().count(QStringLiteral("您的回答不正确，请重新输入后再试！")), 5);
+    const QString log = logText(m_home);
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_TRUE(log.contains(QStringLiteral("用户“甲”(%1)密码提示失败：回答错误，连续第%2次").arg(user).arg(n)))
+            << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("guess")));
+
+    restart();
+    answerHintAtLogIn(user, {QStringLiteral("guess6")});
+    EXPECT_EQ(failures(db(), user), 6);
+    EXPECT_EQ(loginWaits.last(), 6000);
+    // The log-in goes on with the same count.
+    Tloginfrm login(*sys, *shell);
+    login.SelectUser(user);
+    login.EdtPsw->setText(QStringLiteral("wrong"));
+    login.ImgOKClick();
+    EXPECT_EQ(failures(db(), user), 7);
+    EXPECT_EQ(loginWaits.last(), 7000);
+    EXPECT_TRUE(sys->CheckUserPassword(QString::number(user), QStringLiteral("pw")));
+}
+
+// While the wait a user's wrong passwords earned runs, the hint checks no
+// answer, the right one neither; afterwards the right answer sets a new
+// password, and that is logged.
+TEST_F(PasswordPrompts, TheHintRefusesWhileTheUsersWaitRunsAndLogsThePasswordItSets)
+{
+    const int user = addUserWithHint(QStringLiteral("甲"), QStringLiteral("pw"));
+    // Two failed log-ins, the last at this very moment.
+    sysUser->Throttle().RecordFailure(user, sys->GetNow());
+    sysUser->Throttle().RecordFailure(user, sys->GetNow());
+    TfrmPswPrompt hint(*shell, user, QStringLiteral("甲"), QStringLiteral("宠物"));
+    hint.show();
+    QTest::keyClicks(hint.EdtPswPrompt, QStringLiteral("xiaobai"));
+    QTest::mouseClick(hint.BitBtnGetPsw, Qt::LeftButton);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("密码或回答错误次数过多，请2秒后再试！")});
+    EXPECT_TRUE(hint.isVisible());
+    EXPECT_EQ(failures(db(), user), 2);
+    EXPECT_TRUE(sys->CheckUserPassword(QString::number(user), QStringLiteral("pw")));
+
+    tick += 2000;
+    onNextModal([](QWidget *w) {
+        auto *dialog = qobject_cast<TfrmSetPassword *>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->EdtNewPsw->setText(QStringLiteral("new"));
+        dialog->EdtConfirmPsw->setText(QStringLiteral("new"));
+        dialog->btnOK->click();
+    });
+    hint.EdtPswPrompt->clear();
+    QTest::keyClicks(hint.EdtPswPrompt, QStringLiteral("xiaobai"));
+    QTest::mouseClick(hint.BitBtnGetPsw, Qt::LeftButton);
+    EXPECT_EQ(hint.result(), QDialog::Accepted);
+    EXPECT_TRUE(sys->CheckUserPassword(QString::number(user), QStringLiteral("new")));
+    const QString log = logText(m_home);
+    EXPECT_TRUE(log.contains(QStringLiteral("用户“甲”(%1)答对密码提示，重设了登录密码").arg(user))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("xiaobai")));
+    EXPECT_FALSE(log.contains(QStringLiteral("new")));
 }
 
 } // namespace quellix::test

@@ -67,7 +67,14 @@ inline void onNextModal(std::function<void(QWidget *)> action)
 // server answers.
 struct UnansweredRemoteCall : ICommonRemoteCall
 {
-    QDomDocument CommonRemoteCall(const QString &, const QString &, const QString &) override { return {}; }
+    QDomDocument CommonRemoteCall(const QString &, const QString &, const QString &) override
+    {
+        QDomDocument doc;
+        doc.setContent(reply);
+        return doc;
+    }
+    // What the server answers; nothing unless a test sets it.
+    QString reply;
 };
 
 // A fresh home and database per test with the seed rows, a shop number, the

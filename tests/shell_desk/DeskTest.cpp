@@ -364,8 +364,10 @@ TEST_F(DeskTest, TheOnlineQueryGoesOverTheServersSchemeWithTheTokenEncoded)
     FakeRemote remote;
     QList<QUrl> opened;
     auto open = [&opened](const QUrl &url) { opened << url; };
+    ShellCommands::ServerHosts server{QStringLiteral("https://shops.example.com/"), {QStringLiteral("shops.example.com")},
+                                      {QStringLiteral("example.com")}};
     remote.reply = QStringLiteral("<Result Succeed=\"1\" OnlineQueryURL=\"query.example.com/shop\" LoginToken=\"a b&amp;c=d+\"/>");
-    ShellCommands::OpenOnlineQuery(remote, QStringLiteral("https://shops.example.com/"), open);
+    ShellCommands::OpenOnlineQuery(remote, server, open);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded),
               QStringLiteral("https://query.example.com/shop/webUserLogin.aspx?LoginToken=a%20b%26c%3Dd%2B"));
@@ -379,22 +381,95 @@ TEST_F(DeskTest, TheOnlineQueryGoesOverTheServersSchemeWithTheTokenEncoded)
                    {"https://shops.example.com", "https"}, {"", "https"}, {"ftp://shops.example.com", "https"}};
     for (const auto &c : schemes) {
         opened.clear();
-        ShellCommands::OpenOnlineQuery(remote, QString::fromLatin1(c.server), open);
+        server.serverUrl = QString::fromLatin1(c.server);
+        ShellCommands::OpenOnlineQuery(remote, server, open);
         ASSERT_EQ(opened.size(), 1) << c.server;
         EXPECT_EQ(opened.first().scheme(), QLatin1String(c.scheme)) << c.server;
     }
+    EXPECT_TRUE(shown().isEmpty());
 
-    const char *refused[] = {"<Result Succeed=\"0\" OnlineQueryURL=\"query.example.com\" LoginToken=\"t\"/>",
-                             "<Result Succeed=\"1\" OnlineQueryURL=\"evil.example.com/x?steal=1\" LoginToken=\"t\"/>",
-                             "<Result Succeed=\"1\" OnlineQueryURL=\"javascript:alert(1)\" LoginToken=\"t\"/>",
-                             "<Result Succeed=\"1\" OnlineQueryURL=\"user@evil.example.com\" LoginToken=\"t\"/>"};
-    for (const char *r : refused) {
+    // A server that says no sends the user to the makers' page, without a token.
+    opened.clear();
+    remote.reply = QStringLiteral("<Result Succeed=\"0\" OnlineQueryURL=\"query.example.com\" LoginToken=\"t\"/>");
+    ShellCommands::OpenOnlineQuery(remote, server, open);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(ShellCommands::MakersSite())});
+}
+
+// The one-time token logs the shop in: an address the server names on a host
+// the shop neither configured nor allows, or that is no plain host and path,
+// opens nothing, and the user is told why.
+TEST_F(DeskTest, TheOnlineQueryTokenGoesToNoHostTheShopDidNotChoose)
+{
+    FakeRemote remote;
+    QList<QUrl> opened;
+    auto open = [&opened](const QUrl &url) { opened << url; };
+    const ShellCommands::ServerHosts server{QStringLiteral("http://127.0.0.1:8731"), {QStringLiteral("127.0.0.1")},
+                                            {QStringLiteral("ortik-soft.com")}};
+    const struct
+    {
+        const char *place;
+        bool opens;
+        const char *says;
+    } cases[] = {
+        {"127.0.0.1:9000/query", true, ""},
+        {"localhost/query", true, ""},
+        {"query.ortik-soft.com", true, ""},
+        {"evil.example.net/query", false, "在线查询平台的地址（evil.example.net）不在本店配置或允许的服务器上"},
+        {"evil.example.net:8731", false, "在线查询平台的地址（evil.example.net）不在本店配置或允许的服务器上"},
+        {"ortik-soft.com.evil.net", false, "在线查询平台的地址（ortik-soft.com.evil.net）不在本店配置或允许的服务器上"},
+        {"evil.example.com/x?steal=1", false, "服务器给出的在线查询平台地址无效"},
+        {"javascript:alert(1)", false, "服务器给出的在线查询平台地址无效"},
+        {"user@evil.example.com", false, "服务器给出的在线查询平台地址无效"},
+    };
+    for (const auto &c : cases) {
         opened.clear();
-        remote.reply = QString::fromUtf8(r);
-        ShellCommands::OpenOnlineQuery(remote, QStringLiteral("http://127.0.0.1:8731"), open);
-        ASSERT_EQ(opened.size(), 1) << r;
-        EXPECT_EQ(opened.first(), QUrl(ShellCommands::MakersSite())) << r;
+        messages->clear();
+        remote.reply = QStringLiteral("<Result Succeed=\"1\" OnlineQueryURL=\"%1\" LoginToken=\"secret-token\"/>")
+                           .arg(QString::fromLatin1(c.place));
+        ShellCommands::OpenOnlineQuery(remote, server, open);
+        if (c.opens) {
+            ASSERT_EQ(opened.size(), 1) << c.place;
+            EXPECT_TRUE(shown().isEmpty()) << c.place;
+            continue;
+        }
+        EXPECT_TRUE(opened.isEmpty()) << c.place;
+        ASSERT_EQ(shown().size(), 1) << c.place;
+        EXPECT_TRUE(shown().first().startsWith(QString::fromUtf8(c.says))) << shown().first().toStdString();
+        EXPECT_FALSE(shown().first().contains(QStringLiteral("secret-token")));
     }
+}
+
+// Menu 723 takes the hosts from config.ini: those the shop configured, not one
+// it keeps only because a server announced it, and those it allows.
+TEST_F(DeskTest, TheOnlineQueryMenuTakesTheHostsOfConfigIni)
+{
+    logInAs(11);
+    const QString config = sys->GetConfigFileName();
+    sys->SetShopSvrWSUrl(QStringLiteral("http://shops.example.com:8731"));
+    sys->SetShopSvrWSUrl2(QStringLiteral("http://moved.example.org"));
+    sys->AddAnnouncedSvrUrls({QStringLiteral("http://moved.example.org")});
+    TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("AllowedSvrHosts"), QStringLiteral("allowed.example.net"));
+    QList<QUrl> opened;
+    const auto savedOpen = ShellCommands::OpenUrl;
+    ShellCommands::OpenUrl = [&opened](const QUrl &url) { opened << url; };
+    const struct
+    {
+        const char *place;
+        bool opens;
+    } cases[] = {{"shops.example.com:9000/q", true}, {"q.allowed.example.net", true}, {"moved.example.org/q", false}};
+    for (const auto &c : cases) {
+        opened.clear();
+        messages->clear();
+        remoteCall.reply = QStringLiteral("<Result Succeed=\"1\" OnlineQueryURL=\"%1\" LoginToken=\"t\"/>")
+                               .arg(QString::fromLatin1(c.place));
+        QString message;
+        EXPECT_TRUE(systemWin->RunFunction(723, message)) << message.toStdString();
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.place;
+        EXPECT_EQ(shown().size(), c.opens ? 0 : 1) << c.place;
+        if (c.opens)
+            EXPECT_EQ(opened.first().scheme(), QStringLiteral("http")) << c.place;
+    }
+    ShellCommands::OpenUrl = savedOpen;
 }
 
 TEST_F(DeskTest, TheWizardNamesTheCashiersSaveAndSettleKeys)

@@ -17,6 +17,12 @@ public:
 
     static bool Taken(const QString &host, const QStringList &configured, const QStringList &allowed);
     static bool IsLoopback(const QString &host);
+    // The hosts the shop configured: the directory's (`directory`) and those
+    // of its server addresses, but not of one it keeps only because a server
+    // announced it (`announcedUrls`). An address without a scheme is taken
+    // as http; one that is no http(s) URL names no host.
+    static QStringList ConfiguredHosts(const QString &directory, const QStringList &serverUrls,
+                                       const QStringList &announcedUrls);
 };
 
 } // namespace quellix
