@@ -3,6 +3,7 @@
 #include "CallFixture.h"
 
 #include "chain_accounts/Tdm_AccountMgr.h"
+#include "server/ChainScope.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -79,6 +80,9 @@ protected:
         m_dao = std::make_unique<Tdm_DAO>(*m_db, m_common, m_uploads);
         m_remote = std::make_unique<CallModule>();
         mgr = std::make_unique<Tdm_AccountMgr>(*m_remote->svr, *m_dao, m_mirror);
+        // The rows below go straight into the server's file under shop 12:
+        // the number is the shop's chain's, as its own verbs would claim it.
+        ASSERT_TRUE(ChainScope::assignShop(server().store(), 12, QStringLiteral("shop1")));
         // The ledger's tables are made by the first card-account verb.
         try {
             mgr->CanBackCard(0);
