@@ -603,16 +603,19 @@ void Tdm_AccountMgr::CardAccountConsumeCancel(int detailId)
             return;
         }
     }
-    if (detailId > 0 && ReplayedIntoLedger(detailId, 1)) {
-        QString line;
-        set(line, "Mode", QStringLiteral("1"));
-        set(line, "PayMode", QStringLiteral("2"));
-        set(line, "CardDetailID", QString::number(detailId));
-        BatchPayCancel({line});
-        return;
-    }
-    if (detailId != 0)
+    if (detailId > 0 && ReplayedIntoLedger(detailId, 1))
+        CancelAsBatch(false, detailId);
+    else if (detailId != 0)
         m_remote.Member_AccountConsumeCancel(detailId);
+}
+
+void Tdm_AccountMgr::CancelAsBatch(bool earnedPoints, int detailId)
+{
+    QString line;
+    set(line, "Mode", earnedPoints ? QStringLiteral("2") : QStringLiteral("1"));
+    set(line, "PayMode", earnedPoints ? QStringLiteral("0") : QStringLiteral("2"));
+    set(line, earnedPoints ? "AddCentDetailID" : "CardDetailID", QString::number(detailId));
+    BatchPayCancel({line});
 }
 
 int Tdm_AccountMgr::AddCentDetail(int cardId, double amount, const QString &billCode, bool doTest)
@@ -633,29 +636,11 @@ void Tdm_AccountMgr::AddCentCancel(int detailId)
 {
     // A failure is the caller's to keep: the settlement journal knows the
     // bill, the card and the points, and asks the server what happened.
-    if (detailId < 0) {
-        if (const int replayed = ReplayedDetailOf(detailId); replayed > 0) {
-            detailId = replayed;
-        } else {
-            // Points earned offline are taken out of the queue as a batch
-            // cancels them.
-            QString line;
-            set(line, "Mode", QStringLiteral("2"));
-            set(line, "PayMode", QStringLiteral("0"));
-            set(line, "AddCentDetailID", QString::number(detailId));
-            QueueOfOfflineCalls()->Card_BatchPayCancel(BatchCancelParams({line}));
-            return;
-        }
-    }
-    if (detailId > 0 && ReplayedIntoLedger(detailId, 4)) {
-        QString line;
-        set(line, "Mode", QStringLiteral("2"));
-        set(line, "PayMode", QStringLiteral("0"));
-        set(line, "AddCentDetailID", QString::number(detailId));
-        BatchPayCancel({line});
-        return;
-    }
-    if (detailId > 0)
+    // Points earned offline (still queued, or booked in the ledger by the
+    // replay) go back the way a batch cancels them.
+    if (detailId < 0 || (detailId > 0 && ReplayedIntoLedger(detailId, 4)))
+        CancelAsBatch(true, detailId);
+    else if (detailId > 0)
         m_remote.CardCent_AddCentCancel(detailId);
 }
 

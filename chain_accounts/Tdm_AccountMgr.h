@@ -177,6 +177,9 @@ private:
     // Whether the replay answered `detailId` for an offline call of that
     // kind (su_LocalReduCallRecords.intAction): a booking of the ledger.
     bool ReplayedIntoLedger(int detailId, int action);
+    // Cancels one card payment (or earned points) through the batch cancel,
+    // which finds the ledger's bookings and routes offline ones.
+    void CancelAsBatch(bool earnedPoints, int detailId);
     // The shop's mirror, which keeps the queue of offline calls; raises
     // when there is none.
     std::shared_ptr<ILocalReduCall> QueueOfOfflineCalls();

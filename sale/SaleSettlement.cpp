@@ -392,30 +392,32 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
     journal().drop(run);
 }
 
-// What a void whose local part failed says: how many card bookings the
-// server gave back, and that the void is finished later.
-QString SaleSettlement::voidLeftText(qint64 run)
+// How many card bookings the void's run got back from the server.
+int SaleSettlement::cancelsGiven(qint64 run)
 {
     int given = 0;
     for (const SaleSettleJournal::Booking &b : journal().bookings(run))
         if (b.action == SaleSettleJournal::Cancel && b.kind != PackagesBlankOut && b.undone)
             ++given;
+    return given;
+}
+
+// What a void whose local part failed says: how many card bookings the
+// server gave back, and that the void is finished later.
+QString SaleSettlement::voidLeftText(qint64 run)
+{
     return QStringLiteral("\n服务器上已退回本单的 %1 笔会员卡记账，但账单未作废，已记入结算日志，"
                           "再次作废本单或下次启动时将完成作废。")
-        .arg(given);
+        .arg(cancelsGiven(run));
 }
 
 // What a void whose cancels could not all be settled with the server says:
 // the bill stays settled for now and the void is finished later.
 QString SaleSettlement::voidPendingText(qint64 run)
 {
-    int given = 0;
-    for (const SaleSettleJournal::Booking &b : journal().bookings(run))
-        if (b.action == SaleSettleJournal::Cancel && b.kind != PackagesBlankOut && b.undone)
-            ++given;
     return QStringLiteral("\n服务器上已退回本单的 %1 笔会员卡记账，其余撤销结果暂时无法确认，账单未作废，已记入结算日志，"
                           "再次作废本单或下次启动时将完成作废。")
-        .arg(given);
+        .arg(cancelsGiven(run));
 }
 
 // A void of this bill left half done (the server gave back, the bill stayed

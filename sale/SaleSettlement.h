@@ -148,6 +148,7 @@ private:
     void undoBooking(const SaleSettleJournal::Booking &booking);
     QStringList finishVoidCancels(qint64 run, const BillRef &bill, const QString &checkCause, int &toCheck);
     QString voidPendingText(qint64 run);
+    int cancelsGiven(qint64 run);
     // The administrator's record of a booking: its card (the member for
     // credit), its account (AccountCate in the server data) and its amount.
     void keepRepair(const QString &operation, const BillRef &bill, const SaleSettleJournal::Booking &booking,
