@@ -560,10 +560,62 @@ int Tdm_AccountMgr::CardAccountConsume(int cardId, int times, double money, cons
     return m_remote.Member_AccountConsume(cardId, money, times, billCode, doTest, fundPart);
 }
 
+// A booking the shop's mirror answered while the server was out of reach is
+// known by minus its queued call. Once the replay sent it, the server's own
+// id stands for it; until then 0.
+int Tdm_AccountMgr::ReplayedDetailOf(int offlineId)
+{
+    return m_dao.Connection()
+        .scalar(QStringLiteral("select ifnull(intDetailID,0) from su_LocalReduCallRecords where intID=?"
+                               " and dtmCompleteTime is not null"),
+                {-offlineId}, 0)
+        .toInt();
+}
+
+// The replay books an offline call in the server's ledger, where the single
+// cancel verbs do not look: a detail it answered is cancelled the batch way.
+bool Tdm_AccountMgr::ReplayedIntoLedger(int detailId, int action)
+{
+    return m_dao.Connection()
+               .scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where intDetailID=? and intAction=?"
+                                      " and dtmCompleteTime is not null"),
+                       {detailId, action}, 0)
+               .toInt()
+           > 0;
+}
+
+std::shared_ptr<ILocalReduCall> Tdm_AccountMgr::QueueOfOfflineCalls()
+{
+    std::shared_ptr<ILocalReduCall> mirror = m_remote.LocalReduCall();
+    if (!mirror)
+        throw Exception(text("本地冗余数据未启用，无法撤销离线记账"));
+    return mirror;
+}
+
 void Tdm_AccountMgr::CardAccountConsumeCancel(int detailId)
 {
-    if (detailId != 0)
+    if (detailId < 0) {
+        // Still queued: taken out of the queue, so the replay never sends it.
+        if (const int replayed = ReplayedDetailOf(detailId); replayed > 0)
+            detailId = replayed;
+        else {
+            QueueOfOfflineCalls()->Member_AccountConsumeCancel(0, 0, detailId, QString(), QString(), QString());
+            return;
+        }
+    }
+    if (detailId > 0 && ReplayedIntoLedger(detailId, 1))
+        CancelAsBatch(false, detailId);
+    else if (detailId != 0)
         m_remote.Member_AccountConsumeCancel(detailId);
+}
+
+void Tdm_AccountMgr::CancelAsBatch(bool earnedPoints, int detailId)
+{
+    QString line;
+    set(line, "Mode", earnedPoints ? QStringLiteral("2") : QStringLiteral("1"));
+    set(line, "PayMode", earnedPoints ? QStringLiteral("0") : QStringLiteral("2"));
+    set(line, earnedPoints ? "AddCentDetailID" : "CardDetailID", QString::number(detailId));
+    BatchPayCancel({line});
 }
 
 int Tdm_AccountMgr::AddCentDetail(int cardId, double amount, const QString &billCode, bool doTest)
@@ -582,16 +634,14 @@ int Tdm_AccountMgr::DescCentDetail(int cardId, bool doTest, double amount, const
 
 void Tdm_AccountMgr::AddCentCancel(int detailId)
 {
-    if (detailId <= 0)
-        return;
-    try {
+    // A failure is the caller's to keep: the settlement journal knows the
+    // bill, the card and the points, and asks the server what happened.
+    // Points earned offline (still queued, or booked in the ledger by the
+    // replay) go back the way a batch cancels them.
+    if (detailId < 0 || (detailId > 0 && ReplayedIntoLedger(detailId, 4)))
+        CancelAsBatch(true, detailId);
+    else if (detailId > 0)
         m_remote.CardCent_AddCentCancel(detailId);
-    } catch (const std::exception &e) {
-        // Earned points that cannot be taken back must not stop the void;
-        // they are kept for whoever settles the card by hand.
-        KeepRepair(QStringLiteral("CardCent_AddCentCancel"), QString(), QString(), 0, 0, 0,
-                   QStringLiteral("DetailID=%1").arg(detailId), messageOf(e));
-    }
 }
 
 void Tdm_AccountMgr::DescCentCancel(int detailId)

@@ -18,6 +18,7 @@
 
 namespace quellix {
 
+class ILocalReduCall;
 class Tdm_DAO;
 class Tdm_RemoteSvr;
 
@@ -139,11 +140,28 @@ public:
     void AddRepairRecord(const QString &operation, const QString &billCode, const QString &guid, int cardId,
                          int memberId, double money, const QString &serverData, const QString &cause);
 
+    // While one lives, a booking whose outcome is unknown is left to the
+    // caller's journal, which asks the server afterwards: the card accounts
+    // keep no record of their own for it (it would stay when the answer
+    // only came late and everything was settled).
+    class JournaledByCaller
+    {
+    public:
+        explicit JournaledByCaller(Tdm_AccountMgr &accounts) : m_accounts(accounts) { ++m_accounts.m_journaledByCaller; }
+        ~JournaledByCaller() { --m_accounts.m_journaledByCaller; }
+        JournaledByCaller(const JournaledByCaller &) = delete;
+        JournaledByCaller &operator=(const JournaledByCaller &) = delete;
+
+    private:
+        Tdm_AccountMgr &m_accounts;
+    };
+
 private:
     QDomDocument Call(const QString &verb, const QString &params);
     // A verb that books: a refusal is raised as it is; any other failure
     // leaves the booking's outcome on the server unknown, so a repair row is
-    // kept (real bookings only) and the text says so.
+    // kept (real bookings only, none while the caller journals) and the text
+    // says so.
     QDomDocument CallBooking(const QString &verb, const QString &params, bool real, const QString &billCode,
                              const QString &guid, int cardId, int memberId, double money);
     // AddRepairRecord that never raises: false (and a log line) when even
@@ -153,6 +171,19 @@ private:
     // Sends card_billpackageblankout for the details and packages; raises
     // when the server refuses or cannot be reached.
     void BlankOut(const QList<int> &detailIds, const QList<int> &packageIds);
+    // The server's id of a booking made offline (minus its queued call)
+    // once the replay sent it; 0 while it waits in the queue.
+    int ReplayedDetailOf(int offlineId);
+    // Whether the replay answered `detailId` for an offline call of that
+    // kind (su_LocalReduCallRecords.intAction): a booking of the ledger.
+    bool ReplayedIntoLedger(int detailId, int action);
+    // Cancels one card payment (or earned points) through the batch cancel,
+    // which finds the ledger's bookings and routes offline ones.
+    void CancelAsBatch(bool earnedPoints, int detailId);
+    // The shop's mirror, which keeps the queue of offline calls; raises
+    // when there is none.
+    std::shared_ptr<ILocalReduCall> QueueOfOfflineCalls();
+    QString BatchCancelParams(const QStringList &cancelItems);
     void RebindAfterBooking(int cardId);
     void LoadOldStyleTimeItems(int cardId);
     static QString Number(double value);
@@ -161,6 +192,7 @@ private:
     Tdm_DAO &m_dao;
     IMirrorTableDownload &m_mirror;
     bool m_clientAffirm = false;
+    std::atomic<int> m_journaledByCaller{0};
     int m_cateWaitMSec = 2000;
 
     int m_boundCardId = 0;

@@ -8,6 +8,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
+#include "remote/TRemoteSvrException.h"
 #include "remote/TServerRefusalException.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "core/tools/Money.h"
@@ -72,6 +73,8 @@ QDomDocument Tdm_AccountMgr::CallBooking(const QString &verb, const QString &par
         if (!real)
             throw;
         const QString cause = messageOf(e);
+        if (m_journaledByCaller > 0)
+            throw TRemoteSvrException(cause);
         KeepRepair(verb, billCode, guid, cardId, memberId, money, QString(), cause);
         throw Exception(cause + AccountMgrTexts::unknownOutcome());
     }
@@ -282,6 +285,10 @@ void Tdm_AccountMgr::BatchPay(bool doTest, const QString &billCode, const QStrin
                 voidFailure = messageOf(e);
             }
             if (!voidFailure.isEmpty() || !unmatched.isEmpty()) {
+                // Under the caller's journal its take-back asks the server
+                // what still stands under the bill.
+                if (m_journaledByCaller > 0)
+                    throw Exception(prefix + fault);
                 KeepRepair(QStringLiteral("Card_BatchPay"), billCode, guid, firstCardId, 0, total,
                            reply.toString(-1), fault + QLatin1Char(' ') + voidFailure);
                 throw Exception(prefix + fault + text("；服务端的扣款未能撤销，已记录待处理"));
@@ -330,41 +337,70 @@ void Tdm_AccountMgr::BatchPay(bool doTest, const QString &billCode, const QStrin
     }
 }
 
-void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
+QString Tdm_AccountMgr::BatchCancelParams(const QStringList &cancelItems)
 {
-    try {
-        AccountXmlWriter data(QStringLiteral("Data"), QStringLiteral("GB2312"));
-        data.start(QStringLiteral("PayItems"));
-        for (const QString &line : cancelItems) {
-            const int mode = intOf(get(line, "Mode"));
-            const int payMode = intOf(get(line, "PayMode"));
-            data.start(QStringLiteral("PayItem"));
-            data.attr(QStringLiteral("Mode"), QString::number(mode));
-            data.attr(QStringLiteral("PayMode"), QString::number(payMode));
-            if (mode == 1 && isCardPayMode(payMode)) {
-                data.attr(QStringLiteral("DetailID"), get(line, "CardDetailID"));
-            } else if (mode == 1 && payMode == 7) {
-                // Items booked for a row that was never stored carry their
-                // account details with them; a stored row's are looked up.
-                const QString carried = get(line, "PayTimeSet");
-                const QStringList details = carried.isEmpty()
-                                                ? m_dao.GetPayItemTimeDetailIds(intOf(get(line, "PayDetailID")))
-                                                : linesOf(carried);
-                data.start(QStringLiteral("TimeItems"));
-                for (const QString &detail : details) {
-                    data.start(QStringLiteral("TimeItem"));
-                    data.attr(QStringLiteral("DetailID"), get(detail, "DetailID"));
-                    data.end();
-                }
+    AccountXmlWriter data(QStringLiteral("Data"), QStringLiteral("GB2312"));
+    data.start(QStringLiteral("PayItems"));
+    for (const QString &line : cancelItems) {
+        const int mode = intOf(get(line, "Mode"));
+        const int payMode = intOf(get(line, "PayMode"));
+        data.start(QStringLiteral("PayItem"));
+        data.attr(QStringLiteral("Mode"), QString::number(mode));
+        data.attr(QStringLiteral("PayMode"), QString::number(payMode));
+        if (mode == 1 && isCardPayMode(payMode)) {
+            data.attr(QStringLiteral("DetailID"), get(line, "CardDetailID"));
+        } else if (mode == 1 && payMode == 7) {
+            // Items booked for a row that was never stored carry their
+            // account details with them; a stored row's are looked up.
+            const QString carried = get(line, "PayTimeSet");
+            const QStringList details = carried.isEmpty()
+                                            ? m_dao.GetPayItemTimeDetailIds(intOf(get(line, "PayDetailID")))
+                                            : linesOf(carried);
+            data.start(QStringLiteral("TimeItems"));
+            for (const QString &detail : details) {
+                data.start(QStringLiteral("TimeItem"));
+                data.attr(QStringLiteral("DetailID"), get(detail, "DetailID"));
                 data.end();
-            } else if (mode == 2) {
-                data.attr(QStringLiteral("DetailID"), get(line, "AddCentDetailID"));
             }
             data.end();
+        } else if (mode == 2) {
+            data.attr(QStringLiteral("DetailID"), get(line, "AddCentDetailID"));
         }
-        QString params;
-        set(params, "Data", data.finish());
-        Call(QStringLiteral("Card_BatchPayCancel"), params);
+        data.end();
+    }
+    QString params;
+    set(params, "Data", data.finish());
+    return params;
+}
+
+void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
+{
+    // Items booked offline (minus their queued call) and still queued are
+    // taken out of the queue, so the replay never sends them; once sent,
+    // they are cancelled under the server's id like the others.
+    QStringList toServer, queued;
+    for (QString line : cancelItems) {
+        const bool earned = get(line, "Mode").trimmed() == QLatin1String("2");
+        const char *key = earned ? "AddCentDetailID" : "CardDetailID";
+        const int detail = get(line, key).toInt();
+        if (detail >= 0) {
+            toServer << line;
+        } else if (const int replayed = ReplayedDetailOf(detail); replayed > 0) {
+            set(line, key, QString::number(replayed));
+            toServer << line;
+        } else {
+            queued << line;
+        }
+    }
+    try {
+        if (!queued.isEmpty())
+            QueueOfOfflineCalls()->Card_BatchPayCancel(BatchCancelParams(queued));
+        if (!toServer.isEmpty())
+            Call(QStringLiteral("Card_BatchPayCancel"), BatchCancelParams(toServer));
+    } catch (const TRemoteSvrException &e) {
+        // Unanswered: whether the server cancelled is unknown, and the
+        // caller must be able to tell that from a refusal.
+        throw TRemoteSvrException(text("在服务端取消结算失败: ") + messageOf(e));
     } catch (const std::exception &e) {
         throw Exception(text("在服务端取消结算失败: ") + messageOf(e));
     }

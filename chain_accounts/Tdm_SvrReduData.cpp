@@ -360,15 +360,20 @@ void Tdm_SvrReduData::LoadSyncDataToMirror()
         ClearSyncing();
         if (full) {
             ReportProgress(utf8Text("从服务端下载重要数据完成"));
-            emit FullSyncFinished();
+            emit FullSyncFinished(QString());
             Log(utf8Text("从服务端完整同步重要数据"), 1);
         }
     } catch (const std::exception &e) {
         ClearSyncing();
-        ReportProgress(utf8Text("将数据加载到本地失败：%1").arg(QString::fromUtf8(e.what())));
+        const auto *own = dynamic_cast<const Exception *>(&e);
+        const QString cause = own ? own->message() : QString::fromUtf8(e.what());
+        // An incremental load that fails is retried with the same stamp, so
+        // it would fail unseen for ever: the log keeps why.
+        Log(utf8Text(full ? "从服务端完整同步重要数据失败：%1" : "从服务端增量同步数据载入失败：%1").arg(cause), 1);
+        ReportProgress(utf8Text("将数据加载到本地失败：%1").arg(cause));
         m_canStop = true;
         emit CanStopChanged(true);
-        emit FullSyncFinished();
+        emit FullSyncFinished(cause);
     }
 }
 

@@ -173,10 +173,11 @@ public:
 
 signals:
     // A line for the open full-sync dialog; whether it may be stopped; the
-    // end of a full load. Emitted on any thread, delivered queued.
+    // end of a full load, with why it failed (empty when it loaded). Emitted
+    // on any thread, delivered queued.
     void ProgressLine(const QString &text);
     void CanStopChanged(bool canStop);
-    void FullSyncFinished();
+    void FullSyncFinished(const QString &failure);
 
 private:
     DbConnection &db() const;

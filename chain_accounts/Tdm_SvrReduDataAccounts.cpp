@@ -63,7 +63,11 @@ double attrNumber(const QDomElement &e, const char *name)
 // check and the delete are one statement, so the two never both win.
 void deleteUnlockedRecord(DbConnection &c, int recordId)
 {
-    if (c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=? and ifnull(intLock,0)=0"), {recordId}) != 1)
+    // A call the replay already sent is the server's now: not taken back here.
+    if (c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=? and ifnull(intLock,0)=0"
+                              " and dtmCompleteTime is null"),
+               {recordId})
+        != 1)
         throw Exception(accountsText("因为某种原因操作失败，稍后重试"));
 }
 
@@ -164,10 +168,11 @@ QString Tdm_SvrReduData::Member_AccountConsumeCancel(int, int cardId, int accoun
         // Deleted only while still unlocked, so a row the replay took up in
         // between is never cancelled here as well.
         const int accountId = c.scalar(QStringLiteral("select intAccountID from su_LocalReduCallRecords where intID=?"
-                                                      " and ifnull(intLock,0)=0"),
+                                                      " and ifnull(intLock,0)=0 and dtmCompleteTime is null"),
                                        {recordId}, -1)
                                   .toInt();
-        if (accountId == -1 || c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=? and ifnull(intLock,0)=0"),
+        if (accountId == -1 || c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=? and ifnull(intLock,0)=0"
+                                                     " and dtmCompleteTime is null"),
                                       {recordId}) != 1)
             throw Exception(accountsText("因为某种原因操作失败，稍后重试"));
         std::optional<MirrorAccount> a = accountById(c, accountId);

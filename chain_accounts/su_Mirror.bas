@@ -229,3 +229,35 @@ insert or ignore into su_member_Info_Phone6 (vhrPart, intMemberID)
     join su_member_Info_PhoneAt p on p.intAt <= length(m.vhrMobilePhone) - 5
   union all select '', intID from su_member_Info where length(vhrMobilePhone) > 69
 go
+// The loader's upsert overrides a trigger's own "or ignore", so a number whose
+// six-digit windows repeat (13888888888) failed the whole load: each window
+// is written once and only when it is not there yet.
+{UpgradeDate=2026-12-16 15:20:01;DataBaseTypes=1}
+drop trigger if exists su_member_Info_Phone6_Insert
+go
+{UpgradeDate=2026-12-16 15:20:02;DataBaseTypes=1}
+create trigger su_member_Info_Phone6_Insert after insert on su_member_Info begin
+  insert into su_member_Info_Phone6 (vhrPart, intMemberID)
+    select w.vhrPart, new.intID from
+      (select lower(substr(new.vhrMobilePhone, intAt, 6)) as vhrPart from su_member_Info_PhoneAt
+         where intAt <= length(new.vhrMobilePhone) - 5
+       union select '' where length(new.vhrMobilePhone) > 69) w
+    where not exists (select 1 from su_member_Info_Phone6 x where x.vhrPart=w.vhrPart and x.intMemberID=new.intID);
+end
+go
+{UpgradeDate=2026-12-16 15:20:03;DataBaseTypes=1}
+drop trigger if exists su_member_Info_Phone6_Update
+go
+{UpgradeDate=2026-12-16 15:20:04;DataBaseTypes=1}
+create trigger su_member_Info_Phone6_Update after update of vhrMobilePhone, intID on su_member_Info begin
+  delete from su_member_Info_Phone6 where intMemberID=old.intID and vhrPart in
+    (select lower(substr(old.vhrMobilePhone, intAt, 6)) from su_member_Info_PhoneAt
+       where intAt <= length(old.vhrMobilePhone) - 5 union all select '');
+  insert into su_member_Info_Phone6 (vhrPart, intMemberID)
+    select w.vhrPart, new.intID from
+      (select lower(substr(new.vhrMobilePhone, intAt, 6)) as vhrPart from su_member_Info_PhoneAt
+         where intAt <= length(new.vhrMobilePhone) - 5
+       union select '' where length(new.vhrMobilePhone) > 69) w
+    where not exists (select 1 from su_member_Info_Phone6 x where x.vhrPart=w.vhrPart and x.intMemberID=new.intID);
+end
+go

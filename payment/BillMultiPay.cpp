@@ -22,6 +22,11 @@ QString payNumber(int value) { return payparam::number(value); }
 QString payParam(const QString &params, const QString &name) { return payparam::get(params, name); }
 void setPayParam(QString &params, const QString &name, const QString &value) { payparam::set(params, name, value); }
 
+// A detail id as a pay row keeps it: a booking the shop's mirror answered
+// while the server was out of reach is minus its queued call, which the
+// replay looks the row up by to write the server's own id.
+QVariant nonZeroOrNull(int id) { return id != 0 ? QVariant(id) : QVariant(); }
+
 // What the settlement cannot do without: a payment whose owner never
 // attached its card bookings or wallet is a fault of the program's set-up,
 // refused before the line is booked, so no bill is settled with a card or
@@ -689,7 +694,8 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
     double points = 0;
     const int detailId = m_bookings->AddPayPoints(false, mode, pointsCard, line.payMoney, line.realMoney, points);
     line.addCent = points > 0 ? points : 0;
-    row.addCentDetailID = detailId > 0 ? detailId : 0;
+    // Points earned offline are minus their queued call, kept like a server id.
+    row.addCentDetailID = detailId;
     undo.last().addCentDetailID = row.addCentDetailID;
     undo.last().addCent = line.addCent;
     undo.last().pointsCard = pointsCard;
@@ -719,14 +725,14 @@ void BillMultiPay::UndoBookings(const QList<UndoEntry> &undo) noexcept
     // fails is logged and stays in the settlement's journal.
     for (const UndoEntry &entry : undo) {
         try {
-            if (m_bookings && entry.cardDetailID > 0)
+            if (m_bookings && entry.cardDetailID != 0)
                 m_bookings->UndoCardPay(entry.payMode, entry.cardDetailID, entry.payMoney, entry.payTime);
         } catch (...) {
             logUndoFailed(QStringLiteral("撤销卡支付"), entry.card, entry.payMoney, entry.cardDetailID,
                           std::current_exception());
         }
         try {
-            if (m_bookings && entry.addCentDetailID > 0)
+            if (m_bookings && entry.addCentDetailID != 0)
                 m_bookings->UndoPayPoints(entry.addCentDetailID, entry.addCent);
         } catch (...) {
             logUndoFailed(QStringLiteral("撤销赠送积分"), entry.pointsCard, entry.addCent, entry.addCentDetailID,
@@ -756,11 +762,11 @@ void BillMultiPay::CancelBatch(const QStringList &batch) noexcept
             continue;
         }
         QString undoItem;
-        if (mode == QLatin1String("1") && payParam(item, QStringLiteral("DetailID")).toInt() > 0) {
+        if (mode == QLatin1String("1") && payParam(item, QStringLiteral("DetailID")).toInt() != 0) {
             setPayParam(undoItem, QStringLiteral("Mode"), QStringLiteral("1"));
             setPayParam(undoItem, QStringLiteral("PayMode"), payParam(item, QStringLiteral("PayMode")));
             setPayParam(undoItem, QStringLiteral("CardDetailID"), payParam(item, QStringLiteral("DetailID")));
-        } else if (mode == QLatin1String("2") && payParam(item, QStringLiteral("AddCentDetailID")).toInt() > 0) {
+        } else if (mode == QLatin1String("2") && payParam(item, QStringLiteral("AddCentDetailID")).toInt() != 0) {
             setPayParam(undoItem, QStringLiteral("Mode"), QStringLiteral("2"));
             setPayParam(undoItem, QStringLiteral("PayMode"), payParam(item, QStringLiteral("PayMode")));
             setPayParam(undoItem, QStringLiteral("AddCentDetailID"), payParam(item, QStringLiteral("AddCentDetailID")));
@@ -782,7 +788,7 @@ void BillMultiPay::CancelBatch(const QStringList &batch) noexcept
             const int detail =
                 payParam(item, mode == QLatin1String("2") ? QStringLiteral("AddCentDetailID") : QStringLiteral("DetailID"))
                     .toInt();
-            if (package != packages || (!packages && detail <= 0))
+            if (package != packages || (!packages && detail == 0))
                 continue;
             const QString card = payParam(item, QStringLiteral("CardID"));
             logUndoFailed(what, (card.isEmpty() ? payParam(item, QStringLiteral("MemberID")) : card).toInt(),
@@ -884,7 +890,7 @@ void BillMultiPay::WriteRows(int billId, QList<StoredRow> &rows)
                       "decAccountMoney, decAddCent, intAddCentDetailID, decBandCardSurplus) "
                       "values (?,?,?,?,?,?,?,?,?,100,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                   {line.id, billId, int(bcSaleBill), now, mode, line.payMoney, line.payTime, line.centDesc,
-                   positiveOrNull(line.cardDetailID), line.cardNo, line.memberName,
+                   nonZeroOrNull(line.cardDetailID), line.cardNo, line.memberName,
                    row.hasMoneyCardSurplus   ? QVariant(line.moneyCardSurplusAfter)
                    : mode == pmMemberCredit ? QVariant(RoundMoney(line.creditSurplus - line.payMoney))
                                             : QVariant(),
@@ -920,7 +926,7 @@ void BillMultiPay::WriteItemRows(int payDetailId, int lineId)
                                  "decTime, decFundMoney, decAccountMoney, decTimeSurplus, decMoneySurplus, "
                                  "intAccountDetailID, intAccountCate) values (?,?,?,?,?,?,?,?,?,?)"),
                   {payDetailId, entryId, item.payMoney, item.payTime, item.fundMoney, item.accountMoney,
-                   item.timeSurplus, item.moneySurplus, positiveOrNull(item.accountDetailID), item.accountCate});
+                   item.timeSurplus, item.moneySurplus, nonZeroOrNull(item.accountDetailID), item.accountCate});
         // The item was paid before it was stored: from now on it is known
         // by its stored entry.
         if (item.itemDetailID < 0)
@@ -1010,7 +1016,7 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *
                 setPayParam(c.batchItem, QStringLiteral("PayDetailID"), payNumber(id));
             }
             cancels.append(c);
-        } else if (cardDetailId > 0 && (mode == pmMoneyCard || mode == pmPoints || mode == pmMemberCredit
+        } else if (cardDetailId != 0 && (mode == pmMoneyCard || mode == pmPoints || mode == pmMemberCredit
                                         || mode == pmPresentMoney || mode == pmOldCountCard)) {
             // Only a line that charged a card holds a detail to take back;
             // cash, bank card and the other modes touch no account.

@@ -138,11 +138,14 @@ QVariant Tdm_RemoteSvr::CallWithTimeout(const QVariantList &args, const RemoteCl
             return record->outcome().result;
         return QVariant();
     }
+    // As the direct engine: a call that got no usable answer raises the
+    // remote failure, so a caller can tell "the outcome is unknown" from a
+    // refusal the server answered.
     if (!record->waitDone(timeoutMSec))
-        throw Exception(QStringLiteral("远程调用失败，可能是网络原因，稍后重试"));
+        throw TRemoteSvrException(QStringLiteral("远程调用失败，可能是网络原因，稍后重试"));
     const auto outcome = record->outcome();
     if (!outcome.succeeded)
-        throw Exception(outcome.errorText);
+        throw TRemoteSvrException(outcome.errorText);
     return outcome.result;
 }
 

@@ -236,24 +236,24 @@ void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b)
         const QStringList lines = b.items.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (QString item : lines) {
             const QString mode = journalParam(item, "Mode");
-            if (lines.size() == 1 && b.detailId > 0)
+            if (lines.size() == 1 && b.detailId != 0)
                 Tvx_StrTools::SetParamValue(item, mode == QLatin1String("2") ? QStringLiteral("AddCentDetailID")
                                                                              : QStringLiteral("DetailID"),
                                             QString::number(b.detailId));
             QString undo;
             if (mode == QLatin1String("1") && journalParam(item, "PayMode").toInt() == pmCountSettle) {
-                if (journalParam(item, "DetailID").toInt() <= 0)
+                if (journalParam(item, "DetailID").toInt() == 0)
                     continue;
                 QString time;
                 Tvx_StrTools::SetParamValue(time, QStringLiteral("DetailID"), journalParam(item, "DetailID"));
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("Mode"), QStringLiteral("1"));
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("PayMode"), QString::number(pmCountSettle));
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("PayTimeSet"), payparam::joinLines({time}));
-            } else if (mode == QLatin1String("1") && journalParam(item, "DetailID").toInt() > 0) {
+            } else if (mode == QLatin1String("1") && journalParam(item, "DetailID").toInt() != 0) {
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("Mode"), QStringLiteral("1"));
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("PayMode"), journalParam(item, "PayMode"));
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("CardDetailID"), journalParam(item, "DetailID"));
-            } else if (mode == QLatin1String("2") && journalParam(item, "AddCentDetailID").toInt() > 0) {
+            } else if (mode == QLatin1String("2") && journalParam(item, "AddCentDetailID").toInt() != 0) {
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("Mode"), QStringLiteral("2"));
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("PayMode"), journalParam(item, "PayMode"));
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("AddCentDetailID"), journalParam(item, "AddCentDetailID"));
@@ -358,8 +358,18 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
         try {
             pay.CancelStoredPayment(bill.billId);
         } catch (const std::exception &e) {
+            // A cancel without an answer may have gone through: the server
+            // says what it holds under the bill, and what is left is sent
+            // again. Only when that settles every cancel does the void go on.
             const QString cause = settleCause(e);
-            throw Exception(cause + keepVoidCancels(run, bill, cause));
+            int toCheck = 0;
+            const QStringList left = finishVoidCancels(run, bill, cause, toCheck);
+            if (!left.isEmpty()) {
+                journal().note(run, left.join(QStringLiteral("; ")));
+                log(QStringLiteral("账单【%1】作废未完成: ").arg(bill.billCode) + left.join(QStringLiteral("; ")));
+                throw Exception(cause + voidPendingText(run));
+            }
+            log(QStringLiteral("账单【%1】作废时撤销未完成(%2)，已向服务端核对并补齐").arg(bill.billCode, cause));
         }
         try {
             DbLockGuard guard(m_ctx.lock, settletext::settleLockTag());
@@ -382,17 +392,32 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
     journal().drop(run);
 }
 
-// What a void whose local part failed says: how many card bookings the
-// server gave back, and that the void is finished later.
-QString SaleSettlement::voidLeftText(qint64 run)
+// How many card bookings the void's run got back from the server.
+int SaleSettlement::cancelsGiven(qint64 run)
 {
     int given = 0;
     for (const SaleSettleJournal::Booking &b : journal().bookings(run))
         if (b.action == SaleSettleJournal::Cancel && b.kind != PackagesBlankOut && b.undone)
             ++given;
+    return given;
+}
+
+// What a void whose local part failed says: how many card bookings the
+// server gave back, and that the void is finished later.
+QString SaleSettlement::voidLeftText(qint64 run)
+{
     return QStringLiteral("\n服务器上已退回本单的 %1 笔会员卡记账，但账单未作废，已记入结算日志，"
                           "再次作废本单或下次启动时将完成作废。")
-        .arg(given);
+        .arg(cancelsGiven(run));
+}
+
+// What a void whose cancels could not all be settled with the server says:
+// the bill stays settled for now and the void is finished later.
+QString SaleSettlement::voidPendingText(qint64 run)
+{
+    return QStringLiteral("\n服务器上已退回本单的 %1 笔会员卡记账，其余撤销结果暂时无法确认，账单未作废，已记入结算日志，"
+                          "再次作废本单或下次启动时将完成作废。")
+        .arg(cancelsGiven(run));
 }
 
 // A void of this bill left half done (the server gave back, the bill stayed
@@ -473,9 +498,10 @@ int SaleSettlement::journaled(int kind, int payMode, int card, double money, Cal
         journal().forget(row);
         throw;
     }
-    if (id > 0 && points)
+    // A booking the shop's mirror answered offline is minus its queued call.
+    if (id != 0 && points)
         journal().booked(row, id, QStringLiteral("Points=%1").arg(*points));
-    else if (id > 0)
+    else if (id != 0)
         journal().booked(row, id);
     else
         journal().forget(row);
@@ -515,7 +541,7 @@ QList<SaleSettleJournal::Booking> SaleSettlement::batchBookings(const QStringLis
         b.items = item;
         b.detailId = answered ? journalParam(item, idKey).toInt() : 0;
         // Answered without a detail: the server booked nothing for it.
-        if (!answered || b.detailId > 0)
+        if (!answered || b.detailId != 0)
             list << b;
     };
     for (const QString &item : items) {
@@ -569,8 +595,12 @@ void SaleSettlement::journaledBatch(QStringList &items, const std::function<void
     // the batch goes out.
     const QList<qint64> rows = journal().plan(run, batchBookings(items, false));
     // No answer, or a refusal: the rows stay, and the take-back asks the
-    // server what it holds under the bill.
-    call();
+    // server what it holds under the bill; it alone keeps a record, for
+    // what it could not settle.
+    {
+        Tdm_AccountMgr::JournaledByCaller journaled(m_ctx.accounts);
+        call();
+    }
     journal().replace(run, rows, batchBookings(items, true));
 }
 
@@ -670,7 +700,7 @@ public:
                 m_owner.markBatchUndone(journalParam(item, "AddCentDetailID").toInt());
             } else if (const int row = journalParam(item, "PayDetailID").toInt(); row > 0) {
                 m_owner.noteUndone(CountSettleRow, pmCountSettle, row);
-            } else if (const int detail = journalParam(item, "CardDetailID").toInt(); detail > 0) {
+            } else if (const int detail = journalParam(item, "CardDetailID").toInt(); detail != 0) {
                 m_owner.noteUndone(undoKindOf(journalParam(item, "PayMode").toInt()),
                                    journalParam(item, "PayMode").toInt(), detail);
                 m_owner.markBatchUndone(detail);

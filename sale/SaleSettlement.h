@@ -107,6 +107,10 @@ public:
     // ("作废账单失败，撤销该单充的套餐时出现错误：%s") and the payment's card
     // effects cancelled; then, in one transaction, the merged children
     // voided, the bill backed out with upload mode 2 and its pay rows removed.
+    // A cancel that fails or gets no answer is checked against what the
+    // server holds under the bill (one already cancelled is done) and sent
+    // again; what still cannot be settled keeps the void in the journal for
+    // the next void of the bill or the next start, and the bill settled.
     void VoidBill(const BillRef &bill, BillMultiPay &pay);
     // Start-up: settlements and voids cut short are finished, taken back or
     // reported (one text per bill); empty when there were none.
@@ -142,7 +146,9 @@ private:
     QList<SaleSettleJournal::Booking> planVoidCancels(BillMultiPay &pay, int billId);
     QString undoRun(qint64 run, const BillRef &bill);
     void undoBooking(const SaleSettleJournal::Booking &booking);
-    QString keepVoidCancels(qint64 run, const BillRef &bill, const QString &cause);
+    QStringList finishVoidCancels(qint64 run, const BillRef &bill, const QString &checkCause, int &toCheck);
+    QString voidPendingText(qint64 run);
+    int cancelsGiven(qint64 run);
     // The administrator's record of a booking: its card (the member for
     // credit), its account (AccountCate in the server data) and its amount.
     void keepRepair(const QString &operation, const BillRef &bill, const SaleSettleJournal::Booking &booking,
@@ -153,7 +159,7 @@ private:
         int undone = 0, untouched = 0, unknown = 0;
         QStringList failed;
     };
-    TakeBack takeBackRun(qint64 run, const BillRef &bill, bool atStart);
+    TakeBack takeBackRun(qint64 run, const BillRef &bill);
     void backOutLocally(const BillRef &bill);
     QString voidLeftText(qint64 run);
     bool finishOpenVoid(const BillRef &bill);

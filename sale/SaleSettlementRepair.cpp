@@ -15,6 +15,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "payment/BillMultiPay.h"
+#include "remote/TRemoteSvrException.h"
 
 #include <QDomDocument>
 #include <QHash>
@@ -168,7 +169,7 @@ private:
 
 // ---- taking a settlement back -------------------------------------------------------------
 
-SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &bill, bool atStart)
+SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &bill)
 {
     TakeBack t;
     const QList<SaleSettleJournal::Booking> bookings = journal().bookings(run);
@@ -204,12 +205,9 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &
                 continue;
             }
             if (found < 0) {
-                // A batch that failed unanswered was kept by the card-account
-                // client itself; anything else goes to the administrator.
-                if (!(b.kind == BatchPay && !atStart)) {
-                    keepRepair(settletext::settleOperation(), bill, b, QStringLiteral("结算中断，记账结果未知"));
-                    ++t.unknown;
-                }
+                // No list of the server shows it: the administrator checks.
+                keepRepair(settletext::settleOperation(), bill, b, QStringLiteral("结算中断，记账结果未知"));
+                ++t.unknown;
                 journal().forget(b.row);
                 continue;
             }
@@ -237,7 +235,7 @@ QString SaleSettlement::undoRun(qint64 run, const BillRef &bill)
     // Every booking still standing is taken back; a run whose bookings are
     // all settled one way or the other is forgotten, any other stays for
     // the next start.
-    const TakeBack t = takeBackRun(run, bill, false);
+    const TakeBack t = takeBackRun(run, bill);
     if (t.failed.isEmpty()) {
         journal().drop(run);
         if (t.unknown > 0)
@@ -282,7 +280,7 @@ QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
         return QString();
     }
     // Never committed here: every booking the server holds is taken back.
-    const TakeBack t = takeBackRun(run.id, bill, true);
+    const TakeBack t = takeBackRun(run.id, bill);
     if (!t.failed.isEmpty()) {
         journal().note(run.id, t.failed.join(QStringLiteral("; ")));
         return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算；服务器上有 %2 笔会员卡记账暂时无法撤销（%3），下次启动时将再次撤销。")
@@ -303,62 +301,28 @@ QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
 
 // ---- finishing a void ----------------------------------------------------------------------
 
-// A void that gave money back on the server for a bill that stays settled
-// here: the administrator gets a record of every cancel that went through
-// (card, account, amount). A cancel whose answer was lost is looked up in
-// the card's list of bookings.
-QString SaleSettlement::keepVoidCancels(qint64 run, const BillRef &bill, const QString &cause)
+namespace {
+
+// The server's refusal of a cancel it already made: the void got there
+// before (its answer was lost), so the cancel is done.
+bool cancelledBefore(const std::exception &e)
 {
-    int given = 0;
+    return repairCause(e).contains(QStringLiteral("明细已经撤销"));
+}
+
+} // namespace
+
+// Every cancel of a void run not yet marked done is settled with the
+// server: one the server holds cancelled already (its answer was lost on
+// the way, or an earlier void sent it) is done; any other is sent. A cancel
+// no list of the server shows, refused, goes to the administrator; one the
+// server could not be asked about or did not answer stays for a later try.
+// Answers the causes of what stays; `toCheck` counts the records.
+QStringList SaleSettlement::finishVoidCancels(qint64 run, const BillRef &bill, const QString &checkCause, int &toCheck)
+{
+    QStringList failed;
     ServerDetails server(m_ctx.accounts);
     for (const SaleSettleJournal::Booking &b : journal().bookings(run)) {
-        if (b.action != SaleSettleJournal::Cancel || b.kind == PackagesBlankOut)
-            continue;
-        int seen = b.undone ? 1 : -1;
-        if (!b.undone) {
-            try {
-                seen = server.cancelled(b, bill.billCode);
-            } catch (const std::exception &) {
-                seen = -1;
-            }
-        }
-        if (seen == 1) {
-            ++given;
-            keepRepair(settletext::voidOperation(), bill, b, cause);
-        }
-    }
-    journal().drop(run);
-    if (given == 0)
-        return QString();
-    return QStringLiteral("\n服务器上已退回本单的 %1 笔会员卡记账，但账单未作废，已记入卡账户待处理记录，请联系管理员核对。").arg(given);
-}
-
-void SaleSettlement::backOutLocally(const BillRef &bill)
-{
-    DbLockGuard guard(m_ctx.lock, settletext::settleLockTag());
-    DbConnection &db = m_ctx.db;
-    DbTransaction tx(db);
-    m_ctx.sale.BackOutUnionChildren(bill.billId);
-    if (!m_ctx.sale.BackOutBill(bill.billId, 2))
-        throw Exception(QStringLiteral("单据回滚失败！"));
-    BillMultiPay(db, [this] { return now(); }).DeleteStoredPayment(bill.billId);
-    tx.commit();
-}
-
-// A void is journaled only once the cashier and the administrator agreed to
-// it and its stock was found revocable, right before its first server call:
-// whatever it got to, the next start finishes it.
-QString SaleSettlement::repairVoid(const SaleSettleJournal::Run &run)
-{
-    const BillRef bill{run.billId, run.billCode, run.billGuid, run.fillDate, false};
-    if (m_ctx.sale.IsBillBackOut(bill.billId)) {
-        journal().drop(run.id);
-        return QString();
-    }
-    QStringList failed;
-    int toCheck = 0;
-    ServerDetails server(m_ctx.accounts);
-    for (const SaleSettleJournal::Booking &b : journal().bookings(run.id)) {
         if (b.action != SaleSettleJournal::Cancel || b.undone)
             continue;
         if (b.kind == PackagesBlankOut) {
@@ -384,18 +348,53 @@ QString SaleSettlement::repairVoid(const SaleSettleJournal::Run &run)
         try {
             undoBooking(b);
             journal().setUndone(b.row);
+        } catch (const TRemoteSvrException &e) {
+            failed << repairCause(e);
         } catch (const std::exception &e) {
-            if (seen == 0) {
+            if (cancelledBefore(e)) {
+                journal().setUndone(b.row);
+                continue;
+            }
+            // A booking still queued in the shop's mirror (minus its call)
+            // is cancelled there once the replay lets go of it.
+            if (seen == 0 || b.detailId < 0) {
                 failed << repairCause(e);
                 continue;
             }
-            // No list shows whether the cut-short run already sent it: the
+            // No list shows whether an earlier try already sent it: the
             // refusal may mean just that, so the administrator checks.
-            keepRepair(settletext::voidOperation(), bill, b, QStringLiteral("作废中断，撤销结果需核对：") + repairCause(e));
+            keepRepair(settletext::voidOperation(), bill, b, checkCause + repairCause(e));
             journal().setUndone(b.row);
             ++toCheck;
         }
     }
+    return failed;
+}
+
+void SaleSettlement::backOutLocally(const BillRef &bill)
+{
+    DbLockGuard guard(m_ctx.lock, settletext::settleLockTag());
+    DbConnection &db = m_ctx.db;
+    DbTransaction tx(db);
+    m_ctx.sale.BackOutUnionChildren(bill.billId);
+    if (!m_ctx.sale.BackOutBill(bill.billId, 2))
+        throw Exception(QStringLiteral("单据回滚失败！"));
+    BillMultiPay(db, [this] { return now(); }).DeleteStoredPayment(bill.billId);
+    tx.commit();
+}
+
+// A void is journaled only once the cashier and the administrator agreed to
+// it and its stock was found revocable, right before its first server call:
+// whatever it got to, the next start finishes it.
+QString SaleSettlement::repairVoid(const SaleSettleJournal::Run &run)
+{
+    const BillRef bill{run.billId, run.billCode, run.billGuid, run.fillDate, false};
+    if (m_ctx.sale.IsBillBackOut(bill.billId)) {
+        journal().drop(run.id);
+        return QString();
+    }
+    int toCheck = 0;
+    const QStringList failed = finishVoidCancels(run.id, bill, QStringLiteral("作废中断，撤销结果需核对："), toCheck);
     if (!failed.isEmpty()) {
         journal().note(run.id, failed.join(QStringLiteral("; ")));
         return QStringLiteral("账单【%1】上次作废时程序中断，服务器上的撤销未能全部完成（%2），下次启动时将继续作废。")

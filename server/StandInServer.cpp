@@ -137,10 +137,15 @@ void StandInServer::clearScripts()
     m_scripts.clear();
 }
 
-ScriptedAnswer StandInServer::takeScript(const QString &operation)
+ScriptedAnswer StandInServer::takeScript(const QString &operation, const QString &callName)
 {
     std::lock_guard lock(m_mutex);
-    auto it = m_scripts.find(operation);
+    auto it = m_scripts.end();
+    // A generic verb's own script comes before the one of its carrier.
+    if (!callName.isEmpty())
+        it = m_scripts.find(operation + QLatin1Char('/') + callName.toLower());
+    if (it == m_scripts.end() || it->isEmpty())
+        it = m_scripts.find(operation);
     if (it == m_scripts.end() || it->isEmpty())
         return ScriptedAnswer{};
     ScriptedAnswer answer = it->first();
@@ -253,7 +258,7 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
         return;
     }
 
-    const ScriptedAnswer answer = takeScript(parsed->operation);
+    const ScriptedAnswer answer = takeScript(parsed->operation, received.arg(QStringLiteral("sCallName")));
     if (!pause(answer.delayMSec)) {
         res.status = 503;
         return;

@@ -81,6 +81,7 @@ public:
     ServerStore &store() { return *m_store; }
 
     // Queues an answer for the next calls of an operation (first queued, first used).
+    // A generic verb is scripted alone as "CommonRemoteCall/" + its name in lower case.
     void script(const QString &operation, const ScriptedAnswer &answer);
     void clearScripts();
     // Lets the answers held at this gate go (and those that reach it later).
@@ -97,7 +98,7 @@ public:
 
 private:
     void handle(const httplib::Request &req, httplib::Response &res, const QString &service);
-    ScriptedAnswer takeScript(const QString &operation);
+    ScriptedAnswer takeScript(const QString &operation, const QString &callName);
     // Sleeps unless the server is being stopped; false when cut short.
     bool pause(int msec);
 

@@ -129,8 +129,9 @@ void Tfm_DownloadIntegrateSyncData::SetBusy(bool busy)
     m_mirror.SetDialogState(true, busy);
 }
 
-void Tfm_DownloadIntegrateSyncData::SyncFinished()
+void Tfm_DownloadIntegrateSyncData::SyncFinished(const QString &failure)
 {
+    m_failure = failure;
     ShowLastSyncTime();
     SetBusy(false);
     Timer_AfterStart.stop();
@@ -229,6 +230,11 @@ void Tfm_DownloadIntegrateSyncData::reject()
 void Tfm_DownloadIntegrateSyncData::Timer_SyncCompleteNotifyTimer()
 {
     Timer_SyncCompleteNotify.stop();
+    if (!m_failure.isEmpty()) {
+        // The dialog stays, with the lines that say where it stopped.
+        MessageService::information(syncDialogText("完整同步失败：%1").arg(m_failure), MessageService::hintCaption(), this);
+        return;
+    }
     MessageService::information(syncDialogText("完整同步已完成"), MessageService::hintCaption(), this);
     done(QDialog::Accepted);
 }

@@ -35,7 +35,8 @@ public:
     void ShowLastSyncTime();
     void UpdateButtons();
     void AddInfoLine(const QString &text);
-    void SyncFinished();
+    // The end of the full load: why it failed, empty when it loaded.
+    void SyncFinished(const QString &failure);
 
     bool Busy() const { return m_busy; }
     int ElapsedSeconds() const { return m_elapsedSeconds; }
@@ -65,6 +66,7 @@ private:
     Tdm_SvrReduData &m_mirror;
     bool m_busy = false;
     int m_elapsedSeconds = 0;
+    QString m_failure;
     static inline Tfm_DownloadIntegrateSyncData *s_current = nullptr;
 };
 

@@ -161,7 +161,8 @@ TEST_F(AccountTest, ForwardersSkipWhatBooksNothing)
     EXPECT_GT(added, 0);
     EXPECT_EQ(cardCent(c), 15);
     mgr->AddCentCancel(added);
-    mgr->AddCentCancel(added); // a second cancel is refused and swallowed
+    // A second cancel is refused: the caller hears it (a void takes it as done).
+    EXPECT_TRUE(raised([&] { mgr->AddCentCancel(added); }).contains(text("已经撤销")));
     EXPECT_EQ(cardCent(c), 10);
 
     const qint64 m = member(text("李四"), 0, 300);

@@ -274,13 +274,13 @@ TEST_F(BatchPayTest, TheCreditMustNotExceedTheCardBalanceAfterSettling)
     mgr->CheckCreditAgainstCardBalance(false, int(m), pay("160"));
 }
 
-TEST_F(BatchPayTest, EarnedPointsThatCannotBeTakenBackAreKeptForRepair)
+// Earned points that cannot be taken back are the caller's to keep: the
+// settlement's journal names the bill, the card and the points, so the card
+// accounts write no record of their own that names only a detail.
+TEST_F(BatchPayTest, EarnedPointsThatCannotBeTakenBackAreToldToTheCaller)
 {
     server().script(QStringLiteral("CardCent_AddCentCancel"), ScriptedAnswer::fault(QStringLiteral("服务器忙")));
-    EXPECT_NO_THROW(mgr->AddCentCancel(77));
-    ASSERT_EQ(repairRows(), 1);
-    EXPECT_EQ(m_db->scalar(QStringLiteral("select vhrOperation || '|' || vhrServerData from Card_AccountRepairRecords")).toString(),
-              QStringLiteral("CardCent_AddCentCancel|DetailID=77"));
-    EXPECT_TRUE(m_db->scalar(QStringLiteral("select vhrCause from Card_AccountRepairRecords")).toString().contains(
-        QStringLiteral("服务器忙")));
+    const QString cause = raised([&] { mgr->AddCentCancel(77); });
+    EXPECT_TRUE(cause.contains(QStringLiteral("服务器忙"))) << cause.toStdString();
+    EXPECT_EQ(repairRows(), 0);
 }

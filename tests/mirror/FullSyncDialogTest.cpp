@@ -115,3 +115,24 @@ TEST_F(FullSyncDialogTest, Picture)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.grab().save(QDir(dir).filePath(QStringLiteral("FullSyncDialog.png")));
 }
+
+// A full sync that cannot be loaded says so, and the last full-sync time
+// stays as it was.
+TEST_F(FullSyncDialogTest, AFullSyncThatFailsSaysSoAndKeepsTheLastTime)
+{
+    setStamp(QStringLiteral("2026-12-01 10:00:00"));
+    m_db->exec(QStringLiteral("create trigger refuse_cards before insert on su_member_CardInfo"
+                              " begin select raise(abort, 'disk I/O error'); end"));
+    Tfm_DownloadIntegrateSyncData dialog(*mirror);
+    dialog.PrepareShow();
+    dialog.show();
+    MessageService::Script script;
+    dialog.Btn_Start->click();
+    ASSERT_TRUE(waitFor([&] { return !script.texts().isEmpty(); }));
+    ASSERT_EQ(script.texts().size(), 1);
+    EXPECT_TRUE(script.texts().first().startsWith(u("完整同步失败"))) << script.texts().first().toStdString();
+    EXPECT_TRUE(script.texts().first().contains(QStringLiteral("disk I/O error"))) << script.texts().first().toStdString();
+    EXPECT_EQ(mirror->SysInfo(QStringLiteral("DASTimeStamp")), QStringLiteral("2026-12-01 10:00:00"));
+    EXPECT_EQ(dialog.Label_LastSyncTime->text(), QStringLiteral("2026-12-01 10:00:00"));
+    EXPECT_FALSE(dialog.isHidden());
+}

@@ -233,3 +233,53 @@ TEST_F(MirrorLoadTest, AFullDownloadWhileAnotherRunsIsRefused)
     EXPECT_TRUE(mirror->FullSyncDoneThisRun());
     EXPECT_EQ(count(QStringLiteral("su_member_CardInfo")), 2);
 }
+
+// Mobile numbers whose six-digit windows repeat load on the full and on the
+// incremental download alike (the incremental one updates rows in place),
+// each window kept once and found again after the number changed.
+TEST_F(MirrorLoadTest, EveryMobileNumberLoadsAlsoWhenItsWindowsRepeat)
+{
+    const QStringList numbers{QStringLiteral("13800000001"), QStringLiteral("13888888888"), QStringLiteral("13900000000")};
+    QList<qint64> ids;
+    for (const QString &n : numbers)
+        ids << svrExec(QStringLiteral("INSERT INTO SvrMembers (ShopID, Code, Name, MobilePhone) VALUES (12, ?, ?, ?)"),
+                       {QStringLiteral("P") + n, u("会员"), n});
+    fullLoad();
+    EXPECT_EQ(count(QStringLiteral("su_member_Info"), QStringLiteral("vhrMobilePhone in ('13800000001','13888888888','13900000000')")), 3);
+    EXPECT_EQ(count(QStringLiteral("su_member_Info_Phone6"), QStringLiteral("vhrPart='888888' and intMemberID=%1").arg(ids[1])), 1);
+
+    // Loaded again incrementally: a changed number and a member made since.
+    svrExec(QStringLiteral("UPDATE SvrMembers SET MobilePhone='13666666666' WHERE ID=?"), {ids[2]});
+    const qint64 added = svrExec(QStringLiteral("INSERT INTO SvrMembers (ShopID, Code, Name, MobilePhone) VALUES (12, 'P4', ?, '13700000007')"),
+                                 {u("新会员")});
+    QString params;
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("IncrSyncTimeStamp"), mirror->SysInfo(QStringLiteral("DASTimeStamp")));
+    mirror->SetSyncDocument(m_remote->svr->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true));
+    mirror->LoadSyncDataToMirror();
+    EXPECT_FALSE(mirror->SysInfo(QStringLiteral("DISTimeStamp")).isEmpty());
+    EXPECT_EQ(local(QStringLiteral("select vhrMobilePhone from su_member_Info where intID=?"), {added}).toString(),
+              QStringLiteral("13700000007"));
+    EXPECT_EQ(count(QStringLiteral("su_member_Info_Phone6"), QStringLiteral("vhrPart='666666' and intMemberID=%1").arg(ids[2])), 1);
+    EXPECT_EQ(count(QStringLiteral("su_member_Info_Phone6"), QStringLiteral("vhrPart='000000' and intMemberID=%1").arg(ids[2])), 0);
+    EXPECT_EQ(count(QStringLiteral("su_member_Info_Phone6"), QStringLiteral("vhrPart='000000' and intMemberID=%1").arg(added)), 1);
+    for (const QString &line : logged())
+        EXPECT_FALSE(line.contains(u("失败"))) << line.toStdString();
+}
+
+// A load that fails leaves a line in the log with its cause, the full and
+// the incremental one alike.
+TEST_F(MirrorLoadTest, AFailedLoadIsLoggedWithItsCause)
+{
+    m_db->exec(QStringLiteral("create trigger refuse_cards before insert on su_member_CardInfo"
+                              " begin select raise(abort, 'disk I/O error'); end"));
+    fullLoad();
+    QString params;
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("IncrSyncTimeStamp"), QStringLiteral("2026-12-01 00:00:00"));
+    mirror->SetSyncDocument(m_remote->svr->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true));
+    mirror->LoadSyncDataToMirror();
+    const QStringList lines = logged().filter(QStringLiteral("disk I/O error"));
+    ASSERT_EQ(lines.size(), 2) << logged().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].contains(u("完整同步"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(u("增量同步"))) << lines[1].toStdString();
+    EXPECT_TRUE(mirror->SysInfo(QStringLiteral("DASTimeStamp")).isEmpty());
+}
