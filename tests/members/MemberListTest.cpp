@@ -8,6 +8,9 @@
 #include "members/ui/TfrmMemberList.h"
 #include "core/widgets/FrozenColumns.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -127,6 +130,10 @@ TEST_F(MemberList, ThirtyOneMembersGiveThreePagesOfFifteen)
     EXPECT_EQ(15, list.Grid()->rowCount());
     EXPECT_EQ(QStringLiteral("15"), m->sentArg(QStringLiteral("GetMemberByLookUp"), QStringLiteral("limitfirstrow")));
     // Code, name, sex, birthday and its calendar stay in view while the grid scrolls.
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.Grid()->horizontalScrollBar()->setValue(list.Grid()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
     auto *frozen = list.Grid()->findChild<FrozenColumns *>();
     ASSERT_NE(frozen, nullptr);
     ASSERT_NE(frozen->View(), nullptr);
@@ -136,6 +143,8 @@ TEST_F(MemberList, ThirtyOneMembersGiveThreePagesOfFifteen)
             titles << list.Grid()->horizontalHeaderItem(c)->text();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("顾客编码"), QStringLiteral("顾客姓名"), QStringLiteral("性别"),
                                    QStringLiteral("生日"), QStringLiteral("农历")}));
+    EXPECT_TRUE(frozen->View()->isVisible());
+    EXPECT_EQ(frozen->View()->horizontalHeader()->height(), list.Grid()->horizontalHeader()->height());
     test::shot(list, "member-list");
 }
 
