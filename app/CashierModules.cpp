@@ -23,6 +23,7 @@
 #include "devices/TDM_VisualCard.h"
 #include "devices/ui/VisualCardSettlePrint.h"
 #include "items/TDM_BaseData.h"
+#include "members/CardPasswordGuard.h"
 #include "members/TDM_Member.h"
 #include "members/TMemberController.h"
 #include "members/Tdm_ImageOperate.h"
@@ -195,6 +196,11 @@ void CashierServicesAdapter::LoadCardByID(int cardId, MemTable &out)
 bool CashierServicesAdapter::CheckCardPassword(int cardId, const QString &password, const QString &where)
 {
     return m.members.member().CheckCardPasswordOrCommon(cardId, password, where);
+}
+
+QString CashierServicesAdapter::CardPasswordRefusal(int cardId)
+{
+    return m.members.member().PasswordGuard().Refusal(cardId);
 }
 
 QString CashierServicesAdapter::MemberImageFile(const QString &imageName)

@@ -86,6 +86,7 @@ public:
     void LoadCardByCardNO(const QString &cardNo, MemTable &out) override;
     void LoadCardByID(int cardId, MemTable &out) override;
     bool CheckCardPassword(int cardId, const QString &password, const QString &where) override;
+    QString CardPasswordRefusal(int cardId) override;
     QString MemberImageFile(const QString &imageName) override;
 
     QString PickMemberCard(QWidget *parent) override;

@@ -8,9 +8,9 @@ namespace quellix {
 bool MemberCardNOLink::CardNeedsPassword(const QString &cardNo) { return m_member.CardNeedsPassword(cardNo); }
 
 bool MemberCardNOLink::LoadCardForSaveMoney(const QString &cardNo, const QString &password, bool checkPassword,
-                                            int &cardId, QString &message)
+                                            int &cardId, QString &message, const QString &where)
 {
-    return m_member.LoadCardForSaveMoney(cardNo, password, checkPassword, cardId, message);
+    return m_member.LoadCardForSaveMoney(cardNo, password, checkPassword, cardId, message, where);
 }
 
 bool MemberCardNOLink::CanUseEnroll() { return m_sys.CanUseEnroll(); }

@@ -16,7 +16,7 @@ public:
 
     bool CardNeedsPassword(const QString &cardNo) override;
     bool LoadCardForSaveMoney(const QString &cardNo, const QString &password, bool checkPassword, int &cardId,
-                              QString &message) override;
+                              QString &message, const QString &where) override;
     bool CanUseEnroll() override;
 
 private:

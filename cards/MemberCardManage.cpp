@@ -187,7 +187,7 @@ bool MemberCardManage::LoadCardByNumber(const QString &cardNo, const QString &pa
     const bool check = NeedsPassword() && m_s.member.CardNeedsPassword(no);
     int id = 0;
     // The member layer counts, delays and locks wrong passwords.
-    if (!m_s.member.LoadCardForSaveMoney(no, password, check, id, message) || id <= 0) {
+    if (!m_s.member.LoadCardForSaveMoney(no, password, check, id, message, PageCaption(m_page)) || id <= 0) {
         if (message == QStringLiteral("会员卡号不正确") && OnUnknownCardNO)
             OnUnknownCardNO(no);
         return false;
@@ -199,7 +199,7 @@ bool MemberCardManage::LoadCardWithoutPassword(const QString &cardNo, QString &m
 {
     m_card.clear();
     int id = 0;
-    if (!m_s.member.LoadCardForSaveMoney(toNumber(cardNo), QString(), false, id, message) || id <= 0) {
+    if (!m_s.member.LoadCardForSaveMoney(toNumber(cardNo), QString(), false, id, message, PageCaption(m_page)) || id <= 0) {
         if (OnUnknownCardNO)
             OnUnknownCardNO(toNumber(cardNo));
         return false;

@@ -159,6 +159,16 @@ QString lookUpWhere(const QString &lookUp, bool cards, QVariantList &params)
         memberLike("MobilePhone", "vhrMobilePhone");
     }
     memberLike("MemberName", "vhrName");
+    // The birthday reminder asks for the members born between two days of
+    // the year, as the server answers it; the desk counts what its list shows.
+    if (!cards && argOf(lookUp, "LookUpType").compare(QLatin1String("ByBirthday"), Qt::CaseInsensitive) == 0) {
+        const QString from = argOf(lookUp, "Birthday1").mid(5, 5);
+        const QString to = argOf(lookUp, "Birthday2").mid(5, 5);
+        // Late December to early January wraps round the year's end.
+        where += from <= to ? QStringLiteral(" and (strftime('%m-%d', m.vhrBirthDay) between ? and ?)")
+                            : QStringLiteral(" and (strftime('%m-%d', m.vhrBirthDay) >= ? or strftime('%m-%d', m.vhrBirthDay) <= ?)");
+        params << from << to;
+    }
     if (cards) {
         like("CardNo", "c.vhrCardNo");
         equal("MemberID", "c.intMemberID");

@@ -3,6 +3,8 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 
+#include <cmath>
+
 namespace quellix {
 
 namespace {
@@ -94,6 +96,21 @@ void MultiPersGainRoles::SetEmployee(int row, std::optional<int> employeeId)
     for (int p = 0; p < ParamCount; ++p)
         role.params[p] = answer.values[p] > 0 ? std::optional<double>(answer.values[p]) : std::nullopt;
     role.refs = role.params;
+}
+
+void MultiPersGainRoles::SetParamText(int row, Param param, const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    std::optional<double> value;
+    if (!trimmed.isEmpty()) {
+        bool ok = false;
+        const double typed = trimmed.toDouble(&ok);
+        // A word, "nan" or a figure past any range is as wrong as a rate of 101.
+        if (!ok || !std::isfinite(typed))
+            throw Exception(QString::fromUtf8(kParamRefusals[param]));
+        value = typed;
+    }
+    SetParam(row, param, value);
 }
 
 void MultiPersGainRoles::SetParam(int row, Param param, std::optional<double> value)

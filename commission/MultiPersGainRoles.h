@@ -118,6 +118,9 @@ public:
     // An edited parameter: raises the refusal for a value out of range; an
     // accepted value clears the other of its pair.
     void SetParam(int row, Param param, std::optional<double> value);
+    // What was typed in a parameter's cell: empty clears it, anything but a
+    // figure is refused in the parameter's own words.
+    void SetParamText(int row, Param param, const QString &text);
     // Computes the money and hands every row with an employee to the owner.
     void SaveGainRoles();
 

@@ -14,7 +14,7 @@ double floatOf(const QString &text)
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw Exception(QStringLiteral("设置的提醒数值有误"));
     return v;
 }
 
@@ -23,7 +23,7 @@ int intOf(const QString &text)
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw Exception(QStringLiteral("设置的提醒数值有误"));
     return v;
 }
 

@@ -216,8 +216,9 @@ public:
     // the lock's text.
     bool CheckCardProof(int cardId, const QString &where, const std::function<bool()> &proof);
     bool CardNeedsPassword(const QString &cardNo);
+    // `where` names the page the password was typed on, for the log.
     bool LoadCardForSaveMoney(const QString &cardNo, const QString &password, bool checkPassword, int &cardId,
-                              QString &message);
+                              QString &message, const QString &where);
     bool CanWithdraw() const { return true; }
     int InsertMemberCard(MemTable &card, double accountMoney, double paidMoney);
     bool UpdateMemberCard(MemTable &card);

@@ -678,7 +678,7 @@ bool TDM_Member::CardNeedsPassword(const QString &cardNo)
 }
 
 bool TDM_Member::LoadCardForSaveMoney(const QString &cardNo, const QString &password, bool checkPassword,
-                                      int &cardId, QString &message)
+                                      int &cardId, QString &message, const QString &where)
 {
     message.clear();
     cardId = 0;
@@ -696,7 +696,7 @@ bool TDM_Member::LoadCardForSaveMoney(const QString &cardNo, const QString &pass
     if (!checkPassword)
         return true;
     try {
-        if (CheckCardPasswordOrCommon(cardId, password, QStringLiteral("会员卡充值/取款")))
+        if (CheckCardPasswordOrCommon(cardId, password, where))
             return true;
         message = QStringLiteral("会员卡密码输入不正确,请重试.");
     } catch (const ECardPasswordRefused &e) {

@@ -21,6 +21,9 @@ public:
     // database, and a locked or waiting card raises why; `where` names the
     // bill in the log.
     virtual bool CheckCardPassword(int cardId, const QString &password, const QString &where) = 0;
+    // Why the card's password may not be tried now (locked, or the wait
+    // after wrong entries not over); empty when it may.
+    virtual QString CardPasswordRefusal(int cardId) = 0;
     // The local file of a member picture (downloaded when needed).
     virtual QString MemberImageFile(const QString &imageName) = 0;
 };

@@ -391,6 +391,8 @@ int SaleBill::FindCardByNumber(const QString &cardNo)
     return card.isActive() && !card.isEmpty() ? card.asInteger(QStringLiteral("ID")) : 0;
 }
 
+QString SaleBill::CardPasswordRefusal(int card) { return m_members.CardPasswordRefusal(card); }
+
 bool SaleBill::CheckCardPassword(int card, const QString &password)
 {
     // Both pay paths and the pay line's card dialog come here; the member

@@ -179,6 +179,8 @@ public:
     std::optional<MemberCreditAccount> MemberCreditInfo(int member) override;
     int FindCardByNumber(const QString &cardNo) override;
     bool CheckCardPassword(int card, const QString &password) override;
+    // Why the card's password may not be asked now; empty when it may.
+    QString CardPasswordRefusal(int card);
     QList<CardTimeItem> PackageTimeItems(int card) override;
 
     // ---- the commission coefficient ------------------------------------------------------

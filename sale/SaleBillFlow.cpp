@@ -173,6 +173,12 @@ bool SaleBillFlow::CheckCardPassword(bool stamp, int cardId, bool boundByFingerp
 {
     if (!CardPasswordNeeded(cardId, boundByFingerprint))
         return true;
+    // A locked card is told before anything is typed: not even the right
+    // password would open it.
+    if (const QString refusal = m_bill.CardPasswordRefusal(cardId); !refusal.isEmpty()) {
+        m_prompts.Refuse(refusal);
+        return false;
+    }
     const bool accepted = m_prompts.AskCardPassword(
         m_bill.Card().memberId, cardId, [this, cardId](const QString &password) { return m_bill.CheckCardPassword(cardId, password); });
     if (!accepted)

@@ -29,6 +29,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <optional>
 
 namespace quellix {
@@ -40,15 +41,17 @@ constexpr int kRightDeposit = 306;
 constexpr int kRightEditGain = 207;
 constexpr int kRightSeeGain = 208;
 
-std::optional<double> amountOf(const QLineEdit *edit)
+// The validator lets a lone "." or "-" through while it is being typed; such
+// a field is refused under its own caption.
+std::optional<double> amountOf(const QLineEdit *edit, const QString &caption)
 {
     const QString text = edit->text().trimmed();
     if (text.isEmpty())
         return std::nullopt;
     bool ok = false;
     const double v = text.toDouble(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    if (!ok || !std::isfinite(v))
+        throw Exception(caption + QStringLiteral("数值有误"));
     return v;
 }
 
@@ -151,8 +154,12 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
         DBNEh_TimeRate->setReadOnly(true);
         h->addWidget(DBNEh_TimeRate);
         h->addWidget(new QLabel(QStringLiteral("次"), pnlTimeRate));
+        h->addStretch(1);
     }
-    grid->addWidget(pnlTimeRate, row, 2, 1, 2);
+    // The uses-per-money row of a count card takes a row of its own: beside
+    // the credit it widened the count-card dialog past a 1024-wide screen.
+    ++row;
+    grid->addWidget(pnlTimeRate, row, 0, 1, 4);
 
     ++row;
     chkLifeLimit = new QCheckBox(QStringLiteral("有效期至"), this);
@@ -576,8 +583,8 @@ void TFram_MemberCardInfo::editFundMode()
 {
     // Right 327: the user may change what a time item is credited with.
     const bool accountEditable = m_s.user.Purview(327) > 0;
-    double account = amountOf(cxCE_AccountMoney).value_or(0);
-    double fund = amountOf(cxCE_FUNDMoney).value_or(0);
+    double account = amountOf(cxCE_AccountMoney, QStringLiteral("充值金额")).value_or(0);
+    double fund = amountOf(cxCE_FUNDMoney, QStringLiteral("存款实收")).value_or(0);
     double times = 0;
     double presentMoney = m_presentMoney, presentCent = m_presentCent;
     QStringList lines = m_fundLines;
@@ -695,15 +702,15 @@ MemberCardIssue::Request TFram_MemberCardInfo::Input() const
     r.Remark = edtRemark->text();
     r.CanSendNotifySMS = DBCheckBoxEh_CanSendNotifySMS->isChecked();
     r.CanDeductSCharge = DBCheckBoxEh_CanDeductSCharge->isChecked();
-    r.PaidMoney = amountOf(cxCE_FUNDMoney);
-    r.AccountMoney = amountOf(cxCE_AccountMoney);
+    r.PaidMoney = amountOf(cxCE_FUNDMoney, QStringLiteral("存款实收"));
+    r.AccountMoney = amountOf(cxCE_AccountMoney, QStringLiteral("充值金额"));
     r.PayMode = C_PayMode->currentData().toInt();
-    r.Points = edtPoints->isVisible() ? amountOf(edtPoints) : std::nullopt;
+    r.Points = edtPoints->isVisible() ? amountOf(edtPoints, QStringLiteral("送积分")) : std::nullopt;
     r.FundLines = m_fundLines;
     r.PresentMoney = m_presentMoney;
     r.PresentCent = m_presentCent;
     r.GainKind = gainKind();
-    r.GainBase = amountOf(edtGainBase);
+    r.GainBase = amountOf(edtGainBase, QStringLiteral("提成基数"));
     r.ParentCardID = m_parentCardId;
     return r;
 }

@@ -11,6 +11,7 @@
 #include "members/ui/MemberListBars.h"
 #include "members/ui/MemberLogPager.h"
 #include "members/ui/TFram_FindByLookUp.h"
+#include "core/widgets/FrozenColumns.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -200,6 +201,8 @@ void TfrmMemberCardList::build()
     // The available balance and uses travel with the row but are not shown.
     m_grid->setColumnHidden(int(m_columns.size()) - 2, true);
     m_grid->setColumnHidden(int(m_columns.size()) - 1, true);
+    // The shop, card, type and holder stay beside the figures scrolled to.
+    FrozenColumns::Attach(m_grid, 6);
     MemberGrid::BindList(m_grid, member->dxMD_MemberCard, m_columns, m_sortColumn, m_sortDescending,
                          [this] { gridActivated(); }, [this] { refresh(); });
 

@@ -206,7 +206,7 @@ void Tfm_EmployeeWageItemSetting::EnterAmount(int row, int itemColumn, const QSt
         this,
         [&] {
             const std::optional<double> amount = EditorGridParts::TypedNumber(
-                text, QStringLiteral("'%1' is not a valid floating point value").arg(text.trimmed()));
+                text, QStringLiteral("工资项目金额数值有误"));
             if (tabMode->currentIndex() == 0)
                 m_amounts.StoreJobAmount(itemId, m_rowIds[row], amount, chkUnify->isChecked());
             else

@@ -12,6 +12,7 @@
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
 #include "core/widgets/HandlerGuard.h"
+#include "core/widgets/FrozenColumns.h"
 
 #include <QAction>
 #include <QBrush>
@@ -92,6 +93,8 @@ Tfm_PersGainSetting::Tfm_PersGainSetting(CommissionStores &stores, Options optio
     grdItems->verticalHeader()->hide();
     grdItems->setSelectionMode(QAbstractItemView::SingleSelection);
     grdItems->horizontalHeader()->setMinimumSectionSize(70);
+    // The item, its share and short code stay beside the rule columns.
+    FrozenColumns::Attach(grdItems, 4);
 
     chkSync = new QCheckBox(QStringLiteral("“工种”提成(或成本)参数改变后“工种”所属“员工”提成参数(或成本)与“工种”相应的"
                                            "参数统一"),

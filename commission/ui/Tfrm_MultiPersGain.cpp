@@ -140,16 +140,8 @@ void Tfrm_MultiPersGain::onParamChanged(QTableWidgetItem *item)
     const int p = item->column() - FirstParamColumn;
     if (p < 0 || p >= MultiPersGainRoles::ParamCount)
         return;
-    const QString text = item->text().trimmed();
     try {
-        std::optional<double> value;
-        if (!text.isEmpty()) {
-            bool ok = false;
-            value = text.toDouble(&ok);
-            if (!ok)
-                throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-        }
-        m_roles.SetParam(item->row(), MultiPersGainRoles::Param(p), value);
+        m_roles.SetParamText(item->row(), MultiPersGainRoles::Param(p), item->text());
     } catch (const Exception &e) {
         redraw();
         MessageService::error(e.message(), QString(), this);

@@ -73,6 +73,9 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
     const FieldType type = m_table->field(index.column()).type;
     switch (role) {
     case Qt::DisplayRole:
+        // A yes/no cell is its tick box; "True" or "False" beside it is noise.
+        if (type == FieldType::Boolean)
+            return QString();
         // No date, stored as the zero date, shows empty; a time of day sits
         // on the zero date by design and shows.
         if ((type == FieldType::Date || type == FieldType::DateTime)

@@ -55,6 +55,9 @@ bool isFigure(const QString &text)
 QString cellText(const QTableView *grid, const QModelIndex &index)
 {
     const QVariant value = index.data(Qt::DisplayRole);
+    // A tick box prints as the tick the lists write for yes.
+    if (const QVariant check = index.data(Qt::CheckStateRole); check.isValid() && value.toString().isEmpty())
+        return check.toInt() == Qt::Checked ? QStringLiteral("√") : QString();
     // A column drawn through its own delegate prints what it shows.
     if (auto *delegate = qobject_cast<QStyledItemDelegate *>(grid->itemDelegateForColumn(index.column())))
         return delegate->displayText(value, grid->locale());

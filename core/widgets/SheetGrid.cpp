@@ -3,6 +3,7 @@
 #include "core/common/GridExport.h"
 #include "core/commonui/TGridExportDlg.h"
 #include "core/data/MemTable.h"
+#include "core/widgets/FrozenColumns.h"
 #include "core/widgets/GridPrint.h"
 
 #include <QHeaderView>
@@ -185,105 +186,41 @@ void SheetGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
 
 void SheetGrid::SetFrozenColumns(int count)
 {
-    m_frozenCount = std::max(0, count);
-    if (m_frozenCount > 0 && !m_frozen)
-        makeFrozenView();
-    followFrozenColumns();
+    if (!m_frozen && count > 0)
+        m_frozen = new quellix::FrozenColumns(this);
+    if (m_frozen)
+        m_frozen->SetCount(count);
 }
 
-void SheetGrid::makeFrozenView()
-{
-    m_frozen = new QTableView(this);
-    m_frozen->setObjectName(objectName() + QStringLiteral("_Frozen"));
-    m_frozen->setModel(model());
-    m_frozen->setSelectionModel(selectionModel());
-    m_frozen->setFocusPolicy(Qt::NoFocus);
-    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_frozen->setSelectionBehavior(selectionBehavior());
-    m_frozen->setSelectionMode(selectionMode());
-    m_frozen->verticalHeader()->hide();
-    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_frozen->setVerticalScrollMode(verticalScrollMode());
-    m_frozen->setFrameShape(QFrame::NoFrame);
-    viewport()->stackUnder(m_frozen);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (column < m_frozenCount) {
-            m_frozen->setColumnWidth(column, size);
-            placeFrozenView();
-        }
-    });
-    connect(verticalHeader(), &QHeaderView::sectionResized, this,
-            [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
-    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(), &QAbstractSlider::setValue);
-    // A click on a frozen title sorts as one on the grid's own would.
-    connect(m_frozen->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (!isSortingEnabled()) {
-            // A sheet that orders its rows itself hears the grid's header.
-            emit horizontalHeader()->sectionClicked(column);
-            return;
-        }
-        const QHeaderView *header = horizontalHeader();
-        const Qt::SortOrder order = header->sortIndicatorSection() == column && header->sortIndicatorOrder() == Qt::AscendingOrder
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
-        sortByColumn(column, order);
-    });
-}
+int SheetGrid::FrozenColumns() const { return m_frozen ? m_frozen->Count() : 0; }
+
+QTableView *SheetGrid::FrozenView() const { return m_frozen ? m_frozen->View() : nullptr; }
 
 void SheetGrid::followFrozenColumns()
 {
-    if (!m_frozen)
-        return;
-    m_frozen->setVisible(m_frozenCount > 0);
-    if (m_frozenCount == 0)
-        return;
-    for (int c = 0; c < columnCount(); ++c) {
-        m_frozen->setColumnHidden(c, c >= m_frozenCount || isColumnHidden(c));
-        if (c < m_frozenCount)
-            m_frozen->setColumnWidth(c, columnWidth(c));
-    }
-    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-    for (int r = 0; r < rowCount(); ++r)
-        if (m_frozen->rowHeight(r) != rowHeight(r))
-            m_frozen->setRowHeight(r, rowHeight(r));
-    placeFrozenView();
-}
-
-void SheetGrid::placeFrozenView()
-{
-    if (!m_frozen || m_frozenCount == 0)
-        return;
-    int width = 0;
-    for (int c = 0; c < std::min(m_frozenCount, columnCount()); ++c)
-        if (!isColumnHidden(c))
-            width += columnWidth(c);
-    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
-    m_frozen->setGeometry(verticalHeader()->isVisible() ? verticalHeader()->width() + frameWidth() : frameWidth(),
-                          frameWidth(), width + (showGrid() ? 1 : 0),
-                          viewport()->height() + horizontalHeader()->height());
-    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    if (m_frozen)
+        m_frozen->Follow();
 }
 
 void SheetGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    placeFrozenView();
+    if (m_frozen)
+        m_frozen->Place();
 }
 
 void SheetGrid::updateGeometries()
 {
     QTableView::updateGeometries();
-    placeFrozenView();
+    if (m_frozen)
+        m_frozen->Place();
 }
 
 void SheetGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     // A frozen cell is always in view; scrolling to it would hide the
     // columns beside it under the frozen ones.
-    if (index.column() >= m_frozenCount)
+    if (index.column() >= FrozenColumns())
         QTableView::scrollTo(index, hint);
 }
 
@@ -310,7 +247,7 @@ void SheetGrid::PrintSheet(const QString &title, const QStringList &lines)
 
 GridPrint::Layout SheetGrid::PrintTo(QPrinter &printer, const QString &heading)
 {
-    return GridPrint::Print(this, heading, printer, {}, std::max(1, m_frozenCount));
+    return GridPrint::Print(this, heading, printer, {}, std::max(1, FrozenColumns()));
 }
 
 void SheetGrid::ExportSheet()

@@ -11,6 +11,7 @@
 
 namespace quellix {
 
+class FrozenColumns;
 class MemTable;
 
 // The read-only grid of a sheet or a list of totals: titles with their bands
@@ -54,9 +55,9 @@ public:
     // while the others scroll under them; 0 lets every column scroll. A
     // printed sheet split across pages repeats them on every page.
     void SetFrozenColumns(int count);
-    int FrozenColumns() const { return m_frozenCount; }
+    int FrozenColumns() const;
     // The view over the frozen columns (none while nothing is frozen).
-    QTableView *FrozenView() const { return m_frozenCount > 0 ? m_frozen : nullptr; }
+    QTableView *FrozenView() const;
     SheetGridModel *Model() const { return m_model; }
 
     int DataRowCount() const { return m_model->DataRowCount(); }
@@ -105,16 +106,10 @@ protected:
     void updateGeometries() override;
 
 private:
-    void makeFrozenView();
-    // The frozen view's columns, sizes and place follow the grid's.
     void followFrozenColumns();
-    void placeFrozenView();
 
     SheetGridModel *m_model = nullptr;
-    // A second view over the same model and selection, laid over the
-    // grid's left edge, scrolled down with it.
-    QTableView *m_frozen = nullptr;
-    int m_frozenCount = 0;
+    quellix::FrozenColumns *m_frozen = nullptr;
     // The current cell (row, column) while the model is filled again.
     std::pair<int, int> m_currentBeforeReset{-1, -1};
 };

@@ -292,7 +292,9 @@ bool Tfram_MemberCardNO::existingCardDialogue(const QString &cardNo)
 {
     int cardId = 0;
     QString message;
-    if (!m_services || !m_services->LoadCardForSaveMoney(cardNo, QString(), false, cardId, message)) {
+    // A wrong password is logged under the window it was typed for.
+    const QString where = window()->windowTitle().isEmpty() ? QStringLiteral("会员卡") : window()->windowTitle();
+    if (!m_services || !m_services->LoadCardForSaveMoney(cardNo, QString(), false, cardId, message, where)) {
         MessageService::information(message.isEmpty() ? QStringLiteral("请重新刷卡") : message,
                                     MessageService::hintCaption(), this);
         C_CardNO->clear();
@@ -306,7 +308,7 @@ bool Tfram_MemberCardNO::existingCardDialogue(const QString &cardNo)
         QString entry;
         if (!m_reader.ReadPassword(entry, kind))
             return false;
-        if (m_services->LoadCardForSaveMoney(cardNo, entry, true, cardId, message)) {
+        if (m_services->LoadCardForSaveMoney(cardNo, entry, true, cardId, message, where)) {
             password = entry;
             break;
         }

@@ -23,8 +23,9 @@ public:
     virtual ~IMemberCardNOServices() = default;
 
     virtual bool CardNeedsPassword(const QString &cardNo) = 0;
+    // `where` names the page the password was typed on, for the log.
     virtual bool LoadCardForSaveMoney(const QString &cardNo, const QString &password, bool checkPassword, int &cardId,
-                                      QString &message) = 0;
+                                      QString &message, const QString &where) = 0;
     // A fingerprint may stand in for the card password on this workstation.
     virtual bool CanUseEnroll() = 0;
 

@@ -10,6 +10,7 @@
 #include "items/ItemPriceStore.h"
 #include "items/ui/ItemsFormCommands.h"
 #include "items/ui/Tfm_PriceCategorySyncServer.h"
+#include "core/widgets/FrozenColumns.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,6 +79,8 @@ Tfm_ItemPriceSetting::Tfm_ItemPriceSetting(const ItemsServices &services, bool m
     grdPrices = new QTableWidget(this);
     grdPrices->verticalHeader()->hide();
     grdPrices->verticalHeader()->setDefaultSectionSize(22);
+    // The row number, category, item and unit stay beside the card-type prices.
+    FrozenColumns::Attach(grdPrices, 4);
     tabDataType = new QTabBar(this);
     tabDataType->setShape(QTabBar::RoundedSouth);
     tabDataType->addTab(QStringLiteral("1.服务项目"));
@@ -253,7 +256,7 @@ void Tfm_ItemPriceSetting::EditCell(int row, int column, const QString &text)
     const double value = t.toDouble(&ok);
     try {
         if (!t.isEmpty() && !ok)
-            throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(t));
+            throw Exception(QStringLiteral("项目价格数值有误"));
         m_store->StorePrice(m_rowItems.at(row), type, CardTypeOfColumn(column), t.isEmpty() ? QVariant() : QVariant(value),
                             CheckBox_MemberPriceSame->isChecked());
     } catch (...) {

@@ -8,6 +8,7 @@
 #include "items/BaseDataStore.h"
 #include "items/ui/TFram_ProductTypeTree.h"
 #include "items/ui/TfrmProductItemEdit.h"
+#include "core/widgets/FrozenColumns.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -171,6 +172,8 @@ TfrmProductItemList::TfrmProductItemList(const ItemsServices &services, QWidget 
     });
     grdItems->verticalHeader()->setDefaultSectionSize(22);
     grdItems->installEventFilter(this);
+    // Code, name, short code and category stay beside the prices scrolled to.
+    FrozenColumns::Attach(grdItems, 4);
 
     btnConfirm = new QPushButton(QStringLiteral("确定返回(&C)"), this);
     btnSelectAll = new QPushButton(QStringLiteral("全选"), this);

@@ -13,6 +13,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "members/TDM_Member.h"
+#include "core/widgets/FrozenColumns.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -118,6 +119,8 @@ TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *p
     MemberGrid::Setup(m_grid, m_columns);
     for (int column : {15, 17})
         m_grid->setColumnWidth(column, 140);
+    // Code, name, sex and birthday stay beside the figures scrolled to.
+    FrozenColumns::Attach(m_grid, 5);
     // A title click sorts the loaded page, ascending first.
     MemberGrid::BindList(m_grid, member->dxMD_Member, m_columns, m_sortColumn, m_sortDescending,
                          [this] { gridActivated(); }, [this] { Refresh(); });
@@ -238,10 +241,18 @@ void TfrmMemberList::copyEdited(bool append)
         page.append();
     else
         page.edit();
-    // Past the record number both tables begin with, by position.
-    for (int i = 1; i < m_edit.fieldCount() && i < page.fieldCount(); ++i)
-        if (!page.field(i).readOnly)
+    // Past the record number both tables begin with, by position. The
+    // editor does not count the customer's cards: the row keeps its count
+    // (a new customer has none).
+    const int cardCount = page.fieldIndex(QStringLiteral("CardCount"));
+    for (int i = 1; i < m_edit.fieldCount() && i < page.fieldCount(); ++i) {
+        if (page.field(i).readOnly)
+            continue;
+        if (i == cardCount && m_edit.value(i).isNull())
+            page.setValue(i, append ? QVariant(0) : page.value(i));
+        else
             page.setValue(i, m_edit.value(i));
+    }
     page.post();
     Refresh();
 }

@@ -26,7 +26,7 @@ int daysOf(const QLineEdit *edit)
     bool ok = false;
     const int v = text.toInt(&ok);
     if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
+        throw Exception(QStringLiteral("天数数值有误"));
     return v;
 }
 

@@ -28,7 +28,7 @@ double floatOf(const QLineEdit *edit)
     bool ok = false;
     const double v = edit->text().trimmed().toDouble(&ok);
     if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(edit->text()));
+        throw Exception(QStringLiteral("过滤条件的数值有误"));
     return v;
 }
 
@@ -37,7 +37,7 @@ int intOf(const QLineEdit *edit)
     bool ok = false;
     const int v = edit->text().trimmed().toInt(&ok);
     if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
+        throw Exception(QStringLiteral("过滤条件的数值有误"));
     return v;
 }
 

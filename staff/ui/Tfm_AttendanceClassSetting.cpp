@@ -6,6 +6,7 @@
 #include "core/gui/MessageService.h"
 #include "data_access/Tdm_DAO.h"
 #include "core/widgets/HandlerGuard.h"
+#include "core/widgets/FrozenColumns.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -361,6 +362,8 @@ void Tfm_AttendanceClassSetting::showMonthDays()
             AttendanceGrid::SetCell(DBGridEh_MonthDays, r, 2 + i, text, AttendanceGrid::Marks::GreyDefault);
         }
     }
+    // The date and weekday stay beside the class columns.
+    FrozenColumns::Attach(DBGridEh_MonthDays, classes.isEmpty() ? 0 : 2);
     if (keepRow >= 0 && keepRow < DBGridEh_MonthDays->rowCount() && keepColumn < DBGridEh_MonthDays->columnCount())
         DBGridEh_MonthDays->setCurrentCell(keepRow, keepColumn);
 }

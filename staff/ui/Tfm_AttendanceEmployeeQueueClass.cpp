@@ -7,6 +7,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "core/widgets/HandlerGuard.h"
 #include "core/widgets/GridPrint.h"
+#include "core/widgets/FrozenColumns.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -171,6 +172,9 @@ void Tfm_AttendanceEmployeeQueueClass::reloadView()
     AttendanceGrid::ShowEmployeesInProgress(Panel_Ready, ProgressBar_Ready, DBGridEh_QueueClass, m_shown, titles,
                                             m_mode == 2 ? 1 : 0, (m_mode == 1 && classes.size() == 1) ? 60 : 36,
                                             [this] { paintCells(); });
+    // The employee (and the month view's day labels) stay beside the class columns.
+    const int leading = m_mode == 1 ? 2 : 3;
+    FrozenColumns::Attach(DBGridEh_QueueClass, titles.size() > 2 ? leading : 0);
 
     m_monthFilters->setVisible(m_mode == 2);
     m_legend1->setVisible(m_mode == 1);

@@ -8,6 +8,7 @@
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
 #include "core/widgets/HandlerGuard.h"
+#include "core/widgets/FrozenColumns.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,6 +195,8 @@ void Tfm_EmployeeMonthAttentanceSheet::buildSheet()
     // Many columns: the progress shows while they are made.
     AttendanceGrid::ShowEmployeesInProgress(Panel_Ready, ProgressBar_Ready, DBGridEh_QueueClass, m_shown, titles, 1, 36,
                                             [this] { paintSheet(); });
+    // The employee and the day labels stay beside the class days.
+    FrozenColumns::Attach(DBGridEh_QueueClass, titles.size() > 3 ? 3 : 0);
 }
 
 void Tfm_EmployeeMonthAttentanceSheet::paintSheet()

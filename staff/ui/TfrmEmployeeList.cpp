@@ -15,6 +15,7 @@
 #include "core/widgets/HandlerGuard.h"
 #include "staff/EmployeeEnrollStore.h"
 #include "staff/EmployeeStore.h"
+#include "core/widgets/FrozenColumns.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -83,6 +84,8 @@ TfrmEmployeeList::TfrmEmployeeList(const StaffServices &services, QWidget *paren
 
     grdEmployees = ListGrid::Make(this, *m_list, m_model, true);
     connect(grdEmployees, &QTableView::doubleClicked, this, [this] { actEdit->trigger(); });
+    // Code, card, name and sex stay beside the columns scrolled to.
+    FrozenColumns::Attach(grdEmployees, 4);
 
     chkTwoDigitCodes = new QCheckBox(QStringLiteral("自动产生的员工编号为 2 位（缺省情况下为 4 位）"), this);
     connect(chkTwoDigitCodes, &QCheckBox::clicked, this, [this](bool on) { HandlerGuard::Run(nullptr, [this, on] { AutoGenerateCodeClick(on); }); });

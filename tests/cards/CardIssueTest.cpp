@@ -14,9 +14,12 @@
 #include "tests/testmain/FakeShopUser.h"
 #include "tests/testmain/FormDriving.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -510,6 +513,66 @@ TEST(CardIssueDialog, ANewMoneyCardIsIssuedWithItsDeposit)
     EXPECT_DOUBLE_EQ(m.onServer("AccountSurplus", card).toDouble(), 100);
     EXPECT_EQ(m.onServer("MemberID", card).toInt(), member);
     EXPECT_EQ(m.count(QStringLiteral("Card_OperateRecords"), QStringLiteral("intCardID=%1 and intBillID>0").arg(card)), 1);
+}
+
+// Every widget shown inside the dialog lies within it, and a label or a
+// button shows its whole text.
+QStringList cutWidgets(QWidget &dialog)
+{
+    QStringList cut;
+    const QRect inside = dialog.rect();
+    for (QWidget *w : dialog.findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(&dialog) || w->isWindow())
+            continue;
+        const QRect at(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+        QString text;
+        int needed = 0;
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap()) {
+            text = label->text();
+            needed = label->minimumSizeHint().width();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            text = button->text();
+            needed = button->minimumSizeHint().width();
+        }
+        if (!inside.contains(at) || w->width() < needed)
+            cut << w->metaObject()->className() + QStringLiteral(" ") + w->objectName() + QStringLiteral(" ") + text;
+    }
+    return cut;
+}
+
+// The card dialog of each kind fits a 1024x768 screen with nothing cut:
+// the money card, the count card with its uses-per-money row, the package
+// card.
+TEST(CardIssueDialog, EachCardKindsDialogFitsTheSmallScreenWhole)
+{
+    IssueModule m;
+    const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
+    DialogServices d(m);
+    const struct
+    {
+        int saleType;
+        const char *code;
+        const char *shot;
+    } kinds[] = {{1, "01", "card-dialog-money"}, {2, "02", "card-dialog-count"}, {3, "03", "card-dialog-package"}};
+    for (const auto &k : kinds) {
+        const int type = m.addCardType(k.saleType, QString::fromLatin1(k.code), k.saleType == 2 ? 30 : 0, k.saleType == 2 ? 1 : 0);
+        QSize least;
+        QStringList cut;
+        test::onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
+            QApplication::processEvents();
+            least = dialog->minimumSizeHint();
+            // A 1024x768 screen less the window frame and the task bar.
+            dialog->resize(QSize(1008, 728).expandedTo(least));
+            QApplication::processEvents();
+            cut = cutWidgets(*dialog);
+            test::shot(*dialog, k.shot);
+            dialog->reject();
+        });
+        TfrmMemberCardInfo::ExecuteNew(d.s.customer, 0, member, k.saleType, type, false);
+        EXPECT_LE(least.width(), 1008) << k.shot;
+        EXPECT_LE(least.height(), 728) << k.shot;
+        EXPECT_TRUE(cut.isEmpty()) << k.shot << ": " << cut.join('|').toStdString();
+    }
 }
 
 // A master card is found by its number; one the server does not keep, or

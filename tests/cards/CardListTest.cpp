@@ -8,6 +8,7 @@
 #include "tests/testmain/FakeShopUser.h"
 #include "tests/testmain/FormDriving.h"
 #include "tests/testmain/TestText.h"
+#include "core/widgets/FrozenColumns.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -84,6 +85,17 @@ TEST(CardList, NoMatchingCardDisablesThePagesAndEmptiesTheGrid)
     TfrmMemberCardList list(m.services, m);
     list.Prepare();
     EXPECT_EQ(list.Grid()->rowCount(), 3);
+    // The shop, the card, its type and holder stay in view while the grid scrolls.
+    auto *frozen = list.Grid()->findChild<FrozenColumns *>();
+    ASSERT_NE(frozen, nullptr);
+    ASSERT_NE(frozen->View(), nullptr);
+    QStringList titles;
+    for (int c = 0; c < list.Grid()->columnCount(); ++c)
+        if (!frozen->View()->isColumnHidden(c))
+            titles << list.Grid()->horizontalHeaderItem(c)->text();
+    ASSERT_EQ(titles.size(), 6) << titles.join('|').toStdString();
+    EXPECT_EQ(titles.first(), u("所属店铺"));
+    EXPECT_EQ(titles.last(), u("姓名"));
     list.ChooseCardType(999);
     EXPECT_EQ(list.Filter(), QStringLiteral("CardTypeID=999"));
     EXPECT_EQ(list.Grid()->rowCount(), 0);

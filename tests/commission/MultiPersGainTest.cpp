@@ -208,6 +208,25 @@ TEST_F(MultiPersGainFrameTest, TheFrameShowsOnlyTheChosenPairMarksChangesInRedAn
     frame.grdRoles->item(0, 2)->setText(QStringLiteral("120"));
     EXPECT_EQ(script.texts(), QStringList{u("提成率数值有误")});
     EXPECT_TRUE(frame.grdRoles->item(0, 2)->text().isEmpty());
+    // A word or a figure past any range is refused in the column's own words,
+    // and the amount kept stays.
+    const struct
+    {
+        int column;
+        const char *typed;
+        const char *told;
+    } typedCases[] = {
+        {2, "abc", "提成率数值有误"},
+        {2, "nan", "提成率数值有误"},
+        {3, "1e999", "固定提成数值有误"},
+        {3, "十五", "固定提成数值有误"},
+    };
+    for (const auto &c : typedCases) {
+        script.clear();
+        frame.grdRoles->item(0, c.column)->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(c.told)}) << c.typed;
+        EXPECT_EQ(frame.grdRoles->item(0, 3)->text(), QStringLiteral("15")) << c.typed;
+    }
     shot(frame, "multi-person-gain");
 
     Tfrm_MultiPersGain second(*m_dao);

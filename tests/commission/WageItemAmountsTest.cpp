@@ -118,7 +118,7 @@ TEST_F(WageItemAmountsTest, TheDialogStoresTypedAmountsShowsInheritedOnesInGreyA
 
     MessageService::Script script;
     form.EnterAmount(0, 0, QStringLiteral("abc"));
-    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("'abc' is not a valid floating point value")});
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("工资项目金额数值有误")});
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from WageItemEmployeeSetting")).toInt(), 0);
 }
 

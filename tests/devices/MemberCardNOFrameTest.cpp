@@ -41,7 +41,7 @@ protected:
         explicit Members(CardNOFrame &t) : t(t) {}
         bool CardNeedsPassword(const QString &) override { return t.needsPassword; }
         bool LoadCardForSaveMoney(const QString &no, const QString &password, bool check, int &id,
-                                  QString &message) override
+                                  QString &message, const QString &) override
         {
             if (no != QLatin1String("C001")) {
                 message = QStringLiteral("会员卡不存在");

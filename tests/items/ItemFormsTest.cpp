@@ -22,6 +22,7 @@
 #include "items/ui/Tfm_PackageInnerItemsSetting.h"
 #include "items/ui/TfrmProductItemEdit.h"
 #include "items/ui/TfrmProductItemList.h"
+#include "core/widgets/FrozenColumns.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,6 +118,15 @@ TEST_F(ItemFormsTest, QuickFindWithAQuoteAndAPercentSignThroughTheKeyField)
     EXPECT_EQ(form.windowTitle(), text("服务项目"));
     EXPECT_FALSE(form.pnlFind->isVisible());
     EXPECT_EQ(column(form.grdItems, QStringLiteral("vhrCode")), (QStringList{"0001", "0002", "0003"}));
+    // Code, name, short code and category stay in view while the grid scrolls.
+    auto *frozen = form.grdItems->findChild<FrozenColumns *>();
+    ASSERT_NE(frozen, nullptr);
+    ASSERT_NE(frozen->View(), nullptr);
+    QStringList frozenTitles;
+    for (int c = 0; c < form.grdItems->model()->columnCount(); ++c)
+        if (!frozen->View()->isColumnHidden(c))
+            frozenTitles << form.grdItems->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(frozenTitles, (QStringList{text("编码"), text("名称"), text("简码"), text("分类")}));
     form.actFind->trigger();
     ASSERT_TRUE(form.pnlFind->isVisible());
     QTest::keyClicks(form.edtKey->lineEdit(), QStringLiteral("'s"));

@@ -6,7 +6,11 @@
 #include "members/ui/MemberLogPager.h"
 #include "members/ui/TFram_FindByLookUp.h"
 #include "members/ui/TfrmMemberList.h"
+#include "core/widgets/FrozenColumns.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -125,6 +129,22 @@ TEST_F(MemberList, ThirtyOneMembersGiveThreePagesOfFifteen)
     EXPECT_EQ(2, pager->CurrentPage());
     EXPECT_EQ(15, list.Grid()->rowCount());
     EXPECT_EQ(QStringLiteral("15"), m->sentArg(QStringLiteral("GetMemberByLookUp"), QStringLiteral("limitfirstrow")));
+    // Code, name, sex, birthday and its calendar stay in view while the grid scrolls.
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.Grid()->horizontalScrollBar()->setValue(list.Grid()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    auto *frozen = list.Grid()->findChild<FrozenColumns *>();
+    ASSERT_NE(frozen, nullptr);
+    ASSERT_NE(frozen->View(), nullptr);
+    QStringList titles;
+    for (int c = 0; c < list.Grid()->columnCount(); ++c)
+        if (!frozen->View()->isColumnHidden(c))
+            titles << list.Grid()->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("顾客编码"), QStringLiteral("顾客姓名"), QStringLiteral("性别"),
+                                   QStringLiteral("生日"), QStringLiteral("农历")}));
+    EXPECT_TRUE(frozen->View()->isVisible());
+    EXPECT_EQ(frozen->View()->horizontalHeader()->height(), list.Grid()->horizontalHeader()->height());
     test::shot(list, "member-list");
 }
 
@@ -265,6 +285,41 @@ TEST_F(MemberList, AnEditedCustomerIsCopiedIntoThePage)
     EXPECT_EQ(2, m->dm->dxMD_Member.rowCount());
     ASSERT_TRUE(m->dm->dxMD_Member.locate(QStringLiteral("ID"), id));
     EXPECT_EQ(QStringLiteral("改名"), m->dm->dxMD_Member.asString(QStringLiteral("Name")));
+}
+
+// The editor knows nothing of the customer's cards: the row edited keeps
+// its card count, on the page and in the grid.
+TEST_F(MemberList, AnEditedCustomerKeepsItsCardCount)
+{
+    addMembers(1);
+    TfrmMemberList list(s, TfrmMemberList::Manage);
+    list.Prepare();
+    MemTable &page = m->dm->dxMD_Member;
+    page.first();
+    page.edit();
+    page.setValue(QStringLiteral("CardCount"), 2);
+    page.post();
+    list.ShowEditor = [&](int memberId, bool, MemTable *out) {
+        out->emptyTable();
+        out->append();
+        out->setValue(QStringLiteral("ID"), memberId);
+        out->setValue(QStringLiteral("ShopID"), 12);
+        out->setValue(QStringLiteral("Name"), QStringLiteral("改名"));
+        out->post();
+        return memberId;
+    };
+    list.Button(QStringLiteral("btnEdit"))->click();
+    page.first();
+    EXPECT_EQ(QStringLiteral("改名"), page.asString(QStringLiteral("Name")));
+    EXPECT_EQ(2, page.asInteger(QStringLiteral("CardCount")));
+    QTableWidget *grid = list.Grid();
+    int column = -1;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->horizontalHeaderItem(c)->text() == QStringLiteral("办卡数"))
+            column = c;
+    ASSERT_GE(column, 0);
+    ASSERT_NE(grid->item(0, column), nullptr);
+    EXPECT_EQ(QStringLiteral("2"), grid->item(0, column)->text());
 }
 
 } // namespace

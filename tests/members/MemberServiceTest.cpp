@@ -367,7 +367,7 @@ TEST(MemberService, ACardForADeposit)
         int id = -1;
         QString message = QStringLiteral("old");
         EXPECT_EQ(m.dm->LoadCardForSaveMoney(QString::fromLatin1(c.cardNo), QString::fromLatin1(c.password), c.check, id,
-                                             message),
+                                             message, QStringLiteral("会员卡管理-取款")),
                   c.result)
             << c.cardNo << " " << c.password;
         EXPECT_EQ(id, c.cardId) << c.cardNo;
@@ -375,6 +375,10 @@ TEST(MemberService, ACardForADeposit)
         EXPECT_EQ(m.main->receivedCount(QStringLiteral("CheckMemberCardPW")) - before, c.serverChecks) << c.password;
         m.passPasswordWait();
     }
+    // Each wrong password is logged under the page it was typed on.
+    ASSERT_EQ(m.guardLog.size(), 2) << m.guardLog.join('|').toStdString();
+    for (const QString &line : m.guardLog)
+        EXPECT_TRUE(line.contains(QStringLiteral("会员卡管理-取款验证失败"))) << line.toStdString();
 }
 
 TEST(MemberService, TheSharedCardPasswordOnTheDepositPathNeedsItsHashAndARight)
@@ -408,7 +412,9 @@ TEST(MemberService, TheSharedCardPasswordOnTheDepositPathNeedsItsHashAndARight)
         int id = -1;
         QString message;
         const int before = m.main->receivedCount(QStringLiteral("CheckMemberCardPW"));
-        EXPECT_EQ(m.dm->LoadCardForSaveMoney(QStringLiteral("8001"), c.typed, true, id, message), c.result) << c.name;
+        EXPECT_EQ(m.dm->LoadCardForSaveMoney(QStringLiteral("8001"), c.typed, true, id, message, QStringLiteral("会员卡管理-存款")),
+                  c.result)
+            << c.name;
         EXPECT_EQ(m.main->receivedCount(QStringLiteral("CheckMemberCardPW")) - before, c.serverChecks) << c.name;
         m.passPasswordWait();
         EXPECT_EQ(id, card) << c.name;

@@ -82,6 +82,35 @@ TEST_F(LocalAnswerTest, LookUpsPageInMemberCodeOrder)
     EXPECT_EQ(mirror->GetMemberCardTotalRecordsByLookUp(12, QStringLiteral("MemberID=%1").arg(m)), 2);
 }
 
+// The birthday reminder's look-up counts and lists the members born on the
+// asked days of the year, round the year's end too; the count is what the
+// list shows.
+TEST_F(LocalAnswerTest, TheBirthdayLookUpCountsWhatItLists)
+{
+    const struct
+    {
+        int id;
+        const char *birth;
+    } members[] = {{6101, "1990-03-17"}, {6102, "1985-03-18 00:00:00"}, {6103, nullptr}, {6104, "2000-12-31"}, {6105, "1999-01-01"}};
+    for (const auto &m : members)
+        m_db->exec(QStringLiteral("insert into su_member_Info (intID, vhrCode, vhrName, vhrBirthDay, intIsDel) values (?, ?, ?, ?, 0)"),
+                   {m.id, QStringLiteral("B%1").arg(m.id), QStringLiteral("生日%1").arg(m.id),
+                    m.birth ? QVariant(QString::fromLatin1(m.birth)) : QVariant()});
+    const struct
+    {
+        const char *from;
+        const char *to;
+        int members;
+    } cases[] = {{"2026-03-17", "2026-03-17", 1}, {"2026-03-17", "2026-03-18", 2}, {"2026-03-19", "2026-03-19", 0},
+                 {"2026-12-30", "2027-01-02", 2}};
+    for (const auto &c : cases) {
+        const QString lookUp = QStringLiteral("LookUpType=ByBirthday;Birthday1=%1;Birthday2=%2;")
+                                   .arg(QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+        EXPECT_EQ(mirror->GetMemberTotalRecordsByLookUp(12, lookUp), c.members) << c.from;
+        EXPECT_EQ(rowsOf(mirror->GetMemberByLookUp(12, lookUp, 0, 0)), c.members) << c.from;
+    }
+}
+
 // Parts of three characters or more are found through the members' search
 // index, shorter ones in the table itself; either way a member changed or
 // removed is found as it is now.

@@ -439,6 +439,24 @@ TEST_F(ManagerRoad, TheCardWindowsShowTheirFieldsWholeAndTheBalancesAfterAnOpera
         });
         list->Run(TfrmMemberCardList::NewMoneyCard);
         EXPECT_TRUE(asked) << script.texts().join('|').toStdString();
+        // The count card's dialog fits the screen too, its right edge whole.
+        bool countShown = false;
+        onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
+            QApplication::processEvents();
+            countShown = dialog->windowTitle() == QStringLiteral("会员卡信息－－次卡");
+            shot(*dialog, "manager-road-new-count-card-dialog");
+            EXPECT_LE(dialog->frameGeometry().width(), 1024);
+            EXPECT_LE(dialog->frameGeometry().height(), 768);
+            EXPECT_LE(dialog->minimumSizeHint().width(), 1008);
+            for (auto *button : dialog->findChildren<QPushButton *>())
+                if (button->isVisibleTo(dialog))
+                    EXPECT_LE(button->mapTo(dialog, QPoint(button->width(), 0)).x(), dialog->width())
+                        << button->text().toStdString();
+            script.answer(Answer::Yes);
+            dialog->reject();
+        });
+        list->Run(TfrmMemberCardList::NewCountCard);
+        EXPECT_TRUE(countShown) << script.texts().join('|').toStdString();
         // A withdrawal from the list: the list shows the new balance.
         onNextModal<TfrmMemberCardManage>([&](TfrmMemberCardManage *form) {
             const auto closeForm = qScopeGuard([form] { form->reject(); });

@@ -180,6 +180,7 @@ TEST_F(CashierCardLookUp, GuessesAtTheCardPasswordPromptCountAcrossARestart)
     checkCardPassword = [m](int id, const QString &password, const QString &where) {
         return m->dm->CheckCardPasswordOrCommon(id, password, where);
     };
+    cardPasswordRefusal = [m](int id) { return m->guard->Refusal(id); };
     Tdm_Common common(m_sys.get());
     ShellStandIns shell(*m_sys, common, m_dir.path() + QStringLiteral("/"));
     // What the prompt's handlers raise is shown by the system module, as
@@ -213,7 +214,15 @@ TEST_F(CashierCardLookUp, GuessesAtTheCardPasswordPromptCountAcrossARestart)
     EXPECT_EQ(guess(QStringLiteral("bad")), QStringLiteral("|") + CardPasswordGuard::LockedText());
     m->openGuard();
     const int checks = m->main->receivedCount(QStringLiteral("CheckMemberCardPW"));
-    EXPECT_EQ(guess(QStringLiteral("111")), QStringLiteral("|") + CardPasswordGuard::LockedText());
+    {
+        // Locked: the cashier says so before asking for the password, which
+        // not even the right one would pass.
+        CardPromptAnswer answer(QStringLiteral("111"));
+        MessageService::Script script;
+        EXPECT_FALSE(form->CheckCardPassword(false, cardId));
+        EXPECT_TRUE(answer.titles.isEmpty()) << answer.titles.join('|').toStdString();
+        EXPECT_EQ(script.texts(), QStringList{CardPasswordGuard::LockedText()});
+    }
     EXPECT_EQ(m->main->receivedCount(QStringLiteral("CheckMemberCardPW")), checks);
     // Each refusal is on record with the bill, never with what was typed.
     EXPECT_EQ(m->guardLog.size(), 5 + 1);

@@ -147,6 +147,7 @@ protected:
                 return t.checkCardPassword(cardId, password, where);
             return password == QStringLiteral("111");
         }
+        QString CardPasswordRefusal(int cardId) override { return t.cardPasswordRefusal ? t.cardPasswordRefusal(cardId) : QString(); }
         QString MemberImageFile(const QString &) override { throw NotYetProvided(); }
 
     private:
@@ -297,6 +298,8 @@ protected:
     // member layer's check and the password prompt a test puts in place.
     QStringList passwordChecks;
     std::function<bool(int cardId, const QString &password, const QString &where)> checkCardPassword;
+    // Why a card's password may not be asked (none unless a test sets it).
+    std::function<QString(int cardId)> cardPasswordRefusal;
     std::function<bool(int memberId, int cardId, const std::function<bool(const QString &)> &check, QWidget *parent)>
         askCardPassword;
     // Card look-ups in place of `cards`, when set.

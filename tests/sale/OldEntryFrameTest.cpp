@@ -18,6 +18,8 @@
 #include <QStyledItemDelegate>
 #include <QTest>
 
+#include <functional>
+
 using namespace quellix;
 using namespace quellix::test;
 
@@ -182,6 +184,43 @@ TEST_F(OldEntryFrameTest, CountCardShowsTheUsesField)
     emit m_frame->Edit_ReceiveMoney->editingFinished();
     EXPECT_DOUBLE_EQ(bill.asFloat(QStringLiteral("decGiveMoney")), 7);   // ten uses left before, three now
     shot(*m_frame, "old-entry-count-card");
+}
+
+// The uses typed in "消费次数" are worked out however the field is left:
+// Enter, Tab or a click elsewhere.
+TEST_F(OldEntryFrameTest, CountCardUsesAreWorkedOutWhenTheFieldIsLeftAnyWay)
+{
+    MemTable &bill = m_sale->ADOQ_Bill();
+    bill.edit();
+    bill.setValue(QStringLiteral("intAccountType"), 4);
+    bill.post();
+    m_frame->RefreshReceiveField();
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    QDoubleSpinBox *uses = m_frame->Edit_ReceiveMoney;
+    QTableView *grid = m_frame->DBGE_ServiceEntry;
+    const struct
+    {
+        const char *how;
+        const char *typed;
+        double left;
+        std::function<void()> leave;
+    } cases[] = {
+        {"Enter", "3", 7, [&] { QTest::keyClick(uses, Qt::Key_Return); }},
+        {"Tab", "4", 6, [&] { QTest::keyClick(uses, Qt::Key_Tab); }},
+        {"click", "2", 8,
+         [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center()); }},
+    };
+    for (const auto &c : cases) {
+        uses->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return uses->hasFocus(); })) << c.how;
+        uses->selectAll();
+        QTest::keyClicks(uses, QString::fromLatin1(c.typed));
+        c.leave();
+        EXPECT_FALSE(uses->hasFocus()) << c.how;
+        EXPECT_DOUBLE_EQ(bill.asFloat(QStringLiteral("decReceiveMoney")), QString::fromLatin1(c.typed).toDouble()) << c.how;
+        EXPECT_DOUBLE_EQ(bill.asFloat(QStringLiteral("decGiveMoney")), c.left) << c.how;   // ten uses left before
+    }
 }
 
 } // namespace

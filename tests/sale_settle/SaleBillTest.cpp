@@ -36,6 +36,7 @@ public:
     void LoadCardByCardNO(const QString &cardNo, MemTable &out) override { load(cardNo == QLatin1String("C1"), out); }
     void LoadCardByID(int cardId, MemTable &out) override { load(cardId == card, out); }
     bool CheckCardPassword(int, const QString &, const QString &) override { return true; }
+    QString CardPasswordRefusal(int) override { return {}; }
     QString MemberImageFile(const QString &) override { return QString(); }
 
 private:

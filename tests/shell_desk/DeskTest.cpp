@@ -288,6 +288,27 @@ TEST_F(DeskFrameTest, AClickShowsTheOldCountAtOnceAndARefusedRightNothing)
     ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, kWaitMs));
 }
 
+// The item the board shows highlighted opens at a click as any other does,
+// and again at the next click.
+TEST_F(DeskFrameTest, AClickOnTheHighlightedItemOpensIt)
+{
+    int opened = 0;
+    systemWin->RegisterFunction(902, [&](FunctionCall &) { return ++opened, true; });
+    frame->Init();
+    frame->tmrLoadData.stop();
+    frame->resize(240, 480);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    QListWidgetItem *status = frame->FindItem(TFram_Desk::dcServerStatus);
+    ASSERT_NE(status, nullptr);
+    frame->rzgrp_Info->setCurrentItem(status);
+    const QPoint at = frame->rzgrp_Info->visualItemRect(status).center();
+    QTest::mouseClick(frame->rzgrp_Info->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(opened, 1) << shown().join('|').toStdString();
+    QTest::mouseClick(frame->rzgrp_Info->viewport(), Qt::LeftButton, {}, at, 1000);
+    EXPECT_EQ(opened, 2) << shown().join('|').toStdString();
+}
+
 TEST_F(DeskFrameTest, TheWorkDeskListsOfferedFunctionsOnly)
 {
     frame->Init();

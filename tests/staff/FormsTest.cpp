@@ -19,6 +19,7 @@
 #include "staff/ui/TfrmWageItemEdit.h"
 #include "staff/ui/TfrmWageItemList.h"
 #include "core/widgets/TfQueryListFind.h"
+#include "core/widgets/FrozenColumns.h"
 
 #include <QAction>
 #include <QApplication>
@@ -264,6 +265,15 @@ TEST_F(StaffFormsTest, TheListDeletesAnEmployeeWithHisFingerprintsAndChangesStat
     list.Prepare();
     list.show();
     ASSERT_EQ(list.List().rowCount(), 2);
+    // Code, card, name and sex stay in view while the grid scrolls.
+    auto *frozen = list.grdEmployees->findChild<FrozenColumns *>();
+    ASSERT_NE(frozen, nullptr);
+    ASSERT_NE(frozen->View(), nullptr);
+    QStringList frozenTitles;
+    for (int c = 0; c < list.grdEmployees->model()->columnCount(); ++c)
+        if (!frozen->View()->isColumnHidden(c))
+            frozenTitles << list.grdEmployees->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(frozenTitles, (QStringList{u("编码"), u("卡号"), u("姓名"), u("性别")}));
     list.SelectEmployee(a);
     MessageService::Script script;
     list.actTurnNormal->trigger();
@@ -351,6 +361,11 @@ TEST_F(StaffFormsTest, TheWageItemListShowsStoppedItemsAloneAndStartsThemAgain)
     ASSERT_EQ(list.List().rowCount(), 1);
     EXPECT_EQ(list.CurrentItemId(), stopped);
     EXPECT_EQ(list.actStop->text(), u("启用(&U)"));
+    // The stop column is a tick box and nothing beside it.
+    const int stopColumn = list.List().fieldIndex(QStringLiteral("bitIsStop"));
+    const QModelIndex stopCell = list.grdItems->model()->index(0, stopColumn);
+    EXPECT_EQ(stopCell.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_TRUE(stopCell.data(Qt::DisplayRole).toString().isEmpty()) << stopCell.data().toString().toStdString();
     shot(list, "wage-item-list");
     MessageService::Script script;
     script.answer(MessageService::Answer::Ok);
