@@ -249,7 +249,7 @@ TEST(HostileInput, AChunkedBodyPastTheLimitIsRefusedAsItComes)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(postChunked(s.server->port(), 20 * 1024 * 1024).substr(0, 12), "HTTP/1.1 413");
     // The last one may still be giving its memory back.
-    QTest::qWaitFor([&] { return residentKb() - idle < 32 * 1024; }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return residentKb() - idle < 32 * 1024; }, 10000));
     EXPECT_LT(residentKb() - idle, 32 * 1024) << "idle " << idle << " KB";
     EXPECT_NO_THROW(s.heartbeat());
 }
