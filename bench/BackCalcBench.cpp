@@ -255,7 +255,7 @@ BENCHMARK(BM_SettleWhileAYearIsRebuilt)->Unit(benchmark::kMicrosecond)->MinTime(
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    quellix::bench::Initialize(&argc, argv);
     // The rebuild of the year is held to bare SQL aggregates over the same
     // rows (target: 2x), not to its own aggregates read again.
     RatioReporter reporter({{"BM_BackCalcYear/iterations:1/process_time", "BM_BareAggregatesYear/iterations:1/process_time"},

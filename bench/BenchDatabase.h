@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BenchRuns.h"
 #include "BenchSize.h"
 #include "core/sys/DbConnection.h"
 #include "data_access/IDaoCommon.h"
@@ -76,7 +77,8 @@ private:
 };
 
 // Prints the usual table, then each measured figure over its baseline
-// (pairs of benchmark names): wall time, or CPU time when `cpu` is set.
+// (pairs of benchmark names), of the medians of their repetitions: wall
+// time, or CPU time when `cpu` is set.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -89,25 +91,26 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = m_cpu ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime();
+            m_times.add(r.benchmark_name(), r);
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         for (const auto &[measured, baseline] : m_pairs) {
-            const auto m = m_times.find(measured);
-            const auto b = m_times.find(baseline);
-            if (m != m_times.end() && b != m_times.end() && b->second > 0)
-                std::printf("%-28s / %-22s %.2f%s\n", measured.c_str(), baseline.c_str(), m->second / b->second,
-                            m_cpu ? " (CPU)" : "");
+            if (const double ratio = m_times.ratio(measured, baseline, m_cpu); ratio > 0)
+                std::printf("%-28s / %-22s %.2f%s\n", measured.c_str(), baseline.c_str(), ratio, m_cpu ? " (CPU)" : "");
+            if (const double wall = m_times.ratio(measured, baseline, false); m_cpu && m_alsoWall && wall > 0)
+                std::printf("%-28s / %-22s %.2f (wall)\n", measured.c_str(), baseline.c_str(), wall);
         }
     }
+    // With CPU ratios, print the wall-time ratios beside them.
+    void AlsoWall() { m_alsoWall = true; }
 
 private:
     std::vector<std::pair<std::string, std::string>> m_pairs;
     bool m_cpu;
-    std::map<std::string, double> m_times;
+    bool m_alsoWall = false;
+    RepetitionTimes m_times;
 };
 
 } // namespace quellix::bench

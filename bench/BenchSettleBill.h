@@ -14,10 +14,12 @@ namespace quellix::bench {
 inline QString SettleBillGuid(const QString &code) { return QStringLiteral("{G-") + code + QLatin1Char('}'); }
 
 // A saved bill bound to `card`, numbered after `counter`; answers its id and
-// sets `code`.
+// sets `code`. The numbers begin with a sign that sorts before every digit,
+// so the cashier's next number, the greatest plus one, still follows the
+// cashier's own numbers in a database that holds both.
 inline int NewSettleBill(DbConnection &db, int card, int &counter, QString &code)
 {
-    code = QStringLiteral("B%1").arg(++counter, 6, 10, QLatin1Char('0'));
+    code = QStringLiteral("#S%1").arg(++counter, 6, 10, QLatin1Char('0'));
     db.exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, dtmCreateTime, dtmFillDate, intIsAccount, intBackOut,"
                            " intBuyerType, intCardID) values (?, ?, ?, ?, 0, 0, 3, ?)"),
             {code, SettleBillGuid(code), test::settleNow(), test::settleNow(), card});

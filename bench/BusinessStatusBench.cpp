@@ -212,7 +212,7 @@ BENCHMARK(BM_BareAggregatesYear)->Unit(benchmark::kMillisecond)->MinTime(MinTime
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    quellix::bench::Initialize(&argc, argv);
     const std::string suffix = Tiny() ? "/min_time:0.000" : "/min_time:2.000";
     RatioReporter reporter(
         std::vector<std::pair<std::string, std::string>>{{"BM_BusinessStatusYear" + suffix, "BM_BareAggregatesYear" + suffix}});

@@ -3,6 +3,7 @@
 // every read of a run; "ChangedEachTime" has the file rewritten in place
 // before every read, so each read opens and parses it again, as every read
 // did before the parsed file was kept.
+#include "BenchRuns.h"
 #include "core/tools/GbkCodec.h"
 #include "core/sys/IniFile.h"
 
@@ -73,4 +74,12 @@ void BM_ConfigValue_ChangedEachTime(benchmark::State &state)
 
 BENCHMARK(BM_ConfigValue_Unchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConfigValue_ChangedEachTime)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    quellix::bench::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

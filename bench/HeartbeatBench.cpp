@@ -65,7 +65,7 @@ int main(int argc, char **argv)
         return 1;
     g_loopback = &loopback;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    quellix::bench::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     bench::LoopbackRatioReporter reporter({std::pair<std::string, std::string>{"BM_HeartbeatRoundTrip", "BM_BarePostSameBytes"}});

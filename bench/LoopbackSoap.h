@@ -7,6 +7,7 @@
 // so each call is measured twice: wall time, and the CPU time of the
 // benchmark process, which with the server elsewhere is the client's alone
 // (its worker threads included).
+#include "BenchRuns.h"
 #include "remote/ServerCookieStore.h"
 #include "remote/SoapClient.h"
 #include "remote/SoapEnvelope.h"
@@ -143,32 +144,23 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        // With --benchmark_repetitions the medians are compared.
-        for (const Run &r : runs) {
-            const std::string name = r.run_name.function_name;
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if ((r.run_type == Run::RT_Iteration && !m_fromMedian[name]) || median) {
-                m_wall[name] = r.GetAdjustedRealTime();
-                m_cpu[name] = r.GetAdjustedCPUTime();
-                m_fromMedian[name] = m_fromMedian[name] || median;
-            }
-        }
+        for (const Run &r : runs)
+            m_times.add(r.run_name.function_name, r);
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         for (const auto &[measured, base] : m_pairs) {
-            if (!m_wall.count(measured) || !m_wall.count(base) || m_wall[base] <= 0 || m_cpu[base] <= 0)
-                continue;
-            std::printf("%s / %s: wall %.2f, client CPU %.2f\n", measured.c_str(), base.c_str(),
-                        m_wall[measured] / m_wall[base], m_cpu[measured] / m_cpu[base]);
+            const double wall = m_times.ratio(measured, base, false);
+            const double cpu = m_times.ratio(measured, base, true);
+            if (wall > 0 && cpu > 0)
+                std::printf("%s / %s: wall %.2f, client CPU %.2f\n", measured.c_str(), base.c_str(), wall, cpu);
         }
     }
 
 private:
     std::vector<std::pair<std::string, std::string>> m_pairs;
-    std::map<std::string, double> m_wall, m_cpu;
-    std::map<std::string, bool> m_fromMedian;
+    RepetitionTimes m_times;
 };
 
 // Runs the benchmarks the command line names, shown by `display` (the usual
@@ -176,7 +168,7 @@ private:
 // benchmark knows.
 inline bool RunBenchmarks(int &argc, char **argv, benchmark::BenchmarkReporter *display = nullptr)
 {
-    benchmark::Initialize(&argc, argv);
+    Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return false;
     benchmark::RunSpecifiedBenchmarks(display);

@@ -2,6 +2,7 @@
 // reading of the same text: GetParamValue decodes names and values and lets
 // the last match win; the baseline splits on ";" and takes the first entry
 // that starts with the name and "=".
+#include "BenchRuns.h"
 #include "core/tools/Tvx_StrTools.h"
 
 #include <benchmark/benchmark.h>
@@ -58,4 +59,12 @@ void BM_ParamString100_BaselineSplitAndFind(benchmark::State &state)
 BENCHMARK(BM_ParamString100_GetParamValue)->Arg(0)->Arg(50)->Arg(93)->Arg(99);
 BENCHMARK(BM_ParamString100_BaselineSplitAndFind)->Arg(0)->Arg(50)->Arg(93)->Arg(99);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    quellix::bench::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 // What the pinyin search code costs over the GBK encoding it starts from:
 // GetPYIndexStr encodes the text to GBK and then looks every double-byte
 // character up; the baseline is the plain GBK encode of the same 1 MB text.
+#include "BenchRuns.h"
 #include "core/tools/GbkCodec.h"
 #include "core/tools/PYIndexUnit.h"
 
@@ -8,7 +9,6 @@
 
 #include <cstdio>
 #include <map>
-#include <set>
 #include <string>
 
 using quellix::GbkCodec;
@@ -57,35 +57,26 @@ void BM_Pinyin1MB_BaselineGbkEncode(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * GbkCodec::byteLength(text));
 }
 
-// Prints the usual table, then the measured case over its baseline.
+// Prints the usual table, then the measured case over its baseline, of the
+// medians of their repetitions.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        // With --benchmark_repetitions the medians are compared.
-        for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Iteration && !m_medians.count(r.run_name.function_name))
-                m_times[r.run_name.function_name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                m_times[r.run_name.function_name] = r.GetAdjustedRealTime();
-                m_medians.insert(r.run_name.function_name);
-            }
-        }
+        for (const Run &r : runs)
+            m_times.add(r.run_name.function_name, r);
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto a = m_times.find("BM_Pinyin1MB_GetPYIndexStr");
-        const auto b = m_times.find("BM_Pinyin1MB_BaselineGbkEncode");
-        if (a != m_times.end() && b != m_times.end() && b->second > 0)
-            std::printf("GetPYIndexStr / plain GBK encode over the same 1 MB: %.2f\n", a->second / b->second);
+        if (const double ratio = m_times.ratio("BM_Pinyin1MB_GetPYIndexStr", "BM_Pinyin1MB_BaselineGbkEncode", false); ratio > 0)
+            std::printf("GetPYIndexStr / plain GBK encode over the same 1 MB: %.2f\n", ratio);
     }
 
 private:
-    std::map<std::string, double> m_times;
-    std::set<std::string> m_medians;
+    quellix::bench::RepetitionTimes m_times;
 };
 
 } // namespace
@@ -95,7 +86,7 @@ BENCHMARK(BM_Pinyin1MB_BaselineGbkEncode)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    quellix::bench::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RatioReporter reporter;

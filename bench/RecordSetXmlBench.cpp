@@ -171,7 +171,7 @@ int main(int argc, char **argv)
     // read once; the program sets it the same way at start-up.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
-    benchmark::Initialize(&argc, argv);
+    quellix::bench::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -3,8 +3,8 @@
 // expense bills and points exchanges: each report the database keeps,
 // through the runner (conditions bound, read-only guard, rows copied), beside
 // the same statement run bare; each coded report over the whole year; and
-// the largest coded reports searched in their window, the grid shown and
-// painted. "Time" is the wall time, "CPU" this thread's.
+// every coded report searched in its window, the grid shown and painted.
+// "Time" is the wall time, "CPU" this thread's.
 #include "BenchDatabase.h"
 #include "reports/framework/IReportContext.h"
 #include "reports/framework/IReportMemberMoney.h"
@@ -193,7 +193,9 @@ void BM_CodedReport(benchmark::State &state)
     c.begin = QDate(2025, 1, 1);
     c.end = QDate(2025, 12, 31);
     c.itemType = 0;
-    c.employeeId = 1;
+    // Every employee where the report lets all be chosen; the commission
+    // summary is of one.
+    c.employeeId = CodedReport(state.range(0)) == CodedReport::EmpGainTotal ? 1 : 0;
     c.workdayWindow = false;
     std::size_t rows = 0;
     for (auto _ : state)
@@ -259,8 +261,9 @@ void BM_CodedReportGrid(benchmark::State &state)
 BENCHMARK(BM_StoredReport)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->MinTime(MinTime(1.0));
 BENCHMARK(BM_StoredReportBare)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->MinTime(MinTime(1.0));
 BENCHMARK(BM_CodedReport)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(Tiny() ? 1 : 3);
-// The bill summary, the daily summary and the revenue details.
-BENCHMARK(BM_CodedReportForm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(Tiny() ? 1 : 3);
+// Every report window as it opens (the employee commission details for all
+// employees).
+BENCHMARK(BM_CodedReportForm)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(Tiny() ? 1 : 3);
 BENCHMARK(BM_CodedReportGrid)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(Tiny() ? 1 : 3);
 
 int main(int argc, char **argv)
@@ -269,7 +272,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    quellix::bench::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The database goes before the application object.

@@ -3,15 +3,19 @@
 // employees and a pay row per bill, a member and card per ten bills, 10,000
 // items, a stock bill per five bills), with the same day's trade on both:
 // 300 bills a day, so the large one holds nine years. The report ends with
-// the ratio of each operation at 1M over the same at 10k (target: 1.5x or
-// better): the cashier's open (today's open bills and their count, the last
+// the ratio of each operation at 1M over the same at 10k, of the medians of
+// the repetitions, in CPU and in wall time (target: 1.5x or better): the cashier's open (today's open bills and their count, the last
 // bill, a new bill with its numbers), a save of a bill of three lines, a
 // settlement and a void through the cashier's own path (the real stock, the
 // card money booked on the stand-in server in a process of its own over
 // loopback, the settlement journal), the card look-up by number and the
-// member look-up by mobile phone in the mirror, and the commission of a line.
+// member look-up by mobile phone in the mirror, the commission of a line,
+// the receipt's data of a settled bill with a bill merged into it, the merge
+// dialog's candidate bills, the bill list found by a bill's whole additional
+// number, and the cashier bill audit of a day.
 // Bills carry an additional number as the program gives them: only those
 // made in the cashier window, here the first tenth of the shop's history.
+// Every fiftieth bill is merged into the bill before it.
 //
 // The databases are made once by a generator writing straight through
 // SQLite and kept under the build folder (bench-scale/, or
@@ -31,6 +35,12 @@
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "data_access/IUploadQueue.h"
 #include "data_access/Tdm_DAO.h"
+#include "core/common/IBackCalcQueue.h"
+#include "platform/SimulatedReceiptPrinterPort.h"
+#include "reports/business/BillTrialSheet.h"
+#include "reports/business/IBillAuditHost.h"
+#include "sale/SaleUnionBills.h"
+#include "sale/print/TDMBillPrint.h"
 #include "sale/ISaleStock.h"
 #include "sale/SaleBillList.h"
 #include "sale/TDM_Sale.h"
@@ -70,7 +80,7 @@ constexpr int kItems = 10000;
 constexpr int kEmployees = 60;
 constexpr int kShopId = 10001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 3;
+constexpr int kGeneratorVersion = 4;
 const QDate kFirstDay(2017, 1, 1);
 
 QString dataFolder()
@@ -94,6 +104,13 @@ QByteArray schemaStamp()
 
 QDate lastDay(int bills) { return kFirstDay.addDays((bills - 1) / kBillsPerDay); }
 QString billCode(int i) { return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')); }
+// The additional number the generator gives bill `b` of the day `day`.
+QString addCodeOf(const QDate &day, int ofDay)
+{
+    return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(ofDay + 1, 4, 10, QLatin1Char('0'));
+}
+// Whether the generator merges bill `b` into the bill before it.
+bool mergedIntoPrevious(int b) { return b % 50 == 0; }
 QString cardNo(int i) { return QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')); }
 // Numbers spread as real ones are (a different number for every member),
 // not a run that shares its first digits.
@@ -224,15 +241,16 @@ bool generate(const QString &file, int bills)
             // first tenth of history only, so the newest bill with a number
             // lies far back, as in a shop that moved to another window.
             const bool withAddCode = b <= bills / 10;
-            const QVariant addCode = withAddCode
-                ? QVariant(day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(ofDay + 1, 4, 10, QLatin1Char('0')))
-                : QVariant();
+            const QVariant addCode = withAddCode ? QVariant(addCodeOf(day, ofDay)) : QVariant();
+            const QVariant parent = !open && mergedIntoPrevious(b) ? QVariant(b - 1) : QVariant();
             w.insert("insert into Sale_Bill (intID, vhrBillCode, vhrAddCode, uGUID, intStationID, dtmFillDate, "
                      "dtmCreateTime, intFillManID, vhrFillMan, intBuyerType, intCardID, decSaleTotal, decDiscountTotal, "
-                     "decAccountReceivable, decGainMoneyRote, intIsAccount, intBackOut, intInStati, vhrRotateCardsCode) "
-                     "values (?,?,?,?,1,?,?,1,'管理员',?,?,264,264,264,1,?,?,1,?)",
+                     "decAccountReceivable, decGainMoneyRote, intIsAccount, intBackOut, intInStati, vhrRotateCardsCode, "
+                     "dtmAccountTime, intAccountManID, intParentBillID) "
+                     "values (?,?,?,?,1,?,?,1,'管理员',?,?,264,264,264,1,?,?,1,?,?,?,?)",
                      b, billCode(b), addCode, guid, fill, created, card ? 2 : 1, card, open ? 0 : 1, voided ? 1 : 0,
-                     QStringLiteral("A%1").arg(ofDay % 50));
+                     QStringLiteral("A%1").arg(ofDay % 50), open ? QVariant() : QVariant(created),
+                     open ? QVariant() : QVariant(1), parent);
             for (int l = 0; l < 3; ++l) {
                 ++line;
                 const int item = 1 + (b * 7 + l * 131) % kItems;
@@ -292,6 +310,32 @@ QString fixtureFile(int bills)
     return file;
 }
 
+// What the receipt and the bill audit take from the rest of the program:
+// no run parameters, no log, no back-calculation, no commission rules.
+struct PrintHost : TDMBillPrint::Host
+{
+    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
+    void SetRunParam(const QString &, const QString &, const QString &) override {}
+    void Log(const QString &) override {}
+    QString PayModeName(int) override { return QString(); }
+};
+struct AuditHost : IBillAuditHost
+{
+    Rules ReadRules(int, int, int, int, bool, int, int) override { return {}; }
+    std::vector<double> CalcLineGains(int, const LineMoney &, const std::vector<GainInput> &persons) override
+    {
+        return std::vector<double>(persons.size(), 0.0);
+    }
+    DefaultBases Defaults() override { return {}; }
+    void RebuildDay(DayTable, const QDate &) override {}
+};
+struct NoBackCalc : IBackCalcQueue
+{
+    void AddQueueTask(int, int, const QDateTime &, const QDateTime &) override {}
+    void QueueBillRecalc(int, int) override {}
+    void RunQueueNow(int) override {}
+};
+
 // The program's modules over one kept database, every write in a
 // transaction rolled back when the shop closes.
 struct Shop
@@ -322,6 +366,14 @@ struct Shop
         bool CanRemoteCall() override { return false; }
     } mirrorHost{now};
     std::unique_ptr<Tdm_SvrReduData> mirror;
+    // The receipt, the merge dialog and the bill audit.
+    SimulatedReceiptPrinterPort printerPort;
+    PrintHost printHost;
+    std::unique_ptr<TDMBillPrint> print;
+    std::unique_ptr<SaleUnionBills> unionBills;
+    AuditHost auditHost;
+    NoBackCalc backCalc;
+    std::unique_ptr<BillTrialSheet> audit;
     QDateTime now;
     bool ok = false;
 
@@ -352,12 +404,18 @@ struct Shop
                                    .host = mirrorHost,
                                    .passwordSalt = QByteArrayLiteral("bench-salt")};
         mirror = std::make_unique<Tdm_SvrReduData>(std::move(m));
+        print = std::make_unique<TDMBillPrint>(*db, *profile, printerPort, printHost);
+        unionBills = sale->MakeUnionBills();
+        audit = std::make_unique<BillTrialSheet>(*db, *dao, lock, backCalc, auditHost, nullptr);
         ok = true;
     }
     ~Shop()
     {
         if (db)
             db->rollback();
+        audit.reset();
+        unionBills.reset();
+        print.reset();
         mirror.reset();
         sale.reset();
         graph.reset();
@@ -366,6 +424,21 @@ struct Shop
         dao.reset();
         if (db)
             DbConnection::dropForCurrentThread(settings.databaseFile);
+    }
+
+    // The newest settled bill that has a bill merged into it.
+    int mergedParent() const
+    {
+        int b = bills - kOpenToday;
+        while (b > 1 && !mergedIntoPrevious(b))
+            --b;
+        return b - 1;
+    }
+    // The whole additional number of the newest bill that has one.
+    QString newestAddCode() const
+    {
+        const int b = bills / 10;
+        return addCodeOf(kFirstDay.addDays((b - 1) / kBillsPerDay), (b - 1) % kBillsPerDay);
     }
 
     // A new bill of three lines, each with its serving employee, saved.
@@ -536,8 +609,73 @@ void BM_LineCommission(benchmark::State &state)
         benchmark::DoNotOptimize(shop->sale->CalcLineGains(1, line, employees));
 }
 
-const char *const kOperations[] = {"BM_CashierOpen", "BM_CashierSave",   "BM_CashierSettle", "BM_CashierVoid",
-                                   "BM_CardLookUp",  "BM_MemberLookUp", "BM_LineCommission"};
+// The receipt's data of a settled bill and the bill merged into it, as the
+// cashier prints it after a settlement.
+void BM_ReceiptData(benchmark::State &state)
+{
+    Shop *shop = shopFor(state);
+    if (!shop)
+        return;
+    const int bill = shop->mergedParent();
+    qsizetype lines = 0;
+    for (auto _ : state)
+        lines = shop->print->LoadSaleReceipt(bill).lines.size();
+    if (lines != 6)
+        state.SkipWithError("the receipt did not hold the lines of both bills");
+}
+
+// The merge dialog's candidate bills, all of them and those of the last day.
+void BM_MergeCandidates(benchmark::State &state)
+{
+    Shop *shop = shopFor(state);
+    if (!shop)
+        return;
+    qsizetype found = 0;
+    for (auto _ : state) {
+        found = shop->unionBills->Candidates(shop->bills, false).size();
+        benchmark::DoNotOptimize(shop->unionBills->Candidates(shop->bills, true));
+    }
+    if (found != kOpenToday - 1)
+        state.SkipWithError("the open bills were not the candidates");
+}
+
+// The cashier's bill list found by the whole additional number a customer
+// shows, counted and listed.
+void BM_AddCodeSearch(benchmark::State &state)
+{
+    Shop *shop = shopFor(state);
+    if (!shop)
+        return;
+    SaleBillList list(*shop->db);
+    SaleBillList::Filter byCode;
+    byCode.kind = SaleBillList::Filter::AddCode;
+    byCode.text = shop->newestAddCode();
+    MemTable rows;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list.Count(byCode));
+        list.Load(byCode, rows);
+    }
+    if (rows.rowCount() != 1)
+        state.SkipWithError("the bill was not found by its additional number");
+}
+
+// The cashier bill audit of the shop's last day.
+void BM_BillAuditDay(benchmark::State &state)
+{
+    Shop *shop = shopFor(state);
+    if (!shop)
+        return;
+    const QString day = shop->now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    qsizetype lines = 0;
+    for (auto _ : state)
+        lines = shop->audit->LoadDay(day).lines.size();
+    if (lines == 0)
+        state.SkipWithError("the day's lines were not read");
+}
+
+const char *const kOperations[] = {"BM_CashierOpen",  "BM_CashierSave",     "BM_CashierSettle", "BM_CashierVoid",
+                                   "BM_CardLookUp",   "BM_MemberLookUp",    "BM_LineCommission", "BM_ReceiptData",
+                                   "BM_MergeCandidates", "BM_AddCodeSearch", "BM_BillAuditDay"};
 
 } // namespace
 
@@ -548,7 +686,7 @@ int main(int argc, char **argv)
     if (!loopback.ok())
         return 1;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    quellix::bench::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     Tdm_RemoteSvr svr;
@@ -558,9 +696,9 @@ int main(int argc, char **argv)
         return 1;
     const int small = bench::Tiny() ? 100 : 10000;
     const int large = bench::Tiny() ? 1000 : 1000000;
-    const std::vector<void (*)(benchmark::State &)> functions = {BM_CashierOpen, BM_CashierSave,  BM_CashierSettle,
-                                                                 BM_CashierVoid, BM_CardLookUp,   BM_MemberLookUp,
-                                                                 BM_LineCommission};
+    const std::vector<void (*)(benchmark::State &)> functions = {
+        BM_CashierOpen,    BM_CashierSave,   BM_CashierSettle,   BM_CashierVoid, BM_CardLookUp, BM_MemberLookUp,
+        BM_LineCommission, BM_ReceiptData,   BM_MergeCandidates, BM_AddCodeSearch, BM_BillAuditDay};
     std::vector<std::pair<std::string, std::string>> pairs;
     for (size_t i = 0; i < functions.size(); ++i) {
         benchmark::RegisterBenchmark(kOperations[i], functions[i])
@@ -572,6 +710,7 @@ int main(int argc, char **argv)
                            std::string(kOperations[i]) + "/" + std::to_string(small) + "/process_time");
     }
     bench::RatioReporter reporter(pairs, true);
+    reporter.AlsoWall();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_shops.clear();
     bench::StopBenchRemote(svr);

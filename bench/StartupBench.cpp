@@ -7,6 +7,7 @@
 // mapped and drawn for real. Each reports the started program's own CPU per
 // run (child_cpu_ms): start-up is held to a few times a bare window's.
 // Start-up to the main window after the log-in is measured the same way.
+#include "BenchRuns.h"
 #include "BenchSize.h"
 #include "core/sys/TDMSys.h"
 
@@ -338,4 +339,12 @@ BENCHMARK(BM_StartupToLoginShown10kUsers)->Unit(benchmark::kMillisecond)->MinTim
 BENCHMARK(BM_StartupToMainWindow)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
 BENCHMARK(BM_BareQtWindowMappedOnX)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
 BENCHMARK(BM_StartupToLoginMappedOnX)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    quellix::bench::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -111,7 +111,7 @@ int RunStockBenchmarks(int argc, char **argv, Database *&current,
                        std::vector<std::pair<std::string, std::string>> ratios)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    quellix::bench::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     {

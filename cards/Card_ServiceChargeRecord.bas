@@ -39,3 +39,8 @@ go
 {UpgradeDate=2026-12-16 09:07:03;DataBaseTypes=1}
 create index if not exists ix_Card_ServiceChargeRecord_BillTime on Card_ServiceChargeRecord (datetime(dtmBillDate))
 go
+// The service-charge run leaves out the cards with an open failure; each
+// card's failures are found by the card.
+{UpgradeDate=2026-12-16 14:51:11;DataBaseTypes=1}
+create index if not exists ix_Card_ServiceChargeFailRecord_Card on Card_ServiceChargeFailRecord (intCardID)
+go

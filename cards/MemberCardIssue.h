@@ -58,7 +58,7 @@ public:
     {
         ICardIssueContext &context;
         ICardFaceToFacePay &wallet;
-        std::function<int(int recordId, int cardId, double base)> WriteGains;
+        std::function<int(int recordId, int cardId, double base)> WriteGains{};
     };
 
     // The settings the issue reads.

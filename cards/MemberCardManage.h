@@ -33,8 +33,8 @@ struct MemberCardManageServices
     // of the serving employees for a card operation record (the number of
     // rows written; none: no rows), and its Yes/No to a question ("提示";
     // none: nothing is changed).
-    std::function<int(int operateRecordId)> saveGainRoles;
-    std::function<bool(const QString &question)> askYesNo;
+    std::function<int(int operateRecordId)> saveGainRoles{};
+    std::function<bool(const QString &question)> askYesNo{};
 };
 
 // The rules of the card-operation window: finding and loading one card, then

@@ -54,8 +54,8 @@ public:
     struct Services
     {
         IServiceChargeNeighbours &neighbours;
-        std::function<void()> pauseAfterFailure;
-        std::function<void(const QString &line)> log;
+        std::function<void()> pauseAfterFailure{};
+        std::function<void(const QString &line)> log{};
     };
 
     struct DueCard

@@ -61,9 +61,9 @@ QString EmployeeTurnoverTotals::SwitchesParam(const Switches &s)
 QStringList EmployeeTurnoverTotals::SalesColumns()
 {
     QStringList columns;
-    for (const QString block : {QString(), QStringLiteral("_2")}) {
+    for (const QString &block : {QString(), QStringLiteral("_2")}) {
         for (const QString &figure : kSexed)
-            for (const QString sex : {QStringLiteral("_F"), QStringLiteral("_M")})
+            for (const QString &sex : {QStringLiteral("_F"), QStringLiteral("_M")})
                 columns << figure + sex + block;
         for (const QString &figure : kItemFigures)
             columns << figure + block;

@@ -20,12 +20,12 @@ QString SvrItemOperateStore::StepCode(const QString &text)
 void SvrItemOperateStore::Load(MemTable &steps, int itemId)
 {
     steps.close();
-    steps.setFields({{QStringLiteral("intID"), FieldType::Integer},
-                     {QStringLiteral("intItemID"), FieldType::Integer},
-                     {QStringLiteral("vhrCode"), FieldType::WideString, 2},
-                     {QStringLiteral("vhrName"), FieldType::WideString, 50},
-                     {QStringLiteral("decRate"), FieldType::Float},
-                     {QStringLiteral("bitBeforeCostGain"), FieldType::Boolean}});
+    steps.setFields({{QStringLiteral("intID"), FieldType::Integer, 0, {}},
+                     {QStringLiteral("intItemID"), FieldType::Integer, 0, {}},
+                     {QStringLiteral("vhrCode"), FieldType::WideString, 2, {}},
+                     {QStringLiteral("vhrName"), FieldType::WideString, 50, {}},
+                     {QStringLiteral("decRate"), FieldType::Float, 0, {}},
+                     {QStringLiteral("bitBeforeCostGain"), FieldType::Boolean, 0, {}}});
     steps.open();
     QSqlQuery q = m_db.query(QStringLiteral("select intID, intItemID, vhrCode, vhrName, decRate, bitBeforeCostGain "
                                             "from SvrItemOperate where intItemID = ? order by vhrCode"),

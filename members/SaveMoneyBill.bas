@@ -115,3 +115,7 @@ go
 {UpgradeDate=2026-12-14 17:30:04;DataBaseTypes=1}
 create unique index if not exists ux_SaveMoneySettleJournal_Code on SaveMoneySettleJournal (vhrBillCode)
 go
+// A card's deposit bills are listed by the card.
+{UpgradeDate=2026-12-16 14:51:12;DataBaseTypes=1}
+create index if not exists ix_SaveMoneyBill_MemberCard on SaveMoneyBill (intMemberCardID)
+go

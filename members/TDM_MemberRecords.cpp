@@ -38,13 +38,13 @@ QStringList TDM_MemberRecords::WeightLossTextFields()
 void TDM_MemberRecords::OpenWeightLoss(int memberId, MemTable &sheet)
 {
     sheet.close();
-    QList<MemField> fields{{QStringLiteral("intID"), FieldType::Integer},
-                           {QStringLiteral("intMemberID"), FieldType::Integer},
-                           {QStringLiteral("WeightLossMode"), FieldType::String, 100}};
+    QList<MemField> fields{{QStringLiteral("intID"), FieldType::Integer, 0, {}},
+                           {QStringLiteral("intMemberID"), FieldType::Integer, 0, {}},
+                           {QStringLiteral("WeightLossMode"), FieldType::String, 100, {}}};
     for (const QString &name : WeightLossNumberFields())
-        fields.append({name, FieldType::Float});
+        fields.append({name, FieldType::Float, 0, {}});
     for (const QString &name : WeightLossTextFields())
-        fields.append({name, FieldType::String, 255});
+        fields.append({name, FieldType::String, 255, {}});
     sheet.setFields(fields);
     sheet.open();
     QStringList columns;
@@ -121,11 +121,11 @@ QString TDM_MemberRecords::SaleLogConditionText(const SaleLogFilter &f)
 
 QList<MemField> TDM_MemberRecords::SaleLogFields()
 {
-    auto text = [](const char *name) { return MemField{QString::fromUtf8(name), FieldType::String}; };
-    auto number = [](const char *name) { return MemField{QString::fromUtf8(name), FieldType::Float}; };
+    auto text = [](const char *name) { return MemField{QString::fromUtf8(name), FieldType::String, 0, {}}; };
+    auto number = [](const char *name) { return MemField{QString::fromUtf8(name), FieldType::Float, 0, {}}; };
     MemField assigned = text("单据指定客");
     assigned.displayLabel = QStringLiteral("指定客");
-    return {text("会员卡号"), text("顾客姓名"), {QStringLiteral("消费日期"), FieldType::DateTime}, text("单据号"),
+    return {text("会员卡号"), text("顾客姓名"), {QStringLiteral("消费日期"), FieldType::DateTime, 0, {}}, text("单据号"),
             text("项目名称"), number("数量"), number("折扣金额"), text("服务员工"), assigned, text("项目备注")};
 }
 

@@ -64,8 +64,8 @@ MemberMobileFilter::Criteria::Service MemberMobileFilter::ServiceWindow(int item
 
 QList<MemField> MemberMobileFilter::ResultFields()
 {
-    return {{QStringLiteral("intID"), FieldType::AutoInc},
-            {QStringLiteral("intMemberID"), FieldType::Integer},
+    return {{QStringLiteral("intID"), FieldType::AutoInc, 0, {}},
+            {QStringLiteral("intMemberID"), FieldType::Integer, 0, {}},
             {QStringLiteral("bSelected"), FieldType::Boolean, 0, QStringLiteral("选")},
             {QStringLiteral("vhrCode"), FieldType::String, 50, QStringLiteral("编号")},
             {QStringLiteral("vhrName"), FieldType::String, 50, QStringLiteral("会员姓名")},

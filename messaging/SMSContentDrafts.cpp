@@ -12,7 +12,7 @@ void SMSContentDrafts::Open(MemTable &drafts)
 {
     QSqlQuery q = m_db.query(QStringLiteral("select nID, sContent from SMS_ContentDraft order by nID"));
     drafts.close();
-    drafts.setFields({{QStringLiteral("nID"), FieldType::Integer},
+    drafts.setFields({{QStringLiteral("nID"), FieldType::Integer, 0, {}},
                       {QStringLiteral("sContent"), FieldType::WideString, 255, QStringLiteral("短信内容")}});
     drafts.open();
     while (q.next())

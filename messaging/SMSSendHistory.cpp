@@ -121,10 +121,10 @@ void SMSSendHistory::Open(MemTable &history)
     QSqlQuery q = m_db.query(QStringLiteral("select nID, dSendTime, sContent, DestSet, nToCount from SMS_SendHistory"
                                             " order by nID desc"));
     history.close();
-    history.setFields({{QStringLiteral("nID"), FieldType::Integer},
+    history.setFields({{QStringLiteral("nID"), FieldType::Integer, 0, {}},
                        {QStringLiteral("dSendTime"), FieldType::String, 20, QStringLiteral("发送时间")},
                        {QStringLiteral("sContent"), FieldType::WideString, 255, QStringLiteral("内容")},
-                       {QStringLiteral("DestSet"), FieldType::Memo},
+                       {QStringLiteral("DestSet"), FieldType::Memo, 0, {}},
                        {QStringLiteral("nToCount"), FieldType::Integer, 0, QStringLiteral("接收者数")}});
     history.open();
     while (q.next())

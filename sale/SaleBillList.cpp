@@ -3,6 +3,7 @@
 #include "core/data/MemTable.h"
 #include "core/sys/DbConnection.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace quellix {
@@ -13,11 +14,21 @@ QString SaleBillList::WhereOf(const Filter &f, QVariantList &values)
 {
     QString where = QStringLiteral(" where intID > 0");
     switch (f.kind) {
-    case Filter::AddCode:
-        // A search by number finds the bill whatever its date or state.
+    case Filter::AddCode: {
+        // A search by number finds the bill whatever its date or state. Six
+        // characters or more (a customer's whole number, as cashiers mostly
+        // type it) are looked up by the last six among the runs kept of
+        // every number, so only the bills holding them are compared.
+        static const QRegularExpression wildcard(QStringLiteral("[%_]"));
+        const QString last6 = f.text.right(6);
+        if (last6.size() == 6 && !last6.contains(wildcard)) {
+            where += QStringLiteral(" and intID in (select intBillID from Sale_Bill_AddCode6 where vhrPart in (?, ''))");
+            values.append(last6.toLower());
+        }
         where += QStringLiteral(" and vhrAddCode like ?");
         values.append(QStringLiteral("%") + f.text + QStringLiteral("%"));
         return where;
+    }
     case Filter::RotateCard:
         where += QStringLiteral(" and (vhrRotateCardsCode=?)");
         values.append(f.text);

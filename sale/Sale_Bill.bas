@@ -98,3 +98,59 @@ go
 {UpgradeDate=2026-12-16 09:07:04;DataBaseTypes=1}
 create index if not exists ix_Sale_Bill_Buyer on Sale_Bill (intBuyerID)
 go
+// The merge dialog lists the bills not yet settled; among years of settled
+// bills only those few are read.
+{UpgradeDate=2026-12-16 14:51:01;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_Unsettled on Sale_Bill (intID) where dtmAccountTime is null
+go
+// Finding a bill by part of its additional number reads the bills that hold
+// the last six characters typed instead of every number: each bill's number
+// is kept as its runs of six characters (a number longer than the positions
+// below is marked with an empty run, and such bills are always checked).
+{UpgradeDate=2026-12-16 14:51:02;DataBaseTypes=1}
+create table if not exists Sale_Bill_AddCodeAt (intAt integer primary key)
+go
+{UpgradeDate=2026-12-16 14:51:03;DataBaseTypes=1}
+insert or ignore into Sale_Bill_AddCodeAt (intAt)
+  with recursive n(i) as (select 1 union all select i+1 from n where i<64) select i from n
+go
+{UpgradeDate=2026-12-16 14:51:04;DataBaseTypes=1}
+create table if not exists Sale_Bill_AddCode6 (vhrPart text not null, intBillID integer not null,
+  primary key (vhrPart, intBillID)) without rowid
+go
+{UpgradeDate=2026-12-16 14:51:05;DataBaseTypes=1}
+create trigger if not exists Sale_Bill_AddCode6_Insert after insert on Sale_Bill
+  when length(new.vhrAddCode) >= 6 begin
+  insert or ignore into Sale_Bill_AddCode6 (vhrPart, intBillID)
+    select lower(substr(new.vhrAddCode, intAt, 6)), new.intID from Sale_Bill_AddCodeAt
+      where intAt <= length(new.vhrAddCode) - 5
+    union all select '', new.intID where length(new.vhrAddCode) > 69;
+end
+go
+{UpgradeDate=2026-12-16 14:51:06;DataBaseTypes=1}
+create trigger if not exists Sale_Bill_AddCode6_Delete after delete on Sale_Bill
+  when length(old.vhrAddCode) >= 6 begin
+  delete from Sale_Bill_AddCode6 where intBillID=old.intID and vhrPart in
+    (select lower(substr(old.vhrAddCode, intAt, 6)) from Sale_Bill_AddCodeAt
+       where intAt <= length(old.vhrAddCode) - 5 union all select '');
+end
+go
+{UpgradeDate=2026-12-16 14:51:07;DataBaseTypes=1}
+create trigger if not exists Sale_Bill_AddCode6_Update after update of vhrAddCode, intID on Sale_Bill
+  when old.vhrAddCode is not new.vhrAddCode or old.intID <> new.intID begin
+  delete from Sale_Bill_AddCode6 where intBillID=old.intID and vhrPart in
+    (select lower(substr(old.vhrAddCode, intAt, 6)) from Sale_Bill_AddCodeAt
+       where intAt <= length(old.vhrAddCode) - 5 union all select '');
+  insert or ignore into Sale_Bill_AddCode6 (vhrPart, intBillID)
+    select lower(substr(new.vhrAddCode, intAt, 6)), new.intID from Sale_Bill_AddCodeAt
+      where intAt <= length(new.vhrAddCode) - 5
+    union all select '', new.intID where length(new.vhrAddCode) > 69;
+end
+go
+// Bills numbered before.
+{UpgradeDate=2026-12-16 14:51:08;DataBaseTypes=1}
+insert or ignore into Sale_Bill_AddCode6 (vhrPart, intBillID)
+  select lower(substr(b.vhrAddCode, p.intAt, 6)), b.intID from Sale_Bill b
+    join Sale_Bill_AddCodeAt p on p.intAt <= length(b.vhrAddCode) - 5
+  union all select '', intID from Sale_Bill where length(vhrAddCode) > 69
+go

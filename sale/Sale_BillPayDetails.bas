@@ -59,3 +59,8 @@ go
 create index if not exists ix_Sale_BillPayDetails_BillPays on Sale_BillPayDetails (intBillID, intType, intPayMode,
   decPayMoney, decCashMoney, decCentDesc, intPayTime, decRealMoney, decAddCent)
 go
+// The replay of card bookings and the back-calculation find a counted
+// payment's rows by the account detail the server booked.
+{UpgradeDate=2026-12-16 14:51:14;DataBaseTypes=1}
+create index if not exists ix_Sale_PayItemTimeDetails_AccountDetail on Sale_PayItemTimeDetails (intAccountDetailID)
+go

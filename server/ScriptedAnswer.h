@@ -22,7 +22,7 @@ struct ScriptedAnswer
     int lateMSec = 0;
     // Held after its delay until the test opens this gate (StandInServer::
     // openGate), so a test orders replies by events rather than by time.
-    QString gate;
+    QString gate{};
 
     static ScriptedAnswer delay(int msec, int times = 1) { return {Kind::Handle, msec, {}, 500, times}; }
     static ScriptedAnswer late(int msec, int times = 1) { return {Kind::Handle, 0, {}, 500, times, msec}; }

@@ -56,14 +56,14 @@ struct ShellServices
     std::function<void()> Terminate = &ShellServices::ExitEventLoop;
     // Told when the log-in window is up or its OK is handled: the program
     // starts its background workers then; nothing is told while it is empty.
-    std::function<void()> LoginStarted;
+    std::function<void()> LoginStarted{};
 
     // The two waits for the server time at log-in (tests shorten them).
     int ServerTimeFirstWaitMs = 1000;
     int ServerTimeSecondWaitMs = 2000;
     // Waits after a failed log-in, in place of the dialog's own wait (tests
     // note the time instead of spending it); empty, the dialog waits itself.
-    std::function<void(int milliseconds)> LoginFailureWait;
+    std::function<void(int milliseconds)> LoginFailureWait{};
 
     // A run parameter of the common services.
     QString RunParam(const QString &name, const QString &defaultValue) const;

@@ -125,7 +125,10 @@ void TDM_Material_InOut_Category_Day::Refresh(DbConnection &db, const QDate &fro
                 QStringLiteral("intUpload=0 where dtmDate>=? and dtmDate<=?") + inList(QStringLiteral("intMaterialID"), valid, zeroParams),
             zeroParams);
     QVariantList params{dayText(from), dayText(to.addDays(1))};
-    const QString filter = inList(QStringLiteral("b.intMaterialID"), valid, params);
+    // The unary plus keeps SQLite off the product index: a product's lines
+    // span its whole history, the days asked for are a few, so the lines
+    // are reached from the bills of those days.
+    const QString filter = inList(QStringLiteral("+b.intMaterialID"), valid, params);
     db.exec(upsertSql(filter), params);
     fillGlobalKeys(db, from, to);
     tx.commit();

@@ -37,7 +37,7 @@ public:
         QComboBox *choice = nullptr;
         QTableWidget *grid = nullptr;
         QPushButton *add = nullptr, *remove = nullptr, *clear = nullptr;
-        QList<ExtraAccountCateItems::Rule> rules;
+        QList<ExtraAccountCateItems::Rule> rules{};
     };
 
     void AddCate();

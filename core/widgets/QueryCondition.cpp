@@ -64,6 +64,28 @@ QString QueryCondition::DateValue(const QString &text)
     return t;
 }
 
+QString QueryCondition::DayRange(const QString &field, const QString &symbol)
+{
+    // The stamps are text that sorts as time does, so a day is the range from
+    // its start to the next day's; a comparison of the stamp itself can use
+    // the column's index, where date() of it reads every row.
+    const QString start = QStringLiteral("date(?)");
+    const QString next = QStringLiteral("date(?, '+1 day')");
+    if (symbol == QLatin1String("="))
+        return QStringLiteral("(%1 >= %2 and %1 < %3)").arg(field, start, next);
+    if (symbol == QLatin1String("<>"))
+        return QStringLiteral("(%1 < %2 or %1 >= %3)").arg(field, start, next);
+    if (symbol == QLatin1String(">"))
+        return QStringLiteral("%1 >= %2").arg(field, next);
+    if (symbol == QLatin1String(">="))
+        return QStringLiteral("%1 >= %2").arg(field, start);
+    if (symbol == QLatin1String("<"))
+        return QStringLiteral("%1 < %2").arg(field, start);
+    if (symbol == QLatin1String("<="))
+        return QStringLiteral("%1 < %2").arg(field, next);
+    return QString();
+}
+
 TQueryCondition QueryCondition::Build(MemTable &rows, const QList<TQueryColumn> &columns,
                                       const QList<TQuerySymbol> &symbols, QString &readable)
 {
@@ -107,18 +129,28 @@ TQueryCondition QueryCondition::Build(MemTable &rows, const QList<TQueryColumn> 
             readable += LogicText(lg) + QLatin1Char(' ');
         }
         const QString field = QuoteField(column->fieldName);
+        readable += column->titleName + QLatin1Char(' ');
+        readable += symbol->name + QLatin1Char(' ');
+        QString bound = keyValue.isEmpty() ? value : keyValue;
+        const bool pattern = symbol->value.compare(QLatin1String("Like"), Qt::CaseInsensitive) == 0
+                             || symbol->value.compare(QLatin1String("Not Like"), Qt::CaseInsensitive) == 0;
+        const QString dayRange = column->dataType == TQueryDataType::Date && !pattern ? DayRange(field, symbol->value)
+                                                                                       : QString();
+        if (!dayRange.isEmpty()) {
+            out.sql += QLatin1Char(' ') + dayRange;
+            const QString day = DateValue(bound);
+            out.params << day;
+            if (dayRange.count(QLatin1Char('?')) == 2)
+                out.params << day;
+            readable += value + QLatin1Char(' ');
+            continue;
+        }
         if (column->dataType == TQueryDataType::Date)
             out.sql += QStringLiteral(" date(%1)").arg(field);
         else
             out.sql += QLatin1Char(' ') + field + QLatin1Char(' ');
-        readable += column->titleName + QLatin1Char(' ');
-
         out.sql += QLatin1Char(' ') + symbol->value;
-        readable += symbol->name + QLatin1Char(' ');
 
-        QString bound = keyValue.isEmpty() ? value : keyValue;
-        const bool pattern = symbol->value.compare(QLatin1String("Like"), Qt::CaseInsensitive) == 0
-                             || symbol->value.compare(QLatin1String("Not Like"), Qt::CaseInsensitive) == 0;
         if (pattern)
             bound = QLatin1Char('%') + bound + QLatin1Char('%');
         if (column->dataType == TQueryDataType::Date && !pattern) {

@@ -58,6 +58,9 @@ public:
     // A date the user typed ("2024/01/31", "2024-1-31") as SQLite compares
     // it; the text itself when it is not a date.
     static QString DateValue(const QString &text);
+    // A date column compared by its day as a range on the stamp itself, with
+    // one "?" or two, each the day; empty for a comparison it has no range for.
+    static QString DayRange(const QString &field, const QString &symbol);
 
     static QString LogicText(const QString &lg);
 };

@@ -24,7 +24,7 @@ struct SheetColumn
     std::function<QString(double)> sum;
     bool hidden = false;
     // The value of a row when it is not the field's (derived cells).
-    std::function<QVariant(const SheetRows &, std::size_t)> value;
+    std::function<QVariant(const SheetRows &, std::size_t)> value{};
     // The cell is a check box, ticked when the value is not zero.
     bool check = false;
 };

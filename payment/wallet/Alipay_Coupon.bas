@@ -20,3 +20,7 @@ create table if not exists Alipay_CouponDetails (
   decAmount real
 )
 go
+// A coupon's items are read by the coupon.
+{UpgradeDate=2026-12-16 14:51:13;DataBaseTypes=1}
+create index if not exists ix_Alipay_CouponDetails_Coupon on Alipay_CouponDetails (intCouponID)
+go

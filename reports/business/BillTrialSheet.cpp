@@ -110,7 +110,8 @@ BillTrialSheet::Day BillTrialSheet::LoadDay(const QString &date)
     }
     {
         // The lines of the day's bills, and of the bills merged into them
-        // (shown under the main bill).
+        // (shown under the main bill); both found through the date and
+        // parent indexes, so lines of other days are never read.
         QSqlQuery q = m_db.query(
             QStringLiteral(
                 "select l.intID, l.intBillID, l.intItemType, l.intItemID, l.vhrItemCode, l.vhrItemName, l.vhrSpec, l.vhrUnitName, "
@@ -120,8 +121,11 @@ BillTrialSheet::Day BillTrialSheet::LoadDay(const QString &date)
                 "case when ifnull(b.intParentBillID,0)>0 and p.intID is not null then p.intID else b.intID end as intBillID2 "
                 "from Sale_BillEntry l join Sale_Bill b on b.intID=l.intBillID left join Sale_Bill p on p.intID=b.intParentBillID "
                 "and p.dtmFillDate>=? and p.dtmFillDate<? left join ProductItem i on i.intID=l.intItemID "
-                "where (b.dtmFillDate>=? and b.dtmFillDate<?) or p.intID is not null order by l.intID"),
-            {from, to, from, to});
+                "where l.intBillID in (select intID from Sale_Bill where dtmFillDate>=? and dtmFillDate<? "
+                "union all select c.intID from Sale_Bill m join Sale_Bill c on c.intParentBillID=m.intID "
+                "where m.dtmFillDate>=? and m.dtmFillDate<?) "
+                "order by l.intID"),
+            {from, to, from, to, from, to});
         day.lines = SheetRows::Read(q);
     }
     {

@@ -140,7 +140,8 @@ TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
         QStringLiteral("select e.*, b.vhrBillCode, b.intIsAccount, b.intBackOut, "
                        "(select count(*) from Sale_PayItemTimeDetails t where t.intSaleEntryID=e.intID) as intTimePaidCount "
                        "from Sale_BillEntry e join Sale_Bill b on b.intID=e.intBillID "
-                       "where e.intBillID=? or b.intParentBillID=? order by (e.intBillID<>?), e.intBillID, e.intID"),
+                       "where e.intBillID in (select ? union all select intID from Sale_Bill where intParentBillID=?) "
+                       "order by (e.intBillID<>?), e.intBillID, e.intID"),
         {billId, billId, billId});
     for (const QVariantMap &e : lines) {
         QVariantMap l;
@@ -182,8 +183,9 @@ TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
     data.employees = PrintRows::Read(
         m_db,
         QStringLiteral("select s.intSaleEntryID as intID, s.vhrEmployeeName, s.bitIsAssigner from Sale_EntryEmployee s "
-                       "join Sale_BillEntry e on e.intID=s.intSaleEntryID join Sale_Bill b on b.intID=e.intBillID "
-                       "where e.intBillID=? or b.intParentBillID=? order by s.intSaleEntryID, s.vhrEmployeeName, s.bitIsAssigner"),
+                       "join Sale_BillEntry e on e.intID=s.intSaleEntryID "
+                       "where e.intBillID in (select ? union all select intID from Sale_Bill where intParentBillID=?) "
+                       "order by s.intSaleEntryID, s.vhrEmployeeName, s.bitIsAssigner"),
         {billId, billId});
     return data;
 }

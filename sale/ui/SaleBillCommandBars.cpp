@@ -23,7 +23,7 @@ struct Command
 {
     QString caption;
     std::function<void()> run;
-    QKeySequence key;
+    QKeySequence key{};
     bool shown = true;
     // An entry not offered stays disabled: the member report and the bank
     // terminal are declared but not offered here, the item input only with

@@ -97,6 +97,7 @@ const QHash<QString, QString> &intendedScans()
         {QStringLiteral("select count(*) as intCount from su_member_Info m"),
          QStringLiteral("the mirror's member look-up with no condition given counts every member, as asked")},
         {QStringLiteral("delete from Sale_BillPayDetails where intType=1"), initialise},
+        {QStringLiteral("delete from Sale_Bill"), initialise},
         {QStringLiteral("delete from Sale_BillPayDetails where intType = 2 or intType = 3"), initialise},
         {QStringLiteral("delete from Sale_BillPayDetails where (intType = 2) or (intType = 3)"), initialise},
         {QStringLiteral("select exists(select 1 from Sale_Bill)"), firstRow},
@@ -134,6 +135,57 @@ const QHash<QString, QString> &intendedScans()
          QStringLiteral("the stock-taking find window lists the counts, one a stock count made by hand, before its conditions narrow them")},
     };
     return scans;
+}
+
+// Scans of tables the statement names under an alias, by the file and the
+// beginning of the statement: those meant, with the reason, and those not
+// mended yet, each named here so that none is found again unseen.
+struct ListedScan
+{
+    const char *file;
+    const char *begins;
+    const char *reason;
+};
+
+const char *const kAsAsked = "the list asked for holds every row it reads";
+const char *const kWholeHistory =
+    "the report with its optional dates left unticked covers the shop's whole history, as asked";
+const char *const kNotMended = "not mended yet: a look-up without an index of its own";
+
+const ListedScan kListedScans[] = {
+    {"sale/BillRevokeHistory.cpp", "select b.vhrBillCode as \"账单号\"", "the void history lists every voided bill, as asked"},
+    {"sale/BillRevokeHistory.cpp", "select s.vhrCode as \"单号\"", "the table holds only voided deposit bills, all listed"},
+    {"sale/SaleUnionBills.cpp", "select b.intID, b.vhrBillCode",
+     "walks the index of the bills not yet settled only, the day's open bills"},
+    {"payment/wallet/Tdm_Alipay.cpp", "select a.intID, a.vhrTradeNo", kAsAsked},
+    {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "select m.intID as ID, m.vhrCode as Code",
+     "the mirror's member look-up with no condition given lists every member, as asked"},
+    {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "select count(*) as intCount from su_member_CardInfo c",
+     "the mirror's card look-up with no condition given counts every card, as asked"},
+    {"members/MemberReminderLists.cpp", "select", "a reminder list checks every card or member of the shop, as asked"},
+    {"reports/framework/TDM_CodedReports.cpp", "select", kWholeHistory},
+    {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "select c.intID as ID, c.vhrCardNo as CardNO", kNotMended},
+    {"chain_accounts/Tdm_SvrReduDataReplay.cpp", "select distinct r.intAccountID", kNotMended},
+    {"members/TDM_MemberRecords.cpp", "select a.vhrBuyerCardCode", kNotMended},
+    {"stock/TDM_MaterialLists.cpp", "select a.intID, a.intBillType", kNotMended},
+    {"commission/CardAndSaleGainList.cpp", "with p(", kNotMended},
+    {"commission/CardOperateGainRecords.cpp", "select", kNotMended},
+    {"data_access/Tdm_DAO_TurnoverStats.cpp", "select distinct strftime", kNotMended},
+    {"data_access/Tdm_UploadRecords.cpp", "select b.intGlobalKey", kNotMended},
+    {"messaging/MemberMobileFilter.cpp", "select a.intID as intMemberID", kNotMended},
+    {"reports/Tdm_BackCalcServer.cpp", "select count(*) from Sale_BillPayDetails pd", kNotMended},
+    {"reports/business/CardSufficientWithdrawalDetails.cpp", "select 1 as intType", kNotMended},
+    {"reports/turnover/ShopDaySheet.cpp", "", kNotMended},
+};
+
+// The entry of kListedScans for a statement planned at `where`, or -1.
+int listedScan(const QString &where, const QString &sql)
+{
+    for (int i = 0; i < int(std::size(kListedScans)); ++i)
+        if (where.startsWith(QString::fromUtf8(kListedScans[i].file) + QLatin1Char(':'))
+            && sql.startsWith(QString::fromUtf8(kListedScans[i].begins)))
+            return i;
+    return -1;
 }
 
 // What the code puts into the holes of statements the scanner cannot
@@ -213,7 +265,7 @@ const HoleValue kHoleValues[] = {
      "total(case when x.t=5 then x.tot end), total(case when x.t=6 then x.amt end), total(case when x.t=6 then x.tot end), "
      "total(case when x.t=7 then x.amt end), total(case when x.t=7 then x.tot end), total(case when x.t=8 then x.amt end), "
      "total(case when x.t=8 then x.tot end), total(case when x.t=9 then x.amt end), total(case when x.t=9 then x.tot end)"},
-    {"stock/TDM_Material_InOut_Category_Day.cpp", "productFilter", " and b.intMaterialID in (?)"},
+    {"stock/TDM_Material_InOut_Category_Day.cpp", "productFilter", " and +b.intMaterialID in (?)"},
     {"stock/TDM_Material_InOut_Category_Day.cpp", "updates",
      "intGlobalKeyID=excluded.intGlobalKeyID, decStock=excluded.decStock, decTotalMoney=excluded.decTotalMoney, "
      "intUpload=excluded.intUpload"},
@@ -356,20 +408,60 @@ private:
     QSet<QString> m_tables;
 };
 
-// The growing tables a plan reads from end to end. SQLite names a min() or
-// max() that has no index to serve it "SEARCH t" without an index, though it
-// reads every row; that counts as a scan too.
-QStringList scannedGrowingTables(const QStringList &plan)
+// The tables a statement names under another name ("from Sale_BillEntry l",
+// "join Sale_Bill as b"), by that name in lower case. SQLite's plan names
+// such a table by its alias alone ("SCAN l"). One alias given to different
+// tables in different parts of a statement stands for each of them.
+QHash<QString, QStringList> aliasesOf(const QString &sql)
+{
+    static const QRegularExpression named(QStringLiteral("(?:\\bfrom|\\bjoin|,)\\s+([A-Za-z_]\\w*)(?:\\s+as)?\\s+([A-Za-z_]\\w*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QSet<QString> keywords = [] {
+        QSet<QString> k;
+        for (const char *w : {"where", "on", "join", "left", "right", "inner", "outer", "cross", "natural", "using", "group",
+                              "order", "limit", "union", "except", "intersect", "set", "values", "select", "as", "and", "or",
+                              "having", "window", "indexed", "not", "from", "when", "then", "else", "end", "case"})
+            k.insert(QString::fromLatin1(w));
+        return k;
+    }();
+    QHash<QString, QStringList> out;
+    for (auto it = named.globalMatch(sql); it.hasNext();) {
+        const auto m = it.next();
+        const QString table = m.captured(1);
+        const QString alias = m.captured(2).toLower();
+        if (keywords.contains(alias) || keywords.contains(table.toLower()) || alias == table.toLower())
+            continue;
+        if (!out[alias].contains(table, Qt::CaseInsensitive))
+            out[alias].append(table);
+    }
+    return out;
+}
+
+// The growing tables a plan of `sql` reads from end to end. SQLite names a
+// min() or max() that has no index to serve it "SEARCH t" without an index,
+// though it reads every row; that counts as a scan too. A table the plan
+// names by its alias is found through the statement.
+QStringList scannedGrowingTables(const QStringList &plan, const QString &sql)
 {
     static const QRegularExpression line(QStringLiteral("^(SCAN|SEARCH) (\\w+)(?: AS \\w+)?(.*)$"));
+    const QHash<QString, QStringList> aliases = aliasesOf(sql);
     QStringList out;
     for (const QString &detail : plan) {
         const auto m = line.match(detail);
-        if (!m.hasMatch() || !growingTables().contains(m.captured(2).toLower()))
+        if (!m.hasMatch())
+            continue;
+        const QString name = m.captured(2);
+        const QStringList tables = aliases.value(name.toLower(), {name});
+        QStringList growing;
+        for (const QString &t : tables)
+            if (growingTables().contains(t.toLower()))
+                growing.append(t);
+        if (growing.isEmpty())
             continue;
         const bool scan = m.captured(1) == QLatin1String("SCAN") || m.captured(3).trimmed().isEmpty();
         if (scan)
-            out.append(detail);
+            out.append(growing.contains(name, Qt::CaseInsensitive) ? detail
+                                                                  : detail + QStringLiteral(" (") + growing.join(QLatin1Char('/')) + QLatin1Char(')'));
     }
     return out;
 }
@@ -424,11 +516,17 @@ protected:
             return {};
         }
         ++m_checked;
-        const QStringList scans = scannedGrowingTables(plan);
+        const QStringList scans = scannedGrowingTables(plan, text);
         if (scans.isEmpty())
             return {};
         if (intendedScans().contains(text)) {
             m_intendedSeen.insert(text);
+            return {};
+        }
+        if (const int listed = listedScan(where, text); listed >= 0) {
+            m_listedSeen.insert(listed);
+            if (QString::fromUtf8(kListedScans[listed].reason) == QLatin1String(kNotMended))
+                m_notMended.append(where + QStringLiteral(": ") + scans.join(QStringLiteral("; ")));
             return {};
         }
         return {where + QStringLiteral(": ") + scans.join(QStringLiteral("; ")) + QStringLiteral("\n    ") + text};
@@ -440,6 +538,8 @@ protected:
     int m_checked = 0;
     QStringList m_unplanned;
     QSet<QString> m_intendedSeen;
+    QSet<int> m_listedSeen;
+    QStringList m_notMended;
     QSet<int> m_holeValuesUsed;
 };
 
@@ -547,6 +647,11 @@ TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
     // A listed scan whose statement is gone or now uses an index leaves the list.
     for (auto it = intendedScans().cbegin(); it != intendedScans().cend(); ++it)
         EXPECT_TRUE(m_intendedSeen.contains(it.key())) << "listed scan no longer found: " << it.key().toStdString();
+    for (int i = 0; i < int(std::size(kListedScans)); ++i)
+        EXPECT_TRUE(m_listedSeen.contains(i))
+            << "listed scan no longer found: " << kListedScans[i].file << " " << kListedScans[i].begins;
+    for (const QString &n : std::as_const(m_notMended))
+        std::cout << "  scan not mended yet: " << n.toStdString() << '\n';
 }
 
 // The cashier's bill list puts its statement together from the filter; each
@@ -570,6 +675,11 @@ TEST_F(QueryPlanTest, CashierBillListUsesAnIndexForEveryFilter)
     tag.kind = SaleBillList::Filter::RotateCard;
     tag.text = QStringLiteral("A01");
     filters << tag;
+    // A customer's whole additional number, or its last six digits or more.
+    SaleBillList::Filter addCode;
+    addCode.kind = SaleBillList::Filter::AddCode;
+    addCode.text = QStringLiteral("202612150012");
+    filters << addCode;
     QStringList failures;
     for (const SaleBillList::Filter &f : std::as_const(filters)) {
         QVariantList values;
@@ -581,6 +691,57 @@ TEST_F(QueryPlanTest, CashierBillListUsesAnIndexForEveryFilter)
     }
     EXPECT_TRUE(m_unplanned.isEmpty()) << m_unplanned.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// The bill find window lists its base statement with the conditions picked
+// in it, each a column compared as the find dialog writes it with the
+// comparison it proposes for the column's kind (text "Like", a date by its
+// day as a range on the stamp, a number "="). A search on a column the shop's work never looks a
+// bill up by reads every bill: that is meant, as the reason says, since an
+// index on each would slow every bill saved; every other condition must use
+// an index.
+TEST_F(QueryPlanTest, BillFinderConditionsUseAnIndexOrAreMeantToScan)
+{
+    enum Kind { Text, Date, Number };
+    struct Column
+    {
+        const char *name;
+        Kind kind;
+        const char *meant; // why a scan is meant, or null
+    };
+    static const char *const byHand =
+        "a search typed by hand in the find window on a column nothing else looks a bill up by; the window shows how "
+        "long it took";
+    static const char *const part = "a part of a text anywhere in it, which no index can serve";
+    // The find window's columns (sale/ui/SaleBillFinder.cpp), in its order.
+    const Column columns[] = {
+        {"vhrBillCode", Text, part},       {"vhrAddCode", Text, part},        {"vhrBuyerCardCode", Text, part},
+        {"vhrBuyerCode", Text, part},      {"vhrBuyerName", Text, part},      {"decSaleTotal", Number, byHand},
+        {"decDiscountTotal", Number, byHand}, {"decPreferentialMoney", Number, byHand},
+        {"decAccountReceivable", Number, byHand}, {"vhrFillMan", Text, part}, {"dtmFillDate", Date, nullptr},
+        {"vhrAccountMan", Text, part},     {"dtmAccountTime", Date, byHand},  {"vhrRemark", Text, part},
+    };
+    QStringList names{QStringLiteral("intID")};
+    for (const Column &c : columns)
+        names << QString::fromLatin1(c.name);
+    const QString source = QStringLiteral("Select * From  (select ") + names.join(QStringLiteral(", "))
+                           + QStringLiteral(" from Sale_Bill) a  Where ");
+    QStringList failures, meantButIndexed;
+    for (const Column &c : columns) {
+        const QString field = QLatin1Char('"') + QString::fromLatin1(c.name) + QLatin1Char('"');
+        const QString condition = c.kind == Text   ? QLatin1Char(' ') + field + QStringLiteral("  Like ?")
+                                  : c.kind == Date ? QStringLiteral(" (%1 >= date(?) and %1 < date(?, '+1 day'))").arg(field)
+                                                   : QLatin1Char(' ') + field + QStringLiteral("  = ?");
+        const QStringList found = unintendedScans(source + condition, QString::fromLatin1(c.name));
+        if (!found.isEmpty() && !c.meant)
+            failures += found;
+        if (found.isEmpty() && c.meant)
+            meantButIndexed << QString::fromLatin1(c.name);
+    }
+    EXPECT_TRUE(m_unplanned.isEmpty()) << m_unplanned.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(meantButIndexed.isEmpty()) << "listed as meant but served by an index: "
+                                           << meantButIndexed.join(QStringLiteral(", ")).toStdString();
 }
 
 // The check itself on the real schema: a look-up by a column without an
@@ -601,6 +762,10 @@ TEST_F(QueryPlanTest, CatchesAScanOfTheRealSchemaAndPassesAnIndexedLookUp)
         {"select intID from Sale_EntryEmployee where intSaleBillID=?", false},
         {"select max(vhrBillCode) from Sale_Bill", false},
         {"select count(*) from ProductItem", false},
+        {"select l.intID from Sale_BillEntry l where l.vhrNote=?", true},
+        {"select e.intID from Sale_BillEntry e join Sale_Bill b on b.intID=e.intBillID where e.intBillID=? or b.intParentBillID=?",
+         true},
+        {"select l.intID from Sale_BillEntry l where l.intBillID=?", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(!unintendedScans(QString::fromLatin1(c.sql), QStringLiteral("case")).isEmpty(), c.scans) << c.sql;
@@ -674,10 +839,37 @@ TEST(SqlLiteralsTest, ReadsAStatementBuiltAtRunTimeAndCompletesItsHoles)
 
 TEST(SqlLiteralsTest, CountsMinAndMaxWithoutAnIndexAsScans)
 {
-    EXPECT_EQ(scannedGrowingTables({QStringLiteral("SEARCH Sale_Bill")}).size(), 1);
-    EXPECT_EQ(scannedGrowingTables({QStringLiteral("SCAN Sale_Bill AS b USING COVERING INDEX ix")}).size(), 1);
-    EXPECT_TRUE(scannedGrowingTables({QStringLiteral("SEARCH Sale_Bill USING INDEX ix (vhrBillCode=?)")}).isEmpty());
-    EXPECT_TRUE(scannedGrowingTables({QStringLiteral("SCAN ProductItem")}).isEmpty());
+    EXPECT_EQ(scannedGrowingTables({QStringLiteral("SEARCH Sale_Bill")}, {}).size(), 1);
+    EXPECT_EQ(scannedGrowingTables({QStringLiteral("SCAN Sale_Bill USING COVERING INDEX ix")}, {}).size(), 1);
+    EXPECT_TRUE(scannedGrowingTables({QStringLiteral("SEARCH Sale_Bill USING INDEX ix (vhrBillCode=?)")}, {}).isEmpty());
+    EXPECT_TRUE(scannedGrowingTables({QStringLiteral("SCAN ProductItem")}, {}).isEmpty());
+}
+
+// The plan names a table that has an alias by the alias alone; the table is
+// found through the statement, wherever and however it was given.
+TEST(SqlLiteralsTest, FindsATableScannedUnderItsAlias)
+{
+    struct Case
+    {
+        const char *plan;
+        const char *sql;
+        bool scans;
+    };
+    const Case cases[] = {
+        {"SCAN l", "select l.intID from Sale_BillEntry l where l.vhrNote=?", true},
+        {"SCAN l", "select l.intID from Sale_BillEntry as l where l.vhrNote=?", true},
+        {"SCAN e", "select 1 from Sale_Bill b join Sale_BillEntry e on e.intBillID=b.intID", true},
+        {"SCAN e", "select 1 from Sale_Bill b, Sale_BillEntry e where e.vhrNote=b.vhrRemark", true},
+        {"SEARCH l USING INDEX ix_Sale_BillEntry_Bill (intBillID=?)", "select 1 from Sale_BillEntry l where l.intBillID=?", false},
+        {"SCAN i", "select 1 from Sale_BillEntry l join ProductItem i on i.intID=l.intItemID", false},
+        {"SCAN z", "select min(intID) from (select intID from Sale_Bill order by intID desc limit 5) z", false},
+        // One alias for two tables: a scan under it may be of either.
+        {"SCAN p", "select (select 1 from ProductItem p limit 1), (select 1 from Sale_BillPayDetails p where p.decPayMoney>0)",
+         true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(!scannedGrowingTables({QString::fromLatin1(c.plan)}, QString::fromLatin1(c.sql)).isEmpty(), c.scans)
+            << c.plan << " | " << c.sql;
 }
 
 } // namespace

@@ -92,9 +92,10 @@ struct CallModule : ModuleLog
         // A beat already on its way still lands; let it come back, so that no
         // test's own change of the servers meets a late beat: every beat the
         // server took has been counted by the module. (A beat that failed is
-        // never counted; the wait then ends at its bound and the test goes on.)
-        QTest::qWaitFor([&] { return svr->MainHeartbeatCount() >= main->receivedCount(QStringLiteral("DoHeartbeat")); },
-                        15000);
+        // never counted; the wait then ends at its bound and the test fails.)
+        if (!QTest::qWaitFor([&] { return svr->MainHeartbeatCount() >= main->receivedCount(QStringLiteral("DoHeartbeat")); },
+                             15000))
+            ADD_FAILURE() << "a heartbeat the stand-in server took never came back to the remote module";
     }
 };
 

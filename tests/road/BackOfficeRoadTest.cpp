@@ -231,11 +231,11 @@ TEST_F(BackOfficeRoad, TheMonthSheetCountsNoAbsenceBeforeTheClassAndTheEmployee)
     QStringList absences;
     onNextModal<Tfm_EmployeeMonthAttentanceSheet>([&](Tfm_EmployeeMonthAttentanceSheet *sheet) {
         const auto close = qScopeGuard([sheet] { sheet->reject(); });
-        QTest::qWaitFor([sheet] { return sheet->MonthBox()->count() > 0 && sheet->Sheet()->rowCount() > 0; }, 15000);
+        ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->MonthBox()->count() > 0 && sheet->Sheet()->rowCount() > 0; }, 15000));
         sheet->SetView(2);
         QTableWidget *total = sheet->Total();
         // The summary is worked out on the timer's first tick.
-        QTest::qWaitFor([total] { return !total->findItems(QStringLiteral("王五"), Qt::MatchExactly).isEmpty(); }, 15000);
+        ASSERT_TRUE(QTest::qWaitFor([total] { return !total->findItems(QStringLiteral("王五"), Qt::MatchExactly).isEmpty(); }, 15000));
         for (int row = 0; row < total->rowCount(); ++row)
             if (total->item(row, 1) && total->item(row, 1)->text() == QStringLiteral("王五"))
                 absences << (total->item(row, 6) ? total->item(row, 6)->text() : QString());

@@ -259,10 +259,10 @@ TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
     onNextModal<TfrmSaleBill>([&](TfrmSaleBill *form) {
         const auto closeForm = qScopeGuard([form] { form->close(); });
         // The cashier opens its new bill by itself.
-        QTest::qWaitFor([form] { return form->CashierState() == TfrmSaleBill::Opened; }, 15000);
+        ASSERT_TRUE(QTest::qWaitFor([form] { return form->CashierState() == TfrmSaleBill::Opened; }, 15000));
         ASSERT_EQ(form->CashierState(), TfrmSaleBill::Opened) << script.texts().join('|').toStdString();
         form->activateWindow();
-        QTest::qWaitFor([form] { return form->isActiveWindow(); }, 15000);
+        ASSERT_TRUE(QTest::qWaitFor([form] { return form->isActiveWindow(); }, 15000));
         QAction *menuCommand = nullptr;
         for (QAction *a : form->findChildren<QAction *>())
             if (a->text() == QStringLiteral("新增消费项目输入"))
@@ -281,7 +281,7 @@ TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
                 dialog->reject();
             });
             form->activateWindow();
-            QTest::qWaitFor([form] { return form->isActiveWindow(); }, 15000);
+            EXPECT_TRUE(QTest::qWaitFor([form] { return form->isActiveWindow(); }, 15000)) << name.toStdString();
             press();
             if (QTest::qWaitFor([&shown] { return shown; }, 15000))
                 opened << name;
@@ -433,7 +433,7 @@ TEST_F(SaleRoad, TheBusinessSheetsOpenFromTheMenuOnTheDemo)
             opened = QString::fromLatin1(dialog->metaObject()->className());
             if (auto *status = dialog->findChild<SheetGrid *>(QStringLiteral("DBGridEh4"))) {
                 // The sheet loads once it is shown.
-                QTest::qWaitFor([status] { return status->DataRowCount() > 0; }, 10000);
+                EXPECT_TRUE(QTest::qWaitFor([status] { return status->DataRowCount() > 0; }, 10000));
                 statusCash = status->CellText(0, QStringLiteral("Value"));
             }
             if (auto *load = dialog->findChild<QPushButton *>(QStringLiteral("btnLoad"))) {
@@ -444,7 +444,7 @@ TEST_F(SaleRoad, TheBusinessSheetsOpenFromTheMenuOnTheDemo)
             dialog->reject();
         });
         command->trigger();
-        QTest::qWaitFor([&opened] { return !opened.isEmpty(); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&opened] { return !opened.isEmpty(); }, 10000)) << w.className;
         EXPECT_EQ(opened, QString::fromLatin1(w.className)) << script.texts().join('|').toStdString();
     }
     // The deposit of 300 in cash is the members' deposits of the day.

@@ -163,6 +163,49 @@ TEST_F(SaleTest, BillListSearches)
     }
 }
 
+// A search of six characters or more reads only the bills holding its last
+// six; the runs kept of each number follow every new, changed and removed
+// bill, and a search they cannot serve still finds what the number holds.
+TEST_F(SaleTest, BillListFindsALongAddCodeThroughTheRunsOfEveryNumber)
+{
+    bill(QStringLiteral("1"), QStringLiteral("202601310001"));
+    const int changed = bill(QStringLiteral("2"), QStringLiteral("202601310012"));
+    bill(QStringLiteral("3"), QStringLiteral("202601300012"));
+    const int removed = bill(QStringLiteral("4"), QStringLiteral("209901310012"));
+    bill(QStringLiteral("5"), QString(71, QLatin1Char('7')) + QStringLiteral("202601310012"));
+    bill(QStringLiteral("6"), QStringLiteral("12"));
+    db().exec(QStringLiteral("update Sale_Bill set vhrAddCode='202602010099' where intID=?"), {changed});
+    db().exec(QStringLiteral("delete from Sale_Bill where intID=?"), {removed});
+    bill(QStringLiteral("7"), QStringLiteral("202601310012"));
+    SaleBillList list(db());
+    MemTable rows;
+    struct Case
+    {
+        const char *text;
+        QStringList bills;
+    };
+    const Case cases[] = {
+        {"202601310012", {QStringLiteral("5"), QStringLiteral("7")}},
+        {"310012", {QStringLiteral("5"), QStringLiteral("7")}},
+        {"010099", {QStringLiteral("2")}},
+        {"2601310012", {QStringLiteral("5"), QStringLiteral("7")}},
+        {"00012", {QStringLiteral("3")}},
+        {"3100_2", {QStringLiteral("5"), QStringLiteral("7")}},
+        {"09901310012", {}},
+    };
+    for (const Case &c : cases) {
+        SaleBillList::Filter f;
+        f.kind = SaleBillList::Filter::AddCode;
+        f.text = QString::fromLatin1(c.text);
+        list.Load(f, rows);
+        QStringList found = column(rows, QStringLiteral("vhrBillCode"));
+        found.sort();
+        EXPECT_EQ(found, c.bills) << c.text;
+        EXPECT_EQ(list.Count(f), c.bills.size()) << c.text;
+    }
+    EXPECT_EQ(count(QStringLiteral("Sale_Bill_AddCode6"), QStringLiteral("intBillID=%1").arg(removed)), 0);
+}
+
 TEST_F(SaleTest, VoidHistoryListsSaleAndDepositBills)
 {
     const int early = bill(QStringLiteral("OLDVOID"), QStringLiteral("1"), QStringLiteral("2026-01-01 09:00:00"), 1, 1);

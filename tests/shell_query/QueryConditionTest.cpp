@@ -73,13 +73,26 @@ TEST_F(QueryConditionTest, ABlankFirstRowGivesNoCondition)
     EXPECT_TRUE(readable.isEmpty());
 }
 
+// Every comparison of a date column compares the day, written as a range on
+// the stamp itself so that the column's index can serve it.
 TEST_F(QueryConditionTest, DateColumnsCompareTheirDay)
 {
-    fill({{"", "2", "=", "2024/01/31", ""}});
-    const TQueryCondition c = build();
-    EXPECT_EQ(c.sql.simplified(), QStringLiteral("date(\"dtmDate\") = date(?)"));
-    EXPECT_EQ(c.params, QVariantList{QStringLiteral("2024-01-31")});
-    EXPECT_EQ(ids(c), (QList<int>{1, 3}));
+    struct Case
+    {
+        const char *compare;
+        QList<int> ids;
+    };
+    const Case cases[] = {
+        {"=", {1, 3}}, {"<>", {2, 4}}, {">", {2, 4}}, {">=", {1, 2, 3, 4}}, {"<", {}}, {"<=", {1, 3}},
+    };
+    for (const Case &k : cases) {
+        rows.emptyTable();
+        fill({{"", "2", k.compare, "2024/01/31", ""}});
+        const TQueryCondition c = build();
+        EXPECT_FALSE(c.sql.contains(QStringLiteral("date(\"dtmDate\")"))) << k.compare << c.sql.toStdString();
+        EXPECT_EQ(c.params.value(0), QVariant(QStringLiteral("2024-01-31"))) << k.compare;
+        EXPECT_EQ(ids(c), k.ids) << k.compare;
+    }
 }
 
 TEST_F(QueryConditionTest, LikeWrapsTheValueInPercentSigns)

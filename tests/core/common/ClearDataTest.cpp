@@ -182,7 +182,7 @@ TEST_F(ClearFixture, ClearingHoldsTheDatabaseLockAgainstOtherThreads)
             otherGotLock = true;
         });
         // The other thread either gets the lock or falls asleep waiting for it.
-        QTest::qWaitFor([&] { return otherGotLock || test::threadSleeps(otherId); }, 15000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return otherGotLock || test::threadSleeps(otherId); }, 15000));
         EXPECT_FALSE(otherGotLock.load());
         EXPECT_TRUE(test::threadSleeps(otherId));
     };

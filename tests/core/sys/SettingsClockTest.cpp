@@ -303,8 +303,7 @@ TEST_F(ClockTest, ClockTurnedBackIsRefusedWhenTheMachineSaysSo)
     EXPECT_FALSE(sys().CheckClockNotTurnedBack());
     EXPECT_EQ(m_messages, QStringList{QStringLiteral("系统时间不能小于最后使用时间")});
     EXPECT_FALSE(ended);
-    (void)QTest::qWaitFor([&] { return ended; }, 15000);
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 15000));
 }
 
 TEST_F(ClockTest, MissingLastSysteTimeNeverRefuses)
