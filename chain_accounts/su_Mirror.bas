@@ -261,3 +261,7 @@ create trigger su_member_Info_Phone6_Update after update of vhrMobilePhone, intI
     where not exists (select 1 from su_member_Info_Phone6 x where x.vhrPart=w.vhrPart and x.intMemberID=new.intID);
 end
 go
+// A void asks whether the replay already booked a detail on the server.
+{UpgradeDate=2026-12-16 16:40:00;DataBaseTypes=1}
+create index if not exists ix_su_LocalReduCallRecords_Detail on su_LocalReduCallRecords (intDetailID, intAction)
+go

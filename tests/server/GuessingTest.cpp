@@ -284,8 +284,12 @@ TEST_F(Guessing, AStrangersFailedLogInsNeitherLockNorSlowTheChainsOwnShop)
     // A new machine of the chain elsewhere waits out the strangers' failures
     // but is never locked by them.
     const auto loginElsewhere = [&](const QString &password) {
-        const QString session = QStringLiteral("QuellixSession=") + ShopSession::newId();
-        const QString token = fromElsewhere(*server, QStringLiteral("10.1.1.1"), "WSBasic", "GetTOKEN", {}, session);
+        // The server hands the new machine its session with the token.
+        const auto tokenCall = SoapOperationRegistry::instance().find(QStringLiteral("WSBasic"), QStringLiteral("GetTOKEN"));
+        const SoapResult tokenReply = tokenCall(SoapCall{QStringLiteral("WSBasic"), QStringLiteral("GetTOKEN"), {}, server.get(),
+                                                         QString(), QStringLiteral("10.1.1.1")});
+        const QString session = tokenReply.setCookie();
+        const QString token = tokenReply.value();
         return fromElsewhere(*server, QStringLiteral("10.1.1.1"), "WSBasic", "Login3",
                              {{QStringLiteral("user"), QStringLiteral("chainA")},
                               {QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(password, token)},

@@ -16,7 +16,9 @@ namespace quellix::test {
 // Members, cards and card types live on the chain's server (the local rows
 // of them are copies), so what names them is not checked here; the mirror
 // of the server's data ("su_" tables) and the pick lists ("Sel_" tables)
-// are rebuilt, not kept, and are left out; 0 and null name nothing.
+// are rebuilt, not kept, and are left out; 0 and null name nothing. The
+// bills' add-code runs are written only by the bills' own triggers, which
+// also take them away, so they are left out too.
 struct KeyReference
 {
     const char *column;
@@ -36,7 +38,7 @@ inline const QList<KeyReference> &ShopKeyReferences()
         {"intParentItemID", "ProductItem"},
         {"intSaleBillID", "Sale_Bill"},
         {"intSaleEntryID", "Sale_BillEntry"},
-        {"intBillID", "Sale_Bill", "Sale\\_%", nullptr, "Sale_BillPayDetails"},
+        {"intBillID", "Sale_Bill", "Sale\\_%", nullptr, "Sale_BillPayDetails,Sale_Bill_AddCode6"},
         {"intBillID", "Sale_Bill", "Sale_BillPayDetails", "intType=1"},
         {"intBillID", "SaveMoneyBill", "Sale_BillPayDetails", "intType=2"},
         {"intBillID", "SaveMoneyBill", "Card_OperateRecords"},
@@ -80,7 +82,8 @@ inline QList<KeyColumn> ShopKeyColumns(DbConnection &db)
             if (at < 0 || table.compare(QLatin1String(r.target), Qt::CaseInsensitive) == 0)
                 continue;
             const QString column = columns.at(at);
-            if (r.exceptTables && table.compare(QLatin1String(r.exceptTables), Qt::CaseInsensitive) == 0)
+            if (r.exceptTables
+                && QString::fromLatin1(r.exceptTables).split(QLatin1Char(',')).contains(table, Qt::CaseInsensitive))
                 continue;
             const bool matches =
                 db.scalar(QStringLiteral("select ? like ? escape '\\'"), {table, QString::fromLatin1(r.tables)}).toInt() != 0;
