@@ -36,6 +36,18 @@ inline void Initialize(int *argc, char **argv)
     *argc = count;
 }
 
+// A benchmark program's whole main: every benchmark it registers, run as
+// Initialize sets them up.
+inline int RunAll(int argc, char **argv)
+{
+    Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 // The times of each benchmark's repetitions, by a name the caller picks,
 // and their medians.
 class RepetitionTimes

@@ -76,10 +76,5 @@ BENCHMARK(BM_ConfigValue_Unchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConfigValue_ChangedEachTime)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
-    quellix::bench::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quellix::bench::RunAll(argc, argv);
 }

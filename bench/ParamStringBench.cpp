@@ -61,10 +61,5 @@ BENCHMARK(BM_ParamString100_BaselineSplitAndFind)->Arg(0)->Arg(50)->Arg(93)->Arg
 
 int main(int argc, char **argv)
 {
-    quellix::bench::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quellix::bench::RunAll(argc, argv);
 }

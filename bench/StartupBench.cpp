@@ -341,10 +341,5 @@ BENCHMARK(BM_BareQtWindowMappedOnX)->Unit(benchmark::kMillisecond)->MinTime(quel
 BENCHMARK(BM_StartupToLoginMappedOnX)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
 int main(int argc, char **argv)
 {
-    quellix::bench::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quellix::bench::RunAll(argc, argv);
 }
