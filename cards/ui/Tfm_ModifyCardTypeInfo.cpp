@@ -199,9 +199,12 @@ void Tfm_ModifyCardTypeInfo::build()
             g->addWidget(new QLabel(QStringLiteral("开卡送积分")), row, 0);
             g->addWidget(m_presentCent, row++, 1);
         } else {
-            m_alonePresent->hide();
-            m_presentAccount->hide();
-            m_presentCent->hide();
+            // The old style reads them but never shows them: the box owns them,
+            // so they go with the form.
+            for (QWidget *w : std::initializer_list<QWidget *>{m_alonePresent, m_presentAccount, m_presentCent}) {
+                w->setParent(box);
+                w->hide();
+            }
         }
         m_moneyAccount = new QLabel;
         g->addWidget(new QLabel(QStringLiteral("储值账户充值账户额")), row, 0);

@@ -22,7 +22,13 @@ FrozenColumns *FrozenColumns::Attach(QTableView *grid, int count)
     return frozen;
 }
 
-FrozenColumns::FrozenColumns(QTableView *grid) : QObject(grid), m_grid(grid) {}
+FrozenColumns::FrozenColumns(QTableView *grid) : QObject(grid), m_grid(grid), m_gridObject(grid) {}
+
+bool FrozenColumns::alive() const
+{
+    const auto isTable = [](const QObject *o) { return o && o->metaObject()->inherits(&QTableView::staticMetaObject); };
+    return isTable(m_gridObject) && (!m_view || isTable(m_viewObject));
+}
 
 void FrozenColumns::SetCount(int count)
 {
@@ -35,6 +41,7 @@ void FrozenColumns::SetCount(int count)
 void FrozenColumns::makeView()
 {
     m_view = new QTableView(m_grid);
+    m_viewObject = m_view;
     m_view->setObjectName(m_grid->objectName() + QStringLiteral("_Frozen"));
     m_view->setModel(m_grid->model());
     m_view->setSelectionModel(m_grid->selectionModel());
@@ -58,7 +65,7 @@ void FrozenColumns::makeView()
     m_grid->viewport()->stackUnder(m_view);
 
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (column < m_count) {
+        if (column < m_count && alive()) {
             // A column being hidden is first sized to nothing, then marked.
             m_view->setColumnHidden(column, size == 0 || m_grid->isColumnHidden(column));
             if (size > 0)
@@ -68,7 +75,10 @@ void FrozenColumns::makeView()
         }
     });
     connect(m_grid->verticalHeader(), &QHeaderView::sectionResized, this,
-            [this](int row, int, int size) { m_view->setRowHeight(row, size); });
+            [this](int row, int, int size) {
+                if (alive())
+                    m_view->setRowHeight(row, size);
+            });
     // A column hidden or shown tells no size of its own: the header's
     // geometry changes.
     connect(m_grid->horizontalHeader(), &QHeaderView::geometriesChanged, this, &FrozenColumns::followLater);
@@ -81,7 +91,10 @@ void FrozenColumns::makeView()
     // The frozen view lays its rows out after the grid: a position it could
     // not take before is taken once its range allows.
     connect(m_view->verticalScrollBar(), &QAbstractSlider::rangeChanged, this,
-            [this] { m_view->verticalScrollBar()->setValue(m_grid->verticalScrollBar()->value()); });
+            [this] {
+                if (alive())
+                    m_view->verticalScrollBar()->setValue(m_grid->verticalScrollBar()->value());
+            });
     // Rows and columns come and go in the model: the frozen part follows
     // once the grid has laid them out.
     QAbstractItemModel *model = m_grid->model();
@@ -94,6 +107,8 @@ void FrozenColumns::makeView()
 
     // A click on a frozen title sorts as one on the grid's own would.
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (!alive())
+            return;
         if (!m_grid->isSortingEnabled()) {
             // A form that orders its rows itself hears the grid's header.
             emit m_grid->horizontalHeader()->sectionClicked(column);
@@ -115,7 +130,7 @@ void FrozenColumns::makeView()
 
 bool FrozenColumns::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_view)
+    if (!m_view || !alive())
         return false;
     if (watched == m_grid) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
@@ -130,7 +145,7 @@ bool FrozenColumns::eventFilter(QObject *watched, QEvent *event)
             // The grid keeps the keyboard: arrows move on from the picked row.
             m_grid->setFocus(Qt::MouseFocusReason);
             QTimer::singleShot(0, this, [this] {
-                if (m_scrollAtPress >= 0)
+                if (m_scrollAtPress >= 0 && alive())
                     m_grid->horizontalScrollBar()->setValue(std::exchange(m_scrollAtPress, -1));
             });
             break;
@@ -161,7 +176,7 @@ void FrozenColumns::followLater()
 
 void FrozenColumns::Follow()
 {
-    if (!m_view)
+    if (!m_view || !alive())
         return;
     m_view->setVisible(m_count > 0);
     if (m_count == 0)
@@ -183,7 +198,7 @@ void FrozenColumns::Follow()
 
 void FrozenColumns::Place()
 {
-    if (!m_view || m_count == 0)
+    if (!m_view || m_count == 0 || !alive())
         return;
     const int columns = m_grid->model() ? std::min(m_count, m_grid->model()->columnCount()) : 0;
     int width = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QTableView;
 
@@ -35,9 +36,15 @@ protected:
 private:
     void makeView();
     void followLater();
+    bool alive() const;
 
     QTableView *m_grid;
     QTableView *m_view = nullptr;
+    // The grid and the frozen view seen as plain objects: while the grid is
+    // destroyed its headers and scroll bars still signal, when neither is a
+    // table view any more.
+    QObject *m_gridObject;
+    QPointer<QObject> m_viewObject;
     int m_count = 0;
     bool m_followQueued = false;
     // The grid's horizontal scroll when a frozen cell was pressed: picking

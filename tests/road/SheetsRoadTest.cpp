@@ -165,6 +165,9 @@ TEST_F(SheetsRoad, AnExportedListReadsBackWithItsNumbersDatesAndTotals)
         onNextModal<TfQueryList>([&](TfQueryList *list) {
             opened = true;
             EXPECT_TRUE(QTest::qWaitFor([&] { return list->Data().isActive() && list->Data().rowCount() > 0; }, 30000));
+            // The totals are summed once the rows are in: export what the window shows then.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return list->FooterTexts().join('|').contains(QStringLiteral("800")); }, 30000))
+                << list->FooterTexts().join('|').toStdString();
             footer = list->FooterTexts();
             shot(*list, "road-411");
             list->btnExport->click();
