@@ -5,14 +5,17 @@
 // or the next start's repair is through, the server's ledger and the shop
 // agree, and no record is left for the administrator.
 #include "SettleFixture.h"
+#include "tests/testmain/SanitizerBuild.h"
 
 #include <string>
 
 namespace quellix::test {
 namespace {
 
-// The calls' time-out in these tests: small, so a held answer costs little.
-constexpr int kTimeoutMSec = 500;
+// The calls' time-out in these tests: small, so a held answer costs little,
+// yet long enough that an answer that is not held comes in time on a loaded
+// machine, and on the sanitizers' slower build.
+constexpr int kTimeoutMSec = kSanitized ? 3000 : 1000;
 
 // A settlement graph whose card-account client gives up after kTimeoutMSec,
 // line by line or batched.

@@ -268,9 +268,11 @@ TEST_F(ChainData, ASessionEndsAfterTheIdleTimeWithoutCalls)
     server.reset();
     StandInServer::Options o;
     o.dataDir = second.path();
-    o.sessionIdleSeconds = 1;
     start(o);
     ASSERT_FALSE(HasFatalFailure());
+    // Short only from here: making the first chain's rows may pause longer
+    // than a second between calls on a loaded or instrumented build.
+    server->store().setSessionIdleSeconds(1);
     const QList<SoapArg> read{SoapArg::integer(QStringLiteral("shopid"), 12), SoapArg::text(QStringLiteral("id"), member)};
     EXPECT_TRUE(a->call(QStringLiteral("WSMember"), QStringLiteral("GetMemberXMLString"), read).contains(QStringLiteral("王五")));
     // Waits, without calling, until the session's last call is past the idle time.

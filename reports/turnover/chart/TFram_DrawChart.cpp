@@ -191,8 +191,11 @@ void TFram_DrawChart::Draw()
     if (!m_plottedSet)
         return;
     m_chart->removeAllSeries();
-    for (QAbstractAxis *axis : m_chart->axes())
+    // A removed axis is handed back to us, not freed with the chart.
+    for (QAbstractAxis *axis : m_chart->axes()) {
         m_chart->removeAxis(axis);
+        delete axis;
+    }
     m_plottedFields.clear();
     for (int i = 0; i < m_plotted->count(); ++i) {
         QListWidgetItem *item = m_plotted->item(i);
