@@ -45,7 +45,6 @@ const QString kTokenTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString tokenKey(const QString &token) { return QStringLiteral("ClientAccess.Token.") + token.toUpper(); }
 QString callerKey(const QString &caller) { return QStringLiteral("ClientAccess.CallerToken.") + caller; }
-QString ownerKey(const QString &serial) { return QStringLiteral("ClientAccess.Owner.") + serial; }
 
 // Whether the token was given to the caller and is fresh; it is gone after.
 bool takeToken(ServerStore &store, const QString &token, const QString &caller)
@@ -119,30 +118,18 @@ QString ClientAccessStore::ownerRefusal(const SoapCall &call, const QString &ser
                         Tvx_StrTools::GetParamValue(args, QStringLiteral("ProtectPassword")));
 }
 
-void ClientAccessStore::noteLogin(ServerStore &store, const SoapCall &call, const QString &session)
-{
-    const QString serial =
-        Tvx_StrTools::GetParamValue(call.arg(QStringLiteral("sContext")), QStringLiteral("UKeySerialNumber")).trimmed();
-    if (!serial.isEmpty() && !session.isEmpty())
-        store.setValue(ownerKey(serial), call.peer + QLatin1Char('|') + session);
-}
-
 bool ClientAccessStore::loggedInOwner(ServerStore &store, const SoapCall &call, const QString &serial)
 {
-    if (serial.trimmed().isEmpty())
-        return false;
-    const QString owner = store.value(ownerKey(serial));
-    const QString session = owner.section(QLatin1Char('|'), -1);
-    const QString peer = owner.section(QLatin1Char('|'), 0, -2);
-    if (session.isEmpty() || !store.sessionOpen(session))
+    const ShopSession::SerialOwner owner = ShopSession::ownerOfSerial(store, serial);
+    if (owner.session.isEmpty() || !store.sessionOpen(owner.session))
         return false;
     // A caller that names a logged-in session is judged by it; one that
     // names none (the program's client-access calls carry no cookie) by
     // the address the owner logged in from.
     const QString own = ShopSession::idOf(call);
     if (!own.isEmpty() && store.sessionOpen(own))
-        return own == session;
-    return !peer.isEmpty() && peer == call.peer;
+        return own == owner.session;
+    return !owner.peer.isEmpty() && owner.peer == call.peer;
 }
 
 QString ClientAccessStore::cloudFile(const QString &dataDir, qint64 uploadId)

@@ -52,11 +52,10 @@ public:
     static QString ownerRefusal(const SoapCall &call, const QString &serial);
     static QString notOwnerText() { return QStringLiteral("在线保护密码不正确"); }
 
-    // A shop's log-in names the serial of the program that logged in; that
-    // shop (its session, or a request naming no session from the address it
-    // logged in from, while the session is open) is the serial's owner, the
-    // only one that sets the serial's first protection password.
-    static void noteLogin(ServerStore &store, const SoapCall &call, const QString &session);
+    // The serial's owner (the last log-in of the chain the serial belongs
+    // to: its session, or a request naming no session from the address it
+    // logged in from, while the session is open) is the only one that sets
+    // the serial's first protection password and is not locked by the count.
     static bool loggedInOwner(ServerStore &store, const SoapCall &call, const QString &serial);
     // The refusal of a request that did not prove it.
     static QString notOwnerResult() { return result(false, notOwnerText()); }

@@ -40,16 +40,31 @@ QString serialKey(const QString &serial)
     return QStringLiteral("Serial.") + serial + QStringLiteral(".Chain");
 }
 
+QString serialOwnerKey(const QString &serial)
+{
+    return QStringLiteral("Serial.") + serial + QStringLiteral(".Owner");
+}
+
 } // namespace
 
-void ShopSession::noteSerial(ServerStore &store, const QString &userName, const QString &context)
+void ShopSession::noteSerial(const SoapCall &call, const QString &userName, const QString &session)
 {
-    const QString serial = Tvx_StrTools::GetParamValue(context, QStringLiteral("UKeySerialNumber")).trimmed();
-    if (serial.isEmpty())
+    const QString serial =
+        Tvx_StrTools::GetParamValue(call.arg(QStringLiteral("sContext")), QStringLiteral("UKeySerialNumber")).trimmed();
+    if (serial.isEmpty() || session.isEmpty())
         return;
+    ServerStore &store = call.server->store();
+    // The chain and the owner are settled together, so two chains logging
+    // in with one serial at once cannot leave it to one and owned by the other.
     store.withDatabase([&](const QSqlDatabase &) {
-        if (store.value(serialKey(serial)).isEmpty())
-            store.setValue(serialKey(serial), ChainScope::chainOfAccount(store, userName));
+        const QString chain = ChainScope::chainOfAccount(store, userName);
+        QString owning = store.value(serialKey(serial));
+        if (owning.isEmpty()) {
+            store.setValue(serialKey(serial), chain);
+            owning = chain;
+        }
+        if (owning == chain)
+            store.setValue(serialOwnerKey(serial), call.peer + QLatin1Char('|') + session);
         return 0;
     });
 }
@@ -57,6 +72,14 @@ void ShopSession::noteSerial(ServerStore &store, const QString &userName, const 
 QString ShopSession::chainOfSerial(const ServerStore &store, const QString &serial)
 {
     return serial.trimmed().isEmpty() ? QString() : store.value(serialKey(serial.trimmed()));
+}
+
+ShopSession::SerialOwner ShopSession::ownerOfSerial(const ServerStore &store, const QString &serial)
+{
+    if (serial.trimmed().isEmpty())
+        return {};
+    const QString owner = store.value(serialOwnerKey(serial.trimmed()));
+    return {owner.section(QLatin1Char('|'), 0, -2), owner.section(QLatin1Char('|'), -1)};
 }
 
 void ShopSession::addAccount(ServerStore &store, const QString &userName, const QString &password)

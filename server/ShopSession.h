@@ -28,10 +28,19 @@ public:
 
     // The client serial number a shop's log-in reports (UKeySerialNumber of
     // its context) becomes known to the server as a serial of the shop's
-    // chain; the first chain to report a serial keeps it.
-    static void noteSerial(ServerStore &store, const QString &userName, const QString &context);
+    // chain; the first chain to report a serial keeps it. A log-in of that
+    // chain also makes its session (and the address it came from) the
+    // serial's owner; another chain naming the serial changes nothing.
+    static void noteSerial(const SoapCall &call, const QString &userName, const QString &session);
     // The chain a known serial belongs to ('' for a serial no shop reported).
     static QString chainOfSerial(const ServerStore &store, const QString &serial);
+    struct SerialOwner
+    {
+        QString peer;
+        QString session;
+    };
+    // The last log-in of the serial's own chain that reported it.
+    static SerialOwner ownerOfSerial(const ServerStore &store, const QString &serial);
 
     // A shop's web account and its password (what the digest is checked against).
     static void addAccount(ServerStore &store, const QString &userName, const QString &password);

@@ -5,7 +5,6 @@
 // session id the server made at this log-in (also set as the cookie), so no
 // id known before the log-in is ever logged in.
 #include "core/tools/GbkCodec.h"
-#include "ClientAccessStore.h"
 #include "GuessLimiter.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
@@ -69,9 +68,8 @@ SoapResult login3(const SoapCall &call)
     const QString session = ShopSession::newId();
     store.openSession(session, user);
     store.setValue(QStringLiteral("Session.") + session + QStringLiteral(".Context"), call.arg(QStringLiteral("sContext")));
-    ShopSession::noteSerial(store, user, call.arg(QStringLiteral("sContext")));
+    ShopSession::noteSerial(call, user, session);
     GuessLimiter::rememberShop(store, user, session);
-    ClientAccessStore::noteLogin(store, call, session);
     return SoapResult::text(ShopSession::resultDocument(true, QString(), {{QStringLiteral("ShopLoginCookie"), session}}))
         .withSetCookie(ShopSession::cookieName() + QLatin1Char('=') + session);
 }

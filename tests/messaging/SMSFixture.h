@@ -105,7 +105,9 @@ protected:
         // makers' service is told the shop's.
         setStore(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
         // The shop's serial is known to the server from its shop's log-in.
-        ShopSession::noteSerial(server->store(), QStringLiteral("shop1"), QStringLiteral("UKeySerialNumber=SN-0001"));
+        const SoapCall login{QStringLiteral("WSBasic"), QStringLiteral("Login3"),
+                             {{QStringLiteral("sContext"), QStringLiteral("UKeySerialNumber=SN-0001")}}, server.get()};
+        ShopSession::noteSerial(login, QStringLiteral("shop1"), ShopSession::newId());
         sms = makeClient();
     }
     void TearDown() override

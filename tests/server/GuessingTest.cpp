@@ -189,6 +189,33 @@ TEST_F(Guessing, OnlyTheShopLoggedInWithASerialSetsItsFirstProtectionPassword)
     EXPECT_TRUE(protect(*nobody, "CheckOnlineProtectPassword", fresh, QStringLiteral("mine")).contains(kRightProtect));
 }
 
+TEST_F(Guessing, AnotherChainNamingASerialAtItsLogInNeitherOwnsItNorGetsPastItsLock)
+{
+    const QString loggedIn = QStringLiteral("Succeed=\"True\"");
+    // Chain B's program logs in after chain A's, naming chain A's serial.
+    ASSERT_TRUE(loginAsProgram(*b, QStringLiteral("chainB"), QStringLiteral("pb"), kSerialA).contains(loggedIn));
+    EXPECT_EQ(ShopSession::chainOfSerial(server->store(), kSerialA), QStringLiteral("chainA"));
+    // The serial locked by guesses stays locked for chain B; chain A lifts it.
+    for (int i = 0; i < GuessLimiter::LockAfter; ++i) {
+        moveFailures(*server, -600);
+        EXPECT_TRUE(strangerChecks(kSerialA, QStringLiteral("9999")).contains(kWrongProtect)) << i;
+    }
+    moveFailures(*server, -600);
+    EXPECT_TRUE(protect(*b, "CheckOnlineProtectPassword", kSerialA, kProtectA).contains(QStringLiteral("在线保护密码错误次数过多，已被锁定")));
+    EXPECT_TRUE(protect(*a, "CheckOnlineProtectPassword", kSerialA, kProtectA).contains(kRightProtect));
+
+    // A serial without a password yet: chain B naming it after chain A may
+    // not set its first one; chain A still may.
+    const QString refused = QStringLiteral("只有以本机序列号登录了连锁服务端的店铺才能设置在线保护密码");
+    const QString fresh = QStringLiteral("SN-NEW");
+    ASSERT_TRUE(loginAsProgram(*a, QStringLiteral("chainA"), QStringLiteral("pa"), fresh, cookieA).contains(loggedIn));
+    ASSERT_TRUE(loginAsProgram(*b, QStringLiteral("chainB"), QStringLiteral("pb"), fresh).contains(loggedIn));
+    EXPECT_EQ(ShopSession::chainOfSerial(server->store(), fresh), QStringLiteral("chainA"));
+    EXPECT_TRUE(protect(*b, "UpdateOnlineProtectPassword", fresh, QString(), QStringLiteral("theirs")).contains(refused));
+    EXPECT_TRUE(server->store().value(ClientAccessStore::protectKey(fresh, "Password")).isEmpty());
+    EXPECT_TRUE(protect(*a, "UpdateOnlineProtectPassword", fresh, QString(), QStringLiteral("mine")).contains(kRightProtect));
+}
+
 TEST_F(Guessing, SafeKeyGuessesAreCountedLikeCardPasswordsAndSentSideBySideCannotSlipPastTheCount)
 {
     const int id = card.toInt();
