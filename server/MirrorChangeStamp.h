@@ -26,9 +26,10 @@ public:
     // handed out. Runs in the download's transaction, so no change can fall
     // between the rows read and the stamp given.
     static QString handOut(const QSqlDatabase &db);
-    // The mirror rows deleted after `since` (a stamp; empty: every one), as
-    // the record set of a download's delete list.
-    static void appendDeletes(const QSqlDatabase &db, QDomElement parent, const QString &since);
+    // The mirror rows of a chain deleted after `since` (a stamp; empty: every
+    // one), as the record set of a download's delete list; `chainShops` is
+    // the SQL condition on a shop id that holds for the chain's shops.
+    static void appendDeletes(const QSqlDatabase &db, QDomElement parent, const QString &since, const QString &chainShops);
 };
 
 } // namespace quellix

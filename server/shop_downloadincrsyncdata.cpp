@@ -140,7 +140,8 @@ QString downloadIncrSyncData(const SoapCall &call, const QString &args)
         if (!all && accountIds.isEmpty() && wanted.isEmpty()) {
             QDomElement deletes = doc.createElement(QStringLiteral("DeleteRecords"));
             sync.appendChild(deletes);
-            MirrorChangeStamp::appendDeletes(db, deletes, CardLedger::param(args, "IncrSyncTimeStamp").trimmed());
+            MirrorChangeStamp::appendDeletes(db, deletes, CardLedger::param(args, "IncrSyncTimeStamp").trimmed(),
+                                            ChainScope::callerShopsSql());
         }
         QDomElement update = doc.createElement(QStringLiteral("UpdateTables"));
         sync.appendChild(update);

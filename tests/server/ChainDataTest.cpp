@@ -105,6 +105,18 @@ QString recordSetCells(const QString &reply)
     return out;
 }
 
+// The rows a download's delete list names, as "table number/key".
+QStringList deleted(const QString &reply)
+{
+    QDomDocument doc;
+    doc.setContent(reply);
+    QStringList rows;
+    const QDomElement list = doc.elementsByTagName(QStringLiteral("DeleteRecords")).item(0).toElement();
+    for (const auto &record : MemberServiceData::readRecordSet(list.firstChildElement(QStringLiteral("RecordSet"))))
+        rows << record.value(QStringLiteral("intType")) + QLatin1Char('/') + record.value(QStringLiteral("intKeyID"));
+    return rows;
+}
+
 } // namespace
 
 TEST(ChainScopeDeclarations, EveryOperationAndVerbTheServerAnswersDeclaresWhatItReaches)
@@ -152,6 +164,41 @@ TEST_F(ChainData, TheMirrorsDownloadAnswersOnlyTheCallersChain)
                                        params({{QStringLiteral("AccountSet"), moneyAccount}})))
                     .contains(QStringLiteral("decMoneySurplus=500")));
     EXPECT_TRUE(recordSetCells(a->verb(QStringLiteral("shop_downloadincrsyncdata"), 12, all)).contains(QStringLiteral("A-0001")));
+}
+
+TEST_F(ChainData, TheMirrorsDeleteListNamesOnlyTheCallersChainsRows)
+{
+    // Each chain's member and card go; the card's accounts go with the card.
+    for (const QString &sql : {QStringLiteral("DELETE FROM SvrMembers WHERE ID IN (%1, %2)").arg(member, memberB),
+                               QStringLiteral("DELETE FROM SvrCardAccounts WHERE CardID=%1").arg(card),
+                               QStringLiteral("DELETE FROM SvrCards WHERE ID=%1").arg(card)})
+        scalar(sql);
+    const QString changes = params({{QStringLiteral("IncrSyncTimeStamp"), QString()}});
+    const QStringList ofA = deleted(a->verb(QStringLiteral("shop_downloadincrsyncdata"), 12, changes));
+    const QStringList ofB = deleted(b->verb(QStringLiteral("shop_downloadincrsyncdata"), 34, changes));
+    EXPECT_TRUE(ofA.contains(QStringLiteral("9/") + member)) << ofA.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(ofA.contains(QStringLiteral("12/") + card)) << ofA.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(ofB.contains(QStringLiteral("9/") + memberB)) << ofB.join(QLatin1Char(' ')).toStdString();
+    for (const QString &row : {QStringLiteral("9/") + member, QStringLiteral("12/") + card,
+                               QStringLiteral("15/") + QString::number(1000000000 + card.toLongLong())})
+        EXPECT_FALSE(ofB.contains(row)) << row.toStdString();
+    EXPECT_FALSE(ofA.contains(QStringLiteral("9/") + memberB));
+}
+
+TEST_F(ChainData, AServerStoreFromBeforeTheDeleteListKnewItsShopsIsBroughtUpToIt)
+{
+    // The delete list and its trigger as they were made before.
+    for (const char *sql : {"DROP TRIGGER MirrorStamp_SvrMembers_DELETE", "ALTER TABLE SvrMirrorDeletes DROP COLUMN ShopID",
+                            "CREATE TRIGGER MirrorStamp_SvrMembers_DELETE AFTER DELETE ON SvrMembers BEGIN"
+                            " INSERT INTO SvrMirrorDeletes (TableNo, KeyID, Stamp) VALUES (9, OLD.ID, '');"
+                            " END"})
+        scalar(QLatin1String(sql));
+    ASSERT_EQ(scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('SvrMirrorDeletes') WHERE name='ShopID'")).toInt(), 0);
+    const QString changes = params({{QStringLiteral("IncrSyncTimeStamp"), QString()}});
+    EXPECT_TRUE(deleted(b->verb(QStringLiteral("shop_downloadincrsyncdata"), 34, changes)).isEmpty());
+    scalar(QStringLiteral("DELETE FROM SvrMembers WHERE ID=") + member);
+    EXPECT_FALSE(deleted(b->verb(QStringLiteral("shop_downloadincrsyncdata"), 34, changes)).contains(QStringLiteral("9/") + member));
+    EXPECT_TRUE(deleted(a->verb(QStringLiteral("shop_downloadincrsyncdata"), 12, changes)).contains(QStringLiteral("9/") + member));
 }
 
 TEST_F(ChainData, ARecordThatIsNotExactlyTheOneRowTheOperationReadsIsRefused)
