@@ -78,10 +78,14 @@ void saveEnrolls(const QSqlDatabase &db, const QString &xml, qint64 memberId)
     if (enroll.isNull())
         return;
     D::exec(db, QStringLiteral("DELETE FROM SvrMemberEnrolls WHERE MemberID=?"), {memberId});
-    for (QDomElement row = enroll.firstChildElement(); !row.isNull(); row = row.nextSiblingElement())
+    for (QDomElement row = enroll.firstChildElement(); !row.isNull(); row = row.nextSiblingElement()) {
+        const qint64 enrollId = row.firstChildElement(QStringLiteral("EnrollID")).text().toLongLong();
+        // A member is bound only to its own chain's fingerprints; the refusal
+        // rolls the whole save back.
+        ChainScope::requireOwn(db, ChainScope::Kind::Enroll, enrollId);
         D::exec(db, QStringLiteral("INSERT INTO SvrMemberEnrolls (MemberID, EnrollID, EnrollNO) VALUES (?,?,?)"),
-                {memberId, row.firstChildElement(QStringLiteral("EnrollID")).text().toInt(),
-                 row.firstChildElement(QStringLiteral("EnrollNO")).text().toInt()});
+                {memberId, enrollId, row.firstChildElement(QStringLiteral("EnrollNO")).text().toInt()});
+    }
 }
 
 QString saveMember(const SoapCall &call, bool insert)

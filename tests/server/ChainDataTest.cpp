@@ -274,6 +274,23 @@ TEST_F(ChainData, FingerprintTemplatesAreListedAndBoundWithinTheCallersChainOnly
                         {SoapArg::integer(QStringLiteral("nShopID"), 34), SoapArg::text(QStringLiteral("nEnrollID"), ofB),
                          SoapArg::text(QStringLiteral("nIdentity"), memberB)})
                     .contains(QStringLiteral("Succeed=\"True\"")));
+
+    // The other chain's template bound to the chain's own member by the
+    // fingerprint part of the member's record: refused, nothing saved.
+    const auto memberWithEnroll = [&](const QString &enrollId) {
+        return QStringLiteral("<Data><Rows><Row><ShopID Value=\"34\"/><ID Value=\"%1\"/><Code Value=\"B1\"/>"
+                              "<Name Value=\"赵六\"/></Row></Rows><Enroll><Row><EnrollID>%2</EnrollID><EnrollNO>1</EnrollNO>"
+                              "</Row></Enroll></Data>")
+            .arg(memberB, enrollId);
+    };
+    EXPECT_EQ(b->call(QStringLiteral("WSMember"), QStringLiteral("UpdateMember"),
+                      {SoapArg::text(QStringLiteral("memberxml"), memberWithEnroll(ofA))}),
+              kOtherChainRefused);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SvrMemberEnrolls WHERE EnrollID=") + ofA).toInt(), 0);
+    EXPECT_EQ(b->call(QStringLiteral("WSMember"), QStringLiteral("UpdateMember"),
+                      {SoapArg::text(QStringLiteral("memberxml"), memberWithEnroll(ofB))}),
+              QStringLiteral("true"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MemberID FROM SvrMemberEnrolls WHERE EnrollID=") + ofB).toString(), memberB);
 }
 
 TEST_F(ChainData, ASessionIdTheClientOffersIsNeverKept)
