@@ -2,11 +2,13 @@
 // category belongs to one shop and one owner kind; a chain-wide one is also
 // offered to the other shops of the chain, which may read but not change it.
 // Record values are kept one row per field, as text.
+#include "ChainScope.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopDataHooks.h"
 #include "ShopSession.h"
+#include "SoapFaultError.h"
 
 #include "core/tools/Tvx_StrTools.h"
 #include "core/tools/InputLimits.h"
@@ -134,11 +136,22 @@ QString ownerOfCate(const QSqlDatabase &db, qint64 cateId)
     return q.next() ? q.value(0).toString() : QString();
 }
 
+// Refuses a category a shop of another chain owns: its fields, records and
+// values are that chain's. One the server does not keep is left to the verb.
+void requireOwnChainCate(const SoapCall &call, const QSqlDatabase &db, qint64 cateId)
+{
+    const QString owner = ownerOfCate(db, cateId);
+    if (!owner.isEmpty()
+        && ChainScope::chainOfAccount(call.server->store(), owner).compare(ChainScope::chainOf(call), Qt::CaseInsensitive) != 0)
+        throw SoapFaultError(ChainScope::refusalText());
+}
+
 QString loadCate(const SoapCall &call, const QString &args)
 {
     const QString shop = ShopDataHooks::shopOf(call);
     const qint64 cateId = param(args, "CateID").toLongLong();
     return withExtraTables(call, [&](const QSqlDatabase &db) {
+        requireOwnChainCate(call, db, cateId);
         QSqlQuery base = D::exec(db, QStringLiteral("SELECT intID, vhrCode, vhrName, dtmCreateTime, intFormWidth, intFormHeight, "
                                                     "intColNumber, intIsGlobal, CASE WHEN vhrShop=? THEN 1 ELSE 0 END AS "
                                                     "intCanModify FROM ExtraRecordCates WHERE intID=?"),
@@ -202,7 +215,10 @@ QString saveCate(const SoapCall &call, const QString &args)
             qint64 id = f.value(QStringLiteral("intID")).toLongLong();
             if (f.value(QStringLiteral("intIndex")).toInt() <= 0) {
                 if (id > 0) {
-                    D::exec(db, QStringLiteral("DELETE FROM ExtraRecordValues WHERE intFieldID=?"), {id});
+                    // Only a field of this category takes its values with it.
+                    D::exec(db, QStringLiteral("DELETE FROM ExtraRecordValues WHERE intFieldID=? AND intFieldID IN"
+                                               " (SELECT intID FROM ExtraRecordFields WHERE intCateID=?)"),
+                            {id, cateId});
                     D::exec(db, QStringLiteral("DELETE FROM ExtraRecordFields WHERE intID=? AND intCateID=?"), {id, cateId});
                 }
                 corr << qMakePair(f.value(QStringLiteral("RecId")), qint64(0));
@@ -279,6 +295,7 @@ QString pageInfo(const SoapCall &call, const QString &args)
     const qint64 cateId = param(args, "CateID").toLongLong();
     const qint64 ownerId = param(args, "OwnerID").toLongLong();
     return withExtraTables(call, [&](const QSqlDatabase &db) {
+        requireOwnChainCate(call, db, cateId);
         const auto fields = cateFields(db, cateId);
         QSqlQuery count = D::exec(db, QStringLiteral("SELECT count(*) FROM ExtraRecords WHERE vhrShop=? AND intCateID=? AND "
                                                      "intOwnerID=?"),
@@ -337,6 +354,7 @@ QString saveRecord(const SoapCall &call, const QString &args)
     if (!InputLimits::setContent(doc, param(args, "ExtraRecord")))
         return ShopSession::resultDocument(false, QStringLiteral("记录数据无效"));
     return withExtraTables(call, [&](const QSqlDatabase &db) -> QString {
+        requireOwnChainCate(call, db, cateId);
         qint64 recordId = param(args, "RecordID").toLongLong();
         QList<qint64> known;
         for (const auto &f : cateFields(db, cateId))

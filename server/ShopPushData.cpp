@@ -32,6 +32,7 @@ void ShopPushData::ensureTables(ServerStore &store)
             D::exec(db, QStringLiteral("ALTER TABLE SvrToShopNotify ADD COLUMN EchoHandle INTEGER"));
         if (!columns.contains(QStringLiteral("NotBefore")))
             D::exec(db, QStringLiteral("ALTER TABLE SvrToShopNotify ADD COLUMN NotBefore TEXT"));
+        D::ensureColumn(db, "SvrToShopNotify", "Chain TEXT COLLATE NOCASE DEFAULT ''");
     });
 }
 
@@ -39,6 +40,8 @@ namespace {
 
 // Notifications whose time has come.
 const char *const kDue = " AND (NotBefore IS NULL OR NotBefore<=?)";
+// Notifications of the reader's chain or of none.
+const char *const kOfChain = " AND (ifnull(Chain, '')='' OR Chain=?)";
 
 QString dueNow()
 {
@@ -112,18 +115,18 @@ int ShopPushData::addToShopNotify(ServerStore &store, int stationId, int cate, c
 }
 
 void ShopPushData::addEchoNotify(ServerStore &store, int stationId, int cate, const QString &data, int echoHandle,
-                                 const QDateTime &notBefore)
+                                 const QDateTime &notBefore, const QString &chain)
 {
     ensureTables(store);
     store.withDatabase([&](const QSqlDatabase &db) {
         D::exec(db,
-                QStringLiteral("INSERT INTO SvrToShopNotify (StationID, Cate, NotifyData, ShouldCheck, EchoHandle, NotBefore)"
-                               " VALUES (?, ?, ?, 0, ?, ?)"),
-                {stationId, cate, data, echoHandle, notBefore.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))});
+                QStringLiteral("INSERT INTO SvrToShopNotify (StationID, Cate, NotifyData, ShouldCheck, EchoHandle, NotBefore,"
+                               " Chain) VALUES (?, ?, ?, 0, ?, ?, ?)"),
+                {stationId, cate, data, echoHandle, notBefore.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), chain});
     });
 }
 
-QList<int> ShopPushData::pendingToShopNotify(ServerStore &store, int stationId)
+QList<int> ShopPushData::pendingToShopNotify(ServerStore &store, int stationId, const QString &chain)
 {
     ensureTables(store);
     return store.withDatabase([&](const QSqlDatabase &db) {
@@ -131,15 +134,15 @@ QList<int> ShopPushData::pendingToShopNotify(ServerStore &store, int stationId)
         QSqlQuery q = D::exec(db,
                               QStringLiteral("SELECT Handle FROM SvrToShopNotify WHERE Delivered=0"
                                              " AND (StationID=? OR StationID=0)")
-                                  + QLatin1String(kDue) + QStringLiteral(" ORDER BY Handle"),
-                              {stationId, dueNow()});
+                                  + QLatin1String(kDue) + QLatin1String(kOfChain) + QStringLiteral(" ORDER BY Handle"),
+                              {stationId, dueNow(), chain});
         while (q.next())
             handles << q.value(0).toInt();
         return handles;
     });
 }
 
-QString ShopPushData::takeToShopNotifySet(ServerStore &store, int stationId)
+QString ShopPushData::takeToShopNotifySet(ServerStore &store, int stationId, const QString &chain)
 {
     ensureTables(store);
     return store.withDatabase([&](const QSqlDatabase &db) {
@@ -153,8 +156,8 @@ QString ShopPushData::takeToShopNotifySet(ServerStore &store, int stationId)
         QSqlQuery q = D::exec(db,
                               QStringLiteral("SELECT ifnull(EchoHandle, Handle), Cate, NotifyData, ShouldCheck"
                                              " FROM SvrToShopNotify WHERE Delivered=0 AND (StationID=? OR StationID=0)")
-                                  + QLatin1String(kDue) + QStringLiteral(" ORDER BY Handle"),
-                              {stationId, now});
+                                  + QLatin1String(kDue) + QLatin1String(kOfChain) + QStringLiteral(" ORDER BY Handle"),
+                              {stationId, now, chain});
         while (q.next()) {
             QDomElement n = doc.createElement(QStringLiteral("Notify"));
             n.setAttribute(QStringLiteral("Cate"), q.value(1).toInt());
@@ -166,14 +169,14 @@ QString ShopPushData::takeToShopNotifySet(ServerStore &store, int stationId)
         D::exec(db,
                 QStringLiteral("UPDATE SvrToShopNotify SET Delivered=1 WHERE Delivered=0 AND ShouldCheck=0"
                                " AND (StationID=? OR StationID=0)")
-                    + QLatin1String(kDue),
-                {stationId, now});
+                    + QLatin1String(kDue) + QLatin1String(kOfChain),
+                {stationId, now, chain});
         t.commit();
         return doc.toString(-1);
     });
 }
 
-int ShopPushData::confirmToShopNotify(ServerStore &store, int stationId, const QString &handles)
+int ShopPushData::confirmToShopNotify(ServerStore &store, int stationId, const QString &handles, const QString &chain)
 {
     ensureTables(store);
     int marked = 0;
@@ -185,8 +188,9 @@ int ShopPushData::confirmToShopNotify(ServerStore &store, int stationId, const Q
         marked += store.withDatabase([&](const QSqlDatabase &db) {
             return D::exec(db,
                            QStringLiteral("UPDATE SvrToShopNotify SET Delivered=1 WHERE Handle=?"
-                                          " AND (StationID=? OR StationID=0)"),
-                           {handle, stationId})
+                                          " AND (StationID=? OR StationID=0)")
+                               + QLatin1String(kOfChain),
+                           {handle, stationId, chain})
                 .numRowsAffected();
         });
     }

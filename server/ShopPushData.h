@@ -35,17 +35,22 @@ public:
     static int addToShopNotify(ServerStore &store, int stationId, int cate, const QString &data, bool shouldCheck);
     // A notification that carries the handle the shop's request gave
     // (`echoHandle`) and is held back until `notBefore`; it needs no
-    // confirmation.
+    // confirmation. It answers a request of `chain` and reaches that chain's
+    // workstations only (every chain's when '').
     static void addEchoNotify(ServerStore &store, int stationId, int cate, const QString &data, int echoHandle,
-                              const QDateTime &notBefore);
+                              const QDateTime &notBefore, const QString &chain = QString());
+    // The readers below see the notifications of the workstation's chain and
+    // those addressed to no chain; workstation numbers repeat from chain to
+    // chain, so a chain never takes or confirms another chain's.
     // Handles of the notifications still to be delivered to a workstation.
-    static QList<int> pendingToShopNotify(ServerStore &store, int stationId);
+    static QList<int> pendingToShopNotify(ServerStore &store, int stationId, const QString &chain = QString());
     // "<ToShopNotifySet><Notify Cate=.. NotifyHandle=.. NotifyData=..
     // ShouldCheck=../>...</ToShopNotifySet>" of the pending ones; those that
     // need no confirmation count as delivered once sent.
-    static QString takeToShopNotifySet(ServerStore &store, int stationId);
+    static QString takeToShopNotifySet(ServerStore &store, int stationId, const QString &chain = QString());
     // Marks the listed handles ("17,18") delivered; the number marked.
-    static int confirmToShopNotify(ServerStore &store, int stationId, const QString &handles);
+    static int confirmToShopNotify(ServerStore &store, int stationId, const QString &handles,
+                                   const QString &chain = QString());
 
 private:
     static void ensureTables(ServerStore &store);

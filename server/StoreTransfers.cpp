@@ -217,12 +217,23 @@ QString run(const SoapCall &call, const char *verb, const QString &, const Work 
     return reply;
 }
 
-QString newCode(const QSqlDatabase &db, const char *prefix, const char *table)
+// The next code of the day among the chain's own transfer bills or
+// requests: one past the highest it was given, so that a chain learns
+// nothing of how many another chain made, and a code given while codes
+// counted every chain's bills is not given again.
+QString newCode(const QSqlDatabase &db, const char *prefix, const char *table, const QString &chain)
 {
     const QString stem = QLatin1String(prefix) + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-    QSqlQuery q = D::exec(db, QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table) +
-                                  QStringLiteral(" WHERE vhrBillCode LIKE ?"),
-                          {stem + QLatin1Char('%')});
+    const bool bills = QLatin1String(table) == QLatin1String("StoreAllotBills");
+    const QString ofChain = bills ? QStringLiteral("(intSourShopID IN (SELECT intID FROM StoreShops WHERE vhrChain=?)"
+                                                   " OR intDestShopID IN (SELECT intID FROM StoreShops WHERE vhrChain=?))")
+                                  : QStringLiteral("intShopID IN (SELECT intID FROM StoreShops WHERE vhrChain=?)");
+    QVariantList values{int(stem.size()) + 1, stem + QLatin1Char('%'), chain};
+    if (bills)
+        values << chain;
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ifnull(max(CAST(substr(vhrBillCode, ?) AS INTEGER)), 0) FROM ")
+                                  + QLatin1String(table) + QStringLiteral(" WHERE vhrBillCode LIKE ? AND ") + ofChain,
+                          values);
     const int n = q.next() ? q.value(0).toInt() : 0;
     return stem + QStringLiteral("%1").arg(n + 1, 4, 10, QLatin1Char('0'));
 }
@@ -252,7 +263,7 @@ QString billDetails(const SoapCall &call, const QString &args)
         const qint64 billId = intParam(args, "BillID");
         if (billId == 0) {
             QDomDocument doc = resultDoc(
-                {{QStringLiteral("NewBillCode"), newCode(db, "DB", "StoreAllotBills")},
+                {{QStringLiteral("NewBillCode"), newCode(db, "DB", "StoreAllotBills", shop.chain)},
                  {QStringLiteral("AllotPriceInheritedMode"),
                   call.server->store().value(QStringLiteral("Transfers.") + shop.chain + QStringLiteral(".PriceMode"),
                                              QStringLiteral("0"))}});
@@ -471,7 +482,7 @@ QString warehouseTransfers(const SoapCall &call, const QString &args)
 QString requestReady(const SoapCall &call, const QString &args)
 {
     return run(call, "store_shopallotrequestbillcreateready", args, [&](const QSqlDatabase &db, const Shop &shop) {
-        QDomDocument doc = resultDoc({{QStringLiteral("BillCode"), newCode(db, "SQ", "StoreAllotRequests")}});
+        QDomDocument doc = resultDoc({{QStringLiteral("BillCode"), newCode(db, "SQ", "StoreAllotRequests", shop.chain)}});
         const QString hidden = call.server->store().value(QStringLiteral("Transfers.") + shop.chain + QStringLiteral(".HideHeadStock"));
         if (hidden == QLatin1String("1"))
             doc.documentElement().setAttribute(QStringLiteral("SubShopCanShowHeadStock"), QStringLiteral("0"));
@@ -616,9 +627,12 @@ QString requestInfo(const SoapCall &call, const QString &args)
                                  {id, shop.id});
         QDomDocument doc = resultDoc();
         appendSet(doc, QStringLiteral("BasicInfo"), head);
+        // The lines of a request sent to this shop only, as its head.
         QSqlQuery items = D::exec(db, QStringLiteral("SELECT intID, intItemID, decAmount, decPrice, decApproveAmount"
-                                                     " FROM StoreAllotRequestItems WHERE intRequestID=? ORDER BY intID"),
-                                  {id});
+                                                     " FROM StoreAllotRequestItems WHERE intRequestID=? AND intRequestID IN"
+                                                     " (SELECT intID FROM StoreAllotRequests WHERE intSourShopID=?)"
+                                                     " ORDER BY intID"),
+                                  {id, shop.id});
         appendSet(doc, QStringLiteral("ItemSet"), items);
         return doc.toString(-1);
     });
@@ -670,7 +684,7 @@ QString requestToBill(const SoapCall &call, const QString &args)
         }
         QSqlQuery r = D::exec(db, QStringLiteral("SELECT intShopID FROM StoreAllotRequests WHERE intID=?"), {id});
         r.next();
-        const QString code = newCode(db, "DB", "StoreAllotBills");
+        const QString code = newCode(db, "DB", "StoreAllotBills", shop.chain);
         insertBill(db, 1, code, param(args, "AnnexCode"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), shop.id,
                    r.value(0).toLongLong(), QString(), total, items);
         D::exec(db, QStringLiteral("UPDATE StoreAllotRequests SET intStatus=3, dtmCompleteTime=?, vhrAnnexCode=? WHERE intID=?"),

@@ -1,6 +1,7 @@
 // GetToShopNotifySet: the notifications waiting for the workstation. Those
 // that ask for no confirmation are done once sent; the others are sent again
 // until the workstation confirms them.
+#include "ChainScope.h"
 #include "ShopPushData.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
@@ -14,7 +15,7 @@ SoapResult getToShopNotifySet(const SoapCall &call)
 {
     ShopSession::requireLogin(call);
     const int station = int(call.argInt(QStringLiteral("nStationID")));
-    return SoapResult::text(ShopPushData::takeToShopNotifySet(call.server->store(), station));
+    return SoapResult::text(ShopPushData::takeToShopNotifySet(call.server->store(), station, ChainScope::current()));
 }
 
 const SoapOperationRegistry::Registration registration("WSBasic", "GetToShopNotifySet", getToShopNotifySet);

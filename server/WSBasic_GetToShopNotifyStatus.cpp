@@ -1,5 +1,6 @@
 // GetToShopNotifyStatus: "1" while notifications wait for the workstation,
 // else "0".
+#include "ChainScope.h"
 #include "ShopPushData.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
@@ -13,7 +14,7 @@ SoapResult getToShopNotifyStatus(const SoapCall &call)
 {
     ShopSession::requireLogin(call);
     const int station = int(call.argInt(QStringLiteral("nStationID")));
-    const bool waiting = !ShopPushData::pendingToShopNotify(call.server->store(), station).isEmpty();
+    const bool waiting = !ShopPushData::pendingToShopNotify(call.server->store(), station, ChainScope::current()).isEmpty();
     return SoapResult::text(waiting ? QStringLiteral("1") : QStringLiteral("0"));
 }
 

@@ -47,12 +47,15 @@ SoapResult tableRecordsUpload2(const SoapCall &call)
     // A shop that lost our reply (a cut line, a killed program) sends the
     // same UploadRecord again: it gets the id it was given the first time,
     // and the row is taken once. Other documents are numbered as they come.
+    // The same record from another web account is that account's own row:
+    // it neither learns the first one's id nor loses its row to it.
     QDomDocument doc;
     const bool uploadRecord = bool(InputLimits::setContent(doc, call.arg(QStringLiteral("sRecordContent"))))
         && doc.documentElement().tagName() == QStringLiteral("UploadRecord");
     const QByteArray digest = QCryptographicHash::hash(
-        (call.arg(QStringLiteral("sTableName")).toLower() + QLatin1Char('\n') + call.arg(QStringLiteral("nAction"))
-         + QLatin1Char('\n') + call.arg(QStringLiteral("sRecordContent"))).toUtf8(),
+        (ShopDataHooks::shopOf(call).toLower() + QLatin1Char('\n') + call.arg(QStringLiteral("sTableName")).toLower()
+         + QLatin1Char('\n') + call.arg(QStringLiteral("nAction")) + QLatin1Char('\n')
+         + call.arg(QStringLiteral("sRecordContent"))).toUtf8(),
         QCryptographicHash::Sha256);
     const QString seenKey = QStringLiteral("TableRecordsUpload2.Seen.") + QString::fromLatin1(digest.toHex());
     static std::mutex idMutex;

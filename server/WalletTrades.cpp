@@ -43,7 +43,7 @@ QString WalletTrades::resultData(bool succeed, const QString &cause, const QList
 
 void WalletTrades::notify(ServerStore &store, int handle, const QString &data)
 {
-    ShopPushData::addEchoNotify(store, 0, 1, data, handle, dueTime(store));
+    ShopPushData::addEchoNotify(store, 0, 1, data, handle, dueTime(store), ChainScope::current());
 }
 
 QString WalletTrades::giveBack(const SoapCall &call, const QString &args)

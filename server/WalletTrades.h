@@ -35,7 +35,7 @@ public:
     static QDateTime dueTime(const ServerStore &store);
     // The notification's data: a result document.
     static QString resultData(bool succeed, const QString &cause, const QList<QPair<QString, QString>> &attributes = {});
-    // Queues the notification for every workstation of the shop.
+    // Queues the notification for every workstation of the shop's chain.
     static void notify(ServerStore &store, int handle, const QString &data);
     // alipay_cancel and alipay_refund: both give the whole trade back.
     static QString giveBack(const SoapCall &call, const QString &args);

@@ -14,6 +14,7 @@
 #include "server/StandInServer.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QDomDocument>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace quellix;
@@ -387,6 +389,189 @@ TEST_F(ChainData, OnlyASerialAShopLoggedInWithSendsTextsAndOnItsChainsBalance)
     ASSERT_TRUE(logIn(ofB, QStringLiteral("2;SN-B")));
     EXPECT_TRUE(ofB.Invoke(QStringLiteral("GetAccountStatus")).contains(QStringLiteral("nSurplus=\"1000\"")));
     EXPECT_TRUE(ofA.Invoke(QStringLiteral("GetAccountStatus")).contains(QStringLiteral("nSurplus=\"998\"")));
+}
+
+namespace {
+
+// A record set as a shop sends one inside a parameter.
+QString recordSetXml(const QStringList &names, const QList<QStringList> &rows)
+{
+    QString xml = QStringLiteral("<RecordSet><Fields>");
+    for (int i = 0; i < names.size(); ++i)
+        xml += QStringLiteral("<Field Index=\"%1\" Name=\"%2\"/>").arg(i).arg(names[i]);
+    xml += QStringLiteral("</Fields><Records>");
+    for (const QStringList &row : rows) {
+        xml += QStringLiteral("<Record>");
+        for (int i = 0; i < row.size(); ++i)
+            xml += QStringLiteral("%1,%2,").arg(i).arg(row[i].size()) + row[i].toHtmlEscaped() + QLatin1Char(';');
+        xml += QStringLiteral("</Record>");
+    }
+    return xml + QStringLiteral("</Records></RecordSet>");
+}
+
+QString attributeOf(const QString &reply, const QString &path, const QString &name)
+{
+    QDomDocument doc;
+    doc.setContent(reply);
+    QDomElement e = doc.documentElement();
+    for (const QString &step : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        e = e.firstChildElement(step);
+    return e.attribute(name);
+}
+
+} // namespace
+
+// The verbs that keep to what the caller's own session or chain holds,
+// called by the second chain with arguments naming the first chain's rows:
+// the wallet's answers to its workstations, the same upload sent again,
+// its transfer requests and their numbering, its extra-record categories,
+// fields and values.
+TEST_F(ChainData, VerbsOnTheCallersOwnDataNeitherAnswerNorChangeTheOtherChainsRows)
+{
+    const QRegularExpression ok(QStringLiteral("Succeed=\"True\""));
+    // The first chain's wallet payment, its answer due at once for every
+    // workstation of the chain.
+    server->store().setValue(QStringLiteral("Wallet.DelayMSec"), QStringLiteral("0"));
+    ASSERT_TRUE(a->verb(QStringLiteral("alipay_pay"), 12,
+                        params({{QStringLiteral("authcode"), QStringLiteral("280000000000000001")},
+                                {QStringLiteral("money"), QStringLiteral("12.5")},
+                                {QStringLiteral("PayKind"), QStringLiteral("1")},
+                                {QStringLiteral("NotifyHandle"), QStringLiteral("4711")}}))
+                    .contains(ok));
+    const QString tradeNo = scalar(QStringLiteral("SELECT TradeNo FROM SvrWalletTrades")).toString();
+    const QString notify = scalar(QStringLiteral("SELECT Handle FROM SvrToShopNotify WHERE EchoHandle=4711")).toString();
+    ASSERT_FALSE(tradeNo.isEmpty());
+    ASSERT_FALSE(notify.isEmpty());
+    const QString delivered = QStringLiteral("SELECT Delivered FROM SvrToShopNotify WHERE Handle=") + notify;
+
+    // A product it uploaded.
+    const QList<SoapArg> upload{SoapArg::integer(QStringLiteral("nShopID"), 12), SoapArg::integer(QStringLiteral("nAction"), 1),
+                                SoapArg::text(QStringLiteral("sTableName"), QStringLiteral("productitem")),
+                                SoapArg::text(QStringLiteral("sRecordContent"),
+                                              QStringLiteral("<UploadRecord><Field Name=\"vhrCode\" Value=\"A01\"/></UploadRecord>"))};
+    const QString itemA = a->call(QStringLiteral("WSBasic"), QStringLiteral("TableRecordsUpload2"), upload);
+    ASSERT_GT(itemA.toInt(), 0) << itemA.toStdString();
+
+    // A transfer request of 7.25 of a product.
+    const QString requestCode = attributeOf(a->verb(QStringLiteral("store_shopallotrequestbillcreateready"), 12, QString()),
+                                            QString(), QStringLiteral("BillCode"));
+    ASSERT_FALSE(requestCode.isEmpty());
+    const QString lines = QStringLiteral("<Data>")
+                          + recordSetXml({QStringLiteral("intItemID"), QStringLiteral("decAmount"), QStringLiteral("decPrice")},
+                                         {{QStringLiteral("501"), QStringLiteral("7.25"), QStringLiteral("3")}})
+                          + QStringLiteral("</Data>");
+    ASSERT_TRUE(a->verb(QStringLiteral("Store_AllotReuqestBillCommit"), 12,
+                        params({{QStringLiteral("BillID"), QStringLiteral("0")},
+                                {QStringLiteral("BillCode"), requestCode},
+                                {QStringLiteral("AllotItemSet"), lines}}))
+                    .contains(ok));
+    const QString request = scalar(QStringLiteral("SELECT intID FROM StoreAllotRequests")).toString();
+
+    // An extra-record category with a field, and a record of its member.
+    const auto cateInfo = [](const QString &cateName, const QStringList &field) {
+        return QStringLiteral("<CateInfo><Base>")
+               + recordSetXml({QStringLiteral("intID"), QStringLiteral("vhrCode"), QStringLiteral("vhrName")},
+                              {{QStringLiteral("0"), QStringLiteral("001"), cateName}})
+               + QStringLiteral("</Base><FieldSet>")
+               + recordSetXml({QStringLiteral("RecId"), QStringLiteral("intID"), QStringLiteral("intIndex"),
+                               QStringLiteral("intDataType"), QStringLiteral("vhrName"), QStringLiteral("vhrLabelName")},
+                              {field})
+               + QStringLiteral("</FieldSet></CateInfo>");
+    };
+    const QString savedCate = a->verb(QStringLiteral("extrarecord_savecate"), 12,
+                                      params({{QStringLiteral("Kind"), QStringLiteral("1")},
+                                              {QStringLiteral("CateInfo"),
+                                               cateInfo(QStringLiteral("体质档案"),
+                                                        {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"),
+                                                         QStringLiteral("1"), QStringLiteral("血型"), QStringLiteral("血型")})}}));
+    const QString cate = attributeOf(savedCate, QString(), QStringLiteral("CateID"));
+    const QString field = attributeOf(savedCate, QStringLiteral("FieldCorr/Field"), QStringLiteral("ID"));
+    ASSERT_GT(cate.toInt(), 0) << savedCate.toStdString();
+    ASSERT_GT(field.toInt(), 0) << savedCate.toStdString();
+    const auto values = [](const QString &fieldId, const QString &value) {
+        return QStringLiteral("<ExtraRecord><Values><Record FieldID=\"%1\" Value=\"%2\"/></Values></ExtraRecord>").arg(fieldId, value);
+    };
+    ASSERT_TRUE(a->verb(QStringLiteral("extrarecord_saverecord"), 12,
+                        params({{QStringLiteral("CateID"), cate},
+                                {QStringLiteral("OwnerID"), member},
+                                {QStringLiteral("RecordID"), QStringLiteral("0")},
+                                {QStringLiteral("ExtraRecord"), values(field, QStringLiteral("AB型"))}}))
+                    .contains(ok));
+
+    const QString ofCate = QStringLiteral("SELECT count(*) FROM ExtraRecords WHERE intCateID=") + cate;
+    const QString fieldValues = QStringLiteral("SELECT group_concat(vhrValue) FROM ExtraRecordValues WHERE intFieldID=") + field;
+    const auto asB = [&](const QString &verb, const QList<QPair<QString, QString>> &args) {
+        return [&, verb, args] { return b->verb(verb, 34, params(args)); };
+    };
+    const auto notifyAsB = [&](const QString &operation, const QString &data) {
+        return [&, operation, data] {
+            QList<SoapArg> args{SoapArg::integer(QStringLiteral("nStationID"), 0)};
+            if (!data.isEmpty())
+                args << SoapArg::text(QStringLiteral("sData"), data);
+            return b->call(QStringLiteral("WSBasic"), operation, args);
+        };
+    };
+    const struct
+    {
+        const char *what;
+        std::function<QString()> call;   // made as the second chain
+        QString notAnswered;             // a pattern of the first chain's data
+        QString rowsOfA;                 // the first chain's rows it must not change
+    } cases[] = {
+        {"the wallet's answer waiting", notifyAsB(QStringLiteral("GetToShopNotifyStatus"), QString()), QStringLiteral("^1$"),
+         delivered},
+        {"the wallet's answer taken", notifyAsB(QStringLiteral("GetToShopNotifySet"), QString()),
+         QRegularExpression::escape(tradeNo), delivered},
+        {"the wallet's answer confirmed", notifyAsB(QStringLiteral("ToShopNotifyReceiveComplete"), notify),
+         QStringLiteral("^1$"), delivered},
+        {"the same upload sent again", [&] { return b->call(QStringLiteral("WSBasic"), QStringLiteral("TableRecordsUpload2"), upload); },
+         QLatin1Char('^') + itemA + QLatin1Char('$'), QStringLiteral("SELECT count(*) FROM ShopItems WHERE vhrShop='chainA'")},
+        {"a request's lines read at its source",
+         asB(QStringLiteral("store_getallotrequestbillinfo"), {{QStringLiteral("BillID"), request}}), QStringLiteral("7\\.25"),
+         QStringLiteral("SELECT intStatus FROM StoreAllotRequests WHERE intID=") + request},
+        {"a request numbered after the other chain's",
+         asB(QStringLiteral("store_shopallotrequestbillcreateready"), {}),
+         QStringLiteral("BillCode=\"") + requestCode.left(requestCode.size() - 4) + QStringLiteral("0002\""),
+         QStringLiteral("SELECT count(*) FROM StoreAllotRequests")},
+        {"a category loaded", asB(QStringLiteral("extrarecord_loadcate"), {{QStringLiteral("CateID"), cate}}),
+         QStringLiteral("体质档案|血型"), QStringLiteral("SELECT count(*) FROM ExtraRecordFields WHERE intCateID=") + cate},
+        {"a category's page read",
+         asB(QStringLiteral("extrarecord_getpageinfo"), {{QStringLiteral("CateID"), cate}, {QStringLiteral("OwnerID"), member},
+                                                         {QStringLiteral("PageLines"), QStringLiteral("20")}}),
+         QStringLiteral("\"F") + field + QLatin1Char('"'), ofCate},
+        {"a record written into a category",
+         asB(QStringLiteral("extrarecord_saverecord"), {{QStringLiteral("CateID"), cate}, {QStringLiteral("OwnerID"), memberB},
+                                                        {QStringLiteral("RecordID"), QStringLiteral("0")},
+                                                        {QStringLiteral("ExtraRecord"), values(field, QStringLiteral("O型"))}}),
+         QStringLiteral("AB型"), ofCate},
+        {"a field's values dropped through the chain's own category",
+         asB(QStringLiteral("extrarecord_savecate"),
+             {{QStringLiteral("Kind"), QStringLiteral("1")},
+              {QStringLiteral("CateInfo"), cateInfo(QStringLiteral("乙档案"), {QStringLiteral("1"), field, QStringLiteral("0"),
+                                                                             QStringLiteral("1"), QStringLiteral("x"),
+                                                                             QStringLiteral("x")})}}),
+         QStringLiteral("AB型"), fieldValues},
+    };
+    for (const auto &c : cases) {
+        const QVariant before = scalar(c.rowsOfA);
+        const QString reply = c.call();
+        EXPECT_FALSE(reply.contains(QRegularExpression(c.notAnswered))) << c.what << ": " << reply.toStdString();
+        EXPECT_EQ(scalar(c.rowsOfA), before) << c.what << ": " << reply.toStdString();
+    }
+
+    // The first chain still has and reads all of it.
+    EXPECT_TRUE(a->call(QStringLiteral("WSBasic"), QStringLiteral("GetToShopNotifySet"),
+                        {SoapArg::integer(QStringLiteral("nStationID"), 0)})
+                    .contains(tradeNo));
+    EXPECT_TRUE(recordSetCells(a->verb(QStringLiteral("store_getallotrequestbillinfo"), 12,
+                                       params({{QStringLiteral("BillID"), request}})))
+                    .contains(QStringLiteral("decAmount=7.25")));
+    EXPECT_TRUE(a->verb(QStringLiteral("extrarecord_loadcate"), 12, params({{QStringLiteral("CateID"), cate}}))
+                    .contains(QStringLiteral("血型")));
+    EXPECT_EQ(scalar(fieldValues).toString(), QStringLiteral("AB型"));
+    // The second chain's own category was saved, and its upload kept as its own row.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ExtraRecordCates WHERE vhrShop='chainB'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ShopItems WHERE vhrShop='chainB'")).toInt(), 1);
 }
 
 namespace {
