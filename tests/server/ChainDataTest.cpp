@@ -553,10 +553,10 @@ TEST_F(ChainData, VerbsOnTheCallersOwnDataNeitherAnswerNorChangeTheOtherChainsRo
          QStringLiteral("AB型"), fieldValues},
     };
     for (const auto &c : cases) {
-        const QVariant before = scalar(c.rowsOfA);
+        const QString before = scalar(c.rowsOfA).toString();
         const QString reply = c.call();
         EXPECT_FALSE(reply.contains(QRegularExpression(c.notAnswered))) << c.what << ": " << reply.toStdString();
-        EXPECT_EQ(scalar(c.rowsOfA), before) << c.what << ": " << reply.toStdString();
+        EXPECT_EQ(scalar(c.rowsOfA).toString(), before) << c.what << ": " << reply.toStdString();
     }
 
     // The first chain still has and reads all of it.
