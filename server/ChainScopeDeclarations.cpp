@@ -137,9 +137,11 @@ const D b6("WSBasic", "Svr_GetShopServiceBaseURL2", R::Open);
 const D b7("WSBasic", "GetUrlOfBackUpService2", R::Open);
 // Its template figures count the caller's chain only.
 const D b8("WSBasic", "GetShopBasicInfo2", R::Open);
+// The notifications of the caller's chain (and those addressed to none).
 const D b9("WSBasic", "GetToShopNotifySet", R::Own);
 const D b10("WSBasic", "GetToShopNotifyStatus", R::Own);
 const D b11("WSBasic", "ToShopNotifyReceiveComplete", R::Own);
+// Kept under the caller's web account.
 const D b12("WSBasic", "TableRecordsUpload", R::Own);
 const D b13("WSBasic", "TableRecordsUpload2", R::Own);
 // Each verb declares its own reach below.
