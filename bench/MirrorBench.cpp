@@ -113,6 +113,10 @@ struct MirrorBenchData
                      {1200000000 + i, i});
         }
         tx.commit();
+        // The look-ups run in any order with the loads, so the cards are
+        // there before the first of them.
+        mirror->SetSyncDocument(reply);
+        mirror->LoadSyncDataToMirror();
         ok = true;
     }
 };
