@@ -73,7 +73,8 @@ protected:
     void sellOffline() { billId = sellByMoneyCard(QStringLiteral("S1"), 50); }
     // Bill S1 paid by count: one use of the package card's time item in
     // the bill's batch, or two uses of the old-style count card on their own.
-    void sellCountOffline(bool oldStyle)
+    // Not `stored`: booked only, its rows not written yet.
+    void sellCountOffline(bool oldStyle, bool stored = true)
     {
         billId = newBill(QStringLiteral("S1"), oldStyle ? countCard : packageCard);
         pay->ResetLines();
@@ -104,7 +105,8 @@ protected:
         }
         ASSERT_TRUE(pay->IsFullyPaid());
         pay->BookPayments(billId, QStringLiteral("S1"));
-        pay->WriteBookedPayments(billId);
+        if (stored)
+            pay->WriteBookedPayments(billId);
     }
     int cardDetail()
     {
@@ -254,6 +256,23 @@ TEST_P(OfflineCountBill, ReplayedThenVoidedGivesTheUsesBackOnce)
     EXPECT_DOUBLE_EQ(serverUses(oldStyle), before);
     if (!oldStyle)
         EXPECT_DOUBLE_EQ(accountMoney(timeItem), 100);
+}
+
+// The settlement's local part failed after the uses were booked offline:
+// taken back from the queue before any pay row names them, never sent.
+TEST_P(OfflineCountBill, ASettlementThatCannotBeStoredTakesTheQueuedUsesBack)
+{
+    const bool oldStyle = GetParam();
+    const double before = serverUses(oldStyle);
+    sellCountOffline(oldStyle, false);
+    ASSERT_GT(pending(), 0);
+    EXPECT_TRUE(pay->TakeBackBookedPayments());
+    EXPECT_EQ(pending(), 0);
+    EXPECT_DOUBLE_EQ(mirrorUses(oldStyle), before);
+
+    replay();
+    EXPECT_DOUBLE_EQ(serverUses(oldStyle), before);
+    EXPECT_EQ(sentCount(QStringLiteral("localredu_remotecall")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, OfflineCountBill, ::testing::Values(false, true),
