@@ -264,16 +264,20 @@ const LostCall kLostCountCalls[] = {
     {"CountCardLate", false, false, "Member_AccountConsume", true},
     {"CountCardDropped", false, false, "Member_AccountConsume", false},
     {"CountCardPointsLate", false, false, "CardCent_GenerateAddCentDetail", true},
+    {"CountCardPointsDropped", false, false, "CardCent_GenerateAddCentDetail", false},
     {"VoidCountCardLate", false, true, "Member_AccountConsumeCancel", true},
     {"VoidCountCardDropped", false, true, "Member_AccountConsumeCancel", false},
     {"VoidCountCardPointsLate", false, true, "CardCent_AddCentCancel", true},
+    {"VoidCountCardPointsDropped", false, true, "CardCent_AddCentCancel", false},
     // In a batch: the time item in the batch, the points one by one.
     {"BatchTimeItemLate", true, false, "CommonRemoteCall/card_batchpay", true},
     {"BatchTimeItemDropped", true, false, "CommonRemoteCall/card_batchpay", false},
+    {"BatchTimeItemPointsLate", true, false, "CardCent_GenerateAddCentDetail", true},
     {"BatchTimeItemPointsDropped", true, false, "CardCent_GenerateAddCentDetail", false},
     {"BatchVoidTimeItemLate", true, true, "CommonRemoteCall/card_batchpaycancel", true},
     {"BatchVoidTimeItemDropped", true, true, "CommonRemoteCall/card_batchpaycancel", false},
     {"BatchVoidTimeItemPointsLate", true, true, "CardCent_AddCentCancel", true},
+    {"BatchVoidTimeItemPointsDropped", true, true, "CardCent_AddCentCancel", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, LostCountAnswer, ::testing::ValuesIn(kLostCountCalls),
@@ -289,6 +293,7 @@ struct Unreachable
     bool batched;
     const char *call;
     bool atStart;   // else the cashier voids again
+    bool count = false; // paid by count items and cash, else by money card and cash
 };
 
 class CancelUnreachable : public LostAnswers, public ::testing::WithParamInterface<Unreachable>
@@ -298,14 +303,19 @@ protected:
     {
         LostAnswers::SetUp();
         useGraph(GetParam().batched);
+        makeCountCards();
     }
 };
 
 TEST_P(CancelUnreachable, KeepsTheVoidJournaledAndFinishesItLater)
 {
     const QList<double> before = cardOnServer();
+    const QList<double> counts = countsOnServer();
     const double inStock = productAmount(1);
-    graph->mixedPayment(int(card), 60, 40);
+    if (GetParam().count)
+        countPayment(GetParam().batched);
+    else
+        graph->mixedPayment(int(card), 60, 40);
     ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
     server().script(QString::fromLatin1(GetParam().call), lost(false, 0));
 
@@ -327,6 +337,7 @@ TEST_P(CancelUnreachable, KeepsTheVoidJournaledAndFinishesItLater)
         graph->settlement->VoidBill(ref(), graph->apply());
     }
     expectVoided(before, inStock);
+    EXPECT_EQ(countsOnServer(), counts);
     EXPECT_EQ(records(), 0);
     EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
 }
@@ -337,6 +348,10 @@ const Unreachable kUnreachable[] = {
     {"PointsNextStart", false, "CardCent_AddCentCancel", true},
     {"BatchVoidAgain", true, "CommonRemoteCall/card_batchpaycancel", false},
     {"BatchPointsNextStart", true, "CardCent_AddCentCancel", true},
+    {"CountCardNextStart", false, "Member_AccountConsumeCancel", true, true},
+    {"CountCardVoidAgain", false, "Member_AccountConsumeCancel", false, true},
+    {"BatchTimeItemNextStart", true, "CommonRemoteCall/card_batchpaycancel", true, true},
+    {"BatchTimeItemVoidAgain", true, "CommonRemoteCall/card_batchpaycancel", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, CancelUnreachable, ::testing::ValuesIn(kUnreachable),
