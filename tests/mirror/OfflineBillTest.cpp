@@ -215,6 +215,28 @@ TEST_F(OfflineBillTest, AnotherBillsBookingOfTheSameNumberIsNotTakenForTheReplay
     EXPECT_DOUBLE_EQ(cardCent(moneyCard), 45);
 }
 
+// The queue's old rows are cleared at each start; the void of a bill
+// replayed long before still finds its points in the server's ledger.
+TEST_F(OfflineBillTest, ABillReplayedLongBeforeIsStillVoidedOnTheServer)
+{
+    sellOffline();
+    replay();
+    EXPECT_DOUBLE_EQ(cardCent(moneyCard), 45);
+    m_db->exec(QStringLiteral("update su_LocalReduCallRecords set dtmCompleteTime=?"), {m_common.now.addDays(-11)});
+    // The next start of the replay clears what it may.
+    m_remote->svr->SetLocalReduCall(nullptr);
+    mirror.reset();
+    mirror = makeMirror();
+    m_remote->svr->SetLocalReduCall(std::shared_ptr<ILocalReduCall>(mirror.get(), [](ILocalReduCall *) {}));
+    const int asked = reachAsked;
+    mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(waitFor([&] { return reachAsked > asked; }, 20000));
+
+    pay->CancelStoredPayment(billId);
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), 300);
+    EXPECT_DOUBLE_EQ(cardCent(moneyCard), 40);
+}
+
 // Count items sold offline: a time item of a package card (in the bill's
 // batch) or uses of an old-style count card (booked on their own).
 class OfflineCountBill : public OfflineBillTest, public ::testing::WithParamInterface<bool>
