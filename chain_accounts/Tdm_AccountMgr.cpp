@@ -574,12 +574,12 @@ int Tdm_AccountMgr::ReplayedDetailOf(int offlineId)
 
 // The replay books an offline call in the server's ledger, where the single
 // cancel verbs do not look: a detail it answered is cancelled the batch way.
-bool Tdm_AccountMgr::ReplayedIntoLedger(int detailId, int action)
+bool Tdm_AccountMgr::ReplayedIntoLedger(int detailId, int action, const QString &billCode)
 {
     return m_dao.Connection()
                .scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where intDetailID=? and intAction=?"
-                                      " and dtmCompleteTime is not null"),
-                       {detailId, action}, 0)
+                                      " and dtmCompleteTime is not null and vhrBillCode=?"),
+                       {detailId, action, billCode}, 0)
                .toInt()
            > 0;
 }
@@ -592,7 +592,7 @@ std::shared_ptr<ILocalReduCall> Tdm_AccountMgr::QueueOfOfflineCalls()
     return mirror;
 }
 
-void Tdm_AccountMgr::CardAccountConsumeCancel(int detailId)
+void Tdm_AccountMgr::CardAccountConsumeCancel(int detailId, const QString &billCode)
 {
     if (detailId < 0) {
         // Still queued: taken out of the queue, so the replay never sends it.
@@ -603,7 +603,7 @@ void Tdm_AccountMgr::CardAccountConsumeCancel(int detailId)
             return;
         }
     }
-    if (detailId > 0 && ReplayedIntoLedger(detailId, 1))
+    if (detailId > 0 && ReplayedIntoLedger(detailId, 1, billCode))
         CancelAsBatch(false, detailId);
     else if (detailId != 0)
         m_remote.Member_AccountConsumeCancel(detailId);
@@ -632,13 +632,13 @@ int Tdm_AccountMgr::DescCentDetail(int cardId, bool doTest, double amount, const
     return m_remote.CardCent_GenerateDescCentDetail(cardId, amount, billCode);
 }
 
-void Tdm_AccountMgr::AddCentCancel(int detailId)
+void Tdm_AccountMgr::AddCentCancel(int detailId, const QString &billCode)
 {
     // A failure is the caller's to keep: the settlement journal knows the
     // bill, the card and the points, and asks the server what happened.
     // Points earned offline (still queued, or booked in the ledger by the
     // replay) go back the way a batch cancels them.
-    if (detailId < 0 || (detailId > 0 && ReplayedIntoLedger(detailId, 4)))
+    if (detailId < 0 || (detailId > 0 && ReplayedIntoLedger(detailId, 4, billCode)))
         CancelAsBatch(true, detailId);
     else if (detailId > 0)
         m_remote.CardCent_AddCentCancel(detailId);

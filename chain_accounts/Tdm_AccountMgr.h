@@ -89,10 +89,12 @@ public:
 
     // ---- forwarders to the typed services ---------------------------------------
     int CardAccountConsume(int cardId, int times, double money, const QString &billCode, bool doTest, double &fundPart);
-    void CardAccountConsumeCancel(int detailId);
+    // The cancels take the code of the bill the booking was made for: a
+    // booking the replay sent from the offline queue is known by it.
+    void CardAccountConsumeCancel(int detailId, const QString &billCode);
     int AddCentDetail(int cardId, double amount, const QString &billCode, bool doTest);
     int DescCentDetail(int cardId, bool doTest, double amount, const QString &billCode);
-    void AddCentCancel(int detailId);
+    void AddCentCancel(int detailId, const QString &billCode);
     void DescCentCancel(int detailId);
     QString GetMemberCreditInfo(int memberId);
     int MemberCreditConsume(int memberId, const QString &billCode, double money, bool doTest, double &fundMoney);
@@ -175,8 +177,10 @@ private:
     // once the replay sent it; 0 while it waits in the queue.
     int ReplayedDetailOf(int offlineId);
     // Whether the replay answered `detailId` for an offline call of that
-    // kind (su_LocalReduCallRecords.intAction): a booking of the ledger.
-    bool ReplayedIntoLedger(int detailId, int action);
+    // kind (su_LocalReduCallRecords.intAction) made for the bill: a booking
+    // of the ledger. The ledger and the single verbs number their bookings
+    // apart, so the id alone may be another bill's booking.
+    bool ReplayedIntoLedger(int detailId, int action, const QString &billCode);
     // Cancels one card payment (or earned points) through the batch cancel,
     // which finds the ledger's bookings and routes offline ones.
     void CancelAsBatch(bool earnedPoints, int detailId);
@@ -184,6 +188,9 @@ private:
     // when there is none.
     std::shared_ptr<ILocalReduCall> QueueOfOfflineCalls();
     QString BatchCancelParams(const QStringList &cancelItems);
+    // The time items' account details (DetailID) a count-settle cancel line
+    // names: carried in it, or those of its stored row.
+    QStringList CountSettleDetails(const QString &cancelLine);
     void RebindAfterBooking(int cardId);
     void LoadOldStyleTimeItems(int cardId);
     static QString Number(double value);

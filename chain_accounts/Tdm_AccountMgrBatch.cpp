@@ -350,14 +350,8 @@ QString Tdm_AccountMgr::BatchCancelParams(const QStringList &cancelItems)
         if (mode == 1 && isCardPayMode(payMode)) {
             data.attr(QStringLiteral("DetailID"), get(line, "CardDetailID"));
         } else if (mode == 1 && payMode == 7) {
-            // Items booked for a row that was never stored carry their
-            // account details with them; a stored row's are looked up.
-            const QString carried = get(line, "PayTimeSet");
-            const QStringList details = carried.isEmpty()
-                                            ? m_dao.GetPayItemTimeDetailIds(intOf(get(line, "PayDetailID")))
-                                            : linesOf(carried);
             data.start(QStringLiteral("TimeItems"));
-            for (const QString &detail : details) {
+            for (const QString &detail : CountSettleDetails(line)) {
                 data.start(QStringLiteral("TimeItem"));
                 data.attr(QStringLiteral("DetailID"), get(detail, "DetailID"));
                 data.end();
@@ -377,16 +371,47 @@ void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
 {
     // Items booked offline (minus their queued call) and still queued are
     // taken out of the queue, so the replay never sends them; once sent,
-    // they are cancelled under the server's id like the others.
+    // they are cancelled under the server's id like the others. The time
+    // items of a count settle are bookings of their own, each routed so.
     QStringList toServer, queued;
+    // The id the server knows a booking by; 0 while it waits in the queue.
+    const auto onServer = [this](int detail) { return detail >= 0 ? detail : ReplayedDetailOf(detail); };
     for (QString line : cancelItems) {
         const bool earned = get(line, "Mode").trimmed() == QLatin1String("2");
+        if (!earned && get(line, "PayMode").trimmed() == QLatin1String("7")) {
+            QStringList serverTimes, queuedTimes;
+            for (QString time : CountSettleDetails(line)) {
+                const int detail = get(time, "DetailID").toInt();
+                if (const int id = onServer(detail); id != 0 || detail == 0) {
+                    if (id != detail)
+                        set(time, "DetailID", QString::number(id));
+                    serverTimes << time;
+                } else {
+                    queuedTimes << time;
+                }
+            }
+            // A row without items still goes, as an empty list.
+            if (serverTimes.isEmpty() && queuedTimes.isEmpty()) {
+                toServer << line;
+                continue;
+            }
+            // Carried with the line from here on, split by where they stand.
+            set(line, "PayDetailID", QStringLiteral("0"));
+            if (!serverTimes.isEmpty()) {
+                set(line, "PayTimeSet", joinLines(serverTimes));
+                toServer << line;
+            }
+            if (!queuedTimes.isEmpty()) {
+                set(line, "PayTimeSet", joinLines(queuedTimes));
+                queued << line;
+            }
+            continue;
+        }
         const char *key = earned ? "AddCentDetailID" : "CardDetailID";
         const int detail = get(line, key).toInt();
-        if (detail >= 0) {
-            toServer << line;
-        } else if (const int replayed = ReplayedDetailOf(detail); replayed > 0) {
-            set(line, key, QString::number(replayed));
+        if (const int id = onServer(detail); id != 0 || detail == 0) {
+            if (id != detail)
+                set(line, key, QString::number(id));
             toServer << line;
         } else {
             queued << line;
@@ -404,6 +429,14 @@ void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
     } catch (const std::exception &e) {
         throw Exception(text("在服务端取消结算失败: ") + messageOf(e));
     }
+}
+
+QStringList Tdm_AccountMgr::CountSettleDetails(const QString &cancelLine)
+{
+    // Items booked for a row that was never stored carry their account
+    // details with them; a stored row's are looked up.
+    const QString carried = get(cancelLine, "PayTimeSet");
+    return carried.isEmpty() ? m_dao.GetPayItemTimeDetailIds(intOf(get(cancelLine, "PayDetailID"))) : linesOf(carried);
 }
 
 void Tdm_AccountMgr::PackageItemsCancel(const QStringList &items)

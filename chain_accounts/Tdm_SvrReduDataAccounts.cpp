@@ -120,7 +120,9 @@ QString Tdm_SvrReduData::Member_AccountConsume(int, int cardId, double money, in
             a->times -= times;
         a->fund -= share;
         saveAccount(c, *a);
-        const int id = RecordLocalCall(lraConsume, cardId, a->id, money, times, 0, billCode, 0);
+        // The paid share is kept with the call, so that cancelling it
+        // while queued gives back exactly what it took.
+        const int id = RecordLocalCall(lraConsume, cardId, a->id, money, times, share, billCode, 0);
         putValue(rows, "ADID", QString::number(-id));
     }
     tx.commit();
@@ -131,16 +133,7 @@ QString Tdm_SvrReduData::Member_AccountConsumeCancel(int, int cardId, int accoun
                                                      const QString &, const QString &)
 {
     DbConnection &c = db();
-    QSqlQuery line = c.query(QStringLiteral("select ifnull(decPayMoney,0), ifnull(intPayTime,0), ifnull(decRealMoney,0)"
-                                            " from Sale_BillPayDetails where intType=1 and intCardDetailID=?"),
-                             {accountDetailId});
-    if (!line.next())
-        throw Exception(accountsText("未找到取消的结算明细"));
-    const double money = line.value(0).toDouble();
-    const double times = line.value(1).toDouble();
-    const double paid = line.value(2).toDouble();
-    line.finish();
-    const auto giveBack = [&](MirrorAccount &a) {
+    const auto giveBack = [&](MirrorAccount &a, double money, double times, double paid) {
         if (money > 0) {
             a.money += money;
             a.fund += paid;
@@ -151,6 +144,9 @@ QString Tdm_SvrReduData::Member_AccountConsumeCancel(int, int cardId, int accoun
         saveAccount(c, a);
     };
     if (accountDetailId < 0) {
+        // A call still queued gives back what its own record took: the bill
+        // may hold no pay row for it (a settlement whose local part failed
+        // takes its bookings back before any row is written).
         const int recordId = -accountDetailId;
         // The replay may be sending this row: wait for it a few seconds.
         for (int reading = 1;; ++reading) {
@@ -167,26 +163,41 @@ QString Tdm_SvrReduData::Member_AccountConsumeCancel(int, int cardId, int accoun
         DbTransaction tx(c);
         // Deleted only while still unlocked, so a row the replay took up in
         // between is never cancelled here as well.
-        const int accountId = c.scalar(QStringLiteral("select intAccountID from su_LocalReduCallRecords where intID=?"
-                                                      " and ifnull(intLock,0)=0 and dtmCompleteTime is null"),
-                                       {recordId}, -1)
-                                  .toInt();
-        if (accountId == -1 || c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=? and ifnull(intLock,0)=0"
-                                                     " and dtmCompleteTime is null"),
-                                      {recordId}) != 1)
+        QSqlQuery r = c.query(QStringLiteral("select intAccountID, ifnull(decMoney,0), ifnull(decTime,0),"
+                                             " ifnull(decFundMoney,0) from su_LocalReduCallRecords where intID=?"
+                                             " and ifnull(intLock,0)=0 and dtmCompleteTime is null"),
+                              {recordId});
+        if (!r.next())
+            throw Exception(accountsText("因为某种原因操作失败，稍后重试"));
+        const int accountId = r.value(0).toInt();
+        const double money = r.value(1).toDouble(), times = r.value(2).toDouble(), paid = r.value(3).toDouble();
+        r.finish();
+        if (c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=? and ifnull(intLock,0)=0"
+                                  " and dtmCompleteTime is null"),
+                   {recordId})
+            != 1)
             throw Exception(accountsText("因为某种原因操作失败，稍后重试"));
         std::optional<MirrorAccount> a = accountById(c, accountId);
         if (!a)
             throw Exception(accountsText("本地冗余账户没找到"));
-        giveBack(*a);
+        giveBack(*a, money, times, paid);
         tx.commit();
         return QStringLiteral("-1");
     }
+    QSqlQuery line = c.query(QStringLiteral("select ifnull(decPayMoney,0), ifnull(intPayTime,0), ifnull(decRealMoney,0)"
+                                            " from Sale_BillPayDetails where intType=1 and intCardDetailID=?"),
+                             {accountDetailId});
+    if (!line.next())
+        throw Exception(accountsText("未找到取消的结算明细"));
+    const double money = line.value(0).toDouble();
+    const double times = line.value(1).toDouble();
+    const double paid = line.value(2).toDouble();
+    line.finish();
     DbTransaction tx(c);
     std::optional<MirrorAccount> a = cardAccount(c, cardId, "1");
     if (!a)
         throw Exception(accountsText("本地冗余账户没找到"));
-    giveBack(*a);
+    giveBack(*a, money, times, paid);
     const int id = RecordLocalCall(lraConsumeCancel, cardId, a->id, money, times, 0, billCode, 0, accountDetailId);
     tx.commit();
     return QString::number(-id);

@@ -63,9 +63,12 @@ void Tdm_SvrReduData::ReplayLoop(std::stop_token stop)
         db().exec(QStringLiteral("update su_LocalReduCallRecords set intLock=0 where dtmCompleteTime is null"
                                  " and ifnull(intLock,0)<>0"));
         DbLockGuard guard(m_ctx.dbLock, replayText("本地冗余 清除历史处理记录"));
+        // A consumption or earned points the replay booked is in the
+        // server's ledger, not among the single verbs' bookings of the same
+        // numbers: only its row tells a later void so, and it stays.
         db().exec(QStringLiteral("delete from su_LocalReduCallRecords where (dtmCompleteTime is not null) and"
-                                 " (dtmCompleteTime<?) and ifnull(intRefreshPending,0)=0"),
-                  {Now().addDays(-10)});
+                                 " (dtmCompleteTime<?) and ifnull(intRefreshPending,0)=0 and intAction not in (?,?)"),
+                  {Now().addDays(-10), int(lraConsume), int(lraAddCent)});
     } catch (const std::exception &e) {
         // The replay runs without the clean-up; old rows wait for the next start.
         Log(replayText("本地冗余 清除历史处理记录失败：%1").arg(QString::fromUtf8(e.what())), 2);

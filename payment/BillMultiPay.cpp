@@ -436,6 +436,12 @@ bool BillMultiPay::TakeBackBookedPayments() noexcept
 
 void BillMultiPay::CancelStoredPayment(int billId)
 {
+    // The cancels go under the bill's own code, by which a booking the
+    // replay sent for it is told from another bill's of the same number.
+    const QString code =
+        m_db.scalar(QStringLiteral("select ifnull(vhrBillCode,'') from Sale_Bill where intID=?"), {billId}, QString()).toString();
+    if (!code.isEmpty())
+        m_billCode = code;
     OfferTradeRefund(billId);
     CancelStoredBookings(billId);
 }

@@ -157,13 +157,13 @@ void CardAccountHooks::UndoCardPay(int payMode, int detailId, double, int)
         m_accounts.LocalPayItemTimeCancel(detailId);
         break;
     default:
-        m_accounts.CardAccountConsumeCancel(detailId);
+        m_accounts.CardAccountConsumeCancel(detailId, m_pay.CurrentBillCode());
     }
 }
 
 void CardAccountHooks::UndoPayPoints(int detailId, double)
 {
-    m_accounts.AddCentCancel(detailId);
+    m_accounts.AddCentCancel(detailId, m_pay.CurrentBillCode());
 }
 
 void CardAccountHooks::UndoPackageItems(const QStringList &items)

@@ -204,7 +204,7 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
 
 // The call that takes one journaled booking back on the server, or sends
 // one planned cancel of a void.
-void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b)
+void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b, const QString &billCode)
 {
     Tdm_AccountMgr &a = m_ctx.accounts;
     if (b.action == SaleSettleJournal::Cancel && !b.items.isEmpty()) {
@@ -214,7 +214,7 @@ void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b)
     }
     switch (b.kind) {
     case CardPay:
-        a.CardAccountConsumeCancel(b.detailId);
+        a.CardAccountConsumeCancel(b.detailId, billCode);
         break;
     case PointsPay:
         a.DescCentCancel(b.detailId);
@@ -223,7 +223,7 @@ void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b)
         a.MemberCreditConsumeCancel(b.detailId);
         break;
     case PointsEarned:
-        a.AddCentCancel(b.detailId);
+        a.AddCentCancel(b.detailId, billCode);
         break;
     case CountSettleRow:
         // A stored count-settle row: its items are found by its own id.
@@ -475,7 +475,8 @@ int SaleSettlement::undoKindOf(int payMode)
 // sent. A call that got no answer may still have booked: its row stays
 // without a detail id, and the take-back asks the server about it.
 template <class Call>
-int SaleSettlement::journaled(int kind, int payMode, int card, double money, Call &&call, const double *points)
+int SaleSettlement::journaled(int kind, int payMode, int card, double money, Call &&call, const double *points,
+                              const QString &items)
 {
     const qint64 run = m_journalId;
     if (run <= 0)
@@ -486,6 +487,7 @@ int SaleSettlement::journaled(int kind, int payMode, int card, double money, Cal
     b.card = card;
     b.accountCate = accountCateOf(kind);
     b.money = money;
+    b.items = items;
     const qint64 row = journal().intent(run, b);
     int id = 0;
     try {
@@ -635,8 +637,13 @@ public:
     {
         if (trial)
             return m_inner.PayByTimeCard(trial, card, money, times, real);
-        return m_owner.journaled(CardPay, pmOldCountCard, card, money,
-                                 [&] { return m_inner.PayByTimeCard(trial, card, money, times, real); });
+        // The uses are what a count card's booking moves: the take-back
+        // finds the booking by them.
+        QString uses;
+        Tvx_StrTools::SetParamValue(uses, QStringLiteral("Time"), QString::number(times));
+        return m_owner.journaled(
+            CardPay, pmOldCountCard, card, money, [&] { return m_inner.PayByTimeCard(trial, card, money, times, real); },
+            nullptr, uses);
     }
     int PayByPoints(bool trial, int card, double points) override
     {

@@ -145,7 +145,7 @@ private:
     QDateTime now() const;
     QList<SaleSettleJournal::Booking> planVoidCancels(BillMultiPay &pay, int billId);
     QString undoRun(qint64 run, const BillRef &bill);
-    void undoBooking(const SaleSettleJournal::Booking &booking);
+    void undoBooking(const SaleSettleJournal::Booking &booking, const QString &billCode);
     QStringList finishVoidCancels(qint64 run, const BillRef &bill, const QString &checkCause, int &toCheck);
     QString voidPendingText(qint64 run);
     int cancelsGiven(qint64 run);
@@ -167,7 +167,8 @@ private:
     QString repairVoid(const SaleSettleJournal::Run &run);
     static int undoKindOf(int payMode);
     template <class Call>
-    int journaled(int kind, int payMode, int card, double money, Call &&call, const double *points = nullptr);
+    int journaled(int kind, int payMode, int card, double money, Call &&call, const double *points = nullptr,
+                  const QString &items = QString());
     template <class Call>
     bool journaledItems(int kind, int payMode, int card, const QStringList &items, Call &&call);
     void noteUndone(int kind, int payMode, int detailId);

@@ -70,6 +70,7 @@ public:
         QString billCode;
         bool cancelled = false;
         int source = 1;
+        double times = 0; // the uses a booking of a count moved
     };
 
     // The server's id of the card's account of that category; 0 when the
@@ -107,7 +108,8 @@ public:
         eachRow(doc.documentElement().firstChildElement(QStringLiteral("RecordSet")), [&](const MemTable &t) {
             list.append({t.asInteger(QStringLiteral("intID")), t.asFloat(QStringLiteral("decMoney")),
                          t.asString(QStringLiteral("vhrBillCode")), t.asInteger(QStringLiteral("intCancelled")) != 0,
-                         t.hasField(QStringLiteral("intSource")) ? t.asInteger(QStringLiteral("intSource")) : 1});
+                         t.hasField(QStringLiteral("intSource")) ? t.asInteger(QStringLiteral("intSource")) : 1,
+                         t.hasField(QStringLiteral("decTime")) ? t.asFloat(QStringLiteral("decTime")) : 0.0});
         });
         return list;
     }
@@ -128,11 +130,21 @@ public:
         const bool earned =
             b.kind == PointsEarned
             || (b.kind == BatchPay && Tvx_StrTools::GetParamValue(b.items, QStringLiteral("Mode")).trimmed() == QLatin1String("2"));
+        // A booking of a count (a time item, a count card's uses) may move no
+        // money at all: its uses say which it is.
+        const double uses = Tvx_StrTools::GetParamValue(b.items, QStringLiteral("Time")).toDouble();
         int found = 0;
         qint64 foundKey = 0;
         for (const Detail &d : details(account)) {
             if (d.cancelled || known.contains(detailKey(b.accountCate, d.source, d.id)) || d.billCode.compare(billCode, Qt::CaseInsensitive) != 0)
                 continue;
+            if (uses > 0) {
+                if (d.times >= 0 || qAbs(qAbs(d.times) - uses) > 0.00005 || qAbs(qAbs(d.money) - qAbs(b.money)) > 0.005)
+                    continue;
+                found = d.id;
+                foundKey = detailKey(b.accountCate, d.source, d.id);
+                continue;
+            }
             // Earned points are worked out by the payment from the money,
             // so only their direction is compared.
             if (earned ? d.money <= 0 : d.money >= 0)
@@ -220,7 +232,7 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &
             journal().booked(b.row, found);
         }
         try {
-            undoBooking(b);
+            undoBooking(b, bill.billCode);
             journal().setUndone(b.row);
             ++t.undone;
         } catch (const std::exception &e) {
@@ -346,7 +358,7 @@ QStringList SaleSettlement::finishVoidCancels(qint64 run, const BillRef &bill, c
             continue;
         }
         try {
-            undoBooking(b);
+            undoBooking(b, bill.billCode);
             journal().setUndone(b.row);
         } catch (const TRemoteSvrException &e) {
             failed << repairCause(e);

@@ -265,6 +265,14 @@ qint64 CardLedger::book(const QSqlDatabase &db, const Booking &b)
             refuse("卡内储值金额有误");
         D::exec(db, QStringLiteral("UPDATE SvrCards SET AccountSurplus=?, FundSurplus=? WHERE ID=?"),
                 {money, fund, b.cardId});
+        // A count card keeps its uses on the card: a booking that moves
+        // them records them, so its cancel gives them back.
+        if (b.times != 0) {
+            QSqlQuery t = D::exec(db, QStringLiteral("SELECT TimeSurplus FROM SvrCards WHERE ID=?"), {b.cardId});
+            if ((t.next() ? t.value(0).toDouble() : 0) + b.times < -kTimeEps)
+                refuse("卡内剩余次数不足");
+            D::exec(db, QStringLiteral("UPDATE SvrCards SET TimeSurplus=TimeSurplus+? WHERE ID=?"), {b.times, b.cardId});
+        }
     } else if (b.cate == Points) {
         const Card c = card(db, b.cardId);
         const double cent = cents(c.cent + b.money);

@@ -106,18 +106,15 @@ ReplayAnswer bookRow(const QSqlDatabase &db, const ReplayRow &r)
             fund = std::round(r.times * c.fund / uses * 100.0) / 100.0;
         if (r.times > uses + 1e-9)
             throw L::Refusal{QStringLiteral("卡内剩余次数不足")};
-        a.detailId = L::book(db, {c.id, L::Money, 0, -r.money, -fund, 0, L::Pay, r.billCode, {}});
-        if (r.times > 0)
-            D::exec(db, QStringLiteral("UPDATE SvrCards SET TimeSurplus=TimeSurplus-? WHERE ID=?"), {r.times, c.id});
+        // The uses go in the detail, so a cancel of it gives them back.
+        a.detailId = L::book(db, {c.id, L::Money, 0, -r.money, -fund, r.times > 0 ? -r.times : 0.0, L::Pay, r.billCode, {}});
         a.subFund = fund;
         a.accountMoney = r.money;
         break;
     }
     case 2: { // a consumption given back
         const L::Card c = L::card(db, cardOfAccount(r.cardId), false);
-        a.detailId = L::book(db, {c.id, L::Money, 0, r.money, r.fund, 0, L::Change, r.billCode, {}});
-        if (r.times > 0)
-            D::exec(db, QStringLiteral("UPDATE SvrCards SET TimeSurplus=TimeSurplus+? WHERE ID=?"), {r.times, c.id});
+        a.detailId = L::book(db, {c.id, L::Money, 0, r.money, r.fund, r.times > 0 ? r.times : 0.0, L::Change, r.billCode, {}});
         break;
     }
     case 3:

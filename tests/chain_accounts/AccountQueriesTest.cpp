@@ -160,9 +160,9 @@ TEST_F(AccountTest, ForwardersSkipWhatBooksNothing)
     const int added = mgr->AddCentDetail(int(c), 5, QStringLiteral("S1"), false);
     EXPECT_GT(added, 0);
     EXPECT_EQ(cardCent(c), 15);
-    mgr->AddCentCancel(added);
+    mgr->AddCentCancel(added, QStringLiteral("S1"));
     // A second cancel is refused: the caller hears it (a void takes it as done).
-    EXPECT_TRUE(raised([&] { mgr->AddCentCancel(added); }).contains(text("已经撤销")));
+    EXPECT_TRUE(raised([&] { mgr->AddCentCancel(added, QStringLiteral("S1")); }).contains(text("已经撤销")));
     EXPECT_EQ(cardCent(c), 10);
 
     const qint64 m = member(text("李四"), 0, 300);
@@ -194,8 +194,8 @@ TEST_F(AccountTest, TypedForwardersBookAndCancelOnTheCard)
     EXPECT_GT(consumed, 0);
     EXPECT_EQ(fundPart, 10);
     EXPECT_EQ(cardMoney(c), 50);
-    mgr->CardAccountConsumeCancel(consumed);
-    mgr->CardAccountConsumeCancel(0); // nothing was booked: nothing is sent
+    mgr->CardAccountConsumeCancel(consumed, QStringLiteral("S1"));
+    mgr->CardAccountConsumeCancel(0, QStringLiteral("S1")); // nothing was booked: nothing is sent
     EXPECT_EQ(cardMoney(c), 100);
 
     const int taken = mgr->DescCentDetail(int(c), false, 12, QStringLiteral("S1"));

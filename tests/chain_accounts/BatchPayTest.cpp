@@ -280,7 +280,7 @@ TEST_F(BatchPayTest, TheCreditMustNotExceedTheCardBalanceAfterSettling)
 TEST_F(BatchPayTest, EarnedPointsThatCannotBeTakenBackAreToldToTheCaller)
 {
     server().script(QStringLiteral("CardCent_AddCentCancel"), ScriptedAnswer::fault(QStringLiteral("服务器忙")));
-    const QString cause = raised([&] { mgr->AddCentCancel(77); });
+    const QString cause = raised([&] { mgr->AddCentCancel(77, QStringLiteral("S1")); });
     EXPECT_TRUE(cause.contains(QStringLiteral("服务器忙"))) << cause.toStdString();
     EXPECT_EQ(repairRows(), 0);
 }

@@ -1,10 +1,12 @@
 // Server calls whose answer never reaches the shop: held past the call's
 // time-out after the server booked (late), or lost before the server saw
 // them (dropped), at each step of the settlement and of the void of a bill
-// paid by money card and cash, line by line and in one batch. Once the void
-// or the next start's repair is through, the server's ledger and the shop
-// agree, and no record is left for the administrator.
+// paid by money card and cash, or by count items and cash, line by line and
+// in one batch. Once the void or the next start's repair is through, the
+// server's ledger and the shop agree, and no record is left for the
+// administrator.
 #include "SettleFixture.h"
+#include "tests/payment/ItemFrameStub.h"
 #include "tests/testmain/SanitizerBuild.h"
 
 #include <string>
@@ -47,6 +49,84 @@ protected:
         EXPECT_DOUBLE_EQ(productAmount(1), stockBefore);
         EXPECT_EQ(journalRows(), 0);
     }
+
+    // The count items: an old-style count card with five uses (booked on
+    // their own), and a package card whose time item has four (booked in
+    // the bill's batch), as the server holds them with card A's points.
+    void makeCountCards()
+    {
+        const qint64 countType = svrExec(QStringLiteral("INSERT INTO SvrCardTypes (ShopID, Code, Name, SaleType)"
+                                                        " VALUES (12, 'T2', ?, 2)"),
+                                         {u("计次卡")});
+        countCard = svrExec(QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, MemberID, CardTypeID, TimeSurplus)"
+                                           " VALUES (12, 'C2', ?, ?, 5)"),
+                            {member, countType});
+        const qint64 packageType = svrExec(QStringLiteral("INSERT INTO SvrCardTypes (ShopID, Code, Name, SaleType)"
+                                                          " VALUES (12, 'T3', ?, 3)"),
+                                           {u("套餐卡")});
+        packageCard = svrExec(QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, MemberID, CardTypeID) VALUES (12, 'C3', ?, ?)"),
+                              {member, packageType});
+        timeItem = svrExec(QStringLiteral("INSERT INTO SvrCardAccounts (CardID, AccountCate, ItemID, PackageID, ACateID, GUID,"
+                                          " MoneySurplus, FundSurplus, TimeSurplus, CreateTime) VALUES (?, 3, 501, 0, 0,"
+                                          " 'G000000000000001', 0, 0, 4, '2026-12-01 09:00:00')"),
+                           {packageCard});
+    }
+    QList<double> countsOnServer()
+    {
+        return {svrScalar(QStringLiteral("SELECT TimeSurplus FROM SvrCards WHERE ID=?"), {countCard}).toDouble(),
+                svrScalar(QStringLiteral("SELECT TimeSurplus FROM SvrCardAccounts WHERE ID=?"), {timeItem}).toDouble(),
+                cardOnServer()[0], cardOnServer()[1]};
+    }
+    // A bill paid by count and 40 in cash, which earns card A 4 points:
+    // batched, one use of the time item (no money on it); else two uses
+    // of the count card.
+    void countPayment(bool batched)
+    {
+        BillMultiPay &pay = graph->apply();
+        graph->boundCard = int(card);
+        pay.SetMoneyCard(int(card));
+        pay.ResetLines();
+        pay.totals().shouldPayMoney = 40;
+        if (batched) {
+            const int line = pay.AddLine(pmCountSettle);
+            PayLine &settle = pay.lines()[line];
+            settle.availableCardID = int(packageCard);
+            PaidItem item;
+            item.id = 1;
+            item.payDetailID = settle.id;
+            item.itemDetailID = 1;
+            item.accountID = int(timeItem);
+            item.payTime = 1;
+            pay.paidItems() = {item};
+            frame.resolve = [](int detail) { return detail; };
+            pay.SetBillItems(&frame);
+        } else {
+            pay.totals().boundCountCard = int(countCard);
+            pay.totals().shouldPayTimeOld = 2;
+            const int line = pay.AddLine(pmOldCountCard);
+            pay.lines()[line].timeCardID = int(countCard);
+            pay.lines()[line].cardSurplusTime = 5;
+            ASSERT_TRUE(pay.TypeTimes(line, 2).posted);
+        }
+        const int cashLine = pay.AddLine(pmCash);
+        ASSERT_TRUE(pay.TypeAmount(cashLine, 40).posted);
+        ASSERT_TRUE(pay.IsFullyPaid());
+    }
+    // Settled by count: the uses gone, card A's money untouched, its 4 points
+    // given; the stock out.
+    void expectSettledByCount(const QList<double> &before, double stockBefore, bool batched)
+    {
+        EXPECT_TRUE(settled());
+        EXPECT_EQ(payRows(), 2);
+        EXPECT_EQ(countsOnServer(), (QList<double>{before[0] - (batched ? 0 : 2), before[1] - (batched ? 1 : 0), before[2],
+                                                   before[3] + 4}));
+        EXPECT_EQ(saleOutBills(), 1);
+        EXPECT_DOUBLE_EQ(productAmount(1), stockBefore - 2);
+        EXPECT_EQ(journalRows(), 0);
+    }
+
+    qint64 countCard = 0, packageCard = 0, timeItem = 0;
+    ItemFrameStub frame;
 };
 
 struct LostCall
@@ -124,6 +204,85 @@ const LostCall kLostCalls[] = {
 INSTANTIATE_TEST_SUITE_P(Calls, LostAnswer, ::testing::ValuesIn(kLostCalls),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The same for a bill paid by count items and cash: the uses, like the
+// money, stand on the server exactly when the bill is settled.
+class LostCountAnswer : public LostAnswers, public ::testing::WithParamInterface<LostCall>
+{
+protected:
+    void SetUp() override
+    {
+        LostAnswers::SetUp();
+        useGraph(GetParam().batched);
+        makeCountCards();
+    }
+};
+
+TEST_P(LostCountAnswer, LeavesTheServerLedgerAndTheShopInAgreementWithoutRecords)
+{
+    const bool batched = GetParam().batched;
+    const QList<double> before = countsOnServer();
+    const double inStock = productAmount(1);
+    const QString call = QString::fromLatin1(GetParam().call);
+    countPayment(batched);
+    if (!GetParam().inVoid) {
+        server().script(call, lost(GetParam().late));
+        const QString message = raisedText([&] { graph->settlement->SettleCore(ref(), graph->apply()); });
+        EXPECT_TRUE(message.startsWith(u("结算失败"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(u("待核对"))) << message.toStdString();
+        server().clearScripts();
+        graph->settlement->RepairInterrupted();
+        EXPECT_FALSE(settled());
+        EXPECT_EQ(payRows(), 0);
+        EXPECT_EQ(countsOnServer(), before);
+        EXPECT_EQ(journalRows(), 0);
+        EXPECT_EQ(records(), 0);
+        // The same bill settles once the server answers again.
+        countPayment(batched);
+        EXPECT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+        expectSettledByCount(before, inStock, batched);
+        EXPECT_EQ(records(), 0);
+        return;
+    }
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    expectSettledByCount(before, inStock, batched);
+    server().script(call, lost(GetParam().late));
+    graph->settlement->VoidBill(ref(), graph->apply());
+    server().clearScripts();
+    EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
+    EXPECT_TRUE(graph->sale->IsBillBackOut(billId));
+    EXPECT_EQ(payRows(), 0);
+    EXPECT_EQ(count(QStringLiteral("Sale_PayItemTimeDetails")), 0);
+    EXPECT_EQ(countsOnServer(), before);
+    EXPECT_EQ(saleOutBills(), 0);
+    EXPECT_DOUBLE_EQ(productAmount(1), inStock);
+    EXPECT_EQ(journalRows(), 0);
+    EXPECT_EQ(records(), 0);
+}
+
+const LostCall kLostCountCalls[] = {
+    // Line by line: the count card's uses, then the points the cash earns.
+    {"CountCardLate", false, false, "Member_AccountConsume", true},
+    {"CountCardDropped", false, false, "Member_AccountConsume", false},
+    {"CountCardPointsLate", false, false, "CardCent_GenerateAddCentDetail", true},
+    {"CountCardPointsDropped", false, false, "CardCent_GenerateAddCentDetail", false},
+    {"VoidCountCardLate", false, true, "Member_AccountConsumeCancel", true},
+    {"VoidCountCardDropped", false, true, "Member_AccountConsumeCancel", false},
+    {"VoidCountCardPointsLate", false, true, "CardCent_AddCentCancel", true},
+    {"VoidCountCardPointsDropped", false, true, "CardCent_AddCentCancel", false},
+    // In a batch: the time item in the batch, the points one by one.
+    {"BatchTimeItemLate", true, false, "CommonRemoteCall/card_batchpay", true},
+    {"BatchTimeItemDropped", true, false, "CommonRemoteCall/card_batchpay", false},
+    {"BatchTimeItemPointsLate", true, false, "CardCent_GenerateAddCentDetail", true},
+    {"BatchTimeItemPointsDropped", true, false, "CardCent_GenerateAddCentDetail", false},
+    {"BatchVoidTimeItemLate", true, true, "CommonRemoteCall/card_batchpaycancel", true},
+    {"BatchVoidTimeItemDropped", true, true, "CommonRemoteCall/card_batchpaycancel", false},
+    {"BatchVoidTimeItemPointsLate", true, true, "CardCent_AddCentCancel", true},
+    {"BatchVoidTimeItemPointsDropped", true, true, "CardCent_AddCentCancel", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Calls, LostCountAnswer, ::testing::ValuesIn(kLostCountCalls),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // The server stays out of reach for a cancel: the void keeps its run in the
 // journal and says so, the bill stays settled with its stock, nothing is
 // recorded for the administrator; voiding again or the next start then
@@ -134,6 +293,7 @@ struct Unreachable
     bool batched;
     const char *call;
     bool atStart;   // else the cashier voids again
+    bool count = false; // paid by count items and cash, else by money card and cash
 };
 
 class CancelUnreachable : public LostAnswers, public ::testing::WithParamInterface<Unreachable>
@@ -143,14 +303,19 @@ protected:
     {
         LostAnswers::SetUp();
         useGraph(GetParam().batched);
+        makeCountCards();
     }
 };
 
 TEST_P(CancelUnreachable, KeepsTheVoidJournaledAndFinishesItLater)
 {
     const QList<double> before = cardOnServer();
+    const QList<double> counts = countsOnServer();
     const double inStock = productAmount(1);
-    graph->mixedPayment(int(card), 60, 40);
+    if (GetParam().count)
+        countPayment(GetParam().batched);
+    else
+        graph->mixedPayment(int(card), 60, 40);
     ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
     server().script(QString::fromLatin1(GetParam().call), lost(false, 0));
 
@@ -172,6 +337,7 @@ TEST_P(CancelUnreachable, KeepsTheVoidJournaledAndFinishesItLater)
         graph->settlement->VoidBill(ref(), graph->apply());
     }
     expectVoided(before, inStock);
+    EXPECT_EQ(countsOnServer(), counts);
     EXPECT_EQ(records(), 0);
     EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
 }
@@ -182,6 +348,10 @@ const Unreachable kUnreachable[] = {
     {"PointsNextStart", false, "CardCent_AddCentCancel", true},
     {"BatchVoidAgain", true, "CommonRemoteCall/card_batchpaycancel", false},
     {"BatchPointsNextStart", true, "CardCent_AddCentCancel", true},
+    {"CountCardNextStart", false, "Member_AccountConsumeCancel", true, true},
+    {"CountCardVoidAgain", false, "Member_AccountConsumeCancel", false, true},
+    {"BatchTimeItemNextStart", true, "CommonRemoteCall/card_batchpaycancel", true, true},
+    {"BatchTimeItemVoidAgain", true, "CommonRemoteCall/card_batchpaycancel", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, CancelUnreachable, ::testing::ValuesIn(kUnreachable),
@@ -218,7 +388,7 @@ TEST_P(AlreadyCancelled, IsTakenAsDoneByTheNextVoid)
         Tvx_StrTools::SetParamValue(item, QStringLiteral("CardDetailID"), QString::number(detail));
         graph->accounts->BatchPayCancel({item});
     } else {
-        graph->accounts->CardAccountConsumeCancel(detail);
+        graph->accounts->CardAccountConsumeCancel(detail, ref().billCode);
     }
 
     graph->settlement->VoidBill(ref(), graph->apply());
