@@ -885,6 +885,7 @@ TEST_F(CashierWindow, CountCardUsesTypedInTheOldStyleAreWorkedOutHoweverTheField
         else if (QString::fromLatin1(c.how).startsWith(QStringLiteral("Tab")))
             afterTab.append({QString::fromLatin1(c.how), QApplication::focusWidget()});
     }
+    shot(*form, "cashier-old-style-count-card-uses");
     ASSERT_NE(afterEnter, nullptr);
     for (const auto &[how, widget] : afterTab)
         EXPECT_EQ(widget, afterEnter) << how.toStdString() << " left the focus on "
