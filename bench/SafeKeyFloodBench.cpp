@@ -2,7 +2,10 @@
 // and while eight callers of the first chain flood it with safe-key guesses
 // (each a slow-hash verification of 64 MB; every fourth is the right key,
 // which clears the count, so every guess is verified). The verifications run outside the store's
-// lock and two at a time: the read should stay near its time alone.
+// lock and two at a time: the read should stay near its time alone. The
+// same read while four programs of the first chain issue cards with a
+// password and a safe key, whose two slow hashes are made side by side and
+// outside the lock too.
 #include "BenchSize.h"
 #include "server/ShopSession.h"
 #include "server/StandInServer.h"
@@ -75,10 +78,45 @@ void BM_OtherChainsReadDuringSafeKeyFlood(benchmark::State &state)
     state.counters["guesses"] = guesses.load();
 }
 
+void BM_OtherChainsReadDuringCardIssues(benchmark::State &state)
+{
+    static std::atomic<int> runs{0};
+    const int run = ++runs;
+    std::atomic<bool> stop{false};
+    std::atomic<int> issued{0};
+    std::vector<std::thread> issuers;
+    for (int t = 0; t < 4; ++t)
+        issuers.emplace_back([&, t] {
+            Caller issuer{g_server->baseUrl()};
+            try {
+                issuer.login(QStringLiteral("chainA"), QStringLiteral("pa"));
+            } catch (const std::exception &) {
+            }
+            for (int i = 0; !stop.load(); ++i) {
+                try {
+                    issuer.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                    {QStringLiteral("CardNO"), QStringLiteral("I-%1-%2-%3").arg(run).arg(t).arg(i)},
+                                    {QStringLiteral("Password"), QStringLiteral("123456")},
+                                    {QStringLiteral("SafeKey"), QStringLiteral("888888")}},
+                                   QStringLiteral("100"));
+                    ++issued;
+                } catch (const std::exception &) {
+                }
+            }
+            SoapTransport::releaseForCurrentThread();
+        });
+    readOtherChainsMember(state);
+    stop = true;
+    for (auto &i : issuers)
+        i.join();
+    state.counters["issued"] = issued.load();
+}
+
 } // namespace
 
 BENCHMARK(BM_OtherChainsReadAlone)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
 BENCHMARK(BM_OtherChainsReadDuringSafeKeyFlood)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(4.0))->UseRealTime();
+BENCHMARK(BM_OtherChainsReadDuringCardIssues)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(4.0))->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 
 #include <chrono>
+#include <future>
 #include <semaphore>
 
 namespace quellix {
@@ -188,6 +189,14 @@ SoapResult insertMemberCardR(const SoapCall &call)
         const QString v = card.value(QString::fromLatin1(name));
         return v.isEmpty() ? 1 : v.toInt();
     };
+    // The two slow hashes (64 MB and most of a second each on a busy
+    // machine) are made side by side and before the store's lock: made under
+    // it, one after the other, they held every call of every shop, the
+    // issuing program's own among them, for their whole time.
+    auto passwordHash = std::async(std::launch::async,
+                                   [password = card.value(QStringLiteral("Password"))] { return CardSecretHash::Make(password); });
+    const QString safeKey = CardSecretHash::Make(card.value(QStringLiteral("SafeKey")));
+    const QString password = passwordHash.get();
     const qint64 id = D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {
         QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=?"), {cardNo});
         if (same.next())
@@ -202,8 +211,7 @@ SoapResult insertMemberCardR(const SoapCall &call)
                               {card.value(QStringLiteral("ShopID")).toInt(), cardNo,
                                card.value(QStringLiteral("MemberID")).toInt(),
                                card.value(QStringLiteral("CardTypeID")).toInt(),
-                               CardSecretHash::Make(card.value(QStringLiteral("Password"))),
-                               CardSecretHash::Make(card.value(QStringLiteral("SafeKey"))), money, fund, card.value(QStringLiteral("Remark")),
+                               password, safeKey, money, fund, card.value(QStringLiteral("Remark")),
                                card.value(QStringLiteral("CreateMan")), card.value(QStringLiteral("CreateTime")),
                                card.value(QStringLiteral("EditMan")), card.value(QStringLiteral("EditTime")),
                                card.value(QStringLiteral("LiftTerminateTime")), flag("intCanDeductSCharge"),

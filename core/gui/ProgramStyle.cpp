@@ -4,7 +4,9 @@
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionSlider>
 #include <QWidget>
 
 namespace quellix {
@@ -46,6 +48,42 @@ QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption
         icon = pngIcon("toolbar-ext-v", {5, 10, 20});
     // A theme or a Qt without these pictures: the platform's style decides.
     return icon.isNull() ? QProxyStyle::standardIcon(standardIcon, option, widget) : icon;
+}
+
+void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                      const QWidget *widget) const
+{
+    // The platform's style here (Fusion) draws the thumb lighter than the
+    // groove around it, nearly as white as the grid beside it: the grey
+    // groove left above a thumb at the end reads as a small thumb at the top.
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar || !(bar->subControls & SC_ScrollBarSlider)
+        || styleHint(SH_ScrollBar_Transient, option, widget)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    QStyleOptionSlider rest = *bar;
+    rest.subControls &= ~SC_ScrollBarSlider;
+    QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+    const QRect thumb = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+    if (thumb.isEmpty() || bar->maximum <= bar->minimum)
+        return;
+    const QColor face = bar->palette.color(QPalette::Button);
+    const bool pressed = (bar->state & State_Sunken) && (bar->activeSubControls & SC_ScrollBarSlider);
+    const bool hovered = (bar->state & State_MouseOver) && (bar->activeSubControls & SC_ScrollBarSlider);
+    const QColor fill = !(bar->state & State_Enabled) ? face.darker(115)
+                        : pressed                      ? face.darker(165)
+                        : hovered                      ? face.darker(150)
+                                                       : face.darker(135);
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(face.darker(175), 1));
+    painter->setBrush(fill);
+    const QRectF shape = QRectF(thumb).adjusted(horizontal ? 0.5 : 2.5, horizontal ? 2.5 : 0.5, horizontal ? -0.5 : -2.5,
+                                                horizontal ? -2.5 : -0.5);
+    painter->drawRoundedRect(shape, 2, 2);
+    painter->restore();
 }
 
 } // namespace quellix

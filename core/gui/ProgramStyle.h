@@ -8,7 +8,8 @@ namespace quellix {
 // arrows read as the PNG pictures they are. Asked through a file name without
 // its format, Qt loads every image-format plugin (and the SVG library) to
 // find who reads it, which made up a good part of the start of the program,
-// before its first tool bar was shown.
+// before its first tool bar was shown. A scroll bar's thumb is drawn darker
+// than its groove, so it reads as the thumb.
 class ProgramStyle : public QProxyStyle
 {
 public:
@@ -16,6 +17,8 @@ public:
     explicit ProgramStyle(const QString &key = QString());
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
 };
 
 } // namespace quellix

@@ -13,6 +13,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "members/TDM_Member.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -319,7 +321,14 @@ int TfrmMemberCardInfo::SaveAll()
     if (card.PSWSafe().isEmpty())
         btnPSWSafeClick();
     QString message;
-    const int cardId = card.SaveCard(message);
+    int cardId = 0;
+    {
+        // The card service hashes the card's password and safe key, which
+        // takes a moment: the window shows it is busy.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        cardId = card.SaveCard(message);
+    }
     if (!message.isEmpty())
         MessageService::information(message, MessageService::hintCaption(), this);
     if (cardId <= 0)

@@ -14,7 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QSpinBox>
+
+#include <utility>
 
 namespace quellix {
 
@@ -73,6 +78,7 @@ Tfrm_BillMultiPay::Tfrm_BillMultiPay(BillMultiPay &model, QWidget *parent) : QWi
     };
     connect(m_mode, &QComboBox::activated, this, &Tfrm_BillMultiPay::ComboChosen);
     connect(m_amount, &QLineEdit::editingFinished, this, &Tfrm_BillMultiPay::AmountTyped);
+    connect(m_times, &QSpinBox::valueChanged, this, [this] { m_timesTyped = true; });
     connect(m_times, &QSpinBox::editingFinished, this, &Tfrm_BillMultiPay::TimesTyped);
     connect(m_cardButton, &QPushButton::clicked, this, &Tfrm_BillMultiPay::Btn_RefreshCardClick);
     connect(m_memberButton, &QPushButton::clicked, this, &Tfrm_BillMultiPay::Btn_SelectMemberClick);
@@ -158,7 +164,9 @@ void Tfrm_BillMultiPay::AmountTyped()
 
 void Tfrm_BillMultiPay::TimesTyped()
 {
-    if (m_model.lines().isEmpty() || m_model.IsStoredBillView())
+    // The field left as it was shown (passed by Tab, or hidden or disabled
+    // under the focus) has nothing to say.
+    if (!std::exchange(m_timesTyped, false) || m_model.lines().isEmpty() || m_model.IsStoredBillView())
         return;
     const PayTyping typing = m_model.TypeTimes(0, m_times->value());
     if (!typing.message.isEmpty())
@@ -262,8 +270,14 @@ void Tfrm_BillMultiPay::RefreshLayout()
                                m_timesLeftValue, m_timesUnpaidLabel, m_timesUnpaidValue, m_otherLabel, m_otherValue,
                                m_unpaidLabel, m_unpaidValue, m_otherButton, m_resetButton, m_rateButton,
                                m_storedLabel, m_storedValue, m_bandLabel, m_bandValue};
-    for (QWidget *w : all)
-        w->setVisible(false);
+    // Each widget takes its visibility once, at the end: hiding the field
+    // that has the focus on the way would move the focus on and end its
+    // editing, which would then count as typed.
+    QSet<QWidget *> shown;
+    const auto settle = qScopeGuard([&] {
+        for (QWidget *w : all)
+            w->setVisible(shown.contains(w));
+    });
     fillCombo();
     const BillMultiPay &pay = m_model;
     if (pay.lines().isEmpty())
@@ -273,26 +287,26 @@ void Tfrm_BillMultiPay::RefreshLayout()
 
     if (pay.IsStoredBillView()) {
         if (line.payMode == pmOldCountCard) {
-            m_timesLabel->show();
-            m_times->show();
+            shown << m_timesLabel << m_times;
+            const QSignalBlocker quiet(m_times);
             m_times->setValue(line.payTimeOld);
             m_times->setEnabled(false);
             m_timesLeftLabel->setText(QStringLiteral("绑定卡剩余次数"));
-            m_timesLeftLabel->show();
+            shown << m_timesLeftLabel;
             m_timesLeftValue->setText(QString::number(pay.BandCardTime()));
-            m_timesLeftValue->show();
+            shown << m_timesLeftValue;
             return;
         }
-        m_storedLabel->show();
+        shown << m_storedLabel;
         m_storedValue->setText(frameMoney(pay.PaidMoney()));
-        m_storedValue->show();
+        shown << m_storedValue;
         m_otherButton->setText(QStringLiteral("结算明细"));
         m_otherButton->setEnabled(!pay.lines().isEmpty());
-        m_otherButton->show();
+        shown << m_otherButton;
         if (line.payMode == pmMoneyCard) {
-            m_bandLabel->show();
+            shown << m_bandLabel;
             m_bandValue->setText(frameMoney(t.bandCardMoney));
-            m_bandValue->show();
+            shown << m_bandValue;
         }
         return;
     }
@@ -304,33 +318,32 @@ void Tfrm_BillMultiPay::RefreshLayout()
                                     && BillMultiPay::CashBackMoney(line) == 0;
     const bool editable = somethingDue && !fullyPaid;
     const int mode = chosenMode();
-    m_mode->show();
+    shown << m_mode;
     m_mode->setEnabled(somethingDue && (!fullyPaid || singleCashNoChange)
                        && !(pay.settings().newStyle && !pay.paidItems().isEmpty()));
 
     if (mode != 0 && mode != pmOldCountCard) {
         m_amountLabel->setText(QStringLiteral("金额"));
-        m_amountLabel->show();
-        m_amount->show();
+        shown << m_amountLabel << m_amount;
         if (!m_amount->hasFocus())
             m_amount->setText(frameMoney(line.cashMoney));
         m_amount->setEnabled(mode == pmCash ? somethingDue && (!fullyPaid || singleCashNoChange) : editable);
         const bool cardShown = line.moneyCardID > 0 || line.availableCardID > 0 || pay.HasBoundCard();
-        const auto second = [this](const QString &label, double value, bool red) {
+        const auto second = [this, &shown](const QString &label, double value, bool red) {
             m_secondLabel->setText(label);
-            m_secondLabel->show();
+            shown << m_secondLabel;
             m_secondValue->setText(frameMoney(value));
             paintRed(m_secondValue, red);
-            m_secondValue->show();
+            shown << m_secondValue;
         };
         if (mode == pmCash) {
             const double change = BillMultiPay::CashBackMoney(line);
             second(QStringLiteral("找补金额"), change, change > 0);
         } else if (mode == pmMoneyCard || mode == pmPoints) {
             if (!cardShown) {
-                m_amountLabel->hide();
-                m_amount->hide();
-                m_cardButton->show();
+                shown.remove(m_amountLabel);
+                shown.remove(m_amount);
+                shown << m_cardButton;
                 m_cardButton->setEnabled(editable);
             } else if (mode == pmMoneyCard) {
                 second(QStringLiteral("结后余额"), line.cardSurplusMoney - line.payMoney, false);
@@ -348,52 +361,52 @@ void Tfrm_BillMultiPay::RefreshLayout()
             m_amount->setEnabled(false);
             m_timeCardButton->setText(pay.settings().newStyle ? QStringLiteral("指定项目设定")
                                                               : QStringLiteral("计次设置"));
-            m_timeCardButton->show();
+            shown << m_timeCardButton;
             m_timeCardButton->setEnabled(pay.settings().newStyle ? true
                                                                  : !line.payComplete && pay.lines().size() <= 1);
         } else if (mode == pmMemberCredit) {
             const bool hasMember = line.creditMemberID != 0;
             m_memberButton->setText(hasMember ? QStringLiteral("重新选择会员") : QStringLiteral("选择会员"));
             m_memberButton->setStyleSheet(hasMember ? QStringLiteral("color: green;") : QStringLiteral("color: red;"));
-            m_memberButton->show();
+            shown << m_memberButton;
             m_memberButton->setEnabled(editable);
             m_amount->setEnabled(editable && hasMember);
         }
     } else if (mode == pmOldCountCard) {
-        m_timesLabel->show();
-        m_times->show();
-        if (!m_times->hasFocus())
+        shown << m_timesLabel << m_times;
+        if (!m_times->hasFocus()) {
+            const QSignalBlocker quiet(m_times);
             m_times->setValue(line.payTimeOld);
+        }
         m_times->setEnabled(editable);
         m_timesLeftLabel->setText(QStringLiteral("支后剩余次数"));
-        m_timesLeftLabel->show();
+        shown << m_timesLeftLabel;
         m_timesLeftValue->setText(QString::number(line.payComplete ? line.cardSurplusTime - line.payTimeOld
                                                                    : line.cardSurplusTime));
-        m_timesLeftValue->show();
-        m_timesUnpaidLabel->show();
+        shown << m_timesLeftValue << m_timesUnpaidLabel;
         m_timesUnpaidValue->setText(QString::number(pay.NonPayTimeOld()));
         paintRed(m_timesUnpaidValue, pay.NonPayTimeOld() > 0);
-        m_timesUnpaidValue->show();
+        shown << m_timesUnpaidValue;
     }
 
     if (pay.lines().size() > 1) {
-        m_otherLabel->show();
+        shown << m_otherLabel;
         m_otherValue->setText(frameMoney(pay.OtherPayMoney()));
-        m_otherValue->show();
+        shown << m_otherValue;
     }
     if (!somethingDue || !fullyPaid) {
-        m_unpaidLabel->show();
+        shown << m_unpaidLabel;
         m_unpaidValue->setText(frameMoney(pay.NonPayMoney()));
         paintRed(m_unpaidValue, pay.NonPayMoney() > 0);
-        m_unpaidValue->show();
+        shown << m_unpaidValue;
     }
     if (pay.lines().size() > 1 || (!fullyPaid && line.payComplete)) {
         m_otherButton->setText(fullyPaid ? QStringLiteral("结算明细") : QStringLiteral("其他方式"));
         m_otherButton->setEnabled(line.payComplete);
-        m_otherButton->show();
+        shown << m_otherButton;
     }
-    m_resetButton->setVisible(somethingDue && fullyPaid);
-    m_rateButton->setVisible(somethingDue && fullyPaid);
+    if (somethingDue && fullyPaid)
+        shown << m_resetButton << m_rateButton;
 }
 
 void Tfrm_BillMultiPay::focusLine(bool cashierChoice)

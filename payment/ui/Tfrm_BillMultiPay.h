@@ -104,6 +104,8 @@ private:
     QLabel *m_bandValue = nullptr;
     bool m_filling = false;
     bool m_dialogOpen = false;
+    // The uses field was changed by hand since it was last shown.
+    bool m_timesTyped = false;
 };
 
 } // namespace quellix

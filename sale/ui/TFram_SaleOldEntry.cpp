@@ -115,7 +115,10 @@ bool oldEntryIsWithin(const QWidget *widget, const QWidget *ancestor)
 void oldEntryFocusAfter(QWidget *from)
 {
     for (QWidget *next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
-        if (oldEntryIsWithin(next, from) || !(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled())
+        // As Tab does, a part that hands its focus to another (the edit of a
+        // read-only spin box) is passed over.
+        if (oldEntryIsWithin(next, from) || next->focusProxy() || !(next->focusPolicy() & Qt::TabFocus) || !next->isVisible()
+            || !next->isEnabled())
             continue;
         next->setFocus(Qt::TabFocusReason);
         return;
@@ -162,21 +165,7 @@ TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, SaleOldEntryLines &lines,
     receiveRow->addStretch(1);
     layout->addLayout(receiveRow);
     Edit_ReceiveMoney->installEventFilter(this);
-    connect(Edit_ReceiveMoney, &QDoubleSpinBox::editingFinished, this, [this]() {
-        runShown([&] {
-            MemTable &bill = m_sale.ADOQ_Bill();
-            if (!m_editable || !bill.isActive() || bill.isEmpty()
-                || bill.asFloat(QStringLiteral("decReceiveMoney")) == Edit_ReceiveMoney->value())
-                return;
-            bill.edit();
-            bill.setValue(QStringLiteral("decReceiveMoney"), Edit_ReceiveMoney->value());
-            bill.post();
-            m_lines.CalcGiveMoney();
-            if (bill.asInteger(QStringLiteral("intAccountType")) == 4)
-                m_host.PushTotalsToPay();
-            RefreshReceiveField();
-        });
-    });
+    connect(Edit_ReceiveMoney, &QDoubleSpinBox::editingFinished, this, &TFram_SaleOldEntry::receiveTyped);
     // A grid left recomputes its first line, the bill totals and the change.
     m_focusFollow = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {
@@ -540,6 +529,23 @@ void TFram_SaleOldEntry::RecalcTotals()
     RefreshReceiveField();
 }
 
+void TFram_SaleOldEntry::receiveTyped()
+{
+    runShown([&] {
+        MemTable &bill = m_sale.ADOQ_Bill();
+        if (!m_editable || !bill.isActive() || bill.isEmpty()
+            || bill.asFloat(QStringLiteral("decReceiveMoney")) == Edit_ReceiveMoney->value())
+            return;
+        bill.edit();
+        bill.setValue(QStringLiteral("decReceiveMoney"), Edit_ReceiveMoney->value());
+        bill.post();
+        m_lines.CalcGiveMoney();
+        if (bill.asInteger(QStringLiteral("intAccountType")) == 4)
+            m_host.PushTotalsToPay();
+        RefreshReceiveField();
+    });
+}
+
 void TFram_SaleOldEntry::RefreshReceiveField()
 {
     MemTable &bill = m_sale.ADOQ_Bill();
@@ -625,7 +631,11 @@ bool TFram_SaleOldEntry::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == Edit_ReceiveMoney && enter) {
+    // Tab leaves the received money as Enter does. What was typed is taken
+    // before the focus moves: a count card's uses change the pay panel, and
+    // the next field is the one of the panel as it then stands.
+    if (watched == Edit_ReceiveMoney && (enter || (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier))) {
+        receiveTyped();
         oldEntryFocusAfter(Edit_ReceiveMoney);
         return true;
     }

@@ -130,6 +130,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The received money (a count card's uses) typed: the bill takes it and
+    // the change is worked out.
+    void receiveTyped();
     void buildGrid(int page);
     void refreshFooters();
     void refreshPickLists();

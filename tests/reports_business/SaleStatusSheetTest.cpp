@@ -6,6 +6,7 @@
 #include "core/common/ISMSClient.h"
 #include "core/commonui/TGridExportDlg.h"
 #include "core/gui/MessageService.h"
+#include "core/gui/ProgramStyle.h"
 #include "tests/testmain/FormDriving.h"
 #include "tests/testmain/ZipEntry.h"
 #include "core/widgets/GridPrint.h"
@@ -20,6 +21,7 @@
 #include <QTableWidget>
 #include <QRegularExpression>
 #include <QTest>
+#include <QScrollBar>
 
 
 using namespace quellix;
@@ -396,4 +398,53 @@ TEST_F(SaleStatusTest, TheExcelExportHoldsTheFiguresAsNumbers)
         ++figures;
     }
     EXPECT_GT(figures, 10);
+}
+
+// At the last row of a lower grid its scroll bar stands at its end, and the
+// program's style draws the thumb there, darker than the groove above it.
+TEST_F(SaleStatusTest, ALowerGridsScrollBarShowsItsThumbAtTheEndAtTheLastRow)
+{
+    threeDays();
+    MessageService::Script script;
+    ProgramStyle style(QStringLiteral("Fusion"));
+    TfrmSaleStatus form(sheet(), m_day.get(), nullptr, kDay3);
+    form.DBDTEH_Find->setDate(kDay1);
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Grids[2]->DataRowCount() > 0; }, 15000));
+    for (int i : {2, 3}) {
+        SCOPED_TRACE(i);
+        SheetGrid *grid = form.Grids[i];
+        QScrollBar *bar = grid->verticalScrollBar();
+        bar->setStyle(&style);
+        grid->setFocus();
+        grid->setCurrentCell(0, grid->ColumnOf(QStringLiteral("Item")));
+        // More rows than the grid shows: there is something to scroll.
+        ASSERT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), 0);
+        for (int row = 1; row < grid->rowCount(); ++row)
+            QTest::keyClick(grid, Qt::Key_Down);
+        ASSERT_EQ(grid->currentRow(), grid->rowCount() - 1);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        // The dark rows of the groove (between the arrows) are the thumb's,
+        // at the bottom.
+        const QImage picture = bar->grab().toImage();
+        const int x = picture.width() / 2, from = bar->width(), to = picture.height() - bar->width();
+        int darkest = 255, lightest = 0;
+        for (int y = from; y < to; ++y) {
+            darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+            lightest = std::max(lightest, qGray(picture.pixel(x, y)));
+        }
+        int firstDark = -1, lastDark = -1;
+        for (int y = from; y < to; ++y)
+            if (qGray(picture.pixel(x, y)) < (darkest + lightest) / 2) {
+                firstDark = firstDark < 0 ? y : firstDark;
+                lastDark = y;
+            }
+        ASSERT_GE(firstDark, 0);
+        EXPECT_GT(firstDark, from + 8) << firstDark << ".." << lastDark << " of " << picture.height();
+        EXPECT_GE(lastDark, to - 4) << firstDark << ".." << lastDark;
+        bar->setStyle(nullptr);
+    }
+    shot(form, "sale-status-last-row");
 }

@@ -29,6 +29,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QDoubleSpinBox>
 
 
 using namespace quellix;
@@ -821,4 +822,72 @@ TEST_F(CashierWindow, GoesWhileShownWithTheFocusInAnyField)
             form.reset();
         }
     }
+}
+
+// The old style with a count card: the uses typed in "消费次数" are worked
+// out however the field is left, with the pay panel following and no
+// complaint about the panel's own uses field, which the cashier never typed
+// in; Tab leads where Enter does, never to a command button.
+TEST_F(CashierWindow, CountCardUsesTypedInTheOldStyleAreWorkedOutHoweverTheFieldIsLeft)
+{
+    addCard(QStringLiteral("8002"), 2, 2);
+    cards.last()[QStringLiteral("Time")] = 10;
+    cards.last()[QStringLiteral("Time2")] = 10;
+    open(false);
+    TFram_SaleOldEntry *frame = form->OldEntryFrame();
+    frame->SetActivePage(SaleOldEntryLines::ServicePage);
+    frame->ItemPicked(wash);
+    QApplication::processEvents();
+    {
+        MessageService::Script quiet;
+        quiet.answer(Answer::Ok);
+        ASSERT_TRUE(form->mnuSaveClick()) << quiet.texts().join('|').toStdString();
+        ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8002"), false)) << quiet.texts().join('|').toStdString();
+    }
+    MemTable &bill = m_sale->ADOQ_Bill();
+    ASSERT_EQ(bill.asInteger(QStringLiteral("intAccountType")), 4);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QDoubleSpinBox *uses = frame->Edit_ReceiveMoney;
+    QTableView *grid = frame->DBGE_ServiceEntry;
+    const struct
+    {
+        const char *how;
+        const char *typed;
+        std::function<void()> leave;
+    } cases[] = {
+        {"Tab", "3", [&] { QTest::keyClick(uses, Qt::Key_Tab); }},
+        {"Enter", "4", [&] { QTest::keyClick(uses, Qt::Key_Return); }},
+        {"click", "2", [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center()); }},
+        {"Tab again", "5", [&] { QTest::keyClick(uses, Qt::Key_Tab); }},
+    };
+    QWidget *afterEnter = nullptr;
+    QList<QPair<QString, QWidget *>> afterTab;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        MessageService::Script script;
+        uses->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return uses->hasFocus(); }));
+        uses->selectAll();
+        QTest::keyClicks(uses, QString::fromLatin1(c.typed));
+        c.leave();
+        const int typed = QString::fromLatin1(c.typed).toInt();
+        EXPECT_TRUE(script.shown().isEmpty()) << script.texts().join('|').toStdString();
+        EXPECT_FALSE(uses->hasFocus());
+        EXPECT_DOUBLE_EQ(bill.asFloat(QStringLiteral("decReceiveMoney")), typed);
+        // Ten uses on the card before this bill.
+        EXPECT_DOUBLE_EQ(bill.asFloat(QStringLiteral("decGiveMoney")), 10 - typed);
+        EXPECT_EQ(frame->Edit_GiveMoney->value(), 10 - typed);
+        ASSERT_FALSE(form->PayModel().lines().isEmpty());
+        EXPECT_EQ(form->PayModel().lines().first().payTimeOld, typed);
+        if (QString::fromLatin1(c.how) == QStringLiteral("Enter"))
+            afterEnter = QApplication::focusWidget();
+        else if (QString::fromLatin1(c.how).startsWith(QStringLiteral("Tab")))
+            afterTab.append({QString::fromLatin1(c.how), QApplication::focusWidget()});
+    }
+    shot(*form, "cashier-old-style-count-card-uses");
+    ASSERT_NE(afterEnter, nullptr);
+    for (const auto &[how, widget] : afterTab)
+        EXPECT_EQ(widget, afterEnter) << how.toStdString() << " left the focus on "
+                                      << (widget ? widget->metaObject()->className() : "nothing");
 }

@@ -3,7 +3,9 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,4 +47,49 @@ TEST(ProgramStyle, TheFallbackIconThemeKeepsTheArrowsOfThisStyle)
     EXPECT_TRUE(theirs.name().isEmpty());
     QIcon::setThemeName(theme);
     QIcon::setFallbackThemeName(fallback);
+}
+
+// A scroll bar at its end shows its thumb at the end, darker than the groove
+// left above it: a person reads the dark part as the thumb.
+TEST(ProgramStyle, AScrollBarsThumbIsDrawnDarkerThanItsGroove)
+{
+    ProgramStyle style(QStringLiteral("Fusion"));
+    for (Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        SCOPED_TRACE(orientation);
+        QScrollBar bar(orientation);
+        bar.setStyle(&style);
+        bar.resize(orientation == Qt::Vertical ? QSize(14, 268) : QSize(268, 14));
+        bar.setRange(0, 7);
+        bar.setPageStep(12);
+        for (int value : {0, 7}) {
+            SCOPED_TRACE(value);
+            bar.setValue(value);
+            const QImage picture = bar.grab().toImage();
+            QStyleOptionSlider option;
+            option.initFrom(&bar);
+            option.orientation = orientation;
+            option.minimum = bar.minimum();
+            option.maximum = bar.maximum();
+            option.sliderPosition = bar.sliderPosition();
+            option.sliderValue = bar.value();
+            option.pageStep = bar.pageStep();
+            option.singleStep = bar.singleStep();
+            const QRect thumb = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+            const QRect groove = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+            ASSERT_FALSE(thumb.isEmpty());
+            // At the start the thumb begins the groove, at the end it ends it.
+            if (orientation == Qt::Vertical)
+                EXPECT_EQ(value == 0 ? thumb.top() : thumb.bottom(), value == 0 ? groove.top() : groove.bottom());
+            else
+                EXPECT_EQ(value == 0 ? thumb.left() : thumb.right(), value == 0 ? groove.left() : groove.right());
+            // The middle of the thumb against the groove beyond its other end.
+            const QPoint inThumb = thumb.center();
+            const QPoint inGroove = orientation == Qt::Vertical
+                                        ? QPoint(groove.center().x(), value == 0 ? groove.bottom() - 4 : groove.top() + 4)
+                                        : QPoint(value == 0 ? groove.right() - 4 : groove.left() + 4, groove.center().y());
+            ASSERT_FALSE(thumb.contains(inGroove));
+            EXPECT_LT(qGray(picture.pixel(inThumb)) + 20, qGray(picture.pixel(inGroove)))
+                << "thumb " << qGray(picture.pixel(inThumb)) << " groove " << qGray(picture.pixel(inGroove));
+        }
+    }
 }
