@@ -16,6 +16,7 @@
 #include "core/widgets/SheetGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QTemporaryDir>
 
@@ -213,6 +214,9 @@ void BM_CodedReportForm(benchmark::State &state)
     form.show();
     for (QDateEdit *edit : form.findChildren<QDateEdit *>())
         edit->setDate(edit->objectName() == QStringLiteral("dtBegin") ? QDate(2025, 1, 1) : QDate(2025, 12, 31));
+    // Services and products both, as the report runs above: the most rows.
+    if (auto *itemType = form.findChild<QComboBox *>(QStringLiteral("cbItemType")))
+        itemType->setCurrentIndex(itemType->findData(0));
     QCoreApplication::processEvents();
     int rows = 0;
     for (auto _ : state) {
@@ -262,7 +266,7 @@ BENCHMARK(BM_StoredReport)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->Min
 BENCHMARK(BM_StoredReportBare)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->MinTime(MinTime(1.0));
 BENCHMARK(BM_CodedReport)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(Tiny() ? 1 : 3);
 // Every report window as it opens (the employee commission details for all
-// employees).
+// employees, of services and products).
 BENCHMARK(BM_CodedReportForm)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(Tiny() ? 1 : 3);
 BENCHMARK(BM_CodedReportGrid)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(Tiny() ? 1 : 3);
 

@@ -82,6 +82,7 @@ const char *kCardViewPage =
     " from su_member_CardInfo c join su_member_Info m on m.intID=c.intMemberID"
     " join su_member_CardType t on t.intID=c.intCardTypeID";
 
+// One card, by its key.
 const char *kCardViewById =
     "select c.intID as ID, c.vhrCardNo as CardNO, c.intMemberID as MemberID, c.intSaleType as SaleType,"
     " c.intStatus as Status, null as StatusReason, null as Password, null as SafeKey, c.decTimeMoney as TimeMoney,"
@@ -101,7 +102,7 @@ const char *kCardViewById =
     " where a.intCardID=c.intID and a.intType=1)"
     " left join su_member_Info m on m.intID=c.intMemberID left join su_member_CardType t on t.intID=c.intCardTypeID"
     " left join su_member_Account d on d.intID=c.intCentAccountID"
-    " left join su_member_CardInfo p on p.intID=c.intParentCardID";
+    " left join su_member_CardInfo p on p.intID=c.intParentCardID where c.intID=?";
 
 // The length of the runs of a mobile phone kept in su_member_Info_Phone6.
 constexpr int kPhoneRun = 6;
@@ -341,7 +342,7 @@ QString Tdm_SvrReduData::GetMemberCardByLookUp(int shopId, const QString &lookUp
 
 QString Tdm_SvrReduData::GetMemberCardXMLString(int shopId, int cardId)
 {
-    QSqlQuery q = db().query(QLatin1String(kCardViewById) + QStringLiteral(" where c.intID=?"), {shopId, cardId});
+    QSqlQuery q = db().query(QLatin1String(kCardViewById), {shopId, cardId});
     return rowsReply(q, 0, 0, true);
 }
 

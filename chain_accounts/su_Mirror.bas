@@ -265,3 +265,9 @@ go
 {UpgradeDate=2026-12-16 16:40:00;DataBaseTypes=1}
 create index if not exists ix_su_LocalReduCallRecords_Detail on su_LocalReduCallRecords (intDetailID, intAction)
 go
+// The accounts still waiting for the server's balances are found among the
+// few calls marked so, not by reading every call ever made.
+{UpgradeDate=2026-12-16 18:30:04;DataBaseTypes=1}
+create index if not exists ix_su_LocalReduCallRecords_RefreshPending on su_LocalReduCallRecords (intAccountID)
+  where ifnull(intRefreshPending,0)<>0
+go

@@ -170,10 +170,19 @@ QString businessPeriods(const QString &format)
 
 void Tdm_DAO::GetEmployeeSaleMonthList(QStringList &list)
 {
+    // The months are found by hopping along the fill-date index, one
+    // look-up a month, as the other calendars are; a month counts once one
+    // of its valid bills has a line with a serving employee.
+    const QString next = QStringLiteral("max(ifnull(date(substr(s.d,1,7)||'-01','+1 month'),''), s.d||' ')");
     appendPeriods(list,
-                  QStringLiteral("select distinct strftime('%Y-%m', c.dtmFillDate) as vhrMonth from Sale_EntryEmployee a "
-                                 "inner join Sale_BillEntry b on a.intSaleEntryID=b.intID inner join Sale_Bill c on "
-                                 "b.intBillID=c.intID where (c.intBackOut=0) order by 1"),
+                  QStringLiteral("with recursive s(d) as (select (select min(dtmFillDate) from Sale_Bill where "
+                                 "dtmFillDate>='0' and intBackOut=0) union all select (select min(dtmFillDate) from "
+                                 "Sale_Bill where dtmFillDate>=%1 and intBackOut=0) from s where s.d is not null) "
+                                 "select distinct strftime('%Y-%m', s.d) as vhrMonth from s where s.d is not null and "
+                                 "exists (select 1 from Sale_Bill c inner join Sale_BillEntry b on b.intBillID=c.intID "
+                                 "inner join Sale_EntryEmployee a on a.intSaleEntryID=b.intID where c.intBackOut=0 and "
+                                 "c.dtmFillDate>=s.d and c.dtmFillDate<%1) order by 1")
+                      .arg(next),
                   QStringLiteral("yyyy-MM"));
 }
 

@@ -102,11 +102,13 @@ const QList<Tdm_UploadRecords::UploadTable> &catalogue()
          "select a.*,c.uGUID from (Sale_PackageInnerItems a inner join Sale_BillEntry b on a.intSaleEntryID=b.intID) "
          "inner join Sale_Bill c on b.intBillID=c.intID where a.intID=?",
          0, "", 22),
+        // A package's item is looked up among the items' key pairs only,
+        // through their index, not among every table's.
         t("item_packageinneritems", "item_packageinneritems",
          "select b.intGlobalKey as intParentItemID,iif(a.intType<>1,a.intItemID,c.intGlobalKey) as intItemID,d.uGUID,a.*,a.intID as intID_0 "
          "from ((item_packageinneritems a left join Sys_GlobalKeyCorrRecords b on a.intParentItemID=b.intLocalKey) "
-         "left join Sys_GlobalKeyCorrRecords c on a.intItemID=c.intLocalKey) left join ProductItem d on a.intParentItemID=d.intID "
-         "where (a.intID=?) and (b.intTableID=46) and ((a.intType<>1) or (c.intTableID=46))",
+         "left join Sys_GlobalKeyCorrRecords c on c.intTableID=46 and a.intItemID=c.intLocalKey) left join ProductItem d "
+         "on a.intParentItemID=d.intID where (a.intID=?) and (b.intTableID=46) and ((a.intType<>1) or (c.intID is not null))",
          0, "intUploadID", 23),
         t("empl_dayturnovertotal", "empl_dayturnovertotal",
          "select intEmployeeID_S as intEmployeeID,* from empl_dayturnovertotal where intID=?", 0, "intUploadID", 24,

@@ -153,8 +153,9 @@ void TDM_MemberRecords::LoadSaleLog(const SaleLogFilter &f, MemTable &lines)
         params << f.itemId;
     }
     if (f.byDate) {
-        sql += QStringLiteral(" and date(a.dtmFillDate) between ? and ?");
-        params << f.start << f.end;
+        // A half-open range on the stamp itself, so the date index serves it.
+        sql += QStringLiteral(" and a.dtmFillDate>=? and a.dtmFillDate<?");
+        params << f.start.toString(QStringLiteral("yyyy-MM-dd")) << f.end.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
     }
     sql += QStringLiteral(" order by a.vhrBuyerCardCode desc, a.dtmFillDate desc, a.vhrBillCode desc");
     QSqlQuery q = m_db.query(sql, params);

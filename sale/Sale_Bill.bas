@@ -154,3 +154,7 @@ insert or ignore into Sale_Bill_AddCode6 (vhrPart, intBillID)
     join Sale_Bill_AddCodeAt p on p.intAt <= length(b.vhrAddCode) - 5
   union all select '', intID from Sale_Bill where length(vhrAddCode) > 69
 go
+// A member's consumption log is asked by the card number on the bills.
+{UpgradeDate=2026-12-16 18:30:05;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_BuyerCard on Sale_Bill (vhrBuyerCardCode) where vhrBuyerCardCode is not null
+go

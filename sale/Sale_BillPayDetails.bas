@@ -64,3 +64,16 @@ go
 {UpgradeDate=2026-12-16 14:51:14;DataBaseTypes=1}
 create index if not exists ix_Sale_PayItemTimeDetails_AccountDetail on Sale_PayItemTimeDetails (intAccountDetailID)
 go
+// Whether a deposit's or a repayment's card detail was booked is asked by
+// the detail the server gave; only those pay rows carry one.
+{UpgradeDate=2026-12-16 18:30:01;DataBaseTypes=1}
+create index if not exists ix_Sale_BillPayDetails_Extra on Sale_BillPayDetails (intExtraID, intType) where intExtraID is not null
+go
+// The shop day sheet sums a day's member credit lent and paid back: those
+// few pay rows by their time, not every pay row of the history.
+{UpgradeDate=2026-12-16 18:30:02;DataBaseTypes=1}
+create index if not exists ix_Sale_BillPayDetails_CreditTime on Sale_BillPayDetails (dtmPayTime) where intPayMode=10
+go
+{UpgradeDate=2026-12-16 18:30:03;DataBaseTypes=1}
+create index if not exists ix_Sale_BillPayDetails_BackTime on Sale_BillPayDetails (dtmPayTime) where intType=3
+go

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 
 namespace quellix {
 
@@ -74,8 +75,14 @@ int countWhere(const SheetRows &rows, const QString &field, const QVariant &valu
     const QString text = value.toString();
     int n = 0;
     if (i >= 0)
-        for (std::size_t r = 0; r < rows.rows.size(); ++r)
-            n += !rows.rows.isNull(r, i) && rows.rows.value(r, i).toString() == text;
+        for (std::size_t r = 0; r < rows.rows.size(); ++r) {
+            // A text cell is compared where it is kept, without a copy.
+            const SheetCell cell = rows.rows.cell(r, i);
+            if (cell.kind == SheetCell::Text)
+                n += rows.rows.textOf(cell) == text;
+            else
+                n += !rows.rows.isNull(r, i) && rows.rows.valueOf(cell).toString() == text;
+        }
     return n;
 }
 
@@ -814,12 +821,42 @@ QString empGainSql(const QString &where)
                "iif(c.bitIsAssigner<>0, '是', '否') as 指定客, b.decAmount as 数量, b.decDiscountTotal as 折后金额, "
                "ifnull(c.decGainMoney,0) as 提成金额, c.decTurnoverMoney as 业绩, a.decGainMoneyRote as 提成系数, "
                "a.vhrFillMan as 制单人, a.dtmFillDate as 制单日期, a.dtmFillDate as 制单时间, a.intBuyerSex, "
-               "b.intItemType, b.intItemID, c.bitIsAssigner "
+               "b.intItemType, b.intItemID, c.bitIsAssigner, b.intID, c.intID "
                "from Sale_Bill a join Sale_BillEntry b on b.intBillID = a.intID "
                "join Sale_EntryEmployee c on c.intSaleEntryID = b.intID "
                "left join Employee e on e.intID = c.intEmployeeID "
-               "where (c.intID>0) and %1%2 order by a.intID, b.intID, c.intID")
+               "where (c.intID>0) and %1%2")
         .arg(kSettledValid, where);
+}
+
+// The rows of empGainSql in the order of their bill, line and serving row.
+// SQLite would sort a year's wide rows in a temporary tree; the three
+// numbers are read beside the cells (the last two columns, not kept) and
+// the rows put in their order here, which the date index mostly gives
+// already.
+SheetRows readEmpGain(SqliteCursor &q)
+{
+    SheetRows r;
+    const int width = q.columnCount() - 2;
+    for (int i = 0; i < width; ++i)
+        r.fields << q.columnName(i);
+    r.rows.setWidth(width);
+    std::vector<SheetCell> row(static_cast<std::size_t>(width));
+    std::vector<std::array<qint64, 3>> keys;
+    while (q.next()) {
+        for (int i = 0; i < width; ++i)
+            row[std::size_t(i)] = q.cell(i, r.rows);
+        r.rows.appendRow(row.data());
+        keys.push_back({q.int64(0), q.int64(width), q.int64(width + 1)});
+    }
+    if (!std::is_sorted(keys.begin(), keys.end())) {
+        std::vector<std::size_t> order(keys.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&keys](std::size_t x, std::size_t y) { return keys[x] < keys[y]; });
+        r.rows.reorder(order);
+    }
+    return r;
 }
 
 // Customers of the rows, each bill counted once: women, men.
@@ -827,12 +864,13 @@ QPair<int, int> customers(const SheetRows &rows)
 {
     QSet<int> seen;
     int women = 0, men = 0;
+    const int billAt = rows.fieldIndex(QStringLiteral("intID")), sexAt = rows.fieldIndex(QStringLiteral("intBuyerSex"));
     for (std::size_t i = 0; i < rows.rows.size(); ++i) {
-        const int bill = rows.value(i, QStringLiteral("intID")).toInt();
+        const int bill = rows.rows.value(i, billAt).toInt();
         if (seen.contains(bill))
             continue;
         seen.insert(bill);
-        const int sex = rows.value(i, QStringLiteral("intBuyerSex")).toInt();
+        const int sex = rows.rows.value(i, sexAt).toInt();
         women += sex == 1;
         men += sex == 2;
     }
@@ -853,7 +891,7 @@ CodedResult TDM_CodedReports::empGainEntry(const ReportChoices &c)
         cond.text += S(" 员工:") + c.employeeName;
     }
     SqliteCursor q(m_db, empGainSql(cond.sql), cond.values);
-    r.rows = q.readAll();
+    r.rows = readEmpGain(q);
     r.conditionText = cond.text;
     const auto [women, men] = customers(r.rows);
     r.footers.insert(S("单据号"), S("合计"));
@@ -878,7 +916,7 @@ CodedResult TDM_CodedReports::empGainTotal(const ReportChoices &c)
     cond.text += S(" 员工:") + c.employeeName;
     SqliteCursor q(m_db, empGainSql(cond.sql), cond.values);
     CodedResult r;
-    r.rows = q.readAll();
+    r.rows = readEmpGain(q);
     r.conditionText = cond.text;
 
     // Accumulators: 1 all, 2 women, 3 men, 4 designated, 5 not designated,

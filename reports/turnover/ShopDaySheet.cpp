@@ -295,12 +295,11 @@ void ShopDaySheet::Extract(SheetRows &rows, int billRange, const QList<ExtraPayM
         // pay line is no sale bill: a bill range other than all keeps the
         // sale bills of that range only.
         r.add("decMemberCreditTotal",
-              m_db.scalar(QStringLiteral("with p as (select ? as s, ? as e, ? as bk) select sum(d.decPayMoney) from p, "
-                                         "Sale_BillPayDetails d left join Sale_Bill c on d.intType=1 and c.intID=d.intBillID "
-                                         "where d.intType in (1,2) and d.intPayMode=10 and d.dtmPayTime>=p.s and "
-                                         "d.dtmPayTime<p.e and (p.bk=0 or (c.intID is not null and ((p.bk=1 and "
-                                         "ifnull(c.intBuyerType,0)<>3) or (p.bk=2 and c.intBuyerType=3))))"),
-                          {s, e, billRange})
+              m_db.scalar(QStringLiteral("select sum(d.decPayMoney) from Sale_BillPayDetails d left join Sale_Bill c on "
+                                         "d.intType=1 and c.intID=d.intBillID where d.intType in (1,2) and d.intPayMode=10 "
+                                         "and d.dtmPayTime>=? and d.dtmPayTime<? and (?=0 or (c.intID is not null and "
+                                         "((?=1 and ifnull(c.intBuyerType,0)<>3) or (?=2 and c.intBuyerType=3))))"),
+                          {s, e, billRange, billRange, billRange})
                   .toDouble());
         q = m_db.query(QStringLiteral("select d.intPayMode, sum(d.decPayMoney) from Sale_BillPayDetails d inner join "
                                       "Member_CreditAccountBackMoneyRecords b on b.intID=d.intBillID where d.intType=3 and "

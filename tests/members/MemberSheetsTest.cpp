@@ -1,6 +1,7 @@
 #include "MemberFormsFixture.h"
 #include "tests/testmain/FormDriving.h"
 
+#include "members/TDM_MemberRecords.h"
 #include "members/ui/TfrmMemberCardSaleLog.h"
 #include "members/ui/TfrmMember_Info_WeightLoss.h"
 
@@ -155,6 +156,40 @@ TEST_F(SaleHistory, OnlySettledLinesOfTheCardOrCustomer)
     byName.Prepare(QString(), QStringLiteral("王五' or '1'='1"));
     EXPECT_EQ(1, byName.Lines().rowCount());
     EXPECT_FALSE(byName.CardBox()->isChecked());
+}
+
+// The dates asked cover their whole first and last days, and nothing of the
+// days around them, whatever the time of day on the bills.
+TEST_F(SaleHistory, TheDatesCoverWholeDays)
+{
+    const struct
+    {
+        const char *code;
+        const char *at;
+        bool inside;
+    } bills[] = {
+        {"D1", "2026-12-09 23:59:59", false}, {"D2", "2026-12-10 00:00:00", true}, {"D3", "2026-12-12 13:30:00", true},
+        {"D4", "2026-12-14 23:59:59", true},  {"D5", "2026-12-15 00:00:00", false},
+    };
+    for (const auto &b : bills)
+        addBill(QString::fromLatin1(b.code), QStringLiteral("C1"), QStringLiteral("李四"), QString::fromLatin1(b.at), 1, 0, 7,
+                QStringLiteral("洗发"), 1, 30);
+    TDM_MemberRecords::SaleLogFilter f;
+    f.byCard = true;
+    f.cardNo = QStringLiteral("C1");
+    f.byDate = true;
+    f.start = QDate(2026, 12, 10);
+    f.end = QDate(2026, 12, 14);
+    MemTable lines;
+    TDM_MemberRecords(*db).LoadSaleLog(f, lines);
+    QStringList found, expected;
+    for (int r = 0; r < lines.rowCount(); ++r)
+        found << lines.valueAt(r, lines.fieldIndex(QStringLiteral("单据号"))).toString();
+    for (const auto &b : bills)
+        if (b.inside)
+            expected << QString::fromLatin1(b.code);
+    found.sort();
+    EXPECT_EQ(expected, found);
 }
 
 TEST_F(SaleHistory, WithNeitherCardNorNameNothingIsAsked)

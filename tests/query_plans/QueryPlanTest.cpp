@@ -138,8 +138,8 @@ const QHash<QString, QString> &intendedScans()
 }
 
 // Scans of tables the statement names under an alias, by the file and the
-// beginning of the statement: those meant, with the reason, and those not
-// mended yet, each named here so that none is found again unseen.
+// beginning of the statement, each meant, with the reason, so that none is
+// found again unseen.
 struct ListedScan
 {
     const char *file;
@@ -150,7 +150,6 @@ struct ListedScan
 const char *const kAsAsked = "the list asked for holds every row it reads";
 const char *const kWholeHistory =
     "the report with its optional dates left unticked covers the shop's whole history, as asked";
-const char *const kNotMended = "not mended yet: a look-up without an index of its own";
 
 const ListedScan kListedScans[] = {
     {"sale/BillRevokeHistory.cpp", "select b.vhrBillCode as \"账单号\"", "the void history lists every voided bill, as asked"},
@@ -164,18 +163,26 @@ const ListedScan kListedScans[] = {
      "the mirror's card look-up with no condition given counts every card, as asked"},
     {"members/MemberReminderLists.cpp", "select", "a reminder list checks every card or member of the shop, as asked"},
     {"reports/framework/TDM_CodedReports.cpp", "select", kWholeHistory},
-    {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "select c.intID as ID, c.vhrCardNo as CardNO", kNotMended},
-    {"chain_accounts/Tdm_SvrReduDataReplay.cpp", "select distinct r.intAccountID", kNotMended},
-    {"members/TDM_MemberRecords.cpp", "select a.vhrBuyerCardCode", kNotMended},
-    {"stock/TDM_MaterialLists.cpp", "select a.intID, a.intBillType", kNotMended},
-    {"commission/CardAndSaleGainList.cpp", "with p(", kNotMended},
-    {"commission/CardOperateGainRecords.cpp", "select", kNotMended},
-    {"data_access/Tdm_DAO_TurnoverStats.cpp", "select distinct strftime", kNotMended},
-    {"data_access/Tdm_UploadRecords.cpp", "select b.intGlobalKey", kNotMended},
-    {"messaging/MemberMobileFilter.cpp", "select a.intID as intMemberID", kNotMended},
-    {"reports/Tdm_BackCalcServer.cpp", "select count(*) from Sale_BillPayDetails pd", kNotMended},
-    {"reports/business/CardSufficientWithdrawalDetails.cpp", "select 1 as intType", kNotMended},
-    {"reports/turnover/ShopDaySheet.cpp", "", kNotMended},
+    {"chain_accounts/Tdm_SvrReduDataReplay.cpp", "select distinct r.intAccountID",
+     "walks the index of the calls whose accounts still wait for the server's balances only, a handful"},
+    {"members/TDM_MemberRecords.cpp", "select a.vhrBuyerCardCode",
+     "a member's consumption log before its conditions: the window always asks by the card number (through its "
+     "index) or the customer's name, and by dates on the bills' date index"},
+    {"stock/TDM_MaterialLists.cpp", "select a.intID, a.intBillType",
+     "the stock bill find window's base statement; the conditions picked in the window are added to it"},
+    {"commission/CardAndSaleGainList.cpp", "select * from (select 1 as intCate",
+     "the card half of the commission list: a card row's day is its operation's bill date or time, or its own, "
+     "which no index holds, so a period checks every card commission row (one a card issue or deposit, far fewer "
+     "than sale lines); the sale half reads a period's bills through their date index"},
+    {"commission/CardOperateGainRecords.cpp", "select",
+     "the card commission records window: a record's day is its operation's bill date or time, which no index "
+     "holds, and the window lists them newest first; card operations are one a card issue, deposit or "
+     "withdrawal, far fewer than sale lines"},
+    {"messaging/MemberMobileFilter.cpp", "select a.intID as intMemberID",
+     "choosing the members a message goes to, by hand when a campaign is prepared, checks every member, and "
+     "their spending in a period sums every member bill"},
+    {"reports/business/CardSufficientWithdrawalDetails.cpp", "select 1 as intType",
+     "the check over all time covers every deposit and withdrawal, as asked"},
 };
 
 // The entry of kListedScans for a statement planned at `where`, or -1.
@@ -525,8 +532,6 @@ protected:
         }
         if (const int listed = listedScan(where, text); listed >= 0) {
             m_listedSeen.insert(listed);
-            if (QString::fromUtf8(kListedScans[listed].reason) == QLatin1String(kNotMended))
-                m_notMended.append(where + QStringLiteral(": ") + scans.join(QStringLiteral("; ")));
             return {};
         }
         return {where + QStringLiteral(": ") + scans.join(QStringLiteral("; ")) + QStringLiteral("\n    ") + text};
@@ -539,7 +544,6 @@ protected:
     QStringList m_unplanned;
     QSet<QString> m_intendedSeen;
     QSet<int> m_listedSeen;
-    QStringList m_notMended;
     QSet<int> m_holeValuesUsed;
 };
 
@@ -650,8 +654,6 @@ TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
     for (int i = 0; i < int(std::size(kListedScans)); ++i)
         EXPECT_TRUE(m_listedSeen.contains(i))
             << "listed scan no longer found: " << kListedScans[i].file << " " << kListedScans[i].begins;
-    for (const QString &n : std::as_const(m_notMended))
-        std::cout << "  scan not mended yet: " << n.toStdString() << '\n';
 }
 
 // The cashier's bill list puts its statement together from the filter; each

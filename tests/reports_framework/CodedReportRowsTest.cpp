@@ -231,3 +231,66 @@ TEST_F(CodedReportRowsTest, RevenueDetailsGiveEachSettledBillsLinesThenItsSubtot
     expectSameRows(r.rows, totals, expected.rows.size() + 2);
     EXPECT_EQ(r.summaryRows, (QList<int>{expected.size(), expected.size() + 1, expected.size() + 2}));
 }
+
+namespace {
+
+// The commission details give every serving row of the period's settled,
+// valid bills in the order of bill, line and serving row, even where the
+// bills' dates run against their numbers, with the totals summed over them.
+TEST_F(CodedReportRowsTest, CommissionDetailsGiveEveryServingRowInBillLineAndRowOrder)
+{
+    for (int e = 1; e <= 3; ++e)
+        insert(QStringLiteral("insert into Employee (intID, vhrCode, vhrName) values (?, ?, ?)"),
+               {e, QStringLiteral("E%1").arg(e), u("员工%1").arg(e)});
+    // A bill saved last with the period's earliest moment: the date index
+    // reaches it first, the bill order last.
+    const int late = insert(QStringLiteral("insert into Sale_Bill (vhrBillCode, dtmFillDate, intBuyerSex, intIsAccount, "
+                                           "intBackOut) values ('LATE', '2026-03-09 08:00:00', 1, 1, 0)"),
+                            {});
+    for (int l = 0; l < 2; ++l)
+        insert(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, vhrItemName, decAmount, decDiscountTotal) "
+                              "values (?, ?, ?, 1, ?)"),
+               {late, 1 + l, u("晚%1").arg(l), 3.25 + l});
+    // Serving rows made against the order of their lines: one to three a
+    // line, some designated, some without a commission.
+    QSqlQuery lines = db().query(QStringLiteral("select intID, intBillID from Sale_BillEntry order by intID desc"));
+    int n = 0;
+    while (lines.next()) {
+        for (int k = 0; k <= n % 3; ++k, ++n)
+            insert(QStringLiteral("insert into Sale_EntryEmployee (intSaleBillID, intSaleEntryID, intEmployeeID, "
+                                  "bitIsAssigner, decGainMoney, decTurnoverMoney) values (?, ?, ?, ?, ?, ?)"),
+                   {lines.value(1), lines.value(0), 1 + n % 3, n % 4 == 0 ? 1 : 0,
+                    n % 5 == 0 ? QVariant() : QVariant(0.25 * n), 1.5 * n});
+    }
+    ReportChoices all = choices;
+    all.itemType = 0;
+    const SheetRows expected =
+        plain(QStringLiteral("select a.intID, a.vhrBillCode as 单据号, e.vhrCode as 员工编码, e.vhrName as 员工姓名, "
+                             "iif(b.intItemType=1, b.vhrItemName, null) as 服务项目, "
+                             "iif(b.intItemType=2, b.vhrItemName, null) as 销售产品, "
+                             "iif(c.bitIsAssigner<>0, '是', '否') as 指定客, b.decDiscountTotal as 折后金额, "
+                             "ifnull(c.decGainMoney,0) as 提成金额, c.decTurnoverMoney as 业绩 "
+                             "from Sale_Bill a join Sale_BillEntry b on b.intBillID = a.intID "
+                             "join Sale_EntryEmployee c on c.intSaleEntryID = b.intID "
+                             "left join Employee e on e.intID = c.intEmployeeID where a.intIsAccount = 1 and %1 "
+                             "order by a.intID, b.intID, c.intID")
+                  .arg(QLatin1String(kInRange)));
+    ASSERT_GT(expected.size(), 40);
+    const CodedResult r = reports->Run(CodedReport::EmpGainEntry, all);
+    ASSERT_EQ(r.rows.size(), expected.size());
+    expectSameRows(r.rows, expected);
+    EXPECT_EQ(r.rows.value(r.rows.rows.size() - 1, u("单据号")).toString(), u("LATE"));
+    // The footers are the sums in that order.
+    double gain = 0, turnover = 0;
+    int designated = 0;
+    for (std::size_t i = 0; i < expected.rows.size(); ++i) {
+        gain += expected.value(i, u("提成金额")).toDouble();
+        turnover += expected.value(i, u("业绩")).toDouble();
+        designated += expected.value(i, u("指定客")).toString() == u("是");
+    }
+    EXPECT_EQ(r.footerValues.value(u("提成金额")), gain);
+    EXPECT_EQ(r.footerValues.value(u("业绩")), turnover);
+    EXPECT_EQ(r.footerValues.value(u("指定客")), designated);
+}
+
+} // namespace
