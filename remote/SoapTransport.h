@@ -21,7 +21,9 @@ class ServerCookieStore;
 // (kept for the thread's life, so connections are reused between calls), the
 // connect, send and receive bounds, the proxy, and every transport failure
 // turned into the canonical text the callers look for. A stop request aborts
-// a request in flight at once.
+// a request in flight at once. A request goes out once: a connection that
+// breaks before the reply is a failure its caller hears of, never a second
+// send behind its back.
 class SoapTransport
 {
 public:

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -24,13 +25,14 @@ namespace quellix::test {
 
 // A peer on 127.0.0.1 written with plain sockets that misbehaves on purpose.
 // For every request it reads whole, `modeFor` (given the request's bytes)
-// says what it does: answer the operation properly and close, drip a body
-// one byte every 300 ms, accept and never answer, or send the headers of a
-// reply and nothing more.
+// says what it does: answer the operation properly, drip a body one byte
+// every 300 ms, accept and never answer, send the headers of a reply and
+// nothing more, drop the connection without a word, or ask for a proxy's
+// credentials as a proxy does (keeping the connection).
 class MisbehavingPeer
 {
 public:
-    enum class Mode { Answer, Drip, Silent, HeadersOnly };
+    enum class Mode { Answer, Drip, Silent, HeadersOnly, Drop, ProxyChallenge };
 
     explicit MisbehavingPeer(std::function<Mode(const QByteArray &request)> modeFor) : m_modeFor(std::move(modeFor))
     {
@@ -63,6 +65,12 @@ public:
     QString basicUrl() const { return url() + QStringLiteral("/WSBasic.asmx"); }
     // Requests read so far whose mode was not Answer.
     int misbehaved() const { return m_misbehaved; }
+    // Every request read so far, headers and body.
+    QList<QByteArray> requests() const
+    {
+        std::lock_guard lock(m_requestsMutex);
+        return m_requests;
+    }
 
 private:
     // Waits up to `msec` for the socket to become readable, in short steps so
@@ -113,6 +121,10 @@ private:
                 }
             }
             const Mode mode = m_modeFor(request);
+            {
+                std::lock_guard lock(m_requestsMutex);
+                m_requests << request;
+            }
             if (mode != Mode::Answer)
                 ++m_misbehaved;
             switch (mode) {
@@ -140,6 +152,12 @@ private:
                 }
                 return;
             }
+            case Mode::Drop:
+                return;
+            case Mode::ProxyChallenge:
+                send(fd, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"shop\"\r\n"
+                         "Content-Length: 0\r\n\r\n");
+                continue;
             case Mode::HeadersOnly:
                 send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: 1000\r\n\r\n");
                 [[fallthrough]];
@@ -168,6 +186,8 @@ private:
     std::thread m_acceptor;
     std::mutex m_mutex;
     std::vector<std::thread> m_connections;
+    mutable std::mutex m_requestsMutex;
+    QList<QByteArray> m_requests;
 };
 
 } // namespace quellix::test
