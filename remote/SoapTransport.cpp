@@ -223,6 +223,11 @@ QNetworkRequest soapRequest(const QUrl &url, const QList<QPair<QByteArray, QByte
     }
     for (const auto &h : headers)
         request.setRawHeader(h.first, h.second);
+    // A connection kept from an earlier call may be closed by the server's
+    // idle timer just as the next request goes out on it; the request, which
+    // the server never saw, would then fail, as it may not be sent again.
+    // A connection of its own for each request leaves no such race.
+    request.setRawHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
     return request;
 }
 

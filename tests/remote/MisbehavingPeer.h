@@ -25,10 +25,11 @@ namespace quellix::test {
 
 // A peer on 127.0.0.1 written with plain sockets that misbehaves on purpose.
 // For every request it reads whole, `modeFor` (given the request's bytes)
-// says what it does: answer the operation properly, drip a body one byte
-// every 300 ms, accept and never answer, send the headers of a reply and
-// nothing more, drop the connection without a word, or ask for a proxy's
-// credentials as a proxy does (keeping the connection).
+// says what it does: answer the operation properly (keeping the connection
+// unless the client asks otherwise), drip a body one byte every 300 ms,
+// accept and never answer, send the headers of a reply and nothing more,
+// drop the connection without a word, or ask for a proxy's credentials as a
+// proxy does (keeping the connection).
 class MisbehavingPeer
 {
 public:
@@ -65,6 +66,12 @@ public:
     QString basicUrl() const { return url() + QStringLiteral("/WSBasic.asmx"); }
     // Requests read so far whose mode was not Answer.
     int misbehaved() const { return m_misbehaved; }
+    // Connections accepted so far.
+    int connections()
+    {
+        std::lock_guard lock(m_mutex);
+        return int(m_connections.size());
+    }
     // Every request read so far, headers and body.
     QList<QByteArray> requests() const
     {
@@ -133,8 +140,13 @@ private:
                 if (!parsed)
                     return;
                 const QByteArray body = ServerEnvelope::reply(SoapClient::defaultNameSpace(), parsed->operation, true, QString());
-                send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
+                // A client's "Connection: close" ends the connection after the reply.
+                const bool last = request.left(bodyAt).toLower().contains("connection: close");
+                send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                             + QByteArray(last ? "Connection: close\r\n" : "") + "Content-Length: "
                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                if (last)
+                    return;
                 continue; // the connection stays for the next request
             }
             case Mode::Drip: {

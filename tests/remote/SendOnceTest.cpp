@@ -1,7 +1,7 @@
-// A call goes to the server once: when the connection breaks after the
-// request went out, the caller hears of it; the transport never sends the
-// request again by itself, on a fresh connection or on one kept alive from
-// an earlier call. A proxy that asks for its credentials still gets them.
+// A call goes to the server once, on a connection of its own: when the
+// connection breaks after the request went out, the caller hears of it; the
+// transport never sends the request again by itself. A proxy that asks for
+// its credentials still gets them.
 #include "MisbehavingPeer.h"
 #include "remote/SoapTransport.h"
 #include "remote/SoapTransportError.h"
@@ -32,7 +32,7 @@ TEST(SendOnce, ARequestTheServerDropsIsSentOnceAndTheCallerHearsOfIt)
         const char *name;
         int answeredFirst; // calls answered on the connection before the dropped one
     };
-    for (const Case c : {Case{"a fresh connection", 0}, Case{"a connection kept from the last call", 1}}) {
+    for (const Case c : {Case{"a fresh connection", 0}, Case{"after an answered call", 1}}) {
         std::atomic<int> asked{0};
         test::MisbehavingPeer peer([&](const QByteArray &) { return ++asked > c.answeredFirst ? Mode::Drop : Mode::Answer; });
         SoapClient client;
@@ -47,6 +47,9 @@ TEST(SendOnce, ARequestTheServerDropsIsSentOnceAndTheCallerHearsOfIt)
             EXPECT_EQ(e.reason(), SoapTransport::connectionAbortedText()) << c.name;
         }
         EXPECT_EQ(peer.misbehaved(), 1) << c.name;
+        // Each call on a connection of its own: none is left for the server
+        // to close while the next request goes out on it.
+        EXPECT_EQ(peer.connections(), c.answeredFirst + 1) << c.name;
         SoapTransport::releaseForCurrentThread();
     }
 }
