@@ -20,6 +20,7 @@
 // keeps it (made once; a changed one is kept) and the stand-in server's data
 // folder learns it on every run, so card types, cards and card payments work
 // from the first start.
+#include "StandInServerAddress.h"
 #include "core/common/ProgramVersion.h"
 #include "core/common/TDMSysUpgrade.h"
 #include "core/common/UpgradeInfo.h"
@@ -271,14 +272,7 @@ void pointAtStandInServer()
 {
     const QString port = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QUELLIX_SERVER_PORT"),
                                                                         QStringLiteral("8731"));
-    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(port.toInt() > 0 ? port.toInt() : 8731);
-    const QString config = TDBHelper::GetConfigFileName();
-    TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("HostUrl"), server + QLatin1Char('/'));
-    TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("ShopSvrWSUrl"), server);
-    // The stand-in also plays the client-access service and the pages.
-    TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("ClientAccessBaseUrl"), server + QStringLiteral("/Halvorine"));
-    for (const char *key : {"WeixinShopBaseUrl", "ZelvaneMallBaseUrl", "LorvantMallBaseUrl"})
-        TDMSys::WriteIniValue(config, QStringLiteral("Online"), QLatin1String(key), server);
+    PointAtStandInServer(TDBHelper::GetConfigFileName(), port.toInt() > 0 ? port.toInt() : 8731);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "SoapTransportError.h"
 #include "core/tools/InputLimits.h"
 
+#include <QAuthenticator>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -13,6 +14,8 @@
 #include <QThreadStorage>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace quellix {
@@ -22,6 +25,71 @@ QThreadStorage<QNetworkAccessManager *> &managers()
 {
     static QThreadStorage<QNetworkAccessManager *> storage;
     return storage;
+}
+
+// A request's body as Qt reads it to send it: it goes out once. Qt sends a
+// request again by itself when the connection closes before the reply's
+// status line (a kept-alive connection the server closed meanwhile, or a
+// server that took the request and dropped the connection), a POST as well;
+// a call that books money would be booked twice without its caller knowing.
+// Refusing to rewind turns that second send into a failure the caller sees.
+// The one rewind allowed follows a proxy's demand for its credentials: the
+// proxy refused the request without passing it on.
+class SendOnceBody : public QIODevice
+{
+public:
+    explicit SendOnceBody(const QByteArray &bytes) : m_bytes(bytes) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+
+    qint64 size() const override { return m_bytes.size(); }
+    bool seek(qint64 pos) override
+    {
+        if (pos < this->pos()) {
+            if (!m_mayRewind)
+                return false;
+            m_mayRewind = false;
+        }
+        return QIODevice::seek(pos);
+    }
+    // True the first time only: a second demand means the proxy refused the credentials.
+    bool proxyAskedOnce()
+    {
+        if (m_proxyAsked)
+            return false;
+        m_proxyAsked = m_mayRewind = true;
+        return true;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, qint64(m_bytes.size()) - pos());
+        if (n <= 0)
+            return 0;
+        std::memcpy(data, m_bytes.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    bool m_mayRewind = false;
+    bool m_proxyAsked = false;
+};
+
+// What the manager's proxy prompt answers with on this thread: the proxy's
+// credentials of the call in flight. They stay out of the manager's proxy,
+// where Qt would answer the proxy itself and rewind a body that must not be.
+struct CallInFlight
+{
+    QString proxyUser;
+    QString proxyPassword;
+    SendOnceBody *body = nullptr;
+};
+
+CallInFlight &callInFlight()
+{
+    static thread_local CallInFlight call;
+    return call;
 }
 
 QNetworkProxy proxyFor(const SoapProxy &proxy)
@@ -45,7 +113,7 @@ QNetworkProxy proxyFor(const SoapProxy &proxy)
             port = quint16(p);
         }
     }
-    return QNetworkProxy(QNetworkProxy::HttpProxy, host, port, proxy.userName, proxy.password);
+    return QNetworkProxy(QNetworkProxy::HttpProxy, host, port);
 }
 
 QString reasonFor(QNetworkReply::NetworkError error)
@@ -65,6 +133,7 @@ QString reasonFor(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyTimeoutError:
         return SoapTransport::timedOutText();
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError: // the connection broke after the request went out
         return SoapTransport::connectionAbortedText();
     case QNetworkReply::OperationCanceledError:
         return SoapTransport::canceledText();
@@ -113,6 +182,14 @@ QNetworkAccessManager *SoapTransport::managerForCurrentThread()
         // let another host answer for the server.
         manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         manager->setAutoDeleteReplies(false);
+        QObject::connect(manager, &QNetworkAccessManager::proxyAuthenticationRequired, manager,
+                         [](const QNetworkProxy &, QAuthenticator *authenticator) {
+                             CallInFlight &call = callInFlight();
+                             if (!call.body || call.proxyUser.isEmpty() || !call.body->proxyAskedOnce())
+                                 return; // no credentials to give: the call fails with the proxy's refusal
+                             authenticator->setUser(call.proxyUser);
+                             authenticator->setPassword(call.proxyPassword);
+                         });
         storage.setLocalData(manager);
     }
     return storage.localData();
@@ -146,6 +223,11 @@ QNetworkRequest soapRequest(const QUrl &url, const QList<QPair<QByteArray, QByte
     }
     for (const auto &h : headers)
         request.setRawHeader(h.first, h.second);
+    // A connection kept from an earlier call may be closed by the server's
+    // idle timer just as the next request goes out on it; the request, which
+    // the server never saw, would then fail, as it may not be sent again.
+    // A connection of its own for each request leaves no such race.
+    request.setRawHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
     return request;
 }
 
@@ -267,7 +349,20 @@ SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &b
     if (manager->proxy() != wanted)
         manager->setProxy(wanted);
 
-    std::unique_ptr<QNetworkReply> reply(manager->post(soapRequest(url, headers, cookies), body));
+    // Outlives the reply, which reads it until it is gone.
+    SendOnceBody once(body);
+    CallInFlight &call = callInFlight();
+    const CallInFlight outer = call; // a call made from within this one's wait
+    call = {proxy.use ? proxy.userName : QString(), proxy.use ? proxy.password : QString(), &once};
+    struct Restore
+    {
+        CallInFlight &call;
+        CallInFlight outer;
+        ~Restore() { call = outer; }
+    } restore{call, outer};
+    QNetworkRequest request = soapRequest(url, headers, cookies);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    std::unique_ptr<QNetworkReply> reply(manager->post(request, &once));
     switch (waitForReply(reply.get(), timeouts, stop)) {
     case WaitEnd::Canceled:
         throw SoapTransportError(canceledText(), address);

@@ -18,10 +18,12 @@ namespace quellix {
 class ServerCookieStore;
 
 // The HTTP leg of every SOAP request: one QNetworkAccessManager per thread
-// (kept for the thread's life, so connections are reused between calls), the
+// (kept for the thread's life, with what it learnt of the proxy), the
 // connect, send and receive bounds, the proxy, and every transport failure
 // turned into the canonical text the callers look for. A stop request aborts
-// a request in flight at once.
+// a request in flight at once. A request goes out once, on a connection of
+// its own: one that breaks before the reply is a failure its caller hears
+// of, never a second send behind its back.
 class SoapTransport
 {
 public:

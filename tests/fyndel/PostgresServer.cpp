@@ -1,6 +1,7 @@
 #include "PostgresServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -133,18 +134,28 @@ bool PostgresServer::start(QString *reason)
         *reason = QStringLiteral("initdb failed");
         return false;
     }
-    m_port = freeLoopbackPort();
-    const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
-                                .arg(m_port)
-                                .arg(m_dir->path());
-    if (!run(QStringLiteral("pg_ctl"),
-             {QStringLiteral("-D"), data, QStringLiteral("-l"), m_dir->filePath(QStringLiteral("server.log")),
-              QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("90"),
-              QStringLiteral("start")},
-             &output)) {
-        ADD_FAILURE() << "pg_ctl start failed: " << output.toStdString();
-        *reason = QStringLiteral("the server did not start");
-        return false;
+    // The server takes no port 0: it is handed one probed free, which
+    // another program may take before the server binds it. The server then
+    // says so in its log, and it is started again on another port.
+    const QString log = m_dir->filePath(QStringLiteral("server.log"));
+    for (int attempt = 1;; ++attempt) {
+        m_port = freeLoopbackPort();
+        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
+                                    .arg(m_port)
+                                    .arg(m_dir->path());
+        if (run(QStringLiteral("pg_ctl"),
+                {QStringLiteral("-D"), data, QStringLiteral("-l"), log, QStringLiteral("-o"), options, QStringLiteral("-w"),
+                 QStringLiteral("-t"), QStringLiteral("90"), QStringLiteral("start")},
+                &output))
+            break;
+        QFile logFile(log);
+        const bool portTaken = logFile.open(QIODevice::ReadOnly) && logFile.readAll().contains("could not bind");
+        if (!portTaken || attempt == 5) {
+            ADD_FAILURE() << "pg_ctl start failed: " << output.toStdString();
+            *reason = QStringLiteral("the server did not start");
+            return false;
+        }
+        QFile::remove(log);
     }
     m_started = true;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kAdmin);

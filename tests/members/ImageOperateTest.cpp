@@ -148,7 +148,9 @@ TEST_F(ImageStore, AnOutageIsWaitedOutWithoutCountingFailures)
     o.port = port;
     o.keepAliveTimeoutSec = 1;
     server = std::make_unique<StandInServer>(o);
-    ASSERT_TRUE(server->start());
+    // Another program's connection may hold the port for a moment while it
+    // is free; the server comes back once it is let go.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->start(); }, 30000)) << server->startError().toStdString();
     ASSERT_TRUE(waitQueueEmpty());
     EXPECT_TRUE(QFile::exists(serverFile(name)));
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -24,13 +25,15 @@ namespace quellix::test {
 
 // A peer on 127.0.0.1 written with plain sockets that misbehaves on purpose.
 // For every request it reads whole, `modeFor` (given the request's bytes)
-// says what it does: answer the operation properly and close, drip a body
-// one byte every 300 ms, accept and never answer, or send the headers of a
-// reply and nothing more.
+// says what it does: answer the operation properly (keeping the connection
+// unless the client asks otherwise), drip a body one byte every 300 ms,
+// accept and never answer, send the headers of a reply and nothing more,
+// drop the connection without a word, or ask for a proxy's credentials as a
+// proxy does (keeping the connection).
 class MisbehavingPeer
 {
 public:
-    enum class Mode { Answer, Drip, Silent, HeadersOnly };
+    enum class Mode { Answer, Drip, Silent, HeadersOnly, Drop, ProxyChallenge };
 
     explicit MisbehavingPeer(std::function<Mode(const QByteArray &request)> modeFor) : m_modeFor(std::move(modeFor))
     {
@@ -63,6 +66,18 @@ public:
     QString basicUrl() const { return url() + QStringLiteral("/WSBasic.asmx"); }
     // Requests read so far whose mode was not Answer.
     int misbehaved() const { return m_misbehaved; }
+    // Connections accepted so far.
+    int connections()
+    {
+        std::lock_guard lock(m_mutex);
+        return int(m_connections.size());
+    }
+    // Every request read so far, headers and body.
+    QList<QByteArray> requests() const
+    {
+        std::lock_guard lock(m_requestsMutex);
+        return m_requests;
+    }
 
 private:
     // Waits up to `msec` for the socket to become readable, in short steps so
@@ -113,6 +128,10 @@ private:
                 }
             }
             const Mode mode = m_modeFor(request);
+            {
+                std::lock_guard lock(m_requestsMutex);
+                m_requests << request;
+            }
             if (mode != Mode::Answer)
                 ++m_misbehaved;
             switch (mode) {
@@ -121,8 +140,13 @@ private:
                 if (!parsed)
                     return;
                 const QByteArray body = ServerEnvelope::reply(SoapClient::defaultNameSpace(), parsed->operation, true, QString());
-                send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
+                // A client's "Connection: close" ends the connection after the reply.
+                const bool last = request.left(bodyAt).toLower().contains("connection: close");
+                send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                             + QByteArray(last ? "Connection: close\r\n" : "") + "Content-Length: "
                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                if (last)
+                    return;
                 continue; // the connection stays for the next request
             }
             case Mode::Drip: {
@@ -140,6 +164,12 @@ private:
                 }
                 return;
             }
+            case Mode::Drop:
+                return;
+            case Mode::ProxyChallenge:
+                send(fd, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"shop\"\r\n"
+                         "Content-Length: 0\r\n\r\n");
+                continue;
             case Mode::HeadersOnly:
                 send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: 1000\r\n\r\n");
                 [[fallthrough]];
@@ -168,6 +198,8 @@ private:
     std::thread m_acceptor;
     std::mutex m_mutex;
     std::vector<std::thread> m_connections;
+    mutable std::mutex m_requestsMutex;
+    QList<QByteArray> m_requests;
 };
 
 } // namespace quellix::test

@@ -2,12 +2,13 @@
 
 // The program as scripts/run ships it, for the roads a user walks: the demo
 // home that quellix-demo-home makes in a temporary folder, the stand-in
-// server as a process of its own on a free port, and the program's modules
-// created, wired and started as main() does, with the demo's administrator
-// logged on.
+// server as a process of its own on a port it binds itself, and the
+// program's modules created, wired and started as main() does, with the
+// demo's administrator logged on.
 #include "app/MemberModules.h"
 #include "app/ProgramModules.h"
 #include "app/RemoteModules.h"
+#include "app/StandInServerAddress.h"
 #include "app/StockModules.h"
 #include "cards/CardTypeEditing.h"
 #include "cards/ICardManageContext.h"
@@ -26,6 +27,7 @@
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmInputPSW.h"
 #include "tests/testmain/FormDriving.h"
+#include "tests/testmain/ServerProgram.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -39,7 +41,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -47,14 +48,6 @@
 #include <gtest/gtest.h>
 
 namespace quellix::test::road {
-
-inline int freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
 
 // The main menu's entry of a function number, in whichever submenu it sits.
 inline QAction *MenuEntry(QMenu *menu, int functionId)
@@ -69,52 +62,6 @@ inline QAction *MenuEntry(QMenu *menu, int functionId)
     }
     return nullptr;
 }
-
-// The stand-in server as scripts/run starts it, in a process of its own.
-class ServerProcess
-{
-public:
-    ServerProcess(QString dataDir, int port) : m_dataDir(std::move(dataDir)), m_port(port) {}
-    ~ServerProcess() { stop(); }
-
-    // True once the server says it serves on its port. Something answering
-    // on the port is not enough: the port was only probed free, and another
-    // program may have taken it since, in which case this server says it
-    // cannot listen, ends, and false comes back.
-    bool start()
-    {
-        m_process.setProgram(QStringLiteral(QUELLIX_SERVER));
-        m_process.setArguments({QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--data"), m_dataDir});
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return false;
-        const QByteArray serving = QStringLiteral("quellix-server: serving http://127.0.0.1:%1").arg(m_port).toUtf8();
-        QByteArray said;
-        const bool ended = QTest::qWaitFor(
-            [&] {
-                said += m_process.readAllStandardOutput();
-                return said.contains(serving) || m_process.state() == QProcess::NotRunning;
-            },
-            30000);
-        return ended && said.contains(serving);
-    }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-private:
-    QString m_dataDir;
-    int m_port;
-    QProcess m_process;
-};
 
 // The password the roads give the demo's administrator, as someone does
 // at his first log-in.
@@ -180,26 +127,20 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_home = m_dir.path() + QStringLiteral("/");
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), m_home + QStringLiteral("UpgradeDataBase.bas")));
-        // The demo home exactly as scripts/run makes it, pointed at a free
-        // port; on a busy machine another program may take that port before
-        // the server binds it, and the home is pointed at the next one.
-        for (int attempt = 0; attempt < 5 && !server; ++attempt) {
-            m_port = freePort();
-            ASSERT_GT(m_port, 0);
-            QProcess demo;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
-            env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QString::number(m_port));
-            demo.setProcessEnvironment(env);
-            demo.setProcessChannelMode(QProcess::MergedChannels);
-            demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
-            ASSERT_TRUE(demo.waitForFinished(60000));
-            ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
-            server = std::make_unique<ServerProcess>(m_home + QStringLiteral("server"), m_port);
-            if (!server->start())
-                server.reset();
-        }
-        ASSERT_TRUE(server) << "the stand-in server found no free port";
+        // The demo home exactly as scripts/run makes it, then the server on
+        // the port it binds itself, which the home is pointed at.
+        QProcess demo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
+        demo.setProcessEnvironment(env);
+        demo.setProcessChannelMode(QProcess::MergedChannels);
+        demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
+        ASSERT_TRUE(demo.waitForFinished(60000));
+        ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
+        server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), m_home + QStringLiteral("server"));
+        ASSERT_TRUE(server->start()) << server->failure().toStdString();
+        m_port = server->port();
+        PointAtStandInServer(m_home + QStringLiteral("config.ini"), m_port);
 
         ProgramHome::setOverride(m_dir.path());
         // The shop has semi-offline work allowed, as one that wants the mirror does.
@@ -212,7 +153,9 @@ protected:
         modules.sys->User().LogOn({QStringLiteral("11"), QStringLiteral("管理员")});
         modules.CreateMainWindow();
         modules.WireAndStart();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remoteModules->remote().MainSvrCanAccess(); }, 30000));
+        // Generous: on a loaded machine or an instrumented build the start-up
+        // alone can take most of half a minute.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remoteModules->remote().MainSvrCanAccess(); }, 60000));
         // The server answers before the start-up's log-in is through; a
         // road begins once the shop is logged in, as a user at the desk does.
         ASSERT_TRUE(QTest::qWaitFor(
@@ -342,7 +285,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_home;
     int m_port = 0;
-    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<ServerProgram> server;
     ProgramModules modules;
     StuckWindowWatch watch;
 };

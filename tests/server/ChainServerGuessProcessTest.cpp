@@ -5,15 +5,13 @@
 // operator's unlock names a missing account as missing.
 #include "ProgramLogin.h"
 #include "remote/SoapTransport.h"
+#include "ServerProgram.h"
 #include "server/ClientAccessStore.h"
 #include "server/GuessLimiter.h"
 #include "server/ServerStore.h"
 #include "server/ShopSession.h"
 
-#include <QHostAddress>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,19 +21,6 @@ using namespace quellix;
 using namespace quellix::test;
 
 namespace {
-
-int unusedPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-bool serverListens(int port)
-{
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return s.waitForConnected(200);
-}
 
 // quellix-server --unlock-account <user> over the data folder: exit code and output.
 std::pair<int, QString> unlock(const QString &data, const QString &user)
@@ -60,16 +45,9 @@ TEST(ChainServerGuessProcess, GuessesAreRefusedOnceCountedAndAStrangerLocksNoSho
         ShopSession::addAccount(store, QStringLiteral("chainB"), QStringLiteral("pb"));
         store.setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Password"), QStringLiteral("4321"));
     }
-    const int port = unusedPort();
-    ASSERT_GT(port, 0);
-    QProcess server;
-    server.setProgram(QStringLiteral(QUELLIX_SERVER));
-    server.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), data});
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start();
-    ASSERT_TRUE(server.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return serverListens(port); }, 15000));
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    const QString base = server.baseUrl();
 
     Caller a{base}, b{base};
     const QString first = loginAsProgram(a, QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("SN-A"));
@@ -138,6 +116,5 @@ TEST(ChainServerGuessProcess, GuessesAreRefusedOnceCountedAndAStrangerLocksNoSho
     EXPECT_TRUE(loginAsProgram(again, QStringLiteral("chainA"), QStringLiteral("pa"), QString()).contains(QStringLiteral("Succeed=\"True\"")));
 
     SoapTransport::releaseForCurrentThread();
-    server.terminate();
-    EXPECT_TRUE(server.waitForFinished(10000));
+    EXPECT_TRUE(server.stop());
 }

@@ -4,14 +4,11 @@
 // first chain's card and members; the first chain reads them.
 #include "ChainCaller.h"
 #include "remote/SoapTransport.h"
+#include "ServerProgram.h"
 #include "server/ChainScope.h"
 #include "server/ServerStore.h"
 #include "server/ShopSession.h"
 
-#include <QHostAddress>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,23 +16,6 @@
 
 using namespace quellix;
 using namespace quellix::test;
-
-namespace {
-
-int freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-bool portAnswers(int port)
-{
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return s.waitForConnected(200);
-}
-
-} // namespace
 
 TEST(ChainServerProcess, ASecondChainAndAStrangerAreRefusedTheFirstChainsData)
 {
@@ -47,16 +27,9 @@ TEST(ChainServerProcess, ASecondChainAndAStrangerAreRefusedTheFirstChainsData)
         ShopSession::addAccount(store, QStringLiteral("chainA"), QStringLiteral("pa"));
         ShopSession::addAccount(store, QStringLiteral("chainB"), QStringLiteral("pb"));
     }
-    const int port = freePort();
-    ASSERT_GT(port, 0);
-    QProcess server;
-    server.setProgram(QStringLiteral(QUELLIX_SERVER));
-    server.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), data});
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start();
-    ASSERT_TRUE(server.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return portAnswers(port); }, 15000));
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    const QString base = server.baseUrl();
 
     Caller a{base}, b{base}, nobody{base};
     ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
@@ -92,6 +65,5 @@ TEST(ChainServerProcess, ASecondChainAndAStrangerAreRefusedTheFirstChainsData)
     EXPECT_TRUE(a.call(QStringLiteral("WSMember"), QStringLiteral("GetMemberXMLString"), readMember).contains(QStringLiteral("13900001111")));
 
     SoapTransport::releaseForCurrentThread();
-    server.terminate();
-    EXPECT_TRUE(server.waitForFinished(10000));
+    EXPECT_TRUE(server.stop());
 }

@@ -205,7 +205,9 @@ TEST(StandInServer, AStoppedServerRefusesAndARestartServesOnTheSamePort)
     } catch (const SoapTransportError &e) {
         EXPECT_EQ(e.reason(), QStringLiteral("A connection with the server could not be established"));
     }
-    ASSERT_TRUE(r.server->start());
+    // Another program's connection may hold the port for a moment while it
+    // is free; the restart binds it once it is let go.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.server->start(); }, 30000)) << r.server->startError().toStdString();
     EXPECT_EQ(r.server->port(), port);
     EXPECT_NO_THROW(heartbeat(c, QString()));
 }
