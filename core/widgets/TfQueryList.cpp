@@ -307,8 +307,11 @@ bool TfQueryList::RunQuery(const QString &where, const QVariantList &params, con
         m_count->setText(QStringLiteral("共计：") + QString::number(m_data->rowCount())
                          + QStringLiteral("条记录(取数时间：") + QString::number(started.elapsed() / 1000.0)
                          + QStringLiteral("秒)"));
-        TDMSysGui::CloseWaitForm();
         m_condition->setText(QStringLiteral("条件：") + conditionText);
+        // Closing the wait form lets queued input run (an export or a print
+        // clicked while the rows came): the totals must be those of the rows.
+        updateFooter();
+        TDMSysGui::CloseWaitForm();
         ok = true;
     } catch (const Exception &) {
         if (m_data->controlsDisabled())
@@ -317,10 +320,10 @@ bool TfQueryList::RunQuery(const QString &where, const QVariantList &params, con
         m_data->close();
         m_data->open();
         m_open = false;
+        updateFooter();
         TDMSysGui::CloseWaitForm();
         MessageService::information(QStringLiteral("组织数据时出错！"), QStringLiteral("提示"), this);
     }
-    updateFooter();
     m_grid->setFocus();
     return ok;
 }

@@ -6,6 +6,8 @@
 #include "core/widgets/TfQueryList.h"
 #include "tests/testmain/XlsxSheet.h"
 
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace quellix::test {
@@ -58,6 +60,33 @@ TEST_F(QueryListExportTest, TheExportEndsWithTheTotalsRowTheScreenShows)
     QFile csv(exportList(list, QStringLiteral("bills.csv"), 2));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(csv.readAll()).endsWith(QStringLiteral("合计,35.00,\r\n")));
+}
+
+// Input queued while the rows came (an export or a print clicked meanwhile)
+// runs when the wait form closes: it must meet the totals of those rows.
+TEST_F(QueryListExportTest, InputQueuedWhileTheRowsComeMeetsTheirTotals)
+{
+    struct QueueingSource : DbQuerySource
+    {
+        using DbQuerySource::DbQuerySource;
+        void FillRows(const QString &sql, const QVariantList &params, MemTable &rows) override
+        {
+            DbQuerySource::FillRows(sql, params, rows);
+            QTimer::singleShot(0, [this] { seen << list->FooterTexts().value(1); });
+        }
+        TfQueryList *list = nullptr;
+        QStringList seen;
+    } queueing(*db);
+    QList<TQueryField> fields{QueryField("vhrCode", FieldType::String, "单号"), QueryField("decMoney", FieldType::Float, "金额", 1)};
+    fields[1].displayFormat = QStringLiteral("#,##0.00");
+    TfQueryList list(queueing);
+    queueing.list = &list;
+    list.Prepare(QStringLiteral("单据查询"), QStringLiteral("select vhrCode, decMoney, intBillType from Bill"),
+                 QStringLiteral(" (intBillType=1) "), fields, false, true);
+    list.show();
+    list.FirstActivation();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queueing.seen.isEmpty(); }, 5000));
+    EXPECT_EQ(queueing.seen, QStringList{QStringLiteral("35.00")});
 }
 
 } // namespace
