@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ namespace quellix::bench {
 // the command line's own arguments, which still override them.
 inline void Initialize(int *argc, char **argv)
 {
+    // The time zone read once, as the program's main() has it.
+    setenv("TZ", ":/etc/localtime", 0);
     static std::vector<std::string> defaults;
     static std::vector<char *> args;
     defaults = {"--benchmark_repetitions=" + std::to_string(Tiny() ? 2 : 5),

@@ -86,11 +86,16 @@ struct Year
                  {QStringLiteral("%1%2").arg(day.toString(QStringLiteral("yyyyMMdd"))).arg(i, 4, 10, QLatin1Char('0')),
                   QString::number(i), at, 1 + i % 2, i % 50 == 49 ? 0 : 1, i % 100 == 99 ? 1 : 0});
         const qint64 bill = db->lastInsertId();
-        for (int l = 0; l < 2; ++l) {
+        // Two or three lines (2.83 a bill), as a shop's year of bills has;
+        // every line but half of the third has its serving employee.
+        const int lines = i % 6 == 0 ? 2 : 3;
+        for (int l = 0; l < lines; ++l) {
             db->exec(QStringLiteral("insert into Sale_BillEntry(intBillID,intItemType,intItemID,vhrItemName,vhrItemType,decAmount,"
                                     "decPrice,decTotal,decDiscount,decDiscountTotal,vhrEmployeeName) values(?,?,?,?,?,1,60,60,1,45,'E')"),
-                     {bill, 1 + l, 1 + (i + l) % 30, QStringLiteral("I%1").arg((i + l) % 30), QStringLiteral("C%1").arg(i % 5)});
+                     {bill, 1 + l % 2, 1 + (i + l) % 30, QStringLiteral("I%1").arg((i + l) % 30), QStringLiteral("C%1").arg(i % 5)});
             const qint64 line = db->lastInsertId();
+            if (l == 2 && i % 2 == 1)
+                continue;
             db->exec(QStringLiteral("insert into Sale_EntryEmployee(intSaleBillID,intSaleEntryID,intEmployeeID,bitIsAssigner,"
                                     "decTurnoverMoney,decGainMoney) values(?,?,?,?,45,5)"),
                      {bill, line, 1 + i % 20, i % 2});

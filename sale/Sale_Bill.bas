@@ -158,3 +158,12 @@ go
 {UpgradeDate=2026-12-16 18:30:05;DataBaseTypes=1}
 create index if not exists ix_Sale_Bill_BuyerCard on Sale_Bill (vhrBuyerCardCode) where vhrBuyerCardCode is not null
 go
+// The revenue details read a period's settled, valid bills by date and
+// number three times (the bills, their payments, their lines); with the
+// bill's state in the index only the first read fetches the bills.
+{UpgradeDate=2026-12-16 20:55:01;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_FillDateState on Sale_Bill (dtmFillDate, vhrBillCode, intID, intIsAccount, intBackOut)
+go
+{UpgradeDate=2026-12-16 20:55:02;DataBaseTypes=1}
+drop index if exists ix_Sale_Bill_FillDateCode
+go

@@ -174,16 +174,22 @@ bool SqliteCursor::next()
 
 bool SqliteCursor::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 
+bool SqliteCursor::isInteger(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER; }
+
 qint64 SqliteCursor::int64(int column) const { return sqlite3_column_int64(m_statement, column); }
 
 double SqliteCursor::real(int column) const { return sqlite3_column_double(m_statement, column); }
 
 SheetCell SqliteCursor::cell(int column, SheetRowStore &store)
 {
-    switch (sqlite3_column_type(m_statement, column)) {
+    // The cell's value taken once and read without the connection's lock
+    // for each part of it: the cursor's statement is stepped on this thread
+    // only, as its connection is this thread's.
+    sqlite3_value *v = sqlite3_column_value(m_statement, column);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: return {};
-    case SQLITE_INTEGER: return SheetCell::OfLongLong(sqlite3_column_int64(m_statement, column));
-    case SQLITE_FLOAT: return SheetCell::OfDouble(sqlite3_column_double(m_statement, column));
+    case SQLITE_INTEGER: return SheetCell::OfLongLong(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return SheetCell::OfDouble(sqlite3_value_double(v));
     case SQLITE_BLOB: return store.cellOf(value(column));
     default: break;
     }
@@ -195,8 +201,8 @@ SheetCell SqliteCursor::cell(int column, SheetRowStore &store)
     if (t.columns.size() <= std::size_t(column))
         t.columns.resize(std::size_t(column) + 1);
     Texts::Column &c = t.columns[std::size_t(column)];
-    const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-    const std::string_view key(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(m_statement, column)));
+    const char *bytes = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    const std::string_view key(bytes ? bytes : "", std::size_t(sqlite3_value_bytes(v)));
     if (c.hasLast && key == c.last)
         return {c.lastCell, SheetCell::Text};
     std::string_view held;
@@ -220,9 +226,9 @@ SheetCell SqliteCursor::cell(int column, SheetRowStore &store)
     c.last.assign(key);
     // SQLite's own UTF-16 of the text, as the Qt driver reads it, put
     // straight into the store.
-    const void *text = sqlite3_column_text16(m_statement, column);
+    const void *text = sqlite3_value_text16(v);
     const SheetCell cell = store.addText(
-        QStringView(static_cast<const char16_t *>(text), text ? sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(char16_t)) : 0));
+        QStringView(static_cast<const char16_t *>(text), text ? sqlite3_value_bytes16(v) / qsizetype(sizeof(char16_t)) : 0));
     // A text too long for a text cell is kept as a value of its own, each time.
     if (cell.kind != SheetCell::Text) {
         c.hasLast = false;

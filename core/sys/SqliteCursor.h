@@ -39,6 +39,8 @@ public:
     bool next();
 
     bool isNull(int column) const;
+    // The cell holds a whole number (SQLite's INTEGER).
+    bool isInteger(int column) const;
     qint64 int64(int column) const;
     double real(int column) const;
     // The cell as the store keeps it; each distinct text is converted and

@@ -533,6 +533,66 @@ void moneyWindow(IReportMemberMoney &money, const ReportChoices &c, QDateTime &s
     }
 }
 
+// A bill's ten sale payment sums, in the order of revenuePays(), added up
+// from its payment lines (bill, pay mode, amount, points, count, amount
+// received) as the statement's sums add them: a mode without lines gives a
+// whole 0, whole numbers add up to a whole number, and the count card's
+// count is a decimal.
+class PaySums
+{
+public:
+    void clear()
+    {
+        for (Sum &s : m_sums)
+            s = Sum();
+    }
+    void add(const SqliteCursor &q)
+    {
+        const qint64 mode = q.isNull(1) ? -1 : q.int64(1);
+        for (std::size_t k = 0; k < std::size(kTaken); ++k) {
+            if (kTaken[k].mode != mode)
+                continue;
+            Sum &s = m_sums[k];
+            const int column = kTaken[k].column;
+            if (q.isNull(column))
+                continue;
+            if (q.isInteger(column)) {
+                const qint64 v = q.int64(column);
+                s.whole += v;
+                s.real += double(v);
+            } else {
+                s.real += q.real(column);
+                s.fraction = true;
+            }
+        }
+    }
+    void cells(SheetCell *into) const
+    {
+        for (std::size_t k = 0; k < std::size(kTaken); ++k) {
+            const Sum &s = m_sums[k];
+            if (s.fraction || kTaken[k].mode == 4)
+                into[k] = SheetCell::OfDouble(s.real);
+            else
+                into[k] = SheetCell::OfLongLong(s.whole);
+        }
+    }
+
+private:
+    struct Taken
+    {
+        int mode;
+        int column;
+    };
+    static constexpr Taken kTaken[] = {{1, 2}, {2, 2}, {3, 3}, {4, 4}, {5, 2}, {6, 2}, {10, 2}, {8, 2}, {7, 2}, {7, 5}};
+    struct Sum
+    {
+        qint64 whole = 0;
+        double real = 0;
+        bool fraction = false;
+    };
+    std::array<Sum, std::size(kTaken)> m_sums{};
+};
+
 } // namespace
 
 CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
@@ -541,24 +601,29 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
     moneyWindow(m_money, c, start, finish);
     Conditions cond = revenueConditions(c);
     // The bills in date and number order with their subtotals, and their
-    // lines in the same bill order, each bill's lines before its subtotal.
-    // The date-and-number index gives both reads in that order, so the two
-    // are walked side by side and nothing is sorted or held twice.
+    // lines and payments in the same bill order, each bill's lines before
+    // its subtotal. The date-and-number index gives all three reads in that
+    // order, so they are walked side by side and nothing is sorted or held
+    // twice. A bill's payments are summed here: ten filtered sums per bill
+    // in the statement cost more than reading the payment lines.
     const QString order = QStringLiteral("a.dtmFillDate, a.vhrBillCode, a.intID");
     const QString billsSql =
         QStringLiteral("select a.intID, a.dtmFillDate, a.vhrBillCode, a.vhrAddCode, a.vhrBuyerName, "
-                       "a.vhrBuyerCardCode, %3, %4, %5, "
-                       "%6 from Sale_Bill a left join Sale_BillPayDetails p on p.intBillID = a.intID and p.intType=1 "
-                       "where %1%2 group by %7 order by %7")
+                       "a.vhrBuyerCardCode, %3, %4, %5 from Sale_Bill a where %1%2 order by %6")
             .arg(kSettledValid, cond.sql, merged("decSaleTotal"), merged("decDiscountTotal"), merged("decPreferentialMoney"),
-                 revenuePays(), order);
+                 order);
+    const QString paysSql =
+        QStringLiteral("select a.intID, p.intPayMode, p.decPayMoney, p.decCentDesc, p.intPayTime, p.decRealMoney "
+                       "from Sale_Bill a join Sale_BillPayDetails p on p.intBillID = a.intID and p.intType=1 "
+                       "where %1%2 order by %3")
+            .arg(kSettledValid, cond.sql, order);
     const QString linesSql =
-        QStringLiteral("select b.intBillID, iif(b.intItemType=1, b.vhrItemName, null), "
-                       "iif(b.intItemType=2, b.vhrItemName, null), b.decAmount, "
+        QStringLiteral("select b.intBillID, b.intItemType, b.vhrItemName, b.decAmount, "
                        "b.decPrice, b.decTotal, b.decDiscount, b.decDiscountTotal, b.vhrEmployeeName "
                        "from Sale_Bill a join Sale_BillEntry b on b.intBillID = a.intID where %1%2 order by %3, b.intID")
             .arg(kSettledValid, cond.sql, order);
     SqliteCursor billQuery(m_db, billsSql, cond.values);
+    SqliteCursor payQuery(m_db, paysSql, cond.values);
     SqliteCursor lineQuery(m_db, linesSql, cond.values);
 
     CodedResult r;
@@ -586,7 +651,7 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
     // bill's cells, the line's, or a constant; a row is then copied out in
     // one pass. Cells are typed and their texts kept once in the store, so a
     // line repeating its bill's date, number and customer costs no copy.
-    const int billWidth = 8 + int(payColumns.size());
+    const int billColumns = 9, billWidth = 8 + int(payColumns.size());
     const int lineWidth = 9;
     std::vector<SheetCell> b(static_cast<std::size_t>(billWidth)), l(static_cast<std::size_t>(lineWidth));
     const SheetCell none, lineType = SheetCell::OfInt(0), subtotalType = SheetCell::OfInt(-1),
@@ -619,9 +684,9 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
             row[i] = *pick[i];
         store.appendRow(row.data());
     };
-    const auto read = [&store](SqliteCursor &q, std::vector<SheetCell> &into) {
-        for (std::size_t i = 0; i < into.size(); ++i)
-            into[i] = q.cell(int(i), store);
+    const auto read = [&store](SqliteCursor &q, SheetCell *into, int from, int to) {
+        for (int i = from; i < to; ++i)
+            into[i] = q.cell(i, store);
     };
     // The desk total of each value column, added subtotal by subtotal in
     // the sheet's order from the very cells the subtotal rows show, so the
@@ -632,18 +697,35 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
         totalCells.push_back(subtotalPick[std::size_t(r.rows.fieldIndex(f))]);
     QList<double> d(values.size(), 0.0);
     qint64 lineBill = 0;
-    const auto readLine = [&lineQuery, &l, &read, &lineBill] {
+    const auto readLine = [&lineQuery, &l, &read, &lineBill, &store] {
         const bool more = lineQuery.next();
         if (more) {
-            read(lineQuery, l);
             lineBill = lineQuery.int64(0);
+            // The item's name shows as a service or a product by its type.
+            const qint64 type = lineQuery.isNull(1) ? 0 : lineQuery.int64(1);
+            l[1] = l[2] = SheetCell();
+            if (type == 1 || type == 2)
+                l[std::size_t(type)] = lineQuery.cell(2, store);
+            read(lineQuery, l.data(), 3, lineWidth);
         }
         return more;
     };
-    bool line = readLine();
+    qint64 payBill = 0;
+    const auto readPay = [&payQuery, &payBill] {
+        const bool more = payQuery.next();
+        if (more)
+            payBill = payQuery.int64(0);
+        return more;
+    };
+    PaySums pays;
+    bool line = readLine(), pay = readPay();
     while (billQuery.next()) {
-        read(billQuery, b);
+        read(billQuery, b.data(), 0, billColumns);
         const qint64 bill = billQuery.int64(0);
+        pays.clear();
+        for (; pay && payBill == bill; pay = readPay())
+            pays.add(payQuery);
+        pays.cells(&b[billColumns]);
         if (b[2].kind == SheetCell::Null) {
             subtotalCode = SheetCell();
         } else {

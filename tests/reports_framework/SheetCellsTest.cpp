@@ -2,6 +2,7 @@
 // numbers, doubles, texts that read as numbers or not, empty and typed-null
 // cells, days) show, align and total in the grid as their values do.
 #include "core/widgets/SheetGrid.h"
+#include "reports/framework/ui/ReportCells.h"
 
 #include <gtest/gtest.h>
 
@@ -52,4 +53,33 @@ TEST(SheetCells, EveryKindOfCellShowsAndTotalsAsItsValue)
     EXPECT_TRUE(right(2));
     EXPECT_FALSE(right(3));
     EXPECT_FALSE(right(4));
+}
+
+// A report's date column shows a stored moment or day in its pattern; a
+// text that is no moment shows as it is, a day with a time that is no time
+// shows at midnight.
+TEST(SheetCells, DateColumnsShowStoredMomentsInTheirPattern)
+{
+    const QString day = QStringLiteral("yyyy-MM-dd"), moment = QStringLiteral("yyyy-MM-dd HH:nn:ss");
+    struct Case
+    {
+        QString format;
+        QVariant value;
+        QString shown;
+    };
+    const Case cases[] = {
+        {day, QStringLiteral("2025-03-09 09:05:07"), QStringLiteral("2025-03-09")},
+        {moment, QStringLiteral("2025-03-09 09:05:07"), QStringLiteral("2025-03-09 09:05:07")},
+        {moment, QStringLiteral("2025-03-09 23:59:59.250"), QStringLiteral("2025-03-09 23:59:59")},
+        {moment, QStringLiteral("2025-03-09"), QStringLiteral("2025-03-09 00:00:00")},
+        {moment, QStringLiteral("2025-03-09 25:00:00"), QStringLiteral("2025-03-09 00:00:00")},
+        {QStringLiteral("yyyy/MM/dd HH:nn"), QStringLiteral("2024-02-29 18:30:00"), QStringLiteral("2024/02/29 18:30")},
+        {day, QStringLiteral("2025-02-30 10:00:00"), QStringLiteral("2025-02-30 10:00:00")},
+        {day, QStringLiteral("前台"), QStringLiteral("前台")},
+        {moment, QVariant(QDate(2026, 3, 9)), QStringLiteral("2026-03-09 00:00:00")},
+        {moment, QVariant(QDateTime(QDate(2026, 3, 9), QTime(8, 1, 2))), QStringLiteral("2026-03-09 08:01:02")},
+        {day, QVariant(), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReportCells::Text(c.format, c.value), c.shown) << c.value.toString().toStdString();
 }
