@@ -56,7 +56,7 @@ struct Year
         db = OpenBenchDatabase(dir.path());
         for (int e = 1; e <= 20; ++e)
             db->exec(QStringLiteral("insert into Employee(intID,vhrCode,vhrName,bitIsDel) values(?,?,?,0)"),
-                     {e, QStringLiteral("%1").arg(e, 2, 10, QLatin1Char('0')), QStringLiteral("E%1").arg(e)});
+                     {e, QStringLiteral("%1").arg(e, 2, 10, QLatin1Char('0')), QString::fromUtf8("员工%1").arg(e)});
         db->exec(QStringLiteral("insert into Gift(intID,vhrName) values(1,'G1'),(2,'G2')"));
         DbTransaction tx(*db);
         for (int d = 0; d < days; ++d) {
@@ -77,22 +77,32 @@ struct Year
         DbConnection::dropForCurrentThread(db->settings().databaseFile);
     }
 
+    // The customer of a bill, by name: one of 1,500 members or a walk-in.
+    static QVariant buyer(const QDate &day, int i)
+    {
+        if (i % 3 == 0)
+            return QString::fromUtf8("散客");
+        return QString::fromUtf8("会员顾客%1").arg((day.dayOfYear() * 7 + i) % 1500);
+    }
+
     void addBill(const QDate &day, int i)
     {
         const QString at = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" %1:%2:00").arg(9 + i / 30, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
         db->exec(QStringLiteral("insert into Sale_Bill(vhrBillCode,vhrAddCode,dtmFillDate,intBuyerSex,intIsAccount,intBackOut,"
-                                "intAccountManID,decSaleTotal,decDiscountTotal,decPreferentialMoney,vhrFillMan) "
-                                "values(?,?,?,?,?,?,11,100,90,10,'M')"),
+                                "intAccountManID,decSaleTotal,decDiscountTotal,decPreferentialMoney,vhrFillMan,vhrBuyerName,"
+                                "vhrBuyerCardCode) values(?,?,?,?,?,?,11,100,90,10,'M',?,?)"),
                  {QStringLiteral("%1%2").arg(day.toString(QStringLiteral("yyyyMMdd"))).arg(i, 4, 10, QLatin1Char('0')),
-                  QString::number(i), at, 1 + i % 2, i % 50 == 49 ? 0 : 1, i % 100 == 99 ? 1 : 0});
+                  QString::number(i), at, 1 + i % 2, i % 50 == 49 ? 0 : 1, i % 100 == 99 ? 1 : 0, buyer(day, i),
+                  i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("8%1").arg((day.dayOfYear() * 7 + i) % 1500, 6, 10, QLatin1Char('0')))});
         const qint64 bill = db->lastInsertId();
         // Two or three lines (2.83 a bill), as a shop's year of bills has;
         // every line but half of the third has its serving employee.
         const int lines = i % 6 == 0 ? 2 : 3;
         for (int l = 0; l < lines; ++l) {
             db->exec(QStringLiteral("insert into Sale_BillEntry(intBillID,intItemType,intItemID,vhrItemName,vhrItemType,decAmount,"
-                                    "decPrice,decTotal,decDiscount,decDiscountTotal,vhrEmployeeName) values(?,?,?,?,?,1,60,60,1,45,'E')"),
-                     {bill, 1 + l % 2, 1 + (i + l) % 30, QStringLiteral("I%1").arg((i + l) % 30), QStringLiteral("C%1").arg(i % 5)});
+                                    "decPrice,decTotal,decDiscount,decDiscountTotal,vhrEmployeeName) values(?,?,?,?,?,1,60,60,1,45,?)"),
+                     {bill, 1 + l % 2, 1 + (i + l) % 30, QString::fromUtf8("洗剪吹项目%1").arg((i + l) % 30),
+                      QString::fromUtf8("类别%1").arg(i % 5), QString::fromUtf8("员工%1").arg(1 + (i + l) % 20)});
             const qint64 line = db->lastInsertId();
             if (l == 2 && i % 2 == 1)
                 continue;

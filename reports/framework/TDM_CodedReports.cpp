@@ -896,17 +896,19 @@ namespace {
 
 QString empGainSql(const QString &where)
 {
+    // The employee's code and name and the bill's time are filled in by
+    // readEmpGain: twenty employees looked up for every serving row, and the
+    // bill's date read twice, cost more than copying the cells.
     return QStringLiteral(
-               "select a.intID, a.vhrBillCode as 单据号, a.vhrAddCode as 附加号, e.vhrCode as 员工编码, "
-               "e.vhrName as 员工姓名, iif(b.intItemType=1, b.vhrItemName, null) as 服务项目, "
+               "select a.intID, a.vhrBillCode as 单据号, a.vhrAddCode as 附加号, c.intEmployeeID as 员工编码, "
+               "null as 员工姓名, iif(b.intItemType=1, b.vhrItemName, null) as 服务项目, "
                "iif(b.intItemType=2, b.vhrItemName, null) as 销售产品, "
                "iif(c.bitIsAssigner<>0, '是', '否') as 指定客, b.decAmount as 数量, b.decDiscountTotal as 折后金额, "
                "ifnull(c.decGainMoney,0) as 提成金额, c.decTurnoverMoney as 业绩, a.decGainMoneyRote as 提成系数, "
-               "a.vhrFillMan as 制单人, a.dtmFillDate as 制单日期, a.dtmFillDate as 制单时间, a.intBuyerSex, "
+               "a.vhrFillMan as 制单人, a.dtmFillDate as 制单日期, null as 制单时间, a.intBuyerSex, "
                "b.intItemType, b.intItemID, c.bitIsAssigner, b.intID, c.intID "
                "from Sale_Bill a join Sale_BillEntry b on b.intBillID = a.intID "
                "join Sale_EntryEmployee c on c.intSaleEntryID = b.intID "
-               "left join Employee e on e.intID = c.intEmployeeID "
                "where (c.intID>0) and %1%2")
         .arg(kSettledValid, where);
 }
@@ -916,18 +918,36 @@ QString empGainSql(const QString &where)
 // numbers are read beside the cells (the last two columns, not kept) and
 // the rows put in their order here, which the date index mostly gives
 // already.
-SheetRows readEmpGain(SqliteCursor &q)
+SheetRows readEmpGain(DbConnection &db, const QString &where, const QVariantList &values)
 {
     SheetRows r;
+    SqliteCursor q(db, empGainSql(where), values);
     const int width = q.columnCount() - 2;
     for (int i = 0; i < width; ++i)
         r.fields << q.columnName(i);
+    const int codeAt = r.fieldIndex(S("员工编码")), nameAt = r.fieldIndex(S("员工姓名")),
+              dayAt = r.fieldIndex(S("制单日期")), timeAt = r.fieldIndex(S("制单时间"));
     r.rows.setWidth(width);
+    // Each employee's code and name, kept once in the rows' store; one no
+    // longer on file shows neither.
+    QHash<qint64, std::pair<SheetCell, SheetCell>> employees;
+    {
+        SqliteCursor e(db, QStringLiteral("select intID, vhrCode, vhrName from Employee"));
+        while (e.next())
+            employees.insert(e.int64(0), std::make_pair(e.cell(1, r.rows), e.cell(2, r.rows)));
+    }
     std::vector<SheetCell> row(static_cast<std::size_t>(width));
     std::vector<std::array<qint64, 3>> keys;
     while (q.next()) {
         for (int i = 0; i < width; ++i)
-            row[std::size_t(i)] = q.cell(i, r.rows);
+            if (i != codeAt)
+                row[std::size_t(i)] = q.cell(i, r.rows);
+        const auto employee = q.isNull(codeAt) ? employees.cend() : employees.constFind(q.int64(codeAt));
+        if (employee == employees.cend())
+            row[std::size_t(codeAt)] = row[std::size_t(nameAt)] = SheetCell();
+        else
+            std::tie(row[std::size_t(codeAt)], row[std::size_t(nameAt)]) = *employee;
+        row[std::size_t(timeAt)] = row[std::size_t(dayAt)];
         r.rows.appendRow(row.data());
         keys.push_back({q.int64(0), q.int64(width), q.int64(width + 1)});
     }
@@ -972,8 +992,7 @@ CodedResult TDM_CodedReports::empGainEntry(const ReportChoices &c)
         cond.add(QStringLiteral(" and c.intEmployeeID=?"), c.employeeId);
         cond.text += S(" 员工:") + c.employeeName;
     }
-    SqliteCursor q(m_db, empGainSql(cond.sql), cond.values);
-    r.rows = readEmpGain(q);
+    r.rows = readEmpGain(m_db, cond.sql, cond.values);
     r.conditionText = cond.text;
     const auto [women, men] = customers(r.rows);
     r.footers.insert(S("单据号"), S("合计"));
@@ -996,9 +1015,8 @@ CodedResult TDM_CodedReports::empGainTotal(const ReportChoices &c)
     cond.text = S(" 单据日期:从") + c.begin.toString(kDay) + S(" 到 ") + c.end.toString(kDay);
     cond.add(QStringLiteral(" and c.intEmployeeID=?"), c.employeeId);
     cond.text += S(" 员工:") + c.employeeName;
-    SqliteCursor q(m_db, empGainSql(cond.sql), cond.values);
     CodedResult r;
-    r.rows = readEmpGain(q);
+    r.rows = readEmpGain(m_db, cond.sql, cond.values);
     r.conditionText = cond.text;
 
     // Accumulators: 1 all, 2 women, 3 men, 4 designated, 5 not designated,

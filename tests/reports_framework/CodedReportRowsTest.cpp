@@ -252,14 +252,15 @@ TEST_F(CodedReportRowsTest, CommissionDetailsGiveEveryServingRowInBillLineAndRow
                               "values (?, ?, ?, 1, ?)"),
                {late, 1 + l, u("晚%1").arg(l), 3.25 + l});
     // Serving rows made against the order of their lines: one to three a
-    // line, some designated, some without a commission.
+    // line, some designated, some without a commission, some of an employee
+    // no longer on file.
     QSqlQuery lines = db().query(QStringLiteral("select intID, intBillID from Sale_BillEntry order by intID desc"));
     int n = 0;
     while (lines.next()) {
         for (int k = 0; k <= n % 3; ++k, ++n)
             insert(QStringLiteral("insert into Sale_EntryEmployee (intSaleBillID, intSaleEntryID, intEmployeeID, "
                                   "bitIsAssigner, decGainMoney, decTurnoverMoney) values (?, ?, ?, ?, ?, ?)"),
-                   {lines.value(1), lines.value(0), 1 + n % 3, n % 4 == 0 ? 1 : 0,
+                   {lines.value(1), lines.value(0), n % 7 == 3 ? 4 : 1 + n % 3, n % 4 == 0 ? 1 : 0,
                     n % 5 == 0 ? QVariant() : QVariant(0.25 * n), 1.5 * n});
     }
     ReportChoices all = choices;
@@ -269,7 +270,8 @@ TEST_F(CodedReportRowsTest, CommissionDetailsGiveEveryServingRowInBillLineAndRow
                              "iif(b.intItemType=1, b.vhrItemName, null) as 服务项目, "
                              "iif(b.intItemType=2, b.vhrItemName, null) as 销售产品, "
                              "iif(c.bitIsAssigner<>0, '是', '否') as 指定客, b.decDiscountTotal as 折后金额, "
-                             "ifnull(c.decGainMoney,0) as 提成金额, c.decTurnoverMoney as 业绩 "
+                             "ifnull(c.decGainMoney,0) as 提成金额, c.decTurnoverMoney as 业绩, a.dtmFillDate as 制单日期, "
+                             "a.dtmFillDate as 制单时间 "
                              "from Sale_Bill a join Sale_BillEntry b on b.intBillID = a.intID "
                              "join Sale_EntryEmployee c on c.intSaleEntryID = b.intID "
                              "left join Employee e on e.intID = c.intEmployeeID where a.intIsAccount = 1 and %1 "
@@ -280,6 +282,10 @@ TEST_F(CodedReportRowsTest, CommissionDetailsGiveEveryServingRowInBillLineAndRow
     ASSERT_EQ(r.rows.size(), expected.size());
     expectSameRows(r.rows, expected);
     EXPECT_EQ(r.rows.value(r.rows.rows.size() - 1, u("单据号")).toString(), u("LATE"));
+    int unknown = 0;
+    for (std::size_t i = 0; i < r.rows.rows.size(); ++i)
+        unknown += r.rows.value(i, u("员工编码")).isNull() && r.rows.value(i, u("员工姓名")).isNull();
+    EXPECT_GT(unknown, 0);
     // The footers are the sums in that order.
     double gain = 0, turnover = 0;
     int designated = 0;
