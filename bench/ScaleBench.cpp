@@ -518,8 +518,16 @@ void BM_CashierSave(benchmark::State &state)
     Shop *shop = shopFor(state);
     if (!shop)
         return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(shop->saveBill());
+    // Each bill saved is marked settled outside the timing, so the merge
+    // dialog's candidates stay the generator's open bills, not as many as
+    // this bench happened to save in that home.
+    for (auto _ : state) {
+        const int bill = shop->saveBill();
+        state.PauseTiming();
+        shop->db->exec(QStringLiteral("update Sale_Bill set intIsAccount=1, dtmAccountTime=? where intID=?"),
+                       {shop->now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), bill});
+        state.ResumeTiming();
+    }
 }
 
 // Settling as the cashier does: the stock booked, the card money booked on
@@ -635,7 +643,6 @@ void BM_MergeCandidates(benchmark::State &state)
         found = shop->unionBills->Candidates(shop->bills, false).size();
         benchmark::DoNotOptimize(shop->unionBills->Candidates(shop->bills, true));
     }
-    // The bills the save bench left open are candidates too.
     if (found < kOpenToday - 1)
         state.SkipWithError("the open bills were not the candidates");
 }
