@@ -1,6 +1,7 @@
 #include "MemTable.h"
 
 #include "core/tools/Exceptions.h"
+#include "core/tools/StoredMoment.h"
 #include "NumberText.h"
 
 #include <QRegularExpression>
@@ -43,18 +44,6 @@ bool parseDouble(QStringView text, double *out)
     return ok && std::isfinite(v);
 }
 
-int digits(QStringView s, qsizetype from, qsizetype n)
-{
-    int v = 0;
-    for (qsizetype i = from; i < from + n; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        v = v * 10 + (c - u'0');
-    }
-    return v;
-}
-
 // The common "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd" without the format
 // machinery: record sets carry one per cell.
 // `as` Date keeps the date alone, Time the time of day on the zero date.
@@ -62,21 +51,10 @@ bool fastDateTime(QStringView s, QDateTime *out, FieldType as = FieldType::DateT
 {
     if (s.size() != 19 && s.size() != 10)
         return false;
-    if (s[4] != u'-' || s[7] != u'-')
-        return false;
-    const int y = digits(s, 0, 4), mo = digits(s, 5, 2), d = digits(s, 8, 2);
-    int h = 0, mi = 0, se = 0;
-    if (s.size() == 19) {
-        if (s[10] != u' ' || s[13] != u':' || s[16] != u':')
-            return false;
-        h = digits(s, 11, 2);
-        mi = digits(s, 14, 2);
-        se = digits(s, 17, 2);
-    }
-    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || se < 0)
-        return false;
-    const QDate date(y, mo, d);
-    const QTime time(h, mi, se);
+    const QDate date = StoredDay(s);
+    QTime time(0, 0);
+    if (s.size() == 19)
+        time = s[10] == u' ' ? StoredTime(s, 11) : QTime();
     if (!date.isValid() || !time.isValid())
         return false;
     if (as == FieldType::Date)

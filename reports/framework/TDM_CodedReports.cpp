@@ -512,14 +512,33 @@ Conditions revenueConditions(const ReportChoices &c)
 // The sale payment sums of the revenue reports, in their order: cash, card,
 // points, count card, coupon, bank card, member credit, free of charge,
 // pay mode 7 booked and received; named with `names` when given.
+// The pay mode each of those sums adds up and the payment value it takes;
+// the count card's count shows as a decimal.
+struct RevenuePay
+{
+    int mode;
+    const char *value;
+};
+constexpr RevenuePay kRevenuePays[] = {{1, "decPayMoney"}, {2, "decPayMoney"},  {3, "decCentDesc"},
+                                       {4, "intPayTime"},  {5, "decPayMoney"},  {6, "decPayMoney"},
+                                       {10, "decPayMoney"}, {8, "decPayMoney"}, {7, "decPayMoney"},
+                                       {7, "decRealMoney"}};
+constexpr int kCountCardMode = 4;
+// The payment values the revenue details read of each payment line, after
+// its bill and pay mode.
+const char *const kRevenuePayValues[] = {"decPayMoney", "decCentDesc", "intPayTime", "decRealMoney"};
+
 QString revenuePays(const QStringList &names = {})
 {
-    const QString sums[] = {paySum(1), paySum(2), paySum(3, "ifnull(p.decCentDesc,0)"),
-                            paySum(4, "ifnull(p.intPayTime,0)") + QStringLiteral(" * 1.00"), paySum(5), paySum(6),
-                            paySum(10), paySum(8), paySum(7), paySum(7, "ifnull(p.decRealMoney,0)")};
     QStringList columns;
-    for (int i = 0; i < int(std::size(sums)); ++i)
-        columns << sums[i] + (i < names.size() ? QStringLiteral(" as ") + names[i] : QString());
+    for (int i = 0; i < int(std::size(kRevenuePays)); ++i) {
+        const RevenuePay &pay = kRevenuePays[i];
+        const QByteArray value = "ifnull(p." + QByteArray(pay.value) + ",0)";
+        QString sum = paySum(pay.mode, value.constData());
+        if (pay.mode == kCountCardMode)
+            sum += QStringLiteral(" * 1.00");
+        columns << sum + (i < names.size() ? QStringLiteral(" as ") + names[i] : QString());
+    }
     return columns.join(QStringLiteral(", "));
 }
 
@@ -534,13 +553,20 @@ void moneyWindow(IReportMemberMoney &money, const ReportChoices &c, QDateTime &s
 }
 
 // A bill's ten sale payment sums, in the order of revenuePays(), added up
-// from its payment lines (bill, pay mode, amount, points, count, amount
-// received) as the statement's sums add them: a mode without lines gives a
-// whole 0, whole numbers add up to a whole number, and the count card's
-// count is a decimal.
+// from its payment lines (bill, pay mode, then kRevenuePayValues) as the
+// statement's sums add them: a mode without lines gives a whole 0, whole
+// numbers add up to a whole number, and the count card's count is a decimal.
 class PaySums
 {
 public:
+    PaySums()
+    {
+        for (std::size_t k = 0; k < std::size(kRevenuePays); ++k) {
+            const auto *value = std::find_if(std::begin(kRevenuePayValues), std::end(kRevenuePayValues),
+                                             [&](const char *v) { return qstrcmp(v, kRevenuePays[k].value) == 0; });
+            m_columns[k] = 2 + int(value - std::begin(kRevenuePayValues));
+        }
+    }
     void clear()
     {
         for (Sum &s : m_sums)
@@ -549,11 +575,11 @@ public:
     void add(const SqliteCursor &q)
     {
         const qint64 mode = q.isNull(1) ? -1 : q.int64(1);
-        for (std::size_t k = 0; k < std::size(kTaken); ++k) {
-            if (kTaken[k].mode != mode)
+        for (std::size_t k = 0; k < std::size(kRevenuePays); ++k) {
+            if (kRevenuePays[k].mode != mode)
                 continue;
             Sum &s = m_sums[k];
-            const int column = kTaken[k].column;
+            const int column = m_columns[k];
             if (q.isNull(column))
                 continue;
             if (q.isInteger(column)) {
@@ -568,9 +594,9 @@ public:
     }
     void cells(SheetCell *into) const
     {
-        for (std::size_t k = 0; k < std::size(kTaken); ++k) {
+        for (std::size_t k = 0; k < std::size(kRevenuePays); ++k) {
             const Sum &s = m_sums[k];
-            if (s.fraction || kTaken[k].mode == 4)
+            if (s.fraction || kRevenuePays[k].mode == kCountCardMode)
                 into[k] = SheetCell::OfDouble(s.real);
             else
                 into[k] = SheetCell::OfLongLong(s.whole);
@@ -578,19 +604,14 @@ public:
     }
 
 private:
-    struct Taken
-    {
-        int mode;
-        int column;
-    };
-    static constexpr Taken kTaken[] = {{1, 2}, {2, 2}, {3, 3}, {4, 4}, {5, 2}, {6, 2}, {10, 2}, {8, 2}, {7, 2}, {7, 5}};
     struct Sum
     {
         qint64 whole = 0;
         double real = 0;
         bool fraction = false;
     };
-    std::array<Sum, std::size(kTaken)> m_sums{};
+    std::array<Sum, std::size(kRevenuePays)> m_sums{};
+    std::array<int, std::size(kRevenuePays)> m_columns{};
 };
 
 } // namespace
@@ -613,10 +634,11 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
             .arg(kSettledValid, cond.sql, merged("decSaleTotal"), merged("decDiscountTotal"), merged("decPreferentialMoney"),
                  order);
     const QString paysSql =
-        QStringLiteral("select a.intID, p.intPayMode, p.decPayMoney, p.decCentDesc, p.intPayTime, p.decRealMoney "
+        QStringLiteral("select a.intID, p.intPayMode, p.%4 "
                        "from Sale_Bill a join Sale_BillPayDetails p on p.intBillID = a.intID and p.intType=1 "
                        "where %1%2 order by %3")
-            .arg(kSettledValid, cond.sql, order);
+            .arg(kSettledValid, cond.sql, order,
+                 QStringList(std::begin(kRevenuePayValues), std::end(kRevenuePayValues)).join(QStringLiteral(", p.")));
     const QString linesSql =
         QStringLiteral("select b.intBillID, b.intItemType, b.vhrItemName, b.decAmount, "
                        "b.decPrice, b.decTotal, b.decDiscount, b.decDiscountTotal, b.vhrEmployeeName "
