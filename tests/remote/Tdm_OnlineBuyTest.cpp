@@ -25,7 +25,9 @@ using namespace quellix::test;
 
 namespace {
 
-QString raisedText(const std::function<void()> &f)
+// Named apart from test::raisedText, which says "<nothing raised>" and, being
+// a template, would be chosen over this one where both meet in one unit.
+QString raisedMessage(const std::function<void()> &f)
 {
     try {
         f();
@@ -164,7 +166,7 @@ TEST(Tdm_OnlineBuy, ProtectionPasswordIsCheckedWithAOneTimeToken)
     EXPECT_TRUE(r.module->CheckOnlineProtectPassword(QStringLiteral("pw-1")));
     const QString sent = r.world.server->received(QStringLiteral("CheckOnlineProtectPassword")).last().args.last().second;
     EXPECT_NE(sent, QStringLiteral("pw-1"));   // never in clear
-    EXPECT_EQ(raisedText([&] { r.module->CheckOnlineProtectPassword(QStringLiteral("other")); }),
+    EXPECT_EQ(raisedMessage([&] { r.module->CheckOnlineProtectPassword(QStringLiteral("other")); }),
               QStringLiteral("检验在线保护密码失败：在线保护密码不正确"));
 }
 
@@ -194,14 +196,14 @@ TEST(Tdm_OnlineBuy, UpdateChangesPasswordAndBindingsAndRefreshShowsThem)
 TEST(Tdm_OnlineBuy, FailuresCarryTheirOperationsPrefix)
 {
     OnlineBuyRun r;
-    EXPECT_EQ(raisedText([&] { r.module->UpdateOnlineProtectPassword(QStringLiteral("bad"), QStringLiteral("n"), {}, {}); }),
+    EXPECT_EQ(raisedMessage([&] { r.module->UpdateOnlineProtectPassword(QStringLiteral("bad"), QStringLiteral("n"), {}, {}); }),
               QStringLiteral("更新在线保护信息失败：当前在线保护密码不正确"));
-    EXPECT_EQ(raisedText([&] { r.module->SendProtectPwdToMobilePhone(); }),
+    EXPECT_EQ(raisedMessage([&] { r.module->SendProtectPwdToMobilePhone(); }),
               QStringLiteral("发送在线保护密码到绑定手机失败：没有绑定手机"));
-    EXPECT_EQ(raisedText([&] { r.module->SendProtectPwdToEmail(); }),
+    EXPECT_EQ(raisedMessage([&] { r.module->SendProtectPwdToEmail(); }),
               QStringLiteral("发送在线保护密码到绑定邮箱失败：没有绑定邮箱"));
     r.world.server->script(QStringLiteral("SendProtectPwdToEmail"), ScriptedAnswer::result(QStringLiteral("<R Succeed=\"yes\"/>")));
-    EXPECT_TRUE(raisedText([&] { r.module->SendProtectPwdToEmail(); }).startsWith(QStringLiteral("发送在线保护密码到绑定邮箱失败：")));
+    EXPECT_TRUE(raisedMessage([&] { r.module->SendProtectPwdToEmail(); }).startsWith(QStringLiteral("发送在线保护密码到绑定邮箱失败：")));
 }
 
 TEST(Tdm_OnlineBuy, UploadThenDownloadGivesTheSameBytes)
@@ -232,7 +234,7 @@ TEST(Tdm_OnlineBuy, ADownloadCutHalfWayLeavesTheOldFile)
     r.module->SetWaitUi(&wait);
 
     r.world.server->store().setValue(ClientAccessStore::cutDownloadKey(), QStringLiteral("150000"));
-    EXPECT_TRUE(raisedText([&] { r.module->DownloadFileFromCloud(id, target); }).startsWith(QStringLiteral("下载文件时出错：")));
+    EXPECT_TRUE(raisedMessage([&] { r.module->DownloadFileFromCloud(id, target); }).startsWith(QStringLiteral("下载文件时出错：")));
     EXPECT_EQ(OnlineBuyRun::readFile(target), QByteArray("old contents"));
 
     // A size announced other than what arrives fails the same way.
@@ -241,7 +243,7 @@ TEST(Tdm_OnlineBuy, ADownloadCutHalfWayLeavesTheOldFile)
                            ScriptedAnswer::result(ClientAccessStore::result(
                                true, {}, {{QStringLiteral("URL"), r.world.server->baseUrl() + QStringLiteral("/CloudStorage/") + r.keyOf(id)},
                                           {QStringLiteral("FileSize"), QStringLiteral("1000")}})));
-    EXPECT_EQ(raisedText([&] { r.module->DownloadFileFromCloud(id, target); }),
+    EXPECT_EQ(raisedMessage([&] { r.module->DownloadFileFromCloud(id, target); }),
               QStringLiteral("下载文件时出错：下载的文件尺寸与服务端通知的不一致"));
     EXPECT_EQ(OnlineBuyRun::readFile(target), QByteArray("old contents"));
 }
@@ -254,7 +256,7 @@ TEST(Tdm_OnlineBuy, StorageAddressesMustBeHttpsOrTheConfiguredStandIn)
                                QStringLiteral("http://127.0.0.1:1/put")}) {
         r.world.server->script(QStringLiteral("RequestUploadFileToBaiduCloudStorage"),
                                ScriptedAnswer::result(ClientAccessStore::result(true, {}, {{QStringLiteral("URL"), url}, {QStringLiteral("UploadID"), QStringLiteral("1")}})));
-        EXPECT_EQ(raisedText([&] { r.module->UploadFileToCloud(file, true, true, false); }),
+        EXPECT_EQ(raisedMessage([&] { r.module->UploadFileToCloud(file, true, true, false); }),
                   QStringLiteral("云端存储地址不可用：") + url);
     }
     EXPECT_EQ(CloudTransfer::CheckUrl(QStringLiteral("https://store.example.com/a"), r.world.baseUrl(),
@@ -267,7 +269,7 @@ TEST(Tdm_OnlineBuy, StorageAddressesMustBeHttpsOrTheConfiguredStandIn)
                            ScriptedAnswer::result(ClientAccessStore::result(
                                true, {}, {{QStringLiteral("URL"), QStringLiteral("https://store.example.com/put")},
                                           {QStringLiteral("UploadID"), QStringLiteral("1")}})));
-    EXPECT_EQ(raisedText([&] { r.module->UploadFileToCloud(file, true, true, false); }),
+    EXPECT_EQ(raisedMessage([&] { r.module->UploadFileToCloud(file, true, true, false); }),
               QStringLiteral("云端存储地址不可用：https://store.example.com/put"));
 }
 
@@ -292,7 +294,7 @@ TEST(CloudTransfer, HttpsToTheServiceOrAnAllowedHostPlainHttpOnlyToTheStandInOnT
     };
     for (const auto &c : cases) {
         const QString url = QString::fromLatin1(c.url);
-        EXPECT_EQ(raisedText([&] { CloudTransfer::CheckUrl(url, QString::fromLatin1(c.base), allowed); }),
+        EXPECT_EQ(raisedMessage([&] { CloudTransfer::CheckUrl(url, QString::fromLatin1(c.base), allowed); }),
                   c.taken ? QString() : QStringLiteral("云端存储地址不可用：") + url)
             << c.url;
     }
@@ -305,7 +307,7 @@ TEST(Tdm_OnlineBuy, FilesOverOneGibibyteAreRefused)
     QFile(exact).resize(Tdm_OnlineBuy::MaxUploadBytes);
     const QString over = r.writeFile(QStringLiteral("over.mdbbkz"), QByteArray());
     QFile(over).resize(Tdm_OnlineBuy::MaxUploadBytes + 1);
-    EXPECT_EQ(raisedText([&] { r.module->UploadFileToCloud(over, true, false, true); }), QStringLiteral("上传的文件尺寸不能大于1G"));
+    EXPECT_EQ(raisedMessage([&] { r.module->UploadFileToCloud(over, true, false, true); }), QStringLiteral("上传的文件尺寸不能大于1G"));
     EXPECT_TRUE(r.param(QStringLiteral("BKUploadToCloud_AsynPath")).isEmpty());
     r.module->SetRetryWaitMSec(600000);
     r.module->UploadFileToCloud(exact, true, false, true);
@@ -356,7 +358,7 @@ TEST(Tdm_OnlineBuy, AnUploadBehindTheWaitDialogReportsThroughIt)
     r.world.server->script(QStringLiteral("RequestUploadFileToBaiduCloudStorage"),
                            ScriptedAnswer::result(ClientAccessStore::result(
                                true, {}, {{QStringLiteral("URL"), QStringLiteral("http://example.com/x")}, {QStringLiteral("UploadID"), QStringLiteral("9")}})));
-    EXPECT_EQ(raisedText([&] { r.module->UploadFileToCloud(r.writeFile(QStringLiteral("b.mdbbkz"), "b"), true, false, false); }),
+    EXPECT_EQ(raisedMessage([&] { r.module->UploadFileToCloud(r.writeFile(QStringLiteral("b.mdbbkz"), "b"), true, false, false); }),
               QStringLiteral("上传文件是出错：云端存储地址不可用：http://example.com/x"));
 }
 
@@ -387,7 +389,7 @@ TEST(Tdm_OnlineBuy, BackupsAndBoundDetailsAreTheOwnersAlone)
     r.setPassword(QStringLiteral("pw"));
     r.world.server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-9"), "Phone"), QStringLiteral("139"));
     // Without the protection password nothing is stored or listed.
-    EXPECT_EQ(raisedText([&] { r.module->UploadFileToCloud(r.writeFile(QStringLiteral("a.mdbbkz"), "abc"), true, true, false); }),
+    EXPECT_EQ(raisedMessage([&] { r.module->UploadFileToCloud(r.writeFile(QStringLiteral("a.mdbbkz"), "abc"), true, true, false); }),
               QStringLiteral("在线保护密码不正确"));
     StoredPassword stored;
     stored.password = QStringLiteral("pw");
