@@ -366,6 +366,45 @@ TEST_F(ExportFixture, XlsxWritesFiguresAsNumbersAndDatesAsDates)
     EXPECT_TRUE(cellXml(QStringLiteral("F2")).isEmpty()) << cellXml(QStringLiteral("F2")).toStdString();
 }
 
+// A moment the grid shows without its time is written as the day the screen
+// shows, in whatever form the grid shows the day; one shown with its time
+// keeps it.
+TEST_F(ExportFixture, XlsxWritesAMomentShownAsItsDayAsThatDay)
+{
+    const QDateTime at(QDate(2026, 12, 16), QTime(22, 56, 33));
+    const qint64 day = QDate(1899, 12, 30).daysTo(at.date());
+    const struct
+    {
+        QString shown;
+        QVariant value;
+        bool dayOnly;
+    } cases[] = {
+        {QStringLiteral("2026-12-16"), QStringLiteral("2026-12-16 22:56:33"), true},
+        {QStringLiteral("2026-12-16"), at, true},
+        {QStringLiteral("2026年12月16日"), at, true},
+        {QStringLiteral("2026-12-16 22:56:33"), at, false},
+        {QStringLiteral("26-12-16 22:56"), QStringLiteral("2026-12-16 22:56:33"), false},
+    };
+    QStandardItemModel model(int(std::size(cases)), 1);
+    for (int r = 0; r < int(std::size(cases)); ++r) {
+        auto *item = new QStandardItem(cases[r].shown);
+        item->setData(cases[r].value, GridExport::ValueRole);
+        model.setItem(r, 0, item);
+    }
+    const QString file = dir.filePath(QStringLiteral("days.xlsx"));
+    GridExport::Export(model, file, GridExport::Format::Xlsx);
+    const QString sheet = QString::fromUtf8(test::ZipEntry(file, "xl/worksheets/sheet1.xml"));
+    for (int r = 0; r < int(std::size(cases)); ++r) {
+        const QRegularExpression re(QStringLiteral("<c r=\"A%1\"[^>]*><v>([0-9.]+)</v></c>").arg(r + 2));
+        const QString v = re.match(sheet).captured(1);
+        ASSERT_FALSE(v.isEmpty()) << cases[r].shown.toStdString() << sheet.toStdString();
+        if (cases[r].dayOnly)
+            EXPECT_EQ(v, QString::number(day)) << cases[r].shown.toStdString();
+        else
+            EXPECT_TRUE(v.startsWith(QString::number(day) + QLatin1Char('.'))) << cases[r].shown.toStdString() << " " << v.toStdString();
+    }
+}
+
 // A money total as the report formats show it, with the full-width yuan sign
 // before or after the minus, is a number in the workbook; a word stays text.
 TEST_F(ExportFixture, XlsxWritesMoneyTextsWithEitherYuanSignAsNumbers)
