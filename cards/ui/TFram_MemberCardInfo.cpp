@@ -1,12 +1,12 @@
 #include "TFram_MemberCardInfo.h"
 #include "core/tools/ShownDate.h"
 
+#include "CardCreditQuestion.h"
 #include "SelectOnEntry.h"
 #include "Tfm_AvailableCardSufficientSetting.h"
 #include "commission/ui/CardOperateGainSplit.h"
 #include "commission/ui/Tfrm_MultiPersGain.h"
 #include "core/gui/MaxLengthNotice.h"
-#include "cards/MemberCardManage.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/IShopUser.h"
 #include "core/tools/Exceptions.h"
@@ -749,12 +749,7 @@ bool TFram_MemberCardInfo::ValidateInput()
         throw;
     }
     // Only an amount the user may type differs from the paid one by mistake.
-    if (!cxCE_AccountMoney->isEnabled() || !r.PaidMoney || !r.AccountMoney
-        || !MemberCardManage::CreditFarAbovePaid(*r.PaidMoney, *r.AccountMoney))
-        return true;
-    if (MessageService::question(MemberCardManage::CreditFarAbovePaidQuestion(*r.PaidMoney, *r.AccountMoney),
-                                 MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
-        == MessageService::Answer::Yes)
+    if (!cxCE_AccountMoney->isEnabled() || CardCreditQuestion::Confirmed(r.PaidMoney, r.AccountMoney, this))
         return true;
     cxCE_AccountMoney->setFocus();
     return false;

@@ -4,6 +4,7 @@
 #include "devices/ui/Tfram_MemberCardNO.h"
 
 #include "CardBillPrinting.h"
+#include "CardCreditQuestion.h"
 #include "SelectOnEntry.h"
 #include "TFram_CentConvertGift.h"
 #include "TfrmInputMemberCardSafe.h"
@@ -548,12 +549,7 @@ bool TfrmMemberCardManage::creditConfirmed()
 {
     const P::DepositInput in = depositInput();
     // Only an amount the user may type differs from the paid one by mistake.
-    if (m_credited->isReadOnly() || !m_credited->isEnabled() || !in.paid || !in.credited
-        || !MemberCardManage::CreditFarAbovePaid(*in.paid, *in.credited))
-        return true;
-    if (MessageService::question(MemberCardManage::CreditFarAbovePaidQuestion(*in.paid, *in.credited),
-                                 MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
-        == MessageService::Answer::Yes)
+    if (m_credited->isReadOnly() || !m_credited->isEnabled() || CardCreditQuestion::Confirmed(in.paid, in.credited, this))
         return true;
     m_credited->setFocus();
     return false;

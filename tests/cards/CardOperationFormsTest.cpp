@@ -42,6 +42,20 @@ CardOperationServices formServices(CardOperations &m)
     return s;
 }
 
+// Shows the deposit page as the active window with card 8001 (password
+// 111) loaded, as a cashier types them.
+bool showWithCard8001(TfrmMemberCardManage &form)
+{
+    form.show();
+    QApplication::setActiveWindow(&form);
+    if (!QTest::qWaitForWindowActive(&form))
+        return false;
+    QTest::keyClicks(form.CardNOEdit(), QStringLiteral("8001"));
+    QTest::keyClicks(form.PasswordEdit(), QStringLiteral("111"));
+    form.btnFindCardNOClick();
+    return !form.CardValue(u("姓　　名")).isEmpty();
+}
+
 } // namespace
 
 TEST(CardOperationForms, TheDepositPageLoadsTheCardAndDeposits)
@@ -90,13 +104,8 @@ TEST(CardOperationForms, AnAmountBoxSelectsItsTextWhenEntered)
     };
     for (const auto &way : ways) {
         TfrmMemberCardManage form(s, MemberCardManage::pgDeposit);
-        form.show();
-        QApplication::setActiveWindow(&form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         MessageService::Script script;
-        QTest::keyClicks(form.CardNOEdit(), QStringLiteral("8001"));
-        QTest::keyClicks(form.PasswordEdit(), QStringLiteral("111"));
-        form.btnFindCardNOClick();
+        ASSERT_TRUE(showWithCard8001(form));
         form.PaidEdit()->setFocus();
         QTest::keyClicks(form.PaidEdit(), QStringLiteral("500"));
         ASSERT_EQ(form.CreditedEdit()->text(), QStringLiteral("500")) << way.how;
@@ -132,13 +141,8 @@ TEST(CardOperationForms, ACreditFarAbovePaidAsksBeforeItIsBooked)
         const int card = m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
         const CardOperationServices s = formServices(m);
         TfrmMemberCardManage form(s, MemberCardManage::pgDeposit);
-        form.show();
-        QApplication::setActiveWindow(&form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         MessageService::Script script;
-        QTest::keyClicks(form.CardNOEdit(), QStringLiteral("8001"));
-        QTest::keyClicks(form.PasswordEdit(), QStringLiteral("111"));
-        form.btnFindCardNOClick();
+        ASSERT_TRUE(showWithCard8001(form));
         QTest::keyClicks(form.PaidEdit(), QStringLiteral("500"));
         form.CreditedEdit()->setText(QString::fromLatin1(c.credited));
         script.answer(c.answer);

@@ -44,6 +44,21 @@ namespace {
 
 class CodedExportTest : public ReportsTest
 {
+protected:
+    // The grid exported as a workbook, as the user exports it, and read back.
+    XlsxSheet exported(SheetGrid &grid, const QString &name)
+    {
+        const QString file = m_dir.filePath(name);
+        const auto saved = TGridExportDlg::ChooseExportFile;
+        TGridExportDlg::ChooseExportFile = [&file](QWidget *, int &filterIndex) {
+            filterIndex = 4;
+            return file;
+        };
+        MessageService::Script script;
+        grid.ExportSheet();
+        TGridExportDlg::ChooseExportFile = saved;
+        return XlsxSheet(file);
+    }
 };
 
 } // namespace
@@ -66,16 +81,7 @@ TEST_F(CodedExportTest, TheMoneyTotalOfACodedReportIsANumberInTheWorkbook)
     ASSERT_EQ(grid->DataRowCount(), 2);
     ASSERT_EQ(grid->FooterText(QStringLiteral("decPayMoney")), QStringLiteral("￥388.00"));
 
-    const QString file = m_dir.filePath(QStringLiteral("expense.xlsx"));
-    const auto saved = TGridExportDlg::ChooseExportFile;
-    TGridExportDlg::ChooseExportFile = [&file](QWidget *, int &filterIndex) {
-        filterIndex = 4;
-        return file;
-    };
-    MessageService::Script script;
-    grid->ExportSheet();
-    TGridExportDlg::ChooseExportFile = saved;
-    const XlsxSheet sheet(file);
+    const XlsxSheet sheet = exported(*grid, QStringLiteral("expense.xlsx"));
     ASSERT_TRUE(sheet.isValid());
     const int money = sheet.columnOf(QStringLiteral("收、支金额"));
     ASSERT_GE(money, 0);
@@ -114,16 +120,7 @@ TEST_F(CodedExportTest, TheRevenueDetailsWorkbookHoldsTheScreensFiguresAndDays)
     SheetGrid *grid = form.Grid();
     ASSERT_GT(grid->DataRowCount(), 2);
 
-    const QString file = m_dir.filePath(QStringLiteral("revenue.xlsx"));
-    const auto saved = TGridExportDlg::ChooseExportFile;
-    TGridExportDlg::ChooseExportFile = [&file](QWidget *, int &filterIndex) {
-        filterIndex = 4;
-        return file;
-    };
-    MessageService::Script script;
-    grid->ExportSheet();
-    TGridExportDlg::ChooseExportFile = saved;
-    const XlsxSheet sheet(file);
+    const XlsxSheet sheet = exported(*grid, QStringLiteral("revenue.xlsx"));
     ASSERT_TRUE(sheet.isValid());
     const int kind = sheet.columnOf(QStringLiteral("类型")), day = sheet.columnOf(QStringLiteral("日期"));
     ASSERT_GE(kind, 0);
