@@ -272,6 +272,17 @@ MemberCardManage::Outcome MemberCardManage::runOperation(const QString &typedNo,
 
 // ---- deposit ---------------------------------------------------------------------
 
+bool MemberCardManage::CreditFarAbovePaid(double paid, double credited)
+{
+    return paid > 0 && CompareMoney(credited, paid * 2) == 3;
+}
+
+QString MemberCardManage::CreditFarAbovePaidQuestion(double paid, double credited)
+{
+    return QStringLiteral("充值金额（%1元）远大于存款实收（%2元），确定按此金额充值吗？")
+        .arg(FormatFloat(QStringLiteral("#,##0.00"), credited), FormatFloat(QStringLiteral("#,##0.00"), paid));
+}
+
 double MemberCardManage::FullRepayment(double paid) const
 {
     const double owed = -number(QStringLiteral("decMemberCreditBalance"));

@@ -122,6 +122,11 @@ public:
     static int CountCardTimes(double paid, double timeRate, double timeMoney);
     // The package card's account lines for a deposit.
     static QStringList PackageFundLines(double credited, double paid, double points, double presentMoney);
+    // A credit of more than twice the money paid is most often a paid amount
+    // typed onto a credited amount that was not replaced ("500500" for 500):
+    // the window asks, in these words, before it is booked.
+    static bool CreditFarAbovePaid(double paid, double credited);
+    static QString CreditFarAbovePaidQuestion(double paid, double credited);
     Outcome DepositClick(const QString &typedNo, const QString &password, const DepositInput &input);
     Outcome Deposit(const DepositInput &input);
 

@@ -6,6 +6,7 @@
 #include "core/data/Tvx_XMLTools.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/TDateTime.h"
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QRegularExpression>
@@ -57,11 +58,11 @@ void ServiceChargeRun::ReadRecords(DbConnection &db, const QDate &from, const QD
                                  "from Card_ServiceChargeRecord");
     QVariantList params;
     if (from.isValid()) {
-        // Business dates are kept as midnight stamps: a half-open range up
-        // to the day after the end.
-        const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        // Business dates are kept as midnight stamps (or bare dates): a
+        // half-open range up to the day after the end, in bounds either form
+        // falls within.
         sql += QStringLiteral(" where dtmBillDate>=? and dtmBillDate<?");
-        params << from.startOfDay().toString(format) << to.addDays(1).startOfDay().toString(format);
+        params << DbDate::toBoundText(from.startOfDay()) << DbDate::toBoundText(to.addDays(1).startOfDay());
     }
     sql += QStringLiteral(" order by dtmTime, intID");
     QSqlQuery q = db.query(sql, params);

@@ -7,14 +7,13 @@
 #include "DayTurnoverRows.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/TDateTime.h"
 
 #include <algorithm>
 
 namespace quellix {
 
 namespace {
-
-const QString kRebuildDateText = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // "(?/*day*/)" in a statement is the day its rows fall on, as the day tables
 // keep it. Each run of a statement covers one day, so the day is bound once
@@ -179,25 +178,29 @@ void writeNewRows(DbConnection &db, const NewRows &rows)
         db.exec(rows.insert, row);
 }
 
-// A range [start, end) as the day tables' date texts; day is the day its rows
-// fall on when the range lies within one day.
+// A range [start, end) as bound texts of the columns it is compared with
+// (DbDate::toBoundText: card operations and deposit bills keep their business
+// day as a bare date, the bills their moments, older rows either); day is
+// the day table's date text of the rows when the range lies within one day.
 struct DayRange
 {
     QString start, end, day;
 };
 
-// [start, end) cut at midnights: one run of a statement per day. The texts
-// order as the times do, so the cutting works on them.
+QString dayTableDate(const QDate &d)
+{
+    return DbDate::toText(QDateTime(d, QTime(0, 0)));
+}
+
+// [start, end) cut at midnights: one run of a statement per day.
 QList<DayRange> daysOf(const QDateTime &start, const QDateTime &end)
 {
-    const QString s = start.toString(kRebuildDateText), e = end.toString(kRebuildDateText);
-    const auto midnight = [](const QDate &d) { return d.toString(Qt::ISODate) + QLatin1String(" 00:00:00"); };
     QList<DayRange> days;
-    for (QDate d = start.date(); d.isValid() && midnight(d) < e; d = d.addDays(1)) {
-        const QString day = midnight(d), next = midnight(d.addDays(1));
-        const QString &from = std::max(s, day), &to = std::min(e, next);
+    for (QDate d = start.date(); d.isValid() && QDateTime(d, QTime(0, 0)) < end; d = d.addDays(1)) {
+        const QDateTime day(d, QTime(0, 0)), next(d.addDays(1), QTime(0, 0));
+        const QDateTime from = std::max(start, day), to = std::min(end, next);
         if (from < to)
-            days.append({from, to, day});
+            days.append({DbDate::toBoundText(from), DbDate::toBoundText(to), dayTableDate(d)});
     }
     return days;
 }
@@ -219,7 +222,7 @@ QVariantList withDay(const char *statement, const QVariantList &values, const QS
 // whole days with the range keeps a rebuild to deleting exactly the days it
 // writes, so rebuilding any day again, in any order, gives the same rows.
 const char *const kMergedChildDays =
-    "select distinct strftime('%Y-%m-%d 00:00:00',c.dtmFillDate), strftime('%Y-%m-%d 00:00:00',c.dtmFillDate,'+1 day')"
+    "select distinct date(c.dtmFillDate), date(c.dtmFillDate,'+1 day'), strftime('%Y-%m-%d 00:00:00',c.dtmFillDate)"
     " from Sale_Bill p join Sale_Bill c on c.intParentBillID=p.intID"
     " where p.dtmFillDate>=? and p.dtmFillDate<? and (c.dtmFillDate<? or c.dtmFillDate>=?) order by 1";
 
@@ -227,7 +230,7 @@ QList<DayRange> mergedChildDays(DbConnection &db, const QString &s, const QStrin
 {
     QList<DayRange> days;
     for (const QSqlRecord &r : db.records(QString::fromLatin1(kMergedChildDays), {s, e, s, e}))
-        days.append({r.value(0).toString(), r.value(1).toString(), r.value(0).toString()});
+        days.append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString()});
     return days;
 }
 
@@ -308,7 +311,7 @@ int Tdm_BackCalc::ReadDayFigures(DbConnection &db, const QDateTime &start, const
 void Tdm_BackCalc::rebuildUploadables(DbConnection *given, const std::vector<int> &categories, const QDateTime &start,
                                       const QDateTime &end, std::vector<std::exception_ptr> *failures)
 {
-    const QString s = start.toString(kRebuildDateText), e = end.toString(kRebuildDateText);
+    const QString s = DbDate::toBoundText(start), e = DbDate::toBoundText(end);
     // Taken in the order of the categories, as every rebuild takes them.
     std::vector<std::unique_lock<std::mutex>> tableLocks;
     for (int category : categories)
@@ -380,7 +383,7 @@ void Tdm_BackCalc::CalcItemTurnover(DbConnection *db, const QDateTime &start, co
 
 void Tdm_BackCalc::CalcCardOperateHistory(int cardId, DbConnection *given, const QDateTime &start, const QDateTime &end)
 {
-    const QString s = start.toString(kRebuildDateText), e = end.toString(kRebuildDateText);
+    const QString s = DbDate::toBoundText(start), e = DbDate::toBoundText(end);
     std::lock_guard tableLock(m_tableLocks[3]);
     DbConnection &db = given ? *given : calcDb();
     log(QStringLiteral("刷新时间段卡操作历史开始"));

@@ -7,6 +7,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
 #include "core/tools/FailureLog.h"
+#include "core/tools/TDateTime.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_UploadRecords.h"
 
@@ -16,8 +17,6 @@
 namespace quellix {
 
 namespace {
-
-const QString kServerDateText = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 const char *const kSalePayModes =
     "select strftime('%Y-%m-%d 00:00:00',b.dtmFillDate) as d, 100+pd.intPayMode as cate, sum(ifnull(pd.decPayMoney,0)) as v"
@@ -54,7 +53,8 @@ void Tdm_BackCalc::GenerateDayBusinessTotal(int mode, const QDateTime &start, co
 {
     if (mode != 1 && mode != 2 && mode != 3 && mode != 10)
         return;
-    const QString s = start.toString(kServerDateText), e = end.toString(kServerDateText);
+    // Deposit and repayment bills keep their business day as a bare date.
+    const QString s = DbDate::toBoundText(start), e = DbDate::toBoundText(end);
     DbConnection &db = calcDb();
     QString sql;
     if (mode == 10) {

@@ -31,8 +31,7 @@ void MemberCardFrameAdapter::LoadCard(int cardId, int saleType, bool, bool, int 
 
 bool MemberCardFrameAdapter::ValidateInput()
 {
-    m_frame->ValidateInput();
-    return true;
+    return m_frame->ValidateInput();
 }
 
 int MemberCardFrameAdapter::SaveCard(QString &message)

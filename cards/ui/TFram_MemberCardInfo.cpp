@@ -1,6 +1,8 @@
 #include "TFram_MemberCardInfo.h"
 #include "core/tools/ShownDate.h"
 
+#include "CardCreditQuestion.h"
+#include "SelectOnEntry.h"
 #include "Tfm_AvailableCardSufficientSetting.h"
 #include "commission/ui/CardOperateGainSplit.h"
 #include "commission/ui/Tfrm_MultiPersGain.h"
@@ -75,6 +77,7 @@ QLineEdit *amountEdit(QWidget *parent, const char *name)
     v->setNotation(QDoubleValidator::StandardNotation);
     e->setValidator(v);
     e->setAlignment(Qt::AlignRight);
+    SelectOnEntry::Install(e);
     return e;
 }
 
@@ -715,7 +718,7 @@ MemberCardIssue::Request TFram_MemberCardInfo::Input() const
     return r;
 }
 
-void TFram_MemberCardInfo::ValidateInput()
+bool TFram_MemberCardInfo::ValidateInput()
 {
     if (m_cardId > 0) {
         const MemberCardIssue::Request r = Input();
@@ -724,7 +727,7 @@ void TFram_MemberCardInfo::ValidateInput()
             throw Exception(QStringLiteral("会员卡类型不能为空"));
         }
         MemberCardIssue::CheckCardOfShop(m_ownShop, m_shared);
-        return;
+        return true;
     }
     MemberCardIssue issue(m_s.customer.member, m_s.dao, m_s.issue, m_settings);
     MemberCardIssue::Request r = Input();
@@ -745,6 +748,11 @@ void TFram_MemberCardInfo::ValidateInput()
             ShowCardNOCheck(false);
         throw;
     }
+    // Only an amount the user may type differs from the paid one by mistake.
+    if (!cxCE_AccountMoney->isEnabled() || CardCreditQuestion::Confirmed(r.PaidMoney, r.AccountMoney, this))
+        return true;
+    cxCE_AccountMoney->setFocus();
+    return false;
 }
 
 int TFram_MemberCardInfo::writeGains(int recordId, double base)

@@ -43,7 +43,9 @@ public:
     bool SharedCard() const { return m_shared; }
     // The input as an issue request; raises the first failed check.
     MemberCardIssue::Request Input() const;
-    void ValidateInput();
+    // Raises the first check message; false when the first deposit credits
+    // far more than is paid and the user did not confirm it.
+    bool ValidateInput();
     // The new card's id, 0 when nothing was saved; `message` holds what the
     // dialog shows.
     int SaveCard(QString &message);

@@ -1,4 +1,5 @@
 #include "TfrmAddToSaveMoneyBill.h"
+#include "SelectOnEntry.h"
 
 #include "cards/ICardManageContext.h"
 #include "cards/CardStores.h"
@@ -31,6 +32,7 @@ TfrmAddToSaveMoneyBill::TfrmAddToSaveMoneyBill(const CardOperationServices &serv
     const auto money = [this] {
         auto *e = new QLineEdit(this);
         e->setValidator(new QDoubleValidator(-1e9, 1e9, 2, e));
+        SelectOnEntry::Install(e);
         return e;
     };
     m_billDate = new QDateTimeEdit(this);

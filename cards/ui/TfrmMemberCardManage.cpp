@@ -4,6 +4,8 @@
 #include "devices/ui/Tfram_MemberCardNO.h"
 
 #include "CardBillPrinting.h"
+#include "CardCreditQuestion.h"
+#include "SelectOnEntry.h"
 #include "TFram_CentConvertGift.h"
 #include "TfrmInputMemberCardSafe.h"
 #include "TfrmAddToSaveMoneyBill.h"
@@ -57,6 +59,7 @@ QLineEdit *manageAmountEdit(QWidget *parent)
     auto *v = new QDoubleValidator(0, 1e9, 2, e);
     v->setNotation(QDoubleValidator::StandardNotation);
     e->setValidator(v);
+    SelectOnEntry::Install(e);
     return e;
 }
 
@@ -542,9 +545,21 @@ MemberCardManage::DepositInput TfrmMemberCardManage::depositInput() const
     return in;
 }
 
+bool TfrmMemberCardManage::creditConfirmed()
+{
+    const P::DepositInput in = depositInput();
+    // Only an amount the user may type differs from the paid one by mistake.
+    if (m_credited->isReadOnly() || !m_credited->isEnabled() || CardCreditQuestion::Confirmed(in.paid, in.credited, this))
+        return true;
+    m_credited->setFocus();
+    return false;
+}
+
 void TfrmMemberCardManage::btnOperateClick()
 {
     if (m_running)
+        return;
+    if (m_rules->page() == P::pgDeposit && !creditConfirmed())
         return;
     m_running = true;
     m_operate->setEnabled(false);

@@ -84,6 +84,9 @@ public:
     void ApplyPayMode(bool justChosen);
 
 private:
+    // False when the credit is far above the money paid and the user did
+    // not confirm it.
+    bool creditConfirmed();
     void buildCardGroup(QGridLayout *grid);
     QWidget *buildPage();
     void showCard();

@@ -99,7 +99,8 @@ Tfm_EmployeeCardAndSaleGainDetails::Tfm_EmployeeCardAndSaleGainDetails(const Com
                         C{QStringLiteral("decGainRate"), QStringLiteral("提成|%"), SheetGrid::Money, {}},
                         C{QStringLiteral("decGainValue"), QStringLiteral("提成|固定"), SheetGrid::Money, {}},
                         C{QStringLiteral("decGainMoney"), QStringLiteral("提成|金额"), SheetGrid::Money,
-                          SheetGrid::MoneySum}});
+                          SheetGrid::MoneySum}},
+                       QStringLiteral("合计"), 0);
 
     m_status = new QLabel(this);
     m_print = new QPushButton(QStringLiteral("打印结果"), this);

@@ -48,27 +48,53 @@ QString webUrl(const QString &url)
     return u.toLower();
 }
 
+// The address as "scheme://host:port" (the scheme's port when none is written).
+QString addressOf(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
+    return QStringLiteral("%1://%2:%3").arg(scheme, url.host().toLower()).arg(port);
+}
+
 } // namespace
 
-QStringList AnnouncedHosts::ConfiguredHosts(const QString &directory, const QStringList &serverUrls,
-                                            const QStringList &announcedUrls)
+QStringList AnnouncedHosts::ConfiguredAddresses(const QString &directory, const QStringList &serverUrls,
+                                                const QStringList &announcedUrls)
 {
     QStringList announced;
     for (const QString &url : announcedUrls)
         if (const QString u = webUrl(url); !u.isEmpty())
             announced << u;
-    QStringList hosts;
-    const auto add = [&hosts](const QString &u) {
-        const QString host = QUrl(u).host().toLower();
-        if (!hosts.contains(host))
-            hosts << host;
+    QStringList addresses;
+    const auto add = [&addresses](const QString &u) {
+        const QString address = addressOf(QUrl(u));
+        if (!addresses.contains(address))
+            addresses << address;
     };
     if (const QString u = webUrl(directory); !u.isEmpty())
         add(u);
     for (const QString &url : serverUrls)
         if (const QString u = webUrl(url); !u.isEmpty() && !announced.contains(u))
             add(u);
+    return addresses;
+}
+
+QStringList AnnouncedHosts::ConfiguredHosts(const QString &directory, const QStringList &serverUrls,
+                                            const QStringList &announcedUrls)
+{
+    QStringList hosts;
+    for (const QString &address : ConfiguredAddresses(directory, serverUrls, announcedUrls))
+        if (const QString host = QUrl(address).host(); !hosts.contains(host))
+            hosts << host;
     return hosts;
+}
+
+bool AnnouncedHosts::SameAddress(const QUrl &url, const QStringList &addresses)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    return addresses.contains(addressOf(url));
 }
 
 } // namespace quellix

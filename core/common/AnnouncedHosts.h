@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace quellix {
 
@@ -23,6 +24,15 @@ public:
     // as http; one that is no http(s) URL names no host.
     static QStringList ConfiguredHosts(const QString &directory, const QStringList &serverUrls,
                                        const QStringList &announcedUrls);
+    // The same addresses whole, "scheme://host:port" (the scheme's port when
+    // none is written), for what is handed only to the very address the shop
+    // configured: another port of a configured host may be anyone's service.
+    static QStringList ConfiguredAddresses(const QString &directory, const QStringList &serverUrls,
+                                           const QStringList &announcedUrls);
+    // Whether the URL has the scheme, host and port of one of the addresses.
+    // Names are compared as written: one name of this machine does not stand
+    // for another, as each may be served by a different program.
+    static bool SameAddress(const QUrl &url, const QStringList &addresses);
 };
 
 } // namespace quellix

@@ -144,8 +144,12 @@ Cell typedCell(const QVariant &value, const QString &text)
     const QDateTime moment = storedMoment(value, dateOnly);
     // Dates before the workbook's first day (the zero date) stay text.
     if (moment.isValid() && moment.date().year() >= 1900) {
-        cell.moment = moment;
-        cell.dateOnly = dateOnly;
+        // A moment the grid shows without its time ("2026-12-16",
+        // "2026年12月16日") is written as that day, as the screen and the
+        // print show it; every time the grids show has its ':'.
+        const bool shownAsDay = !text.contains(QLatin1Char(':'));
+        cell.moment = shownAsDay ? moment.date().startOfDay() : moment;
+        cell.dateOnly = dateOnly || shownAsDay;
     }
     return cell;
 }

@@ -124,8 +124,9 @@ QVariant MemTableModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (!m_table || orientation != Qt::Horizontal || section < 0 || section >= m_table->fieldCount())
         return QAbstractTableModel::headerData(section, orientation, role);
+    // A banded title ("入库|数量") shows its band over its own line.
     if (role == Qt::DisplayRole)
-        return m_table->field(section).label();
+        return m_table->field(section).label().replace(QLatin1Char('|'), QLatin1Char('\n'));
     if (role == FieldNameRole)
         return m_table->field(section).name;
     return QVariant();

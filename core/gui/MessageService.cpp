@@ -1,7 +1,10 @@
 #include "MessageService.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStringList>
 
 namespace quellix {
@@ -9,6 +12,9 @@ namespace quellix {
 MessageService::Script *MessageService::s_script = nullptr;
 
 namespace {
+
+// The title bar's icon and its three buttons.
+constexpr int kTitleBarRoom = 160;
 
 MessageService::Answer defaultAnswer(MessageService::Buttons b)
 {
@@ -84,6 +90,16 @@ MessageService::Answer MessageService::show(Kind kind, const QString &text, cons
     }
     box.setStandardButtons(set);
     box.setDefaultButton(def);
+    // A short message makes a narrow box, and the window manager then cuts
+    // the title ("Lo...软件"): the box is kept wide enough for its title,
+    // with room for the title bar's icon and buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int room = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarRoom;
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;

@@ -98,6 +98,11 @@ QString DbDate::toDateText(const QDate &d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QString DbDate::toBoundText(const QDateTime &dt)
+{
+    return dt.time() == QTime(0, 0) ? toDateText(dt.date()) : toText(dt);
+}
+
 QDateTime DbDate::fromText(const QString &text)
 {
     QString t = text.trimmed();

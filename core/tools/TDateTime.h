@@ -46,6 +46,12 @@ class DbDate
 public:
     static QString toText(const QDateTime &dt);
     static QString toDateText(const QDate &d);
+    // A bound of a range over a column that holds days ("yyyy-MM-dd") in
+    // some rows and moments in others: compared as text, it selects what
+    // datetime(column) against the moment would, and keeps the column's index.
+    // A midnight is written as the bare day, which sorts before every text of
+    // that day and after every text of the day before.
+    static QString toBoundText(const QDateTime &dt);
     // Accepts "yyyy-MM-dd", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss" with an
     // optional ".zzz" or a "T" between date and time; invalid otherwise.
     static QDateTime fromText(const QString &text);

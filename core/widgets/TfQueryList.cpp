@@ -222,7 +222,7 @@ void TfQueryList::BuildColumns()
         m_grid->setColumnHidden(c, !f.field.visible);
         m_grid->setItemDelegateForColumn(c, new FieldDelegate(f, m_grid));
         m_grid->setColumnWidth(c, f.displayWidth);
-        footer = footer || f.tag == 1;
+        footer = footer || f.tag == 1 || f.tag == 2;
     }
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_footer->setVisible(footer);
@@ -254,6 +254,9 @@ void TfQueryList::updateFooter()
                 sum += m_data->valueAt(r, c).toDouble();
             text = sumText(f, sum);
             value = sum;
+        } else if (f.tag == 2 && m_data->isActive()) {
+            text = QString::number(m_data->rowCount());
+            value = m_data->rowCount();
         }
         if (first < 0 && f.field.visible)
             first = c;

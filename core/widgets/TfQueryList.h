@@ -29,7 +29,7 @@ struct TQueryField
     int displayWidth = 90;
     Qt::Alignment alignment = Qt::AlignLeft;
     QString displayFormat;
-    int tag = 0;
+    int tag = 0;   // 1: the column's sum under it, 2: the number of rows
     QStringList keyList;
     QStringList pickList;
 };

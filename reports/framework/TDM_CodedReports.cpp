@@ -345,23 +345,52 @@ CodedReportInfo TDM_CodedReports::Describe(CodedReport report)
     return i;
 }
 
+namespace {
+
+// The member module hands its deposit and withdrawal lists over as texts;
+// in a figure column (one that stands right) such a text is put back as the
+// number it is, so the grid, the print and the workbook all take a figure
+// rather than the text "1,000.00".
+void figuresAsNumbers(CodedResult &r, const QList<CodedColumn> &columns)
+{
+    for (const CodedColumn &column : columns) {
+        const int field = r.rows.fieldIndex(column.field);
+        if (column.alignment != 1 || field < 0)
+            continue;
+        for (std::size_t row = 0; row < r.rows.rows.size(); ++row) {
+            const QVariant v = r.rows.rows.value(row, field);
+            if (v.typeId() != QMetaType::QString)
+                continue;
+            const QString text = v.toString().trimmed();
+            bool ok = false;
+            const double number = text.toDouble(&ok);
+            if (ok || text.isEmpty())
+                r.rows.rows.set(row, field, ok ? QVariant(number) : QVariant());
+        }
+    }
+}
+
+} // namespace
+
 CodedResult TDM_CodedReports::Run(CodedReport report, const ReportChoices &c)
 {
+    CodedResult r;
     switch (report) {
-    case CodedReport::SaleBillTotal: return saleBillTotal(c);
-    case CodedReport::SaleBillTotalByDay: return saleBillTotalByDay(c);
-    case CodedReport::RevenueEntry: return revenueEntry(c);
-    case CodedReport::RevenueTotal: return revenueTotal(c);
-    case CodedReport::SaleItemTotal: return saleItems(c, false);
-    case CodedReport::SaleItemTypeTotal: return saleItems(c, true);
-    case CodedReport::EmpGainEntry: return empGainEntry(c);
-    case CodedReport::EmpGainTotal: return empGainTotal(c);
-    case CodedReport::ExpenseEntry: return expense(c, false);
-    case CodedReport::ExpenseItemTotal: return expense(c, true);
-    case CodedReport::CentConvertGiftEntry: return centGift(c, false);
-    case CodedReport::CentConvertGiftTotal: return centGift(c, true);
+    case CodedReport::SaleBillTotal: r = saleBillTotal(c); break;
+    case CodedReport::SaleBillTotalByDay: r = saleBillTotalByDay(c); break;
+    case CodedReport::RevenueEntry: r = revenueEntry(c); break;
+    case CodedReport::RevenueTotal: r = revenueTotal(c); break;
+    case CodedReport::SaleItemTotal: r = saleItems(c, false); break;
+    case CodedReport::SaleItemTypeTotal: r = saleItems(c, true); break;
+    case CodedReport::EmpGainEntry: r = empGainEntry(c); break;
+    case CodedReport::EmpGainTotal: r = empGainTotal(c); break;
+    case CodedReport::ExpenseEntry: r = expense(c, false); break;
+    case CodedReport::ExpenseItemTotal: r = expense(c, true); break;
+    case CodedReport::CentConvertGiftEntry: r = centGift(c, false); break;
+    case CodedReport::CentConvertGiftTotal: r = centGift(c, true); break;
     }
-    return {};
+    figuresAsNumbers(r, Describe(report).columns);
+    return r;
 }
 
 namespace {

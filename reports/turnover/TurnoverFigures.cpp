@@ -3,6 +3,7 @@
 #include "StatisticsCategories.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/TDateTime.h"
 
 namespace quellix {
 
@@ -64,7 +65,9 @@ EmployeeFigures TurnoverFigures::Employee(int employeeId, const QDateTime &start
                          "(select sum(decAmount) from cg where intGainType=1), "
                          "(select sum(decAmount) from cg where intGainType=2), (select sum(decGainMoney) from cg), "
                          "(select sum(ifnull(decTurnoverMoney,decAmount)) from cg)");
-    QSqlQuery q = m_db.query(sql, {employeeId, start, end, billRange});
+    // A commission row keeps its operation's business day, a bare date: the
+    // bounds are written so that it falls on that day (DbDate::toBoundText).
+    QSqlQuery q = m_db.query(sql, {employeeId, DbDate::toBoundText(start), DbDate::toBoundText(end), billRange});
     EmployeeFigures f;
     if (!q.next())
         return f;

@@ -54,7 +54,7 @@ ShellCommands::ServerHosts ShellCommands::ServerHostsOf(TDMSys &sys)
     ServerHosts hosts;
     hosts.serverUrl = shopServer.isEmpty() ? sys.HostUrl().trimmed() : shopServer;
     hosts.configured =
-        AnnouncedHosts::ConfiguredHosts(sys.HostUrl(),
+        AnnouncedHosts::ConfiguredAddresses(sys.HostUrl(),
                                         {sys.ShopSvrWSUrl(), sys.ShopSvrWSUrl2(), sys.BackUpHostUrl(), sys.BackUpHostUrl2()},
                                         sys.GetAnnouncedSvrUrls());
     hosts.allowed = sys.GetAllowedSvrHosts();
@@ -79,12 +79,6 @@ QUrl ShellCommands::OnlineQueryUrl(const QDomDocument &reply, const ServerHosts 
     const QRegularExpressionMatch match = plain.match(place);
     if (!match.hasMatch())
         return refuse(QStringLiteral("服务器给出的在线查询平台地址无效，无法打开在线查询平台。"));
-    // The one-time token logs the shop in: it goes only to a host the shop chose.
-    const QString host = match.captured(1);
-    if (!AnnouncedHosts::Taken(host, server.configured, server.allowed))
-        return refuse(QStringLiteral("在线查询平台的地址（%1）不在本店配置或允许的服务器上，无法打开在线查询平台。"
-                                     "如需使用，请在config.ini的[Online] AllowedSvrHosts中加入该主机。")
-                          .arg(host));
     QString base = place;
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
@@ -96,6 +90,15 @@ QUrl ShellCommands::OnlineQueryUrl(const QDomDocument &reply, const ServerHosts 
                        + QStringLiteral("webUserLogin.aspx?LoginToken=")
                        + QString::fromLatin1(token),
                    QUrl::StrictMode);
+    // The one-time token logs the shop in: it goes only to the very address
+    // the shop configured (another port of its host may be any program's), or
+    // to a host the shop allows by name.
+    const QString host = match.captured(1);
+    if (url.isValid() && !AnnouncedHosts::SameAddress(url, server.configured)
+        && !AnnouncedHosts::Taken(host, {}, server.allowed))
+        return refuse(QStringLiteral("在线查询平台的地址（%1）不在本店配置或允许的服务器上，无法打开在线查询平台。"
+                                     "如需使用，请在config.ini的[Online] AllowedSvrHosts中加入该主机。")
+                          .arg(host + match.captured(2)));
     return url.isValid() ? url : refuse(QStringLiteral("服务器给出的在线查询平台地址无效，无法打开在线查询平台。"));
 }
 

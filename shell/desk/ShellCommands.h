@@ -32,8 +32,9 @@ public:
     static void Register(FunctionRegistry &registry, ShellServices &services, ICommonRemoteCall &remoteCall);
 
     // The server the shop works with (its shop server, else the service
-    // directory) and the hosts an address the server hands out may name:
-    // those the shop configured in config.ini and those it allows.
+    // directory) and where an address the server hands out may lead: the
+    // addresses the shop configured in config.ini ("scheme://host:port", see
+    // AnnouncedHosts::ConfiguredAddresses) and the host names it allows.
     struct ServerHosts
     {
         QString serverUrl;
@@ -46,8 +47,8 @@ public:
     // over the scheme of the server the shop works with: plain http only when
     // that server is reached by plain http, else https. Empty when the reply
     // did not succeed; empty with `refusal` set when it names no plain host
-    // and path, or a host the shop neither configured nor allows (the token
-    // goes nowhere else).
+    // and path, or neither the scheme, host and port of an address the shop
+    // configured nor a host it allows (the token goes nowhere else).
     static QUrl OnlineQueryUrl(const QDomDocument &reply, const ServerHosts &server, QString *refusal = nullptr);
     // Asks the server for a log-in token and opens the platform, or the
     // makers' page when the server says no; an address it may not take is

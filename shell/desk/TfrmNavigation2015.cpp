@@ -504,7 +504,8 @@ void TfrmNavigation2015::btn_SendEMailClick()
         m_desk.sms.ShowSMSDialog(window());
     }
     else
-        MessageService::information(QStringLiteral("当前操作者无此操作权限"), QStringLiteral("提示"), window());
+        // In the words of every other refused function.
+        MessageService::information(QStringLiteral("没有操作权限"), QStringLiteral("提示"), window());
 }
 
 void TfrmNavigation2015::RunAndShow(int functionId)

@@ -66,7 +66,7 @@ bool TfrmMaterialTotal::Search()
     const QString sql = MaterialReports::TotalSql(type, typeText, edtFrom->date(), edtTo->date(), params);
     QList<TQueryField> f{StockForms::Field("单据类型", T::String, "单据类型"),
                          StockForms::Field("intID", T::Integer, "", false),
-                         StockForms::Field("名称", T::String, "名称"),
+                         StockForms::Field("名称", T::String, "名称", true, 2),
                          StockForms::Field("编码", T::String, "编码"),
                          StockForms::Field("分类", T::String, "分类"),
                          StockForms::Field("单位", T::String, "单位"),

@@ -2,6 +2,7 @@
 
 #include "cards/MemberCardIssue.h"
 #include "cards/ui/TFram_MemberCardInfo.h"
+#include "cards/MemberCardManage.h"
 #include "cards/ui/MemberCardFrameAdapter.h"
 #include "members/ui/TfrmMemberCardInfo.h"
 #include "core/gui/MessageService.h"
@@ -513,6 +514,42 @@ TEST(CardIssueDialog, ANewMoneyCardIsIssuedWithItsDeposit)
     EXPECT_DOUBLE_EQ(m.onServer("AccountSurplus", card).toDouble(), 100);
     EXPECT_EQ(m.onServer("MemberID", card).toInt(), member);
     EXPECT_EQ(m.count(QStringLiteral("Card_OperateRecords"), QStringLiteral("intCardID=%1 and intBillID>0").arg(card)), 1);
+}
+
+// A first deposit that credits far more than is paid asks before the card is
+// issued: declined, the dialog stays open on the credited amount; mended, the
+// card is issued with what was paid.
+TEST(CardIssueDialog, AFirstCreditFarAbovePaidAsksBeforeTheCardIsIssued)
+{
+    IssueModule m;
+    const int type = m.addCardType(1, QStringLiteral("01"));
+    const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
+    DialogServices d(m);
+    CardIssueFormServices &s = d.s;
+
+    MessageService::Script script;
+    script.answer(MessageService::Answer::No);
+    bool stayed = false, focused = false;
+    test::onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
+        TFram_MemberCardInfo *card = static_cast<MemberCardFrameAdapter &>(dialog->CardFrame()).Frame();
+        card->edtCardNO->setText(QStringLiteral("9102"));
+        card->edtPassword->setText(QStringLiteral("2468"));
+        card->edtPassword2->setText(QStringLiteral("2468"));
+        card->cxCE_FUNDMoney->setText(QStringLiteral("500"));
+        card->cxCE_AccountMoney->setText(QStringLiteral("500500"));
+        dialog->OKButton()->click();
+        stayed = dialog->isVisible();
+        focused = QApplication::focusWidget() == card->cxCE_AccountMoney || card->cxCE_AccountMoney->hasFocus();
+        card->cxCE_AccountMoney->setText(QStringLiteral("500"));
+        dialog->OKButton()->click();
+    });
+    const int card = TfrmMemberCardInfo::ExecuteNew(s.customer, 0, member, 1, type, false);
+    ASSERT_GT(card, 0) << script.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(script.texts(), (QStringList{MemberCardManage::CreditFarAbovePaidQuestion(500, 500500),
+                                           u("办卡成功,并成功充值￥500.00元")}));
+    EXPECT_DOUBLE_EQ(m.onServer("AccountSurplus", card).toDouble(), 500);
 }
 
 // Every widget shown inside the dialog lies within it, and a label or a

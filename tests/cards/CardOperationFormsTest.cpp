@@ -8,6 +8,7 @@
 #include "data_access/PickList.h"
 #include "tests/testmain/FormDriving.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace quellix;
 using test::CardOperations;
@@ -37,6 +40,20 @@ CardOperationServices formServices(CardOperations &m)
     m.settings.needPSWSafe = true;
     m.settings.defaultCardPassword = QStringLiteral("470351");
     return s;
+}
+
+// Shows the deposit page as the active window with card 8001 (password
+// 111) loaded, as a cashier types them.
+bool showWithCard8001(TfrmMemberCardManage &form)
+{
+    form.show();
+    QApplication::setActiveWindow(&form);
+    if (!QTest::qWaitForWindowActive(&form))
+        return false;
+    QTest::keyClicks(form.CardNOEdit(), QStringLiteral("8001"));
+    QTest::keyClicks(form.PasswordEdit(), QStringLiteral("111"));
+    form.btnFindCardNOClick();
+    return !form.CardValue(u("姓　　名")).isEmpty();
 }
 
 } // namespace
@@ -68,6 +85,76 @@ TEST(CardOperationForms, TheDepositPageLoadsTheCardAndDeposits)
     // Reset for the next card.
     EXPECT_TRUE(form.PaidEdit()->text().isEmpty());
     EXPECT_TRUE(form.CardValue(u("姓　　名")).isEmpty());
+}
+
+// The credited amount is filled from the paid one; entering it, by Tab or by
+// a click, selects it, so what is typed replaces it instead of adding to it.
+TEST(CardOperationForms, AnAmountBoxSelectsItsTextWhenEntered)
+{
+    CardOperations m;
+    m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
+    const CardOperationServices s = formServices(m);
+    const struct
+    {
+        const char *how;
+        std::function<void(QLineEdit *)> enter;
+    } ways[] = {
+        {"tab", [](QLineEdit *e) { e->setFocus(Qt::TabFocusReason); }},
+        {"click", [](QLineEdit *e) { QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(e->width() / 2, e->height() / 2)); }},
+    };
+    for (const auto &way : ways) {
+        TfrmMemberCardManage form(s, MemberCardManage::pgDeposit);
+        MessageService::Script script;
+        ASSERT_TRUE(showWithCard8001(form));
+        form.PaidEdit()->setFocus();
+        QTest::keyClicks(form.PaidEdit(), QStringLiteral("500"));
+        ASSERT_EQ(form.CreditedEdit()->text(), QStringLiteral("500")) << way.how;
+        way.enter(form.CreditedEdit());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.CreditedEdit()->selectedText() == QStringLiteral("500"); }))
+            << way.how << ": selected \"" << form.CreditedEdit()->selectedText().toStdString() << "\"";
+        if (std::string(way.how) == "tab")
+            test::shot(form, "card-manage-credited-selected");
+        QTest::keyClicks(form.CreditedEdit(), QStringLiteral("600"));
+        EXPECT_EQ(form.CreditedEdit()->text(), QStringLiteral("600")) << way.how;
+    }
+}
+
+// A credit far above the money paid asks before it is booked: declined, the
+// card keeps its balance and the credited amount has the focus; confirmed,
+// it is booked as typed.
+TEST(CardOperationForms, ACreditFarAbovePaidAsksBeforeItIsBooked)
+{
+    const struct
+    {
+        const char *credited;
+        MessageService::Answer answer;
+        bool asks;
+        double balance;
+    } cases[] = {
+        {"500500", MessageService::Answer::No, true, 300},
+        {"500500", MessageService::Answer::Yes, true, 500800},
+        {"1000", MessageService::Answer::No, false, 1300},
+        {"1001", MessageService::Answer::No, true, 300},
+    };
+    for (const auto &c : cases) {
+        CardOperations m;
+        const int card = m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
+        const CardOperationServices s = formServices(m);
+        TfrmMemberCardManage form(s, MemberCardManage::pgDeposit);
+        MessageService::Script script;
+        ASSERT_TRUE(showWithCard8001(form));
+        QTest::keyClicks(form.PaidEdit(), QStringLiteral("500"));
+        form.CreditedEdit()->setText(QString::fromLatin1(c.credited));
+        script.answer(c.answer);
+        QTest::mouseClick(form.OperationButton(), Qt::LeftButton);
+        const QString question = MemberCardManage::CreditFarAbovePaidQuestion(500, QString::fromLatin1(c.credited).toDouble());
+        EXPECT_EQ(script.texts().contains(question), c.asks) << c.credited << ": " << script.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(m.money(card), c.balance) << c.credited;
+        if (c.asks && c.answer == MessageService::Answer::No)
+            EXPECT_TRUE(form.CreditedEdit()->hasFocus()) << c.credited;
+    }
+    EXPECT_EQ(MemberCardManage::CreditFarAbovePaidQuestion(500, 500500),
+              u("充值金额（500,500.00元）远大于存款实收（500.00元），确定按此金额充值吗？"));
 }
 
 // Wrong passwords typed into the card-operation window lock the card; the

@@ -119,4 +119,30 @@ TEST(ServiceCharges, TheSMSTemplateKeepsUnknownNames)
         EXPECT_EQ(run->SMSText(u(k.in), c), u(k.out)) << k.in;
 }
 
+// The charge history's days: a charge kept as its day's midnight (as the
+// writer keeps it) or as the bare day falls within a range of that day, and
+// on no other.
+TEST(ServiceCharges, TheHistoryReadsAChargeOfEitherDateFormOnItsDay)
+{
+    ServiceChargeModule m;
+    const QDate day(2026, 12, 16);
+    const struct
+    {
+        QString billDate;
+        const char *card;
+    } rows[] = {{QStringLiteral("2026-12-15 00:00:00"), "before"}, {QStringLiteral("2026-12-15"), "before"},
+                {QStringLiteral("2026-12-16 00:00:00"), "day"},     {QStringLiteral("2026-12-16"), "day"},
+                {QStringLiteral("2026-12-17 00:00:00"), "after"},   {QStringLiteral("2026-12-17"), "after"}};
+    for (const auto &r : rows)
+        m.db->exec(QStringLiteral("insert into Card_ServiceChargeRecord (vhrCardNo, decMoney, dtmBillDate, dtmTime) "
+                                  "values (?, 10, ?, ?)"),
+                   {QString::fromLatin1(r.card), r.billDate, r.billDate});
+    MemTable read;
+    ServiceChargeRun::ReadRecords(*m.db, day, day, read);
+    QStringList cards;
+    for (read.first(); !read.eof(); read.next())
+        cards << read.asString(QStringLiteral("vhrCardNo"));
+    EXPECT_EQ(cards, (QStringList{QStringLiteral("day"), QStringLiteral("day")}));
+}
+
 } // namespace quellix::test

@@ -152,6 +152,7 @@ TEST_F(CommissionSheetsFormTest, TheSummaryFetchesBehindTheRealWaitDialog)
     shot(form, "Tfm_EmployeeCardAndSaleGainDetails");
     EXPECT_EQ(form.StatusText(), QStringLiteral("记录数: 4"));
     EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("decBaseMoney")), QStringLiteral("1700"));
+    EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("vhrBillCode")), QStringLiteral("合计"));
     EXPECT_FALSE(form.FetchButton()->isEnabled());
     form.ScopeBox()->setCurrentIndex(5);
     EXPECT_FALSE(form.IsOpen());

@@ -9,6 +9,7 @@
 #include "reports/DayTurnoverRows.h"
 #include "reports/SqliteSum.h"
 #include "reports/SqliteValue.h"
+#include "core/tools/TDateTime.h"
 
 #include <QSqlRecord>
 
@@ -214,14 +215,17 @@ protected:
             for (int op = 0; op < 12; ++op) {
                 const bool timeOnly = pick(0, 4) == 0;
                 const QString at = d.toString(QStringLiteral("yyyy-MM-dd 11:00:00"));
+                // The program writes the business day as a date; rows kept as
+                // moments must still fall on their day.
+                const auto billDate = [&] { return pick(0, 3) == 0 ? QVariant(at) : QVariant(d); };
                 int deposit = 0;
                 if (pick(0, 2) == 0) {
                     db().exec(QStringLiteral("insert into SaveMoneyBill(dtmBillDate,intMemberCardID,decAccountMoney) values(?,7,?)"),
-                              {at, money()});
+                              {billDate(), money()});
                     deposit = int(db().lastInsertId());
                 }
                 db().exec(QStringLiteral("insert into Card_OperateRecords(intType,dtmBillDate,dtmTime,intBillID) values(?,?,?,?)"),
-                          {pick(1, 2), timeOnly ? QVariant() : QVariant(at), at, deposit});
+                          {pick(1, 2), timeOnly ? QVariant() : billDate(), at, deposit});
                 const qint64 record = db().lastInsertId();
                 for (int g = pick(1, 5); g > 0; --g)
                     db().exec(QStringLiteral("insert into Member_CardOperateGainDetails(intCORID,intEmployeeID,intMapItemID,bitValid,"
@@ -309,12 +313,13 @@ TEST_F(BackCalcDayRowsTest, TheRowsAreTheStatementsToTheLastBit)
     fill();
     int counts[3] = {};
     for (int day = -1; day <= 1; ++day) {
-        const QString s = kDay.addDays(day).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
-        const QString e = kDay.addDays(day + 1).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+        const QString s = DbDate::toBoundText(QDateTime(kDay.addDays(day), QTime(0, 0)));
+        const QString e = DbDate::toBoundText(QDateTime(kDay.addDays(day + 1), QTime(0, 0)));
+        const QString dayText = kDay.addDays(day).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
         const QVariant mark = day == 0 ? QVariant(0) : QVariant();
         std::string expected[3];
         const QVariantList given{s, e, s, e, s, e, s, e, s, e, s, e, mark, 1, mark, 1, mark, 1};
-        for (const QSqlRecord &r : db().records(QString::fromUtf8(kStatement), values(kStatement, given, s))) {
+        for (const QSqlRecord &r : db().records(QString::fromUtf8(kStatement), values(kStatement, given, dayText))) {
             QVariantList row;
             const int table = r.value(0).toInt() == 1 ? 0 : 1;
             for (int i = 1; i <= (table == 0 ? 24 : 36); ++i)
@@ -325,7 +330,7 @@ TEST_F(BackCalcDayRowsTest, TheRowsAreTheStatementsToTheLastBit)
         QString items = QString::fromUtf8(kItemStatement);
         items = items.left(items.indexOf(QLatin1String(" insert into "))) +
             items.mid(items.indexOf(QLatin1String(") select "), items.indexOf(QLatin1String(" insert into "))) + 1);
-        for (const QSqlRecord &r : db().records(items, values(kItemStatement, {s, e, mark}, s))) {
+        for (const QSqlRecord &r : db().records(items, values(kItemStatement, {s, e, mark}, dayText))) {
             QVariantList row;
             for (int i = 0; i < r.count(); ++i)
                 row << (r.isNull(i) ? QVariant() : r.value(i));
@@ -333,10 +338,10 @@ TEST_F(BackCalcDayRowsTest, TheRowsAreTheStatementsToTheLastBit)
             ++counts[2];
         }
         QList<QVariantList> all[3], alone[3];
-        DayTurnoverRows::Read(db(), s, e, s, {&all[0], &all[1], &all[2], mark, mark, mark});
-        DayTurnoverRows::Read(db(), s, e, s, {&alone[0], nullptr, nullptr, mark, {}, {}});
-        DayTurnoverRows::Read(db(), s, e, s, {nullptr, &alone[1], nullptr, {}, mark, {}});
-        DayTurnoverRows::Read(db(), s, e, s, {nullptr, nullptr, &alone[2], {}, {}, mark});
+        DayTurnoverRows::Read(db(), s, e, dayText, {&all[0], &all[1], &all[2], mark, mark, mark});
+        DayTurnoverRows::Read(db(), s, e, dayText, {&alone[0], nullptr, nullptr, mark, {}, {}});
+        DayTurnoverRows::Read(db(), s, e, dayText, {nullptr, &alone[1], nullptr, {}, mark, {}});
+        DayTurnoverRows::Read(db(), s, e, dayText, {nullptr, nullptr, &alone[2], {}, {}, mark});
         for (int t = 0; t < 3; ++t) {
             std::string together, apart;
             for (const QVariantList &row : all[t])

@@ -89,7 +89,7 @@ protected:
         operation(4, 1, d2, {}, 0, {{1, 1, 1.2, 12.3, {}}});
         deposit(d1, 8, 50.5, 50.5, 0, 0);
         db().exec(QStringLiteral("insert into Card_WithdrawalRecords(intCardID,dtmBillDate,decMoney) values(7,?,12.3),(8,?,4.4)"),
-                  {at(d1), at(d1)});
+                  {d1, d1});
     }
 
     static QString at(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 11:00:00"); }
@@ -110,7 +110,7 @@ protected:
     {
         db().exec(QStringLiteral("insert into SaveMoneyBill(dtmBillDate,intMemberCardID,decAccountMoney,decFundMoney,decPresentMoney,"
                                  "decPresentCent) values(?,?,?,?,?,?)"),
-                  {at(day), card, account, fund, present, cent});
+                  {day, card, account, fund, present, cent});
         return int(db().lastInsertId());
     }
     struct Gain
@@ -123,7 +123,7 @@ protected:
     void operation(int id, int type, const QDate &billDate, const QDate &timeOnly, int billId, const QList<Gain> &gains)
     {
         db().exec(QStringLiteral("insert into Card_OperateRecords(intID,intType,dtmBillDate,dtmTime,intBillID) values(?,?,?,?,?)"),
-                  {id, type, billDate.isValid() ? QVariant(at(billDate)) : QVariant(),
+                  {id, type, billDate.isValid() ? QVariant(billDate) : QVariant(),
                    at(billDate.isValid() ? billDate : timeOnly), billId});
         for (const Gain &g : gains)
             db().exec(QStringLiteral("insert into Member_CardOperateGainDetails(intCORID,intEmployeeID,intMapItemID,bitValid,"

@@ -150,7 +150,7 @@ TEST_F(BusinessDayTest, TheFiguresOfADayOfBillsWorkedOutByHand)
     line(b4, 1, 1, 999, 999);
     pay(b4, 1, 999);
     // A deposit of 25 in extra pay mode 22.
-    db().exec(QStringLiteral("insert into SaveMoneyBill(intID,dtmBillDate,decMoney) values(70,'2026-03-02 11:00:00',25)"));
+    db().exec(QStringLiteral("insert into SaveMoneyBill(intID,dtmBillDate,decMoney) values(70,'2026-03-02',25)"));
     pay(70, 22, 25, 2);
     expenseBill(1, 30, true);
     expenseBill(0, 5, true);      // no type: an expense

@@ -414,3 +414,58 @@ TEST_F(ExpenseAndPointsTest, PointsExchangesByDateAndCard)
 }
 
 } // namespace
+
+// The member module hands its deposit and withdrawal lists over as texts
+// (every value as the database gave it, written out). Whatever a report
+// builds from them, every value of a figure column (one that stands right)
+// is a number or empty, so the grid, the print and the workbook take figures.
+TEST_F(CodedReportsTest, EveryFigureColumnOfEveryReportHoldsNumbers)
+{
+    const auto texts = [](std::initializer_list<const char *> values) {
+        QVariantList row;
+        for (const char *v : values)
+            row << (*v ? QVariant(QString::fromUtf8(v)) : QVariant());
+        return row;
+    };
+    m_system.deposits.fields = QStringList{QStringLiteral("dtmCreateTime"), QStringLiteral("vhrCode"), u("现金收入"), u("优惠券"),
+                                           u("银行卡"), u("会员挂账"), u("免单"), u("充值金额"), u("实收金额")};
+    m_system.deposits.rows = {texts({"2026-03-10 22:56:33", "C1", "1000.0", "0.0", "0", "", "0.0", "1000", "1000.0"})};
+    m_system.withdrawals.fields = QStringList{QStringLiteral("dtmTime"), QStringLiteral("decMoney")};
+    m_system.withdrawals.rows = {texts({"2026-03-10 08:00:00", "15.5"})};
+    m_system.depositDays.fields = QStringList{u("日期"), u("现金收入"), u("充值金额"), u("实收金额")};
+    m_system.depositDays.rows = {texts({"2026-03-10", "1000.0", "1000.0", "1000.0"})};
+    m_system.withdrawalDays.fields = QStringList{u("日期"), u("取款金额")};
+    m_system.withdrawalDays.rows = {texts({"2026-03-10", "15.5"})};
+    ReportChoices c = choices;
+    c.employeeId = ann;
+    c.employeeName = u("安娜");
+    int figures = 0;
+    for (int k = int(CodedReport::SaleBillTotal); k <= int(CodedReport::CentConvertGiftTotal); ++k) {
+        const auto report = CodedReport(k);
+        const CodedReportInfo info = reports->Describe(report);
+        const CodedResult r = reports->Run(report, c);
+        for (const CodedColumn &column : info.columns) {
+            if (column.alignment != 1 || r.rows.fieldIndex(column.field) < 0)
+                continue;
+            for (int row = 0; row < r.rows.size(); ++row) {
+                const QVariant v = r.rows.value(std::size_t(row), column.field);
+                const int type = v.typeId();
+                EXPECT_TRUE(v.isNull() || type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
+                    << info.caption.toStdString() << ", " << column.title.toStdString() << ", row " << row << ": "
+                    << v.toString().toStdString() << " (" << v.typeName() << ")";
+                figures += v.isNull() ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(figures, 100);
+    // The deposit's figures are the ones handed over.
+    const CodedResult r = reports->Run(CodedReport::RevenueEntry, c);
+    int deposit = -1;
+    for (int row = 0; row < r.rows.size(); ++row)
+        if (cell(r, row, u("类型")) == u("存款"))
+            deposit = row;
+    ASSERT_GE(deposit, 0);
+    EXPECT_EQ(r.rows.value(std::size_t(deposit), u("现金收入")), QVariant(1000.0));
+    EXPECT_EQ(r.rows.value(std::size_t(deposit), u("优惠券")), QVariant(0.0));
+    EXPECT_TRUE(r.rows.value(std::size_t(deposit), u("会员挂账")).isNull());
+}

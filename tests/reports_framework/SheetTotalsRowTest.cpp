@@ -44,6 +44,21 @@ namespace {
 
 class CodedExportTest : public ReportsTest
 {
+protected:
+    // The grid exported as a workbook, as the user exports it, and read back.
+    XlsxSheet exported(SheetGrid &grid, const QString &name)
+    {
+        const QString file = m_dir.filePath(name);
+        const auto saved = TGridExportDlg::ChooseExportFile;
+        TGridExportDlg::ChooseExportFile = [&file](QWidget *, int &filterIndex) {
+            filterIndex = 4;
+            return file;
+        };
+        MessageService::Script script;
+        grid.ExportSheet();
+        TGridExportDlg::ChooseExportFile = saved;
+        return XlsxSheet(file);
+    }
 };
 
 } // namespace
@@ -66,16 +81,7 @@ TEST_F(CodedExportTest, TheMoneyTotalOfACodedReportIsANumberInTheWorkbook)
     ASSERT_EQ(grid->DataRowCount(), 2);
     ASSERT_EQ(grid->FooterText(QStringLiteral("decPayMoney")), QStringLiteral("￥388.00"));
 
-    const QString file = m_dir.filePath(QStringLiteral("expense.xlsx"));
-    const auto saved = TGridExportDlg::ChooseExportFile;
-    TGridExportDlg::ChooseExportFile = [&file](QWidget *, int &filterIndex) {
-        filterIndex = 4;
-        return file;
-    };
-    MessageService::Script script;
-    grid->ExportSheet();
-    TGridExportDlg::ChooseExportFile = saved;
-    const XlsxSheet sheet(file);
+    const XlsxSheet sheet = exported(*grid, QStringLiteral("expense.xlsx"));
     ASSERT_TRUE(sheet.isValid());
     const int money = sheet.columnOf(QStringLiteral("收、支金额"));
     ASSERT_GE(money, 0);
@@ -87,4 +93,56 @@ TEST_F(CodedExportTest, TheMoneyTotalOfACodedReportIsANumberInTheWorkbook)
     ASSERT_GE(day, 0);
     EXPECT_EQ(sheet.cell(1, day).kind, XlsxSheet::Date);
     EXPECT_EQ(sheet.cell(1, day).moment().date(), QDate(2026, 3, 10));
+}
+
+// The revenue details as the screen shows them: a deposit's money handed
+// over as texts is written as numbers, and the 日期 column, which shows the
+// day, is written as that day without the time of the bill or deposit.
+TEST_F(CodedExportTest, TheRevenueDetailsWorkbookHoldsTheScreensFiguresAndDays)
+{
+    const int bill = insert(QStringLiteral("insert into Sale_Bill (vhrBillCode, dtmFillDate, intIsAccount, intBackOut, "
+                                           "decSaleTotal, decDiscountTotal) values ('B1', '2026-03-10 13:05:00', 1, 0, 80, 80)"), {});
+    insert(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemID, intItemType, vhrItemName, decAmount, decPrice, "
+                          "decTotal, decDiscount, decDiscountTotal) values (?, 1, 1, ?, 1, 80, 80, 1, 80)"),
+           {bill, QStringLiteral("烫发")});
+    insert(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, decCashMoney) "
+                          "values (1, ?, 1, 80, 80)"),
+           {bill});
+    m_system.deposits.fields = QStringList{QStringLiteral("dtmCreateTime"), QStringLiteral("vhrCode"), QStringLiteral("现金收入"),
+                                           QStringLiteral("优惠券"), QStringLiteral("充值金额"), QStringLiteral("实收金额")};
+    m_system.deposits.rows = {{QStringLiteral("2026-03-10 22:56:33"), QStringLiteral("C1"), QStringLiteral("1000.0"),
+                               QStringLiteral("0.0"), QStringLiteral("1000.0"), QStringLiteral("1000.0")}};
+    TDM_CodedReports reports(db(), m_system, m_system);
+    TfrmCodedReport form(reports, m_system, CodedReport::RevenueEntry, nullptr);
+    form.dtBegin->setDate(QDate(2026, 3, 10));
+    form.dtEnd->setDate(QDate(2026, 3, 10));
+    QTest::mouseClick(form.btnFind, Qt::LeftButton);
+    SheetGrid *grid = form.Grid();
+    ASSERT_GT(grid->DataRowCount(), 2);
+
+    const XlsxSheet sheet = exported(*grid, QStringLiteral("revenue.xlsx"));
+    ASSERT_TRUE(sheet.isValid());
+    const int kind = sheet.columnOf(QStringLiteral("类型")), day = sheet.columnOf(QStringLiteral("日期"));
+    ASSERT_GE(kind, 0);
+    ASSERT_GE(day, 0);
+    int deposit = -1, dated = 0;
+    for (int row = 1; row < sheet.rowCount(); ++row) {
+        if (sheet.cell(row, kind).text == QStringLiteral("存款"))
+            deposit = row;
+        const XlsxSheet::Cell d = sheet.cell(row, day);
+        if (d.kind == XlsxSheet::Empty)
+            continue;
+        ASSERT_EQ(d.kind, XlsxSheet::Date) << "row " << row << ": " << d.text.toStdString();
+        EXPECT_EQ(d.moment(), QDateTime(QDate(2026, 3, 10), QTime(0, 0))) << "row " << row;
+        ++dated;
+    }
+    EXPECT_GE(dated, 2);
+    ASSERT_GT(deposit, 0);
+    for (const char *title : {"现金收入", "优惠券", "充值金额", "充值实收"}) {
+        const int column = sheet.columnOf(QString::fromUtf8(title));
+        ASSERT_GE(column, 0) << title;
+        const XlsxSheet::Cell money = sheet.cell(deposit, column);
+        EXPECT_EQ(money.kind, XlsxSheet::Number) << title << ": " << money.text.toStdString();
+        EXPECT_DOUBLE_EQ(money.number, std::string(title) == "优惠券" ? 0.0 : 1000.0) << title;
+    }
 }

@@ -56,11 +56,13 @@ protected:
         db().exec(QStringLiteral("update Sale_Bill set intInStati=0 where intID=?"), {b});
         share(b, line(b, 1, 1, 30, 30), 1, false, 30, 3);
         db().exec(QStringLiteral("update Sale_BillEntry set vhrItemName=(select vhrName from ProductItem p where p.intID=intItemID)"));
+        // A commission row keeps its operation's business day as the writer
+        // copies it (a date), or the moment it was made when it has none.
         const QString at = kDay.toString(Qt::ISODate) + QStringLiteral(" 11:00:00");
         db().exec(QStringLiteral("insert into Member_CardOperateGainDetails(intGainType,intEmployeeID,decAmount,decGainMoney,"
                                  "decTurnoverMoney,dtmTime,bitValid) values(1,1,300,30,300,?,1),(2,1,500,25,null,?,1),"
                                  "(2,1,999,99,999,?,0)"),
-                  {at, at, at});
+                  {kDay, at, kDay});
         m_dao = std::make_unique<Tdm_DAO>(db(), m_common, m_uploads);
         m_commission = std::make_unique<CommissionCalc>(*m_dao, m_shop);
     }

@@ -385,7 +385,7 @@ TEST_F(DeskTest, TheOnlineQueryGoesOverTheServersSchemeWithTheTokenEncoded)
     FakeRemote remote;
     QList<QUrl> opened;
     auto open = [&opened](const QUrl &url) { opened << url; };
-    ShellCommands::ServerHosts server{QStringLiteral("https://shops.example.com/"), {QStringLiteral("shops.example.com")},
+    ShellCommands::ServerHosts server{QStringLiteral("https://shops.example.com/"), {QStringLiteral("https://shops.example.com:443")},
                                       {QStringLiteral("example.com")}};
     remote.reply = QStringLiteral("<Result Succeed=\"1\" OnlineQueryURL=\"query.example.com/shop\" LoginToken=\"a b&amp;c=d+\"/>");
     ShellCommands::OpenOnlineQuery(remote, server, open);
@@ -416,15 +416,17 @@ TEST_F(DeskTest, TheOnlineQueryGoesOverTheServersSchemeWithTheTokenEncoded)
     EXPECT_EQ(opened, QList<QUrl>{QUrl(ShellCommands::MakersSite())});
 }
 
-// The one-time token logs the shop in: an address the server names on a host
-// the shop neither configured nor allows, or that is no plain host and path,
-// opens nothing, and the user is told why.
+// The one-time token logs the shop in: an address the server names that has
+// neither the scheme, host and port of one the shop configured nor a host it
+// allows, or that is no plain host and path, opens nothing, and the user is
+// told why. Another port of the shop's host, or another name of this
+// machine, may be another program's.
 TEST_F(DeskTest, TheOnlineQueryTokenGoesToNoHostTheShopDidNotChoose)
 {
     FakeRemote remote;
     QList<QUrl> opened;
     auto open = [&opened](const QUrl &url) { opened << url; };
-    const ShellCommands::ServerHosts server{QStringLiteral("http://127.0.0.1:8731"), {QStringLiteral("127.0.0.1")},
+    const ShellCommands::ServerHosts server{QStringLiteral("http://127.0.0.1:8731"), {QStringLiteral("http://127.0.0.1:8731")},
                                             {QStringLiteral("ortik-soft.com")}};
     const struct
     {
@@ -432,11 +434,16 @@ TEST_F(DeskTest, TheOnlineQueryTokenGoesToNoHostTheShopDidNotChoose)
         bool opens;
         const char *says;
     } cases[] = {
-        {"127.0.0.1:9000/query", true, ""},
-        {"localhost/query", true, ""},
+        {"127.0.0.1:8731/query", true, ""},
+        {"127.0.0.1:8731", true, ""},
         {"query.ortik-soft.com", true, ""},
+        {"127.0.0.1:9000/query", false, "在线查询平台的地址（127.0.0.1:9000）不在本店配置或允许的服务器上"},
+        {"127.0.0.1/query", false, "在线查询平台的地址（127.0.0.1）不在本店配置或允许的服务器上"},
+        {"localhost:8731/query", false, "在线查询平台的地址（localhost:8731）不在本店配置或允许的服务器上"},
+        {"localhost/query", false, "在线查询平台的地址（localhost）不在本店配置或允许的服务器上"},
+        {"127.0.0.2:8731/query", false, "在线查询平台的地址（127.0.0.2:8731）不在本店配置或允许的服务器上"},
         {"evil.example.net/query", false, "在线查询平台的地址（evil.example.net）不在本店配置或允许的服务器上"},
-        {"evil.example.net:8731", false, "在线查询平台的地址（evil.example.net）不在本店配置或允许的服务器上"},
+        {"evil.example.net:8731", false, "在线查询平台的地址（evil.example.net:8731）不在本店配置或允许的服务器上"},
         {"ortik-soft.com.evil.net", false, "在线查询平台的地址（ortik-soft.com.evil.net）不在本店配置或允许的服务器上"},
         {"evil.example.com/x?steal=1", false, "服务器给出的在线查询平台地址无效"},
         {"javascript:alert(1)", false, "服务器给出的在线查询平台地址无效"},
@@ -458,6 +465,28 @@ TEST_F(DeskTest, TheOnlineQueryTokenGoesToNoHostTheShopDidNotChoose)
         EXPECT_TRUE(shown().first().startsWith(QString::fromUtf8(c.says))) << shown().first().toStdString();
         EXPECT_FALSE(shown().first().contains(QStringLiteral("secret-token")));
     }
+
+    // The scheme counts too: a shop that configured its server over https
+    // does not hand the token to plain http on the same host and port, nor
+    // the other way round.
+    const struct
+    {
+        const char *serverUrl, *configured;
+        bool opens;
+    } schemes[] = {{"https://shops.example.com", "https://shops.example.com:443", true},
+                   {"http://shops.example.com:443", "https://shops.example.com:443", false},
+                   {"https://shops.example.com:80", "http://shops.example.com:80", false}};
+    for (const auto &c : schemes) {
+        opened.clear();
+        messages->clear();
+        const ShellCommands::ServerHosts other{QString::fromLatin1(c.serverUrl), {QString::fromLatin1(c.configured)}, {}};
+        const QString port = QUrl(QString::fromLatin1(c.serverUrl)).port() > 0
+            ? QStringLiteral(":%1").arg(QUrl(QString::fromLatin1(c.serverUrl)).port())
+            : QString();
+        remote.reply = QStringLiteral("<Result Succeed=\"1\" OnlineQueryURL=\"shops.example.com%1/q\" LoginToken=\"t\"/>").arg(port);
+        ShellCommands::OpenOnlineQuery(remote, other, open);
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.serverUrl;
+    }
 }
 
 // Menu 723 takes the hosts from config.ini: those the shop configured, not one
@@ -477,7 +506,11 @@ TEST_F(DeskTest, TheOnlineQueryMenuTakesTheHostsOfConfigIni)
     {
         const char *place;
         bool opens;
-    } cases[] = {{"shops.example.com:9000/q", true}, {"q.allowed.example.net", true}, {"moved.example.org/q", false}};
+    } cases[] = {{"shops.example.com:8731/q", true},
+                 {"shops.example.com:9000/q", false},
+                 {"shops.example.com/q", false},
+                 {"q.allowed.example.net", true},
+                 {"moved.example.org/q", false}};
     for (const auto &c : cases) {
         opened.clear();
         messages->clear();
@@ -638,7 +671,7 @@ TEST_F(NavigationTest, TheShopNumberIsCopiedAndTheSmsButtonChecksItsRight)
     logInAs(user);
     setRight(720, user, 0, 0, 1);
     page->btn_SendEMailClick();
-    EXPECT_EQ(shown(), (QStringList{QStringLiteral("注册号复制成功！"), QStringLiteral("当前操作者无此操作权限")}));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("注册号复制成功！"), QStringLiteral("没有操作权限")}));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // the low-stock alert with its SMS.
 #include "StockFixture.h"
 
+#include "core/data/MemTableModel.h"
+
 #include "core/gui/MessageService.h"
 #include "items/TDM_BaseData.h"
 #include "stock/MaterialCompanyStore.h"
@@ -415,6 +417,23 @@ TEST_F(StockFormsTest, TheReportsSumTheAuditedBills)
     EXPECT_EQ(total.Data().asFloat(u("入库数量")), 24);
     EXPECT_EQ(total.Data().asFloat(u("出库数量")), 9);
     EXPECT_EQ(total.Data().asFloat(u("成本金额")), 45);
+    // The footer: 合计 under 单据类型, the rows under 名称, the sums under the
+    // figures; the banded titles show their band over their own line.
+    const QStringList footer = total.FooterTexts();
+    const auto columnOf = [&total](const QString &field) {
+        for (int c = 0; c < total.Grid()->model()->columnCount(); ++c)
+            if (total.Grid()->model()->headerData(c, Qt::Horizontal, MemTableModel::FieldNameRole).toString() == field)
+                return c;
+        return -1;
+    };
+    ASSERT_GE(columnOf(u("名称")), 0);
+    EXPECT_EQ(footer.value(columnOf(u("单据类型"))), u("合计"));
+    EXPECT_EQ(footer.value(columnOf(u("名称"))), QStringLiteral("1"));
+    EXPECT_EQ(footer.value(columnOf(u("入库数量"))), QStringLiteral("24.00"));
+    for (int c = 0; c < total.Grid()->model()->columnCount(); ++c)
+        EXPECT_FALSE(total.Grid()->model()->headerData(c, Qt::Horizontal).toString().contains(QLatin1Char('|')))
+            << total.Grid()->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+    EXPECT_EQ(total.Grid()->model()->headerData(columnOf(u("入库数量")), Qt::Horizontal).toString(), u("入库\n数量"));
     total.resize(1024, 600);
     shot(total, "stock-total");
 

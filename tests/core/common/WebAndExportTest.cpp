@@ -261,6 +261,21 @@ struct ExportFixture : ::testing::Test
         QFile f(dir.filePath(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // The worksheet of a workbook of one column of cells, each shown as its
+    // text over its value.
+    QString exportedColumn(const QList<QPair<QString, QVariant>> &cells, const QString &title, const QString &name)
+    {
+        QStandardItemModel model(int(cells.size()), 1);
+        model.setHorizontalHeaderLabels({title});
+        for (int r = 0; r < cells.size(); ++r) {
+            auto *item = new QStandardItem(cells[r].first);
+            item->setData(cells[r].second, GridExport::ValueRole);
+            model.setItem(r, 0, item);
+        }
+        const QString file = dir.filePath(name);
+        GridExport::Export(model, file, GridExport::Format::Xlsx);
+        return QString::fromUtf8(test::ZipEntry(file, "xl/worksheets/sheet1.xml"));
+    }
 };
 
 } // namespace
@@ -366,6 +381,40 @@ TEST_F(ExportFixture, XlsxWritesFiguresAsNumbersAndDatesAsDates)
     EXPECT_TRUE(cellXml(QStringLiteral("F2")).isEmpty()) << cellXml(QStringLiteral("F2")).toStdString();
 }
 
+// A moment the grid shows without its time is written as the day the screen
+// shows, in whatever form the grid shows the day; one shown with its time
+// keeps it.
+TEST_F(ExportFixture, XlsxWritesAMomentShownAsItsDayAsThatDay)
+{
+    const QDateTime at(QDate(2026, 12, 16), QTime(22, 56, 33));
+    const qint64 day = QDate(1899, 12, 30).daysTo(at.date());
+    const struct
+    {
+        QString shown;
+        QVariant value;
+        bool dayOnly;
+    } cases[] = {
+        {QStringLiteral("2026-12-16"), QStringLiteral("2026-12-16 22:56:33"), true},
+        {QStringLiteral("2026-12-16"), at, true},
+        {QStringLiteral("2026年12月16日"), at, true},
+        {QStringLiteral("2026-12-16 22:56:33"), at, false},
+        {QStringLiteral("26-12-16 22:56"), QStringLiteral("2026-12-16 22:56:33"), false},
+    };
+    QList<QPair<QString, QVariant>> cells;
+    for (const auto &c : cases)
+        cells.append({c.shown, c.value});
+    const QString sheet = exportedColumn(cells, QStringLiteral("日期"), QStringLiteral("days.xlsx"));
+    for (int r = 0; r < int(std::size(cases)); ++r) {
+        const QRegularExpression re(QStringLiteral("<c r=\"A%1\"[^>]*><v>([0-9.]+)</v></c>").arg(r + 2));
+        const QString v = re.match(sheet).captured(1);
+        ASSERT_FALSE(v.isEmpty()) << cases[r].shown.toStdString() << sheet.toStdString();
+        if (cases[r].dayOnly)
+            EXPECT_EQ(v, QString::number(day)) << cases[r].shown.toStdString();
+        else
+            EXPECT_TRUE(v.startsWith(QString::number(day) + QLatin1Char('.'))) << cases[r].shown.toStdString() << " " << v.toStdString();
+    }
+}
+
 // A money total as the report formats show it, with the full-width yuan sign
 // before or after the minus, is a number in the workbook; a word stays text.
 TEST_F(ExportFixture, XlsxWritesMoneyTextsWithEitherYuanSignAsNumbers)
@@ -382,16 +431,10 @@ TEST_F(ExportFixture, XlsxWritesMoneyTextsWithEitherYuanSignAsNumbers)
                             {QStringLiteral("-￥5.00"), -5.0, QStringLiteral("<v>-5</v>")},
                             {QStringLiteral("¥13.80"), 13.8, QStringLiteral("<v>13.8</v>")},
                             {QStringLiteral("合计"), 0.0, QString()}};
-    QStandardItemModel model(int(cases.size()), 1);
-    model.setHorizontalHeaderLabels({QStringLiteral("金额")});
-    for (int r = 0; r < cases.size(); ++r) {
-        auto *item = new QStandardItem(cases[r].shown);
-        item->setData(cases[r].value, GridExport::ValueRole);
-        model.setItem(r, 0, item);
-    }
-    const QString file = dir.filePath(QStringLiteral("money.xlsx"));
-    GridExport::Export(model, file, GridExport::Format::Xlsx);
-    const QString sheet = QString::fromUtf8(test::ZipEntry(file, "xl/worksheets/sheet1.xml"));
+    QList<QPair<QString, QVariant>> cells;
+    for (const Case &c : cases)
+        cells.append({c.shown, c.value});
+    const QString sheet = exportedColumn(cells, QStringLiteral("金额"), QStringLiteral("money.xlsx"));
     ASSERT_FALSE(sheet.isEmpty());
     for (int r = 0; r < cases.size(); ++r) {
         SCOPED_TRACE(cases[r].shown.toStdString());

@@ -2,6 +2,7 @@
 // what the scripted answers of other tests stand for must hold for the box.
 #include "core/gui/MessageService.h"
 #include "core/gui/WindowPlacement.h"
+#include "tests/testmain/FormDriving.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -117,6 +118,35 @@ TEST(RealMessageBox, InformationWaitsForOk)
     });
     MessageService::information(QStringLiteral("已完成"), QStringLiteral("提示"));
     EXPECT_TRUE(pressed);
+}
+
+// A short message in a box with a long title: the box is wide enough for
+// the whole title and the title bar's buttons, so no window manager cuts it.
+TEST(RealMessageBox, TheBoxIsWideEnoughForItsTitle)
+{
+    const struct
+    {
+        QString title;
+        QString text;
+    } cases[] = {
+        {QStringLiteral("Lorvant管理软件"), QStringLiteral("好")},
+        {QStringLiteral("会员卡管理-存款 提示 一个很长很长的标题"), QStringLiteral("是否继续？")},
+        {QStringLiteral("提示"), QStringLiteral("已完成")},
+    };
+    for (const auto &c : cases) {
+        int width = 0, needed = 0;
+        onNextMessageBox([&](QMessageBox *box) {
+            QFont bold = box->font();
+            bold.setBold(true);
+            needed = QFontMetrics(bold).horizontalAdvance(c.title) + 100;
+            width = box->width();
+            if (c.title.startsWith(QLatin1String("Lorvant")))
+                test::shot(*box, "message-box-title");
+            box->button(QMessageBox::Ok)->click();
+        });
+        MessageService::information(c.text, c.title);
+        EXPECT_GE(width, needed) << c.title.toStdString();
+    }
 }
 
 TEST(WindowPlacement, FramedWindowIsAtLeastTheMinimumYetFitsTheScreen)
