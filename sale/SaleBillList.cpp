@@ -21,6 +21,16 @@ QString asciiLower(const QString &text)
     return out;
 }
 
+// The last `n` characters of `text` as SQLite counts them (a character
+// outside the basic plane is one), or an empty text when it has fewer.
+QString lastCharacters(const QString &text, int n)
+{
+    const QList<uint> chars = text.toUcs4();
+    if (chars.size() < n)
+        return {};
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData() + chars.size() - n), n);
+}
+
 // The longest stretch of the typed text between like's wildcards.
 QString longestLiteralPart(const QString &text)
 {
@@ -47,13 +57,15 @@ QString SaleBillList::WhereOf(const Filter &f, QVariantList &values)
         // or more (a customer's whole number, as cashiers mostly type it)
         // are looked up by the last six among the runs kept of every number;
         // a shorter part by its longest stretch without wildcards among the
-        // numbers' runs of three.
+        // numbers' runs of three (a stretch the trigram query cannot quote
+        // whole, broken or with a null character, is only compared).
         static const QRegularExpression wildcard(QStringLiteral("[%_]"));
-        const QString last6 = f.text.right(6);
-        if (last6.size() == 6 && !last6.contains(wildcard)) {
+        const QString last6 = lastCharacters(f.text, 6);
+        if (!last6.isEmpty() && !last6.contains(wildcard)) {
             where += QStringLiteral(" and intID in (select intBillID from Sale_Bill_AddCode6 where vhrPart in (?, ''))");
             values.append(asciiLower(last6));
-        } else if (const QString part = longestLiteralPart(f.text); part.toUcs4().size() >= 3) {
+        } else if (const QString part = longestLiteralPart(f.text);
+                   part.toUcs4().size() >= 3 && part.isValidUtf16() && !part.contains(QChar::Null)) {
             where += QStringLiteral(" and intID in (select rowid from Sale_Bill_AddCodeText where Sale_Bill_AddCodeText match ?)");
             values.append(QLatin1Char('"') + QString(part).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
         }

@@ -221,6 +221,7 @@ TEST_F(SaleTest, BillListFindsWhatThePlainLikeFindsForEveryPartOfEveryNumber)
         QStringLiteral("vip8888"),        QStringLiteral("Vip-8888"),      QStringLiteral("202601310012"),
         QStringLiteral("202601300012"),   QStringLiteral("12"),            QStringLiteral("A\"B%C_D"),
         QStringLiteral("会员ＡＢＣ８"),   QString(66, QLatin1Char('7')) + QStringLiteral("ABC8888"),
+        QStringLiteral("VIP\U0001F48E8888"),
     };
     QList<int> ids;
     for (int i = 0; i < numbers.size(); ++i)
