@@ -6,7 +6,7 @@
 // same read while four programs of the first chain issue cards with a
 // password and a safe key, whose two slow hashes are made side by side and
 // outside the lock too.
-#include "BenchSize.h"
+#include "BenchRuns.h"
 #include "server/ShopSession.h"
 #include "server/StandInServer.h"
 #include "tests/server/ChainCaller.h"
@@ -148,7 +148,9 @@ int main(int argc, char **argv)
             return 1;
         g_cardsA << no;
     }
-    benchmark::Initialize(&argc, argv);
+    quellix::bench::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     SoapTransport::releaseForCurrentThread();

@@ -80,7 +80,7 @@ constexpr int kItems = 10000;
 constexpr int kEmployees = 60;
 constexpr int kShopId = 10001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 4;
+constexpr int kGeneratorVersion = 5;
 const QDate kFirstDay(2017, 1, 1);
 
 QString dataFolder()
@@ -109,6 +109,14 @@ QString addCodeOf(const QDate &day, int ofDay)
 {
     return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(ofDay + 1, 4, 10, QLatin1Char('0'));
 }
+// One number a cashier typed by hand (a customer's own), among the numbers
+// of the first tenth of bills: none of the generated ones holds "888", so a
+// search of three or four of its characters finds this one bill at any size.
+const QString kHandTypedAddCode = QStringLiteral("66668888");
+int handTypedBill(int bills) { return bills / 10 - 5; }
+// Whether the generator voids bill `b` while it is open (one in two hundred):
+// it keeps no settle time.
+bool voidedOpen(int b) { return b % 200 == 1; }
 // Whether the generator merges bill `b` into the bill before it.
 bool mergedIntoPrevious(int b) { return b % 50 == 0; }
 QString cardNo(int i) { return QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')); }
@@ -233,7 +241,8 @@ bool generate(const QString &file, int bills)
             const QString created = day.toString(QStringLiteral("yyyy-MM-dd "))
                 + QTime(9, 0).addSecs(ofDay * 120).toString(QStringLiteral("HH:mm:ss"));
             const bool open = b > bills - kOpenToday;
-            const bool voided = !open && b % 97 == 0;
+            const bool unsettled = open || voidedOpen(b);
+            const bool voided = !open && (b % 97 == 0 || voidedOpen(b));
             const int card = b % 3 == 0 ? 1 + b % members : 0;
             const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
             // The cashier window numbers every bill it opens; bills made
@@ -241,16 +250,18 @@ bool generate(const QString &file, int bills)
             // first tenth of history only, so the newest bill with a number
             // lies far back, as in a shop that moved to another window.
             const bool withAddCode = b <= bills / 10;
-            const QVariant addCode = withAddCode ? QVariant(addCodeOf(day, ofDay)) : QVariant();
+            const QVariant addCode = !withAddCode        ? QVariant()
+                                     : b == handTypedBill(bills) ? QVariant(kHandTypedAddCode)
+                                                                 : QVariant(addCodeOf(day, ofDay));
             const QVariant parent = !open && mergedIntoPrevious(b) ? QVariant(b - 1) : QVariant();
             w.insert("insert into Sale_Bill (intID, vhrBillCode, vhrAddCode, uGUID, intStationID, dtmFillDate, "
                      "dtmCreateTime, intFillManID, vhrFillMan, intBuyerType, intCardID, decSaleTotal, decDiscountTotal, "
                      "decAccountReceivable, decGainMoneyRote, intIsAccount, intBackOut, intInStati, vhrRotateCardsCode, "
                      "dtmAccountTime, intAccountManID, intParentBillID) "
                      "values (?,?,?,?,1,?,?,1,'管理员',?,?,264,264,264,1,?,?,1,?,?,?,?)",
-                     b, billCode(b), addCode, guid, fill, created, card ? 2 : 1, card, open ? 0 : 1, voided ? 1 : 0,
-                     QStringLiteral("A%1").arg(ofDay % 50), open ? QVariant() : QVariant(created),
-                     open ? QVariant() : QVariant(1), parent);
+                     b, billCode(b), addCode, guid, fill, created, card ? 2 : 1, card, unsettled ? 0 : 1,
+                     voided ? 1 : 0, QStringLiteral("A%1").arg(ofDay % 50), unsettled ? QVariant() : QVariant(created),
+                     unsettled ? QVariant() : QVariant(1), parent);
             for (int l = 0; l < 3; ++l) {
                 ++line;
                 const int item = 1 + (b * 7 + l * 131) % kItems;
@@ -264,7 +275,7 @@ bool generate(const QString &file, int bills)
                          line, b, line, employee, QStringLiteral("E%1").arg(employee - 1000),
                          QStringLiteral("员工%1").arg(employee - 1000));
             }
-            if (!open) {
+            if (!unsettled) {
                 ++pay;
                 w.insert("insert into Sale_BillPayDetails (intID, intType, intBillID, intPayMode, decPayMoney, dtmPayTime, "
                          "intCardID, intCardDetailID) values (?,1,?,?,264,?,?,?)",
@@ -647,17 +658,14 @@ void BM_MergeCandidates(benchmark::State &state)
         state.SkipWithError("the open bills were not the candidates");
 }
 
-// The cashier's bill list found by the whole additional number a customer
-// shows, counted and listed.
-void BM_AddCodeSearch(benchmark::State &state)
+// The cashier's bill list found by `text` typed as an additional number,
+// counted and listed; it finds one bill.
+void searchAddCode(benchmark::State &state, Shop *shop, const QString &text)
 {
-    Shop *shop = shopFor(state);
-    if (!shop)
-        return;
     SaleBillList list(*shop->db);
     SaleBillList::Filter byCode;
     byCode.kind = SaleBillList::Filter::AddCode;
-    byCode.text = shop->newestAddCode();
+    byCode.text = text;
     MemTable rows;
     for (auto _ : state) {
         benchmark::DoNotOptimize(list.Count(byCode));
@@ -665,6 +673,26 @@ void BM_AddCodeSearch(benchmark::State &state)
     }
     if (rows.rowCount() != 1)
         state.SkipWithError("the bill was not found by its additional number");
+}
+
+// By the whole additional number a customer shows.
+void BM_AddCodeSearch(benchmark::State &state)
+{
+    if (Shop *shop = shopFor(state))
+        searchAddCode(state, shop, shop->newestAddCode());
+}
+
+// By four and by three characters of a number typed by hand.
+void BM_AddCodeSearch4(benchmark::State &state)
+{
+    if (Shop *shop = shopFor(state))
+        searchAddCode(state, shop, kHandTypedAddCode.right(4));
+}
+
+void BM_AddCodeSearch3(benchmark::State &state)
+{
+    if (Shop *shop = shopFor(state))
+        searchAddCode(state, shop, kHandTypedAddCode.right(3));
 }
 
 // The cashier bill audit of the shop's last day.
@@ -683,7 +711,8 @@ void BM_BillAuditDay(benchmark::State &state)
 
 const char *const kOperations[] = {"BM_CashierOpen",  "BM_CashierSave",     "BM_CashierSettle", "BM_CashierVoid",
                                    "BM_CardLookUp",   "BM_MemberLookUp",    "BM_LineCommission", "BM_ReceiptData",
-                                   "BM_MergeCandidates", "BM_AddCodeSearch", "BM_BillAuditDay"};
+                                   "BM_MergeCandidates", "BM_AddCodeSearch", "BM_AddCodeSearch4", "BM_AddCodeSearch3",
+                                   "BM_BillAuditDay"};
 
 } // namespace
 
@@ -706,7 +735,8 @@ int main(int argc, char **argv)
     const int large = bench::Tiny() ? 1000 : 1000000;
     const std::vector<void (*)(benchmark::State &)> functions = {
         BM_CashierOpen,    BM_CashierSave,   BM_CashierSettle,   BM_CashierVoid, BM_CardLookUp, BM_MemberLookUp,
-        BM_LineCommission, BM_ReceiptData,   BM_MergeCandidates, BM_AddCodeSearch, BM_BillAuditDay};
+        BM_LineCommission, BM_ReceiptData,   BM_MergeCandidates, BM_AddCodeSearch, BM_AddCodeSearch4,
+        BM_AddCodeSearch3, BM_BillAuditDay};
     std::vector<std::pair<std::string, std::string>> pairs;
     for (size_t i = 0; i < functions.size(); ++i) {
         benchmark::RegisterBenchmark(kOperations[i], functions[i])

@@ -29,3 +29,8 @@ go
 {UpgradeDate=2026-12-15 08:40:08;DataBaseTypes=1}
 create index if not exists ix_Card_WithdrawalRecords_Card on Card_WithdrawalRecords (intCardID)
 go
+// A period's records without a bill date are found by the time they were
+// made, on this index instead of a read of every record.
+{UpgradeDate=2026-12-17 00:50:11;DataBaseTypes=1}
+create index if not exists ix_Card_WithdrawalRecords_Time on Card_WithdrawalRecords (dtmTime)
+go

@@ -15,3 +15,8 @@ go
 {UpgradeDate=2026-12-15 08:40:13;DataBaseTypes=1}
 create index if not exists ix_Member_CreditAccountBackMoneyRecords_BillCode on Member_CreditAccountBackMoneyRecords (vhrBillCode)
 go
+// A period's records without a bill date are found by the time they were
+// made, on this index instead of a read of every record.
+{UpgradeDate=2026-12-17 00:50:12;DataBaseTypes=1}
+create index if not exists ix_Member_CreditAccountBackMoneyRecords_CreateTime on Member_CreditAccountBackMoneyRecords (dtmCreateTime)
+go

@@ -119,3 +119,8 @@ go
 {UpgradeDate=2026-12-16 14:51:12;DataBaseTypes=1}
 create index if not exists ix_SaveMoneyBill_MemberCard on SaveMoneyBill (intMemberCardID)
 go
+// A period's records without a bill date are found by the time they were
+// made, on this index instead of a read of every record.
+{UpgradeDate=2026-12-17 00:50:10;DataBaseTypes=1}
+create index if not exists ix_SaveMoneyBill_CreateTime on SaveMoneyBill (dtmCreateTime)
+go

@@ -38,18 +38,21 @@ QString withdrawalBase()
     return QStringLiteral("select a.* from Card_WithdrawalRecords a where a.intID>0 [sLookUp]");
 }
 
-// A set bill date between the two days, else the calendar day of the
-// creation column.
-QString dateCondition(const QString &createdColumn)
-{
-    return QStringLiteral(" and ((ifnull(a.dtmBillDate,'')<>'' and date(a.dtmBillDate) between ? and ?) or "
-                          "(ifnull(a.dtmBillDate,'')='' and date(%1) between ? and ?))")
-        .arg(createdColumn);
-}
-
 QString dayText(const QDate &d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// A set bill date between the two days, else the calendar day of the
+// creation column; each compared as a range on the stamp, so that the date
+// indexes serve it instead of a read of every record. Its values are added
+// to `values`.
+QString dateCondition(const QString &createdColumn, const QDate &begin, const QDate &end, QVariantList &values)
+{
+    values << dayText(begin) << dayText(end.addDays(1)) << dayText(begin) << dayText(end.addDays(1));
+    return QStringLiteral(" and ((a.dtmBillDate>=? and a.dtmBillDate<?) or "
+                          "(%1>=? and %1<? and ifnull(a.dtmBillDate,'')=''))")
+        .arg(createdColumn);
 }
 
 QDate dateOf(const QString &text)
@@ -313,8 +316,7 @@ TDM_Model_Member::SaveMoneyTotals TDM_Model_Member::GetSaveMoneyTotals(const QSt
         where += QStringLiteral(" and (vhrMemberCardNO=?)");
         values << cardNo;
     }
-    where += dateCondition(QStringLiteral("a.dtmCreateTime"));
-    values << dayText(begin) << dayText(end) << dayText(begin) << dayText(end);
+    where += dateCondition(QStringLiteral("a.dtmCreateTime"), begin, end, values);
     QSqlQuery q = m_db.query(QStringLiteral("select ifnull(sum(实收金额),0), ifnull(sum(银行卡),0), ifnull(sum(现金收入),0), "
                                             "ifnull(sum(免单),0), ifnull(sum(会员挂账),0), ifnull(sum(优惠券),0), "
                                             "ifnull(sum(赠送金额),0), ifnull(sum(赠送积分),0) from (")
@@ -342,8 +344,7 @@ double TDM_Model_Member::GetWithdrawalTotal(const QString &cardNo, const QDate &
         where += QStringLiteral(" and (vhrCardNO=?)");
         values << cardNo;
     }
-    where += dateCondition(QStringLiteral("a.dtmTime"));
-    values << dayText(begin) << dayText(end) << dayText(begin) << dayText(end);
+    where += dateCondition(QStringLiteral("a.dtmTime"), begin, end, values);
     return m_db
         .scalar(QStringLiteral("select ifnull(sum(decMoney),0) as 取款金额 from (")
                     + QString(withdrawalBase()).replace(QStringLiteral("[sLookUp]"), where) + QStringLiteral(")"),
@@ -363,14 +364,16 @@ double TDM_Model_Member::GetServiceChargeTotal(const QDate &begin, const QDate &
 void TDM_Model_Member::GetCreditRepaymentTotals(const QDate &begin, const QDate &end, double &cash, double &bankCard,
                                                 double &free)
 {
+    QVariantList values;
+    const QString period = dateCondition(QStringLiteral("a.dtmCreateTime"), begin, end, values);
     QSqlQuery q = m_db.query(
         QStringLiteral("select ifnull(sum(case when b.intPayMode=1 then b.decPayMoney end),0) as 挂账还款_现金, "
                        "ifnull(sum(case when b.intPayMode=6 then b.decPayMoney end),0) as 挂账还款_银行卡, "
                        "ifnull(sum(case when b.intPayMode=8 then b.decPayMoney end),0) as 挂账还款_免单 "
                        "from Member_CreditAccountBackMoneyRecords a left join Sale_BillPayDetails b on "
                        "b.intBillID=a.intID and b.intType=3 where a.intID>0")
-            + dateCondition(QStringLiteral("a.dtmCreateTime")),
-        {dayText(begin), dayText(end), dayText(begin), dayText(end)});
+            + period,
+        values);
     cash = bankCard = free = 0;
     if (q.next()) {
         cash = q.value(0).toDouble();
@@ -422,8 +425,7 @@ QString listWhere(const QString &cardColumn, const QString &createdColumn, const
         where += QStringLiteral(" and (%1=?)").arg(cardColumn);
         values << cardNo;
     }
-    where += dateCondition(createdColumn);
-    values << dayText(begin) << dayText(end) << dayText(begin) << dayText(end);
+    where += dateCondition(createdColumn, begin, end, values);
     if (empId > 0) {
         where += QStringLiteral(" and intCreateManID = ?");
         values << empId;
@@ -432,6 +434,11 @@ QString listWhere(const QString &cardColumn, const QString &createdColumn, const
 }
 
 } // namespace
+
+// A period's records in key order, sorted once read through the date
+// indexes: ordered by the bare key, SQLite would walk every record in key
+// order instead.
+const QString kByKeyAfterward = QStringLiteral("order by +intID");
 
 QStringList TDM_Model_Member::listRows(const QString &args, bool deposits, const QString &select, const QString &tail)
 {
@@ -463,7 +470,7 @@ QStringList TDM_Model_Member::GetSaveMoneyBillList(const QString &args)
                                    "vhrMemberName, intSaleType, decFUNDMoney, decAccountMoney, intTime, decFundSurplus, "
                                    "decAccountSurplus, intTimeSurplus, intCreateManID, vhrCreateMan, dtmCreateTime, 现金收入, "
                                    "优惠券, 银行卡, 会员挂账, 免单, 充值金额, 实收金额"),
-                    QStringLiteral("order by intID"));
+                    kByKeyAfterward);
 }
 
 QStringList TDM_Model_Member::GetWithdrawalDaySummary(const QString &args)
@@ -478,7 +485,7 @@ QStringList TDM_Model_Member::GetWithdrawalList(const QString &args)
                     QStringLiteral("select intID, vhrBillCode, decMoney, dtmTime, uGUID, vhrCardNO, vhrCardType, "
                                    "vhrMemberName, intSaleType, decFundSurplus, decAccountSurplus, intTimeSurplus, "
                                    "intCreateManID, vhrCreateMan"),
-                    QStringLiteral("order by intID"));
+                    kByKeyAfterward);
 }
 
 } // namespace quellix

@@ -8,6 +8,42 @@
 
 namespace quellix {
 
+namespace {
+
+// Letters folded as SQLite's lower() and like fold them, ASCII only, so the
+// typed text meets the runs kept of each number as the final like meets it.
+QString asciiLower(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return out;
+}
+
+// The last `n` characters of `text` as SQLite counts them (a character
+// outside the basic plane is one), or an empty text when it has fewer.
+QString lastCharacters(const QString &text, int n)
+{
+    const QList<uint> chars = text.toUcs4();
+    if (chars.size() < n)
+        return {};
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData() + chars.size() - n), n);
+}
+
+// The longest stretch of the typed text between like's wildcards.
+QString longestLiteralPart(const QString &text)
+{
+    static const QRegularExpression wildcards(QStringLiteral("[%_]+"));
+    QString longest;
+    for (const QString &part : text.split(wildcards, Qt::SkipEmptyParts))
+        if (part.toUcs4().size() > longest.toUcs4().size())
+            longest = part;
+    return longest;
+}
+
+} // namespace
+
 SaleBillList::SaleBillList(DbConnection &db) : m_db(db) {}
 
 QString SaleBillList::WhereOf(const Filter &f, QVariantList &values)
@@ -15,15 +51,23 @@ QString SaleBillList::WhereOf(const Filter &f, QVariantList &values)
     QString where = QStringLiteral(" where intID > 0");
     switch (f.kind) {
     case Filter::AddCode: {
-        // A search by number finds the bill whatever its date or state. Six
-        // characters or more (a customer's whole number, as cashiers mostly
-        // type it) are looked up by the last six among the runs kept of
-        // every number, so only the bills holding them are compared.
+        // A search by number finds the bill whatever its date or state, by
+        // the plain "like" of the typed text, which folds only ASCII letters;
+        // the indexes below only narrow the bills compared. Six characters
+        // or more (a customer's whole number, as cashiers mostly type it)
+        // are looked up by the last six among the runs kept of every number;
+        // a shorter part by its longest stretch without wildcards among the
+        // numbers' runs of three (a stretch the trigram query cannot quote
+        // whole, broken or with a null character, is only compared).
         static const QRegularExpression wildcard(QStringLiteral("[%_]"));
-        const QString last6 = f.text.right(6);
-        if (last6.size() == 6 && !last6.contains(wildcard)) {
+        const QString last6 = lastCharacters(f.text, 6);
+        if (!last6.isEmpty() && !last6.contains(wildcard)) {
             where += QStringLiteral(" and intID in (select intBillID from Sale_Bill_AddCode6 where vhrPart in (?, ''))");
-            values.append(last6.toLower());
+            values.append(asciiLower(last6));
+        } else if (const QString part = longestLiteralPart(f.text);
+                   part.toUcs4().size() >= 3 && part.isValidUtf16() && !part.contains(QChar::Null)) {
+            where += QStringLiteral(" and intID in (select rowid from Sale_Bill_AddCodeText where Sale_Bill_AddCodeText match ?)");
+            values.append(QLatin1Char('"') + QString(part).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
         }
         where += QStringLiteral(" and vhrAddCode like ?");
         values.append(QStringLiteral("%") + f.text + QStringLiteral("%"));

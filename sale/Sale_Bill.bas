@@ -167,3 +167,47 @@ go
 {UpgradeDate=2026-12-16 20:55:02;DataBaseTypes=1}
 drop index if exists ix_Sale_Bill_FillDateCode
 go
+// A part of an additional number shorter than six characters is looked up
+// among each number's runs of three, which SQLite's trigram index keeps
+// (numbers shorter than three hold none); the runs of six above still serve
+// a whole number, whose runs of three each belong to many bills.
+{UpgradeDate=2026-12-17 00:50:01;DataBaseTypes=1}
+create virtual table if not exists Sale_Bill_AddCodeText using fts5(vhrAddCode, tokenize='trigram')
+go
+{UpgradeDate=2026-12-17 00:50:02;DataBaseTypes=1}
+create trigger if not exists Sale_Bill_AddCodeText_Insert after insert on Sale_Bill
+  when length(new.vhrAddCode) >= 3 begin
+  insert into Sale_Bill_AddCodeText (rowid, vhrAddCode) values (new.intID, new.vhrAddCode);
+end
+go
+{UpgradeDate=2026-12-17 00:50:03;DataBaseTypes=1}
+create trigger if not exists Sale_Bill_AddCodeText_Delete after delete on Sale_Bill
+  when length(old.vhrAddCode) >= 3 begin
+  delete from Sale_Bill_AddCodeText where rowid=old.intID;
+end
+go
+{UpgradeDate=2026-12-17 00:50:04;DataBaseTypes=1}
+create trigger if not exists Sale_Bill_AddCodeText_Update after update of vhrAddCode, intID on Sale_Bill
+  when old.vhrAddCode is not new.vhrAddCode or old.intID <> new.intID begin
+  delete from Sale_Bill_AddCodeText where rowid=old.intID;
+  insert into Sale_Bill_AddCodeText (rowid, vhrAddCode) select new.intID, new.vhrAddCode
+    where length(new.vhrAddCode) >= 3;
+end
+go
+// Bills numbered before.
+{UpgradeDate=2026-12-17 00:50:05;DataBaseTypes=1}
+insert into Sale_Bill_AddCodeText (rowid, vhrAddCode)
+  select intID, vhrAddCode from Sale_Bill where length(vhrAddCode) >= 3
+    and intID not in (select rowid from Sale_Bill_AddCodeText)
+go
+// The merge dialog lists the bills a cashier can still merge; among years
+// of settled bills only those few are read. A bill voided while open keeps
+// no settle time, and a bill merged into another keeps none until that one
+// is settled: neither can be merged, so neither is held.
+{UpgradeDate=2026-12-17 00:50:06;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_Mergeable on Sale_Bill (intID)
+  where dtmAccountTime is null and ifnull(intBackOut,0)=0 and ifnull(intParentBillID,0)=0
+go
+{UpgradeDate=2026-12-17 00:50:07;DataBaseTypes=1}
+drop index if exists ix_Sale_Bill_Unsettled
+go

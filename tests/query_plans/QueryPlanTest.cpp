@@ -4,6 +4,7 @@
 // own plan tells which ones do, so every statement of the modules that write
 // that history is planned here against the real schema.
 
+#include "SqlAliases.h"
 #include "SqlLiterals.h"
 
 #include "core/sys/DbConnection.h"
@@ -76,6 +77,8 @@ const QHash<QString, QString> &intendedScans()
 {
     static const QString firstRow = QStringLiteral("stops at the first row: only asks whether the table holds any");
     static const QString newest = QStringLiteral("newest row only: walks the key back and stops at the first");
+    static const QString keyEnd =
+        QStringLiteral("the least or greatest key past a bound: reads the one row at that end of the key");
     static const QString rebuild = QStringLiteral("the stock rebuild, a repair run by hand over the whole stock history");
     static const QString uploadedKept = QStringLiteral(
         "uploaded rows are cut back to the newest few thousand (UpLoadData::PurgeUploaded), so this does not grow");
@@ -101,6 +104,9 @@ const QHash<QString, QString> &intendedScans()
         {QStringLiteral("delete from Sale_BillPayDetails where intType = 2 or intType = 3"), initialise},
         {QStringLiteral("delete from Sale_BillPayDetails where (intType = 2) or (intType = 3)"), initialise},
         {QStringLiteral("select exists(select 1 from Sale_Bill)"), firstRow},
+        {QStringLiteral("select min(intID) from Material_TakeStock_Bill where intID>0"), keyEnd},
+        {QStringLiteral("select min(intID) from Material_TakeStock_Bill where intID>?"), keyEnd},
+        {QStringLiteral("select max(intID) from Material_TakeStock_Bill where intID>0"), keyEnd},
         {QStringLiteral("select exists(select 1 from Material_Bill)"), firstRow},
         {QStringLiteral("select dtmFillDate from Sale_Bill order by intID desc limit 1"), newest},
         {QStringLiteral("select vhrCardNo, vhrCardType, vhrMemberName, dtmBillDate, dtmChargeDate, dtmTime, decMoney "
@@ -155,7 +161,7 @@ const ListedScan kListedScans[] = {
     {"sale/BillRevokeHistory.cpp", "select b.vhrBillCode as \"账单号\"", "the void history lists every voided bill, as asked"},
     {"sale/BillRevokeHistory.cpp", "select s.vhrCode as \"单号\"", "the table holds only voided deposit bills, all listed"},
     {"sale/SaleUnionBills.cpp", "select b.intID, b.vhrBillCode",
-     "walks the index of the bills not yet settled only, the day's open bills"},
+     "walks the index of the bills a cashier can still merge only, the day's open bills"},
     {"payment/wallet/Tdm_Alipay.cpp", "select a.intID, a.vhrTradeNo", kAsAsked},
     {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "select m.intID as ID, m.vhrCode as Code",
      "the mirror's member look-up with no condition given lists every member, as asked"},
@@ -169,6 +175,8 @@ const ListedScan kListedScans[] = {
      "a member's consumption log before its conditions: the window always asks by the card number (through its "
      "index) or the customer's name, and by dates on the bills' date index"},
     {"stock/TDM_MaterialLists.cpp", "select a.intID, a.intBillType",
+     "the stock bill find window's base statement; the conditions picked in the window are added to it"},
+    {"stock/TDM_MaterialLists.cpp", "select intID, intBillType",
      "the stock bill find window's base statement; the conditions picked in the window are added to it"},
     {"commission/CardAndSaleGainList.cpp", "select * from (select 1 as intCate",
      "the card half of the commission list: a card row's day is its operation's bill date or time, or its own, "
@@ -184,6 +192,40 @@ const ListedScan kListedScans[] = {
     {"reports/business/CardSufficientWithdrawalDetails.cpp", "select 1 as intType",
      "the check over all time covers every deposit and withdrawal, as asked"},
 };
+
+// Texts the scanner takes for statements that SQLite cannot plan, by the
+// file and the beginning of the text, each with the reason it is not one
+// to plan: a piece planned with the statements it begins, a word the code
+// compares, a table of a module not built yet.
+const ListedScan kNotPlanned[] = {
+    {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "select c.intID as ID, c.vhrCardNo as CardNO",
+     "the mirror's card views go on in a macro the scanner does not expand; the look-up by number is planned whole "
+     "by MirrorCardLookUpByNumberUsesAnIndex, the page reads the mirror's cards by their number's index"},
+    {"commission/EmployeeTurnoverTotals.cpp", "with p(s, e, job, kind, cate) as",
+     "the filter values' one-row table, planned with both statements it begins"},
+    {"reports/turnover/ShopDaySheet.cpp", "with p as (select ? as s, ? as e, ? as bk)",
+     "the day's bills, planned with each statement of the day sheet it begins"},
+    {"data_access/Tdm_DAO_BaseLists.cpp", "select a.intID, a.vhrCode, a.vhrName, a.bitIsStop",
+     "the items' list begun here takes its condition by +=; it reads the items, a table the size of the shop"},
+    {"reports/Tdm_BackCalcRebuilds.cpp", "insert into",
+     "not a statement: the text a stored rebuild statement is cut at, to read the rows it would write"},
+    {"reports/framework/TDM_StoredReports.cpp", "select",
+     "not a statement: a first word a stored report's statement may begin with"},
+    {"reports/framework/TDM_StoredReports.cpp", "with",
+     "not a statement: a first word a stored report's statement may begin with"},
+    {"shell/settings/TfrmRuntimeParam.cpp", "replace", "not a statement: the action a secret's edit records"},
+    {"shell/settings/TInitDataBase.cpp", "delete from",
+     "clearing the data by hand empties a table of a module not built yet only when the table is there"},
+};
+
+int notPlannedEntry(const QString &where, const QString &sql)
+{
+    for (int i = 0; i < int(std::size(kNotPlanned)); ++i)
+        if (where.startsWith(QString::fromUtf8(kNotPlanned[i].file) + QLatin1Char(':'))
+            && sql.startsWith(QString::fromUtf8(kNotPlanned[i].begins)))
+            return i;
+    return -1;
+}
 
 // The entry of kListedScans for a statement planned at `where`, or -1.
 int listedScan(const QString &where, const QString &sql)
@@ -202,13 +244,32 @@ int listedScan(const QString &where, const QString &sql)
 // choice), keyed by the file and the hole's code. A statement the scanner
 // cannot cut into pieces (begun inside a ?: or a call's argument, or with
 // a hole that has no code of its own) is given whole, keyed by the
-// beginning of its first literal ("^...") or by all of it ("=...").
+// beginning of its first literal ("^...") or by all of it ("=..."). A
+// statement whose first literal follows a piece kept in a variable (a file's
+// common beginning) is given that piece ("+").
 struct HoleValue
 {
     const char *file;
     const char *hole;
     const char *value;
 };
+
+// The deposit and withdrawal bills as the members module builds them, with
+// a card number and a day range (each date a range on its stamp).
+#define QX_DEPOSITS                                                                                                          \
+    "select a.*, ifnull((select p.decPayMoney from Sale_BillPayDetails p where p.intBillID=a.intID and p.intPayMode=1 and " \
+    "p.intType=2 order by p.intID limit 1),0) as 现金收入, 0 as 优惠券, 0 as 银行卡, 0 as 会员挂账, 0 as 免单, "               \
+    "a.decAccountMoney as 充值金额, a.decFUNDMoney as 实收金额, a.decPresentMoney as 赠送金额, a.decPresentCent as 赠送积分 "    \
+    "from SaveMoneyBill a where a.intID>0  and (vhrMemberCardNO=?) and ((a.dtmBillDate>=? and a.dtmBillDate<?) or "          \
+    "(a.dtmCreateTime>=? and a.dtmCreateTime<? and ifnull(a.dtmBillDate,'')=''))"
+#define QX_WITHDRAWALS                                                                                                        \
+    "select a.* from Card_WithdrawalRecords a where a.intID>0  and (vhrCardNO=?) and ((a.dtmBillDate>=? and "               \
+    "a.dtmBillDate<?) or (a.dtmTime>=? and a.dtmTime<? and ifnull(a.dtmBillDate,'')=''))"
+// The day sheet's bills of a day, as it begins each of its statements.
+#define QX_DAY_BILLS                                                                                                          \
+    "with p as (select ? as s, ? as e, ? as bk), bl as (select c.* from p, Sale_Bill c where c.intBackOut=0 and "            \
+    "c.dtmAccountTime is not null and c.intInStati<>0 and c.dtmFillDate>=p.s and c.dtmFillDate<p.e and (p.bk=0 or "          \
+    "(p.bk=1 and ifnull(c.intBuyerType,0)<>3) or (p.bk=2 and c.intBuyerType=3))) "
 
 const HoleValue kHoleValues[] = {
     {"sale/SaleEntryLines.cpp", "details.arg(from)",
@@ -227,30 +288,39 @@ const HoleValue kHoleValues[] = {
      "x.intType=3 limit 1) as JF, c.intStatus, c.intSaleType, c.intMemberID from su_member_CardInfo c left join "
      "su_member_Info m on m.intID=c.intMemberID left join su_member_CardType t on t.intID=c.intCardTypeID) a where "
      "intStatus<>1  and intSaleType=1 and iif(Balance is null, 0, Balance)<=?"},
-    // The deposit bills' base statement; "[sLookUp]" takes a card number
-    // and the day range, as the totals below give it.
-    {"members/TDM_Model_Member.cpp", "^select a.*, %1, %2, %3, %4, %5,",
-     "select a.*, ifnull((select p.decPayMoney from Sale_BillPayDetails p where p.intBillID=a.intID and p.intPayMode=1 and "
-     "p.intType=2 order by p.intID limit 1),0) as 现金收入, 0 as 优惠券, 0 as 银行卡, 0 as 会员挂账, 0 as 免单, "
-     "a.decAccountMoney as 充值金额, a.decFUNDMoney as 实收金额, a.decPresentMoney as 赠送金额, a.decPresentCent as 赠送积分 "
-     "from SaveMoneyBill a where a.intID>0  and (vhrMemberCardNO=?) and ((ifnull(a.dtmBillDate,'')<>'' and "
-     "date(a.dtmBillDate) between ? and ?) or (ifnull(a.dtmBillDate,'')='' and date(a.dtmCreateTime) between ? and ?))"},
+    // The deposit and withdrawal bills' base statements ("[sLookUp]" takes
+    // a card number and the day range) and the totals, day summaries and
+    // lists made of them.
+    {"members/TDM_Model_Member.cpp", "^select a.*, %1, %2, %3, %4, %5,", QX_DEPOSITS},
+    {"members/TDM_Model_Member.cpp", "^select a.* from Card_WithdrawalRecords a where a.intID>0 [sLookUp]", QX_WITHDRAWALS},
     {"members/TDM_Model_Member.cpp", "CentConvertGiftSQL()", "select * from CentConvertGift where intID > 0"},
     {"members/TDM_Model_Member.cpp", "GiftSQL()", "select * from Gift where intStatus  > 0"},
-    // The deposit and withdrawal totals: the base statement with its
-    // filter, a card number and the day range.
     {"members/TDM_Model_Member.cpp", "^select ifnull(sum(实收金额),0)",
      "select ifnull(sum(实收金额),0), ifnull(sum(银行卡),0), ifnull(sum(现金收入),0), ifnull(sum(免单),0), ifnull(sum(会员挂账),0), "
-     "ifnull(sum(优惠券),0), ifnull(sum(赠送金额),0), ifnull(sum(赠送积分),0) from (select a.*, ifnull((select p.decPayMoney "
-     "from Sale_BillPayDetails p where p.intBillID=a.intID and p.intPayMode=1 and p.intType=2 order by p.intID limit 1),0) "
-     "as 现金收入, 0 as 优惠券, 0 as 银行卡, 0 as 会员挂账, 0 as 免单, a.decAccountMoney as 充值金额, a.decFUNDMoney as 实收金额, "
-     "a.decPresentMoney as 赠送金额, a.decPresentCent as 赠送积分 from SaveMoneyBill a where a.intID>0  and "
-     "(vhrMemberCardNO=?) and ((ifnull(a.dtmBillDate,'')<>'' and date(a.dtmBillDate) between ? and ?) or "
-     "(ifnull(a.dtmBillDate,'')='' and date(a.dtmCreateTime) between ? and ?)))"},
+     "ifnull(sum(优惠券),0), ifnull(sum(赠送金额),0), ifnull(sum(赠送积分),0) from (" QX_DEPOSITS ")"},
     {"members/TDM_Model_Member.cpp", "^select ifnull(sum(decMoney),0) as 取款金额",
-     "select ifnull(sum(decMoney),0) as 取款金额 from (select a.* from Card_WithdrawalRecords a where a.intID>0  and "
-     "(vhrCardNO=?) and ((ifnull(a.dtmBillDate,'')<>'' and date(a.dtmBillDate) between ? and ?) or "
-     "(ifnull(a.dtmBillDate,'')='' and date(a.dtmTime) between ? and ?)))"},
+     "select ifnull(sum(decMoney),0) as 取款金额 from (" QX_WITHDRAWALS ")"},
+    {"members/TDM_Model_Member.cpp", "^select date(dtmCreateTime) as 日期",
+     "select date(dtmCreateTime) as 日期, sum(现金收入) as 现金收入, sum(优惠券) as 优惠券, sum(银行卡) as 银行卡, "
+     "sum(会员挂账) as 会员挂账, sum(免单) as 免单, sum(充值金额) as 充值金额, sum(实收金额) as 实收金额, sum(赠送金额) as 赠送金额, "
+     "sum(赠送积分) as 赠送积分 from (" QX_DEPOSITS ") group by date(dtmCreateTime) order by 日期"},
+    {"members/TDM_Model_Member.cpp", "^select intID, uGUID, vhrCode, intMemberCardID,",
+     "select intID, uGUID, vhrCode, intMemberCardID, vhrMemberCardNO, vhrMemberCardType, vhrMemberName, intSaleType, "
+     "decFUNDMoney, decAccountMoney, intTime, decFundSurplus, decAccountSurplus, intTimeSurplus, intCreateManID, "
+     "vhrCreateMan, dtmCreateTime, 现金收入, 优惠券, 银行卡, 会员挂账, 免单, 充值金额, 实收金额 from (" QX_DEPOSITS ") order by +intID"},
+    {"members/TDM_Model_Member.cpp", "^select date(dtmTime) as 日期",
+     "select date(dtmTime) as 日期, sum(decMoney) as 取款金额 from (" QX_WITHDRAWALS ") group by date(dtmTime) order by 日期"},
+    {"members/TDM_Model_Member.cpp", "^select intID, vhrBillCode, decMoney, dtmTime,",
+     "select intID, vhrBillCode, decMoney, dtmTime, uGUID, vhrCardNO, vhrCardType, vhrMemberName, intSaleType, "
+     "decFundSurplus, decAccountSurplus, intTimeSurplus, intCreateManID, vhrCreateMan from (" QX_WITHDRAWALS ") order by +intID"},
+    // The day sheet's statements each begin with the day's bills.
+    {"reports/turnover/ShopDaySheet.cpp", "+", QX_DAY_BILLS},
+    // The credit repayments of a period.
+    {"members/TDM_Model_Member.cpp", "period",
+     " and ((a.dtmBillDate>=? and a.dtmBillDate<?) or (a.dtmCreateTime>=? and a.dtmCreateTime<? and "
+     "ifnull(a.dtmBillDate,'')=''))"},
+    // The turnover totals' filter values, a one-row table both statements join.
+    {"commission/EmployeeTurnoverTotals.cpp", "+", "with p(s, e, job, kind, cate) as (select ?, ?, ?, ?, ?) "},
     {"stock/MaterialReports.cpp", "productItemSql",
      "select a.*, b.vhrName as vhrType, c.vhrName as vhrUnit from ProductItem a left join BaseData b on a.intProItemType=b.intID "
      "left join BaseData c on a.intUnit=c.intID where (intDataType=1) "},
@@ -294,7 +364,12 @@ const HoleValue kHoleValues[] = {
      "update GainItem set intGainType=0,decGainValue=null where (intEmployeeID in (select intID from Employee where "
      "intJobID=:intJobID)) and (intItemID=:intItemID) and (intItemOperateID=:intItemOperateID) and "
      "(intItemOperateID2=:intItemOperateID2) and (intBillKind=:intBillKind) and (intCardTypeID=:intCardTypeID) and "
-     "(fStartTurnover=:fStartTurnover)"},
+     "(decBeginTurnover=:fStartTurnover) and (decEndTurnover=:fEndTurnover)"},
+    {"data_access/Tdm_DAO_GainRules.cpp", "^update GainItem set intGainType_A=0",
+     "update GainItem set intGainType_A=0,decGainValue_A=null where (intEmployeeID in (select intID from Employee where "
+     "intJobID=:intJobID)) and (intItemID=:intItemID) and (intItemOperateID=:intItemOperateID) and "
+     "(intItemOperateID2=:intItemOperateID2) and (intBillKind=:intBillKind) and (intCardTypeID=:intCardTypeID) and "
+     "(decBeginTurnover=:fStartTurnover) and (decEndTurnover=:fEndTurnover)"},
     // The months with business, each source walked along its date index.
     {"data_access/Tdm_DAO_TurnoverStats.cpp", "^with recursive",
      "with recursive s(d) as (select (select min(dtmFillDate) from Sale_Bill where dtmFillDate>='0' and intBackOut=0) "
@@ -347,6 +422,13 @@ SqlLiteral withHoleValues(const SqlLiteral &l, QString &whole, QSet<int> &used)
         if (l.file != QLatin1String(h.file))
             continue;
         const QString hole = QString::fromUtf8(h.hole);
+        if (hole == QLatin1String("+")) {
+            if (l.builtAtRunTime && l.pieces.isEmpty()) {
+                whole = QString::fromUtf8(h.value) + begins;
+                used.insert(i);
+            }
+            continue;
+        }
         if (hole.startsWith(QLatin1Char('^')) || hole.startsWith(QLatin1Char('='))) {
             if (hole.startsWith(QLatin1Char('=')) ? begins == hole.mid(1) : begins.startsWith(hole.mid(1))) {
                 whole = QString::fromUtf8(h.value);
@@ -415,35 +497,6 @@ private:
     QSet<QString> m_tables;
 };
 
-// The tables a statement names under another name ("from Sale_BillEntry l",
-// "join Sale_Bill as b"), by that name in lower case. SQLite's plan names
-// such a table by its alias alone ("SCAN l"). One alias given to different
-// tables in different parts of a statement stands for each of them.
-QHash<QString, QStringList> aliasesOf(const QString &sql)
-{
-    static const QRegularExpression named(QStringLiteral("(?:\\bfrom|\\bjoin|,)\\s+([A-Za-z_]\\w*)(?:\\s+as)?\\s+([A-Za-z_]\\w*)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QSet<QString> keywords = [] {
-        QSet<QString> k;
-        for (const char *w : {"where", "on", "join", "left", "right", "inner", "outer", "cross", "natural", "using", "group",
-                              "order", "limit", "union", "except", "intersect", "set", "values", "select", "as", "and", "or",
-                              "having", "window", "indexed", "not", "from", "when", "then", "else", "end", "case"})
-            k.insert(QString::fromLatin1(w));
-        return k;
-    }();
-    QHash<QString, QStringList> out;
-    for (auto it = named.globalMatch(sql); it.hasNext();) {
-        const auto m = it.next();
-        const QString table = m.captured(1);
-        const QString alias = m.captured(2).toLower();
-        if (keywords.contains(alias) || keywords.contains(table.toLower()) || alias == table.toLower())
-            continue;
-        if (!out[alias].contains(table, Qt::CaseInsensitive))
-            out[alias].append(table);
-    }
-    return out;
-}
-
 // The growing tables a plan of `sql` reads from end to end. SQLite names a
 // min() or max() that has no index to serve it "SEARCH t" without an index,
 // though it reads every row; that counts as a scan too. A table the plan
@@ -465,7 +518,11 @@ QStringList scannedGrowingTables(const QStringList &plan, const QString &sql)
                 growing.append(t);
         if (growing.isEmpty())
             continue;
-        const bool scan = m.captured(1) == QLatin1String("SCAN") || m.captured(3).trimmed().isEmpty();
+        // A key's lower bound alone ("intID>0", as many base statements
+        // begin) still reads every row from there on.
+        static const QRegularExpression lowerBoundOnly(QStringLiteral("^ USING INTEGER PRIMARY KEY \\(rowid>\\?\\)$"));
+        const bool scan = m.captured(1) == QLatin1String("SCAN") || m.captured(3).trimmed().isEmpty()
+                          || lowerBoundOnly.match(m.captured(3)).hasMatch();
         if (scan)
             out.append(growing.contains(name, Qt::CaseInsensitive) ? detail
                                                                   : detail + QStringLiteral(" (") + growing.join(QLatin1Char('/')) + QLatin1Char(')'));
@@ -519,7 +576,10 @@ protected:
         QString error;
         const QString text = normalisedSql(sql);
         if (!s_plans->plan(text, plan, error)) {
-            m_unplanned.append(where + QStringLiteral(": ") + error + QStringLiteral(" | ") + text.left(100));
+            if (const int meant = notPlannedEntry(where, text); meant >= 0)
+                m_notPlannedSeen.insert(meant);
+            else
+                m_unplanned.append(where + QStringLiteral(": ") + error + QStringLiteral(" | ") + text.left(100));
             return {};
         }
         ++m_checked;
@@ -544,6 +604,7 @@ protected:
     QStringList m_unplanned;
     QSet<QString> m_intendedSeen;
     QSet<int> m_listedSeen;
+    QSet<int> m_notPlannedSeen;
     QSet<int> m_holeValuesUsed;
 };
 
@@ -590,7 +651,14 @@ TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
                     continue;
                 }
             }
-            failures += unintendedScans(l.text, where);
+            // A statement the code completes elsewhere (its select list
+            // handed to a builder, a placeholder replaced): planned whole as
+            // kHoleValues gives it.
+            QString whole;
+            if (QStringList plan; !s_plans->plan(normalisedSql(l.text), plan, error))
+                withHoleValues(l, whole, m_holeValuesUsed);
+            failures += whole.isEmpty() ? unintendedScans(l.text, where)
+                                        : unintendedScans(whole, where + QStringLiteral(" (as built)"));
             continue;
         }
         // Built at run time: planned as built, with representative values
@@ -630,9 +698,14 @@ TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
     }
     std::cout << "statements planned: " << m_checked << ", of them built at run time: " << builtPlanned << " of "
               << builtAtRunTime << "; pieces of statements begun elsewhere: " << pieces.size()
-              << "; not planned (tables of modules not built yet): " << m_unplanned.size() << '\n';
-    for (const QString &u : std::as_const(m_unplanned))
-        std::cout << "  not planned: " << u.toStdString() << '\n';
+              << "; texts listed as not to plan: " << m_notPlannedSeen.size() << '\n';
+    // Every statement is planned, or listed above as not one to plan.
+    EXPECT_TRUE(m_unplanned.isEmpty()) << "not planned:\n" << m_unplanned.join(QLatin1Char('\n')).toStdString();
+    for (int i = 0; i < int(std::size(kNotPlanned)); ++i)
+        EXPECT_TRUE(m_notPlannedSeen.contains(i))
+            << "listed as not to plan, no longer found: " << kNotPlanned[i].file << " " << kNotPlanned[i].begins;
+    for (const QString &u : std::as_const(pieces))
+        std::cout << "  piece of a statement begun elsewhere: " << u.toStdString() << '\n';
     for (const QString &u : std::as_const(notCompleted))
         std::cout << "  built at run time, no completion prepares: " << u.toStdString() << '\n';
     // The scanner must keep finding the statements: a change of style that
@@ -643,6 +716,8 @@ TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
     // Every statement built at run time is planned as built; one the
     // scanner cannot complete gets its holes' values in kHoleValues.
     EXPECT_EQ(builtPlanned, builtAtRunTime);
+    EXPECT_TRUE(pieces.isEmpty()) << "pieces of statements begun elsewhere, not planned: "
+                                  << pieces.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(notCompleted.isEmpty()) << notCompleted.join(QLatin1Char('\n')).toStdString();
     for (int i = 0; i < int(std::size(kHoleValues)); ++i)
         EXPECT_TRUE(m_holeValuesUsed.contains(i))
@@ -682,6 +757,11 @@ TEST_F(QueryPlanTest, CashierBillListUsesAnIndexForEveryFilter)
     addCode.kind = SaleBillList::Filter::AddCode;
     addCode.text = QStringLiteral("202612150012");
     filters << addCode;
+    // A part of one, of five, four or three characters, or around a wildcard.
+    for (const char *part : {"50012", "0012", "012", "2612%0012", "ＶＩＰ"}) {
+        addCode.text = QString::fromUtf8(part);
+        filters << addCode;
+    }
     QStringList failures;
     for (const SaleBillList::Filter &f : std::as_const(filters)) {
         QVariantList values;
@@ -845,6 +925,11 @@ TEST(SqlLiteralsTest, CountsMinAndMaxWithoutAnIndexAsScans)
     EXPECT_EQ(scannedGrowingTables({QStringLiteral("SCAN Sale_Bill USING COVERING INDEX ix")}, {}).size(), 1);
     EXPECT_TRUE(scannedGrowingTables({QStringLiteral("SEARCH Sale_Bill USING INDEX ix (vhrBillCode=?)")}, {}).isEmpty());
     EXPECT_TRUE(scannedGrowingTables({QStringLiteral("SCAN ProductItem")}, {}).isEmpty());
+    // A lower bound alone on the key reads every row from there on.
+    EXPECT_EQ(scannedGrowingTables({QStringLiteral("SEARCH Sale_Bill USING INTEGER PRIMARY KEY (rowid>?)")}, {}).size(), 1);
+    EXPECT_TRUE(scannedGrowingTables({QStringLiteral("SEARCH Sale_Bill USING INTEGER PRIMARY KEY (rowid=?)")}, {}).isEmpty());
+    EXPECT_TRUE(
+        scannedGrowingTables({QStringLiteral("SEARCH Sale_Bill USING INTEGER PRIMARY KEY (rowid>? AND rowid<?)")}, {}).isEmpty());
 }
 
 // The plan names a table that has an alias by the alias alone; the table is
@@ -868,6 +953,20 @@ TEST(SqlLiteralsTest, FindsATableScannedUnderItsAlias)
         // One alias for two tables: a scan under it may be of either.
         {"SCAN p", "select (select 1 from ProductItem p limit 1), (select 1 from Sale_BillPayDetails p where p.decPayMoney>0)",
          true},
+        // A select list ending in a bare column right before the from.
+        {"SCAN a", "select intID, vhrBillCode from Material_Bill a where (a.intBackOut is null or a.intBackOut=0)", true},
+        {"SCAN a", "select coalesce(x, y), z from Material_Bill a", true},
+        {"SCAN b", "select a.intID, b.intID from ProductItem a, Sale_BillEntry b, BaseData c where b.vhrNote=?", true},
+        {"SCAN l", "select 1 from ProductItem i join BaseData d on d.intID=i.intUnit, Sale_BillEntry l where l.vhrNote=?", true},
+        {"SCAN s", "select z.n from (select count(*) as n from Sale_Bill s where s.vhrRemark=?) z", true},
+        {"SCAN u", "update Sale_Bill as u set vhrRemark=? where u.vhrRemark is null", true},
+        {"SCAN b", "select 1 from \"Sale_BillEntry\" \"b\" where b.vhrNote=?", true},
+        {"SCAN m", "select * from main.Sale_Bill m where m.vhrRemark=?", true},
+        {"SCAN l", "select 1 from ProductItem i left join Sale_BillEntry l using (intItemID) where l.vhrNote=?", true},
+        // Words in a string constant or a comment name no table.
+        {"SCAN p", "select 'from Sale_Bill p', x from ProductItem p", false},
+        {"SCAN p", "select x /* from Sale_Bill p */ from ProductItem p", false},
+        {"SCAN d", "select 1 from ProductItem p where p.x is distinct from d", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(!scannedGrowingTables({QString::fromLatin1(c.plan)}, QString::fromLatin1(c.sql)).isEmpty(), c.scans)

@@ -6,6 +6,10 @@
 #include "sale/SaleBillList.h"
 #include "sale/SaleUnionBills.h"
 
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+
 using namespace quellix;
 using namespace quellix::test;
 
@@ -204,6 +208,88 @@ TEST_F(SaleTest, BillListFindsALongAddCodeThroughTheRunsOfEveryNumber)
         EXPECT_EQ(list.Count(f), c.bills.size()) << c.text;
     }
     EXPECT_EQ(count(QStringLiteral("Sale_Bill_AddCode6"), QStringLiteral("intBillID=%1").arg(removed)), 0);
+}
+
+// Whatever index narrows it, a search by additional number finds exactly the
+// bills the plain like of the typed text finds: every part of every number,
+// in either case of ASCII and full-width letters, with like's wildcards,
+// after numbers were changed and removed.
+TEST_F(SaleTest, BillListFindsWhatThePlainLikeFindsForEveryPartOfEveryNumber)
+{
+    const QStringList numbers = {
+        QStringLiteral("ＶＩＰ８８８８"), QStringLiteral("ｖｉｐ８８８８"), QStringLiteral("VIP8888"),
+        QStringLiteral("vip8888"),        QStringLiteral("Vip-8888"),      QStringLiteral("202601310012"),
+        QStringLiteral("202601300012"),   QStringLiteral("12"),            QStringLiteral("A\"B%C_D"),
+        QStringLiteral("会员ＡＢＣ８"),   QString(66, QLatin1Char('7')) + QStringLiteral("ABC8888"),
+        QStringLiteral("VIP\U0001F48E8888"),
+    };
+    QList<int> ids;
+    for (int i = 0; i < numbers.size(); ++i)
+        ids << bill(QString::number(i + 1), numbers[i]);
+    SaleBillList list(db());
+    MemTable rows;
+    auto check = [&](const char *stage) {
+        QSet<QString> texts;
+        QSqlQuery q = db().query(QStringLiteral("select vhrAddCode from Sale_Bill where vhrAddCode is not null"));
+        while (q.next()) {
+            const QString n = q.value(0).toString().right(14);
+            for (int at = 0; at < n.size(); ++at)
+                for (int len = 1; at + len <= n.size(); ++len) {
+                    const QString part = n.mid(at, len);
+                    texts << part << part.toUpper() << part.toLower();
+                    texts << QString(part).replace(0, 1, QLatin1Char('_'));
+                    texts << part.left(len - 1) + QLatin1Char('%') + part.right(1);
+                }
+        }
+        for (const QString &text : std::as_const(texts)) {
+            QStringList expected;
+            QSqlQuery plain = db().query(QStringLiteral("select vhrBillCode from Sale_Bill where vhrAddCode like ?"),
+                                         {QLatin1Char('%') + text + QLatin1Char('%')});
+            while (plain.next())
+                expected << plain.value(0).toString();
+            expected.sort();
+            SaleBillList::Filter f;
+            f.kind = SaleBillList::Filter::AddCode;
+            f.text = text;
+            list.Load(f, rows);
+            QStringList found = column(rows, QStringLiteral("vhrBillCode"));
+            found.sort();
+            ASSERT_EQ(found, expected) << stage << ": " << text.toStdString();
+            ASSERT_EQ(list.Count(f), expected.size()) << stage << ": " << text.toStdString();
+        }
+    };
+    check("as saved");
+    db().exec(QStringLiteral("update Sale_Bill set vhrAddCode=? where intID=?"), {QStringLiteral("ＸＹＺ１２３"), ids[0]});
+    db().exec(QStringLiteral("update Sale_Bill set vhrAddCode=null where intID=?"), {ids[2]});
+    db().exec(QStringLiteral("update Sale_Bill set vhrAddCode=? where intID=?"), {QStringLiteral("VIP8888"), ids[7]});
+    db().exec(QStringLiteral("delete from Sale_Bill where intID=?"), {ids[3]});
+    check("changed and removed");
+    EXPECT_EQ(count(QStringLiteral("Sale_Bill_AddCodeText"), QStringLiteral("rowid in (?, ?)"), {ids[2], ids[3]}), 0);
+}
+
+// The merge dialog's conditions read the bills through an index that holds
+// only those a cashier can still merge: not a settled one, nor one voided
+// while open (it keeps no settle time), nor one merged into another.
+TEST_F(UnionTest, TheMergeCandidatesIndexHoldsOnlyBillsThatCanStillBeMerged)
+{
+    const int parent = bill(QStringLiteral("P"));
+    bill(QStringLiteral("OPEN"));
+    bill(QStringLiteral("SETTLED"), QString(), QStringLiteral("2026-01-31 09:00:00"), 1);
+    bill(QStringLiteral("SETTLEDVOIDED"), QString(), QStringLiteral("2026-01-31 09:00:00"), 1, 1);
+    bill(QStringLiteral("CHILD"), QString(), QStringLiteral("2026-01-31 09:00:00"), 0, 0, parent);
+    ASSERT_TRUE(m_sale->BackOutBill(bill(QStringLiteral("VOIDEDOPEN")), 2));
+    QStringList plan;
+    QSqlQuery q = db().query(QStringLiteral("explain query plan select b.intID from Sale_Bill b where b.dtmAccountTime is "
+                                            "null and ifnull(b.intBackOut,0)=0 and ifnull(b.intParentBillID,0)=0"));
+    while (q.next())
+        plan << q.value(3).toString();
+    static const QRegularExpression usesIndex(QStringLiteral("USING (?:COVERING )?INDEX (\\w+)"));
+    const auto m = usesIndex.match(plan.join(QLatin1Char('\n')));
+    ASSERT_TRUE(m.hasMatch()) << plan.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(cell(QStringLiteral("select sum(ncell) from dbstat where name=? and pagetype='leaf'"), {m.captured(1)}).toInt(),
+              2)
+        << m.captured(1).toStdString();
+    EXPECT_EQ(codes(m_union->Candidates(parent, false)), QStringList{QStringLiteral("OPEN")});
 }
 
 TEST_F(SaleTest, VoidHistoryListsSaleAndDepositBills)
