@@ -504,8 +504,7 @@ void TfrmNavigation2015::btn_SendEMailClick()
         m_desk.sms.ShowSMSDialog(window());
     }
     else
-        // In the words of every other refused function.
-        MessageService::information(QStringLiteral("没有操作权限"), QStringLiteral("提示"), window());
+        MessageService::information(QStringLiteral("当前操作者无此操作权限"), QStringLiteral("提示"), window());
 }
 
 void TfrmNavigation2015::RunAndShow(int functionId)

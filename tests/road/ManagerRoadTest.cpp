@@ -235,7 +235,7 @@ TEST_F(ManagerRoad, EveryRightTheCodeAsksForIsSeededHeldAndOffered)
     navigation->btn_SendEMail->click();
     closer.stop();
     EXPECT_EQ(opened, QStringLiteral("quellix::Tfm_SMSOperateDlg3")) << script.texts().join('|').toStdString();
-    EXPECT_FALSE(script.texts().contains(QStringLiteral("没有操作权限")));
+    EXPECT_FALSE(script.texts().contains(QStringLiteral("当前操作者无此操作权限")));
 }
 
 // ---- customers ------------------------------------------------------------------

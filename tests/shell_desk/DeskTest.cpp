@@ -671,7 +671,7 @@ TEST_F(NavigationTest, TheShopNumberIsCopiedAndTheSmsButtonChecksItsRight)
     logInAs(user);
     setRight(720, user, 0, 0, 1);
     page->btn_SendEMailClick();
-    EXPECT_EQ(shown(), (QStringList{QStringLiteral("注册号复制成功！"), QStringLiteral("没有操作权限")}));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("注册号复制成功！"), QStringLiteral("当前操作者无此操作权限")}));
 }
 
 } // namespace
