@@ -197,10 +197,20 @@ TEST_F(CashierCardLookUp, GuessesAtTheCardPasswordPromptCountAcrossARestart)
     };
     openOver(lookUpServices());
     ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("6001"), false));
+    // What the prompt raised reaches the cashier's check, which raises it
+    // to the command that asked; nothing is left to the handler of the
+    // unexpected (its box would show it as a mere notice).
+    QString raised;
     const auto guess = [&](const QString &typed) {
         CardPromptAnswer answer(typed);
         MessageService::Script script;
-        const bool accepted = form->CheckCardPassword(false, cardId);
+        raised.clear();
+        bool accepted = false;
+        try {
+            accepted = form->CheckCardPassword(false, cardId);
+        } catch (const Exception &e) {
+            raised = e.message();
+        }
         m->passPasswordWait();
         EXPECT_EQ(answer.titles, QStringList{QStringLiteral("请输入 会员卡密码")});
         return accepted ? QStringLiteral("accepted") : (answer.said + script.texts()).join(QLatin1Char('|'));
@@ -211,7 +221,9 @@ TEST_F(CashierCardLookUp, GuessesAtTheCardPasswordPromptCountAcrossARestart)
     m->openGuard();
     EXPECT_EQ(m->guard->Failures(cardId), 3);
     EXPECT_EQ(guess(QStringLiteral("bad")), QStringLiteral("密码错误!"));
-    EXPECT_EQ(guess(QStringLiteral("bad")), QStringLiteral("|") + CardPasswordGuard::LockedText());
+    EXPECT_TRUE(raised.isEmpty());
+    EXPECT_EQ(guess(QStringLiteral("bad")), QString());
+    EXPECT_EQ(raised, CardPasswordGuard::LockedText());
     m->openGuard();
     const int checks = m->main->receivedCount(QStringLiteral("CheckMemberCardPW"));
     {
@@ -226,7 +238,8 @@ TEST_F(CashierCardLookUp, GuessesAtTheCardPasswordPromptCountAcrossARestart)
     EXPECT_EQ(m->main->receivedCount(QStringLiteral("CheckMemberCardPW")), checks);
     // Each refusal is on record with the bill, never with what was typed.
     EXPECT_EQ(m->guardLog.size(), 5 + 1);
-    EXPECT_TRUE(m->guardLog.first().contains(QStringLiteral("单据 "))) << m->guardLog.first().toStdString();
+    EXPECT_TRUE(m->guardLog.first().contains(QStringLiteral("单据 %1（前台收银）验证失败").arg(form->Bill().Code())))
+        << m->guardLog.first().toStdString();
     EXPECT_FALSE(m->guardLog.join('|').contains(QStringLiteral("bad")));
     // Lifted by the administrator, the right password opens it.
     EXPECT_TRUE(m->dm->UnlockCardPassword(cardId));
