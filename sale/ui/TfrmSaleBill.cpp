@@ -131,7 +131,9 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
             LoadBillByID(id);
     };
     list->OnHandTagOptionChanged = [this](bool shown) { m_sale.SetFindBillByRotateCards(shown); };
-    list->Init(now(), m_sale.GetFindBillByRotateCards());
+    // The business day's bills: after midnight and before the day's start
+    // they are still the day before's.
+    list->Init(QDateTime(businessDate(), now().time()), m_sale.GetFindBillByRotateCards());
     // The day's open bills stand in the list from the start.
     list->FindClick();
     readOptions();
