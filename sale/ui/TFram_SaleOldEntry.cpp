@@ -514,8 +514,10 @@ void TFram_SaleOldEntry::Rediscount()
 
 void TFram_SaleOldEntry::CardChanged()
 {
-    // The grids price by the card and show what it can pay.
+    // The grids price by the card and show what it can pay; a count card's
+    // uses left after this bill show at once.
     Rediscount();
+    runShown([&] { m_lines.CalcGiveMoney(); });
     RefreshReceiveField();
 }
 

@@ -260,6 +260,8 @@ TEST_F(CashierBillRow, AnOldStyleCountCardIsOfferedItsUsesAndRefusesMore)
     QDoubleSpinBox *uses = frame->Edit_ReceiveMoney;
     EXPECT_DOUBLE_EQ(bill.asFloat(QStringLiteral("decReceiveMoney")), 1);
     EXPECT_EQ(uses->value(), 1);
+    // Nine uses left after this bill, shown at once.
+    EXPECT_EQ(frame->Edit_GiveMoney->value(), 9);
     EXPECT_EQ(form->PayModel().totals().shouldPayTimeOld, 1);
     EXPECT_EQ(form->PayModel().NonPayTimeOld(), 0);
     shot(*form, "cashier-old-style-count-card-offered");

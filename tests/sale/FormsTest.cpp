@@ -177,6 +177,7 @@ TEST_F(UnionFormTest, MovesBillsAndSavesTheSet)
                 const QString text = grid->item(row, column)->text();
                 EXPECT_GT(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(text) + 4) << text.toStdString();
             }
+    shot(dialog, "Tfm_UnionBillOperate-moved");
     EXPECT_EQ(dialog.CandidateCount()->text(), QStringLiteral("可加入帐单数: 1"));
     EXPECT_TRUE(dialog.RemoveButton()->isEnabled());
 
