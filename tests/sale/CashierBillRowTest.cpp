@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -233,6 +234,27 @@ TEST_F(CashierBillRow, TheSideListIsFilledWhenTheCashierOpens)
     open();
     EXPECT_TRUE(form->Side().Fram_SaleBillList1->HandTagOption()->isChecked());
     EXPECT_EQ(form->Side().Fram_SaleBillList1->Rows().rowCount(), 1);
+}
+
+// On a 1024x768 screen the commission slots of the current line stand
+// whole beside the lines: every column shown, with its title, inside the
+// grid, none cut at its edge.
+TEST_F(CashierBillRow, TheCommissionSlotsStandWholeOnACommonScreen)
+{
+    open();
+    form->ItemFrame()->AddItem(wash);
+    form->ItemFrame()->SetCurrentLine(0);
+    QApplication::processEvents();
+    QTableView *slotGrid = form->ItemFrame()->SlotGrid();
+    QHeaderView *titles = slotGrid->horizontalHeader();
+    for (int c = 0; c < titles->count(); ++c) {
+        if (titles->isSectionHidden(c))
+            continue;
+        const QString title = slotGrid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(titles->sectionViewportPosition(c) + titles->sectionSize(c), slotGrid->viewport()->width())
+            << title.toStdString();
+        EXPECT_GE(titles->sectionSize(c), titles->sectionSizeHint(c)) << title.toStdString();
+    }
 }
 
 // The old style with a count card holding 10 uses and 100 of money: the

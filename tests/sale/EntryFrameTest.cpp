@@ -134,24 +134,6 @@ TEST_F(EntryFrameTest, LinesAreEnteredByShortCodeAndByCode)
     EXPECT_DOUBLE_EQ(frame->GetAmountTotal(), 3.0);
 }
 
-// The commission slots' titles ("提成率" over "%" and the others) are read
-// whole: no column is narrower than its title.
-TEST_F(EntryFrameTest, TheSlotGridsTitlesAreWhole)
-{
-    auto frame = makeFrame();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-    frame->AddItem(wash);
-    frame->SetCurrentLine(0);
-    QApplication::processEvents();
-    QHeaderView *titles = frame->SlotGrid()->horizontalHeader();
-    for (int c = 0; c < titles->count(); ++c) {
-        if (titles->isSectionHidden(c) || c == titles->count() - 1)
-            continue;
-        const QString title = frame->SlotGrid()->model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_GE(titles->sectionSize(c), titles->sectionSizeHint(c)) << title.toStdString();
-    }
-}
-
 TEST_F(EntryFrameTest, AnEmployeeBeingPickedStaysWhenTheKindTabChanges)
 {
     auto frame = makeFrame();
