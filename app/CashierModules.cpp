@@ -216,9 +216,24 @@ QString CashierServicesAdapter::PickMemberCard(QWidget *parent)
     return Tvx_StrTools::GetParamValue(TfrmMemberCardList::SelectMemberCard(list, parent), QStringLiteral("CardNO"));
 }
 
-int CashierServicesAdapter::PickMemberID(QWidget *parent)
+std::optional<CashierCustomer> CashierServicesAdapter::PickCustomer(QWidget *parent)
 {
-    return TfrmMemberList::SelectMemberID(*m.members.forms(), parent);
+    const int id = TfrmMemberList::SelectMemberID(*m.members.forms(), parent);
+    if (id <= 0)
+        return std::nullopt;
+    CashierCustomer customer;
+    customer.id = id;
+    // The customer as the list showed him.
+    MemTable &list = m.members.member().dxMD_Member;
+    if (list.isActive() && list.locate(QStringLiteral("ID"), id)) {
+        customer.listed = true;
+        customer.code = list.asString(QStringLiteral("Code"));
+        customer.name = list.asString(QStringLiteral("Name"));
+        customer.sex = list.asString(QStringLiteral("Sex"));
+        customer.mobilePhone = list.asString(QStringLiteral("MobilePhone"));
+        customer.tel = list.asString(QStringLiteral("Tel"));
+    }
+    return customer;
 }
 
 QString CashierServicesAdapter::ChooseMemberCard(int memberId, int &count, QWidget *parent)

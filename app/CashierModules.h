@@ -90,7 +90,7 @@ public:
     QString MemberImageFile(const QString &imageName) override;
 
     QString PickMemberCard(QWidget *parent) override;
-    int PickMemberID(QWidget *parent) override;
+    std::optional<CashierCustomer> PickCustomer(QWidget *parent) override;
     QString ChooseMemberCard(int memberId, int &count, QWidget *parent) override;
     int ExecuteNewCard(const QString &params, int cardTypeId, int saleType, QWidget *parent) override;
     void ShowCardInfo(int cardId, int saleKind, QWidget *parent) override;

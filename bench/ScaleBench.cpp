@@ -445,10 +445,14 @@ struct Shop
             --b;
         return b - 1;
     }
-    // The whole additional number of the newest bill that has one.
+    // The whole additional number of the newest bill that has one and is
+    // listed on its own.
     QString newestAddCode() const
     {
-        const int b = bills / 10;
+        // A bill merged into another is listed with its parent only.
+        int b = bills / 10;
+        if (mergedIntoPrevious(b))
+            --b;
         return addCodeOf(kFirstDay.addDays((b - 1) / kBillsPerDay), (b - 1) % kBillsPerDay);
     }
 

@@ -228,6 +228,14 @@ Tfm_SvrAccessStatus::Tfm_SvrAccessStatus(Services services, bool showLocalRedu, 
 
     Timer_RefreshStatus.setInterval(1000);
     connect(&Timer_RefreshStatus, &QTimer::timeout, this, &Tfm_SvrAccessStatus::RefreshStatus);
+    // The screen shows what the heartbeats found; at the shop's pace (half
+    // a minute) a server gone away would still read "可访问" long after.
+    // While it is open they beat as often as it refreshes.
+    if (Tdm_RemoteSvr *watched = m_services.remote) {
+        m_shopHeartbeatMSec = watched->HeartbeatIntervalMSec();
+        if (m_shopHeartbeatMSec > Timer_RefreshStatus.interval())
+            watched->SetHeartbeatIntervalMSec(Timer_RefreshStatus.interval());
+    }
     LoadControls();
     RefreshStatus();
     Timer_RefreshStatus.start();
@@ -236,6 +244,8 @@ Tfm_SvrAccessStatus::Tfm_SvrAccessStatus(Services services, bool showLocalRedu, 
 Tfm_SvrAccessStatus::~Tfm_SvrAccessStatus()
 {
     Timer_RefreshStatus.stop();
+    if (m_services.remote && m_shopHeartbeatMSec > Timer_RefreshStatus.interval())
+        m_services.remote->SetHeartbeatIntervalMSec(m_shopHeartbeatMSec);
     // A rebuild the user stopped waiting for still finishes its transaction.
     if (m_rebuild.joinable())
         m_rebuild.join();

@@ -96,6 +96,8 @@ private:
     Services m_services;
     bool m_showLocalRedu = false;
     bool m_editingProxy = false;
+    // The heartbeats' own pace, given back when the screen closes.
+    int m_shopHeartbeatMSec = 0;
     std::jthread m_rebuild;
 };
 

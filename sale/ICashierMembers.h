@@ -6,6 +6,19 @@ namespace quellix {
 
 class MemTable;
 
+// A customer picked from the member list for a bill without a card: his id
+// and, when the list still held him, what it showed of him.
+struct CashierCustomer
+{
+    int id = 0;
+    bool listed = false;
+    QString code;
+    QString name;
+    QString sex;
+    QString mobilePhone;
+    QString tel;
+};
+
 // The member module (the member service, its mirror while it is down).
 class ICashierMembers
 {

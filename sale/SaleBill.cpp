@@ -190,6 +190,26 @@ void SaleBill::SetBuyerType(int kind)
     SetValue(QStringLiteral("intAccountType"), 1);
 }
 
+void SaleBill::TakeCustomer(const CashierCustomer &customer)
+{
+    SetValue(QStringLiteral("intBuyerType"), 0);
+    SetValue(QStringLiteral("intBuyerID"), 0);
+    SetValue(QStringLiteral("vhrBuyerCode"), QString());
+    SetValue(QStringLiteral("vhrBuyerName"), QString());
+    SetValue(QStringLiteral("vhrBuyerTel"), QString());
+    SetValue(QStringLiteral("intBuyerSex"), 1);
+    m_card.memberId = customer.id;
+    if (!customer.listed)
+        return;
+    SetValue(QStringLiteral("intBuyerType"), 4);
+    SetValue(QStringLiteral("intBuyerID"), customer.id);
+    SetValue(QStringLiteral("vhrBuyerCode"), customer.code);
+    SetValue(QStringLiteral("vhrBuyerName"), customer.name);
+    SetValue(QStringLiteral("intBuyerSex"), customer.sex == QStringLiteral("男") ? 2 : 1);
+    const QString mobile = customer.mobilePhone.trimmed();
+    SetValue(QStringLiteral("vhrBuyerTel"), mobile.isEmpty() ? customer.tel : mobile);
+}
+
 std::optional<double> SaleBill::GuestDiscount(int kind) const
 {
     if (kind == 1)
@@ -397,7 +417,8 @@ bool SaleBill::CheckCardPassword(int card, const QString &password)
 {
     // Both pay paths and the pay line's card dialog come here; the member
     // layer counts, delays, locks and logs.
-    return m_members.CheckCardPassword(card, password, QStringLiteral("单据 ") + Code());
+    // The log names the bill and the window the password was typed at.
+    return m_members.CheckCardPassword(card, password, QStringLiteral("单据 %1（前台收银）").arg(Code()));
 }
 
 QList<CardTimeItem> SaleBill::PackageTimeItems(int card)
@@ -513,7 +534,12 @@ bool SaleBill::WriteCardToHeader(int bindSource)
     const QString mobile = c.asString(QStringLiteral("MobilePhone")).trimmed();
     SetValue(QStringLiteral("vhrBuyerTel"), mobile.isEmpty() ? c.asString(QStringLiteral("Tel")) : mobile);
     SetValue(QStringLiteral("decBalanceCredit"), MemberCreditBalance(c.asInteger(QStringLiteral("MemberID"))));
-    SetValue(QStringLiteral("decReceiveMoney"), c.asFloat(QStringLiteral("Credit")) + c.asFloat(QStringLiteral("Balance2")));
+    // The old style's count card is paid in uses, typed where a money card
+    // shows its money: it starts at the uses the bill's services want and
+    // the card holds, never at the card's money.
+    const bool usesOfCountCard = m_oldLines && m_card.saleKind == 2;
+    SetValue(QStringLiteral("decReceiveMoney"), usesOfCountCard ? m_oldLines->OfferedUses()
+                                                                : c.asFloat(QStringLiteral("Credit")) + c.asFloat(QStringLiteral("Balance2")));
     SetValue(QStringLiteral("intAccountType"), m_card.saleKind == 2 ? 4 : 2);
     SetValue(QStringLiteral("intCardBandCate"), bindSource);
     return m_card.otherShopTicked;

@@ -2,6 +2,7 @@
 
 #include "core/data/MemTable.h"
 #include "payment/BillMultiPay.h"
+#include "sale/ICashierMembers.h"
 #include "sale/SaleCashierRules.h"
 #include "sale/SaleEntryLines.h"
 #include "sale/SaleLineAnswers.h"
@@ -117,6 +118,10 @@ public:
     // The header takes a guest kind: a member (3) waits for the card, the
     // walk-in kinds take their code, name and sex, and each its account type.
     void SetBuyerType(int kind);
+    // A customer picked from the member list becomes the bill's buyer
+    // without a card (kind 4), as the list showed him; one the list no
+    // longer holds leaves the buyer blank. The bill's member is his.
+    void TakeCustomer(const CashierCustomer &customer);
     // The discount a walk-in guest kind gives the lines: the shop's for
     // women (1) and men (2); none for the others.
     std::optional<double> GuestDiscount(int kind) const;

@@ -134,9 +134,18 @@ SaleBillFlow::CardLoaded SaleBillFlow::LoadCard(const QString &cardNo, const Car
         return result;
     }
     m_bill.TakeCardFromRow();
-    if (how.password && !how.reload && m_members.MemberSetting(kCheckCardPwdMode) == 2
-        && !CheckCardPassword(true, m_bill.Card().cardId, how.boundByFingerprint))
-        m_prompts.Inform(QStringLiteral("会员卡密码验证失败，结算时将会再次要求验证密码"));
+    if (how.password && !how.reload && m_members.MemberSetting(kCheckCardPwdMode) == 2) {
+        bool checked = false;
+        try {
+            checked = CheckCardPassword(true, m_bill.Card().cardId, how.boundByFingerprint);
+        } catch (const Exception &e) {
+            // The entry that locked the card is refused as every later
+            // entry is; the binding goes on, and settling asks again.
+            m_prompts.Refuse(e.message());
+        }
+        if (!checked)
+            m_prompts.Inform(QStringLiteral("会员卡密码验证失败，结算时将会再次要求验证密码"));
+    }
     if (how.pending && row.asFloat(QStringLiteral("MoneySurplus")) < 0)
         m_prompts.Inform(Format(QStringLiteral("该会员卡的顾客有挂账,挂账余额是%m元"), {row.asFloat(QStringLiteral("MoneySurplus"))}));
     if (how.pending && m_bill.HasRow()) {

@@ -48,7 +48,9 @@ SaleBillList::SaleBillList(DbConnection &db) : m_db(db) {}
 
 QString SaleBillList::WhereOf(const Filter &f, QVariantList &values)
 {
-    QString where = QStringLiteral(" where intID > 0");
+    // A bill merged into another is paid and listed with it: listed on its
+    // own too, its money would be counted twice.
+    QString where = QStringLiteral(" where intID > 0 and ifnull(intParentBillID,0)=0");
     switch (f.kind) {
     case Filter::AddCode: {
         // A search by number finds the bill whatever its date or state, by

@@ -10,7 +10,8 @@ class DbConnection;
 class MemTable;
 
 // The bills listed beside the cashier: found by fill date and state, or by
-// part of an additional number, or by a hand tag. Every condition is bound,
+// part of an additional number, or by a hand tag; never a bill merged into
+// another, which its parent lists. Every condition is bound,
 // so what the operator types is only ever compared, never run.
 class SaleBillList
 {

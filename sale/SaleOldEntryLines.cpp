@@ -1,5 +1,6 @@
 #include "SaleOldEntryLines.h"
 
+#include "SaleCashierRules.h"
 #include "TDM_Sale.h"
 #include "core/data/MemTable.h"
 #include "core/sys/DbConnection.h"
@@ -7,6 +8,9 @@
 #include "core/tools/Money.h"
 
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quellix {
 
@@ -330,6 +334,18 @@ void SaleOldEntryLines::CalcGiveMoney()
     bill.edit();
     setOldEntryValue(bill, QStringLiteral("decGiveMoney"), give);
     bill.post();
+}
+
+double SaleOldEntryLines::OfferedUses()
+{
+    const double held = std::floor(m_card.BoundCard().time2);
+    const double wanted = std::max(1.0, std::round(Sum(ServicePage, kOldAmount)));
+    return held >= 1 ? std::min(wanted, held) : 1.0;
+}
+
+QString SaleOldEntryLines::UsesRefusal(double uses)
+{
+    return SaleCashierRules::CountCardRefusal(m_card.BoundCard().time2, uses);
 }
 
 void SaleOldEntryLines::ReceiveEntered()

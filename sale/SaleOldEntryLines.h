@@ -126,6 +126,11 @@ public:
     void CalcGiveMoney();
     // The receive field entered while the bill is opened or edited.
     void ReceiveEntered();
+    // The uses a count card just bound is offered for: the service lines'
+    // uses, at least one, never more than the card holds.
+    double OfferedUses();
+    // Why the bound count card cannot pay this many uses; empty when it can.
+    QString UsesRefusal(double uses);
     // Every line takes the card's discount for its item.
     void Rediscount();
     // True when a line holds nothing at all (no item, code or name, and no

@@ -298,6 +298,13 @@ TDM_Sale::ItemInputOptions TDM_Sale::GetItemInputOptions() const
     return o;
 }
 
+bool TDM_Sale::GetFindBillByRotateCards() const { return m_profile.GetBool(929, false); }
+
+void TDM_Sale::SetFindBillByRotateCards(bool on)
+{
+    m_profile.SetBool(929, QStringLiteral("System"), QStringLiteral("SaleBill_FindBillByRotateCardsEnabled"), on);
+}
+
 // ---- the bill on screen -------------------------------------------------------
 
 QStringList TDM_Sale::BuyerTypeCaptions()
@@ -311,6 +318,7 @@ bool TDM_Sale::NewBill()
     m_bill.open();
     m_bill.append();
     m_bill.post();
+    KeepBillRowAsStored();
     return true;
 }
 
@@ -338,6 +346,7 @@ bool TDM_Sale::LoadBill(int billId)
     m_bill.appendRecord(values);
     m_bill.onNewRecord = std::move(defaults);
     m_editState = Saved;
+    KeepBillRowAsStored();
     return true;
 }
 
@@ -346,6 +355,60 @@ int TDM_Sale::CurrentBillID() const
     if (!m_bill.isActive() || m_bill.isEmpty())
         return 0;
     return m_bill.value(QStringLiteral("intID")).toInt();
+}
+
+void TDM_Sale::KeepBillRowAsStored()
+{
+    m_storedBill.clear();
+    if (!m_bill.isActive() || m_bill.isEmpty())
+        return;
+    for (const MemField &f : m_bill.fields())
+        m_storedBill.append(m_bill.value(f.name));
+}
+
+namespace {
+
+// A value of the bill row compared with the one kept: an empty text is no
+// value, numbers are compared as numbers (a REAL read back is the double
+// written) and moments as moments.
+bool sameBillValue(const QVariant &kept, const QVariant &now)
+{
+    const auto blank = [](const QVariant &v) { return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()); };
+    if (blank(kept) || blank(now))
+        return blank(kept) && blank(now);
+    const auto numeric = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (numeric(kept) || numeric(now))
+        return qAbs(kept.toDouble() - now.toDouble()) < 1e-9;
+    if (kept.typeId() == QMetaType::QDateTime || now.typeId() == QMetaType::QDateTime)
+        return kept.toDateTime() == now.toDateTime();
+    return kept.toString() == now.toString();
+}
+
+} // namespace
+
+bool TDM_Sale::BillRowChanged() const
+{
+    if (!m_bill.isActive() || m_bill.isEmpty())
+        return false;
+    const QList<MemField> &fields = m_bill.fields();
+    if (m_storedBill.size() != fields.size())
+        return true;
+    for (int i = 0; i < fields.size(); ++i)
+        if (!sameBillValue(m_storedBill.at(i), m_bill.value(fields.at(i).name)))
+            return true;
+    return false;
 }
 
 void TDM_Sale::writeBill(bool isNew)
@@ -433,6 +496,7 @@ bool TDM_Sale::SaveBill(const SaveInput &input)
         throw;
     }
     m_editState = Saved;
+    KeepBillRowAsStored();
     return true;
 }
 
@@ -546,6 +610,8 @@ void TDM_Sale::ShowBillSettled(int billId)
     m_bill.setValue(QStringLiteral("intAccountManID"), q.value(2).toInt());
     m_bill.setValue(QStringLiteral("vhrAccountMan"), q.value(3).toString());
     m_bill.post();
+    // What is shown now is what is stored.
+    KeepBillRowAsStored();
 }
 
 bool TDM_Sale::AccountBill(int billId)

@@ -115,6 +115,11 @@ public:
     // The guest kinds as the bill's pick list shows them, kind 1 first.
     static QStringList BuyerTypeCaptions();
 
+    // The bill list's switch to show and search hand tags, one for the
+    // whole system.
+    bool GetFindBillByRotateCards() const;
+    void SetFindBillByRotateCards(bool on);
+
     // ---- the bill on screen -------------------------------------------------
     MemTable &ADOQ_Bill() { return m_bill; }
     // The bill on screen takes the settled mark, time and cashier stored
@@ -127,6 +132,11 @@ public:
     // Loads a saved bill; false when there is none with that id.
     bool LoadBill(int billId);
     int CurrentBillID() const;
+    // The bill row as it was last loaded, saved or shown is kept; whatever
+    // changed in it since (a remark typed, a customer chosen) is a change the
+    // cashier keeps or drops, whichever field it was.
+    void KeepBillRowAsStored();
+    bool BillRowChanged() const;
 
     // What the cashier hands in when it saves: the bound card and, in the
     // new style, the lines' totals; lines written with the header (the old
@@ -316,6 +326,8 @@ private:
     DbQuerySource m_querySource{m_db};
     const BusinessDayRule m_calendarDay;
     MemTable m_bill;
+    // The bill row's values when it was last kept (empty: nothing kept).
+    QVariantList m_storedBill;
     MemTable m_saleEmp;
     QList<int> m_saleEmpDeleted;
     int m_saleEmpLine = 0;

@@ -93,7 +93,19 @@ TfrmInputPSW::TfrmInputPSW(int mode, int fingerprintOwnerId, TCheckPasswordEvent
         g.fingerprint.BeginVerify(m_mode, m_fingerprintOwnerId);
 
     cboUser->installEventFilter(this);
-    connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_services.sys, [this] { btnOKClick(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        try {
+            btnOKClick();
+        } catch (...) {
+            // A check that raised closed the prompt: why goes to the caller,
+            // who tells it in its own way, not to the handler of the unexpected.
+            if (!isVisible()) {
+                m_raised = std::current_exception();
+                return;
+            }
+            HandlerGuard::Run(&m_services.sys, [raised = std::current_exception()] { std::rethrow_exception(raised); });
+        }
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // The card password dialog belongs to the member cards, which the
     // session neighbours reach.
@@ -113,7 +125,10 @@ bool TfrmInputPSW::Execute(const ShellServices &services, int mode, int fingerpr
 {
     TfrmInputPSW prompt(mode, fingerprintOwnerId, std::move(check), defaultId, captionSuffix, rightName, services,
                         parent);
-    return prompt.exec() == QDialog::Accepted;
+    const bool confirmed = prompt.exec() == QDialog::Accepted;
+    if (prompt.m_raised)
+        std::rethrow_exception(prompt.m_raised);
+    return confirmed;
 }
 
 void TfrmInputPSW::showEvent(QShowEvent *event)

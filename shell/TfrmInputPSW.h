@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <exception>
 #include <functional>
 
 class QComboBox;
@@ -31,7 +32,9 @@ public:
                  QWidget *parent = nullptr);
     ~TfrmInputPSW() override;
 
-    // Creates, shows and frees the prompt; true when it was confirmed.
+    // Creates, shows and frees the prompt; true when it was confirmed. What
+    // the check raised (the card locked by this very entry) is raised here,
+    // to the caller that asked, once the prompt is closed.
     static bool Execute(const ShellServices &services, int mode, int fingerprintOwnerId, TCheckPasswordEvent check, int defaultId,
                         const QString &captionSuffix, const QString &rightName, QWidget *parent = nullptr);
 
@@ -58,6 +61,8 @@ private:
     int m_fingerprintOwnerId;
     TCheckPasswordEvent m_check;
     int m_defaultId;
+    // What the check raised when the button was pressed.
+    std::exception_ptr m_raised;
 };
 
 } // namespace quellix

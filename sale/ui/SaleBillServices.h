@@ -57,7 +57,8 @@ class ICashierMemberForms
 public:
     virtual ~ICashierMemberForms() = default;
     virtual QString PickMemberCard(QWidget *parent) = 0; // a card number, empty: none
-    virtual int PickMemberID(QWidget *parent) = 0;       // 0: none
+    // A customer from the member list; none when nothing was chosen.
+    virtual std::optional<CashierCustomer> PickCustomer(QWidget *parent) = 0;
     // One of a member's cards (`count` receives how many it has; a choice
     // is offered when several).
     virtual QString ChooseMemberCard(int memberId, int &count, QWidget *parent) = 0;

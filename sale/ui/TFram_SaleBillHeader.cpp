@@ -217,8 +217,10 @@ void TFram_SaleBillHeader::build()
 void TFram_SaleBillHeader::bindText(QLineEdit *edit, const QString &field)
 {
     connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) {
-        if (takesTyping())
-            m_bill.SetValue(field, text);
+        if (!takesTyping())
+            return;
+        m_bill.SetValue(field, text);
+        emit Edited();
     });
 }
 
@@ -234,7 +236,11 @@ void TFram_SaleBillHeader::connectFields()
     // The bill's commission keys follow the guest kind shown, picked or set.
     connect(DBCBXEh_BuyerType, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_bill.SetChosenBuyerType(index + 1); });
-    connect(DBCBXEh_BuyerType, &QComboBox::activated, this, [this](int index) { emit BuyerTypeChosen(index + 1); });
+    connect(DBCBXEh_BuyerType, &QComboBox::activated, this, [this](int index) {
+        if (takesTyping())
+            emit Edited();
+        emit BuyerTypeChosen(index + 1);
+    });
     connect(DBEh_MemberCardNO, &QLineEdit::editingFinished, this, [this] {
         const QString number = DBEh_MemberCardNO->text().trimmed();
         if (number.isEmpty() || m_filling)
@@ -255,18 +261,25 @@ void TFram_SaleBillHeader::connectFields()
             MessageService::information(QStringLiteral("附加号无效,附加号重复了!"), MessageService::hintCaption(), window());
             return;
         }
+        if (code == m_bill.Value(QStringLiteral("vhrAddCode")).toString())
+            return;
         m_bill.SetValue(QStringLiteral("vhrAddCode"), code);
+        emit Edited();
     });
     bindText(vhrBuyerName, QStringLiteral("vhrBuyerName"));
     bindText(vhrBuyerTel, QStringLiteral("vhrBuyerTel"));
     bindText(vhrRemark, QStringLiteral("vhrRemark"));
     connect(C_BuyerSex, &QComboBox::activated, this, [this](int index) {
-        if (takesTyping())
-            m_bill.SetValue(QStringLiteral("intBuyerSex"), index + 1);
+        if (!takesTyping())
+            return;
+        m_bill.SetValue(QStringLiteral("intBuyerSex"), index + 1);
+        emit Edited();
     });
     connect(dtmFillDate, &QDateEdit::dateChanged, this, [this](const QDate &date) {
-        if (takesTyping())
-            m_bill.SetValue(QStringLiteral("dtmFillDate"), QDateTime(date, QTime(0, 0)));
+        if (!takesTyping())
+            return;
+        m_bill.SetValue(QStringLiteral("dtmFillDate"), QDateTime(date, QTime(0, 0)));
+        emit Edited();
     });
     connect(C_PreferentialMoney, &QLineEdit::editingFinished, this, [this] {
         if (!takesTyping())
@@ -275,6 +288,7 @@ void TFram_SaleBillHeader::connectFields()
         const QVariant value = text.isEmpty() ? QVariant() : QVariant(text.toDouble());
         if (value != m_bill.Value(QStringLiteral("decPreferentialMoney"))) {
             m_bill.SetValue(QStringLiteral("decPreferentialMoney"), value);
+            emit Edited();
             emit PreferentialChanged();
         }
     });
@@ -283,8 +297,10 @@ void TFram_SaleBillHeader::connectFields()
             emit GainMoneyRoteChanged(value);
     });
     connect(DBComboBoxEh_RotateCardsCode, &QComboBox::activated, this, [this](int index) {
-        if (takesTyping())
-            m_bill.SetValue(QStringLiteral("vhrRotateCardsCode"), DBComboBoxEh_RotateCardsCode->itemData(index).toString());
+        if (!takesTyping())
+            return;
+        m_bill.SetValue(QStringLiteral("vhrRotateCardsCode"), DBComboBoxEh_RotateCardsCode->itemData(index).toString());
+        emit Edited();
     });
 }
 

@@ -108,6 +108,8 @@ public:
     QPushButton *Btn_IDCard = nullptr;
 
 signals:
+    // The cashier changed a field of the bill row (typed, picked or left).
+    void Edited();
     // A guest kind picked from the list (1 to 4).
     void BuyerTypeChosen(int kind);
     // Enter in the guest kind.

@@ -514,8 +514,10 @@ void TFram_SaleOldEntry::Rediscount()
 
 void TFram_SaleOldEntry::CardChanged()
 {
-    // The grids price by the card and show what it can pay.
+    // The grids price by the card and show what it can pay; a count card's
+    // uses left after this bill show at once.
     Rediscount();
+    runShown([&] { m_lines.CalcGiveMoney(); });
     RefreshReceiveField();
 }
 
@@ -529,13 +531,27 @@ void TFram_SaleOldEntry::RecalcTotals()
     RefreshReceiveField();
 }
 
-void TFram_SaleOldEntry::receiveTyped()
+bool TFram_SaleOldEntry::receiveTyped()
 {
+    bool taken = true;
     runShown([&] {
         MemTable &bill = m_sale.ADOQ_Bill();
         if (!m_editable || !bill.isActive() || bill.isEmpty()
             || bill.asFloat(QStringLiteral("decReceiveMoney")) == Edit_ReceiveMoney->value())
             return;
+        if (bill.asInteger(QStringLiteral("intAccountType")) == 4) {
+            // More uses than the card holds are not taken: the field goes
+            // back to the uses it had before the cashier reads why.
+            const QString refusal = m_lines.UsesRefusal(Edit_ReceiveMoney->value());
+            if (!refusal.isEmpty()) {
+                taken = false;
+                RefreshReceiveField();
+                MessageService::warning(refusal, MessageService::hintCaption(), window());
+                Edit_ReceiveMoney->setFocus();
+                Edit_ReceiveMoney->selectAll();
+                return;
+            }
+        }
         bill.edit();
         bill.setValue(QStringLiteral("decReceiveMoney"), Edit_ReceiveMoney->value());
         bill.post();
@@ -544,6 +560,7 @@ void TFram_SaleOldEntry::receiveTyped()
             m_host.PushTotalsToPay();
         RefreshReceiveField();
     });
+    return taken;
 }
 
 void TFram_SaleOldEntry::RefreshReceiveField()
@@ -635,8 +652,8 @@ bool TFram_SaleOldEntry::eventFilter(QObject *watched, QEvent *event)
     // before the focus moves: a count card's uses change the pay panel, and
     // the next field is the one of the panel as it then stands.
     if (watched == Edit_ReceiveMoney && (enter || (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier))) {
-        receiveTyped();
-        oldEntryFocusAfter(Edit_ReceiveMoney);
+        if (receiveTyped())
+            oldEntryFocusAfter(Edit_ReceiveMoney);
         return true;
     }
     for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {

@@ -131,8 +131,9 @@ protected:
 
 private:
     // The received money (a count card's uses) typed: the bill takes it and
-    // the change is worked out.
-    void receiveTyped();
+    // the change is worked out. False when it was refused (more uses than
+    // the count card holds): the field keeps the focus.
+    bool receiveTyped();
     void buildGrid(int page);
     void refreshFooters();
     void refreshPickLists();

@@ -34,6 +34,14 @@ QTableWidget *billGrid(QWidget *parent)
     return grid;
 }
 
+// The bill and add numbers are read whole, whichever list a bill was
+// added or moved into.
+void showNumbersWhole(QTableWidget *grid)
+{
+    grid->resizeColumnToContents(0);
+    grid->resizeColumnToContents(1);
+}
+
 } // namespace
 
 Tfm_UnionBillOperate::Tfm_UnionBillOperate(SaleUnionBills &bills, int parentId, SaleUnionBills::CodeProvider codes,
@@ -132,6 +140,7 @@ void Tfm_UnionBillOperate::appendRow(QTableWidget *grid, const SaleUnionBills::B
     grid->setItem(row, 0, code);
     grid->setItem(row, 1, new QTableWidgetItem(b.addCode));
     grid->setItem(row, 2, new QTableWidgetItem(b.createTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    showNumbersWhole(grid);
 }
 
 void Tfm_UnionBillOperate::fill(QTableWidget *grid, const QList<SaleUnionBills::Bill> &rows)
@@ -183,6 +192,7 @@ void Tfm_UnionBillOperate::moveRow(QTableWidget *from, QTableWidget *to, int row
     for (int c = 0; c < from->columnCount(); ++c)
         to->setItem(at, c, from->takeItem(row, c));
     from->removeRow(row);
+    showNumbersWhole(to);
     refreshState();
 }
 

@@ -61,11 +61,7 @@ public:
     int EditState() override { return w.m_state; }
     bool IsBackOut() override { return w.billVoided(); }
     bool IsAccounted() override { return w.billSettled(); }
-    void LineChanged() override
-    {
-        if (w.m_state == Saved)
-            w.m_state = Edited;
-    }
+    void LineChanged() override { w.billRowEdited(); }
     // The employee dialog writes the line's rows at once: the bill is saved
     // without a word and stays open, never offered for settling.
     bool SaveBill() override { return w.saveBill(false); }
@@ -129,11 +125,17 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
         if (m_side->Fram_SaleBillList1->isVisible())
             m_side->Fram_SaleBillList1->Reload();
     });
-    m_side->Fram_SaleBillList1->OnOpenBill = [this](int id) {
+    TFram_SaleBillList *list = m_side->Fram_SaleBillList1;
+    list->OnOpenBill = [this](int id) {
         if (ConfirmLeaveBill())
             LoadBillByID(id);
     };
-    m_side->Fram_SaleBillList1->Init(now(), false);
+    list->OnHandTagOptionChanged = [this](bool shown) { m_sale.SetFindBillByRotateCards(shown); };
+    // The business day's bills: after midnight and before the day's start
+    // they are still the day before's.
+    list->Init(QDateTime(businessDate(), now().time()), m_sale.GetFindBillByRotateCards());
+    // The day's open bills stand in the list from the start.
+    list->FindClick();
     readOptions();
     qApp->installEventFilter(this);
     // The reader's card events come here while the window is open; the
@@ -230,6 +232,7 @@ void TfrmSaleBill::connectHeader()
     connect(h->Btn_QRCode, &QPushButton::clicked, this, &TfrmSaleBill::Btn_QRCodeClick);
     connect(h->btnMemberEnroll, &QPushButton::clicked, this, &TfrmSaleBill::btnMemberEnrollClick);
     connect(h, &TFram_SaleBillHeader::HandTagRead, this, [this](const QString &number) { handTagRead(number, true); });
+    connect(h, &TFram_SaleBillHeader::Edited, this, &TfrmSaleBill::billRowEdited);
     connect(h, &TFram_SaleBillHeader::BuyerTypeChosen, this, &TfrmSaleBill::BuyerTypeChosen);
     connect(h, &TFram_SaleBillHeader::BuyerTypeConfirmed, this, [this] {
         if (m_sale.GetFlag(SaleSettings::SaleBillCardNONewPOS))
@@ -368,7 +371,19 @@ void TfrmSaleBill::buildLinesFrame(QVBoxLayout *area)
 
 bool TfrmSaleBill::unsavedChanges() const
 {
-    return billEditing() || m_linesFrame->LinesModified();
+    // Whatever changed in the bill row since it was shown or saved counts,
+    // not only what the header's own fields write.
+    return billEditing() || m_linesFrame->LinesModified() || (m_editable && m_sale.BillRowChanged());
+}
+
+void TfrmSaleBill::billRowEdited()
+{
+    // A saved or merely shown bill the cashier changes is being edited
+    // again, as a line changed makes it.
+    if (m_editable && hasBillRow() && (m_state == Idle || m_state == Saved)) {
+        m_state = Edited;
+        m_sale.SetEditState(Edited);
+    }
 }
 
 int TfrmSaleBill::BuyerType() const
@@ -441,6 +456,9 @@ void TfrmSaleBill::LoadBillByID(int billId)
     m_bindSource = billValue(QStringLiteral("intCardBandCate")).toInt();
     billShown();
     showPayButtons();
+    // Showing a bill fills in what it shows; only what the cashier changes
+    // after that is to be kept or dropped.
+    m_sale.KeepBillRowAsStored();
 }
 
 // ---- leave prompt, new bill, save ----------------------------------------------------------
@@ -480,6 +498,8 @@ bool TfrmSaleBill::ConfirmLeaveBill()
         return mnuSaveClick();
     case MessageService::Answer::No:
         m_state = Idle;
+        // The changes are dropped: the next command need not ask again.
+        m_sale.KeepBillRowAsStored();
         return true;
     default:
         return false;
@@ -649,12 +669,12 @@ void TfrmSaleBill::ChooseCustomer()
 {
     if (m_header->vhrBuyerName->isReadOnly() || !hasBillRow())
         return;
-    const int member = m_s.memberForms.PickMemberID(this);
-    if (member <= 0)
+    std::optional<CashierCustomer> customer;
+    guarded([&] { customer = m_s.memberForms.PickCustomer(this); });
+    if (!customer || customer->id <= 0)
         return;
-    setBillValue(QStringLiteral("intBuyerType"), 4);
-    setBillValue(QStringLiteral("intBuyerID"), member);
-    m_bill->Card().memberId = member;
+    billRowEdited();
+    m_bill->TakeCustomer(*customer);
     showHeader();
 }
 

@@ -167,8 +167,11 @@ private:
     // A new bill without a line, which closing may drop without asking.
     bool emptyNewBill();
     void reloadBillCard();
-    // Also the entry frame's lines changed after a save.
+    // Also the entry frame's lines changed after a save, or the bill row
+    // since it was shown or saved.
     bool unsavedChanges() const;
+    // The cashier changed the bill shown: a saved or shown bill is edited.
+    void billRowEdited();
     bool refuseLineChange();
     // Tells the cashier when the bill has no card to show; true then.
     bool refuseWithoutCard();

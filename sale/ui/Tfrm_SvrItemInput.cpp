@@ -557,9 +557,12 @@ void Tfrm_SvrItemInput::buildLayout()
     m_slotGrid->verticalHeader()->hide();
     m_slotGrid->verticalHeader()->setDefaultSectionSize(24);
     m_slotGrid->horizontalHeader()->setStretchLastSection(true);
-    const int slotWidths[] = {104, 48, 92, 56, 56, 56, 56, 56, 56};
+    // Narrow enough that the pair of figures shown stands beside the
+    // employee on a 1024-wide screen.
+    const int slotWidths[] = {86, 40, 60, 48, 48, 48, 48, 48, 48};
+    // A column is never narrower than its title ("提成率" over "%").
     for (int c = 0; c < SlotColumnCount; ++c)
-        m_slotGrid->horizontalHeader()->resizeSection(c, slotWidths[c]);
+        m_slotGrid->horizontalHeader()->resizeSection(c, std::max(slotWidths[c], m_slotGrid->horizontalHeader()->sectionSizeHint(c)));
     right->addWidget(m_slotGrid, 1);
     m_innerPanel = new QWidget(m_slotPanel);
     auto *innerLayout = new QVBoxLayout(m_innerPanel);

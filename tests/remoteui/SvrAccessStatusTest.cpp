@@ -128,6 +128,27 @@ TEST(SvrAccessStatus, TheScreenShowsTheModulesStateAndTheSwitchesChangeIt)
     EXPECT_TRUE(without.GroupBox_LocalRedu->isHidden());
 }
 
+// While the screen is open the heartbeats run at its refresh pace, so a
+// server gone away reads so within seconds; the shop's pace comes back when
+// it closes.
+TEST(SvrAccessStatus, TheHeartbeatsFollowTheScreenWhileItIsOpen)
+{
+    Screen s;
+    s.remote.SetHeartbeatIntervalMSec(30000);
+    {
+        Tfm_SvrAccessStatus form(s.services(), false);
+        EXPECT_LE(s.remote.HeartbeatIntervalMSec(), form.Timer_RefreshStatus.interval());
+    }
+    EXPECT_EQ(s.remote.HeartbeatIntervalMSec(), 30000);
+    // A shop that beats faster keeps its own pace.
+    s.remote.SetHeartbeatIntervalMSec(500);
+    {
+        Tfm_SvrAccessStatus form(s.services(), false);
+        EXPECT_EQ(s.remote.HeartbeatIntervalMSec(), 500);
+    }
+    EXPECT_EQ(s.remote.HeartbeatIntervalMSec(), 500);
+}
+
 TEST(SvrAccessStatus, CancellingAProxyEditRestoresAndSavingPassesTheValues)
 {
     Screen s;

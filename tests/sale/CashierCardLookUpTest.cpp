@@ -197,10 +197,20 @@ TEST_F(CashierCardLookUp, GuessesAtTheCardPasswordPromptCountAcrossARestart)
     };
     openOver(lookUpServices());
     ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("6001"), false));
+    // What the prompt raised reaches the cashier's check, which raises it
+    // to the command that asked; nothing is left to the handler of the
+    // unexpected (its box would show it as a mere notice).
+    QString raised;
     const auto guess = [&](const QString &typed) {
         CardPromptAnswer answer(typed);
         MessageService::Script script;
-        const bool accepted = form->CheckCardPassword(false, cardId);
+        raised.clear();
+        bool accepted = false;
+        try {
+            accepted = form->CheckCardPassword(false, cardId);
+        } catch (const Exception &e) {
+            raised = e.message();
+        }
         m->passPasswordWait();
         EXPECT_EQ(answer.titles, QStringList{QStringLiteral("请输入 会员卡密码")});
         return accepted ? QStringLiteral("accepted") : (answer.said + script.texts()).join(QLatin1Char('|'));
@@ -211,7 +221,9 @@ TEST_F(CashierCardLookUp, GuessesAtTheCardPasswordPromptCountAcrossARestart)
     m->openGuard();
     EXPECT_EQ(m->guard->Failures(cardId), 3);
     EXPECT_EQ(guess(QStringLiteral("bad")), QStringLiteral("密码错误!"));
-    EXPECT_EQ(guess(QStringLiteral("bad")), QStringLiteral("|") + CardPasswordGuard::LockedText());
+    EXPECT_TRUE(raised.isEmpty());
+    EXPECT_EQ(guess(QStringLiteral("bad")), QString());
+    EXPECT_EQ(raised, CardPasswordGuard::LockedText());
     m->openGuard();
     const int checks = m->main->receivedCount(QStringLiteral("CheckMemberCardPW"));
     {
@@ -226,11 +238,53 @@ TEST_F(CashierCardLookUp, GuessesAtTheCardPasswordPromptCountAcrossARestart)
     EXPECT_EQ(m->main->receivedCount(QStringLiteral("CheckMemberCardPW")), checks);
     // Each refusal is on record with the bill, never with what was typed.
     EXPECT_EQ(m->guardLog.size(), 5 + 1);
-    EXPECT_TRUE(m->guardLog.first().contains(QStringLiteral("单据 "))) << m->guardLog.first().toStdString();
+    EXPECT_TRUE(m->guardLog.first().contains(QStringLiteral("单据 %1（前台收银）验证失败").arg(form->Bill().Code())))
+        << m->guardLog.first().toStdString();
     EXPECT_FALSE(m->guardLog.join('|').contains(QStringLiteral("bad")));
     // Lifted by the administrator, the right password opens it.
     EXPECT_TRUE(m->dm->UnlockCardPassword(cardId));
     EXPECT_EQ(guess(QStringLiteral("111")), QStringLiteral("accepted"));
+}
+
+// The card password asked when a card is bound (setting 624 on 2): the
+// entry that locks the card is refused as a warning, as every later one is,
+// never left to the handler of the unexpected; the binding goes on and the
+// settlement will ask again.
+TEST_F(CashierCardLookUp, TheEntryThatLocksTheCardAtBindingIsRefusedAsTheLaterOnesAre)
+{
+    memberSettings[611] = 1;
+    memberSettings[624] = 2;
+    MemberModule *m = members.get();
+    checkCardPassword = [m](int id, const QString &password, const QString &where) {
+        return m->dm->CheckCardPasswordOrCommon(id, password, where);
+    };
+    cardPasswordRefusal = [m](int id) { return m->guard->Refusal(id); };
+    Tdm_Common common(m_sys.get());
+    ShellStandIns shell(*m_sys, common, m_dir.path() + QStringLiteral("/"));
+    ScriptedSystemPrompts prompts;
+    prompts.showMessage = [](const QString &text) { MessageService::information(text); };
+    m_sys->Prompts = &prompts;
+    const std::unique_ptr<ScriptedSystemPrompts, std::function<void(ScriptedSystemPrompts *)>> unhook(
+        &prompts, [this](ScriptedSystemPrompts *) { m_sys->Prompts = nullptr; });
+    askCardPassword = [&shell](int memberId, int card, const std::function<bool(const QString &)> &check, QWidget *parent) {
+        return TfrmInputPSW::Execute(
+            shell.services, 3, memberId, [check](int, const QString &password) { return check(password); }, card,
+            QStringLiteral("会员卡密码"), QString(), parent);
+    };
+    openOver(lookUpServices());
+    // Four wrong entries already.
+    for (int i = 0; i < CardPasswordGuard::MaxTries - 1; ++i)
+        m->guard->Failed(cardId, QStringLiteral("前台收银"));
+    m->passPasswordWait();
+    CardPromptAnswer answer(QStringLiteral("bad"));
+    MessageService::Script script;
+    EXPECT_TRUE(form->BindCardByNumber(QStringLiteral("6001"), false)) << script.texts().join('|').toStdString();
+    EXPECT_TRUE(m->guard->IsLocked(cardId));
+    ASSERT_EQ(script.shown().size(), 2) << script.texts().join('|').toStdString();
+    EXPECT_EQ(script.shown().at(0).text, CardPasswordGuard::LockedText());
+    EXPECT_EQ(script.shown().at(0).kind, MessageService::Kind::Warning);
+    EXPECT_EQ(script.shown().at(1).text, QStringLiteral("会员卡密码验证失败，结算时将会再次要求验证密码"));
+    EXPECT_EQ(form->BoundCard().cardId, cardId);
 }
 
 namespace {

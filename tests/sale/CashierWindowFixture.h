@@ -160,7 +160,7 @@ protected:
     {
     public:
         QString PickMemberCard(QWidget *) override { throw NotYetProvided(); }
-        int PickMemberID(QWidget *) override { throw NotYetProvided(); }
+        std::optional<CashierCustomer> PickCustomer(QWidget *) override { throw NotYetProvided(); }
         QString ChooseMemberCard(int, int &, QWidget *) override { throw NotYetProvided(); }
         int ExecuteNewCard(const QString &, int, int, QWidget *) override { throw NotYetProvided(); }
         void ShowCardInfo(int, int, QWidget *) override { throw NotYetProvided(); }
@@ -226,7 +226,7 @@ protected:
                 .system = m_cashier,
                 .shell = m_cashier,
                 .members = m_cashier,
-                .memberForms = m_elsewhere,
+                .memberForms = *memberForms,
                 .remote = m_elsewhere,
                 .qrCode = m_elsewhere,
                 .fingerprint = m_elsewhere,
@@ -308,6 +308,8 @@ protected:
     Elsewhere m_elsewhere;
     // The visual-card printer the window is opened with; a test may put its own.
     ICashierVisualCard *visualCard = &m_elsewhere;
+    // The member windows the window is opened with; a test may put its own.
+    ICashierMemberForms *memberForms = &m_elsewhere;
     std::unique_ptr<UMemberCardTypeDiscountSet> m_cardTypeDiscounts;
     // The card-account client of a shop whose server is never reached:
     // the window's tests book no card unless they build their own.

@@ -154,8 +154,9 @@ protected:
 TEST_F(UnionFormTest, MovesBillsAndSavesTheSet)
 {
     const int parent = bill(QStringLiteral("000001"));
-    bill(QStringLiteral("000002"), QString(), QStringLiteral("2026-01-31 09:10:00"));
-    bill(QStringLiteral("000003"), QString(), QStringLiteral("2026-01-31 09:20:00"));
+    // Add codes as a day's numbering gives them.
+    bill(QStringLiteral("000002"), QStringLiteral("2026013100002"), QStringLiteral("2026-01-31 09:10:00"));
+    bill(QStringLiteral("000003"), QStringLiteral("2026013100003"), QStringLiteral("2026-01-31 09:20:00"));
     Tfm_UnionBillOperate dialog(*m_bills, parent, codes, QStringLiteral("收银员"), 2, false);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -169,6 +170,14 @@ TEST_F(UnionFormTest, MovesBillsAndSavesTheSet)
     dialog.CandidateGrid()->setCurrentCell(0, 0);
     dialog.AddButton()->click();
     EXPECT_EQ(dialog.MergedCount()->text(), QStringLiteral("加入的帐单数: 1"));
+    // A bill moved into a list that was empty shows its numbers whole.
+    for (QTableWidget *grid : {dialog.MergedGrid(), dialog.CandidateGrid()})
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column : {0, 1}) {
+                const QString text = grid->item(row, column)->text();
+                EXPECT_GT(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(text) + 4) << text.toStdString();
+            }
+    shot(dialog, "Tfm_UnionBillOperate-moved");
     EXPECT_EQ(dialog.CandidateCount()->text(), QStringLiteral("可加入帐单数: 1"));
     EXPECT_TRUE(dialog.RemoveButton()->isEnabled());
 

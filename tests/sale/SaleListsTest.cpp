@@ -167,6 +167,50 @@ TEST_F(SaleTest, BillListSearches)
     }
 }
 
+// A bill merged into another is paid and listed with its parent, whose
+// money covers it: no search of the list shows it on its own, settled or
+// not, so the list's total counts each bill's money once.
+TEST_F(SaleTest, BillListLeavesOutBillsMergedIntoAnother)
+{
+    struct Case
+    {
+        const char *name;
+        int settled;
+        SaleBillList::Filter::Kind kind;
+        SaleBillList::State state;
+    };
+    const Case cases[] = {
+        {"OpenOfTheDay", 0, SaleBillList::Filter::DateState, SaleBillList::Open},
+        {"SettledOfTheDay", 1, SaleBillList::Filter::DateState, SaleBillList::Settled},
+        {"AddCode", 0, SaleBillList::Filter::AddCode, SaleBillList::Open},
+        {"HandTag", 0, SaleBillList::Filter::RotateCard, SaleBillList::Open},
+    };
+    SaleBillList list(db());
+    MemTable rows;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("delete from Sale_Bill"));
+        const int parent = bill(QStringLiteral("P"), QStringLiteral("71"), QStringLiteral("2026-01-31 09:00:00"), c.settled);
+        bill(QStringLiteral("CHILD"), QStringLiteral("72"), QStringLiteral("2026-01-31 09:10:00"), c.settled, 0, parent);
+        bill(QStringLiteral("ALONE"), QStringLiteral("73"), QStringLiteral("2026-01-31 09:20:00"), c.settled);
+        // The parent's lines carry its child's: 50 + 50 on the parent, 100 alone.
+        db().exec(QStringLiteral("update Sale_Bill set decSaleTotal=case vhrBillCode when 'P' then 100 when 'CHILD' then 50 "
+                                 "else 100 end, vhrRotateCardsCode='T7'"));
+        SaleBillList::Filter f;
+        f.kind = c.kind;
+        f.from = f.to = QDate(2026, 1, 31);
+        f.state = c.state;
+        f.text = c.kind == SaleBillList::Filter::RotateCard ? QStringLiteral("T7") : QStringLiteral("7");
+        list.Load(f, rows);
+        EXPECT_EQ(column(rows, QStringLiteral("vhrBillCode")), (QStringList{QStringLiteral("P"), QStringLiteral("ALONE")}));
+        EXPECT_EQ(list.Count(f), 2);
+        double total = 0;
+        for (const QString &money : column(rows, QStringLiteral("decSaleTotal")))
+            total += money.toDouble();
+        EXPECT_DOUBLE_EQ(total, 200);
+    }
+}
+
 // A search of six characters or more reads only the bills holding its last
 // six; the runs kept of each number follow every new, changed and removed
 // bill, and a search they cannot serve still finds what the number holds.

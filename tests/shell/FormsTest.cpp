@@ -5,6 +5,7 @@
 #include "shell/TPasswordDlg.h"
 #include "shell/TfrmClose.h"
 #include "shell/TfrmInputPSW.h"
+#include "tests/testmain/FormDriving.h"
 #include "shell/TfrmMDIMain.h"
 #include "shell/TfrmSysUserEdit.h"
 #include "core/sys/TDBHelper.h"
@@ -311,6 +312,30 @@ TEST_F(ShellHome, APromptWhoseCheckRaisesClosesUnconfirmed)
     EXPECT_EQ(prompt.result(), QDialog::Rejected);
     EXPECT_FALSE(prompt.isVisible());
     EXPECT_TRUE(prompt.edtPassword->text().isEmpty());
+}
+
+// The prompt as the program shows it: what its check raises when OK is
+// pressed (the entry that locks a card) closes it and is raised to the one
+// who asked, not handed to the handler of the unexpected, which would log
+// it as unhandled and show it as a mere notice.
+TEST_F(ShellHome, TheShownPromptRaisesWhatItsCheckRaisedToItsCaller)
+{
+    const QString before = logText(m_home);
+    onNextModal<TfrmInputPSW>([](TfrmInputPSW *prompt) {
+        prompt->edtPassword->setText(QStringLiteral("123"));
+        prompt->btnOK->click();
+    });
+    MessageService::Script script;
+    QString raised;
+    try {
+        TfrmInputPSW::Execute(*shell, 3, 0, [](int, const QString &) -> bool { throw Exception(QStringLiteral("该卡已被锁定")); },
+                              42, QStringLiteral("会员卡密码"), QString());
+    } catch (const Exception &e) {
+        raised = e.message();
+    }
+    EXPECT_EQ(raised, QStringLiteral("该卡已被锁定"));
+    EXPECT_TRUE(script.shown().isEmpty()) << script.texts().join('|').toStdString();
+    EXPECT_FALSE(logText(m_home).mid(before.size()).contains(QStringLiteral("未处理异常")));
 }
 
 TEST_F(ShellHome, PromptAcceptsTheOwnersFingerprint)
