@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace quellix {
 
@@ -39,6 +43,54 @@ public:
     static constexpr int LockAfter = 10;
     static constexpr int MaxDelaySec = 300;
 
+    // One count a try goes through. Without lockApplies only the wait holds.
+    struct Counter
+    {
+        Kind kind;
+        QString key;
+        bool lockApplies = true;
+    };
+    enum class Verdict { Refused, Wrong, Right };
+    struct Outcome
+    {
+        Verdict verdict = Verdict::Refused;
+        QString why; // the refusal, for Verdict::Refused
+    };
+    // The one door to every secret: the try is judged against its counts and
+    // counted in one step under the store's lock, so tries sent side by side
+    // are counted one after the other; `compare` (which must call
+    // noteCompared) then says whether the secret is right. A slow compare
+    // (a memory-hard hash) runs outside the lock, and its failure is stamped
+    // when it is judged, so a wait starts when the answer is known. A right
+    // try clears the counts it went through.
+    static Outcome check(ServerStore &store, const QList<Counter> &counters, const std::function<bool()> &compare,
+                         bool slowCompare = false);
+
+    // Called by every comparison of a stored secret. A comparison outside
+    // check() is recorded on the thread's watch, so a test walking every
+    // operation finds one that compares a secret without counting it.
+    static void noteCompared(Kind kind);
+    struct Comparison
+    {
+        Kind kind;
+        bool counted;
+    };
+    // The comparisons made on this thread since the last call (cleared).
+    static QList<Comparison> takeComparisons();
+
+    // The operations that check a secret declare which (SecretDeclarations.cpp);
+    // service "" is the generic call.
+    struct Declaration
+    {
+        Declaration(const char *service, const char *operation, std::initializer_list<Kind> kinds);
+    };
+    static QList<Kind> declaredSecrets(const QString &service, const QString &operation);
+
+    // The time the counts are judged by: the clock, or the one a test pinned
+    // (an invalid time unpins it).
+    static QDateTime now();
+    static void pinClock(const QDateTime &at);
+
     // '' when a try may be checked now; otherwise why not (the try is not
     // checked and not counted). Without lockApplies only the wait holds.
     static QString refusal(ServerStore &store, Kind kind, const QString &key, bool lockApplies = true);
@@ -48,6 +100,9 @@ public:
     // Lifting Kind::WebAccount lifts every count of the account.
     static void lift(ServerStore &store, Kind kind, const QString &key);
     static int failures(ServerStore &store, Kind kind, const QString &key);
+    // What a workstation that never logged in is told while it waits out the
+    // failures other callers made at the account: why, and for how long.
+    static QString strangersWaitText(ServerStore &store, const QString &account);
     // The wait after that many failures in a row.
     static int delaySec(int failures);
 

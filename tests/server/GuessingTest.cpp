@@ -67,6 +67,7 @@ protected:
         ShopSession::addAccount(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"));
         ShopSession::addAccount(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"));
         server->store().setValue(ClientAccessStore::protectKey(kSerialA, "Password"), kProtectA);
+        ASSERT_TRUE(ShopSession::assignSerial(server->store(), kSerialA, QStringLiteral("chainA")));
         a = std::make_unique<Caller>(Caller{server->baseUrl()});
         b = std::make_unique<Caller>(Caller{server->baseUrl()});
         nobody = std::make_unique<Caller>(Caller{server->baseUrl()});
@@ -155,11 +156,15 @@ TEST_F(Guessing, AnotherCallersTokenNeitherSpoilsAShopsCheckNorServesTwiceOrLate
     EXPECT_TRUE(shop.Invoke(QStringLiteral("CheckOnlineProtectPassword"), args).contains(kWrongProtect));
     // A token outlives its short life by nothing.
     const QString late = shop.Invoke(QStringLiteral("GetOperateToken"));
-    server->store().setValue(QStringLiteral("ClientAccess.Token.") + late.toUpper(),
-                             QDateTime::currentDateTime()
-                                     .addSecs(-ClientAccessStore::TokenLifeSec - 1)
-                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                 + QLatin1Char('|') + QStringLiteral("127.0.0.1"));
+    server->store().withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE SvrTokens SET dtmIssued=? WHERE vhrToken=?"));
+        q.addBindValue(QDateTime::currentDateTime()
+                           .addSecs(-ClientAccessStore::TokenLifeSec - 1)
+                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        q.addBindValue(late);
+        return q.exec();
+    });
     EXPECT_TRUE(shop.Invoke(QStringLiteral("CheckOnlineProtectPassword"),
                             protectArgs("CheckOnlineProtectPassword", kSerialA, kProtectA, late))
                     .contains(kWrongProtect));
@@ -171,8 +176,9 @@ TEST_F(Guessing, OnlyTheShopLoggedInWithASerialSetsItsFirstProtectionPassword)
     const QString fresh = QStringLiteral("SN-NEW");
     // A serial the server never saw, from a caller without a log-in.
     EXPECT_TRUE(protect(*nobody, "UpdateOnlineProtectPassword", fresh, QString(), QStringLiteral("mine")).contains(refused));
-    // Chain A's program logs in with it; another chain's session on the
+    // The operator gives it to chain A, and chain A's program logs in with it; another chain's session on the
     // same machine and a stranger elsewhere still may not claim it.
+    ASSERT_TRUE(ShopSession::assignSerial(server->store(), fresh, QStringLiteral("chainA")));
     ASSERT_TRUE(loginAsProgram(*a, QStringLiteral("chainA"), QStringLiteral("pa"), fresh, cookieA).contains(QStringLiteral("Succeed=\"True\"")));
     EXPECT_TRUE(protect(*b, "UpdateOnlineProtectPassword", fresh, QString(), QStringLiteral("mine")).contains(refused));
     const QString token = fromElsewhere(*server, QStringLiteral("10.9.8.7"), ClientAccessStore::Service, "GetOperateToken", {});
@@ -208,6 +214,7 @@ TEST_F(Guessing, AnotherChainNamingASerialAtItsLogInNeitherOwnsItNorGetsPastItsL
     // not set its first one; chain A still may.
     const QString refused = QStringLiteral("只有以本机序列号登录了连锁服务端的店铺才能设置在线保护密码");
     const QString fresh = QStringLiteral("SN-NEW");
+    ASSERT_TRUE(ShopSession::assignSerial(server->store(), fresh, QStringLiteral("chainA")));
     ASSERT_TRUE(loginAsProgram(*a, QStringLiteral("chainA"), QStringLiteral("pa"), fresh, cookieA).contains(loggedIn));
     ASSERT_TRUE(loginAsProgram(*b, QStringLiteral("chainB"), QStringLiteral("pb"), fresh).contains(loggedIn));
     EXPECT_EQ(ShopSession::chainOfSerial(server->store(), fresh), QStringLiteral("chainA"));
