@@ -1,6 +1,5 @@
 #include "server/ServerEnvelope.h"
 #include "remote/SoapEnvelope.h"
-#include "remote/ServerCookieStore.h"
 #include "remote/SoapClient.h"
 #include "remote/SoapFault.h"
 #include "server/SoapOperationRegistry.h"
@@ -10,7 +9,6 @@
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QDir>
-#include <QNetworkCookie>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -132,11 +130,6 @@ TEST(StandInServer, AnnouncesTheShopAndBackupUrlsOfAnAccount)
     const QString shop = c.Invoke(QStringLiteral("Svr_GetShopServiceBaseURL2"), {SoapArg::text(QStringLiteral("sUserName"), QStringLiteral("shop1"))});
     EXPECT_EQ(Tvx_StrTools::GetParamValue(shop, QStringLiteral("URL_1")), QStringLiteral("http://a:1"));
     EXPECT_EQ(Tvx_StrTools::GetParamValue(shop, QStringLiteral("URL_2")), QStringLiteral("http://b:2"));
-    // The backup's URLs go to the account's own log-in session.
-    r.server->store().openSession(QStringLiteral("cookie-1"), QStringLiteral("shop1"));
-    auto cookies = std::make_shared<ServerCookieStore>();
-    cookies->store({QNetworkCookie("QuellixSession", "cookie-1")}, QUrl(r.server->baseUrl()));
-    c.setCookieStore(cookies);
     const QString backup = c.Invoke(QStringLiteral("GetUrlOfBackUpService2"), {SoapArg::text(QStringLiteral("strParam"), QStringLiteral("shop1"))});
     EXPECT_EQ(Tvx_StrTools::GetParamValue(backup, QStringLiteral("URL_1")), QStringLiteral("http://c:3"));
     EXPECT_TRUE(Tvx_StrTools::GetParamValue(backup, QStringLiteral("URL_2")).isEmpty());
