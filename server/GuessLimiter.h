@@ -86,8 +86,8 @@ public:
     };
     static QList<Kind> declaredSecrets(const QString &service, const QString &operation);
 
-    // The time the counts are judged by: the clock, or the one a test pinned
-    // (an invalid time unpins it).
+    // The time the counts, the one-time tokens and the SMS sessions are
+    // judged by: the clock, or the one a test pinned (an invalid time unpins it).
     static QDateTime now();
     static void pinClock(const QDateTime &at);
 

@@ -1,5 +1,6 @@
 #include "SMSServiceStore.h"
 
+#include "GuessLimiter.h"
 #include "ServerStore.h"
 #include "SoapCall.h"
 #include "SoapFaultError.h"
@@ -43,7 +44,7 @@ QString liveChain(const SoapCall &call)
     ServerStore &store = call.server->store();
     return store.withDatabase([&](const QSqlDatabase &db) {
         const QDateTime last = QDateTime::fromString(store.value(SMSServiceStore::sessionKey(session, "LastCall")), kStamp);
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = GuessLimiter::now();
         if (!last.isValid() || last.addSecs(store.sessionIdleSeconds()) < now) {
             dropSession(db, session);
             return QString();
@@ -74,7 +75,7 @@ QString SMSServiceStore::openSession(ServerStore &store, const QString &serial, 
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT substr(vhrKey, 1, length(vhrKey) - length('.LastCall')) FROM ServerValues"
                                  " WHERE vhrKey LIKE 'SMS.Session.%.LastCall' AND vhrValue<?"));
-        q.addBindValue(QDateTime::currentDateTime().addSecs(-store.sessionIdleSeconds()).toString(kStamp));
+        q.addBindValue(GuessLimiter::now().addSecs(-store.sessionIdleSeconds()).toString(kStamp));
         QStringList idle;
         if (q.exec())
             while (q.next())
@@ -83,7 +84,7 @@ QString SMSServiceStore::openSession(ServerStore &store, const QString &serial, 
             dropSession(db, id);
         store.setValue(sessionKey(session, "Serial"), serial);
         store.setValue(sessionKey(session, "Chain"), chain);
-        store.setValue(sessionKey(session, "LastCall"), QDateTime::currentDateTime().toString(kStamp));
+        store.setValue(sessionKey(session, "LastCall"), GuessLimiter::now().toString(kStamp));
         return 0;
     });
     return session;

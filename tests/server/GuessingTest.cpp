@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -227,28 +228,39 @@ TEST_F(Guessing, SafeKeyGuessesAreCountedLikeCardPasswordsAndSentSideBySideCanno
 {
     const int id = card.toInt();
     const QString wrong = QStringLiteral("<Checked Value=\"0\"/>");
-    // Guesses sent side by side: only the free tries are looked at.
+    // Guesses sent side by side: only the free tries are looked at, however
+    // long a loaded machine takes to serve them (the clock the counts are
+    // judged by stands still meanwhile, so no wait runs out in between).
+    GuessLimiter::pinClock(QDateTime::currentDateTime());
+    struct Unpin
+    {
+        ~Unpin() { GuessLimiter::pinClock(QDateTime()); }
+    } unpin;
     std::vector<std::future<QString>> guesses;
     for (int i = 0; i < 16; ++i)
         guesses.push_back(std::async(std::launch::async, [&, i] {
-            const QString answer = safeKeyCheck(*a, QStringLiteral("A-0001"), QStringLiteral("1000%1").arg(i, 2, 10, QLatin1Char('0')));
+            // A guess the chain's share of hashing has no room for now is sent again.
+            QString answer;
+            QDeadlineTimer deadline(120000);
+            do
+                answer = safeKeyCheck(*a, QStringLiteral("A-0001"), QStringLiteral("1000%1").arg(i, 2, 10, QLatin1Char('0')));
+            while (answer == QStringLiteral("fault: 服务端忙，请稍后再试") && !deadline.hasExpired());
             SoapTransport::releaseForCurrentThread();
             return answer;
         }));
-    // Each answer is a key looked at, a wait, or (on a slow machine) the
-    // server too busy verifying others; never more looked at than counted.
+    // Each answer is a key looked at or a wait: exactly the free tries were
+    // looked at, every one of them counted.
     int looked = 0;
     for (auto &g : guesses) {
         const QString answer = g.get();
         if (answer.contains(QStringLiteral("Checked")))
             ++looked;
         else
-            EXPECT_TRUE(answer.startsWith(QStringLiteral("fault: 密码错误次数过多，请"))
-                        || answer == QStringLiteral("fault: 服务端忙，请稍后再试"))
-                << answer.toStdString();
+            EXPECT_TRUE(answer.startsWith(QStringLiteral("fault: 密码错误次数过多，请"))) << answer.toStdString();
     }
-    EXPECT_LE(looked, GuessLimiter::FreeTries);
+    EXPECT_EQ(looked, GuessLimiter::FreeTries);
     EXPECT_EQ(GuessLimiter::failures(server->store(), GuessLimiter::Kind::CardSafeKey, card), looked);
+    GuessLimiter::pinClock(QDateTime());
     while (GuessLimiter::failures(server->store(), GuessLimiter::Kind::CardSafeKey, card) < GuessLimiter::FreeTries)
         EXPECT_TRUE(safeKeyCheck(*a, QStringLiteral("A-0001"), QStringLiteral("000000")).contains(wrong));
     for (int i = GuessLimiter::FreeTries; i < GuessLimiter::LockAfter; ++i) {
