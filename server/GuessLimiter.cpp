@@ -245,7 +245,8 @@ QString GuessLimiter::shopKey(const QString &account, const QString &loginCookie
         + QString::fromLatin1(QCryptographicHash::hash(loginCookie.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-void GuessLimiter::rememberShop(ServerStore &store, const QString &account, const QString &loginCookie)
+void GuessLimiter::rememberShop(ServerStore &store, const QString &account, const QString &loginCookie,
+                                const QString &previousCookie)
 {
     if (loginCookie.isEmpty())
         return;
@@ -253,6 +254,11 @@ void GuessLimiter::rememberShop(ServerStore &store, const QString &account, cons
         QSqlQuery q(db);
         q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SvrKnownShopLogins (intID INTEGER PRIMARY KEY AUTOINCREMENT,"
                               " vhrKey TEXT UNIQUE, vhrAccount TEXT COLLATE NOCASE)"));
+        if (!previousCookie.isEmpty()) {
+            q.prepare(QStringLiteral("DELETE FROM SvrKnownShopLogins WHERE vhrKey=?"));
+            q.addBindValue(shopKey(account, previousCookie).toLower());
+            q.exec();
+        }
         q.prepare(QStringLiteral("INSERT OR REPLACE INTO SvrKnownShopLogins (vhrKey, vhrAccount) VALUES (?, ?)"));
         q.addBindValue(shopKey(account, loginCookie).toLower());
         q.addBindValue(account);
@@ -284,6 +290,27 @@ QString GuessLimiter::strangersWaitText(ServerStore &store, const QString &accou
     const qint64 left = c.last.isValid() ? now().secsTo(c.last.addSecs(delaySec(c.failures))) : 0;
     return QStringLiteral("该账户近来从其他地址登录失败次数过多，本机尚未在此登录过，请%1秒后再试")
         .arg(std::max<qint64>(1, left));
+}
+
+void GuessLimiter::trimUnknownNames(ServerStore &store, const QString &peer)
+{
+    store.withDatabase([&](const QSqlDatabase &db) {
+        ensureTable(db);
+        QSqlQuery q(db);
+        // Only names that are no account are let go: a real account's count
+        // is never dropped to make room.
+        q.prepare(QStringLiteral("DELETE FROM SvrGuessCounts WHERE rowid IN (SELECT g.rowid FROM SvrGuessCounts g"
+                                 " WHERE g.intKind=? AND substr(g.vhrKey, -length(?) - 1)='|' || ?"
+                                 " AND NOT EXISTS (SELECT 1 FROM ShopAccounts a"
+                                 "  WHERE a.vhrUserName=substr(g.vhrKey, 1, length(g.vhrKey) - length(?) - 1))"
+                                 " ORDER BY g.dtmLastFailure DESC LIMIT -1 OFFSET ?)"));
+        q.addBindValue(int(Kind::WebAccountCaller));
+        q.addBindValue(peer);
+        q.addBindValue(peer);
+        q.addBindValue(peer);
+        q.addBindValue(KeptUnknownNames);
+        return q.exec();
+    });
 }
 
 int GuessLimiter::failures(ServerStore &store, Kind kind, const QString &key)

@@ -109,10 +109,18 @@ public:
     // The log-in cookies an account's shops were given, kept as digests (the
     // last few per account), so a shop that logged in before is told apart
     // from a stranger when it logs in again.
-    static void rememberShop(ServerStore &store, const QString &account, const QString &loginCookie);
+    // A workstation that named its previous cookie keeps one place: the
+    // previous one is forgotten, so the kept cookies are the chain's
+    // workstations, not its log-ins.
+    static void rememberShop(ServerStore &store, const QString &account, const QString &loginCookie,
+                             const QString &previousCookie = QString());
     static bool knownShop(ServerStore &store, const QString &account, const QString &loginCookie);
     static QString shopKey(const QString &account, const QString &loginCookie);
-    static constexpr int KeptShopCookies = 20;
+    static constexpr int KeptShopCookies = 200;
+    // The failures a caller made at names that are no account are kept for
+    // its newest few names only, so nobody grows the counts by inventing names.
+    static void trimUnknownNames(ServerStore &store, const QString &peer);
+    static constexpr int KeptUnknownNames = 16;
 };
 
 } // namespace quellix

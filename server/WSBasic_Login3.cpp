@@ -36,7 +36,10 @@ SoapResult login3(const SoapCall &call)
         counters.append({GuessLimiter::Kind::WebAccountShop, GuessLimiter::shopKey(user, call.arg(QStringLiteral("sLoginCookie")))});
     } else {
         counters.append({GuessLimiter::Kind::WebAccountCaller, user + QLatin1Char('|') + call.peer});
-        counters.append({GuessLimiter::Kind::WebAccount, user, false});
+        // A name that is no account has no count of its own across callers:
+        // only the caller's, of which few are kept.
+        if (exists)
+            counters.append({GuessLimiter::Kind::WebAccount, user, false});
     }
     const GuessLimiter::Outcome outcome = GuessLimiter::check(store, counters, [&] {
         return exists && ShopSession::digestMatches(store, user, token, call.arg(QStringLiteral("password")));
@@ -50,6 +53,8 @@ SoapResult login3(const SoapCall &call)
         return SoapResult::text(ShopSession::resultDocument(
             false, othersFailed ? GuessLimiter::strangersWaitText(store, user) : outcome.why));
     }
+    if (!exists)
+        GuessLimiter::trimUnknownNames(store, call.peer);
     if (outcome.verdict == GuessLimiter::Verdict::Wrong)
         return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_Invalid_Password")));
 
@@ -57,7 +62,7 @@ SoapResult login3(const SoapCall &call)
     store.openSession(session, user);
     store.setValue(QStringLiteral("Session.") + session + QStringLiteral(".Context"), call.arg(QStringLiteral("sContext")));
     ShopSession::noteSerial(call, user, session);
-    GuessLimiter::rememberShop(store, user, session);
+    GuessLimiter::rememberShop(store, user, session, known ? call.arg(QStringLiteral("sLoginCookie")) : QString());
     return SoapResult::text(ShopSession::resultDocument(true, QString(), {{QStringLiteral("ShopLoginCookie"), session}}))
         .withSetCookie(ShopSession::cookieName() + QLatin1Char('=') + session);
 }

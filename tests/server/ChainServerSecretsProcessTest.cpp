@@ -288,8 +288,24 @@ TEST_F(ChainServerSecrets, WhatAStrangerAsksForIsNotKeptBeyondABound)
         ASSERT_FALSE(c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetTOKEN"), {}).startsWith(QStringLiteral("http")));
         ASSERT_FALSE(c.call(kSMSAt, QStringLiteral("GetOperateToken"), {}).startsWith(QStringLiteral("http")));
         ASSERT_FALSE(c.call(kClientAccessAt, QStringLiteral("GetOperateToken"), {}).startsWith(QStringLiteral("http")));
+        // A log-in at a name made up for it.
+        const QString token = c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetTOKEN"), {});
+        EXPECT_TRUE(c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("Login3"),
+                           {SoapArg::text(QStringLiteral("user"), QStringLiteral("made-up-%1").arg(i)),
+                            SoapArg::text(QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(QStringLiteral("x"), token)),
+                            SoapArg::text(QStringLiteral("sLoginCookie"), QString()),
+                            SoapArg::text(QStringLiteral("sContext"), QString())})
+                        .contains(QStringLiteral("Err_Invalid_Password")));
     }
-    // The table and at most a few tokens of each kind from that address.
+    // The tables and at most a few tokens of each kind and counts of made-up
+    // names from that address.
+    const int guessRows = withStore([](ServerStore &s) {
+        return s.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("SELECT COUNT(*) FROM SvrGuessCounts")) && q.next() ? q.value(0).toInt() : -1;
+        });
+    });
+    EXPECT_LE(guessRows, GuessLimiter::KeptUnknownNames);
     EXPECT_LE(rows() - before, 1 + 3 * OneTimeTokens::MaxPerCaller);
     // The SMS ids were the server's own: the one a caller offers is not taken.
     AddressCaller offering = stranger(8);
