@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OneTimeTokens.h"
+
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
@@ -41,7 +43,7 @@ public:
     // serves its check, so two programs behind one address do not spoil
     // each other's.
     static constexpr const char *TokenKind = "ClientAccess";
-    static constexpr int TokenLifeSec = 120;
+    static constexpr int TokenLifeSec = OneTimeTokens::LifeSec;
     static QString issueToken(ServerStore &store, const QString &caller);
     // '' when the caller proved it owns the serial: it sends the serial's
     // protection password scrambled with one of the given tokens, which is

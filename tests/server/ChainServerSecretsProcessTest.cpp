@@ -9,6 +9,7 @@
 #include "ProgramLogin.h"
 #include "ServerProgram.h"
 #include "remote/SoapTransport.h"
+#include "server/ChainScope.h"
 #include "server/ClientAccessStore.h"
 #include "server/GuessLimiter.h"
 #include "server/OneTimeTokens.h"
@@ -129,6 +130,9 @@ protected:
             ServerStore store(data);
             ShopSession::addAccount(store, QStringLiteral("chainA"), QStringLiteral("pa"));
             ShopSession::addAccount(store, QStringLiteral("chainB"), QStringLiteral("pb"));
+            // Each chain's shop number is the operator's record of its account.
+            ASSERT_TRUE(ChainScope::assignShop(store, 12, QStringLiteral("chainA")));
+            ASSERT_TRUE(ChainScope::assignShop(store, 34, QStringLiteral("chainB")));
             store.setBackUpUrls(QStringLiteral("chainA"), QStringLiteral("http://backup-a:8731"), QString());
             store.setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Password"), kSecretOfSNA);
         }

@@ -5,6 +5,7 @@
 // that does not declare it.
 #include "ProgramLogin.h"
 #include "remote/SoapTransport.h"
+#include "server/ChainScope.h"
 #include "server/ClientAccessStore.h"
 #include "server/CommonVerbRegistry.h"
 #include "server/GuessLimiter.h"
@@ -124,6 +125,7 @@ protected:
         server = std::make_unique<StandInServer>(o);
         ASSERT_TRUE(server->start());
         ShopSession::addAccount(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"));
+        ASSERT_TRUE(ChainScope::assignShop(server->store(), 12, QStringLiteral("chainA")));
         ASSERT_TRUE(ShopSession::assignSerial(server->store(), QStringLiteral("SN-A"), QStringLiteral("chainA")));
         server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Password"), QStringLiteral("4321"));
         Caller a{server->baseUrl()};
