@@ -444,6 +444,12 @@ TEST_F(ChainServerSecrets, OneChainsFloodOfCardChecksNeitherRefusesAnotherChains
     EXPECT_GT(answered, 0);
     EXPECT_EQ(odd, 0);
     // Chain B's own share of hashing (64 MB each) is all the flood took.
+    // (Under AddressSanitizer freed blocks are held back on purpose, so the
+    // peak says nothing there.)
     const qint64 grew = peakMemoryKb(data) - memoryBefore;
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(grew, (SlowHashShare::MaxPerChain + 2) * 64 * 1024) << grew << " kB";
+#else
+    Q_UNUSED(grew);
+#endif
 }
