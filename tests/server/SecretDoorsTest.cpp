@@ -74,10 +74,9 @@ private:
         ServerStore &store = m_server.store();
         // Fresh tokens for every kind of door, so each gets as far as its comparison.
         const QString smsSession = QStringLiteral("walk-sms");
-        const QString loginToken = OneTimeTokens::issue(store, ShopSession::tokenKind(), m_session, kWalkPeer);
+        OneTimeTokens::issue(store, ShopSession::tokenKind(), m_session, kWalkPeer);
         OneTimeTokens::issue(store, SMSServiceStore::tokenKind(), smsSession, kWalkPeer);
         const QString token = ClientAccessStore::issueToken(store, kWalkPeer);
-        Q_UNUSED(loginToken);
         const QString scrambled = Tvx_StrTools::ScrambleToHex(kWrong, token.toLower());
         const QList<QPair<QString, QString>> args{
             {QStringLiteral("user"), QStringLiteral("chainA")},
