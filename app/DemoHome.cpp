@@ -244,6 +244,9 @@ void ensureDemoShopAccount()
     // The SMS log-in answer is scrambled with the installation's own key, so
     // the stand-in must hold the same one to let the demo send texts.
     store.setValue(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
+    // A machine's serial is the chain's only by the operator's record: the
+    // demo's operator gives this installation's serial to the demo chain.
+    ShopSession::assignSerial(store, TDMSys::InstallationSerialNumber(), user);
     // The server takes sale data only with the shop's own key: the demo shop
     // gets one of its own, kept on both sides under the home's shop number.
     QString uploadKey = secrets.value(QStringLiteral("UpLoadKey")).trimmed();

@@ -429,6 +429,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
 
     // 24. Account, URL refresh, log-out at the end.
     remote->SetWebAccount(sys->WebUserName(), sys->WebPassword());
+    remote->KeepLoginCookiesIn(sys->GetSecrets());
     remote->SetAutoUpdateSvrURL(sys->GetAutoUpdateSvrURL());
     remote->SetAllowedSvrHosts(sys->GetAllowedSvrHosts());
     remote->SetAnnouncedUrls(sys->GetAnnouncedSvrUrls());

@@ -31,6 +31,7 @@
 
 namespace quellix {
 
+class Secrets;
 class ServerCookieStore;
 
 // The client of the makers' web services: the main and the backup server with
@@ -52,8 +53,10 @@ class ServerCookieStore;
 // (sys.GetClientSerialNumber()), SetVersionNumber (the program's four-part
 // version), SetCallTimeoutSec ([Online] WaitRemoteCallResultMaxSec),
 // SetCanSelfStopWait ([Online] CanSelfStopWaitAsynCall) and SetWaitUi (the
-// Tfm_RemoteCallWaitResult instance). The log-in cookies are kept in memory
-// only, for the run.
+// Tfm_RemoteCallWaitResult instance). The log-in cookies are kept across
+// restarts in secrets.ini (KeepLoginCookiesIn), beside the web password and
+// never in the database, so the server knows the workstation at its next
+// log-in and no stranger's failures hold it.
 class Tdm_RemoteSvr : public QObject, public IGenericRemoteCall
 {
     Q_OBJECT
@@ -157,6 +160,12 @@ public:
     QString ReduLoginCookie() const;
     void SetMainLoginCookie(const QString &cookie);
     void SetReduLoginCookie(const QString &cookie);
+    // The log-in cookies are read from and written to these secrets (owner
+    // only, never the database or a backup); a cookie this run already got
+    // is written there now. The secrets must outlive this module.
+    void KeepLoginCookiesIn(Secrets &secrets);
+    static constexpr const char *MainLoginCookieName = "MainLoginCookie";
+    static constexpr const char *ReduLoginCookieName = "ReduLoginCookie";
     std::shared_ptr<ServerCookieStore> CookieStore(int serverKind) const;
 
     void SetMainSvrEnabled(bool value);
@@ -504,6 +513,8 @@ private:
     SoapProxy m_proxy;
     QString m_webUserName, m_webPassword;
     QString m_mainLoginCookie, m_reduLoginCookie;
+    Secrets *m_cookieSecrets = nullptr;
+    std::mutex m_cookieSecretsLock;
     QString m_nameSpace = SoapClient::defaultNameSpace();
     std::shared_ptr<ILocalReduCall> m_localReduCall;
     std::shared_ptr<IHeartbeatReader> m_heartbeatReader;

@@ -3,6 +3,7 @@
 #include "Tdm_RemoteSvr.h"
 
 #include "RemoteSvrText.h"
+#include "core/sys/Secrets.h"
 
 #include "core/tools/GbkCodec.h"
 #include "TRemoteSvrException.h"
@@ -159,12 +160,43 @@ void Tdm_RemoteSvr::AdoptReduUrlsAfterLogin(SoapClient &client)
 
 void Tdm_RemoteSvr::StoreLoginCookie(int serverKind, const QString &cookie)
 {
-    // The session lives only as long as this run: kept on disk it would travel
-    // with every copy of the database, the cloud backups among them.
+    // Kept in secrets.ini, never on the database: there it would travel with
+    // every copy of the database, the cloud backups among them.
     if (serverKind == MainServer)
         SetMainLoginCookie(cookie);
     else if (serverKind == ReduServer)
         SetReduLoginCookie(cookie);
+    else
+        return;
+    std::lock_guard lock(m_cookieSecretsLock);
+    if (!m_cookieSecrets)
+        return;
+    try {
+        m_cookieSecrets->setValue(QLatin1String(serverKind == MainServer ? MainLoginCookieName : ReduLoginCookieName), cookie);
+    } catch (const std::exception &e) {
+        // The log-in holds for this run; the next start counts as a new workstation.
+        LogError(QStringLiteral("Login cookie not kept: ") + messageOf(e));
+    }
+}
+
+void Tdm_RemoteSvr::KeepLoginCookiesIn(Secrets &secrets)
+{
+    {
+        std::lock_guard lock(m_cookieSecretsLock);
+        m_cookieSecrets = &secrets;
+    }
+    for (const int kind : {int(MainServer), int(ReduServer)}) {
+        const QString now = kind == MainServer ? MainLoginCookie() : ReduLoginCookie();
+        if (!now.isEmpty()) {
+            StoreLoginCookie(kind, now);
+            continue;
+        }
+        const QString kept = secrets.value(QLatin1String(kind == MainServer ? MainLoginCookieName : ReduLoginCookieName), QString());
+        if (kind == MainServer)
+            SetMainLoginCookie(kept);
+        else
+            SetReduLoginCookie(kept);
+    }
 }
 
 void Tdm_RemoteSvr::Login(int serverKind, SoapClient *client)

@@ -1,15 +1,14 @@
 #include "ClientAccessStore.h"
 
 #include "GuessLimiter.h"
+#include "OneTimeTokens.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
 #include "SoapCall.h"
 #include "StandInServer.h"
 #include "core/tools/Tvx_StrTools.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QRandomGenerator>
 #include <QUuid>
 #include <QDomDocument>
 #include <QSqlQuery>
@@ -39,83 +38,71 @@ QString ClientAccessStore::newFileKey()
     return QUuid::createUuid().toString(QUuid::Id128);
 }
 
-namespace {
-
-const QString kTokenTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-QString tokenKey(const QString &token) { return QStringLiteral("ClientAccess.Token.") + token.toUpper(); }
-QString callerKey(const QString &caller) { return QStringLiteral("ClientAccess.CallerToken.") + caller; }
-
-// Whether the token was given to the caller and is fresh; it is gone after.
-bool takeToken(ServerStore &store, const QString &token, const QString &caller)
-{
-    return store.withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select vhrValue from ServerValues where vhrKey=?"));
-        q.addBindValue(tokenKey(token));
-        if (!q.exec() || !q.next())
-            return false;
-        const QString value = q.value(0).toString();
-        q.prepare(QStringLiteral("delete from ServerValues where vhrKey=?"));
-        q.addBindValue(tokenKey(token));
-        q.exec();
-        const QDateTime issued = QDateTime::fromString(value.section(QLatin1Char('|'), 0, 0), kTokenTime);
-        return value.section(QLatin1Char('|'), 1) == caller && issued.isValid()
-            && issued.addSecs(ClientAccessStore::TokenLifeSec) >= QDateTime::currentDateTime();
-    });
-}
-
-} // namespace
-
 QString ClientAccessStore::issueToken(ServerStore &store, const QString &caller)
 {
-    const QString token = QString::number(QRandomGenerator::system()->generate64(), 16).toUpper()
-        + QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
-    const QDateTime now = QDateTime::currentDateTime();
-    store.withDatabase([&](const QSqlDatabase &db) {
-        // Tokens nobody used in their time are dropped.
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("delete from ServerValues where vhrKey like 'ClientAccess.Token.%' and vhrValue<?"));
-        q.addBindValue(now.addSecs(-TokenLifeSec).toString(kTokenTime));
-        return q.exec();
-    });
-    store.setValue(tokenKey(token), now.toString(kTokenTime) + QLatin1Char('|') + caller);
-    store.setValue(callerKey(caller), token);
-    return token;
+    return OneTimeTokens::issue(store, QLatin1String(TokenKind), QString(), caller);
 }
 
-QString ClientAccessStore::callerToken(ServerStore &store, const QString &caller)
-{
-    return store.value(callerKey(caller));
-}
-
-QString ClientAccessStore::ownerRefusal(const SoapCall &call, const QString &serial, const QString &token,
+QString ClientAccessStore::ownerRefusal(const SoapCall &call, const QString &serial, const QStringList &tokens,
                                         const QString &scrambled)
 {
     ServerStore &store = call.server->store();
-    if (serial.trimmed().isEmpty() || token.isEmpty() || !takeToken(store, token, call.peer))
+    if (serial.trimmed().isEmpty() || tokens.isEmpty())
         return notOwnerText();
-    const bool owner = loggedInOwner(store, call, serial);
-    // The wait, the comparison and its count are one step, so guesses sent
-    // side by side queue behind each other's count.
-    return store.withDatabase([&](const QSqlDatabase &) {
-        if (const QString why = GuessLimiter::refusal(store, GuessLimiter::Kind::ProtectPassword, serial, !owner);
-            !why.isEmpty())
-            return why;
-        if (Tvx_StrTools::UnscrambleFromHex(scrambled, token.toLower()) == store.value(protectKey(serial, "Password"))) {
-            GuessLimiter::succeeded(store, GuessLimiter::Kind::ProtectPassword, serial);
-            return QString();
-        }
-        GuessLimiter::failed(store, GuessLimiter::Kind::ProtectPassword, serial);
-        return notOwnerText();
+    QString used;
+    const QString why = provePassword(call, serial, [&](const QString &password) {
+        for (const QString &token : tokens)
+            if (Tvx_StrTools::UnscrambleFromHex(scrambled, token.toLower()) == password) {
+                used = token;
+                return true;
+            }
+        return false;
     });
+    // The token that proved it serves no second time.
+    if (!used.isEmpty() && !OneTimeTokens::take(store, QLatin1String(TokenKind), used, QString(), call.peer))
+        return notOwnerText();
+    return why;
 }
 
 QString ClientAccessStore::ownerRefusal(const SoapCall &call, const QString &serial)
 {
     const QString args = call.arg(QStringLiteral("sArgs"));
-    return ownerRefusal(call, serial, Tvx_StrTools::GetParamValue(args, QStringLiteral("OperateToken")),
-                        Tvx_StrTools::GetParamValue(args, QStringLiteral("ProtectPassword")));
+    const QString token = Tvx_StrTools::GetParamValue(args, QStringLiteral("OperateToken"));
+    // A token named here must be one this caller was given, and is used up.
+    if (!OneTimeTokens::unused(call.server->store(), QLatin1String(TokenKind), call.peer).contains(token, Qt::CaseInsensitive))
+        return notOwnerText();
+    return ownerRefusal(call, serial, {token}, Tvx_StrTools::GetParamValue(args, QStringLiteral("ProtectPassword")));
+}
+
+QString ClientAccessStore::callerRefusal(const SoapCall &call, const QString &serial, const QString &scrambled)
+{
+    return ownerRefusal(call, serial, OneTimeTokens::unused(call.server->store(), QLatin1String(TokenKind), call.peer), scrambled);
+}
+
+QString ClientAccessStore::provePassword(const SoapCall &call, const QString &serial,
+                                         const std::function<bool(const QString &password)> &proves)
+{
+    ServerStore &store = call.server->store();
+    const bool owner = loggedInOwner(store, call, serial);
+    const GuessLimiter::Outcome outcome =
+        GuessLimiter::check(store, {{GuessLimiter::Kind::ProtectPassword, serial.trimmed(), !owner}}, [&] {
+            GuessLimiter::noteCompared(GuessLimiter::Kind::ProtectPassword);
+            return proves(store.value(protectKey(serial, "Password")));
+        });
+    switch (outcome.verdict) {
+    case GuessLimiter::Verdict::Refused:
+        return outcome.why;
+    case GuessLimiter::Verdict::Wrong:
+        return notOwnerText();
+    case GuessLimiter::Verdict::Right:
+        break;
+    }
+    return QString();
+}
+
+bool ClientAccessStore::hasPassword(const ServerStore &store, const QString &serial)
+{
+    return !store.value(protectKey(serial, "Password")).isEmpty();
 }
 
 bool ClientAccessStore::loggedInOwner(ServerStore &store, const SoapCall &call, const QString &serial)

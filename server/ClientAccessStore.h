@@ -1,9 +1,14 @@
 #pragma once
 
+#include "OneTimeTokens.h"
+
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace quellix {
 
@@ -34,22 +39,30 @@ public:
 
     // A token for scrambling the protection password with, given to one
     // caller (its network address): it serves that caller once, within
-    // TokenLifeSec, and the newest a caller asked for is the one its
-    // password check and change use, whatever other callers ask meanwhile.
-    static constexpr int TokenLifeSec = 120;
+    // OneTimeTokens::LifeSec. Every token a caller was given and has not used
+    // serves its check, so two programs behind one address do not spoil
+    // each other's.
+    static constexpr const char *TokenKind = "ClientAccess";
+    static constexpr int TokenLifeSec = OneTimeTokens::LifeSec;
     static QString issueToken(ServerStore &store, const QString &caller);
-    static QString callerToken(ServerStore &store, const QString &caller);
-    // '' when the caller proved it owns the serial: it names a token it was
-    // given and has not used (used up now) and sends the serial's protection
-    // password scrambled with it; otherwise why not. Failures are counted
-    // per serial: the caller waits, and after too many the serial is locked
-    // for everybody but the shop logged in with it, whose right password
-    // lifts the lock.
-    static QString ownerRefusal(const SoapCall &call, const QString &serial, const QString &token, const QString &scrambled);
+    // '' when the caller proved it owns the serial: it sends the serial's
+    // protection password scrambled with one of the given tokens, which is
+    // used up then; otherwise why not. Failures are counted per serial: the
+    // caller waits, and after too many the serial is locked for everybody
+    // but the shop logged in with it, whose right password lifts the lock.
+    static QString ownerRefusal(const SoapCall &call, const QString &serial, const QStringList &tokens, const QString &scrambled);
     // The same for a request carrying its proof in its parameters (sArgs:
     // OperateToken and ProtectPassword), as the cloud requests and the bound
     // details do.
     static QString ownerRefusal(const SoapCall &call, const QString &serial);
+    // The same with any unused token of the caller's address.
+    static QString callerRefusal(const SoapCall &call, const QString &serial, const QString &scrambled);
+    // The one counted door to a serial's protection password: '' when
+    // `proves` holds for it, else why not (its count's wait or lock, or
+    // notOwnerText()). Every service checking the password comes here.
+    static QString provePassword(const SoapCall &call, const QString &serial,
+                                 const std::function<bool(const QString &password)> &proves);
+    static bool hasPassword(const ServerStore &store, const QString &serial);
     static QString notOwnerText() { return QStringLiteral("在线保护密码不正确"); }
 
     // The serial's owner (the last log-in of the chain the serial belongs

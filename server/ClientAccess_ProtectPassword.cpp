@@ -16,12 +16,11 @@ namespace file_ClientAccess_ProtectPassword {
 
 QString serialOf(const SoapCall &call) { return call.arg(QStringLiteral("sSerialNumber")); }
 
-// The password comes scrambled with the newest token this caller asked
-// for; the token serves once. '' when it is the serial's, otherwise why not.
+// The password comes scrambled with a token this caller asked for and has
+// not used; that token serves once. '' when it is the serial's, otherwise why not.
 QString passwordRefusal(const SoapCall &call, const QString &scrambled)
 {
-    return ClientAccessStore::ownerRefusal(call, serialOf(call),
-                                           ClientAccessStore::callerToken(call.server->store(), call.peer), scrambled);
+    return ClientAccessStore::callerRefusal(call, serialOf(call), scrambled);
 }
 
 SoapResult getOperateToken(const SoapCall &call)
@@ -45,8 +44,7 @@ SoapResult updateOnlineProtectPassword(const SoapCall &call)
             false, why == ClientAccessStore::notOwnerText() ? QStringLiteral("当前在线保护密码不正确") : why));
     ServerStore &store = call.server->store();
     const QString serial = serialOf(call);
-    if (store.value(ClientAccessStore::protectKey(serial, "Password")).isEmpty()
-        && !ClientAccessStore::loggedInOwner(store, call, serial))
+    if (!ClientAccessStore::hasPassword(store, serial) && !ClientAccessStore::loggedInOwner(store, call, serial))
         return SoapResult::text(
             ClientAccessStore::result(false, QStringLiteral("只有以本机序列号登录了连锁服务端的店铺才能设置在线保护密码")));
     store.setValue(ClientAccessStore::protectKey(serial, "Password"), call.arg(QStringLiteral("sNewPassword")));

@@ -4,9 +4,13 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace quellix {
 
@@ -47,7 +51,116 @@ Count countOf(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString &ke
     return {q.value(0).toInt(), timeOf(q.value(1).toString())};
 }
 
+// A test's pinned clock, as milliseconds since the epoch (0: the clock).
+std::atomic<qint64> g_pinnedMSecs{0};
+
+thread_local int t_counting = 0;
+thread_local QList<GuessLimiter::Comparison> t_comparisons;
+
+std::mutex g_secretDeclarationsLock;
+QHash<QString, QList<GuessLimiter::Kind>> &secretDeclarations()
+{
+    static QHash<QString, QList<GuessLimiter::Kind>> all;
+    return all;
+}
+QString secretDeclarationKey(const QString &service, const QString &operation)
+{
+    return service.toLower() + QLatin1Char('/') + operation.toLower();
+}
+
+void stampFailure(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString &key)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure=? WHERE intKind=? AND vhrKey=?"));
+    q.addBindValue(GuessLimiter::now().toString(kTime));
+    q.addBindValue(int(kind));
+    q.addBindValue(key);
+    q.exec();
+}
+
 } // namespace
+
+QDateTime GuessLimiter::now()
+{
+    const qint64 pinned = g_pinnedMSecs.load();
+    return pinned ? QDateTime::fromMSecsSinceEpoch(pinned) : QDateTime::currentDateTime();
+}
+
+void GuessLimiter::pinClock(const QDateTime &at)
+{
+    g_pinnedMSecs = at.isValid() ? at.toMSecsSinceEpoch() : 0;
+}
+
+GuessLimiter::Declaration::Declaration(const char *service, const char *operation, std::initializer_list<Kind> kinds)
+{
+    std::lock_guard lock(g_secretDeclarationsLock);
+    secretDeclarations()[secretDeclarationKey(QString::fromLatin1(service), QString::fromLatin1(operation))] = QList<Kind>(kinds);
+}
+
+QList<GuessLimiter::Kind> GuessLimiter::declaredSecrets(const QString &service, const QString &operation)
+{
+    std::lock_guard lock(g_secretDeclarationsLock);
+    return secretDeclarations().value(secretDeclarationKey(service, operation));
+}
+
+void GuessLimiter::noteCompared(Kind kind)
+{
+    t_comparisons.append({kind, t_counting > 0});
+}
+
+QList<GuessLimiter::Comparison> GuessLimiter::takeComparisons()
+{
+    return std::exchange(t_comparisons, {});
+}
+
+GuessLimiter::Outcome GuessLimiter::check(ServerStore &store, const QList<Counter> &counters,
+                                          const std::function<bool()> &compare, bool slowCompare)
+{
+    struct Counting
+    {
+        Counting() { ++t_counting; }
+        ~Counting() { --t_counting; }
+    };
+    const auto judge = [&](bool right) {
+        for (const Counter &c : counters) {
+            if (right)
+                succeeded(store, c.kind, c.key);
+            else if (slowCompare)
+                store.withDatabase([&](const QSqlDatabase &db) {
+                    stampFailure(db, c.kind, c.key);
+                    return 0;
+                });
+        }
+        return Outcome{right ? Verdict::Right : Verdict::Wrong, QString()};
+    };
+    // Judged and counted before the secret is looked at: a try that is let
+    // through has already taken its place in the count.
+    const auto countTry = [&] {
+        for (const Counter &c : counters)
+            if (const QString why = refusal(store, c.kind, c.key, c.lockApplies); !why.isEmpty())
+                return why;
+        for (const Counter &c : counters)
+            failed(store, c.kind, c.key);
+        return QString();
+    };
+    if (!slowCompare) {
+        // A quick comparison is made in the same step as its count.
+        return store.withDatabase([&](const QSqlDatabase &) {
+            if (const QString why = countTry(); !why.isEmpty())
+                return Outcome{Verdict::Refused, why};
+            Counting counting;
+            return judge(compare());
+        });
+    }
+    if (const QString why = store.withDatabase([&](const QSqlDatabase &) { return countTry(); }); !why.isEmpty())
+        return {Verdict::Refused, why};
+    bool right = false;
+    {
+        Counting counting;
+        right = compare();
+    }
+    return judge(right);
+}
 
 int GuessLimiter::delaySec(int failures)
 {
@@ -75,7 +188,7 @@ QString GuessLimiter::refusal(ServerStore &store, Kind kind, const QString &key,
         return QStringLiteral("该账户登录失败次数过多，已被锁定，请联系服务端管理员解锁");
     }
     const int wait = delaySec(c.failures);
-    if (wait > 0 && c.last.isValid() && QDateTime::currentDateTime() < c.last.addSecs(wait))
+    if (wait > 0 && c.last.isValid() && now() < c.last.addSecs(wait))
         return QStringLiteral("密码错误次数过多，请%1秒后再试").arg(wait);
     return QString();
 }
@@ -90,7 +203,7 @@ void GuessLimiter::failed(ServerStore &store, Kind kind, const QString &key)
                                  " dtmLastFailure=excluded.dtmLastFailure"));
         q.addBindValue(int(kind));
         q.addBindValue(key);
-        q.addBindValue(QDateTime::currentDateTime().toString(kTime));
+        q.addBindValue(now().toString(kTime));
         return q.exec();
     });
 }
@@ -132,7 +245,8 @@ QString GuessLimiter::shopKey(const QString &account, const QString &loginCookie
         + QString::fromLatin1(QCryptographicHash::hash(loginCookie.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-void GuessLimiter::rememberShop(ServerStore &store, const QString &account, const QString &loginCookie)
+void GuessLimiter::rememberShop(ServerStore &store, const QString &account, const QString &loginCookie,
+                                const QString &previousCookie)
 {
     if (loginCookie.isEmpty())
         return;
@@ -140,6 +254,11 @@ void GuessLimiter::rememberShop(ServerStore &store, const QString &account, cons
         QSqlQuery q(db);
         q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SvrKnownShopLogins (intID INTEGER PRIMARY KEY AUTOINCREMENT,"
                               " vhrKey TEXT UNIQUE, vhrAccount TEXT COLLATE NOCASE)"));
+        if (!previousCookie.isEmpty()) {
+            q.prepare(QStringLiteral("DELETE FROM SvrKnownShopLogins WHERE vhrKey=?"));
+            q.addBindValue(shopKey(account, previousCookie).toLower());
+            q.exec();
+        }
         q.prepare(QStringLiteral("INSERT OR REPLACE INTO SvrKnownShopLogins (vhrKey, vhrAccount) VALUES (?, ?)"));
         q.addBindValue(shopKey(account, loginCookie).toLower());
         q.addBindValue(account);
@@ -162,6 +281,35 @@ bool GuessLimiter::knownShop(ServerStore &store, const QString &account, const Q
         q.prepare(QStringLiteral("SELECT 1 FROM SvrKnownShopLogins WHERE vhrKey=?"));
         q.addBindValue(shopKey(account, loginCookie).toLower());
         return q.exec() && q.next();
+    });
+}
+
+QString GuessLimiter::strangersWaitText(ServerStore &store, const QString &account)
+{
+    const Count c = store.withDatabase([&](const QSqlDatabase &db) { return countOf(db, Kind::WebAccount, account); });
+    const qint64 left = c.last.isValid() ? now().secsTo(c.last.addSecs(delaySec(c.failures))) : 0;
+    return QStringLiteral("该账户近来从其他地址登录失败次数过多，本机尚未在此登录过，请%1秒后再试")
+        .arg(std::max<qint64>(1, left));
+}
+
+void GuessLimiter::trimUnknownNames(ServerStore &store, const QString &peer)
+{
+    store.withDatabase([&](const QSqlDatabase &db) {
+        ensureTable(db);
+        QSqlQuery q(db);
+        // Only names that are no account are let go: a real account's count
+        // is never dropped to make room.
+        q.prepare(QStringLiteral("DELETE FROM SvrGuessCounts WHERE rowid IN (SELECT g.rowid FROM SvrGuessCounts g"
+                                 " WHERE g.intKind=? AND substr(g.vhrKey, -length(?) - 1)='|' || ?"
+                                 " AND NOT EXISTS (SELECT 1 FROM ShopAccounts a"
+                                 "  WHERE a.vhrUserName=substr(g.vhrKey, 1, length(g.vhrKey) - length(?) - 1))"
+                                 " ORDER BY g.dtmLastFailure DESC LIMIT -1 OFFSET ?)"));
+        q.addBindValue(int(Kind::WebAccountCaller));
+        q.addBindValue(peer);
+        q.addBindValue(peer);
+        q.addBindValue(peer);
+        q.addBindValue(KeptUnknownNames);
+        return q.exec();
     });
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace quellix {
 
@@ -39,6 +43,54 @@ public:
     static constexpr int LockAfter = 10;
     static constexpr int MaxDelaySec = 300;
 
+    // One count a try goes through. Without lockApplies only the wait holds.
+    struct Counter
+    {
+        Kind kind;
+        QString key;
+        bool lockApplies = true;
+    };
+    enum class Verdict { Refused, Wrong, Right };
+    struct Outcome
+    {
+        Verdict verdict = Verdict::Refused;
+        QString why; // the refusal, for Verdict::Refused
+    };
+    // The one door to every secret: the try is judged against its counts and
+    // counted in one step under the store's lock, so tries sent side by side
+    // are counted one after the other; `compare` (which must call
+    // noteCompared) then says whether the secret is right. A slow compare
+    // (a memory-hard hash) runs outside the lock, and its failure is stamped
+    // when it is judged, so a wait starts when the answer is known. A right
+    // try clears the counts it went through.
+    static Outcome check(ServerStore &store, const QList<Counter> &counters, const std::function<bool()> &compare,
+                         bool slowCompare = false);
+
+    // Called by every comparison of a stored secret. A comparison outside
+    // check() is recorded on the thread's watch, so a test walking every
+    // operation finds one that compares a secret without counting it.
+    static void noteCompared(Kind kind);
+    struct Comparison
+    {
+        Kind kind;
+        bool counted;
+    };
+    // The comparisons made on this thread since the last call (cleared).
+    static QList<Comparison> takeComparisons();
+
+    // The operations that check a secret declare which (SecretDeclarations.cpp);
+    // service "" is the generic call.
+    struct Declaration
+    {
+        Declaration(const char *service, const char *operation, std::initializer_list<Kind> kinds);
+    };
+    static QList<Kind> declaredSecrets(const QString &service, const QString &operation);
+
+    // The time the counts, the one-time tokens and the SMS sessions are
+    // judged by: the clock, or the one a test pinned (an invalid time unpins it).
+    static QDateTime now();
+    static void pinClock(const QDateTime &at);
+
     // '' when a try may be checked now; otherwise why not (the try is not
     // checked and not counted). Without lockApplies only the wait holds.
     static QString refusal(ServerStore &store, Kind kind, const QString &key, bool lockApplies = true);
@@ -48,16 +100,27 @@ public:
     // Lifting Kind::WebAccount lifts every count of the account.
     static void lift(ServerStore &store, Kind kind, const QString &key);
     static int failures(ServerStore &store, Kind kind, const QString &key);
+    // What a workstation that never logged in is told while it waits out the
+    // failures other callers made at the account: why, and for how long.
+    static QString strangersWaitText(ServerStore &store, const QString &account);
     // The wait after that many failures in a row.
     static int delaySec(int failures);
 
     // The log-in cookies an account's shops were given, kept as digests (the
     // last few per account), so a shop that logged in before is told apart
     // from a stranger when it logs in again.
-    static void rememberShop(ServerStore &store, const QString &account, const QString &loginCookie);
+    // A workstation that named its previous cookie keeps one place: the
+    // previous one is forgotten, so the kept cookies are the chain's
+    // workstations, not its log-ins.
+    static void rememberShop(ServerStore &store, const QString &account, const QString &loginCookie,
+                             const QString &previousCookie = QString());
     static bool knownShop(ServerStore &store, const QString &account, const QString &loginCookie);
     static QString shopKey(const QString &account, const QString &loginCookie);
-    static constexpr int KeptShopCookies = 20;
+    static constexpr int KeptShopCookies = 200;
+    // The failures a caller made at names that are no account are kept for
+    // its newest few names only, so nobody grows the counts by inventing names.
+    static void trimUnknownNames(ServerStore &store, const QString &peer);
+    static constexpr int KeptUnknownNames = 16;
 };
 
 } // namespace quellix

@@ -2,10 +2,10 @@
 // under the shared key from its serial number, the token and its online
 // protection password, and whether the shop is logged in. All three belong
 // to the caller's SMS session (a cookie the token request opens), so one
-// shop's log-in lets nobody else send. Only a serial the server knows (one a
-// shop's log-in reported) logs in, and the session sends on its chain's
-// balance.
+// shop's log-in lets nobody else send. Only a serial the server's records
+// give a chain logs in, and the session sends on that chain's balance.
 #include "ClientAccessStore.h"
+#include "OneTimeTokens.h"
 #include "SMSServiceStore.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
@@ -13,20 +13,21 @@
 #include "StandInServer.h"
 #include "core/tools/Tvx_StrTools.h"
 
-#include <QRandomGenerator>
 #include <QUuid>
 
 namespace quellix {
 namespace {
 namespace file_SMSOperate_Login {
 
+// The token's holder is an SMS session id the server makes now: an id the
+// client offers is never taken. A logged-in session asking again keeps its id.
 SoapResult smsGetOperateToken(const SoapCall &call)
 {
+    ServerStore &store = call.server->store();
     QString session = call.cookieValue(SMSServiceStore::cookieName());
-    if (session.isEmpty())
+    if (!SMSServiceStore::loggedIn(call))
         session = QUuid::createUuid().toString(QUuid::Id128);
-    const QString token = QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
-    call.server->store().setValue(SMSServiceStore::sessionKey(session, "Token"), token);
+    const QString token = OneTimeTokens::issue(store, SMSServiceStore::tokenKind(), session, call.peer);
     SoapResult result = SoapResult::text(token);
     result.withSetCookie(SMSServiceStore::cookieName() + QLatin1Char('=') + session);
     return result;
@@ -34,27 +35,36 @@ SoapResult smsGetOperateToken(const SoapCall &call)
 
 SoapResult smsIsLogined(const SoapCall &call) { return SoapResult::boolean(SMSServiceStore::loggedIn(call)); }
 
-// The token is used once, so a replayed answer does not log in.
+// The answer proves the serial's protection password, so it goes through the
+// password's one count, with the same waits and lock as the client-access
+// service. A serial without a protection password proves nothing by its
+// serial alone: it logs in only for the shop logged in to this server with
+// it (its session or its address), as only that shop sets the first
+// password. The token is used once, so a replayed answer does not log in;
+// a log-in opens a new session, with an id the server made.
 SoapResult smsOperateLogin(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
-    const QString session = call.cookieValue(SMSServiceStore::cookieName());
-    if (session.isEmpty())
-        return SoapResult::boolean(false);
-    const QString token = store.value(SMSServiceStore::sessionKey(session, "Token"));
-    store.setValue(SMSServiceStore::sessionKey(session, "Token"), QString());
+    const QString offered = call.cookieValue(SMSServiceStore::cookieName());
+    const QString token = OneTimeTokens::takeHeld(store, SMSServiceStore::tokenKind(), offered);
+    SMSServiceStore::endSession(store, offered);
     const QString serial = call.arg(QStringLiteral("sSerialNumber"));
     QString clientSerial = serial;
     if (clientSerial.startsWith(QStringLiteral("2;")))
         clientSerial.remove(0, 2);
-    const QString password = store.value(ClientAccessStore::protectKey(clientSerial, "Password"));
-    const QString key = store.value(SMSServiceStore::loginKeyKey(), SMSServiceStore::defaultLoginKey());
     const QString chain = ShopSession::chainOfSerial(store, clientSerial);
-    const bool ok = !token.isEmpty() && !chain.isEmpty() &&
-                    Tvx_StrTools::UnscrambleFromHex(call.arg(QStringLiteral("sResult")), key) == serial + token + password;
-    store.setValue(SMSServiceStore::sessionKey(session, "Serial"), ok ? serial : QString());
-    store.setValue(SMSServiceStore::sessionKey(session, "Chain"), ok ? chain : QString());
-    return SoapResult::boolean(ok);
+    if (token.isEmpty() || chain.isEmpty())
+        return SoapResult::boolean(false);
+    if (!ClientAccessStore::hasPassword(store, clientSerial) && !ClientAccessStore::loggedInOwner(store, call, clientSerial))
+        return SoapResult::boolean(false);
+    const QString key = store.value(SMSServiceStore::loginKeyKey(), SMSServiceStore::defaultLoginKey());
+    const QString answer = Tvx_StrTools::UnscrambleFromHex(call.arg(QStringLiteral("sResult")), key);
+    const QString why = ClientAccessStore::provePassword(
+        call, clientSerial, [&](const QString &password) { return answer == serial + token + password; });
+    if (!why.isEmpty())
+        return SoapResult::boolean(false);
+    const QString session = SMSServiceStore::openSession(store, serial, chain);
+    return SoapResult::boolean(true).withSetCookie(SMSServiceStore::cookieName() + QLatin1Char('=') + session);
 }
 
 using R = SoapOperationRegistry::Registration;

@@ -1,11 +1,14 @@
 #include "SMSServiceStore.h"
 
+#include "GuessLimiter.h"
 #include "ServerStore.h"
 #include "SoapCall.h"
 #include "SoapFaultError.h"
 #include "StandInServer.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
+#include <QUuid>
 #include <QVariant>
 
 namespace quellix {
@@ -17,16 +20,82 @@ void SMSServiceStore::ensureTables(const QSqlDatabase &db)
                           " intBatch integer, vhrNumber text, vhrContent text, vhrContext text, intPoints integer, dtmSendTime text)"));
 }
 
+namespace {
+
+const QString kStamp = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
+void dropSession(const QSqlDatabase &db, const QString &session)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM ServerValues WHERE vhrKey IN (?, ?, ?)"));
+    q.addBindValue(SMSServiceStore::sessionKey(session, "Serial"));
+    q.addBindValue(SMSServiceStore::sessionKey(session, "Chain"));
+    q.addBindValue(SMSServiceStore::sessionKey(session, "LastCall"));
+    q.exec();
+}
+
+// The chain of the caller's logged-in SMS session, which a call keeps alive;
+// '' when it has none, or its session was idle too long and has ended.
+QString liveChain(const SoapCall &call)
+{
+    const QString session = call.cookieValue(SMSServiceStore::cookieName());
+    if (session.isEmpty())
+        return QString();
+    ServerStore &store = call.server->store();
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        const QDateTime last = QDateTime::fromString(store.value(SMSServiceStore::sessionKey(session, "LastCall")), kStamp);
+        const QDateTime now = GuessLimiter::now();
+        if (!last.isValid() || last.addSecs(store.sessionIdleSeconds()) < now) {
+            dropSession(db, session);
+            return QString();
+        }
+        store.setValue(SMSServiceStore::sessionKey(session, "LastCall"), now.toString(kStamp));
+        return store.value(SMSServiceStore::sessionKey(session, "Chain"));
+    });
+}
+
+} // namespace
+
 bool SMSServiceStore::loggedIn(const SoapCall &call)
 {
-    const QString session = call.cookieValue(cookieName());
-    return !session.isEmpty() && !call.server->store().value(sessionKey(session, "Serial")).isEmpty();
+    return !liveChain(call).isEmpty();
 }
 
 QString SMSServiceStore::chainOf(const SoapCall &call)
 {
-    const QString session = call.cookieValue(cookieName());
-    return session.isEmpty() ? QString() : call.server->store().value(sessionKey(session, "Chain"));
+    return liveChain(call);
+}
+
+QString SMSServiceStore::openSession(ServerStore &store, const QString &serial, const QString &chain)
+{
+    const QString session = QUuid::createUuid().toString(QUuid::Id128);
+    store.withDatabase([&](const QSqlDatabase &db) {
+        // Sessions idle past their time end here too, so those nobody calls
+        // again are not kept for ever.
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT substr(vhrKey, 1, length(vhrKey) - length('.LastCall')) FROM ServerValues"
+                                 " WHERE vhrKey LIKE 'SMS.Session.%.LastCall' AND vhrValue<?"));
+        q.addBindValue(GuessLimiter::now().addSecs(-store.sessionIdleSeconds()).toString(kStamp));
+        QStringList idle;
+        if (q.exec())
+            while (q.next())
+                idle << q.value(0).toString().mid(QStringLiteral("SMS.Session.").size());
+        for (const QString &id : idle)
+            dropSession(db, id);
+        store.setValue(sessionKey(session, "Serial"), serial);
+        store.setValue(sessionKey(session, "Chain"), chain);
+        store.setValue(sessionKey(session, "LastCall"), GuessLimiter::now().toString(kStamp));
+        return 0;
+    });
+    return session;
+}
+
+void SMSServiceStore::endSession(ServerStore &store, const QString &session)
+{
+    store.withDatabase([&](const QSqlDatabase &db) {
+        dropSession(db, session);
+        return 0;
+    });
 }
 
 int SMSServiceStore::surplus(const ServerStore &store, const QString &chain)

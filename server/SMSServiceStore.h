@@ -25,8 +25,10 @@ public:
     // secrets.ini holds the same one).
     static QString loginKeyKey() { return QStringLiteral("SMS.LoginKey"); }
     static QString defaultLoginKey() { return QStringLiteral("{6D3C9A1E-4B27-4F0D-9C85-2E71A4B0F3D6}"); }
-    // The SMS session a caller holds (its cookie), with its log-in token and,
-    // once logged in, the serial number it logged in with.
+    // The SMS session a caller holds (its cookie): the server makes every id
+    // (at the log-in token, and anew at the log-in), and a logged-in session
+    // keeps the serial it logged in with and its chain until it is idle for
+    // the server's session idle time.
     static QString cookieName() { return QStringLiteral("QuellixSMSSession"); }
     static QString sessionKey(const QString &session, const char *what)
     {
@@ -52,6 +54,11 @@ public:
     static QString chainOf(const SoapCall &call);
     // Raises the service's fault when the caller is not logged in.
     static void requireLogin(const SoapCall &call);
+    // A logged-in session of the serial's chain: its new id.
+    static QString openSession(ServerStore &store, const QString &serial, const QString &chain);
+    static void endSession(ServerStore &store, const QString &session);
+    // The OneTimeTokens kind of the SMS log-in's token.
+    static QString tokenKind() { return QStringLiteral("SMS"); }
     // Forgets every SMS session (a restart of the makers' service).
     static void forgetSessions(ServerStore &store);
     // The "<AccountStatus .../>" element of the replies.

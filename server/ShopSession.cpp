@@ -1,11 +1,14 @@
 #include "ShopSession.h"
 
 #include "ChainScope.h"
+#include "GuessLimiter.h"
 #include "ServerStore.h"
+#include "core/tools/GbkCodec.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "SoapFaultError.h"
 #include "StandInServer.h"
 
+#include <QCryptographicHash>
 #include <QDomDocument>
 #include <QUuid>
 
@@ -40,9 +43,12 @@ QString serialKey(const QString &serial)
     return QStringLiteral("Serial.") + serial + QStringLiteral(".Chain");
 }
 
-QString serialOwnerKey(const QString &serial)
+// Each chain keeps its own record of the last log-in of its shops that
+// reported the serial, so what one chain says of a serial touches no
+// record of another's.
+QString serialOwnerKey(const QString &serial, const QString &chain)
 {
-    return QStringLiteral("Serial.") + serial + QStringLiteral(".Owner");
+    return QStringLiteral("Serial.") + serial + QStringLiteral(".Owner.") + chain.toLower();
 }
 
 } // namespace
@@ -54,19 +60,15 @@ void ShopSession::noteSerial(const SoapCall &call, const QString &userName, cons
     if (serial.isEmpty() || session.isEmpty())
         return;
     ServerStore &store = call.server->store();
-    // The chain and the owner are settled together, so two chains logging
-    // in with one serial at once cannot leave it to one and owned by the other.
-    store.withDatabase([&](const QSqlDatabase &) {
-        const QString chain = ChainScope::chainOfAccount(store, userName);
-        QString owning = store.value(serialKey(serial));
-        if (owning.isEmpty()) {
-            store.setValue(serialKey(serial), chain);
-            owning = chain;
-        }
-        if (owning == chain)
-            store.setValue(serialOwnerKey(serial), call.peer + QLatin1Char('|') + session);
-        return 0;
-    });
+    store.setValue(serialOwnerKey(serial, ChainScope::chainOfAccount(store, userName)), call.peer + QLatin1Char('|') + session);
+}
+
+bool ShopSession::assignSerial(ServerStore &store, const QString &serial, const QString &userName)
+{
+    if (serial.trimmed().isEmpty() || !store.shopAccount(userName))
+        return false;
+    store.setValue(serialKey(serial.trimmed()), ChainScope::chainOfAccount(store, userName));
+    return true;
 }
 
 QString ShopSession::chainOfSerial(const ServerStore &store, const QString &serial)
@@ -76,9 +78,10 @@ QString ShopSession::chainOfSerial(const ServerStore &store, const QString &seri
 
 ShopSession::SerialOwner ShopSession::ownerOfSerial(const ServerStore &store, const QString &serial)
 {
-    if (serial.trimmed().isEmpty())
+    const QString chain = chainOfSerial(store, serial);
+    if (chain.isEmpty())
         return {};
-    const QString owner = store.value(serialOwnerKey(serial.trimmed()));
+    const QString owner = store.value(serialOwnerKey(serial.trimmed(), chain));
     return {owner.section(QLatin1Char('|'), 0, -2), owner.section(QLatin1Char('|'), -1)};
 }
 
@@ -92,6 +95,15 @@ void ShopSession::addAccount(ServerStore &store, const QString &userName, const 
 QString ShopSession::passwordOf(const ServerStore &store, const QString &userName)
 {
     return store.value(QStringLiteral("Account.") + userName + QStringLiteral(".Password"));
+}
+
+bool ShopSession::digestMatches(const ServerStore &store, const QString &userName, const QString &token, const QString &digest)
+{
+    GuessLimiter::noteCompared(GuessLimiter::Kind::WebAccount);
+    const QByteArray expected =
+        QCryptographicHash::hash(GbkCodec::encode(passwordOf(store, userName)) + GbkCodec::encode(token), QCryptographicHash::Md5)
+            .toHex();
+    return digest.toLatin1() == expected;
 }
 
 QString ShopSession::nameSql(const QString &userColumn)

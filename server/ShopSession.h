@@ -19,6 +19,8 @@ public:
     ShopSession() = delete;
 
     static QString cookieName() { return QStringLiteral("QuellixSession"); }
+    // The OneTimeTokens kind of the log-in's token.
+    static QString tokenKind() { return QStringLiteral("Login"); }
     // The session the request names ('' when none).
     static QString idOf(const SoapCall &call);
     static QString newId();
@@ -26,25 +28,32 @@ public:
     static void requireLogin(const SoapCall &call);
     static bool loggedIn(const SoapCall &call);
 
-    // The client serial number a shop's log-in reports (UKeySerialNumber of
-    // its context) becomes known to the server as a serial of the shop's
-    // chain; the first chain to report a serial keeps it. A log-in of that
-    // chain also makes its session (and the address it came from) the
-    // serial's owner; another chain naming the serial changes nothing.
+    // A machine's serial belongs to a chain only by the server's records:
+    // the operator gives it (assignSerial, `quellix-server --assign-serial`),
+    // never the first chain to name it. The serial a shop's log-in reports
+    // (UKeySerialNumber of its context) is kept in that chain's own record,
+    // with the session and the address it logged in from; a record of one
+    // chain never changes another's.
     static void noteSerial(const SoapCall &call, const QString &userName, const QString &session);
-    // The chain a known serial belongs to ('' for a serial no shop reported).
+    // false when the account does not exist.
+    static bool assignSerial(ServerStore &store, const QString &serial, const QString &userName);
+    // The chain a serial was given to ('' for one the operator gave to none).
     static QString chainOfSerial(const ServerStore &store, const QString &serial);
     struct SerialOwner
     {
         QString peer;
         QString session;
     };
-    // The last log-in of the serial's own chain that reported it.
+    // The last log-in of the serial's own chain that reported it (none for a
+    // serial given to no chain).
     static SerialOwner ownerOfSerial(const ServerStore &store, const QString &serial);
 
     // A shop's web account and its password (what the digest is checked against).
     static void addAccount(ServerStore &store, const QString &userName, const QString &password);
     static QString passwordOf(const ServerStore &store, const QString &userName);
+    // Whether the log-in digest (MD5 of the password's GBK bytes and the
+    // token, lower-case hex) is the account's; only through GuessLimiter::check.
+    static bool digestMatches(const ServerStore &store, const QString &userName, const QString &token, const QString &digest);
 
     // A shop's name as its chain set it (store value "Shop.<user>.Name"),
     // else its web account, as an SQL expression over the column holding the

@@ -1,11 +1,12 @@
 // GetTOKEN: a one-time token for the next log-in of this session. A request
 // that names no session the server opened gets a new one (its cookie set):
-// the server alone makes session ids, never taking one a client offers.
+// the server alone makes session ids, never taking one a client offers. The
+// token lives as OneTimeTokens says, so a cookie-less caller asking again and
+// again leaves the server nothing to keep once the tokens' time is over.
+#include "OneTimeTokens.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
-
-#include <QRandomGenerator>
 
 namespace quellix {
 namespace {
@@ -16,8 +17,7 @@ SoapResult getToken(const SoapCall &call)
     QString id = ShopSession::idOf(call);
     if (!call.server->store().sessionOpen(id))
         id = ShopSession::newId();
-    const QString token = QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
-    call.server->store().setValue(QStringLiteral("Session.") + id + QStringLiteral(".Token"), token);
+    const QString token = OneTimeTokens::issue(call.server->store(), ShopSession::tokenKind(), id, call.peer);
     return SoapResult::text(token).withSetCookie(ShopSession::cookieName() + QLatin1Char('=') + id);
 }
 

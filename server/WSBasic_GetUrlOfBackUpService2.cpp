@@ -1,7 +1,6 @@
 // GetUrlOfBackUpService2: the main server tells a shop's web account the two
 // base URLs of its backup server.
 #include "core/tools/Tvx_StrTools.h"
-#include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
 
@@ -9,14 +8,16 @@ namespace quellix {
 namespace {
 namespace file_WSBasic_GetUrlOfBackUpService2 {
 
+// The backup's address is announced before any log-in (the heartbeat asks
+// for it), so a name that is no account is answered exactly as an account
+// without a backup server, not with a fault of its own: a stranger learns
+// nothing of which accounts exist.
 SoapResult getUrlOfBackUpService(const SoapCall &call)
 {
     const auto account = call.server->store().shopAccount(call.arg(QStringLiteral("strParam")));
-    if (!account)
-        throw SoapFaultError(QStringLiteral("用户名不存在"));
     QString reply;
-    Tvx_StrTools::SetParamValue(reply, QStringLiteral("URL_1"), account->backUpUrl1);
-    Tvx_StrTools::SetParamValue(reply, QStringLiteral("URL_2"), account->backUpUrl2);
+    Tvx_StrTools::SetParamValue(reply, QStringLiteral("URL_1"), account ? account->backUpUrl1 : QString());
+    Tvx_StrTools::SetParamValue(reply, QStringLiteral("URL_2"), account ? account->backUpUrl2 : QString());
     return SoapResult::text(reply);
 }
 

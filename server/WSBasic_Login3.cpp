@@ -4,72 +4,65 @@
 // reply is a result document; a success carries the log-in cookie, a new
 // session id the server made at this log-in (also set as the cookie), so no
 // id known before the log-in is ever logged in.
-#include "core/tools/GbkCodec.h"
 #include "GuessLimiter.h"
+#include "OneTimeTokens.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
 
-#include <QCryptographicHash>
 
 namespace quellix {
 namespace {
 namespace file_WSBasic_Login3 {
 
+// An account that does not exist is answered as a wrong password, counted
+// the same way, so a stranger learns nothing of which accounts there are.
 SoapResult login3(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
-    const QString id = ShopSession::idOf(call);
-    const QString tokenKey = QStringLiteral("Session.") + id + QStringLiteral(".Token");
-    const QString token = id.isEmpty() ? QString() : store.value(tokenKey);
+    const QString token = OneTimeTokens::takeHeld(store, ShopSession::tokenKind(), ShopSession::idOf(call));
     if (token.isEmpty())
         return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_No_Token")));
-    store.setValue(tokenKey, QString());
 
     const QString user = call.arg(QStringLiteral("user"));
-    if (!store.shopAccount(user))
-        return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_Invalid_Shop_Identity")));
+    const bool exists = store.shopAccount(user).has_value();
     // A shop that logged in before names the cookie it was given then and
     // is counted on its own, so a stranger's failures neither wait nor lock
     // it out. Any other caller waits out the failures of every such caller
     // of the account and is locked on its own address only.
-    const bool known = GuessLimiter::knownShop(store, user, call.arg(QStringLiteral("sLoginCookie")));
-    const QString ownKey = known ? GuessLimiter::shopKey(user, call.arg(QStringLiteral("sLoginCookie")))
-                                 : user + QLatin1Char('|') + call.peer;
-    const GuessLimiter::Kind ownKind = known ? GuessLimiter::Kind::WebAccountShop : GuessLimiter::Kind::WebAccountCaller;
-    // The wait, the comparison and its count are one step, so digests sent
-    // side by side queue behind each other's count; while the account waits
-    // out its failures, no digest is even compared.
-    const QString refused = store.withDatabase([&](const QSqlDatabase &) {
-        if (const QString why = GuessLimiter::refusal(store, ownKind, ownKey); !why.isEmpty())
-            return why;
-        if (!known) {
-            if (const QString why = GuessLimiter::refusal(store, GuessLimiter::Kind::WebAccount, user, false); !why.isEmpty())
-                return why;
-        }
-        const QByteArray expected =
-            QCryptographicHash::hash(GbkCodec::encode(ShopSession::passwordOf(store, user)) + GbkCodec::encode(token),
-                                     QCryptographicHash::Md5)
-                .toHex();
-        if (call.arg(QStringLiteral("password")).toLatin1() != expected) {
-            GuessLimiter::failed(store, ownKind, ownKey);
-            if (!known)
-                GuessLimiter::failed(store, GuessLimiter::Kind::WebAccount, user);
-            return QStringLiteral("Err_Invalid_Password");
-        }
-        GuessLimiter::succeeded(store, ownKind, ownKey);
-        if (!known)
-            GuessLimiter::succeeded(store, GuessLimiter::Kind::WebAccount, user);
-        return QString();
+    const bool known = exists && GuessLimiter::knownShop(store, user, call.arg(QStringLiteral("sLoginCookie")));
+    QList<GuessLimiter::Counter> counters;
+    if (known) {
+        counters.append({GuessLimiter::Kind::WebAccountShop, GuessLimiter::shopKey(user, call.arg(QStringLiteral("sLoginCookie")))});
+    } else {
+        counters.append({GuessLimiter::Kind::WebAccountCaller, user + QLatin1Char('|') + call.peer});
+        // A name that is no account has no count of its own across callers:
+        // only the caller's, of which few are kept.
+        if (exists)
+            counters.append({GuessLimiter::Kind::WebAccount, user, false});
+    }
+    const GuessLimiter::Outcome outcome = GuessLimiter::check(store, counters, [&] {
+        return exists && ShopSession::digestMatches(store, user, token, call.arg(QStringLiteral("password")));
     });
-    if (!refused.isEmpty())
-        return SoapResult::text(ShopSession::resultDocument(false, refused));
+    if (outcome.verdict == GuessLimiter::Verdict::Refused) {
+        // A workstation that never logged in here and waits out the
+        // failures others made at the account is told why it waits.
+        const bool othersFailed = !known && GuessLimiter::failures(store, GuessLimiter::Kind::WebAccountCaller,
+                                                                    user + QLatin1Char('|') + call.peer)
+                < GuessLimiter::FreeTries;
+        return SoapResult::text(ShopSession::resultDocument(
+            false, othersFailed ? GuessLimiter::strangersWaitText(store, user) : outcome.why));
+    }
+    if (!exists)
+        GuessLimiter::trimUnknownNames(store, call.peer);
+    if (outcome.verdict == GuessLimiter::Verdict::Wrong)
+        return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_Invalid_Password")));
 
     const QString session = ShopSession::newId();
     store.openSession(session, user);
     store.setValue(QStringLiteral("Session.") + session + QStringLiteral(".Context"), call.arg(QStringLiteral("sContext")));
     ShopSession::noteSerial(call, user, session);
-    GuessLimiter::rememberShop(store, user, session);
+    GuessLimiter::rememberShop(store, user, session, known ? call.arg(QStringLiteral("sLoginCookie")) : QString());
     return SoapResult::text(ShopSession::resultDocument(true, QString(), {{QStringLiteral("ShopLoginCookie"), session}}))
         .withSetCookie(ShopSession::cookieName() + QLatin1Char('=') + session);
 }

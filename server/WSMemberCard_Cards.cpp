@@ -7,6 +7,7 @@
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
+#include "SlowHashShare.h"
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
@@ -14,18 +15,13 @@
 
 #include <QSqlDatabase>
 
-#include <chrono>
 #include <future>
-#include <semaphore>
 
 namespace quellix {
 namespace {
 namespace file_WSMemberCard_Cards {
 
 using D = MemberServiceData;
-
-// Slow-hash verifications running at once.
-constexpr int MaxVerifications = 2;
 
 // The card record as the services send it, with its owner and type. The
 // password and the protection code stay on the server: they are checked
@@ -123,22 +119,15 @@ void rehashIfOld(const QSqlDatabase &db, const QString &column, qint64 id, const
 // Whether the typed text is the card's password or safe key (`column`, one
 // of our own two names). Only a card that exists is counted (the chain check
 // already refused another chain's), so nobody locks a card before it is
-// issued. Each try is counted before it is verified and a right one clears
-// the count, so guesses sent side by side cannot slip past the limit. The
-// slow hash is verified outside the store's lock, by a few requests at a
-// time (each takes 64 MB): a flood of guesses neither holds up the other
-// chains' requests nor takes the server's memory.
+// issued. The try goes through the card's one count (GuessLimiter::check),
+// and the slow hash is verified outside the store's lock in a place of the
+// chain's share of hashing: a flood of guesses neither holds up the other
+// chains' requests nor takes the server's memory, and a guess that finds no
+// place is answered busy at once, holding no worker while it waits.
 bool secretMatches(const SoapCall &call, GuessLimiter::Kind kind, const QString &column, const QString &where,
                    const QVariant &card, const QString &typed)
 {
-    static std::counting_semaphore<> verifications(MaxVerifications);
-    if (!verifications.try_acquire_for(std::chrono::seconds(5)))
-        throw SoapFaultError(QStringLiteral("服务端忙，请稍后再试"));
-    struct Release
-    {
-        ~Release() { verifications.release(); }
-    } release;
-
+    const SlowHashShare::Place place = SlowHashShare::takeOrRefuse(ChainScope::chainOf(call));
     ServerStore &store = D::open(call);
     struct Found
     {
@@ -153,19 +142,33 @@ bool secretMatches(const SoapCall &call, GuessLimiter::Kind kind, const QString 
         // A card without a safe key has none to guess.
         if (f.stored.isEmpty() && kind == GuessLimiter::Kind::CardSafeKey)
             return Found{};
-        if (const QString why = GuessLimiter::refusal(store, kind, QString::number(f.id)); !why.isEmpty())
-            throw SoapFaultError(why);
-        GuessLimiter::failed(store, kind, QString::number(f.id));
         return f;
     });
-    if (found.id == 0 || !CardSecretHash::Matches(found.stored, typed))
+    if (found.id == 0)
+        return false;
+    const auto outcome = GuessLimiter::check(
+        store, {{kind, QString::number(found.id)}},
+        [&] {
+            GuessLimiter::noteCompared(kind);
+            return CardSecretHash::Matches(found.stored, typed);
+        },
+        true);
+    if (outcome.verdict == GuessLimiter::Verdict::Refused)
+        throw SoapFaultError(outcome.why);
+    if (outcome.verdict == GuessLimiter::Verdict::Wrong)
         return false;
     store.withDatabase([&](const QSqlDatabase &db) {
-        GuessLimiter::succeeded(store, kind, QString::number(found.id));
         rehashIfOld(db, column, found.id, found.stored, typed);
         return 0;
     });
     return true;
+}
+
+// A new secret's slow hash, made in a place of the caller's chain's share.
+QString hashInShare(const SoapCall &call, const QString &secret)
+{
+    const SlowHashShare::Place place = SlowHashShare::takeOrRefuse(ChainScope::chainOf(call));
+    return CardSecretHash::Make(secret);
 }
 
 SoapResult checkMemberCardSafeKey(const SoapCall &call)
@@ -193,10 +196,19 @@ SoapResult insertMemberCardR(const SoapCall &call)
     // machine) are made side by side and before the store's lock: made under
     // it, one after the other, they held every call of every shop, the
     // issuing program's own among them, for their whole time.
-    auto passwordHash = std::async(std::launch::async,
-                                   [password = card.value(QStringLiteral("Password"))] { return CardSecretHash::Make(password); });
-    const QString safeKey = CardSecretHash::Make(card.value(QStringLiteral("SafeKey")));
-    const QString password = passwordHash.get();
+    // Both take a place of the chain's share of hashing; with room for one
+    // only they are made one after the other.
+    QString password, safeKey;
+    if (auto both = SlowHashShare::take(ChainScope::chainOf(call), 2)) {
+        auto passwordHash = std::async(std::launch::async,
+                                       [typed = card.value(QStringLiteral("Password"))] { return CardSecretHash::Make(typed); });
+        safeKey = CardSecretHash::Make(card.value(QStringLiteral("SafeKey")));
+        password = passwordHash.get();
+    } else {
+        const SlowHashShare::Place one = SlowHashShare::takeOrRefuse(ChainScope::chainOf(call));
+        password = CardSecretHash::Make(card.value(QStringLiteral("Password")));
+        safeKey = CardSecretHash::Make(card.value(QStringLiteral("SafeKey")));
+    }
     const qint64 id = D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {
         QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=?"), {cardNo});
         if (same.next())
@@ -262,8 +274,7 @@ SoapResult updateMemberCard(const SoapCall &call)
 // A new password is the shop lifting a lock that guessing put on the card.
 SoapResult updatePWMemberCard(const SoapCall &call)
 {
-    const bool done =
-        changeCard(call, QStringLiteral("Password=?"), {CardSecretHash::Make(call.arg(QStringLiteral("password")))});
+    const bool done = changeCard(call, QStringLiteral("Password=?"), {hashInShare(call, call.arg(QStringLiteral("password")))});
     if (done)
         GuessLimiter::lift(call.server->store(), GuessLimiter::Kind::CardPassword,
                            QString::number(call.argInt(QStringLiteral("id"))));
@@ -273,8 +284,7 @@ SoapResult updatePWMemberCard(const SoapCall &call)
 // A new safe key is the shop lifting a lock that guessing put on the card.
 SoapResult updateSKMemberCard(const SoapCall &call)
 {
-    const bool done =
-        changeCard(call, QStringLiteral("SafeKey=?"), {CardSecretHash::Make(call.arg(QStringLiteral("safekey")))});
+    const bool done = changeCard(call, QStringLiteral("SafeKey=?"), {hashInShare(call, call.arg(QStringLiteral("safekey")))});
     if (done)
         GuessLimiter::lift(call.server->store(), GuessLimiter::Kind::CardSafeKey,
                            QString::number(call.argInt(QStringLiteral("id"))));
@@ -307,7 +317,7 @@ SoapResult changeMemberCard(const SoapCall &call)
     if (newNo.isEmpty() || taken)
         throw SoapFaultError(QStringLiteral("新卡号已经存在: ") + newNo);
     return SoapResult::boolean(changeCard(call, QStringLiteral("CardNO=?, Password=?, State=0"),
-                                          {newNo, CardSecretHash::Make(call.arg(QStringLiteral("newcardpsw")))}));
+                                          {newNo, hashInShare(call, call.arg(QStringLiteral("newcardpsw")))}));
 }
 
 SoapResult checkMemberCardPW(const SoapCall &call)

@@ -125,16 +125,22 @@ void TDMSys::readCreationValues()
     const QStringList version = QStringLiteral(QUELLIX_VERSION).split(QLatin1Char('.'));
     m_versionBuild = version.value(3).toInt();
 
+    m_clientSerialNumber = InstallationSerialNumber();
+}
+
+QString TDMSys::InstallationSerialNumber()
+{
     // A stable text per installation: the machine's id, else one made once.
-    m_clientSerialNumber = QString::fromLatin1(QSysInfo::machineUniqueId());
-    if (m_clientSerialNumber.isEmpty()) {
+    QString serial = QString::fromLatin1(QSysInfo::machineUniqueId());
+    if (serial.isEmpty()) {
         QSettings registry(QStringLiteral("Ortik"), QStringLiteral("Quellix"));
-        m_clientSerialNumber = registry.value(QStringLiteral("ClientSerialNumber")).toString();
-        if (m_clientSerialNumber.isEmpty()) {
-            m_clientSerialNumber = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            registry.setValue(QStringLiteral("ClientSerialNumber"), m_clientSerialNumber);
+        serial = registry.value(QStringLiteral("ClientSerialNumber")).toString();
+        if (serial.isEmpty()) {
+            serial = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            registry.setValue(QStringLiteral("ClientSerialNumber"), serial);
         }
     }
+    return serial;
 }
 
 void TDMSys::Start()

@@ -102,6 +102,8 @@ public:
     const QString &CommandUrl() const { return m_commandUrl; }
     int VersionBuild() const { return m_versionBuild; }
     QString GetClientSerialNumber() const override { return m_clientSerialNumber; }
+    // The serial number of this installation, as GetClientSerialNumber gives it.
+    static QString InstallationSerialNumber();
     bool UpgradeScriptDone() const { return m_upgradeScriptDone; }
     // The last "now" handed out on the GUI thread.
     const QDateTime &LastNow() const { return m_lastNow; }

@@ -1,6 +1,7 @@
 // quellix-server: the stand-in for the makers' web services, started by
 // scripts/run beside the shop program. Serves until SIGINT or SIGTERM.
 #include "server/GuessLimiter.h"
+#include "server/ShopSession.h"
 #include "server/StandInServer.h"
 
 #include <QCommandLineParser>
@@ -38,7 +39,10 @@ int main(int argc, char **argv)
     QCommandLineOption idleOption(QStringLiteral("session-idle"),
                                   QStringLiteral("Seconds a shop's log-in lasts without calls (default 7200)."),
                                   QStringLiteral("seconds"), QString::number(quellix::ServerStore::DefaultSessionIdleSeconds));
-    parser.addOptions({portOption, dataOption, nsOption, hostOption, unlockOption, idleOption});
+    QCommandLineOption serialOption(QStringLiteral("assign-serial"),
+                                    QStringLiteral("Give a machine's serial number to the chain of a shop's web account, then exit."),
+                                    QStringLiteral("serial=user"));
+    parser.addOptions({portOption, dataOption, nsOption, hostOption, unlockOption, idleOption, serialOption});
     parser.process(app);
 
     bool ok = false;
@@ -84,6 +88,16 @@ int main(int argc, char **argv)
         }
         quellix::GuessLimiter::lift(server.store(), quellix::GuessLimiter::Kind::WebAccount, user);
         std::printf("quellix-server: account %s unlocked\n", qPrintable(user));
+        return 0;
+    }
+    if (parser.isSet(serialOption)) {
+        const QString serial = parser.value(serialOption).section(QLatin1Char('='), 0, 0);
+        const QString user = parser.value(serialOption).section(QLatin1Char('='), 1);
+        if (!quellix::ShopSession::assignSerial(server.store(), serial, user)) {
+            std::fprintf(stderr, "quellix-server: no such account %s or no serial\n", qPrintable(user));
+            return 1;
+        }
+        std::printf("quellix-server: serial %s given to the chain of %s\n", qPrintable(serial), qPrintable(user));
         return 0;
     }
     if (!server.start()) {

@@ -909,10 +909,12 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     // The SMS service knows the installation's log-in key.
     server->store().setValue(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
     startWithAccount();
-    // The server knows the installation's serial once its shop logged in.
+    // The operator gave the installation's serial to the shop's chain, and
+    // the server has the shop's record of it once the shop logged in.
     const QString serial = modules.sys->GetClientSerialNumber();
     ASSERT_FALSE(serial.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ShopSession::chainOfSerial(server->store(), serial) == QLatin1String("shop1"); },
+    ASSERT_TRUE(ShopSession::assignSerial(server->store(), serial, QStringLiteral("shop1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ShopSession::ownerOfSerial(server->store(), serial).session.isEmpty(); },
                                 15000));
     ASSERT_NE(modules.messaging, nullptr);
     EXPECT_EQ(modules.web->SMSClient, static_cast<ISMSClient *>(&modules.messaging->sms()));

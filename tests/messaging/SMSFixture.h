@@ -104,10 +104,16 @@ protected:
         // The service is configured with the installation's key, as the
         // makers' service is told the shop's.
         setStore(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
-        // The shop's serial is known to the server from its shop's log-in.
+        // The operator gave the shop's serial to its chain, and the shop is
+        // logged in with it from this machine.
+        ShopSession::addAccount(server->store(), QStringLiteral("shop1"), QStringLiteral("pw"));
+        ShopSession::assignSerial(server->store(), QStringLiteral("SN-0001"), QStringLiteral("shop1"));
+        const QString session = ShopSession::newId();
+        server->store().openSession(session, QStringLiteral("shop1"));
         const SoapCall login{QStringLiteral("WSBasic"), QStringLiteral("Login3"),
-                             {{QStringLiteral("sContext"), QStringLiteral("UKeySerialNumber=SN-0001")}}, server.get()};
-        ShopSession::noteSerial(login, QStringLiteral("shop1"), ShopSession::newId());
+                             {{QStringLiteral("sContext"), QStringLiteral("UKeySerialNumber=SN-0001")}}, server.get(),
+                             QString(), QStringLiteral("127.0.0.1")};
+        ShopSession::noteSerial(login, QStringLiteral("shop1"), session);
         sms = makeClient();
     }
     void TearDown() override

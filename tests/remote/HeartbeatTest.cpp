@@ -376,6 +376,7 @@ TEST(UrlRefresh, TheMainServerNamesItsBackupWhichThenBeats)
 TEST(UrlRefresh, AFailedBackupFetchIsLogged)
 {
     Heartbeats h;
+    h.mainServer->script(QStringLiteral("GetUrlOfBackUpService2"), ScriptedAnswer::fault(QStringLiteral("用户名不存在"), 1000));
     h.start(QString(), h.mainServer.url(), QStringLiteral("http://127.0.0.8:9"), QString(), QString());
     ASSERT_TRUE(waitFor([&] { return h.logHas(QStringLiteral("Error: AfterReduSvrUrlChanged Error: Server was unable to process request. ---> 用户名不存在")); }));
 }

@@ -1,13 +1,18 @@
 #include "CallFixture.h"
 #include "FakeLocalReduCall.h"
 #include "RaisedText.h"
+#include "core/sys/Secrets.h"
+#include "remote/ServerCookieStore.h"
 #include "remote/SoapFault.h"
+#include "server/GuessLimiter.h"
 #include "remote/TCardNoNotFoundException.h"
 #include "remote/TRemoteSvrException.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "tests/testmain/TestText.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -82,6 +87,44 @@ TEST(Login, SendsTokenDigestCookieAndContextAndKeepsTheNewCookie)
     // The next log-in on the same server sends the cookie back.
     m.svr->Login(Tdm_RemoteSvr::MainServer);
     EXPECT_EQ(m.main->received(QStringLiteral("Login3")).last().arg(QStringLiteral("sLoginCookie")), cookie);
+}
+
+TEST(Login, TheLogInCookieIsKeptInTheOwnersSecretsSoARestartedProgramIsNotHeldByStrangers)
+{
+    QTemporaryDir home;
+    const QString secretsFile = home.filePath(QStringLiteral("secrets.ini"));
+    CallModule m;
+    {
+        Secrets secrets(secretsFile);
+        m.svr->KeepLoginCookiesIn(secrets);
+        m.svr->Login(Tdm_RemoteSvr::MainServer);
+    }
+    const QString cookie = m.svr->MainLoginCookie();
+    ASSERT_FALSE(cookie.isEmpty());
+    EXPECT_EQ(Secrets(secretsFile).value(QLatin1String(Tdm_RemoteSvr::MainLoginCookieName), QString()), cookie);
+    EXPECT_EQ(QFile(secretsFile).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+
+    // Strangers fail at the account until every caller it does not know waits.
+    for (int i = 0; i < 2 * GuessLimiter::LockAfter; ++i)
+        GuessLimiter::failed(m.main->store(), GuessLimiter::Kind::WebAccount, QStringLiteral("shop1"));
+
+    // The program starts again: a new module over the same secrets logs in
+    // at once, naming the cookie it was given before.
+    Tdm_RemoteSvr restarted;
+    restarted.SetWebAccount(QStringLiteral("shop1"), QStringLiteral("密码pw"));
+    Secrets secrets(secretsFile);
+    restarted.KeepLoginCookiesIn(secrets);
+    EXPECT_EQ(restarted.MainLoginCookie(), cookie);
+    SoapClient client;
+    client.setUrl(m.main.url() + QStringLiteral("/WSBasic.asmx"));
+    client.setCookieStore(std::make_shared<ServerCookieStore>());
+    EXPECT_NO_THROW(restarted.Login(Tdm_RemoteSvr::MainServer, &client));
+    EXPECT_EQ(m.main->received(QStringLiteral("Login3")).last().arg(QStringLiteral("sLoginCookie")), cookie);
+    EXPECT_NE(restarted.MainLoginCookie(), cookie);
+    EXPECT_FALSE(restarted.MainLoginCookie().isEmpty());
+    EXPECT_EQ(Secrets(secretsFile).value(QLatin1String(Tdm_RemoteSvr::MainLoginCookieName), QString()),
+              restarted.MainLoginCookie());
 }
 
 TEST(Login, RefusedLogInRaisesTheServersCause)

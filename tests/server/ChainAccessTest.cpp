@@ -48,7 +48,9 @@ protected:
         a = std::make_unique<Caller>(Caller{server->baseUrl()});
         b = std::make_unique<Caller>(Caller{server->baseUrl()});
         nobody = std::make_unique<Caller>(Caller{server->baseUrl()});
-        // Chain A's shop reports its serial at its log-in, as the program does.
+        // The operator gave the machine's serial to chain A, whose shop
+        // reports it at its log-in, as the program does.
+        ASSERT_TRUE(ShopSession::assignSerial(server->store(), QStringLiteral("SN-A"), QStringLiteral("chainA")));
         ASSERT_TRUE(a->login(QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("UKeySerialNumber=SN-A"))
                         .contains(QStringLiteral("Succeed=\"True\"")));
         ASSERT_TRUE(b->login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")));

@@ -51,6 +51,9 @@ protected:
         ShopSession::addAccount(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"));
         a = std::make_unique<Caller>(Caller{server->baseUrl()});
         b = std::make_unique<Caller>(Caller{server->baseUrl()});
+        // The operator gave each chain's machine its serial.
+        ASSERT_TRUE(ShopSession::assignSerial(server->store(), QStringLiteral("SN-A"), QStringLiteral("chainA")));
+        ASSERT_TRUE(ShopSession::assignSerial(server->store(), QStringLiteral("SN-B"), QStringLiteral("chainB")));
         ASSERT_TRUE(a->login(QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("UKeySerialNumber=SN-A"))
                         .contains(QStringLiteral("Succeed=\"True\"")));
         ASSERT_TRUE(b->login(QStringLiteral("chainB"), QStringLiteral("pb"), QStringLiteral("UKeySerialNumber=SN-B"))

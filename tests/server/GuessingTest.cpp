@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,7 @@ protected:
         ShopSession::addAccount(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"));
         ShopSession::addAccount(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"));
         server->store().setValue(ClientAccessStore::protectKey(kSerialA, "Password"), kProtectA);
+        ASSERT_TRUE(ShopSession::assignSerial(server->store(), kSerialA, QStringLiteral("chainA")));
         a = std::make_unique<Caller>(Caller{server->baseUrl()});
         b = std::make_unique<Caller>(Caller{server->baseUrl()});
         nobody = std::make_unique<Caller>(Caller{server->baseUrl()});
@@ -155,11 +157,15 @@ TEST_F(Guessing, AnotherCallersTokenNeitherSpoilsAShopsCheckNorServesTwiceOrLate
     EXPECT_TRUE(shop.Invoke(QStringLiteral("CheckOnlineProtectPassword"), args).contains(kWrongProtect));
     // A token outlives its short life by nothing.
     const QString late = shop.Invoke(QStringLiteral("GetOperateToken"));
-    server->store().setValue(QStringLiteral("ClientAccess.Token.") + late.toUpper(),
-                             QDateTime::currentDateTime()
-                                     .addSecs(-ClientAccessStore::TokenLifeSec - 1)
-                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                 + QLatin1Char('|') + QStringLiteral("127.0.0.1"));
+    server->store().withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE SvrTokens SET dtmIssued=? WHERE vhrToken=?"));
+        q.addBindValue(QDateTime::currentDateTime()
+                           .addSecs(-ClientAccessStore::TokenLifeSec - 1)
+                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        q.addBindValue(late);
+        return q.exec();
+    });
     EXPECT_TRUE(shop.Invoke(QStringLiteral("CheckOnlineProtectPassword"),
                             protectArgs("CheckOnlineProtectPassword", kSerialA, kProtectA, late))
                     .contains(kWrongProtect));
@@ -171,8 +177,9 @@ TEST_F(Guessing, OnlyTheShopLoggedInWithASerialSetsItsFirstProtectionPassword)
     const QString fresh = QStringLiteral("SN-NEW");
     // A serial the server never saw, from a caller without a log-in.
     EXPECT_TRUE(protect(*nobody, "UpdateOnlineProtectPassword", fresh, QString(), QStringLiteral("mine")).contains(refused));
-    // Chain A's program logs in with it; another chain's session on the
+    // The operator gives it to chain A, and chain A's program logs in with it; another chain's session on the
     // same machine and a stranger elsewhere still may not claim it.
+    ASSERT_TRUE(ShopSession::assignSerial(server->store(), fresh, QStringLiteral("chainA")));
     ASSERT_TRUE(loginAsProgram(*a, QStringLiteral("chainA"), QStringLiteral("pa"), fresh, cookieA).contains(QStringLiteral("Succeed=\"True\"")));
     EXPECT_TRUE(protect(*b, "UpdateOnlineProtectPassword", fresh, QString(), QStringLiteral("mine")).contains(refused));
     const QString token = fromElsewhere(*server, QStringLiteral("10.9.8.7"), ClientAccessStore::Service, "GetOperateToken", {});
@@ -208,6 +215,7 @@ TEST_F(Guessing, AnotherChainNamingASerialAtItsLogInNeitherOwnsItNorGetsPastItsL
     // not set its first one; chain A still may.
     const QString refused = QStringLiteral("只有以本机序列号登录了连锁服务端的店铺才能设置在线保护密码");
     const QString fresh = QStringLiteral("SN-NEW");
+    ASSERT_TRUE(ShopSession::assignSerial(server->store(), fresh, QStringLiteral("chainA")));
     ASSERT_TRUE(loginAsProgram(*a, QStringLiteral("chainA"), QStringLiteral("pa"), fresh, cookieA).contains(loggedIn));
     ASSERT_TRUE(loginAsProgram(*b, QStringLiteral("chainB"), QStringLiteral("pb"), fresh).contains(loggedIn));
     EXPECT_EQ(ShopSession::chainOfSerial(server->store(), fresh), QStringLiteral("chainA"));
@@ -220,28 +228,39 @@ TEST_F(Guessing, SafeKeyGuessesAreCountedLikeCardPasswordsAndSentSideBySideCanno
 {
     const int id = card.toInt();
     const QString wrong = QStringLiteral("<Checked Value=\"0\"/>");
-    // Guesses sent side by side: only the free tries are looked at.
+    // Guesses sent side by side: only the free tries are looked at, however
+    // long a loaded machine takes to serve them (the clock the counts are
+    // judged by stands still meanwhile, so no wait runs out in between).
+    GuessLimiter::pinClock(QDateTime::currentDateTime());
+    struct Unpin
+    {
+        ~Unpin() { GuessLimiter::pinClock(QDateTime()); }
+    } unpin;
     std::vector<std::future<QString>> guesses;
     for (int i = 0; i < 16; ++i)
         guesses.push_back(std::async(std::launch::async, [&, i] {
-            const QString answer = safeKeyCheck(*a, QStringLiteral("A-0001"), QStringLiteral("1000%1").arg(i, 2, 10, QLatin1Char('0')));
+            // A guess the chain's share of hashing has no room for now is sent again.
+            QString answer;
+            QDeadlineTimer deadline(120000);
+            do
+                answer = safeKeyCheck(*a, QStringLiteral("A-0001"), QStringLiteral("1000%1").arg(i, 2, 10, QLatin1Char('0')));
+            while (answer == QStringLiteral("fault: 服务端忙，请稍后再试") && !deadline.hasExpired());
             SoapTransport::releaseForCurrentThread();
             return answer;
         }));
-    // Each answer is a key looked at, a wait, or (on a slow machine) the
-    // server too busy verifying others; never more looked at than counted.
+    // Each answer is a key looked at or a wait: exactly the free tries were
+    // looked at, every one of them counted.
     int looked = 0;
     for (auto &g : guesses) {
         const QString answer = g.get();
         if (answer.contains(QStringLiteral("Checked")))
             ++looked;
         else
-            EXPECT_TRUE(answer.startsWith(QStringLiteral("fault: 密码错误次数过多，请"))
-                        || answer == QStringLiteral("fault: 服务端忙，请稍后再试"))
-                << answer.toStdString();
+            EXPECT_TRUE(answer.startsWith(QStringLiteral("fault: 密码错误次数过多，请"))) << answer.toStdString();
     }
-    EXPECT_LE(looked, GuessLimiter::FreeTries);
+    EXPECT_EQ(looked, GuessLimiter::FreeTries);
     EXPECT_EQ(GuessLimiter::failures(server->store(), GuessLimiter::Kind::CardSafeKey, card), looked);
+    GuessLimiter::pinClock(QDateTime());
     while (GuessLimiter::failures(server->store(), GuessLimiter::Kind::CardSafeKey, card) < GuessLimiter::FreeTries)
         EXPECT_TRUE(safeKeyCheck(*a, QStringLiteral("A-0001"), QStringLiteral("000000")).contains(wrong));
     for (int i = GuessLimiter::FreeTries; i < GuessLimiter::LockAfter; ++i) {

@@ -1,0 +1,455 @@
+// The chain server as a chain runs it (quellix-server in a process of its
+// own over a data folder holding two chains), called by both chains' shops
+// and by strangers on other addresses (127.0.0.2 and up): every door to a
+// secret goes through that secret's one count, a serial is the chain's the
+// operator gave it to, tokens serve once and are not kept past their time,
+// one chain's load neither starves another's checks nor takes the memory,
+// and a stranger learns nothing of which accounts exist.
+#include "AddressCaller.h"
+#include "ProgramLogin.h"
+#include "ServerProgram.h"
+#include "remote/SoapTransport.h"
+#include "server/ChainScope.h"
+#include "server/ClientAccessStore.h"
+#include "server/GuessLimiter.h"
+#include "server/OneTimeTokens.h"
+#include "server/SMSServiceStore.h"
+#include "server/ServerStore.h"
+#include "server/ShopSession.h"
+#include "server/SlowHashShare.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+const QString kSecretOfSNA = QStringLiteral("0742");
+const QString kClientAccessAt = QStringLiteral("/Halvorine/WebService_ClientAccess.asmx");
+const QString kSMSAt = QStringLiteral("/Halvorine/WebService_SMSOperate.asmx");
+const QString kSerialLocked = QStringLiteral("在线保护密码错误次数过多，已被锁定");
+
+// quellix-server run once over the data folder with the arguments: exit code and output.
+std::pair<int, QString> runServerOnce(const QString &data, const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(QUELLIX_SERVER), QStringList{QStringLiteral("--data"), data} + args);
+    if (!p.waitForFinished(30000))
+        return {-1, QString()};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAll())};
+}
+
+// The highest resident memory the server process has had, in kB (0 when
+// it cannot be read).
+qint64 peakMemoryKb(const QString &data)
+{
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(data.toLocal8Bit() + '\0'))
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// A door to the serial's protection password, as one caller goes through it:
+// the reply, or "true"/"false" for the SMS log-in.
+using Door = std::function<QString(AddressCaller &, const QString &serial, const QString &password)>;
+
+QString strangerSMSLogIn(AddressCaller &c, const QString &serial, const QString &password)
+{
+    const QString token = c.call(kSMSAt, QStringLiteral("GetOperateToken"), {});
+    const QString sent = QStringLiteral("2;") + serial;
+    const QString answer = Tvx_StrTools::ScrambleToHex(sent + token + password, SMSServiceStore::defaultLoginKey());
+    return c.call(kSMSAt, QStringLiteral("OperateLogin"),
+                  {SoapArg::text(QStringLiteral("sSerialNumber"), sent), SoapArg::text(QStringLiteral("sResult"), answer)});
+}
+
+QString strangerProtectCheck(AddressCaller &c, const QString &serial, const QString &password)
+{
+    const QString token = c.call(kClientAccessAt, QStringLiteral("GetOperateToken"), {});
+    return c.call(kClientAccessAt, QStringLiteral("CheckOnlineProtectPassword"),
+                  protectArgs("CheckOnlineProtectPassword", serial, password, token));
+}
+
+QString strangerCloudList(AddressCaller &c, const QString &serial, const QString &password)
+{
+    const QString token = c.call(kClientAccessAt, QStringLiteral("GetOperateToken"), {});
+    return c.call(kClientAccessAt, QStringLiteral("BaiduCloudStorageGetClientUploadFileInfoSet"),
+                  {SoapArg::text(QStringLiteral("sSerialNumber"), serial),
+                   SoapArg::text(QStringLiteral("sArgs"),
+                                 params({{QStringLiteral("OperateToken"), token},
+                                         {QStringLiteral("ProtectPassword"), Tvx_StrTools::ScrambleToHex(password, token.toLower())}}))});
+}
+
+// The SMS log-in of a shop's program, with the program's own cookies.
+bool programSMSLogIn(const Caller &c, const QString &serial, const QString &password)
+{
+    SoapClient s;
+    s.setUrl(c.base + kSMSAt);
+    s.setCookieStore(c.cookies);
+    s.setTimeouts({5000, 5000, 5000});
+    const QString token = s.Invoke(QStringLiteral("GetOperateToken"));
+    const QString sent = QStringLiteral("2;") + serial;
+    return s.InvokeBool(QStringLiteral("OperateLogin"),
+                        {SoapArg::text(QStringLiteral("sSerialNumber"), sent),
+                         SoapArg::text(QStringLiteral("sResult"),
+                                       Tvx_StrTools::ScrambleToHex(sent + token + password, SMSServiceStore::defaultLoginKey()))});
+}
+
+// Chain A (web account chainA) and chain B (chainB) on one server; the
+// operator gave the serials SN-A (protection password 0742) and SN-A2 (none
+// yet) to chain A.
+class ChainServerSecrets : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data = dir.filePath(QStringLiteral("server"));
+        {
+            ServerStore store(data);
+            ShopSession::addAccount(store, QStringLiteral("chainA"), QStringLiteral("pa"));
+            ShopSession::addAccount(store, QStringLiteral("chainB"), QStringLiteral("pb"));
+            // Each chain's shop number is the operator's record of its account.
+            ASSERT_TRUE(ChainScope::assignShop(store, 12, QStringLiteral("chainA")));
+            ASSERT_TRUE(ChainScope::assignShop(store, 34, QStringLiteral("chainB")));
+            store.setBackUpUrls(QStringLiteral("chainA"), QStringLiteral("http://backup-a:8731"), QString());
+            store.setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Password"), kSecretOfSNA);
+        }
+        for (const char *serial : {"SN-A", "SN-A2"}) {
+            const auto given = runServerOnce(data, {QStringLiteral("--assign-serial"), QLatin1String(serial) + QStringLiteral("=chainA")});
+            ASSERT_EQ(given.first, 0) << given.second.toStdString();
+        }
+        EXPECT_EQ(runServerOnce(data, {QStringLiteral("--assign-serial"), QStringLiteral("SN-X=nobody")}).first, 1);
+        server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), data);
+        ASSERT_TRUE(server->start()) << server->failure().toStdString();
+        a = std::make_unique<Caller>(Caller{server->baseUrl()});
+        b = std::make_unique<Caller>(Caller{server->baseUrl()});
+    }
+    void TearDown() override
+    {
+        SoapTransport::releaseForCurrentThread();
+        if (server)
+            EXPECT_TRUE(server->stop());
+    }
+
+    AddressCaller stranger(int last) { return AddressCaller{QStringLiteral("127.0.0.%1").arg(last), server->port(), {}}; }
+    // The server's own file, read beside the running server.
+    template <class F>
+    auto withStore(F &&f)
+    {
+        ServerStore store(data);
+        return f(store);
+    }
+
+    QTemporaryDir dir;
+    QString data;
+    std::unique_ptr<ServerProgram> server;
+    std::unique_ptr<Caller> a, b;
+};
+
+const QString kLogInSucceeded = QStringLiteral("Succeed=\"True\"");
+
+} // namespace
+
+TEST_F(ChainServerSecrets, EveryDoorToTheProtectionPasswordGoesThroughItsOneCountAndLock)
+{
+    ASSERT_TRUE(loginAsProgram(*a, QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("SN-A")).contains(kLogInSucceeded));
+    const struct
+    {
+        const char *name;
+        Door door;
+    } doors[] = {{"SMS log-in", strangerSMSLogIn}, {"client access check", strangerProtectCheck}, {"cloud backup list", strangerCloudList}};
+    // A stranger guesses through every door in turn until the serial's one
+    // count is full; a guess made while the count says wait is not looked at.
+    AddressCaller guesser = stranger(2);
+    const auto counted = [&] {
+        return withStore([](ServerStore &s) { return GuessLimiter::failures(s, GuessLimiter::Kind::ProtectPassword, QStringLiteral("SN-A")); });
+    };
+    // Each door's failure is counted, the SMS log-in's as the others'.
+    for (int i = 0; i < 3; ++i) {
+        const QString reply = doors[i].door(guesser, QStringLiteral("SN-A"), QStringLiteral("069%1").arg(i));
+        EXPECT_FALSE(reply == QStringLiteral("true") || reply.contains(QStringLiteral("Succeed=\"1\""))) << doors[i].name;
+        EXPECT_EQ(counted(), i + 1) << doors[i].name;
+    }
+    int guess = 700;
+    int tries = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto &d = doors[tries++ % 3];
+            const QString reply = d.door(guesser, QStringLiteral("SN-A"), QString::number(guess++).rightJustified(4, QLatin1Char('0')));
+            EXPECT_FALSE(reply == QStringLiteral("true") || reply.contains(QStringLiteral("Succeed=\"1\""))) << d.name;
+            return counted() >= GuessLimiter::LockAfter;
+        },
+        60000));
+    // Now the right password opens no door for a stranger.
+    for (const auto &d : doors) {
+        const QString reply = d.door(guesser, QStringLiteral("SN-A"), kSecretOfSNA);
+        EXPECT_TRUE(reply == QStringLiteral("false") || reply.contains(kSerialLocked)) << d.name << ": " << reply.toStdString();
+    }
+    AddressCaller other = stranger(3);
+    EXPECT_EQ(strangerSMSLogIn(other, QStringLiteral("SN-A"), kSecretOfSNA), QStringLiteral("false"));
+    // The chain's own shop, logged in with the serial, still logs in to SMS
+    // with the right password once the last failure's short wait is over,
+    // and that lifts the lock.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return programSMSLogIn(*a, QStringLiteral("SN-A"), kSecretOfSNA); }, 30000));
+    EXPECT_EQ(strangerSMSLogIn(other, QStringLiteral("SN-A"), kSecretOfSNA), QStringLiteral("true"));
+}
+
+TEST_F(ChainServerSecrets, ASerialWithoutAProtectionPasswordLogsInToSMSOnlyForItsOwnShop)
+{
+    ASSERT_TRUE(loginAsProgram(*a, QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("SN-A2")).contains(kLogInSucceeded));
+    ASSERT_TRUE(loginAsProgram(*b, QStringLiteral("chainB"), QStringLiteral("pb"), QStringLiteral("SN-A2")).contains(kLogInSucceeded));
+    AddressCaller guesser = stranger(2);
+    EXPECT_EQ(strangerSMSLogIn(guesser, QStringLiteral("SN-A2"), QString()), QStringLiteral("false"));
+    EXPECT_FALSE(programSMSLogIn(*b, QStringLiteral("SN-A2"), QString()));
+    EXPECT_TRUE(programSMSLogIn(*a, QStringLiteral("SN-A2"), QString()));
+}
+
+TEST_F(ChainServerSecrets, AChainNamingAnotherChainsSerialFirstGainsNothingByIt)
+{
+    const QString refused = QStringLiteral("只有以本机序列号登录了连锁服务端的店铺才能设置在线保护密码");
+    // Chain B's log-in names chain A's serial before chain A's shop ever did.
+    ASSERT_TRUE(loginAsProgram(*b, QStringLiteral("chainB"), QStringLiteral("pb"), QStringLiteral("SN-A2")).contains(kLogInSucceeded));
+    EXPECT_TRUE(protect(*b, "UpdateOnlineProtectPassword", QStringLiteral("SN-A2"), QString(), QStringLiteral("theirs")).contains(refused));
+    EXPECT_FALSE(programSMSLogIn(*b, QStringLiteral("SN-A2"), QString()));
+    // A serial the operator gave to nobody is nobody's, whoever names it.
+    ASSERT_TRUE(loginAsProgram(*b, QStringLiteral("chainB"), QStringLiteral("pb"), QStringLiteral("SN-FREE")).contains(kLogInSucceeded));
+    EXPECT_TRUE(protect(*b, "UpdateOnlineProtectPassword", QStringLiteral("SN-FREE"), QString(), QStringLiteral("theirs")).contains(refused));
+    EXPECT_FALSE(programSMSLogIn(*b, QStringLiteral("SN-FREE"), QString()));
+
+    ASSERT_TRUE(loginAsProgram(*a, QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("SN-A2")).contains(kLogInSucceeded));
+    EXPECT_TRUE(protect(*a, "UpdateOnlineProtectPassword", QStringLiteral("SN-A2"), QString(), QStringLiteral("mine"))
+                    .contains(QStringLiteral("Succeed=\"1\"")));
+    // Chain B naming it again changes nothing for chain A.
+    ASSERT_TRUE(loginAsProgram(*b, QStringLiteral("chainB"), QStringLiteral("pb"), QStringLiteral("SN-A2")).contains(kLogInSucceeded));
+    EXPECT_TRUE(protect(*a, "CheckOnlineProtectPassword", QStringLiteral("SN-A2"), QStringLiteral("mine")).contains(QStringLiteral("Succeed=\"1\"")));
+    EXPECT_TRUE(programSMSLogIn(*a, QStringLiteral("SN-A2"), QStringLiteral("mine")));
+    EXPECT_EQ(withStore([](ServerStore &s) { return ShopSession::chainOfSerial(s, QStringLiteral("SN-A2")); }), QStringLiteral("chainA"));
+}
+
+TEST_F(ChainServerSecrets, EveryUnusedTokenOfAnAddressServesItsCheckOnce)
+{
+    // Two programs behind one address each ask for a token, then check.
+    AddressCaller first = stranger(5), second = stranger(5);
+    const QString token1 = first.call(kClientAccessAt, QStringLiteral("GetOperateToken"), {});
+    const QString token2 = second.call(kClientAccessAt, QStringLiteral("GetOperateToken"), {});
+    ASSERT_NE(token1, token2);
+    const auto check = [&](AddressCaller &c, const QString &token) {
+        return c.call(kClientAccessAt, QStringLiteral("CheckOnlineProtectPassword"),
+                      protectArgs("CheckOnlineProtectPassword", QStringLiteral("SN-A"), kSecretOfSNA, token));
+    };
+    EXPECT_TRUE(check(first, token1).contains(QStringLiteral("Succeed=\"1\"")));
+    EXPECT_TRUE(check(second, token2).contains(QStringLiteral("Succeed=\"1\"")));
+    // Each served once; a token of another address serves nobody here.
+    EXPECT_TRUE(check(first, token1).contains(QStringLiteral("在线保护密码不正确")));
+    AddressCaller elsewhere = stranger(6);
+    const QString token3 = elsewhere.call(kClientAccessAt, QStringLiteral("GetOperateToken"), {});
+    EXPECT_TRUE(check(first, token3).contains(QStringLiteral("在线保护密码不正确")));
+    EXPECT_TRUE(check(elsewhere, token3).contains(QStringLiteral("Succeed=\"1\"")));
+}
+
+TEST_F(ChainServerSecrets, WhatAStrangerAsksForIsNotKeptBeyondABound)
+{
+    const auto rows = [&] {
+        return withStore([](ServerStore &s) {
+            return s.withDatabase([](const QSqlDatabase &db) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM ServerValues)"
+                                      " + (SELECT COUNT(*) FROM sqlite_master WHERE name='SvrTokens')"));
+                int n = q.next() ? q.value(0).toInt() : -1;
+                if (q.exec(QStringLiteral("SELECT COUNT(*) FROM SvrTokens")) && q.next())
+                    n += q.value(0).toInt();
+                return n;
+            });
+        });
+    };
+    const int before = rows();
+    const int asked = 4 * OneTimeTokens::MaxPerCaller;
+    for (int i = 0; i < asked; ++i) {
+        // A new caller each time: no cookie is ever sent back.
+        AddressCaller c = stranger(7);
+        ASSERT_FALSE(c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetTOKEN"), {}).startsWith(QStringLiteral("http")));
+        ASSERT_FALSE(c.call(kSMSAt, QStringLiteral("GetOperateToken"), {}).startsWith(QStringLiteral("http")));
+        ASSERT_FALSE(c.call(kClientAccessAt, QStringLiteral("GetOperateToken"), {}).startsWith(QStringLiteral("http")));
+        // A log-in at a name made up for it.
+        const QString token = c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetTOKEN"), {});
+        EXPECT_TRUE(c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("Login3"),
+                           {SoapArg::text(QStringLiteral("user"), QStringLiteral("made-up-%1").arg(i)),
+                            SoapArg::text(QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(QStringLiteral("x"), token)),
+                            SoapArg::text(QStringLiteral("sLoginCookie"), QString()),
+                            SoapArg::text(QStringLiteral("sContext"), QString())})
+                        .contains(QStringLiteral("Err_Invalid_Password")));
+    }
+    // The tables and at most a few tokens of each kind and counts of made-up
+    // names from that address.
+    const int guessRows = withStore([](ServerStore &s) {
+        return s.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("SELECT COUNT(*) FROM SvrGuessCounts")) && q.next() ? q.value(0).toInt() : -1;
+        });
+    });
+    EXPECT_LE(guessRows, GuessLimiter::KeptUnknownNames);
+    EXPECT_LE(rows() - before, 1 + 3 * OneTimeTokens::MaxPerCaller);
+    // The SMS ids were the server's own: the one a caller offers is not taken.
+    AddressCaller offering = stranger(8);
+    offering.cookies["QuellixSMSSession"] = "mine-123";
+    offering.call(kSMSAt, QStringLiteral("GetOperateToken"), {});
+    EXPECT_NE(offering.cookies.value("QuellixSMSSession"), QByteArray("mine-123"));
+}
+
+TEST_F(ChainServerSecrets, ALogInAndTheBackupAddressAnswerAStrangerAlikeForAnyName)
+{
+    const auto logIn = [&](const QString &user) {
+        AddressCaller c = stranger(9);
+        const QString token = c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetTOKEN"), {});
+        return c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("Login3"),
+                      {SoapArg::text(QStringLiteral("user"), user),
+                       SoapArg::text(QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(QStringLiteral("guess"), token)),
+                       SoapArg::text(QStringLiteral("sLoginCookie"), QString()), SoapArg::text(QStringLiteral("sContext"), QString())});
+    };
+    const auto backup = [&](const QString &user) {
+        AddressCaller c = stranger(9);
+        return c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetUrlOfBackUpService2"),
+                      {SoapArg::text(QStringLiteral("strParam"), user)});
+    };
+    const struct
+    {
+        const char *what;
+        std::function<QString(const QString &)> ask;
+    } cases[] = {{"log-in", logIn}, {"backup address", backup}};
+    // Chain B's account has no backup server, as a name that is no account has none.
+    for (const auto &k : cases)
+        EXPECT_EQ(k.ask(QStringLiteral("chainB")), k.ask(QStringLiteral("no-such-account"))) << k.what;
+    EXPECT_EQ(Tvx_StrTools::GetParamValue(backup(QStringLiteral("chainA")), QStringLiteral("URL_1")), QStringLiteral("http://backup-a:8731"));
+}
+
+TEST_F(ChainServerSecrets, ANewWorkstationHeldByStrangersFailuresIsToldWhyAndForHowLongWhileTheKnownOneLogsIn)
+{
+    const QString first = loginAsProgram(*a, QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("SN-A"));
+    ASSERT_TRUE(first.contains(kLogInSucceeded));
+    const auto logInFrom = [&](int address, const QString &password, const QString &cookie) {
+        AddressCaller c = stranger(address);
+        const QString token = c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetTOKEN"), {});
+        return c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("Login3"),
+                      {SoapArg::text(QStringLiteral("user"), QStringLiteral("chainA")),
+                       SoapArg::text(QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(password, token)),
+                       SoapArg::text(QStringLiteral("sLoginCookie"), cookie), SoapArg::text(QStringLiteral("sContext"), QString())});
+    };
+    // Strangers at three addresses fail until every unknown caller must wait.
+    for (int i = 0; i < GuessLimiter::FreeTries; ++i)
+        EXPECT_TRUE(logInFrom(10 + i % 3, QStringLiteral("guess"), QString()).contains(QStringLiteral("Err_Invalid_Password")));
+    // The wait is made long enough that it cannot end while the test runs.
+    withStore([](ServerStore &s) {
+        return s.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure=?"));
+            q.addBindValue(QDateTime::currentDateTime().addSecs(100).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+            return q.exec();
+        });
+    });
+    const QString held = logInFrom(20, QStringLiteral("pa"), QString());
+    EXPECT_TRUE(held.contains(QStringLiteral("该账户近来从其他地址登录失败次数过多，本机尚未在此登录过，请"))) << held.toStdString();
+    const int seconds = held.section(QStringLiteral("请"), -1).section(QStringLiteral("秒"), 0, 0).toInt();
+    EXPECT_GT(seconds, 90) << held.toStdString();
+    EXPECT_LE(seconds, 102) << held.toStdString();
+    // The workstation that logged in before, from any address, is not held.
+    EXPECT_TRUE(logInFrom(21, QStringLiteral("pa"), loginCookieOf(first)).contains(kLogInSucceeded));
+}
+
+TEST_F(ChainServerSecrets, OneChainsFloodOfCardChecksNeitherRefusesAnotherChainsNorTakesTheMemory)
+{
+    ASSERT_TRUE(loginAsProgram(*a, QStringLiteral("chainA"), QStringLiteral("pa"), QString()).contains(kLogInSucceeded));
+    ASSERT_TRUE(loginAsProgram(*b, QStringLiteral("chainB"), QStringLiteral("pb"), QString()).contains(kLogInSucceeded));
+    const QString cardA = a->addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                      {QStringLiteral("CardNO"), QStringLiteral("A-0001")},
+                                      {QStringLiteral("Password"), QStringLiteral("1234")}},
+                                     QStringLiteral("100"));
+    const QString cardB = b->addCard({{QStringLiteral("ShopID"), QStringLiteral("34")},
+                                      {QStringLiteral("CardNO"), QStringLiteral("B-0001")},
+                                      {QStringLiteral("Password"), QStringLiteral("5678")}},
+                                     QStringLiteral("100"));
+    ASSERT_GT(cardA.toInt(), 0) << cardA.toStdString();
+    ASSERT_GT(cardB.toInt(), 0) << cardB.toStdString();
+    // A call not answered in time is a failure of its own, not the test's end.
+    const auto answerOf = [](const std::function<QString()> &call) {
+        try {
+            return call();
+        } catch (const std::exception &e) {
+            return QStringLiteral("error: ") + QString::fromUtf8(e.what());
+        }
+    };
+    const auto checkPassword = [&](const Caller &c, const QString &card, const QString &password) {
+        return answerOf([&] {
+            return c.call(QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardPW"),
+                          {SoapArg::integer(QStringLiteral("id"), card.toInt()), SoapArg::text(QStringLiteral("password"), password)});
+        });
+    };
+    const qint64 memoryBefore = peakMemoryKb(data);
+    ASSERT_GT(memoryBefore, 0);
+
+    // Chain B: 24 threads checking its own card's right password and setting
+    // new ones, as fast as the server answers, until chain A is done.
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0}, busy{0}, odd{0};
+    std::vector<std::jthread> flood;
+    for (int t = 0; t < 24; ++t)
+        flood.emplace_back([&, t] {
+            while (!done) {
+                const QString reply = t % 2 ? checkPassword(*b, cardB, QStringLiteral("5678")) : answerOf([&] {
+                    return b->call(QStringLiteral("WSMemberCard"), QStringLiteral("UpdatePWMemberCard"),
+                                   {SoapArg::integer(QStringLiteral("id"), cardB.toInt()),
+                                    SoapArg::text(QStringLiteral("password"), QStringLiteral("5678"))});
+                });
+                if (reply == QStringLiteral("true"))
+                    ++answered;
+                else if (reply == QStringLiteral("fault: 服务端忙，请稍后再试"))
+                    ++busy;
+                else
+                    ++odd;
+            }
+            SoapTransport::releaseForCurrentThread();
+        });
+    // Chain A's checks go through whenever they come: chain B's share is full.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busy > 0; }, 60000));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(checkPassword(*a, cardA, QStringLiteral("1234")), QStringLiteral("true")) << i;
+        EXPECT_TRUE(answerOf([&] {
+                        return a->call(QStringLiteral("WSMemberCard"), QStringLiteral("GetMemberCardXMLString"),
+                                       {SoapArg::integer(QStringLiteral("id"), cardA.toInt())});
+                    }).contains(QStringLiteral("A-0001")));
+    }
+    done = true;
+    flood.clear();
+    EXPECT_GT(answered, 0);
+    EXPECT_EQ(odd, 0);
+    // Chain B's own share of hashing (64 MB each) is all the flood took.
+    // (Under AddressSanitizer freed blocks are held back on purpose, so the
+    // peak says nothing there.)
+    const qint64 grew = peakMemoryKb(data) - memoryBefore;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(grew, (SlowHashShare::MaxPerChain + 2) * 64 * 1024) << grew << " kB";
+#else
+    Q_UNUSED(grew);
+#endif
+}

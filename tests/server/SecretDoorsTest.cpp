@@ -1,0 +1,257 @@
+// Every door to a secret is a counted one: a walk over every operation and
+// generic verb the server answers, each called with a wrong secret in every
+// argument that could carry one, finds each comparison of a stored secret
+// and fails for one made outside that secret's count or by an operation
+// that does not declare it.
+#include "ProgramLogin.h"
+#include "remote/SoapTransport.h"
+#include "server/ChainScope.h"
+#include "server/ClientAccessStore.h"
+#include "server/CommonVerbRegistry.h"
+#include "server/GuessLimiter.h"
+#include "server/OneTimeTokens.h"
+#include "server/SMSServiceStore.h"
+#include "server/ShopSession.h"
+#include "server/SoapFaultError.h"
+#include "server/SoapOperationRegistry.h"
+#include "server/StandInServer.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+const QString kWalkPeer = QStringLiteral("10.20.30.40");
+const QString kWrong = QStringLiteral("not-the-secret");
+
+struct Door
+{
+    QString service, operation;
+    std::function<SoapResult(const SoapCall &)> handler;
+};
+
+// What the walk found wrong: "<service>/<operation>: <why>".
+class DoorWalk
+{
+public:
+    DoorWalk(StandInServer &server, QString session, QString card) : m_server(server), m_session(std::move(session)), m_card(std::move(card)) {}
+
+    QStringList walk(const QList<Door> &doors)
+    {
+        QStringList findings;
+        for (const Door &d : doors) {
+            const QList<GuessLimiter::Kind> declared = GuessLimiter::declaredSecrets(d.service, d.operation);
+            GuessLimiter::takeComparisons();
+            callWithWrongSecrets(d);
+            const QList<GuessLimiter::Comparison> made = GuessLimiter::takeComparisons();
+            const QString name = d.service + QLatin1Char('/') + d.operation;
+            for (const auto &c : made) {
+                if (!c.counted)
+                    findings << name + QStringLiteral(": compares a secret outside its count");
+                if (!declared.contains(c.kind))
+                    findings << name + QStringLiteral(": compares a secret it does not declare");
+            }
+            // A declaration names a door the walk goes through.
+            for (const auto kind : declared) {
+                const bool seen = std::any_of(made.cbegin(), made.cend(), [&](const auto &c) { return c.kind == kind; });
+                if (!seen)
+                    findings << name + QStringLiteral(": declares a secret it never compared");
+            }
+        }
+        return findings;
+    }
+
+private:
+    void callWithWrongSecrets(const Door &d)
+    {
+        ServerStore &store = m_server.store();
+        // Fresh tokens for every kind of door, so each gets as far as its comparison.
+        const QString smsSession = QStringLiteral("walk-sms");
+        OneTimeTokens::issue(store, ShopSession::tokenKind(), m_session, kWalkPeer);
+        OneTimeTokens::issue(store, SMSServiceStore::tokenKind(), smsSession, kWalkPeer);
+        const QString token = ClientAccessStore::issueToken(store, kWalkPeer);
+        const QString scrambled = Tvx_StrTools::ScrambleToHex(kWrong, token.toLower());
+        const QList<QPair<QString, QString>> args{
+            {QStringLiteral("user"), QStringLiteral("chainA")},
+            {QStringLiteral("password"), kWrong},
+            {QStringLiteral("sLoginCookie"), QString()},
+            {QStringLiteral("sContext"), QString()},
+            {QStringLiteral("sSerialNumber"), QStringLiteral("SN-A")},
+            {QStringLiteral("sProtectPassword"), scrambled},
+            {QStringLiteral("sOldPassword"), scrambled},
+            {QStringLiteral("sNewPassword"), QStringLiteral("new")},
+            {QStringLiteral("sArgs"), params({{QStringLiteral("OperateToken"), token}, {QStringLiteral("ProtectPassword"), scrambled},
+                                              {QStringLiteral("SerialNumber"), QStringLiteral("SN-A")},
+                                              {QStringLiteral("CardID"), m_card}, {QStringLiteral("CardNO"), QStringLiteral("A-0001")},
+                                              {QStringLiteral("Password"), kWrong}, {QStringLiteral("SafeKey"), kWrong}})},
+            {QStringLiteral("sResult"), Tvx_StrTools::ScrambleToHex(kWrong, SMSServiceStore::defaultLoginKey())},
+            {QStringLiteral("id"), m_card},
+            {QStringLiteral("cardno"), QStringLiteral("A-0001")},
+            {QStringLiteral("safekey"), kWrong},
+            {QStringLiteral("nShopID"), QStringLiteral("12")},
+            {QStringLiteral("shopid"), QStringLiteral("12")},
+            {QStringLiteral("strParam"), QStringLiteral("chainA")},
+        };
+        const QString cookie = ShopSession::cookieName() + QLatin1Char('=') + m_session + QStringLiteral("; ")
+            + SMSServiceStore::cookieName() + QLatin1Char('=') + smsSession;
+        const SoapCall call{d.service, d.operation, args, &m_server, cookie, kWalkPeer};
+        try {
+            d.handler(call);
+        } catch (const std::exception &) {
+            // A refusal is an answer too; the comparisons made before it count.
+        }
+    }
+
+    StandInServer &m_server;
+    QString m_session;
+    QString m_card;
+};
+
+class SecretDoors : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StandInServer::Options o;
+        o.dataDir = dir.path();
+        server = std::make_unique<StandInServer>(o);
+        ASSERT_TRUE(server->start());
+        ShopSession::addAccount(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"));
+        ASSERT_TRUE(ChainScope::assignShop(server->store(), 12, QStringLiteral("chainA")));
+        ASSERT_TRUE(ShopSession::assignSerial(server->store(), QStringLiteral("SN-A"), QStringLiteral("chainA")));
+        server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Password"), QStringLiteral("4321"));
+        Caller a{server->baseUrl()};
+        const QString loggedIn = loginAsProgram(a, QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("SN-A"));
+        ASSERT_TRUE(loggedIn.contains(QStringLiteral("Succeed=\"True\"")));
+        session = loginCookieOf(loggedIn);
+        card = a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                          {QStringLiteral("CardNO"), QStringLiteral("A-0001")},
+                          {QStringLiteral("Password"), QStringLiteral("1234")},
+                          {QStringLiteral("SafeKey"), QStringLiteral("888888")}},
+                         QStringLiteral("500"));
+        ASSERT_GT(card.toInt(), 0) << card.toStdString();
+        SoapTransport::releaseForCurrentThread();
+    }
+
+    // Every operation of every service, and every generic verb as the
+    // generic call runs it.
+    QList<Door> everyDoor() const
+    {
+        QList<Door> doors;
+        for (const auto &[service, operation] : SoapOperationRegistry::instance().all())
+            doors.append({service, operation, SoapOperationRegistry::instance().find(service, operation)});
+        for (const QString &verb : CommonVerbRegistry::instance().verbs()) {
+            const auto handler = CommonVerbRegistry::instance().find(verb);
+            doors.append({QString(), verb, [handler](const SoapCall &call) {
+                              return SoapResult::text(handler(call, call.arg(QStringLiteral("sArgs"))));
+                          }});
+        }
+        return doors;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<StandInServer> server;
+    QString session, card;
+};
+
+} // namespace
+
+TEST_F(SecretDoors, EveryOperationThatComparesASecretDeclaresItAndCountsTheTry)
+{
+    DoorWalk walk(*server, session, card);
+    const QList<Door> doors = everyDoor();
+    ASSERT_GT(doors.size(), 100);
+    const QStringList findings = walk.walk(doors);
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SecretDoors, TheWalkFindsADoorThatComparesASecretWithoutItsCount)
+{
+    // Doors as a careless new operation would make them: the comparison
+    // made beside the count, and a counted one nobody declared.
+    const struct
+    {
+        const char *operation;
+        std::function<SoapResult(const SoapCall &)> handler;
+        QStringList findings;
+    } cases[] = {
+        {"ComparesUncounted",
+         [](const SoapCall &call) {
+             return SoapResult::boolean(ShopSession::digestMatches(call.server->store(), QStringLiteral("chainA"), QStringLiteral("t"),
+                                                                   call.arg(QStringLiteral("password"))));
+         },
+         {QStringLiteral("compares a secret outside its count"), QStringLiteral("compares a secret it does not declare")}},
+        {"ComparesUndeclared",
+         [](const SoapCall &call) {
+             return SoapResult::text(ClientAccessStore::provePassword(call, QStringLiteral("SN-A"), [](const QString &) { return false; }));
+         },
+         {QStringLiteral("compares a secret it does not declare")}},
+    };
+    DoorWalk walk(*server, session, card);
+    for (const auto &k : cases) {
+        const QStringList findings = walk.walk({{QStringLiteral("WalkProbe"), QLatin1String(k.operation), k.handler}});
+        QStringList expected;
+        for (const QString &finding : k.findings)
+            expected << QStringLiteral("WalkProbe/%1: %2").arg(QLatin1String(k.operation), finding);
+        EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString()) << k.operation;
+    }
+}
+
+TEST(OneTimeTokens, GoWhenTheirTimeIsOverUsedOrNotAndAnAddressKeepsOnlyAFew)
+{
+    QTemporaryDir dir;
+    ServerStore store(dir.path());
+    const QString kinds[] = {ShopSession::tokenKind(), SMSServiceStore::tokenKind(), QLatin1String(ClientAccessStore::TokenKind)};
+    QStringList issued;
+    for (const QString &kind : kinds)
+        for (int i = 0; i < 3 * OneTimeTokens::MaxPerCaller; ++i)
+            issued << OneTimeTokens::issue(store, kind, QString(), QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(OneTimeTokens::kept(store), 3 * OneTimeTokens::MaxPerCaller);
+    // Their time runs out: the next token anybody asks for is all that is kept.
+    const QDateTime now = QDateTime::currentDateTime();
+    GuessLimiter::pinClock(now.addSecs(OneTimeTokens::LifeSec + 1));
+    struct Unpin
+    {
+        ~Unpin() { GuessLimiter::pinClock(QDateTime()); }
+    } unpin;
+    const QString late = OneTimeTokens::issue(store, ShopSession::tokenKind(), QStringLiteral("s1"), QStringLiteral("10.0.0.2"));
+    EXPECT_EQ(OneTimeTokens::kept(store), 1);
+    EXPECT_FALSE(OneTimeTokens::take(store, QLatin1String(ClientAccessStore::TokenKind), issued.last(), QString(), QStringLiteral("10.0.0.1")));
+    // A fresh one serves its holder once.
+    EXPECT_EQ(OneTimeTokens::takeHeld(store, ShopSession::tokenKind(), QStringLiteral("s1")), late);
+    EXPECT_TRUE(OneTimeTokens::takeHeld(store, ShopSession::tokenKind(), QStringLiteral("s1")).isEmpty());
+}
+
+TEST(SMSSessions, AnIdleSessionEndsAndTheIdsAreTheServers)
+{
+    QTemporaryDir dir;
+    StandInServer::Options o;
+    o.dataDir = dir.path();
+    o.sessionIdleSeconds = 1;
+    StandInServer server(o);
+    const auto isLogined = SoapOperationRegistry::instance().find(QLatin1String(SMSServiceStore::Service), QStringLiteral("IsLogined"));
+    const QString session = SMSServiceStore::openSession(server.store(), QStringLiteral("2;SN-A"), QStringLiteral("chainA"));
+    const SoapCall call{QLatin1String(SMSServiceStore::Service), QStringLiteral("IsLogined"), {}, &server,
+                        SMSServiceStore::cookieName() + QLatin1Char('=') + session, kWalkPeer};
+    EXPECT_EQ(isLogined(call).value(), QStringLiteral("true"));
+    // Left without calls past the idle time, it ends, and nothing of it is kept.
+    GuessLimiter::pinClock(QDateTime::currentDateTime().addSecs(2));
+    struct Unpin
+    {
+        ~Unpin() { GuessLimiter::pinClock(QDateTime()); }
+    } unpin;
+    EXPECT_EQ(isLogined(call).value(), QStringLiteral("false"));
+    EXPECT_TRUE(server.store().value(SMSServiceStore::sessionKey(session, "Chain")).isEmpty());
+    // An id the client offers is not taken for a new session.
+    const auto token = SoapOperationRegistry::instance().find(QLatin1String(SMSServiceStore::Service), QStringLiteral("GetOperateToken"));
+    const SoapResult given = token(SoapCall{QLatin1String(SMSServiceStore::Service), QStringLiteral("GetOperateToken"), {}, &server,
+                                            SMSServiceStore::cookieName() + QStringLiteral("=mine"), kWalkPeer});
+    EXPECT_FALSE(given.setCookie().contains(QStringLiteral("=mine"))) << given.setCookie().toStdString();
+}
