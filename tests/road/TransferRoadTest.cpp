@@ -31,6 +31,7 @@ using namespace quellix::test;
 namespace {
 
 using Answer = MessageService::Answer;
+using road::RoadProgram;
 
 class TransferRoad : public RoadProgram
 {
