@@ -106,25 +106,53 @@ QString shopOfRowSql(ChainScope::Kind kind)
     throw SoapFaultError(ChainScope::refusalText());
 }
 
+// Whether a number nobody has is recorded for the account naming it (a
+// test server of one chain, see StandInServer::Options); off on every
+// server of chains.
+thread_local bool t_shopNumbersOnFirstUse = false;
+
 // The shop number is the chain's because the records of the chain's web
 // accounts give it to one of them; nobody takes a number by naming it.
 // 0 names the caller's whole chain.
-void requireShop(const QSqlDatabase &db, const QString &chain, qint64 shopId)
+void requireShop(const QSqlDatabase &db, const QString &chain, qint64 shopId, const QString &user = QString())
 {
     if (shopId == 0)
         return;
     if (shopId < 0)
         refuse();
-    const QString owner = ChainScope::chainOfShop(db, shopId);
+    QString owner = ChainScope::chainOfShop(db, shopId);
+    // The chain is its head shop's account: a number reached with no
+    // account of the caller's at hand (a row's) is recorded for that one.
+    if (owner.isEmpty() && t_shopNumbersOnFirstUse && !chain.isEmpty()) {
+        MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrShopAccounts (ShopID, UserName) VALUES (?, ?)"),
+                                {shopId, user.isEmpty() ? chain : user});
+        owner = ChainScope::chainOfShop(db, shopId);
+        if (owner.compare(chain, Qt::CaseInsensitive) == 0)
+            MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO temp.CallerShops (ShopID) VALUES (?)"), {shopId});
+    }
     if (owner.isEmpty() || owner.compare(chain, Qt::CaseInsensitive) != 0)
         refuse();
+}
+
+// Runs f with the store's choice of recording unknown shop numbers.
+template <class F>
+auto withFirstUse(const ServerStore &store, F &&f)
+{
+    const bool previous = t_shopNumbersOnFirstUse;
+    t_shopNumbersOnFirstUse = store.shopNumbersOnFirstUse();
+    struct Restore
+    {
+        bool value;
+        ~Restore() { t_shopNumbersOnFirstUse = value; }
+    } restore{previous};
+    return f();
 }
 
 // A shop the call acts for: one the session's own web account has. Another
 // shop of the same chain is not the caller's to act for.
 void requireOwnShop(const QSqlDatabase &db, const QString &chain, const QString &user, qint64 shopId)
 {
-    requireShop(db, chain, shopId);
+    requireShop(db, chain, shopId, user);
     if (shopId != 0 && !ChainScope::shopsOfAccount(db, user).contains(shopId))
         throw SoapFaultError(ChainScope::otherShopText());
 }
@@ -159,7 +187,7 @@ void requireRow(const QSqlDatabase &db, const QString &chain, const QString &use
     const qint64 shop = q.value(0).toLongLong();
     if (shop <= 0)
         refuse();
-    requireShop(db, chain, shop);
+    requireShop(db, chain, shop, user);
 }
 
 QStringList valuesOf(const SoapCall &call, const ChainScope::Ref &ref)
@@ -247,6 +275,8 @@ void ChainScope::ensureTables(const QSqlDatabase &db)
 
 void ChainScope::enter(const SoapCall &call, const QString &chain)
 {
+    // The request's verbs and the ledger check its rows on this thread.
+    t_shopNumbersOnFirstUse = call.server->store().shopNumbersOnFirstUse();
     call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ensureTables(db);
         MemberServiceData::exec(db, QStringLiteral("DELETE FROM temp.CallerShops"));
@@ -309,13 +339,16 @@ void ChainScope::check(const SoapCall &call, const QString &verb)
     if (isVerb)
         entry.refs.prepend({From::Arg, "nShopID", nullptr, Kind::Shop});
     const QString user = ShopDataHooks::shopOf(call);
-    call.server->store().withDatabase([&](const QSqlDatabase &db) {
-        ensureTables(db);
-        for (const Ref &ref : std::as_const(entry.refs))
-            for (const QString &value : valuesOf(call, ref))
-                if (!value.trimmed().isEmpty())
-                    requireRow(db, chain, user, ref.kind, value);
-        return 0;
+    ServerStore &store = call.server->store();
+    withFirstUse(store, [&] {
+        return store.withDatabase([&](const QSqlDatabase &db) {
+            ensureTables(db);
+            for (const Ref &ref : std::as_const(entry.refs))
+                for (const QString &value : valuesOf(call, ref))
+                    if (!value.trimmed().isEmpty())
+                        requireRow(db, chain, user, ref.kind, value);
+            return 0;
+        });
     });
 }
 
@@ -372,9 +405,16 @@ bool ChainScope::sessionMayPostFor(ServerStore &store, const QString &session, q
     const QString user = store.sessionUser(session);
     if (user.isEmpty())
         return false;
-    return store.withDatabase([&](const QSqlDatabase &db) {
-        ensureTables(db);
-        return shopsOfAccount(db, user).contains(shopId);
+    return withFirstUse(store, [&] {
+        return store.withDatabase([&](const QSqlDatabase &db) {
+            ensureTables(db);
+            try {
+                requireOwnShop(db, chainOfAccount(store, user), user, shopId);
+            } catch (const SoapFaultError &) {
+                return false;
+            }
+            return true;
+        });
     });
 }
 

@@ -12,6 +12,7 @@
 #include "server/SMSServiceStore.h"
 
 #include <QNetworkCookie>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -49,12 +50,14 @@ public:
         m_data = m_dir.filePath(QStringLiteral("server"));
         {
             ServerStore store(m_data);
-            ASSERT_TRUE(addShop(store, QStringLiteral("chainA"), QStringLiteral("pa"), 12));
-            ASSERT_TRUE(addShop(store, QStringLiteral("branchA"), QStringLiteral("pc"), 13, QStringLiteral("chainA")));
-            ASSERT_TRUE(addShop(store, QStringLiteral("chainB"), QStringLiteral("pb"), 34));
-            // A number is one account's: recording it again for another changes nothing.
-            ASSERT_FALSE(ChainScope::assignShop(store, 13, QStringLiteral("chainB")));
+            ShopSession::addAccount(store, QStringLiteral("chainA"), QStringLiteral("pa"));
+            ShopSession::addAccount(store, QStringLiteral("branchA"), QStringLiteral("pc"));
+            store.setValue(QStringLiteral("Shop.branchA.HeadShop"), QStringLiteral("chainA"));
+            ShopSession::addAccount(store, QStringLiteral("chainB"), QStringLiteral("pb"));
         }
+        // The shop numbers as the server's operator records them.
+        for (const char *shop : {"chainA=12", "branchA=13", "chainB=34"})
+            ASSERT_EQ(recordShop(QLatin1String(shop)).first, 0) << shop;
         // Bound to every address, so a stranger can call from 127.0.0.2.
         m_server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), m_data,
                                                    QStringList{QStringLiteral("--host"), QStringLiteral("0.0.0.0")});
@@ -80,6 +83,18 @@ public:
             EXPECT_TRUE(m_server->stop());
     }
 
+    // quellix-server --record-shop over the data folder: exit code and output.
+    std::pair<int, QString> recordShop(const QString &value) const
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(QUELLIX_SERVER), {QStringLiteral("--data"), m_data, QStringLiteral("--record-shop"), value});
+        if (!p.waitForFinished(30000))
+            return {-1, QString()};
+        const QByteArray said = p.readAll();
+        EXPECT_EQ(sanitizerReport(said).toStdString(), "");
+        return {p.exitCode(), QString::fromLocal8Bit(said).trimmed()};
+    }
     std::string sessionCookie(const Caller &c) const
     {
         for (const QNetworkCookie &k : c.cookies->cookiesFor(QUrl(c.base)))
@@ -214,6 +229,31 @@ TEST_F(ChainNamesProcess, AShopNumberIsTheChainsWhoseAccountTheRecordsGiveItToNe
     EXPECT_TRUE(branch.call(QStringLiteral("WSMember"), QStringLiteral("GetMemberXMLString"),
                             {SoapArg::integer(QStringLiteral("shopid"), 13), SoapArg::integer(QStringLiteral("id"), member.toInt())})
                     .contains(QStringLiteral("分店会员")));
+}
+
+TEST_F(ChainNamesProcess, TheOperatorRecordsEachShopNumberForOneWebAccount)
+{
+    const struct
+    {
+        const char *value;
+        int exitCode;
+        const char *said;
+    } cases[] = {
+        {"chainB=13", 1, "quellix-server: shop 13 is another account's"},
+        {"nobody=77", 1, "quellix-server: no such account nobody"},
+        {"chainB=x", 2, "quellix-server: bad shop number in chainB=x"},
+        {"chainB=0", 2, "quellix-server: bad shop number in chainB=0"},
+        {"chainA=12", 0, "quellix-server: shop 12 recorded for chainA"},
+        {"chainB=35", 0, "quellix-server: shop 35 recorded for chainB"},
+    };
+    for (const auto &c : cases) {
+        const auto [code, said] = recordShop(QLatin1String(c.value));
+        EXPECT_EQ(code, c.exitCode) << c.value;
+        EXPECT_EQ(said, QLatin1String(c.said)) << c.value;
+    }
+    // Recorded beside the running server, the number is the chain's at once.
+    EXPECT_FALSE(maxMemberCode(b, 35).startsWith(QStringLiteral("fault")));
+    EXPECT_EQ(maxMemberCode(b, 13), kNotThisChain);
 }
 
 TEST_F(ChainNamesProcess, ACardNumberIsUniqueWithinItsChainAndNamesThatChainsCard)
