@@ -11,9 +11,12 @@
 #include "remote/SoapTransport.h"
 #include "server/SMSServiceStore.h"
 
+#include <QDomDocument>
+#include <QHostAddress>
 #include <QNetworkCookie>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <httplib.h>
@@ -58,14 +61,12 @@ public:
         // The shop numbers as the server's operator records them.
         for (const char *shop : {"chainA=12", "branchA=13", "chainB=34"})
             ASSERT_EQ(recordShop(QLatin1String(shop)).first, 0) << shop;
-        // Bound to every address, so a stranger can call from 127.0.0.2.
-        m_server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), m_data,
-                                                   QStringList{QStringLiteral("--host"), QStringLiteral("0.0.0.0")});
+        m_server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), m_data);
         ASSERT_TRUE(m_server->start()) << m_server->failure().toStdString();
         a = Caller{m_server->baseUrl()};
         branch = Caller{m_server->baseUrl()};
         b = Caller{m_server->baseUrl()};
-        stranger = Caller{QStringLiteral("http://127.0.0.2:%1").arg(m_server->port())};
+        stranger = Caller{m_server->baseUrl()};
         ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("UKeySerialNumber=SN-A"))
                         .contains(QStringLiteral("Succeed=\"True\"")));
         ASSERT_TRUE(branch.login(QStringLiteral("branchA"), QStringLiteral("pc")).contains(QStringLiteral("Succeed=\"True\"")));
@@ -102,11 +103,63 @@ public:
                 return "QuellixSession=" + k.value().toStdString();
         return std::string();
     }
+    // A request of the stranger, from a socket bound to 127.0.0.2: the
+    // status, and the body.
+    std::pair<int, std::string> fromStranger(const std::string &path, const std::string &body, const char *type,
+                                             const std::string &soapAction = std::string()) const
+    {
+        QTcpSocket socket;
+        if (!socket.bind(QHostAddress(QStringLiteral("127.0.0.2"))))
+            return {0, "cannot bind 127.0.0.2"};
+        socket.connectToHost(QHostAddress::LocalHost, quint16(m_server->port()));
+        if (!socket.waitForConnected(5000) || socket.localAddress() != QHostAddress(QStringLiteral("127.0.0.2")))
+            return {0, "not connected from 127.0.0.2"};
+        std::string request = (body.empty() ? "GET " : "POST ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        if (!soapAction.empty())
+            request += "SOAPAction: \"" + soapAction + "\"\r\n";
+        if (!body.empty())
+            request += std::string("Content-Type: ") + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+        socket.write(QByteArray::fromStdString(request + "\r\n" + body));
+        QByteArray reply;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000))
+            reply += socket.readAll();
+        reply += socket.readAll();
+        const int status = reply.mid(9, 3).toInt();
+        const qsizetype start = reply.indexOf("\r\n\r\n");
+        return {status, start < 0 ? std::string() : reply.mid(start + 4).toStdString()};
+    }
+    // A SOAP call as Caller::call answers it; the stranger's from its own address.
+    QString soap(const Caller &c, const QString &service, const QString &operation, const QList<QPair<QString, QString>> &args) const
+    {
+        if (&c != &stranger) {
+            QList<SoapArg> soapArgs;
+            for (const auto &[name, value] : args)
+                soapArgs << SoapArg::text(name, value);
+            return c.call(service, operation, soapArgs);
+        }
+        QString inner;
+        for (const auto &[name, value] : args)
+            inner += QStringLiteral("<%1>%2</%1>").arg(name, value.toHtmlEscaped());
+        const QString envelope =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                           "<soap:Body><%1 xmlns=\"http://tempuri.org/\">%2</%1></soap:Body></soap:Envelope>")
+                .arg(operation, inner);
+        const auto [status, body] = fromStranger("/" + service.toStdString() + ".asmx", envelope.toUtf8().toStdString(),
+                                                 "text/xml; charset=utf-8", "http://tempuri.org/" + operation.toStdString());
+        QDomDocument reply;
+        reply.setContent(QByteArray::fromStdString(body));
+        if (status == 200)
+            return reply.documentElement().text();
+        return QStringLiteral("fault: ")
+               + reply.elementsByTagName(QStringLiteral("faultstring")).item(0).toElement().text().section(QStringLiteral("---> "), 1);
+    }
     // A plain HTTP request of the caller (its session cookie, from its own
     // address): the status, and the body.
     std::pair<int, std::string> http(const Caller &c, const std::string &path, const std::string &body = std::string(),
                                      const char *type = "image/jpeg") const
     {
+        if (&c == &stranger)
+            return fromStranger(path, body, type);
         httplib::Client client(QUrl(c.base).host().toStdString(), m_server->port());
         httplib::Headers headers;
         if (const std::string cookie = sessionCookie(c); !cookie.empty())
@@ -116,8 +169,8 @@ public:
     }
     QString maxMemberCode(const Caller &c, int shop) const
     {
-        return c.call(QStringLiteral("WSMember"), QStringLiteral("GetMemberMaxCode"),
-                      {SoapArg::integer(QStringLiteral("shopid"), shop), SoapArg::integer(QStringLiteral("codelength"), 4)});
+        return soap(c, QStringLiteral("WSMember"), QStringLiteral("GetMemberMaxCode"),
+                    {{QStringLiteral("shopid"), QString::number(shop)}, {QStringLiteral("codelength"), QStringLiteral("4")}});
     }
     QString cardByNumber(const Caller &c, const QString &number) const
     {
@@ -126,8 +179,8 @@ public:
     }
     QString numberFree(const Caller &c, const QString &number) const
     {
-        return c.call(QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberSameCardNO"),
-                      {SoapArg::text(QStringLiteral("cardno"), number), SoapArg::integer(QStringLiteral("id"), 0)});
+        return soap(c, QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberSameCardNO"),
+                    {{QStringLiteral("cardno"), number}, {QStringLiteral("id"), QStringLiteral("0")}});
     }
     QString issue(const Caller &c, int shop, const QString &number, const QString &money) const
     {
@@ -169,7 +222,9 @@ public:
     QTemporaryDir m_dir;
     QString m_data;
     std::unique_ptr<ServerProgram> m_server;
-    Caller a, branch, b, stranger;
+    Caller a, branch, b;
+    // Never logged in, and calling from 127.0.0.2.
+    Caller stranger;
     QString type, card;
 };
 

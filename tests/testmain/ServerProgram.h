@@ -2,8 +2,7 @@
 
 // quellix-server in a process of its own, started the way scripts/run starts
 // it. The first start asks it for port 0: it binds a free port itself and
-// names it on its "serving" line (whatever address it binds, the tests reach
-// it at 127.0.0.1). A port only probed free and handed to it
+// names it on its "serving" line. A port only probed free and handed to it
 // could be taken by another program in between. A later start (the server
 // coming back after an outage) binds the port it had, which the shop knows;
 // a program that holds the port for a moment (an outgoing connection's own
@@ -132,7 +131,7 @@ private:
             m_failure = QStringLiteral("the server did not start: ") + m_process.errorString();
             return false;
         }
-        static const QRegularExpression serving(QStringLiteral("quellix-server: serving http://[^:\\s]+:(\\d+)"));
+        static const QRegularExpression serving(QStringLiteral("quellix-server: serving http://127\\.0\\.0\\.1:(\\d+)"));
         QRegularExpressionMatch match;
         const bool ended = QTest::qWaitFor(
             [&] {
