@@ -37,8 +37,11 @@ void dropServerWideCardNumbers(const QSqlDatabase &db)
     if (!schema.next() || !schema.value(0).toString().contains(unique))
         return;
     const QString made = schema.value(0).toString().replace(unique, QStringLiteral("CardNO TEXT NOT NULL COLLATE NOCASE"));
+    schema.finish();
     QSqlQuery seq = MemberServiceData::exec(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name='SvrCards'"));
     const QVariant lastId = seq.next() ? seq.value(0) : QVariant(0);
+    // A statement still reading the schema keeps the table from being dropped.
+    seq.finish();
     MemberServiceData::exec(db, QStringLiteral("SAVEPOINT CardNumbersPerChain"));
     try {
         for (const QString &sql : {QStringLiteral("CREATE TEMP TABLE SvrCardsKept AS SELECT * FROM main.SvrCards"),

@@ -495,3 +495,48 @@ TEST_F(ChainNamesProcess, ABranchNamingItsHeadShopsNumberNeitherChangesStopsNorD
     EXPECT_EQ(update(a, 12), QStringLiteral("true"));
     EXPECT_EQ(byId(a, "StopMemberCardType", 0), QStringLiteral("true"));
 }
+
+// A server whose file kept card numbers unique across the server (as every
+// server made before did) takes the same number in another chain, its old
+// cards, ids and id sequence kept.
+TEST(ChainNamesStore, AServerFileWithServerWideCardNumbersTakesOneNumberInTwoChains)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("server"));
+    {
+        ServerStore store(data);
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainB"), QStringLiteral("pb"), 34));
+        store.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            for (const char *sql :
+                 {"CREATE TABLE SvrCards (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+                  " CardNO TEXT NOT NULL UNIQUE COLLATE NOCASE, MemberID INTEGER DEFAULT 0, CardTypeID INTEGER DEFAULT 0,"
+                  " Password TEXT DEFAULT '', SafeKey TEXT DEFAULT '', State INTEGER DEFAULT 0,"
+                  " AccountSurplus REAL DEFAULT 0, FundSurplus REAL DEFAULT 0, TimeSurplus INTEGER DEFAULT 0,"
+                  " Cent REAL DEFAULT 0)",
+                  "INSERT INTO SvrCards (ID, ShopID, CardNO, AccountSurplus, FundSurplus) VALUES (7, 12, 'A-0001', 500, 500)",
+                  // A card issued and gone since: its id is never given again.
+                  "INSERT INTO SvrCards (ID, ShopID, CardNO) VALUES (9, 12, 'A-0009')", "DELETE FROM SvrCards WHERE ID=9"})
+                EXPECT_TRUE(q.exec(QLatin1String(sql))) << sql;
+            return 0;
+        });
+    }
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    Caller a{server.baseUrl()}, b{server.baseUrl()};
+    ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
+    ASSERT_TRUE(b.login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")));
+
+    const QString bCard = b.addCard({{QStringLiteral("ShopID"), QStringLiteral("34")}, {QStringLiteral("CardNO"), QStringLiteral("A-0001")}},
+                                    QStringLiteral("321"));
+    EXPECT_EQ(bCard, QStringLiteral("10"));
+    EXPECT_EQ(a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")}, {QStringLiteral("CardNO"), QStringLiteral("A-0001")}},
+                        QStringLiteral("1")),
+              QStringLiteral("fault: 卡号已经存在: A-0001"));
+    const QString own = a.verb(QStringLiteral("Card_GetMoneyAccountInfo"), 12, params({{QStringLiteral("CardID"), QStringLiteral("7")}}));
+    EXPECT_TRUE(own.contains(QStringLiteral("500"))) << own.toStdString();
+    SoapTransport::releaseForCurrentThread();
+    EXPECT_TRUE(server.stop());
+}
