@@ -34,6 +34,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "messaging/Tdm_CSSMS.h"
 #include "stock/TDM_Material.h"
+#include "server/ChainScope.h"
 #include "server/SMSServiceStore.h"
 #include "server/ServerStore.h"
 #include "server/ShopSession.h"
@@ -236,6 +237,9 @@ void ensureDemoShopAccount()
     }
     ServerStore store(ProgramHome::file(QStringLiteral("server")));
     ShopSession::addAccount(store, user, password);
+    // The server gives a shop number to a chain only by its operator's
+    // records: the demo home's number is the demo account's shop.
+    ChainScope::assignShop(store, homeShopId(), user);
     // The chain names its shops on the server; card lists and card
     // histories show the name.
     const QString nameKey = QStringLiteral("Shop.") + user + QStringLiteral(".Name");

@@ -85,6 +85,8 @@ private:
             QTemporaryDir data;
             StandInServer::Options options;
             options.dataDir = data.path();
+            // One shop program of one chain: its shop numbers are taken as it names them.
+            options.shopNumbersOnFirstUse = true;
             StandInServer server(options);
             int port = 0;
             if (server.start()) {

@@ -128,8 +128,10 @@ int main(int argc, char **argv)
     if (!server.start())
         return 1;
     g_server = &server;
-    ShopSession::addAccount(server.store(), QStringLiteral("chainA"), QStringLiteral("pa"));
-    ShopSession::addAccount(server.store(), QStringLiteral("chainB"), QStringLiteral("pb"));
+    // The two chains' shop numbers as the operator records them.
+    if (!addShop(server.store(), QStringLiteral("chainA"), QStringLiteral("pa"), 12)
+        || !addShop(server.store(), QStringLiteral("chainB"), QStringLiteral("pb"), 34))
+        return 1;
     Caller a{server.baseUrl()}, b{server.baseUrl()};
     g_b = &b;
     if (!a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\""))

@@ -32,23 +32,9 @@ QString CardTypeData::run(const SoapCall &call, const std::function<QString(cons
     });
 }
 
-namespace {
-QString shopKeyOf(const SoapCall &call)
-{
-    return QStringLiteral("Shop.") + ShopDataHooks::shopOf(call) + QStringLiteral(".ShopID");
-}
-} // namespace
-
 qint64 CardTypeData::shopOf(const SoapCall &call)
 {
-    const qint64 sent = call.arg(QStringLiteral("nShopID")).toLongLong();
-    return sent > 0 ? sent : call.server->store().value(shopKeyOf(call)).toLongLong();
-}
-
-void CardTypeData::rememberShop(const SoapCall &call, qint64 shopId)
-{
-    if (shopId > 0)
-        call.server->store().setValue(shopKeyOf(call), QString::number(shopId));
+    return ChainScope::actingShop(call, call.arg(QStringLiteral("nShopID")).toLongLong());
 }
 
 QList<CardTypeData::Record> CardTypeData::records(const QDomElement &recordSet)

@@ -32,11 +32,9 @@ public:
     // The card ledger's run (login, one transaction, refusals as replies)
     // with this file's tables made sure of.
     static QString run(const SoapCall &call, const std::function<QString(const QSqlDatabase &db)> &work);
-    // The shop the generic call came from: its nShopID, or else the shop
-    // number the session's account last named in a typed card-type call
-    // (the shop program sends 0 with its generic calls).
+    // The shop the generic call acts for: the session's own shop (the shop
+    // program sends 0 with its generic calls), which nShopID may name.
     static qint64 shopOf(const SoapCall &call);
-    static void rememberShop(const SoapCall &call, qint64 shopId);
     // Every record of a RecordSet element, cells read by their length.
     static QList<Record> records(const QDomElement &recordSet);
     // The type's shop; refuses "卡类型不存在" for an unknown type.

@@ -10,7 +10,6 @@
 #include "core/tools/InputLimits.h"
 #include "core/tools/Tvx_StrTools.h"
 
-#include <QDateTime>
 #include <QDomDocument>
 #include <QHash>
 #include <QSqlQuery>
@@ -50,17 +49,28 @@ void declare(const char *service, const char *operation, Entry entry)
     declarations().entries.insert(keyOf(QString::fromLatin1(service), QString::fromLatin1(operation)), std::move(entry));
 }
 
+// The chain of the web account in the column (an SQL expression): the head
+// shop it names, else the account itself, as chainOfAccount says.
+QString chainOfAccountSql(const QString &userColumn)
+{
+    return QStringLiteral("ifnull(nullif(trim((SELECT v.vhrValue FROM ServerValues v WHERE v.vhrKey='Shop.' || %1"
+                          " || '.HeadShop')), ''), %1)")
+        .arg(userColumn);
+}
+
 // The statement giving the shop number of one row of each kind.
 QString shopOfRowSql(ChainScope::Kind kind)
 {
     using K = ChainScope::Kind;
     switch (kind) {
     case K::Shop:
+    case K::ChainShop:
         return QString();
     case K::Card:
         return QStringLiteral("SELECT ShopID FROM SvrCards WHERE ID=?");
     case K::CardNo:
-        return QStringLiteral("SELECT ShopID FROM SvrCards WHERE CardNO=?");
+        return QStringLiteral("SELECT c.ShopID FROM SvrCards c JOIN SvrShopAccounts a ON a.ShopID=c.ShopID WHERE c.CardNO=?"
+                              " AND ") + chainOfAccountSql(QStringLiteral("a.UserName")) + QStringLiteral("=? COLLATE NOCASE");
     case K::Member:
         return QStringLiteral("SELECT ShopID FROM SvrMembers WHERE ID=?");
     case K::CardType:
@@ -96,27 +106,55 @@ QString shopOfRowSql(ChainScope::Kind kind)
     throw SoapFaultError(ChainScope::refusalText());
 }
 
-// The shop number is the chain's: used by it before, or used by nobody yet
-// and claimed for it now. 0 names the caller's whole chain.
-void requireShop(const QSqlDatabase &db, const QString &chain, const QString &user, qint64 shopId)
+// Whether a number nobody has is recorded for the account naming it (a
+// test server of one chain, see StandInServer::Options); off on every
+// server of chains.
+thread_local bool t_shopNumbersOnFirstUse = false;
+
+// The shop number is the chain's because the records of the chain's web
+// accounts give it to one of them; nobody takes a number by naming it.
+// 0 names the caller's whole chain.
+void requireShop(const QSqlDatabase &db, const QString &chain, qint64 shopId, const QString &user = QString())
 {
     if (shopId == 0)
         return;
     if (shopId < 0)
         refuse();
-    const QString owner = ChainScope::chainOfShop(db, shopId);
-    if (owner.isEmpty()) {
-        MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrShopChains (ShopID, Chain, UserName, ClaimTime)"
-                                                   " VALUES (?, ?, ?, ?)"),
-                                {shopId, chain, user,
-                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-        if (ChainScope::chainOfShop(db, shopId).compare(chain, Qt::CaseInsensitive) != 0)
-            refuse();
-        MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO temp.CallerShops (ShopID) VALUES (?)"), {shopId});
-        return;
+    QString owner = ChainScope::chainOfShop(db, shopId);
+    // The chain is its head shop's account: a number reached with no
+    // account of the caller's at hand (a row's) is recorded for that one.
+    if (owner.isEmpty() && t_shopNumbersOnFirstUse && !chain.isEmpty()) {
+        MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrShopAccounts (ShopID, UserName) VALUES (?, ?)"),
+                                {shopId, user.isEmpty() ? chain : user});
+        owner = ChainScope::chainOfShop(db, shopId);
+        if (owner.compare(chain, Qt::CaseInsensitive) == 0)
+            MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO temp.CallerShops (ShopID) VALUES (?)"), {shopId});
     }
-    if (owner.compare(chain, Qt::CaseInsensitive) != 0)
+    if (owner.isEmpty() || owner.compare(chain, Qt::CaseInsensitive) != 0)
         refuse();
+}
+
+// Runs f with the store's choice of recording unknown shop numbers.
+template <class F>
+auto withFirstUse(const ServerStore &store, F &&f)
+{
+    const bool previous = t_shopNumbersOnFirstUse;
+    t_shopNumbersOnFirstUse = store.shopNumbersOnFirstUse();
+    struct Restore
+    {
+        bool value;
+        ~Restore() { t_shopNumbersOnFirstUse = value; }
+    } restore{previous};
+    return f();
+}
+
+// A shop the call acts for: one the session's own web account has. Another
+// shop of the same chain is not the caller's to act for.
+void requireOwnShop(const QSqlDatabase &db, const QString &chain, const QString &user, qint64 shopId)
+{
+    requireShop(db, chain, shopId, user);
+    if (shopId != 0 && !ChainScope::shopsOfAccount(db, user).contains(shopId))
+        throw SoapFaultError(ChainScope::otherShopText());
 }
 
 // A row of another chain is refused; a row the store does not hold is left
@@ -125,24 +163,31 @@ void requireShop(const QSqlDatabase &db, const QString &chain, const QString &us
 void requireRow(const QSqlDatabase &db, const QString &chain, const QString &user, ChainScope::Kind kind,
                 const QVariant &value)
 {
-    if (kind == ChainScope::Kind::Shop) {
+    if (kind == ChainScope::Kind::Shop || kind == ChainScope::Kind::ChainShop) {
         bool ok = false;
         const qint64 shop = value.toString().trimmed().isEmpty() ? 0 : value.toString().trimmed().toLongLong(&ok);
         if (!ok && !value.toString().trimmed().isEmpty())
             refuse();
-        requireShop(db, chain, user, shop);
+        if (kind == ChainScope::Kind::Shop)
+            requireOwnShop(db, chain, user, shop);
+        else
+            requireShop(db, chain, shop);
         return;
     }
     QSqlQuery q(db);
     q.prepare(shopOfRowSql(kind));
     q.addBindValue(kind == ChainScope::Kind::CardNo ? value : QVariant(value.toString().trimmed().toLongLong()));
+    // A card number is the chain's own: another chain's card of that number
+    // is not the one the caller names.
+    if (kind == ChainScope::Kind::CardNo)
+        q.addBindValue(chain);
     // A table not made yet holds no row.
     if (!q.exec() || !q.next())
         return;
     const qint64 shop = q.value(0).toLongLong();
     if (shop <= 0)
         refuse();
-    requireShop(db, chain, user, shop);
+    requireShop(db, chain, shop, user);
 }
 
 QStringList valuesOf(const SoapCall &call, const ChainScope::Ref &ref)
@@ -218,8 +263,11 @@ ChainScope::Declaration::Declaration(const char *service, const char *operation,
 
 void ChainScope::ensureTables(const QSqlDatabase &db)
 {
-    MemberServiceData::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrShopChains (ShopID INTEGER PRIMARY KEY,"
-                                               " Chain TEXT COLLATE NOCASE, UserName TEXT COLLATE NOCASE, ClaimTime TEXT)"));
+    // Which web account each shop number is: the operator's records. (The
+    // shop numbers older servers handed to whichever chain named them first
+    // are not read: they were nobody's records.)
+    MemberServiceData::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrShopAccounts (ShopID INTEGER PRIMARY KEY,"
+                                               " UserName TEXT NOT NULL COLLATE NOCASE)"));
     // The shop numbers of the request this connection serves: each worker
     // thread has a connection of its own and serves one request at a time.
     MemberServiceData::exec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS CallerShops (ShopID INTEGER PRIMARY KEY)"));
@@ -227,12 +275,16 @@ void ChainScope::ensureTables(const QSqlDatabase &db)
 
 void ChainScope::enter(const SoapCall &call, const QString &chain)
 {
+    // The request's verbs and the ledger check its rows on this thread.
+    t_shopNumbersOnFirstUse = call.server->store().shopNumbersOnFirstUse();
     call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ensureTables(db);
         MemberServiceData::exec(db, QStringLiteral("DELETE FROM temp.CallerShops"));
         if (!chain.isEmpty())
-            MemberServiceData::exec(db, QStringLiteral("INSERT INTO temp.CallerShops (ShopID) SELECT ShopID FROM SvrShopChains"
-                                                       " WHERE Chain=?"),
+            MemberServiceData::exec(db, QStringLiteral("INSERT INTO temp.CallerShops (ShopID) SELECT a.ShopID FROM"
+                                                       " SvrShopAccounts a WHERE ")
+                                            + chainOfAccountSql(QStringLiteral("a.UserName"))
+                                            + QStringLiteral("=? COLLATE NOCASE"),
                                     {chain});
         return 0;
     });
@@ -287,22 +339,56 @@ void ChainScope::check(const SoapCall &call, const QString &verb)
     if (isVerb)
         entry.refs.prepend({From::Arg, "nShopID", nullptr, Kind::Shop});
     const QString user = ShopDataHooks::shopOf(call);
-    call.server->store().withDatabase([&](const QSqlDatabase &db) {
-        ensureTables(db);
-        for (const Ref &ref : std::as_const(entry.refs))
-            for (const QString &value : valuesOf(call, ref))
-                if (!value.trimmed().isEmpty())
-                    requireRow(db, chain, user, ref.kind, value);
-        return 0;
+    ServerStore &store = call.server->store();
+    withFirstUse(store, [&] {
+        return store.withDatabase([&](const QSqlDatabase &db) {
+            ensureTables(db);
+            for (const Ref &ref : std::as_const(entry.refs))
+                for (const QString &value : valuesOf(call, ref))
+                    if (!value.trimmed().isEmpty())
+                        requireRow(db, chain, user, ref.kind, value);
+            return 0;
+        });
     });
 }
 
 QString ChainScope::chainOfShop(const QSqlDatabase &db, qint64 shopId)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Chain FROM SvrShopChains WHERE ShopID=?"));
+    q.prepare(QStringLiteral("SELECT ") + chainOfAccountSql(QStringLiteral("a.UserName"))
+              + QStringLiteral(" FROM SvrShopAccounts a WHERE a.ShopID=?"));
     q.addBindValue(shopId);
     return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+QList<qint64> ChainScope::shopsOfAccount(const QSqlDatabase &db, const QString &userName)
+{
+    QList<qint64> out;
+    if (userName.isEmpty())
+        return out;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT ShopID FROM SvrShopAccounts WHERE UserName=? ORDER BY ShopID"));
+    q.addBindValue(userName);
+    if (q.exec())
+        while (q.next())
+            out << q.value(0).toLongLong();
+    return out;
+}
+
+qint64 ChainScope::actingShop(const SoapCall &call, qint64 named)
+{
+    const QString user = ShopDataHooks::shopOf(call);
+    if (user.isEmpty())
+        throw SoapFaultError(QStringLiteral("店铺未登录或登录已失效"));
+    const QList<qint64> own = call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ensureTables(db);
+        return shopsOfAccount(db, user);
+    });
+    if (named <= 0)
+        return own.isEmpty() ? 0 : own.first();
+    if (!own.contains(named))
+        throw SoapFaultError(otherShopText());
+    return named;
 }
 
 QString ChainScope::sessionOfCookie(const QString &cookieHeader)
@@ -319,14 +405,16 @@ bool ChainScope::sessionMayPostFor(ServerStore &store, const QString &session, q
     const QString user = store.sessionUser(session);
     if (user.isEmpty())
         return false;
-    return store.withDatabase([&](const QSqlDatabase &db) {
-        ensureTables(db);
-        try {
-            requireShop(db, chainOfAccount(store, user), user, shopId);
-        } catch (const SoapFaultError &) {
-            return false;
-        }
-        return true;
+    return withFirstUse(store, [&] {
+        return store.withDatabase([&](const QSqlDatabase &db) {
+            ensureTables(db);
+            try {
+                requireOwnShop(db, chainOfAccount(store, user), user, shopId);
+            } catch (const SoapFaultError &) {
+                return false;
+            }
+            return true;
+        });
     });
 }
 
@@ -342,16 +430,16 @@ bool ChainScope::mayActForShop(ServerStore &store, qint64 shopId, const QString 
     return sessionMayPostFor(store, session, shopId);
 }
 
-bool ChainScope::assignShop(ServerStore &store, qint64 shopId, const QString &chain)
+bool ChainScope::assignShop(ServerStore &store, qint64 shopId, const QString &userName)
 {
+    if (shopId <= 0 || userName.trimmed().isEmpty())
+        return false;
     return store.withDatabase([&](const QSqlDatabase &db) {
         ensureTables(db);
-        try {
-            requireShop(db, chain, QString(), shopId);
-        } catch (const SoapFaultError &) {
-            return false;
-        }
-        return true;
+        MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrShopAccounts (ShopID, UserName) VALUES (?, ?)"),
+                                {shopId, userName.trimmed()});
+        QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT UserName FROM SvrShopAccounts WHERE ShopID=?"), {shopId});
+        return q.next() && q.value(0).toString().compare(userName.trimmed(), Qt::CaseInsensitive) == 0;
     });
 }
 

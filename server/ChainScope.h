@@ -14,8 +14,11 @@ class ServerStore;
 
 // Which chain a request may touch. One server holds the members, cards and
 // ledgers of every chain that has a web account on it; a shop number belongs
-// to the chain whose shop used it first, and a row belongs to the chain of
-// its shop number. Every operation and every generic verb the server answers
+// to the chain because the operator's records give it to one of the chain's
+// web accounts (a branch's account names its head shop), never because a
+// chain named it, and a row belongs to the chain of its shop number. The
+// shop a call acts for is one of its session's own account: an argument may
+// narrow the caller's reach to it, never widen it to another shop. Every operation and every generic verb the server answers
 // declares what it reaches: rows named by its arguments, each of which must
 // be of the caller's chain (taken from its session) before it runs; only
 // what the caller's own session holds; or nothing of any chain. Whatever
@@ -28,7 +31,8 @@ public:
     // What an argument names.
     enum class Kind
     {
-        Shop,              // a shop number (0: every shop of the caller's chain)
+        Shop,              // the shop the call acts for: one of the session's own account (0: the caller's chain)
+        ChainShop,         // a shop number of the caller's chain
         Card,              // SvrCards.ID
         CardNo,            // SvrCards.CardNO
         Member,            // SvrMembers.ID
@@ -100,11 +104,17 @@ public:
     // " IN (SELECT ...)": the shop numbers of the caller's chain, for a list
     // that must not reach past it.
     static QString callerShopsSql();
-    // Gives a shop number to a chain before any of its shops used it (a
-    // chain's operator registering its shops); false when another chain has it.
-    static bool assignShop(ServerStore &store, qint64 shopId, const QString &chain);
-    // The chain a shop number belongs to ('' when no chain used it).
+    // Records a shop number as the shop of a web account (the server's
+    // operator registering a chain's shops); false when another account has it.
+    static bool assignShop(ServerStore &store, qint64 shopId, const QString &userName);
+    // The chain a shop number belongs to ('' when no account has it).
     static QString chainOfShop(const QSqlDatabase &db, qint64 shopId);
+    // The shop numbers recorded for a web account, lowest first.
+    static QList<qint64> shopsOfAccount(const QSqlDatabase &db, const QString &userName);
+    // The shop a call acts for: `named` when it is one of the session's own
+    // shops, the session's first shop when `named` is 0 (0 when it has none);
+    // any other shop is refused (otherShopText).
+    static qint64 actingShop(const SoapCall &call, qint64 named);
 
     // The chain of the request being served on this thread ('' outside one),
     // so the ledger refuses a card of another chain however a verb reached it.
@@ -125,16 +135,16 @@ public:
     static void requireOwn(const QSqlDatabase &db, Kind kind, qint64 id);
 
     // The session a Cookie header names ('' when none), and whether that
-    // session is logged in for a chain the shop number belongs to (a number
-    // nobody used yet is claimed for it).
+    // session is logged in for the web account the shop number is recorded for.
     static QString sessionOfCookie(const QString &cookieHeader);
     static bool sessionMayPostFor(ServerStore &store, const QString &session, qint64 shopId);
     // Whether a plain HTTP request acts for the shop: it brings the shop's
     // own key (store value "UpLoad.Key.<shop>", else the server's
-    // "UpLoad.Key"), or a logged-in session of the shop's chain.
+    // "UpLoad.Key"), or a logged-in session of the shop's own account.
     static bool mayActForShop(ServerStore &store, qint64 shopId, const QString &key, const QString &session);
 
     static QString refusalText() { return QStringLiteral("无权操作其他连锁的数据"); }
+    static QString otherShopText() { return QStringLiteral("无权操作其他店铺的数据"); }
 
     static void ensureTables(const QSqlDatabase &db);
 };

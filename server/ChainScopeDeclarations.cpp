@@ -238,7 +238,7 @@ const D g52("", "shop_cardextraaccountcate_update", {});
 const D g53("", "shop_cardspecialtiesoperatehistory", {});
 const D g54("", "shop_availablecardtimeitemcheck_gettimeitemset", {});
 const D g55("", "shop_availablecardtimeitemcheck_changeinvaliditems", {});
-const D g56("", "weixin_moneyticketconfirm", {param("TicketShopID", K::Shop)});
+const D g56("", "weixin_moneyticketconfirm", {param("TicketShopID", K::ChainShop)});
 const D g57("", "weixin_tempmembercardconfirm", {card, param("TempCardID", K::Card)});
 // The mirror's download: it answers the rows of the caller's chain only.
 const D g58("", "shop_downloadincrsyncdata", {});

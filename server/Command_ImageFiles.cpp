@@ -3,17 +3,21 @@
 // removes it; /CommandImages/<name> serves the file under its random name.
 // A command is taken only from the shop itself, as /UpLoad.ashx takes sale
 // data: the shop's number (ShopID) with its key (Key) or a logged-in session
-// of its chain. Tests read the counts of each command
+// of its own account. The server records which shop put each picture up,
+// and only a shop of that shop's chain replaces or deletes it. Tests read
+// the counts of each command
 // ("Command.Count.<command>", kept for the three commands only) and make the
 // next n calls of a command answer HTTP 500 ("Command.Fail.<command>" = n);
 // a set "Command.DownloadUrl" is answered instead of our own address.
 #include "ChainScope.h"
 #include "HttpRouteRegistry.h"
+#include "MemberServiceData.h"
 #include "ServerStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <httplib.h>
 
@@ -43,6 +47,42 @@ void commandReply(httplib::Response &res, bool succeed, const QString &cause, co
     const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"%1\" Cause=\"%2\">%3</Result>")
                             .arg(succeed ? QStringLiteral("True") : QStringLiteral("False"), cause.toHtmlEscaped(), inner);
     res.set_content(xml.toUtf8().toStdString(), "text/xml; charset=utf-8");
+}
+
+// Whether the shop may replace or delete the picture: one nobody put up yet,
+// or one a shop of its own chain did (the shop itself when its number is no
+// chain's). An existing picture that no record names is nobody's to change.
+bool mayChangePicture(ServerStore &store, const QString &name, bool exists, qint64 shopId)
+{
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        MemberServiceData::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrCommandImages (Name TEXT PRIMARY KEY"
+                                                   " COLLATE NOCASE, ShopID INTEGER NOT NULL)"));
+        ChainScope::ensureTables(db);
+        QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ShopID FROM SvrCommandImages WHERE Name=?"), {name});
+        if (!q.next())
+            return !exists;
+        const qint64 owner = q.value(0).toLongLong();
+        if (owner == shopId)
+            return true;
+        const QString chain = ChainScope::chainOfShop(db, shopId);
+        return !chain.isEmpty() && chain.compare(ChainScope::chainOfShop(db, owner), Qt::CaseInsensitive) == 0;
+    });
+}
+
+void recordPicture(ServerStore &store, const QString &name, qint64 shopId)
+{
+    store.withDatabase([&](const QSqlDatabase &db) {
+        return MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrCommandImages (Name, ShopID) VALUES (?, ?)"),
+                                       {name, shopId})
+            .numRowsAffected();
+    });
+}
+
+void forgetPicture(ServerStore &store, const QString &name)
+{
+    store.withDatabase([&](const QSqlDatabase &db) {
+        return MemberServiceData::exec(db, QStringLiteral("DELETE FROM SvrCommandImages WHERE Name=?"), {name}).numRowsAffected();
+    });
 }
 
 void runCommand(const HttpRouteRegistry::Context &context, const httplib::Request &req, httplib::Response &res)
@@ -83,12 +123,19 @@ void runCommand(const HttpRouteRegistry::Context &context, const httplib::Reques
         return;
     }
     const QString path = commandImagePath(context, name);
+    const bool changes = command == QLatin1String("DeleteFile") || (command == QLatin1String("UploadFile") && req.method == "POST");
+    if (changes && !mayChangePicture(store, name, QFile::exists(path), shopId)) {
+        res.status = 403;
+        commandReply(res, false, ChainScope::refusalText());
+        return;
+    }
     if (command == QLatin1String("UploadFile") && req.method == "POST") {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(req.body.data(), qint64(req.body.size())) < 0) {
             res.status = 500;
             return;
         }
+        recordPicture(store, name, shopId);
         res.set_content("OK", "text/plain");
     } else if (command == QLatin1String("GetFileDownloadUrl")) {
         QString url = store.value(QStringLiteral("Command.DownloadUrl"));
@@ -101,6 +148,7 @@ void runCommand(const HttpRouteRegistry::Context &context, const httplib::Reques
                          .arg(exists ? QStringLiteral("True") : QStringLiteral("False"), exists ? url.toHtmlEscaped() : QString()));
     } else if (command == QLatin1String("DeleteFile")) {
         QFile::remove(path);
+        forgetPicture(store, name);
         commandReply(res, true, {});
     } else {
         commandReply(res, false, QStringLiteral("未知命令"));

@@ -24,6 +24,43 @@ namespace {
 // A worker thread serves one request at a time, and every request that books
 // on a card passes open() first.
 thread_local QString t_requestShop;
+
+// A card number is unique within its chain only, which the card operations
+// see to under the store's lock. A store made when the table kept every
+// number unique across the server is made again without that, its cards,
+// ids and id sequence kept (no rename, so the triggers of other tables that
+// name the table keep naming it).
+void dropServerWideCardNumbers(const QSqlDatabase &db)
+{
+    const QString unique = QStringLiteral("CardNO TEXT NOT NULL UNIQUE COLLATE NOCASE");
+    QSqlQuery schema = MemberServiceData::exec(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name='SvrCards'"));
+    if (!schema.next() || !schema.value(0).toString().contains(unique))
+        return;
+    const QString made = schema.value(0).toString().replace(unique, QStringLiteral("CardNO TEXT NOT NULL COLLATE NOCASE"));
+    schema.finish();
+    QSqlQuery seq = MemberServiceData::exec(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name='SvrCards'"));
+    const QVariant lastId = seq.next() ? seq.value(0) : QVariant(0);
+    // A statement still reading the schema keeps the table from being dropped.
+    seq.finish();
+    MemberServiceData::exec(db, QStringLiteral("SAVEPOINT CardNumbersPerChain"));
+    try {
+        for (const QString &sql : {QStringLiteral("CREATE TEMP TABLE SvrCardsKept AS SELECT * FROM main.SvrCards"),
+                                   QStringLiteral("DROP TABLE main.SvrCards"), made,
+                                   QStringLiteral("INSERT INTO main.SvrCards SELECT * FROM temp.SvrCardsKept"),
+                                   QStringLiteral("DROP TABLE temp.SvrCardsKept")})
+            MemberServiceData::exec(db, sql);
+        if (MemberServiceData::exec(db, QStringLiteral("UPDATE sqlite_sequence SET seq=max(seq, ?) WHERE name='SvrCards'"), {lastId})
+                .numRowsAffected()
+            == 0)
+            MemberServiceData::exec(db, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('SvrCards', ?)"), {lastId});
+        MemberServiceData::exec(db, QStringLiteral("RELEASE CardNumbersPerChain"));
+    } catch (...) {
+        QSqlQuery undo(db);
+        undo.exec(QStringLiteral("ROLLBACK TO CardNumbersPerChain"));
+        undo.exec(QStringLiteral("RELEASE CardNumbersPerChain"));
+        throw;
+    }
+}
 } // namespace
 
 QString MemberServiceData::requestShop()
@@ -44,7 +81,7 @@ ServerStore &MemberServiceData::open(const SoapCall &call)
                  "CREATE TABLE IF NOT EXISTS SvrMemberNotes (ID INTEGER PRIMARY KEY AUTOINCREMENT, Kind TEXT,"
                  " ShopID INTEGER, MemberID INTEGER, RDate TEXT DEFAULT '', Content TEXT DEFAULT '')",
                  "CREATE TABLE IF NOT EXISTS SvrCards (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
-                 " CardNO TEXT NOT NULL UNIQUE COLLATE NOCASE, MemberID INTEGER DEFAULT 0, CardTypeID INTEGER DEFAULT 0,"
+                 " CardNO TEXT NOT NULL COLLATE NOCASE, MemberID INTEGER DEFAULT 0, CardTypeID INTEGER DEFAULT 0,"
                  " Password TEXT DEFAULT '', SafeKey TEXT DEFAULT '', State INTEGER DEFAULT 0,"
                  " AccountSurplus REAL DEFAULT 0, FundSurplus REAL DEFAULT 0, TimeSurplus INTEGER DEFAULT 0,"
                  " Cent REAL DEFAULT 0)",
@@ -63,6 +100,8 @@ ServerStore &MemberServiceData::open(const SoapCall &call)
                  " Type INTEGER, IdentityID INTEGER DEFAULT 0, EnrollData TEXT, EnrollImage TEXT,"
                  " CheckWord INTEGER DEFAULT 0)"})
             exec(db, QString::fromLatin1(sql));
+        dropServerWideCardNumbers(db);
+        exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS SvrCardsByNumber ON SvrCards (CardNO)"));
         // The members' and card types' whole records, and the members'
         // fingerprints and reminders, added to stores made before they were kept.
         static const std::pair<const char *, const char *> columns[] = {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CardLedger.h"
+#include "ChainScope.h"
 #include "MemberServiceData.h"
 
 #include <QSqlQuery>
@@ -16,7 +17,10 @@ struct ParentCards
         if (id <= 0) {
             if (number.trimmed().isEmpty())
                 throw CardLedger::Refusal{QStringLiteral("尚未指定主卡卡号")};
-            QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ID FROM SvrCards WHERE CardNO=?"), {number.trimmed()});
+            // A number names the card of the caller's own chain.
+            QSqlQuery q = MemberServiceData::exec(
+                db, QStringLiteral("SELECT ID FROM SvrCards WHERE CardNO=? AND ShopID") + ChainScope::callerShopsSql(),
+                {number.trimmed()});
             if (!q.next())
                 throw CardLedger::Refusal{QStringLiteral("主卡不存在: ") + number.trimmed()};
             id = q.value(0).toLongLong();

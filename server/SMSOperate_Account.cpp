@@ -26,12 +26,18 @@ SoapResult smsGetAccountDayChangeDetails(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
     SMSServiceStore::requireLogin(call);
-    return SoapResult::text(store.withDatabase([](const QSqlDatabase &db) {
+    // The days of the chain whose balance the session spends, no other's.
+    const QString chain = SMSServiceStore::chainOf(call);
+    return SoapResult::text(store.withDatabase([&](const QSqlDatabase &db) {
         SMSServiceStore::ensureTables(db);
         QSqlQuery q(db);
-        q.exec(QStringLiteral("select substr(dtmSendTime, 1, 10) || ' 00:00:00' as dDate, 0 as nBuyPointCount,"
-                              " 0 as nBuyPointTotal, 0.0 as fBuyPointMoney, count(distinct intBatch) as nSendCount,"
-                              " sum(intPoints) as nSendTotal from SMS_Sent group by substr(dtmSendTime, 1, 10) order by 1"));
+        q.prepare(QStringLiteral("select substr(dtmSendTime, 1, 10) || ' 00:00:00' as dDate, 0 as nBuyPointCount,"
+                                 " 0 as nBuyPointTotal, 0.0 as fBuyPointMoney, count(distinct intBatch) as nSendCount,"
+                                 " sum(intPoints) as nSendTotal from SMS_Sent where vhrChain=? and ?<>''"
+                                 " group by substr(dtmSendTime, 1, 10) order by 1"));
+        q.addBindValue(chain);
+        q.addBindValue(chain);
+        q.exec();
         QDomDocument doc;
         doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
                                                         QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));

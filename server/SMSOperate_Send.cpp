@@ -67,8 +67,8 @@ SoapResult smsSendTo(const SoapCall &call, const QString &context)
         q.exec(QStringLiteral("select ifnull(max(intBatch), 0) + 1 from SMS_Sent"));
         const int batch = q.next() ? q.value(0).toInt() : 1;
         QSqlDatabase(db).transaction();
-        q.prepare(QStringLiteral("insert into SMS_Sent (intBatch, vhrNumber, vhrContent, vhrContext, intPoints, dtmSendTime)"
-                                 " values (?, ?, ?, ?, ?, ?)"));
+        q.prepare(QStringLiteral("insert into SMS_Sent (intBatch, vhrNumber, vhrContent, vhrContext, intPoints, dtmSendTime,"
+                                 " vhrChain) values (?, ?, ?, ?, ?, ?, ?)"));
         for (const QString &number : std::as_const(numbers)) {
             q.addBindValue(batch);
             q.addBindValue(number);
@@ -76,6 +76,7 @@ SoapResult smsSendTo(const SoapCall &call, const QString &context)
             q.addBindValue(context);
             q.addBindValue(each);
             q.addBindValue(now);
+            q.addBindValue(chain);
             q.exec();
         }
         QSqlDatabase(db).commit();

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 #include <QVariant>
 
@@ -18,6 +19,10 @@ void SMSServiceStore::ensureTables(const QSqlDatabase &db)
     QSqlQuery q(db);
     q.exec(QStringLiteral("create table if not exists SMS_Sent (intID integer primary key autoincrement,"
                           " intBatch integer, vhrNumber text, vhrContent text, vhrContext text, intPoints integer, dtmSendTime text)"));
+    // Whose balance paid a text, so each chain reads its own day totals
+    // (texts kept before it was noted are no chain's).
+    if (db.record(QStringLiteral("SMS_Sent")).indexOf(QStringLiteral("vhrChain")) < 0)
+        q.exec(QStringLiteral("alter table SMS_Sent add column vhrChain text collate nocase"));
 }
 
 namespace {

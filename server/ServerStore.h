@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -49,6 +50,10 @@ public:
     void setSessionIdleSeconds(int seconds);
     int sessionIdleSeconds() const;
     static constexpr int DefaultSessionIdleSeconds = 2 * 60 * 60;
+    // Whether a shop number no web account has becomes the account's that
+    // names it first (see StandInServer::Options::shopNumbersOnFirstUse).
+    void setShopNumbersOnFirstUse(bool on) { m_shopNumbersOnFirstUse = on; }
+    bool shopNumbersOnFirstUse() const { return m_shopNumbersOnFirstUse; }
 
     // Runs f with this thread's connection under the store's lock, so an
     // operation that keeps tables of its own in the same file reads and
@@ -67,6 +72,7 @@ private:
     QString m_file;
     QString m_prefix;
     mutable std::recursive_mutex m_mutex;
+    std::atomic<bool> m_shopNumbersOnFirstUse{false};
     mutable QStringList m_connections;
     int m_sessionIdleSeconds = DefaultSessionIdleSeconds;
 };

@@ -42,6 +42,7 @@ StandInServer::StandInServer(Options options) : m_options(std::move(options))
     m_port = m_options.port;
     m_store = std::make_unique<ServerStore>(m_options.dataDir);
     m_store->setSessionIdleSeconds(m_options.sessionIdleSeconds);
+    m_store->setShopNumbersOnFirstUse(m_options.shopNumbersOnFirstUse);
 }
 
 StandInServer::~StandInServer()

@@ -58,6 +58,12 @@ public:
         int requestLogBodyBytes = 256 * 1024;
         // How long a shop's log-in session lasts without calls.
         int sessionIdleSeconds = ServerStore::DefaultSessionIdleSeconds;
+        // For a test of one chain's shop program only: a shop number no web
+        // account has is recorded for the account that names it first, as
+        // if the operator had. A server of several chains must never set
+        // it (one chain could take the numbers of another's next shops);
+        // quellix-server never does.
+        bool shopNumbersOnFirstUse = false;
     };
 
     explicit StandInServer(Options options);

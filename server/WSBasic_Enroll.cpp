@@ -36,7 +36,8 @@ qint32 checkWord(const QString &data)
 SoapResult enrollSave(const SoapCall &call)
 {
     const qint64 id = call.argInt(QStringLiteral("nEnrollID"));
-    const QVariantList values{call.argInt(QStringLiteral("nShopID")), call.argInt(QStringLiteral("nType")),
+    // A template is kept under the shop the session is.
+    const QVariantList values{ChainScope::actingShop(call, call.argInt(QStringLiteral("nShopID"))), call.argInt(QStringLiteral("nType")),
                               call.argInt(QStringLiteral("nIdentityID")), call.arg(QStringLiteral("sEnrollData")),
                               call.arg(QStringLiteral("sEnrollImage")), checkWord(call.arg(QStringLiteral("sEnrollData")))};
     return SoapResult::integer(D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {

@@ -29,6 +29,12 @@ const char *const kTypeFields[] = {"ShopID",       "Code",        "Name",       
                                    "AccountMinimumMoney",         "ServiceChargeCycle", "ServiceChargePrice",
                                    "AddCentToParentCard",         "DeductSChargeMode"};
 
+// The shop the call acts for: the session's own, which `shopid` may name.
+qint64 ownShop(const SoapCall &call)
+{
+    return ChainScope::actingShop(call, call.argInt(QStringLiteral("shopid")));
+}
+
 QString typeRows(const SoapCall &call, const QString &where, const QVariantList &values)
 {
     return D::rows(call, kTypeColumns + where, values);
@@ -37,18 +43,18 @@ QString typeRows(const SoapCall &call, const QString &where, const QVariantList 
 qint64 saveType(const SoapCall &call, bool insert)
 {
     const QHash<QString, QString> t = D::readRecord(call.arg(QStringLiteral("membercardtypexml")));
-    int shopId = t.value(QStringLiteral("ShopID")).toInt();
+    // A type is made by, and belongs to, the shop the session is.
+    qint64 shopId = ChainScope::actingShop(call, t.value(QStringLiteral("ShopID")).toLongLong());
     const int id = insert ? 0 : t.value(QStringLiteral("ID")).toInt();
     const QString code = t.value(QStringLiteral("Code")).trimmed();
     if (code.isEmpty())
         throw SoapFaultError(QStringLiteral("卡类型编号不能为空"));
     if (!insert) {
-        // A type stays with the shop that made it, and only that shop changes it.
+        // A type stays with the shop that made it, and only that shop changes
+        // it: not another shop of the chain, whatever number it sends.
         const int owner = D::scalar(call, QStringLiteral("SELECT ifnull(MAX(ShopID), 0) FROM SvrCardTypes WHERE ID=?"), {id});
-        const qint64 caller = CardTypeData::shopOf(call);
-        if (caller > 0 && owner != caller)
+        if (shopId <= 0 || owner != shopId)
             throw SoapFaultError(QStringLiteral("该卡类型不是本店卡类型"));
-        shopId = owner;
     }
     if (D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCardTypes WHERE ShopID=? AND Code=? AND ID<>?"),
               {shopId, code, id})
@@ -96,14 +102,15 @@ SoapResult getMemberCardTypeMaxCode(const SoapCall &call)
     const int next = D::scalar(call,
                            QStringLiteral("SELECT ifnull(MAX(CAST(Code AS INTEGER)), 0) + 1 FROM SvrCardTypes WHERE ShopID=?"
                                           " AND length(Code)=? AND Code NOT GLOB '*[^0-9]*'"),
-                           {call.argInt(QStringLiteral("shopid")), length});
+                           {ownShop(call), length});
     return SoapResult::text(QString::number(next).rightJustified(length, QLatin1Char('0')));
 }
 
 bool changeType(const SoapCall &call, const QString &sql)
 {
+    const qint64 shop = ownShop(call);
     return D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        return D::exec(db, sql, {call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("id"))}).numRowsAffected() > 0;
+        return D::exec(db, sql, {shop, call.argInt(QStringLiteral("id"))}).numRowsAffected() > 0;
     });
 }
 
@@ -120,20 +127,18 @@ SoapResult checkSame(const SoapCall &call, const char *column)
         D::scalar(call,
               QStringLiteral("SELECT COUNT(*) FROM SvrCardTypes WHERE ShopID=? AND ID<>? AND ") + QLatin1String(column)
                   + QStringLiteral("=?"),
-              {call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("id")), call.arg(QStringLiteral("code"))})
+              {ownShop(call), call.argInt(QStringLiteral("id")), call.arg(QStringLiteral("code"))})
         == 0);
 }
 
 const SoapOperationRegistry::Registration r1("WSMemberCardType", "GetMemberCardTypeXMLString", [](const SoapCall &c) {
     return SoapResult::text(typeRows(c, QStringLiteral(" WHERE (ShopID=? OR (IsGlobal=1 AND ShopID") + ChainScope::callerShopsSql() + QStringLiteral(")) AND ID=?"),
-                                     {c.argInt(QStringLiteral("shopid")), c.argInt(QStringLiteral("id"))}));
+                                     {ownShop(c), c.argInt(QStringLiteral("id"))}));
 });
 const SoapOperationRegistry::Registration r2("WSMemberCardType", "GetMemberCardTypeListXMLString", [](const SoapCall &c) {
     ShopSession::requireLogin(c);
-    // The generic card-type verbs know the shop only by its session.
-    CardTypeData::rememberShop(c, c.argInt(QStringLiteral("shopid")));
     // A shop may use its own types and the types other shops of the chain share.
-    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE ShopID=? OR (IsGlobal=1 AND ShopID") + ChainScope::callerShopsSql() + QStringLiteral(") ORDER BY ID"), {c.argInt(QStringLiteral("shopid"))}));
+    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE ShopID=? OR (IsGlobal=1 AND ShopID") + ChainScope::callerShopsSql() + QStringLiteral(") ORDER BY ID"), {ownShop(c)}));
 });
 const SoapOperationRegistry::Registration r3("WSMemberCardType", "GetMemberCardTypeMaxCode", getMemberCardTypeMaxCode);
 const SoapOperationRegistry::Registration r4("WSMemberCardType", "InsertMemberCardTypeR", [](const SoapCall &c) {

@@ -1,6 +1,7 @@
 // The card records of WSMemberCard: reading, adding, changing and the card's
 // life cycle (loss, activation, change of number, return). A card number is
-// unique across the chain.
+// unique within its chain only: chains sharing the server each issue their
+// own numbers, and a number names the card of the caller's chain.
 #include "CardLedger.h"
 #include "ChainScope.h"
 #include "GuessLimiter.h"
@@ -16,6 +17,7 @@
 #include <QSqlDatabase>
 
 #include <future>
+#include <optional>
 
 namespace quellix {
 namespace {
@@ -94,12 +96,14 @@ SoapResult getMemberCardXMLString(const SoapCall &call)
 
 SoapResult getMemberCardByCardNO(const SoapCall &call)
 {
-    return SoapResult::text(cardRows(call, QStringLiteral(" WHERE k.CardNO=?"), {call.arg(QStringLiteral("cardno"))}));
+    return SoapResult::text(cardRows(call, QStringLiteral(" WHERE k.CardNO=? AND k.ShopID") + ChainScope::callerShopsSql(),
+                                     {call.arg(QStringLiteral("cardno"))}));
 }
 
 SoapResult checkMemberSameCardNO(const SoapCall &call)
 {
-    const int found = D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE CardNO=? AND ID<>?"),
+    const int found = D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE CardNO=? AND ID<>? AND ShopID")
+                                          + ChainScope::callerShopsSql(),
                                 {call.arg(QStringLiteral("cardno")), call.argInt(QStringLiteral("id"))});
     // True when no other card has the number: it may be used.
     return SoapResult::boolean(found == 0);
@@ -173,7 +177,8 @@ QString hashInShare(const SoapCall &call, const QString &secret)
 
 SoapResult checkMemberCardSafeKey(const SoapCall &call)
 {
-    const bool checked = secretMatches(call, GuessLimiter::Kind::CardSafeKey, QStringLiteral("SafeKey"), QStringLiteral("CardNO=?"),
+    const bool checked = secretMatches(call, GuessLimiter::Kind::CardSafeKey, QStringLiteral("SafeKey"),
+                                       QStringLiteral("CardNO=? AND ShopID") + ChainScope::callerShopsSql(),
                                        call.arg(QStringLiteral("cardno")), call.arg(QStringLiteral("safekey")));
     return SoapResult::text(D::valueRows({{QStringLiteral("Checked"), checked ? QStringLiteral("1") : QStringLiteral("0")}}));
 }
@@ -209,8 +214,11 @@ SoapResult insertMemberCardR(const SoapCall &call)
         password = CardSecretHash::Make(card.value(QStringLiteral("Password")));
         safeKey = CardSecretHash::Make(card.value(QStringLiteral("SafeKey")));
     }
+    // The card is the issuing shop's: the session's own.
+    const qint64 shop = ChainScope::actingShop(call, card.value(QStringLiteral("ShopID")).toLongLong());
     const qint64 id = D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {
-        QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=?"), {cardNo});
+        QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=? AND ShopID") + ChainScope::callerShopsSql(),
+                                 {cardNo});
         if (same.next())
             return 0;
         // A first deposit on a count card buys its uses as any deposit does.
@@ -220,7 +228,7 @@ SoapResult insertMemberCardR(const SoapCall &call)
                                              " SafeKey, AccountSurplus, FundSurplus, Remark, CreateMan, CreateTime,"
                                              " EditMan, EditTime, LiftTerminateTime, CanDeductSCharge, CanSendNotifySMS, ShopUser)"
                                              " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                              {card.value(QStringLiteral("ShopID")).toInt(), cardNo,
+                              {shop, cardNo,
                                card.value(QStringLiteral("MemberID")).toInt(),
                                card.value(QStringLiteral("CardTypeID")).toInt(),
                                password, safeKey, money, fund, card.value(QStringLiteral("Remark")),
@@ -247,7 +255,8 @@ SoapResult updateMemberCard(const SoapCall &call)
     const QHash<QString, QString> card = D::readRecord(call.arg(QStringLiteral("membercardinfoxml")));
     const bool done = D::open(call).withDatabase([&](const QSqlDatabase &db) {
         const int id = card.value(QStringLiteral("ID")).toInt();
-        QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=? AND ID<>?"),
+        QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=? AND ID<>? AND ShopID")
+                                         + ChainScope::callerShopsSql(),
                                  {card.value(QStringLiteral("CardNO")), id});
         if (same.next())
             throw SoapFaultError(QStringLiteral("卡号已经存在: ") + card.value(QStringLiteral("CardNO")));
@@ -311,13 +320,20 @@ SoapResult backMemberCard(const SoapCall &call)
 SoapResult changeMemberCard(const SoapCall &call)
 {
     const QString newNo = call.arg(QStringLiteral("newcardno")).trimmed();
-    const bool taken = D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        return D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=?"), {newNo}).next();
-    });
-    if (newNo.isEmpty() || taken)
+    if (newNo.isEmpty())
         throw SoapFaultError(QStringLiteral("新卡号已经存在: ") + newNo);
-    return SoapResult::boolean(changeCard(call, QStringLiteral("CardNO=?, Password=?, State=0"),
-                                          {newNo, hashInShare(call, call.arg(QStringLiteral("newcardpsw")))}));
+    const QString password = hashInShare(call, call.arg(QStringLiteral("newcardpsw")));
+    // The store keeps no number unique by itself (each chain has its own
+    // numbers), so the look and the change are one step.
+    const std::optional<bool> done = D::open(call).withDatabase([&](const QSqlDatabase &db) -> std::optional<bool> {
+        if (D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=? AND ShopID") + ChainScope::callerShopsSql(), {newNo})
+                .next())
+            return std::nullopt;
+        return changeCard(call, QStringLiteral("CardNO=?, Password=?, State=0"), {newNo, password});
+    });
+    if (!done)
+        throw SoapFaultError(QStringLiteral("新卡号已经存在: ") + newNo);
+    return SoapResult::boolean(*done);
 }
 
 SoapResult checkMemberCardPW(const SoapCall &call)

@@ -92,7 +92,9 @@ QString saveMember(const SoapCall &call, bool insert)
 {
     const QString xml = call.arg(QStringLiteral("memberxml"));
     const QHash<QString, QString> m = D::readRecord(xml);
-    const int shopId = m.value(QStringLiteral("ShopID")).toInt();
+    // The member is kept under the shop the session is (a record without a
+    // shop would be no chain's).
+    const qint64 shopId = ChainScope::actingShop(call, m.value(QStringLiteral("ShopID")).toLongLong());
     const int id = insert ? 0 : m.value(QStringLiteral("ID")).toInt();
     const QString code = m.value(QStringLiteral("Code")).trimmed();
     if (code.isEmpty())

@@ -1,9 +1,12 @@
 // shop_cardextraaccountcate_getset / _update: the extra card-account
-// categories a shop defines. A shop sees its own categories and the ones
-// other shops share ("公共种类"); it may change only its own. A new category
-// gets the next two-digit code after the reserved ones the shop names.
+// categories a shop defines. A shop sees its own categories, the ones the
+// other shops of its chain share ("公共种类") and the ones the server's
+// operator keeps for every chain (shop 0); it may change only its own, and
+// no shop changes the operator's. A new category gets the next two-digit
+// code of its chain after the reserved ones the shop names.
 #include "CardLedger.h"
 #include "CardTypeData.h"
+#include "ChainScope.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 #include "core/tools/InputLimits.h"
@@ -40,10 +43,11 @@ QString getSet(const SoapCall &call, const QString &)
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID AS intID, Code AS vhrCode, Name AS vhrName, LifeLimitDays AS"
                                                  " intLifeLimitDays, LifeLimitDate AS dtmLifeLimitDate, ifnull(FundOnceOnly, 0) AS"
                                                  " intFundOnceOnly, ifnull(IsGlobal, 0) AS intIsGlobal, ifnull(Status, 0) AS"
-                                                 " intStatus, iif(ifnull(ShopID, 0) IN (0, ?), 1, 0) AS intCanModify"
-                                                 " FROM SvrExtraAccountCates WHERE ifnull(ShopID, 0) IN (0, ?) OR IsGlobal<>0"
-                                                 " ORDER BY Code"),
-                              {shop, shop});
+                                                 " intStatus, iif(?<>0 AND ifnull(ShopID, 0)=?, 1, 0) AS intCanModify"
+                                                 " FROM SvrExtraAccountCates WHERE ifnull(ShopID, 0) IN (0, ?)"
+                                                 " OR (IsGlobal<>0 AND ShopID") + ChainScope::callerShopsSql()
+                                  + QStringLiteral(") ORDER BY Code"),
+                              {shop, shop, shop});
         QDomDocument doc = L::okDocument();
         doc.documentElement().setAttribute(QStringLiteral("CanSetCateGlobal"), 1);
         D::appendRecordSet(doc.documentElement(), q);
@@ -85,7 +89,7 @@ QString update(const SoapCall &call, const QString &args)
             QSqlQuery owner = D::exec(db, QStringLiteral("SELECT ifnull(ShopID, 0), Code FROM SvrExtraAccountCates WHERE ID=?"), {id});
             if (!owner.next())
                 throw L::Refusal{QStringLiteral("账户种类不存在")};
-            if (owner.value(0).toLongLong() != 0 && owner.value(0).toLongLong() != shop)
+            if (shop <= 0 || owner.value(0).toLongLong() != shop)
                 throw L::Refusal{QStringLiteral("本账户种类不能被修改")};
             code = owner.value(1).toString();
             D::exec(db, QStringLiteral("UPDATE SvrExtraAccountCates SET Name=?, LifeLimitDays=?, LifeLimitDate=?, FundOnceOnly=?,"
@@ -93,8 +97,13 @@ QString update(const SoapCall &call, const QString &args)
                     values + QVariantList{id});
         } else {
             // Codes after the reserved ones, two digits while they last.
+            // A shop without a number of its own would make a row of shop 0,
+            // which is the operator's.
+            if (shop <= 0)
+                throw L::Refusal{ChainScope::otherShopText()};
             const int reserved = int(L::paramInt(args, "ReserveCateCount"));
-            QSqlQuery top = D::exec(db, QStringLiteral("SELECT max(CAST(Code AS INTEGER)) FROM SvrExtraAccountCates"));
+            QSqlQuery top = D::exec(db, QStringLiteral("SELECT max(CAST(Code AS INTEGER)) FROM SvrExtraAccountCates WHERE"
+                                                       " ifnull(ShopID, 0)=0 OR ShopID") + ChainScope::callerShopsSql());
             const int next = std::max(reserved, top.next() ? top.value(0).toInt() : 0) + 1;
             code = QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0'));
             id = D::exec(db, QStringLiteral("INSERT INTO SvrExtraAccountCates (Name, LifeLimitDays, LifeLimitDate, FundOnceOnly,"

@@ -91,6 +91,11 @@ QList<SyncTable> syncTables()
                        " FROM SvrCardPackages WHERE CardID%1")
             .arg(chainCards)
             .toUtf8();
+    static const QByteArray extraCates =
+        QStringLiteral("SELECT ID AS intID, Code AS vhrCode, Name AS vhrName FROM SvrExtraAccountCates"
+                       " WHERE ifnull(ShopID, 0)=0 OR ShopID%1")
+            .arg(shops)
+            .toUtf8();
     static const QByteArray accountSet =
         QStringLiteral("SELECT ID AS intID, CardID AS intCardID, ID AS intAccountID, AccountCate AS intAccountCate,"
                        " ItemID AS intItemID, PackageID AS intPackageID FROM SvrCardAccounts WHERE CardID%1")
@@ -98,9 +103,9 @@ QList<SyncTable> syncTables()
             .toUtf8();
     return {
         {10, "Member_CardType", types.constData()},
-        // The extra account categories are the server's own list, the same
-        // for every chain.
-        {69, "Card_ExtraAccountCate", "SELECT ID AS intID, Code AS vhrCode, Name AS vhrName FROM SvrExtraAccountCates"},
+        // The extra account categories of the chain's shops and the ones the
+        // server's operator keeps for every chain (shop 0).
+        {69, "Card_ExtraAccountCate", extraCates.constData()},
         {9, "Member_Info", members.constData()},
         {12, "Member_CardInfo", cards.constData()},
         {67, "Card_Package", packages.constData()},
@@ -122,6 +127,8 @@ QString downloadIncrSyncData(const SoapCall &call, const QString &args)
         accountIds << n.trimmed().toLongLong();
 
     return CardLedger::run(call, [&](const QSqlDatabase &db) {
+        // The categories' shop, before any shop defined a category.
+        D::ensureColumn(db, "SvrExtraAccountCates", "ShopID INTEGER DEFAULT 0");
         QDomDocument doc;
         QDomElement root = doc.createElement(QStringLiteral("Result"));
         doc.appendChild(root);

@@ -1,5 +1,6 @@
 // quellix-server: the stand-in for the makers' web services, started by
 // scripts/run beside the shop program. Serves until SIGINT or SIGTERM.
+#include "server/ChainScope.h"
 #include "server/GuessLimiter.h"
 #include "server/ShopSession.h"
 #include "server/StandInServer.h"
@@ -42,7 +43,10 @@ int main(int argc, char **argv)
     QCommandLineOption serialOption(QStringLiteral("assign-serial"),
                                     QStringLiteral("Give a machine's serial number to the chain of a shop's web account, then exit."),
                                     QStringLiteral("serial=user"));
-    parser.addOptions({portOption, dataOption, nsOption, hostOption, unlockOption, idleOption, serialOption});
+    QCommandLineOption recordShopOption(QStringLiteral("record-shop"),
+                                        QStringLiteral("Record a shop number as the shop of a web account, then exit."),
+                                        QStringLiteral("user=number"));
+    parser.addOptions({portOption, dataOption, nsOption, hostOption, unlockOption, idleOption, serialOption, recordShopOption});
     parser.process(app);
 
     bool ok = false;
@@ -98,6 +102,27 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("quellix-server: serial %s given to the chain of %s\n", qPrintable(serial), qPrintable(user));
+        return 0;
+    }
+    if (parser.isSet(recordShopOption)) {
+        // A chain's shop numbers are the ones its accounts are given here;
+        // no shop takes one by naming it.
+        const QString value = parser.value(recordShopOption);
+        const QString user = value.section(QLatin1Char('='), 0, 0).trimmed();
+        const qint64 shop = value.section(QLatin1Char('='), 1).trimmed().toLongLong(&ok);
+        if (!ok || shop <= 0) {
+            std::fprintf(stderr, "quellix-server: bad shop number in %s\n", qPrintable(value));
+            return 2;
+        }
+        if (!server.store().shopAccount(user)) {
+            std::fprintf(stderr, "quellix-server: no such account %s\n", qPrintable(user));
+            return 1;
+        }
+        if (!quellix::ChainScope::assignShop(server.store(), shop, user)) {
+            std::fprintf(stderr, "quellix-server: shop %lld is another account's\n", static_cast<long long>(shop));
+            return 1;
+        }
+        std::printf("quellix-server: shop %lld recorded for %s\n", static_cast<long long>(shop), qPrintable(user));
         return 0;
     }
     if (!server.start()) {

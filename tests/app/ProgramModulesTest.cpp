@@ -122,6 +122,8 @@ protected:
 
         StandInServer::Options options;
         options.dataDir = m_home + QStringLiteral("server");
+        // One shop program of one chain: its shop numbers are taken as it names them.
+        options.shopNumbersOnFirstUse = true;
         server = std::make_unique<StandInServer>(options);
         ASSERT_TRUE(server->start());
         const QString config = m_home + QStringLiteral("config.ini");

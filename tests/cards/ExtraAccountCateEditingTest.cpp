@@ -5,6 +5,7 @@
 #include "core/data/MemTable.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/tools/Exceptions.h"
+#include "server/ChainScope.h"
 #include "tests/cards/FakeCardTypeNeighbours.h"
 #include "tests/testmain/TestText.h"
 
@@ -15,6 +16,8 @@ namespace {
 // The category editor's data over the stand-in server and the shop's database.
 struct ExtraCateModule : DepositModule
 {
+    // The shop's number, as the operator records it: a category is its shop's.
+    const bool recorded = ChainScope::assignShop(main->store(), 12, QStringLiteral("shop1"));
     ExtraAccountCateItems items{*db};
     QStringList verbs;
     FakeCardTypeNeighbours server = [this] {

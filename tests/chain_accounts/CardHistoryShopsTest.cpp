@@ -4,6 +4,7 @@
 // shop replays after working offline are told apart from another shop's.
 #include "AccountFixture.h"
 
+#include "server/ChainScope.h"
 #include "server/MemberServiceData.h"
 #include "server/ShopSession.h"
 #include "tests/testmain/TestText.h"
@@ -24,6 +25,8 @@ protected:
         ShopSession::addAccount(store, QStringLiteral("shop2"), QStringLiteral("pw2"));
         store.setValue(QStringLiteral("Shop.shop2.Name"), u("二号店"));
         store.setValue(QStringLiteral("Shop.shop2.HeadShop"), QStringLiteral("shop1"));
+        // The second shop's own number, as the operator records it.
+        ASSERT_TRUE(ChainScope::assignShop(store, 13, QStringLiteral("shop2")));
         second = std::make_unique<CallModule>(false);
         second->svr->SetWebAccount(QStringLiteral("shop2"), QStringLiteral("pw2"));
         second->startWith(QString(), server().baseUrl());
@@ -92,20 +95,22 @@ TEST_F(CardHistoryShops, ACardsRecordNamesTheShopThatIssuedIt)
 {
     const qint64 type = cardType(1);
     const qint64 owner = member(u("赵六"));
-    auto issue = [&](Tdm_RemoteSvr &svr, const QString &cardNo) {
+    // Each shop issues under its own number.
+    auto issue = [&](Tdm_RemoteSvr &svr, const QString &cardNo, int shop) {
         return svr.Lease(Tdm_RemoteSvr::MainServer, Tdm_RemoteSvr::ServiceMemberCard)
             ->Invoke(QStringLiteral("InsertMemberCardR"),
                           {SoapArg::text(QStringLiteral("membercardinfoxml"),
                                          QStringLiteral("<Data><CardNO Value=\"%1\"/><MemberID Value=\"%2\"/><CardTypeID Value=\"%3\"/>"
-                                                        "<ShopID Value=\"12\"/></Data>")
+                                                        "<ShopID Value=\"%4\"/></Data>")
                                              .arg(cardNo)
                                              .arg(owner)
-                                             .arg(type)),
+                                             .arg(type)
+                                             .arg(shop)),
                            SoapArg::text(QStringLiteral("accountmoney"), QStringLiteral("0")), SoapArg::text(QStringLiteral("fundmoney"), QStringLiteral("0"))})
             .toLongLong();
     };
-    const qint64 first = issue(*m_remote->svr, QStringLiteral("S1-0001"));
-    const qint64 other = issue(*second->svr, QStringLiteral("S2-0001"));
+    const qint64 first = issue(*m_remote->svr, QStringLiteral("S1-0001"), 12);
+    const qint64 other = issue(*second->svr, QStringLiteral("S2-0001"), 13);
     ASSERT_GT(first, 0);
     ASSERT_GT(other, 0);
     server().store().setValue(QStringLiteral("Shop.shop2.Name"), QString());

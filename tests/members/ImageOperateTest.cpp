@@ -145,6 +145,8 @@ TEST_F(ImageStore, AnOutageIsWaitedOutWithoutCountingFailures)
     EXPECT_EQ(0, db->scalar(QStringLiteral("select intFailCount from Img_UploadQueue")).toInt());
     StandInServer::Options o;
     o.dataDir = dir.path() + QStringLiteral("/server");
+    // One shop program of one chain: its shop numbers are taken as it names them.
+    o.shopNumbersOnFirstUse = true;
     o.port = port;
     o.keepAliveTimeoutSec = 1;
     server = std::make_unique<StandInServer>(o);

@@ -43,6 +43,8 @@ protected:
         QDir().mkpath(local);
         StandInServer::Options o;
         o.dataDir = dir.path() + QStringLiteral("/server");
+        // One shop program of one chain: its shop numbers are taken as it names them.
+        o.shopNumbersOnFirstUse = true;
         o.keepAliveTimeoutSec = 1;
         server = std::make_unique<StandInServer>(o);
         ASSERT_TRUE(server->start());

@@ -97,6 +97,8 @@ protected:
     {
         StandInServer::Options o;
         o.dataDir = m_dir.filePath(QStringLiteral("server"));
+        // One shop program of one chain: its shop numbers are taken as it names them.
+        o.shopNumbersOnFirstUse = true;
         o.keepAliveTimeoutSec = 1;
         server = std::make_unique<StandInServer>(o);
         ASSERT_TRUE(server->start()) << server->startError().toStdString();

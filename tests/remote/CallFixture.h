@@ -26,6 +26,8 @@ struct CallServer
     {
         StandInServer::Options o;
         o.dataDir = dir.path();
+        // One shop program of one chain: its shop numbers are taken as it names them.
+        o.shopNumbersOnFirstUse = true;
         o.keepAliveTimeoutSec = 1;
         server = std::make_unique<StandInServer>(o);
         server->start();

@@ -24,6 +24,8 @@ struct ClientAccessWorld
     {
         StandInServer::Options o;
         o.dataDir = dir.filePath(QStringLiteral("server"));
+        // One shop program of one chain: its shop numbers are taken as it names them.
+        o.shopNumbersOnFirstUse = true;
         o.keepAliveTimeoutSec = 1;
         server = std::make_unique<StandInServer>(o);
         server->start();

@@ -19,6 +19,8 @@ struct TestServer
     {
         StandInServer::Options o;
         o.dataDir = dir.path();
+        // One shop program of one chain: its shop numbers are taken as it names them.
+        o.shopNumbersOnFirstUse = true;
         server = std::make_unique<StandInServer>(o);
         server->start();
     }

@@ -17,6 +17,7 @@
 #include "remote/SoapClient.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "server/MemberServiceData.h"
+#include "server/ChainScope.h"
 #include "server/ServerStore.h"
 #include "server/ShopSession.h"
 #include "stock/TDM_Material.h"
@@ -64,6 +65,8 @@ protected:
             store.setValue(QStringLiteral("Shop.branch1.HeadShop"), modules.sys->WebUserName());
             store.setValue(QStringLiteral("Shop.branch1.Name"), QStringLiteral("分店一"));
             ShopSession::addAccount(store, kOtherChain, QStringLiteral("chain2-pw"));
+            // Its shop number, as the operator records it.
+            ASSERT_TRUE(ChainScope::assignShop(store, 12, kOtherChain));
             store.setValue(QStringLiteral("Shop.chain2.Name"), QStringLiteral("二号连锁总店"));
         }
         branch = openShop(kBranch, QStringLiteral("branch-pw"));

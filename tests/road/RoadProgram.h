@@ -27,6 +27,7 @@
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmInputPSW.h"
 #include "tests/testmain/FormDriving.h"
+#include "tests/testmain/ChildProgramEnd.h"
 #include "tests/testmain/ServerProgram.h"
 
 #include <QApplication>
@@ -136,7 +137,8 @@ protected:
         demo.setProcessChannelMode(QProcess::MergedChannels);
         demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
         ASSERT_TRUE(demo.waitForFinished(60000));
-        ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
+        const QByteArray demoSaid = demo.readAll();
+        ASSERT_EQ(badEnd(demoSaid, demo.exitStatus(), demo.exitCode()).toStdString(), "") << demoSaid.toStdString();
         server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), m_home + QStringLiteral("server"));
         ASSERT_TRUE(server->start()) << server->failure().toStdString();
         m_port = server->port();

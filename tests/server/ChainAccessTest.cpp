@@ -43,8 +43,8 @@ protected:
         o.dataDir = dir.path();
         server = std::make_unique<StandInServer>(o);
         ASSERT_TRUE(server->start());
-        ShopSession::addAccount(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"));
-        ShopSession::addAccount(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"));
+        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"), 34));
         a = std::make_unique<Caller>(Caller{server->baseUrl()});
         b = std::make_unique<Caller>(Caller{server->baseUrl()});
         nobody = std::make_unique<Caller>(Caller{server->baseUrl()});
@@ -179,8 +179,15 @@ protected:
 
 TEST_F(ChainAccess, ASecondChainIsRefusedEveryVerbOnTheFirstChainsRows)
 {
-    for (const VerbCase &v : verbsOnChainA())
-        EXPECT_EQ(b->call(v.service, v.operation, v.args), kRefused) << v.family.toStdString();
+    for (const VerbCase &v : verbsOnChainA()) {
+        const QString reply = b->call(v.service, v.operation, v.args);
+        // A card number names the card of the caller's own chain: the second
+        // chain's look-up of the first chain's number finds no card of it.
+        if (v.family == QLatin1String("card by number"))
+            EXPECT_TRUE(!reply.startsWith(QLatin1String("fault")) && !reply.contains(QStringLiteral("A-0001"))) << reply.toStdString();
+        else
+            EXPECT_EQ(reply, kRefused) << v.family.toStdString();
+    }
     expectChainAUntouched();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "remote/ServerCookieStore.h"
+#include "server/ChainScope.h"
+#include "server/ServerStore.h"
+#include "server/ShopSession.h"
 #include "remote/SoapClient.h"
 #include "remote/SoapFault.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -24,6 +27,17 @@ inline QString params(const QList<QPair<QString, QString>> &values)
     for (const auto &[name, value] : values)
         Tvx_StrTools::SetParamValue(out, name, value);
     return out;
+}
+
+// A shop's web account as the server's operator records it: its password,
+// its shop number and, for a branch, the head shop's account it names.
+inline bool addShop(ServerStore &store, const QString &user, const QString &password, qint64 shopId,
+                    const QString &headShop = QString())
+{
+    ShopSession::addAccount(store, user, password);
+    if (!headShop.isEmpty())
+        store.setValue(QStringLiteral("Shop.") + user + QStringLiteral(".HeadShop"), headShop);
+    return ChainScope::assignShop(store, shopId, user);
 }
 
 // A program's connection to the server: its own cookies, so its own session.

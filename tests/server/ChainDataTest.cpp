@@ -47,8 +47,8 @@ protected:
             o.dataDir = dir.path();
         server = std::make_unique<StandInServer>(o);
         ASSERT_TRUE(server->start());
-        ShopSession::addAccount(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"));
-        ShopSession::addAccount(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"));
+        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"), 34));
         a = std::make_unique<Caller>(Caller{server->baseUrl()});
         b = std::make_unique<Caller>(Caller{server->baseUrl()});
         // The operator gave each chain's machine its serial.

@@ -30,7 +30,10 @@ std::pair<int, QString> unlock(const QString &data, const QString &user)
     p.start(QStringLiteral(QUELLIX_SERVER), {QStringLiteral("--data"), data, QStringLiteral("--unlock-account"), user});
     if (!p.waitForFinished(30000))
         return {-1, QString()};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAll())};
+    const QByteArray said = p.readAll();
+    // Its exit code is what the caller checks; a sanitizer report is a fault whatever the code.
+    EXPECT_EQ(sanitizerReport(said).toStdString(), "");
+    return {p.exitCode(), QString::fromLocal8Bit(said)};
 }
 
 } // namespace
@@ -41,8 +44,8 @@ TEST(ChainServerGuessProcess, GuessesAreRefusedOnceCountedAndAStrangerLocksNoSho
     const QString data = dir.filePath(QStringLiteral("server"));
     {
         ServerStore store(data);
-        ShopSession::addAccount(store, QStringLiteral("chainA"), QStringLiteral("pa"));
-        ShopSession::addAccount(store, QStringLiteral("chainB"), QStringLiteral("pb"));
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainB"), QStringLiteral("pb"), 34));
         store.setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Password"), QStringLiteral("4321"));
     }
     ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);

@@ -24,8 +24,8 @@ TEST(ChainServerProcess, ASecondChainAndAStrangerAreRefusedTheFirstChainsData)
     {
         // The chains' web accounts, as a chain's operator makes them.
         ServerStore store(data);
-        ShopSession::addAccount(store, QStringLiteral("chainA"), QStringLiteral("pa"));
-        ShopSession::addAccount(store, QStringLiteral("chainB"), QStringLiteral("pb"));
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainB"), QStringLiteral("pb"), 34));
     }
     ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
     ASSERT_TRUE(server.start()) << server.failure().toStdString();

@@ -65,8 +65,8 @@ protected:
         o.dataDir = dir.path();
         server = std::make_unique<StandInServer>(o);
         ASSERT_TRUE(server->start());
-        ShopSession::addAccount(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"));
-        ShopSession::addAccount(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"));
+        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"), 34));
         server->store().setValue(ClientAccessStore::protectKey(kSerialA, "Password"), kProtectA);
         ASSERT_TRUE(ShopSession::assignSerial(server->store(), kSerialA, QStringLiteral("chainA")));
         a = std::make_unique<Caller>(Caller{server->baseUrl()});

@@ -1,3 +1,4 @@
+#include "ChainCaller.h"
 #include "server/ShopSession.h"
 #include "server/StandInServer.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace quellix;
+using quellix::test::addShop;
 
 namespace {
 
@@ -106,11 +108,11 @@ TEST(UpLoadHandler, ALoggedInSessionPostsForTheShopsOfItsChainOnly)
 {
     UpLoadServer s;
     s.server->store().setValue(QStringLiteral("UpLoad.Key"), QString());
-    ShopSession::addAccount(s.server->store(), QStringLiteral("chainA"), QStringLiteral("pa"));
-    ShopSession::addAccount(s.server->store(), QStringLiteral("chainB"), QStringLiteral("pb"));
+    ASSERT_TRUE(addShop(s.server->store(), QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+    ASSERT_TRUE(addShop(s.server->store(), QStringLiteral("chainB"), QStringLiteral("pb"), 34));
     s.server->store().openSession(QStringLiteral("sessionA"), QStringLiteral("chainA"));
     s.server->store().openSession(QStringLiteral("sessionB"), QStringLiteral("chainB"));
-    // Shop 12 becomes chain A's with its first post; chain B cannot post for it.
+    // Shop 12 is chain A's by the operator's records; chain B cannot post for it.
     EXPECT_EQ(s.post(kTwoRows, "", "QuellixSession=sessionA"), "31,32");
     EXPECT_EQ(s.post(kTwoRows, "", "QuellixSession=sessionB"), "<403>");
     EXPECT_EQ(s.post(kTwoRows, "", "QuellixSession=unknown"), "<403>");

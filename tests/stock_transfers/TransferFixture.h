@@ -43,6 +43,8 @@ protected:
         ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
         StandInServer::Options o;
         o.dataDir = m_serverDir.path();
+        // One shop program of one chain: its shop numbers are taken as it names them.
+        o.shopNumbersOnFirstUse = true;
         o.keepAliveTimeoutSec = 1;
         m_server = std::make_unique<StandInServer>(o);
         m_server->start();

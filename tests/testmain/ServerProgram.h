@@ -6,15 +6,23 @@
 // could be taken by another program in between. A later start (the server
 // coming back after an outage) binds the port it had, which the shop knows;
 // a program that holds the port for a moment (an outgoing connection's own
-// end) makes it try again until the port is free.
+// end) makes it try again until the port is free. Everything the server says
+// goes to a file, read to its last line when it ends: a sanitizer report, a
+// crash or a bad exit code fails the test that started it.
+#include "ChildProgramEnd.h"
+
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -45,17 +53,30 @@ public:
         return true;
     }
     // True when the server ended on the stop request (or had ended); one
-    // that does not is killed.
+    // that does not is killed. A server that served and then ended badly
+    // (see badEnd) fails the current test.
     bool stop()
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return true;
-        m_process.terminate();
-        if (m_process.waitForFinished(10000))
-            return true;
-        m_process.kill();
-        m_process.waitForFinished(5000);
-        return false;
+        bool ended = true;
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(10000)) {
+                m_killed = true;
+                m_process.kill();
+                m_process.waitForFinished(5000);
+                ended = false;
+            }
+        }
+        judgeEnd();
+        return ended;
+    }
+    // Everything the server said since its last start.
+    QByteArray said() const
+    {
+        QFile file(m_outputFile);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_outputStart))
+            return {};
+        return file.readAll();
     }
 
     int port() const { return m_port; }
@@ -69,13 +90,42 @@ private:
         return probe.listen(QHostAddress::LocalHost, quint16(m_port));
     }
 
+    // Once a started server has ended: a sanitizer report fails the test
+    // whenever it came; a crash or a bad exit only of a server that said it
+    // serves and ended by itself or on the stop request (one that could not
+    // listen ends with 1, and start says so; one that had to be killed,
+    // stop says so).
+    void judgeEnd()
+    {
+        if (m_judged || m_process.state() != QProcess::NotRunning)
+            return;
+        m_judged = true;
+        const QByteArray output = said();
+        QString why = sanitizerReport(output);
+        if (!why.isEmpty())
+            why = QStringLiteral("it reported:\n") + why;
+        else if (m_serving && !m_killed)
+            why = badEnd(output, m_process.exitStatus(), m_process.exitCode());
+        if (!why.isEmpty())
+            ADD_FAILURE() << "the server " << m_program.toStdString() << " ended badly: " << why.toStdString();
+    }
+
     bool startOnce(int msec)
     {
         m_said.clear();
+        m_serving = false;
+        m_judged = false;
+        m_killed = false;
+        if (m_outputFile.isEmpty())
+            m_outputFile = m_outputDir.filePath(QStringLiteral("server-output.txt"));
+        m_outputStart = QFile(m_outputFile).size();
         m_process.setProgram(m_program);
         m_process.setArguments(QStringList{QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--data"), m_dataDir}
                                + m_extraArgs);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        // A file never fills as a pipe nobody reads does, and it keeps what
+        // the server says after its serving line.
+        m_process.setStandardOutputFile(m_outputFile, QIODevice::Append);
         m_process.start();
         if (!m_process.waitForStarted(10000)) {
             m_failure = QStringLiteral("the server did not start: ") + m_process.errorString();
@@ -85,13 +135,14 @@ private:
         QRegularExpressionMatch match;
         const bool ended = QTest::qWaitFor(
             [&] {
-                m_said += m_process.readAllStandardOutput() + m_process.readAllStandardError();
+                m_said = said();
                 match = serving.match(QString::fromLocal8Bit(m_said));
                 return match.hasMatch() || m_process.state() == QProcess::NotRunning;
             },
             std::max(msec, 1000));
         if (ended && match.hasMatch()) {
             m_port = match.captured(1).toInt();
+            m_serving = true;
             return true;
         }
         m_failure = QStringLiteral("the server did not say it serves: ") + QString::fromLocal8Bit(m_said);
@@ -105,6 +156,12 @@ private:
     int m_port = 0;
     QByteArray m_said;
     QString m_failure;
+    QTemporaryDir m_outputDir;
+    QString m_outputFile;
+    qint64 m_outputStart = 0;
+    bool m_serving = false;
+    bool m_judged = true;
+    bool m_killed = false;
     QProcess m_process;
 };
 

@@ -121,6 +121,8 @@ struct UpLoadServer
     {
         StandInServer::Options o;
         o.dataDir = dir.path();
+        // One shop program of one chain: its shop numbers are taken as it names them.
+        o.shopNumbersOnFirstUse = true;
         server = std::make_unique<StandInServer>(o);
         server->start();
         server->store().setValue(QStringLiteral("UpLoad.Key"), QStringLiteral("k"));

@@ -1,0 +1,542 @@
+// Names on the chain server belong to the chain the server's records give
+// them to, never to whoever says them first: quellix-server in a process of
+// its own with chain A (head shop "chainA", shop 12, and its branch
+// "branchA", shop 13, each its own web account), chain B ("chainB", shop 34)
+// and a stranger calling from another loopback address. Shop numbers, card
+// numbers and pictures stay their chain's; one chain sees neither the other's
+// SMS days nor its shared account categories, and no chain changes what the
+// operator shares; inside a chain, a branch acts only as itself.
+#include "ChainCaller.h"
+#include "ServerProgram.h"
+#include "remote/SoapTransport.h"
+#include "server/SMSServiceStore.h"
+
+#include <QDomDocument>
+#include <QHostAddress>
+#include <QNetworkCookie>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+const QString kNotThisChain = QStringLiteral("fault: ") + ChainScope::refusalText();
+const QString kOtherShop = QStringLiteral("fault: ") + ChainScope::otherShopText();
+const QString kNoLogInRefused = QStringLiteral("fault: 店铺未登录或登录已失效");
+
+// A record set as the generic verbs take one: cells "index,length,value;".
+QString cateRecordSet(const QList<QPair<QString, QString>> &fields)
+{
+    QString names, cells;
+    for (int i = 0; i < fields.size(); ++i) {
+        names += QStringLiteral("<Field Index=\"%1\" Name=\"%2\"/>").arg(i).arg(fields[i].first);
+        cells += QStringLiteral("%1,%2,%3;").arg(i).arg(fields[i].second.size()).arg(fields[i].second.toHtmlEscaped());
+    }
+    return QStringLiteral("<Data><RecordSet><Fields>%1</Fields><Records><Record>%2</Record></Records></RecordSet></Data>")
+        .arg(names, cells);
+}
+
+class ChainNamesProcess : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_data = m_dir.filePath(QStringLiteral("server"));
+        {
+            ServerStore store(m_data);
+            ShopSession::addAccount(store, QStringLiteral("chainA"), QStringLiteral("pa"));
+            ShopSession::addAccount(store, QStringLiteral("branchA"), QStringLiteral("pc"));
+            store.setValue(QStringLiteral("Shop.branchA.HeadShop"), QStringLiteral("chainA"));
+            ShopSession::addAccount(store, QStringLiteral("chainB"), QStringLiteral("pb"));
+        }
+        // The shop numbers as the server's operator records them.
+        for (const char *shop : {"chainA=12", "branchA=13", "chainB=34"})
+            ASSERT_EQ(recordShop(QLatin1String(shop)).first, 0) << shop;
+        m_server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), m_data);
+        ASSERT_TRUE(m_server->start()) << m_server->failure().toStdString();
+        a = Caller{m_server->baseUrl()};
+        branch = Caller{m_server->baseUrl()};
+        b = Caller{m_server->baseUrl()};
+        stranger = Caller{m_server->baseUrl()};
+        ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("UKeySerialNumber=SN-A"))
+                        .contains(QStringLiteral("Succeed=\"True\"")));
+        ASSERT_TRUE(branch.login(QStringLiteral("branchA"), QStringLiteral("pc")).contains(QStringLiteral("Succeed=\"True\"")));
+        ASSERT_TRUE(b.login(QStringLiteral("chainB"), QStringLiteral("pb"), QStringLiteral("UKeySerialNumber=SN-B"))
+                        .contains(QStringLiteral("Succeed=\"True\"")));
+        const FirstChainRows rows(a);
+        ASSERT_TRUE(rows.made()) << rows.said();
+        type = rows.type;
+        card = rows.card;
+    }
+    void TearDown() override
+    {
+        SoapTransport::releaseForCurrentThread();
+        if (m_server)
+            EXPECT_TRUE(m_server->stop());
+    }
+
+    // quellix-server --record-shop over the data folder: exit code and output.
+    std::pair<int, QString> recordShop(const QString &value) const
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(QUELLIX_SERVER), {QStringLiteral("--data"), m_data, QStringLiteral("--record-shop"), value});
+        if (!p.waitForFinished(30000))
+            return {-1, QString()};
+        const QByteArray said = p.readAll();
+        EXPECT_EQ(sanitizerReport(said).toStdString(), "");
+        return {p.exitCode(), QString::fromLocal8Bit(said).trimmed()};
+    }
+    std::string sessionCookie(const Caller &c) const
+    {
+        for (const QNetworkCookie &k : c.cookies->cookiesFor(QUrl(c.base)))
+            if (k.name() == ShopSession::cookieName().toLatin1())
+                return "QuellixSession=" + k.value().toStdString();
+        return std::string();
+    }
+    // A request of the stranger, from a socket bound to 127.0.0.2: the
+    // status, and the body.
+    std::pair<int, std::string> fromStranger(const std::string &path, const std::string &body, const char *type,
+                                             const std::string &soapAction = std::string()) const
+    {
+        QTcpSocket socket;
+        if (!socket.bind(QHostAddress(QStringLiteral("127.0.0.2"))))
+            return {0, "cannot bind 127.0.0.2"};
+        socket.connectToHost(QHostAddress::LocalHost, quint16(m_server->port()));
+        if (!socket.waitForConnected(5000) || socket.localAddress() != QHostAddress(QStringLiteral("127.0.0.2")))
+            return {0, "not connected from 127.0.0.2"};
+        std::string request = (body.empty() ? "GET " : "POST ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        if (!soapAction.empty())
+            request += "SOAPAction: \"" + soapAction + "\"\r\n";
+        if (!body.empty())
+            request += std::string("Content-Type: ") + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+        socket.write(QByteArray::fromStdString(request + "\r\n" + body));
+        QByteArray reply;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000))
+            reply += socket.readAll();
+        reply += socket.readAll();
+        const int status = reply.mid(9, 3).toInt();
+        const qsizetype start = reply.indexOf("\r\n\r\n");
+        return {status, start < 0 ? std::string() : reply.mid(start + 4).toStdString()};
+    }
+    // A SOAP call as Caller::call answers it; the stranger's from its own address.
+    QString soap(const Caller &c, const QString &service, const QString &operation, const QList<QPair<QString, QString>> &args) const
+    {
+        if (&c != &stranger) {
+            QList<SoapArg> soapArgs;
+            for (const auto &[name, value] : args)
+                soapArgs << SoapArg::text(name, value);
+            return c.call(service, operation, soapArgs);
+        }
+        QString inner;
+        for (const auto &[name, value] : args)
+            inner += QStringLiteral("<%1>%2</%1>").arg(name, value.toHtmlEscaped());
+        const QString envelope =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                           "<soap:Body><%1 xmlns=\"http://tempuri.org/\">%2</%1></soap:Body></soap:Envelope>")
+                .arg(operation, inner);
+        const auto [status, body] = fromStranger("/" + service.toStdString() + ".asmx", envelope.toUtf8().toStdString(),
+                                                 "text/xml; charset=utf-8", "http://tempuri.org/" + operation.toStdString());
+        QDomDocument reply;
+        reply.setContent(QByteArray::fromStdString(body));
+        if (status == 200)
+            return reply.documentElement().text();
+        return QStringLiteral("fault: ")
+               + reply.elementsByTagName(QStringLiteral("faultstring")).item(0).toElement().text().section(QStringLiteral("---> "), 1);
+    }
+    // A plain HTTP request of the caller (its session cookie, from its own
+    // address): the status, and the body.
+    std::pair<int, std::string> http(const Caller &c, const std::string &path, const std::string &body = std::string(),
+                                     const char *type = "image/jpeg") const
+    {
+        if (&c == &stranger)
+            return fromStranger(path, body, type);
+        httplib::Client client(QUrl(c.base).host().toStdString(), m_server->port());
+        httplib::Headers headers;
+        if (const std::string cookie = sessionCookie(c); !cookie.empty())
+            headers.emplace("Cookie", cookie);
+        const auto res = body.empty() ? client.Get(path.c_str(), headers) : client.Post(path.c_str(), headers, body, type);
+        return res ? std::pair{res->status, res->body} : std::pair{0, std::string()};
+    }
+    QString maxMemberCode(const Caller &c, int shop) const
+    {
+        return soap(c, QStringLiteral("WSMember"), QStringLiteral("GetMemberMaxCode"),
+                    {{QStringLiteral("shopid"), QString::number(shop)}, {QStringLiteral("codelength"), QStringLiteral("4")}});
+    }
+    QString cardByNumber(const Caller &c, const QString &number) const
+    {
+        return c.call(QStringLiteral("WSMemberCard"), QStringLiteral("GetMemberCardByCardNO"),
+                      {SoapArg::text(QStringLiteral("cardno"), number)});
+    }
+    QString numberFree(const Caller &c, const QString &number) const
+    {
+        return soap(c, QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberSameCardNO"),
+                    {{QStringLiteral("cardno"), number}, {QStringLiteral("id"), QStringLiteral("0")}});
+    }
+    QString issue(const Caller &c, int shop, const QString &number, const QString &money) const
+    {
+        return c.addCard({{QStringLiteral("ShopID"), QString::number(shop)}, {QStringLiteral("CardNO"), number}}, money);
+    }
+    QString sms(const Caller &c, const QString &operation, const QList<SoapArg> &args = {}) const
+    {
+        SoapClient s;
+        s.setUrl(c.base + QStringLiteral("/Halvorine/WebService_SMSOperate.asmx"));
+        s.setCookieStore(c.cookies);
+        s.setTimeouts({5000, 5000, 5000});
+        try {
+            return s.Invoke(operation, args);
+        } catch (const SoapFault &f) {
+            return QStringLiteral("fault: ") + f.message();
+        }
+    }
+    // The SMS log-in a shop's program makes with its serial.
+    bool smsLogin(const Caller &c, const QString &serial) const
+    {
+        const QString token = sms(c, QStringLiteral("GetOperateToken"));
+        const QString answer = Tvx_StrTools::ScrambleToHex(QStringLiteral("2;") + serial + token, SMSServiceStore::defaultLoginKey());
+        const QString reply = sms(c, QStringLiteral("OperateLogin"),
+                                  {SoapArg::text(QStringLiteral("sSerialNumber"), QStringLiteral("2;") + serial),
+                                   SoapArg::text(QStringLiteral("sResult"), answer)});
+        return reply.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+    }
+    // A row in the server's file as the operator writes it, beside the running server.
+    void operatorWrites(const QString &sql)
+    {
+        ServerStore store(m_data);
+        store.withDatabase([&](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+            return 0;
+        });
+    }
+
+    QTemporaryDir m_dir;
+    QString m_data;
+    std::unique_ptr<ServerProgram> m_server;
+    Caller a, branch, b;
+    // Never logged in, and calling from 127.0.0.2.
+    Caller stranger;
+    QString type, card;
+};
+
+// One chain's shop, a branch's post, or a stranger: who names a shop number.
+struct ShopNaming
+{
+    const char *who;
+    Caller ChainNamesProcess::*caller;
+    int shop;
+    bool upload;     // through /UpLoad.ashx, else a member verb
+    const char *expected;  // "refused", "other shop", "no log-in", "403", "200", "ok"
+};
+
+} // namespace
+
+TEST_F(ChainNamesProcess, AShopNumberIsTheChainsWhoseAccountTheRecordsGiveItToNeverTheFirstToNameIt)
+{
+    // Chain B names numbers first: its head shop's branch number (not used
+    // yet), numbers of nobody, and chain A's own; then A's branch uses its
+    // number, by a verb and a post.
+    std::vector<ShopNaming> cases{
+        {"B names A's unused branch number", &ChainNamesProcess::b, 13, false, "refused"},
+        {"B posts for A's unused branch number", &ChainNamesProcess::b, 13, true, "403"},
+        {"a stranger names A's head shop", &ChainNamesProcess::stranger, 12, false, "no log-in"},
+        {"a stranger posts for A's branch", &ChainNamesProcess::stranger, 13, true, "403"},
+        {"A's head shop names its branch's number", &ChainNamesProcess::a, 13, false, "other shop"},
+        {"A's branch uses its number", &ChainNamesProcess::branch, 13, false, "ok"},
+        {"A's branch posts for its number", &ChainNamesProcess::branch, 13, true, "200"},
+        {"B uses its own number", &ChainNamesProcess::b, 34, false, "ok"},
+    };
+    for (int n = 500; n < 520; ++n) {
+        cases.push_back({"B names a number nobody has", &ChainNamesProcess::b, n, false, "refused"});
+        cases.push_back({"A names a number nobody has", &ChainNamesProcess::a, n, false, "refused"});
+    }
+    for (const ShopNaming &c : cases) {
+        SCOPED_TRACE(std::string(c.who) + " " + std::to_string(c.shop));
+        const Caller &caller = this->*c.caller;
+        const std::string expected = c.expected;
+        if (c.upload) {
+            const std::string body = "<shop ID=\"" + std::to_string(c.shop)
+                                     + "\"><Sale_Bill DataID=\"5\" DataType=\"1\" RecID=\"31\"><r intID=\"5\"/></Sale_Bill></shop>";
+            const auto [status, reply] = http(caller, "/UpLoad.ashx", body, "text/html");
+            EXPECT_EQ(std::to_string(status), expected) << reply;
+            continue;
+        }
+        const QString reply = maxMemberCode(caller, c.shop);
+        if (expected == "ok")
+            EXPECT_FALSE(reply.startsWith(QStringLiteral("fault"))) << reply.toStdString();
+        else
+            EXPECT_EQ(reply, expected == "refused" ? kNotThisChain : expected == "other shop" ? kOtherShop : kNoLogInRefused);
+    }
+    // The branch keeps its member under its number, and reads it.
+    const QString member = branch.addMember({{QStringLiteral("ShopID"), QStringLiteral("13")},
+                                             {QStringLiteral("Code"), QStringLiteral("M13")},
+                                             {QStringLiteral("Name"), QStringLiteral("分店会员")}});
+    ASSERT_GT(member.toInt(), 0) << member.toStdString();
+    EXPECT_TRUE(branch.call(QStringLiteral("WSMember"), QStringLiteral("GetMemberXMLString"),
+                            {SoapArg::integer(QStringLiteral("shopid"), 13), SoapArg::integer(QStringLiteral("id"), member.toInt())})
+                    .contains(QStringLiteral("分店会员")));
+}
+
+TEST_F(ChainNamesProcess, TheOperatorRecordsEachShopNumberForOneWebAccount)
+{
+    const struct
+    {
+        const char *value;
+        int exitCode;
+        const char *said;
+    } cases[] = {
+        {"chainB=13", 1, "quellix-server: shop 13 is another account's"},
+        {"nobody=77", 1, "quellix-server: no such account nobody"},
+        {"chainB=x", 2, "quellix-server: bad shop number in chainB=x"},
+        {"chainB=0", 2, "quellix-server: bad shop number in chainB=0"},
+        {"chainA=12", 0, "quellix-server: shop 12 recorded for chainA"},
+        {"chainB=35", 0, "quellix-server: shop 35 recorded for chainB"},
+    };
+    for (const auto &c : cases) {
+        const auto [code, said] = recordShop(QLatin1String(c.value));
+        EXPECT_EQ(code, c.exitCode) << c.value;
+        EXPECT_EQ(said, QLatin1String(c.said)) << c.value;
+    }
+    // Recorded beside the running server, the number is the chain's at once.
+    EXPECT_FALSE(maxMemberCode(b, 35).startsWith(QStringLiteral("fault")));
+    EXPECT_EQ(maxMemberCode(b, 13), kNotThisChain);
+}
+
+TEST_F(ChainNamesProcess, ACardNumberIsUniqueWithinItsChainAndNamesThatChainsCard)
+{
+    // Chain B asks after chain A's number, issues it, and issues the number
+    // A issues next, before A does.
+    EXPECT_EQ(numberFree(b, QStringLiteral("A-0001")), QStringLiteral("true"));
+    const QString bSame = issue(b, 34, QStringLiteral("A-0001"), QStringLiteral("321"));
+    EXPECT_GT(bSame.toInt(), 0) << bSame.toStdString();
+    const QString bNext = issue(b, 34, QStringLiteral("A-0002"), QStringLiteral("321"));
+    EXPECT_GT(bNext.toInt(), 0) << bNext.toStdString();
+
+    const struct
+    {
+        const char *what;
+        QString reply;
+        QString expected;  // the reply, or "" for a new card's number
+    } cases[] = {
+        {"A's next number is still A's to issue", issue(a, 12, QStringLiteral("A-0002"), QStringLiteral("50")), QString()},
+        {"A's own number stays taken for A", numberFree(a, QStringLiteral("A-0001")), QStringLiteral("false")},
+        {"A's branch cannot issue A's number again", issue(branch, 13, QStringLiteral("A-0001"), QStringLiteral("5")),
+         QStringLiteral("fault: 卡号已经存在: A-0001")},
+        {"B's own number is taken for B", numberFree(b, QStringLiteral("A-0002")), QStringLiteral("false")},
+        {"a number of neither chain is free", numberFree(b, QStringLiteral("C-0001")), QStringLiteral("true")},
+        {"a stranger learns nothing", numberFree(stranger, QStringLiteral("A-0001")), kNoLogInRefused},
+    };
+    for (const auto &c : cases) {
+        if (c.expected.isEmpty())
+            EXPECT_GT(c.reply.toInt(), 0) << c.what << ": " << c.reply.toStdString();
+        else
+            EXPECT_EQ(c.reply, c.expected) << c.what;
+    }
+    // A number looked up resolves within the caller's chain, also where a
+    // card is bound to its master card by number.
+    const QString forA = cardByNumber(a, QStringLiteral("A-0001"));
+    const QString forB = cardByNumber(b, QStringLiteral("A-0001"));
+    EXPECT_TRUE(forA.contains(QStringLiteral("500")) && !forA.contains(QStringLiteral("321"))) << forA.toStdString();
+    EXPECT_TRUE(forB.contains(QStringLiteral("321")) && !forB.contains(QStringLiteral("500"))) << forB.toStdString();
+    const QString parent = b.verb(QStringLiteral("card_checkparentcard"), 34,
+                                  params({{QStringLiteral("ParentCardID"), QStringLiteral("0")},
+                                          {QStringLiteral("ParentCardNo"), QStringLiteral("A-0001")}}));
+    EXPECT_FALSE(parent.startsWith(QStringLiteral("fault"))) << parent.toStdString();
+    EXPECT_EQ(issue(b, 34, QStringLiteral("A-0001"), QStringLiteral("1")), QStringLiteral("fault: 卡号已经存在: A-0001"));
+}
+
+TEST_F(ChainNamesProcess, OnlyThePicturesOwnChainReplacesOrDeletesIt)
+{
+    const std::string name = "0123456789ABCDEF.jpg";
+    const auto command = [&](const Caller &c, int shop, const char *verb, const std::string &body = std::string()) {
+        return http(c, "/Command.ashx?ShopID=" + std::to_string(shop) + "&Command=" + verb + "&Image=" + name, body).first;
+    };
+    const auto picture = [&] { return http(a, "/CommandImages/" + name); };
+    ASSERT_EQ(command(a, 12, "UploadFile", "picture of A"), 200);
+
+    const struct
+    {
+        const char *what;
+        const Caller ChainNamesProcess::*caller;
+        int shop;
+        const char *verb;
+        const char *body;
+        int status;
+        const char *after;  // the picture afterwards ("" gone)
+    } cases[] = {
+        {"B replaces it as its own shop", &ChainNamesProcess::b, 34, "UploadFile", "picture of B", 403, "picture of A"},
+        {"B deletes it as its own shop", &ChainNamesProcess::b, 34, "DeleteFile", "", 403, "picture of A"},
+        {"B names A's shop with its own session", &ChainNamesProcess::b, 12, "DeleteFile", "", 403, "picture of A"},
+        {"a stranger names A's shop", &ChainNamesProcess::stranger, 12, "UploadFile", "stranger", 403, "picture of A"},
+        {"A's branch replaces its chain's picture", &ChainNamesProcess::branch, 13, "UploadFile", "picture of the branch", 200,
+         "picture of the branch"},
+        {"A deletes it", &ChainNamesProcess::a, 12, "DeleteFile", "", 200, ""},
+        {"B then puts up a picture of that name", &ChainNamesProcess::b, 34, "UploadFile", "picture of B", 200, "picture of B"},
+        {"and A cannot delete B's", &ChainNamesProcess::a, 12, "DeleteFile", "", 403, "picture of B"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(command(this->*c.caller, c.shop, c.verb, c.body), c.status);
+        const auto [status, bytes] = picture();
+        if (*c.after)
+            EXPECT_EQ(bytes, c.after);
+        else
+            EXPECT_EQ(status, 404);
+    }
+}
+
+TEST_F(ChainNamesProcess, OneChainSeesNeitherTheOthersSMSDaysNorItsSharedCategoriesAndNoChainChangesTheOperators)
+{
+    // SMS: each chain texts on its own balance and reads its own days.
+    ASSERT_TRUE(smsLogin(a, QStringLiteral("SN-A")));
+    ASSERT_TRUE(smsLogin(b, QStringLiteral("SN-B")));
+    ASSERT_TRUE(sms(a, QStringLiteral("SendSMS_2"),
+                    {SoapArg::text(QStringLiteral("sDestSet"), QStringLiteral("13900001111,13900002222")),
+                     SoapArg::text(QStringLiteral("sContent"), QStringLiteral("A的短信")), SoapArg::text(QStringLiteral("sContext"), QString())})
+                    .contains(QStringLiteral("SendCount=\"2\"")));
+    const QString daysOfA = sms(a, QStringLiteral("GetAccountDayChangeDetails"));
+    const QString daysOfB = sms(b, QStringLiteral("GetAccountDayChangeDetails"));
+    EXPECT_EQ(daysOfA.count(QStringLiteral("<Record>")), 1) << daysOfA.toStdString();
+    EXPECT_EQ(daysOfB.count(QStringLiteral("<Record>")), 0) << daysOfB.toStdString();
+
+    // Extra account categories: B's shared one, and one the operator shares.
+    const auto saveCate = [&](const Caller &c, int shop, const QString &id, const QString &name, const char *global) {
+        return c.verb(QStringLiteral("shop_cardextraaccountcate_update"), shop,
+                      params({{QStringLiteral("Record"), cateRecordSet({{QStringLiteral("intID"), id},
+                                                                     {QStringLiteral("vhrName"), name},
+                                                                     {QStringLiteral("intIsGlobal"), QLatin1String(global)}})},
+                              {QStringLiteral("ReserveCateCount"), QStringLiteral("0")}}));
+    };
+    ASSERT_TRUE(saveCate(b, 34, QStringLiteral("0"), QStringLiteral("乙共享"), "1").contains(QStringLiteral("Succeed=\"True\"")));
+    ASSERT_TRUE(saveCate(a, 12, QStringLiteral("0"), QStringLiteral("甲共享"), "1").contains(QStringLiteral("Succeed=\"True\"")));
+    operatorWrites(QStringLiteral("INSERT INTO SvrExtraAccountCates (ID, Code, Name, ShopID) VALUES (900, '90', '公用', 0)"));
+
+    const auto list = [&](const Caller &c, int shop) {
+        return c.verb(QStringLiteral("shop_cardextraaccountcate_getset"), shop, QString());
+    };
+    const auto mirror = [&](const Caller &c, int shop) {
+        return c.verb(QStringLiteral("shop_downloadincrsyncdata"), shop,
+                      params({{QStringLiteral("DownloadAllData"), QStringLiteral("1")}, {QStringLiteral("TableSet"), QStringLiteral("69")}}));
+    };
+    const struct
+    {
+        const char *what;
+        QString reply;
+        QStringList has, hasNot;
+    } cases[] = {
+        {"A's list", list(a, 12), {QStringLiteral("甲共享"), QStringLiteral("公用")}, {QStringLiteral("乙共享")}},
+        {"A's branch's list", list(branch, 13), {QStringLiteral("甲共享"), QStringLiteral("公用")}, {QStringLiteral("乙共享")}},
+        {"A's mirror", mirror(a, 12), {QStringLiteral("甲共享"), QStringLiteral("公用")}, {QStringLiteral("乙共享")}},
+        {"B's list", list(b, 34), {QStringLiteral("乙共享"), QStringLiteral("公用")}, {QStringLiteral("甲共享")}},
+        {"B's mirror", mirror(b, 34), {QStringLiteral("乙共享"), QStringLiteral("公用")}, {QStringLiteral("甲共享")}},
+        {"A changing the operator's", saveCate(a, 12, QStringLiteral("900"), QStringLiteral("甲改"), "0"),
+         {QStringLiteral("本账户种类不能被修改")}, {QStringLiteral("Succeed=\"True\"")}},
+        {"B changing the operator's", saveCate(b, 34, QStringLiteral("900"), QStringLiteral("乙改"), "0"),
+         {QStringLiteral("本账户种类不能被修改")}, {QStringLiteral("Succeed=\"True\"")}},
+    };
+    for (const auto &c : cases) {
+        for (const QString &text : c.has)
+            EXPECT_TRUE(c.reply.contains(text)) << c.what << " lacks " << text.toStdString() << ": " << c.reply.toStdString();
+        for (const QString &text : c.hasNot)
+            EXPECT_FALSE(c.reply.contains(text)) << c.what << " has " << text.toStdString() << ": " << c.reply.toStdString();
+    }
+    EXPECT_TRUE(list(a, 12).contains(QStringLiteral("公用"))) << "the operator's category keeps its name";
+}
+
+TEST_F(ChainNamesProcess, ABranchNamingItsHeadShopsNumberNeitherChangesStopsNorDeletesTheHeadShopsCardType)
+{
+    const auto update = [&](const Caller &c, int shop) {
+        return c.call(QStringLiteral("WSMemberCardType"), QStringLiteral("UpdateMemberCardType"),
+                      {SoapArg::text(QStringLiteral("membercardtypexml"),
+                                     record({{QStringLiteral("ID"), type}, {QStringLiteral("ShopID"), QString::number(shop)},
+                                             {QStringLiteral("Code"), QStringLiteral("01")}, {QStringLiteral("Name"), QStringLiteral("改名")},
+                                             {QStringLiteral("IsGlobal"), QStringLiteral("1")}}))});
+    };
+    const auto byId = [&](const Caller &c, const char *operation, int shop) {
+        return c.call(QStringLiteral("WSMemberCardType"), QLatin1String(operation),
+                      {SoapArg::integer(QStringLiteral("shopid"), shop), SoapArg::integer(QStringLiteral("id"), type.toInt())});
+    };
+    const struct
+    {
+        const char *what;
+        QString reply;
+        QString expected;
+    } cases[] = {
+        {"update naming the head shop", update(branch, 12), kOtherShop},
+        {"update as itself", update(branch, 13), QStringLiteral("fault: 该卡类型不是本店卡类型")},
+        {"update with no shop", update(branch, 0), QStringLiteral("fault: 该卡类型不是本店卡类型")},
+        {"stop naming the head shop", byId(branch, "StopMemberCardType", 12), kOtherShop},
+        {"stop as itself", byId(branch, "StopMemberCardType", 13), QStringLiteral("false")},
+        {"stop with no shop", byId(branch, "StopMemberCardType", 0), QStringLiteral("false")},
+        {"delete naming the head shop", byId(branch, "DeleteMemberCardType", 12), kOtherShop},
+        {"delete as itself", byId(branch, "DeleteMemberCardType", 13), QStringLiteral("false")},
+        {"a generic verb naming the head shop",
+         branch.verb(QStringLiteral("cardtype_cardtogetherchangediscountandtimerate"), 12,
+                     params({{QStringLiteral("CardTypeID"), type}})),
+         kOtherShop},
+        {"the other chain", update(b, 12), kNotThisChain},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.reply, c.expected) << c.what;
+    // The head shop's type is as it made it, and it still changes it.
+    const QString now = byId(a, "GetMemberCardTypeXMLString", 12);
+    EXPECT_TRUE(now.contains(QStringLiteral("金卡")) && !now.contains(QStringLiteral("改名"))) << now.toStdString();
+    EXPECT_FALSE(now.contains(QStringLiteral("<IsStop Value=\"1\"")) || now.contains(QStringLiteral("IsStop=\"1\"")))
+        << now.toStdString();
+    EXPECT_EQ(update(a, 12), QStringLiteral("true"));
+    EXPECT_EQ(byId(a, "StopMemberCardType", 0), QStringLiteral("true"));
+}
+
+// A server whose file kept card numbers unique across the server (as every
+// server made before did) takes the same number in another chain, its old
+// cards, ids and id sequence kept.
+TEST(ChainNamesStore, AServerFileWithServerWideCardNumbersTakesOneNumberInTwoChains)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("server"));
+    {
+        ServerStore store(data);
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainB"), QStringLiteral("pb"), 34));
+        store.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            for (const char *sql :
+                 {"CREATE TABLE SvrCards (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+                  " CardNO TEXT NOT NULL UNIQUE COLLATE NOCASE, MemberID INTEGER DEFAULT 0, CardTypeID INTEGER DEFAULT 0,"
+                  " Password TEXT DEFAULT '', SafeKey TEXT DEFAULT '', State INTEGER DEFAULT 0,"
+                  " AccountSurplus REAL DEFAULT 0, FundSurplus REAL DEFAULT 0, TimeSurplus INTEGER DEFAULT 0,"
+                  " Cent REAL DEFAULT 0)",
+                  "INSERT INTO SvrCards (ID, ShopID, CardNO, AccountSurplus, FundSurplus) VALUES (7, 12, 'A-0001', 500, 500)",
+                  // A card issued and gone since: its id is never given again.
+                  "INSERT INTO SvrCards (ID, ShopID, CardNO) VALUES (9, 12, 'A-0009')", "DELETE FROM SvrCards WHERE ID=9"})
+                EXPECT_TRUE(q.exec(QLatin1String(sql))) << sql;
+            return 0;
+        });
+    }
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    Caller a{server.baseUrl()}, b{server.baseUrl()};
+    ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
+    ASSERT_TRUE(b.login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")));
+
+    const QString bCard = b.addCard({{QStringLiteral("ShopID"), QStringLiteral("34")}, {QStringLiteral("CardNO"), QStringLiteral("A-0001")}},
+                                    QStringLiteral("321"));
+    EXPECT_EQ(bCard, QStringLiteral("10"));
+    EXPECT_EQ(a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")}, {QStringLiteral("CardNO"), QStringLiteral("A-0001")}},
+                        QStringLiteral("1")),
+              QStringLiteral("fault: 卡号已经存在: A-0001"));
+    const QString own = a.verb(QStringLiteral("Card_GetMoneyAccountInfo"), 12, params({{QStringLiteral("CardID"), QStringLiteral("7")}}));
+    EXPECT_TRUE(own.contains(QStringLiteral("500"))) << own.toStdString();
+    SoapTransport::releaseForCurrentThread();
+    EXPECT_TRUE(server.stop());
+}
