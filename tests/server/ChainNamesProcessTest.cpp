@@ -57,6 +57,9 @@ public:
             ShopSession::addAccount(store, QStringLiteral("branchA"), QStringLiteral("pc"));
             store.setValue(QStringLiteral("Shop.branchA.HeadShop"), QStringLiteral("chainA"));
             ShopSession::addAccount(store, QStringLiteral("chainB"), QStringLiteral("pb"));
+            // Each chain's machine serial, as the operator gives it.
+            ASSERT_TRUE(ShopSession::assignSerial(store, QStringLiteral("SN-A"), QStringLiteral("chainA")));
+            ASSERT_TRUE(ShopSession::assignSerial(store, QStringLiteral("SN-B"), QStringLiteral("chainB")));
         }
         // The shop numbers as the server's operator records them.
         for (const char *shop : {"chainA=12", "branchA=13", "chainB=34"})

@@ -103,6 +103,9 @@ private:
             + SMSServiceStore::cookieName() + QLatin1Char('=') + smsSession;
         const SoapCall call{d.service, d.operation, args, &m_server, cookie, kWalkPeer};
         try {
+            // As the dispatcher does: the caller's chain and its shops first.
+            const ChainScope::Current scope(QStringLiteral("chainA"));
+            ChainScope::enter(call, ChainScope::current());
             d.handler(call);
         } catch (const std::exception &) {
             // A refusal is an answer too; the comparisons made before it count.
