@@ -194,6 +194,7 @@ private:
     qint64 m_journalId = 0;
     QStringList m_warnings;
     int m_lateWindowSec = 30 * 60;
+    bool m_repairing = false;
 };
 
 } // namespace quellix

@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -302,8 +303,10 @@ QStringList SaleSettlement::RepairInterrupted()
     // A run of this program is going on (a wait of its server call lets
     // this in): it is its own to finish, and its bookings are not yet where
     // a repair looks for them.
-    if (!journal().exists() || m_journalId > 0)
+    if (!journal().exists() || m_journalId > 0 || m_repairing)
         return texts;
+    m_repairing = true;
+    const auto done = qScopeGuard([this] { m_repairing = false; });
     QList<SaleSettleJournal::Run> runs = journal().openRuns();
     for (SaleSettleJournal::Run &run : runs) {
         // A run of the same bill that still goes on elsewhere may have sent a
