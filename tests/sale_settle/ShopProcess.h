@@ -19,6 +19,8 @@ public:
     {
         bool batched = false;
         int callTimeoutMSec = 0;   // 0: the helper's own
+        // After "plain", it keeps running (logged in) until closeInput().
+        bool stay = false;
     };
 
     ShopProcess() = default;
@@ -36,7 +38,7 @@ public:
     // helper's usage: "plain", "repair", a kill step...).
     void start(const QString &database, const QString &url, int card, int bill, const QString &step)
     {
-        start(database, url, card, bill, step, Options{false, 0});
+        start(database, url, card, bill, step, Options{false, 0, false});
     }
     void start(const QString &database, const QString &url, int card, int bill, const QString &step,
                const Options &options)
@@ -46,6 +48,8 @@ public:
             args << QStringLiteral("batch");
         if (options.callTimeoutMSec > 0)
             args << QStringLiteral("timeout=%1").arg(options.callTimeoutMSec);
+        if (options.stay)
+            args << QStringLiteral("stay");
         m_said.clear();
         m_process.start(QStringLiteral(QUELLIX_SALE_SETTLE_HELPER), args);
     }
@@ -56,6 +60,8 @@ public:
         read();
         return ended;
     }
+    // A process that stays ends once its input is closed.
+    void closeInput() { m_process.closeWriteChannel(); }
     // Kills it at once (SIGKILL): nothing of it is cleaned up.
     void kill()
     {

@@ -48,9 +48,9 @@ protected:
         return QTest::qWaitFor([&] { return proxy->heldNow() == count; }, 60000);
     }
     // A workstation settling (or repairing) through the proxy.
-    void start(ShopProcess &shop, const QString &step, int callTimeoutMSec = 0)
+    void start(ShopProcess &shop, const QString &step, int callTimeoutMSec = 0, bool stay = false)
     {
-        shop.start(m_file, proxy->url(), int(card), billId, step, {batched(), callTimeoutMSec});
+        shop.start(m_file, proxy->url(), int(card), billId, step, {batched(), callTimeoutMSec, stay});
     }
     bool moneyBookedOnServer(const QList<double> &before)
     {
@@ -127,7 +127,64 @@ TEST_P(Workstations, AStartingWorkstationLeavesARunGoingOnElsewhereAlone)
     EXPECT_EQ(records(), 0);
 }
 
+// The workstation dies while its booking is on its way, and the booking
+// lands; two workstations start at once: one of them takes it back.
+TEST_P(Workstations, ARunWhoseWorkstationDiedIsRepairedOnce)
+{
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    holdMoneyBooking();
+    ShopProcess dying;
+    start(dying, QStringLiteral("plain"));
+    ASSERT_TRUE(moneyBookingHeld(1)) << dying.said().toStdString();
+    dying.kill();
+    proxy->release();
+    ASSERT_TRUE(moneyBookedOnServer(before));
 
+    ShopProcess one, other;
+    start(one, QStringLiteral("repair"));
+    start(other, QStringLiteral("repair"));
+    ASSERT_TRUE(one.finish());
+    ASSERT_TRUE(other.finish());
+    const QStringList texts = one.linesStarting(QStringLiteral("repaired: ")) + other.linesStarting(QStringLiteral("repaired: "));
+    ASSERT_EQ(texts.size(), 1) << one.said().toStdString() << other.said().toStdString();
+    EXPECT_TRUE(texts.first().contains(u("已撤销服务器上的"))) << texts.first().toStdString();
+    expectUnsettledWithNone(before, inStock);
+    EXPECT_EQ(records(), 0);
+    EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
+}
+
+// The booking request is held past the shop's time-out: the shop gives up
+// and finds nothing on the server; the request lands after that. The next
+// start finds it and takes it back.
+TEST_P(Workstations, ABookingThatLandsAfterTheShopGaveUpIsTakenBack)
+{
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    holdMoneyBooking();
+    // The workstation goes on running (logged in) after it gave up.
+    ShopProcess shop;
+    start(shop, QStringLiteral("plain"), 1500, true);
+    ASSERT_TRUE(shop.waitToSay(QStringLiteral("refused: "))) << shop.said().toStdString();
+    const QStringList refused = shop.linesStarting(QStringLiteral("refused: "));
+    EXPECT_TRUE(refused.first().startsWith(u("结算失败"))) << refused.first().toStdString();
+    EXPECT_EQ(proxy->heldNow(), 1);
+    proxy->release();
+    ASSERT_TRUE(moneyBookedOnServer(before));
+    shop.closeInput();
+    ASSERT_TRUE(shop.finish());
+
+    const QStringList texts = graph->settlement->RepairInterrupted();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texts.first().contains(u("已撤销"))) << texts.first().toStdString();
+    expectUnsettledWithNone(before, inStock);
+    EXPECT_EQ(records(), 0);
+    EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
+    // The bill settles as any other afterwards.
+    graph->mixedPayment(int(card), 60, 40);
+    EXPECT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    expectSettledWithEveryBooking(before, inStock);
+}
 
 // A repair killed after the server cancelled a booking and before the shop
 // wrote that down: the next start's cancel is told "already cancelled",

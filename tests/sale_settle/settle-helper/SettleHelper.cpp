@@ -27,9 +27,10 @@
 //   plain   settles and says "settled", or "refused: " and the text raised,
 //   repair  runs the start-up repair and says "repaired: " and each text it
 //           gives, then "repair done".
-// After the step, "batch" books in the batch verbs and "timeout=<ms>" sets
-// the server calls' time-out (8 s without it).
-//   sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>]
+// After the step, "batch" books in the batch verbs, "timeout=<ms>" sets
+// the server calls' time-out (8 s without it) and "stay" keeps the program
+// (and its log-in) running after "plain" until its input is closed.
+//   sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay]
 #include "SettleGraph.h"
 
 #include <QCoreApplication>
@@ -57,17 +58,19 @@ namespace {
 
 int main(int argc, char **argv)
 {
-    const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>]\n";
+    const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay]\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;
     }
     QCoreApplication app(argc, argv);
-    if (argc < 6 || argc > 8) {
+    if (argc < 6 || argc > 9) {
         std::fputs(usage, stderr);
         return 2;
     }
-    bool batched = false;
+    // Each line is read by the test as it comes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bool batched = false, stay = false;
     int callTimeout = 8000;
     for (int i = 6; i < argc; ++i) {
         const QByteArray option(argv[i]);
@@ -75,6 +78,8 @@ int main(int argc, char **argv)
             batched = true;
         else if (option.startsWith("timeout="))
             callTimeout = option.mid(8).toInt();
+        else if (option == "stay")
+            stay = true;
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int card = QByteArray(argv[3]).toInt();
@@ -100,6 +105,14 @@ int main(int argc, char **argv)
         return 3;
     }
     remote.SetHeartbeatIntervalMSec(60000);
+    // Logged in from the start, as a workstation is: its first booking is
+    // then the booking itself, not a refusal that logs in and sends again.
+    try {
+        remote.Login(Tdm_RemoteSvr::MainServer);
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "cannot log in: %s\n", e.message().toUtf8().constData());
+        return 3;
+    }
 
     DbConnection &db = DbConnection::forCurrentThread(DbSettings{file, 5000});
     SettleGraph graph(db, remote, batched);
@@ -178,6 +191,9 @@ int main(int argc, char **argv)
             std::printf(settled ? "settled\n" : "not settled\n");
         } catch (const Exception &e) {
             std::printf("refused: %s\n", e.message().toUtf8().constData());
+        }
+        char input[64];
+        while (stay && ::read(0, input, sizeof input) > 0) {
         }
         return 0;
     }
