@@ -9,6 +9,8 @@
 #include "SettleFixture.h"
 #include "ShopProcess.h"
 
+#include <QDir>
+
 #include <memory>
 
 namespace quellix::test {
@@ -152,6 +154,9 @@ TEST_P(Workstations, ARunWhoseWorkstationDiedIsRepairedOnce)
     expectUnsettledWithNone(before, inStock);
     EXPECT_EQ(records(), 0);
     EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
+    // The marks of the ended workstations went with them; this program's
+    // own is left at most.
+    EXPECT_LE(QDir(m_dir.path()).entryList({QStringLiteral("SaleSettleJournal-*.owner")}, QDir::Files).size(), 1);
 }
 
 // The booking request is held past the shop's time-out: the shop gives up
