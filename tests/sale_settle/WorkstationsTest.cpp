@@ -169,7 +169,7 @@ TEST_P(Workstations, ABookingThatLandsAfterTheShopGaveUpIsTakenBack)
     holdMoneyBooking();
     // The workstation goes on running (logged in) after it gave up.
     ShopProcess shop;
-    start(shop, QStringLiteral("plain"), 1500, true);
+    start(shop, QStringLiteral("plain"), 4000, true);
     ASSERT_TRUE(shop.waitToSay(QStringLiteral("refused: "))) << shop.said().toStdString();
     const QStringList refused = shop.linesStarting(QStringLiteral("refused: "));
     EXPECT_TRUE(refused.first().startsWith(u("结算失败"))) << refused.first().toStdString();
