@@ -23,7 +23,15 @@
 //   batch-answered  after its answer was read, before it is journaled.
 // A step "random:<ms>" dies that many milliseconds into the settlement,
 // wherever it then is.
-//   sale_settle_helper <database> <url> <card> <bill> <step> [batch]
+// Steps that end by themselves, as a workstation's cashier or start-up:
+//   plain   settles and says "settled", or "refused: " and the text raised,
+//   repair  runs the start-up repair and says "repaired: " and each text it
+//           gives, then "repair done".
+// After the step, "batch" books in the batch verbs, "timeout=<ms>" sets
+// the server calls' time-out (8 s without it) and "stay" keeps the program
+// (and its log-in) running after "plain" until its input is closed;
+// "late=<s>" sets how long a booking request without an answer is watched.
+//   sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]
 #include "SettleGraph.h"
 
 #include <QCoreApplication>
@@ -51,15 +59,31 @@ namespace {
 
 int main(int argc, char **argv)
 {
-    const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch]\n";
+    const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;
     }
     QCoreApplication app(argc, argv);
-    if (argc != 6 && argc != 7) {
+    if (argc < 6 || argc > 10) {
         std::fputs(usage, stderr);
         return 2;
+    }
+    // Each line is read by the test as it comes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bool batched = false, stay = false;
+    int callTimeout = 8000;
+    int lateWindow = -1;
+    for (int i = 6; i < argc; ++i) {
+        const QByteArray option(argv[i]);
+        if (option == "batch")
+            batched = true;
+        else if (option.startsWith("timeout="))
+            callTimeout = option.mid(8).toInt();
+        else if (option == "stay")
+            stay = true;
+        else if (option.startsWith("late="))
+            lateWindow = option.mid(5).toInt();
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int card = QByteArray(argv[3]).toInt();
@@ -75,7 +99,9 @@ int main(int argc, char **argv)
     remote.SetWebAccount(QStringLiteral("shop1"), QStringLiteral("密码pw"));
     remote.SetVersionNumber(QStringLiteral("1.0.0.1234"));
     remote.SetCanSelfStopWait(false);
-    remote.SetCallTimeoutMSec(8000);
+    remote.SetCallTimeoutMSec(callTimeout);
+    if (callTimeout < 5000)
+        remote.SetReceiveTimeoutMSec(callTimeout);
     remote.Start(QStringLiteral("12"), 10, 60, QString(), QString::fromLocal8Bit(argv[2]), QString(), QString(), QString(), 1234);
     remote.SetHeartbeatIntervalMSec(20);
     if (!QTest::qWaitFor([&] { return remote.MainSvrCanAccess(); }, 30000)) {
@@ -83,9 +109,25 @@ int main(int argc, char **argv)
         return 3;
     }
     remote.SetHeartbeatIntervalMSec(60000);
+    // Logged in from the start, as a workstation is: its first booking is
+    // then the booking itself, not a refusal that logs in and sends again.
+    try {
+        remote.Login(Tdm_RemoteSvr::MainServer);
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "cannot log in: %s\n", e.message().toUtf8().constData());
+        return 3;
+    }
 
     DbConnection &db = DbConnection::forCurrentThread(DbSettings{file, 5000});
-    SettleGraph graph(db, remote, argc == 7 && QByteArray(argv[6]) == "batch");
+    SettleGraph graph(db, remote, batched);
+    if (lateWindow >= 0)
+        graph.settlement->SetLateBookingWindow(lateWindow);
+    if (step == "repair") {
+        for (const QString &text : graph.settlement->RepairInterrupted())
+            std::printf("repaired: %s\n", text.toUtf8().constData());
+        std::printf("repair done\n");
+        return 0;
+    }
     graph.mixedPayment(card, 60, 40);
     const bool voiding = step.startsWith("void-");
     // The kill comes after the journaling hooks have seen the booking come
@@ -150,8 +192,15 @@ int main(int argc, char **argv)
         }).detach();
     }
     if (!voiding) {
-        const bool settled = graph.settlement->SettleCore(ref, graph.apply());
-        std::printf(settled ? "settled\n" : "not settled\n");
+        try {
+            const bool settled = graph.settlement->SettleCore(ref, graph.apply());
+            std::printf(settled ? "settled\n" : "not settled\n");
+        } catch (const Exception &e) {
+            std::printf("refused: %s\n", e.message().toUtf8().constData());
+        }
+        char input[64];
+        while (stay && ::read(0, input, sizeof input) > 0) {
+        }
         return 0;
     }
     if (!graph.settlement->SettleCore(ref, graph.apply()))
