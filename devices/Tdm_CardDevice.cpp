@@ -337,7 +337,7 @@ void Tdm_CardDevice::FingerVerified(bool verified)
 }
 
 CardEventOwner::CardEventOwner(Tdm_CardDevice &device, std::function<void()> handler)
-    : m_device(device), m_previous(std::move(device.OnCardStatusChanged))
+    : m_device(device), m_previous(std::move(device.OnCardStatusChanged.function()))
 {
     m_device.OnCardStatusChanged = std::move(handler);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -25,9 +26,9 @@ public:
     TDataClearing(DbConnection &db, DbLock &lock, ISaleClearing *sale = nullptr, IStockClearing *stock = nullptr);
 
     // Status texts and the two progress bars (position, maximum).
-    std::function<void(const QString &)> OnStatus;
-    std::function<void(int position, int maximum)> OnSaleProgress;
-    std::function<void(int position, int maximum)> OnMaterialProgress;
+    Hook<void(const QString &)> OnStatus{"TDataClearing::OnStatus"};
+    Hook<void(int position, int maximum)> OnSaleProgress{"TDataClearing::OnSaleProgress"};
+    Hook<void(int position, int maximum)> OnMaterialProgress{"TDataClearing::OnMaterialProgress"};
 
     // Empty when the sale and stock parts a clearing needs are both there;
     // otherwise the text that refuses the clearing, naming what is missing.

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include "core/tools/Hook.h"
 
 class QHeaderView;
 class QLabel;
@@ -85,9 +86,9 @@ public:
     QStringList FooterTexts() const;
     bool IsOpen() const { return m_open; }
 
-    std::function<void()> OnAdd;
-    std::function<void()> OnView;
-    std::function<void()> OnDelete;
+    Hook<void()> OnAdd{"TfQueryList::OnAdd"};
+    Hook<void()> OnView{"TfQueryList::OnView"};
+    Hook<void()> OnDelete{"TfQueryList::OnDelete"};
     // The find dialog; tests replace it.
     std::function<bool(QTableView *grid, TQueryCondition &condition, std::unique_ptr<MemTable> &rows,
                        QString &readable)>

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include "core/tools/Hook.h"
 
 class QThread;
 
@@ -75,7 +76,7 @@ public:
     // The refresh of the daily stock movement rows (the stock module's).
     IDayMovementRefresh *DayMovement = nullptr;
     // Called on the owning thread when a reminder run has ended.
-    std::function<void()> OnRemindDone;
+    Hook<void()> OnRemindDone{"TDM_Thread::OnRemindDone"};
 
 private:
     void RunRemind();
