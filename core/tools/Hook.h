@@ -13,8 +13,10 @@ namespace quellix {
 // What an empty hook means. A wired hook is empty only when start-up forgot
 // it: the window's button then does nothing, so the wiring check names it.
 // A listener slot is empty whenever nobody owns the events (a card reader's
-// insert event while no card window is open), and the check passes over it.
-enum class HookUse { Wired, Listener };
+// insert event while no card window is open), and an optional command is
+// empty where the window does not offer it (its button is not shown); the
+// check passes over both.
+enum class HookUse { Wired, Listener, Optional };
 
 // One hook of a live object as the wiring check sees it.
 struct LiveHook

@@ -55,7 +55,7 @@ public:
     Options GetOptions() const;
     Hook<void(const Options &)> OnOptionsChanged{"Tfm_ConsumeItemInput::OnOptionsChanged"};
     // Set by the frame before opening, cleared after.
-    Hook<void(const QString &command)> OnCommand{"Tfm_ConsumeItemInput::OnCommand"};
+    Hook<void(const QString &command)> OnCommand{"Tfm_ConsumeItemInput::OnCommand", HookUse::Listener};
     void SetPriceEditable(bool on) { m_priceEditable = on; }
     void SetDispatchEnabled(bool on) { m_dispatchEnabled = on; }
     void SetSpaceAsOk(bool on) { m_spaceAsOk = on; }

@@ -19,6 +19,7 @@ struct Owner
 {
     Hook<void()> OnWired{"Owner::OnWired"};
     Hook<int(int)> OnHeard{"Owner::OnHeard", HookUse::Listener};
+    Hook<void()> OnOffered{"Owner::OnOffered", HookUse::Optional};
 };
 
 bool isLive(const QString &name)
@@ -36,6 +37,8 @@ TEST(HookRegistry, NamesTheEmptyWiredHooksOfLiveObjectsOnly)
     // An empty listener slot is the resting state of an event nobody owns.
     EXPECT_FALSE(HookRegistry::Unset().contains(QStringLiteral("Owner::OnHeard")));
     EXPECT_TRUE(isLive(QStringLiteral("Owner::OnHeard")));
+    // So is an optional command the window does not offer.
+    EXPECT_FALSE(HookRegistry::Unset().contains(QStringLiteral("Owner::OnOffered")));
 
     owner->OnWired = [] {};
     EXPECT_FALSE(HookRegistry::Unset().contains(QStringLiteral("Owner::OnWired")));
