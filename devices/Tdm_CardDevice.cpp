@@ -296,7 +296,7 @@ bool Tdm_CardDevice::ReadCardPassword(QString &password, bool &fingerOK, bool al
         CardPwdPromptHooks::FingerPromptShown = false;
     }};
     if (allowFinger && Fingerprint && Fingerprint->HasDriver() && ownerId > 0) {
-        previous = Fingerprint->OnVerifyResult;
+        previous = Fingerprint->OnVerifyResult.function();
         Fingerprint->OnVerifyResult = [this](bool matched) { FingerVerified(matched); };
         fingerInstalled = true;
         Fingerprint->BeginVerify(3, ownerId);
