@@ -15,4 +15,9 @@ bool MemberCardNOLink::LoadCardForSaveMoney(const QString &cardNo, const QString
 
 bool MemberCardNOLink::CanUseEnroll() { return m_sys.CanUseEnroll(); }
 
+bool MemberCardNOLink::CardNOFree(int cardId, const QString &cardNo)
+{
+    return m_member.CheckSameCardNO(cardId, cardNo);
+}
+
 } // namespace quellix

@@ -18,6 +18,7 @@ public:
     bool LoadCardForSaveMoney(const QString &cardNo, const QString &password, bool checkPassword, int &cardId,
                               QString &message, const QString &where) override;
     bool CanUseEnroll() override;
+    bool CardNOFree(int cardId, const QString &cardNo) override;
 
 private:
     TDM_Member &m_member;

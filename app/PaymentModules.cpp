@@ -8,6 +8,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "devices/Tdm_Enroll.h"
 #include "payment/ui/Tfm_CardSpecifyPay.h"
+#include "payment/ui/Tfrm_BillMultiPay.h"
 #include "payment/wallet/ui/WalletForms.h"
 #include "remote/RemoteSvrPush.h"
 #include "shell/TfrmInputPSW.h"
@@ -126,10 +127,17 @@ QString PayFormServicesAdapter::SysInfo(const QString &key)
     return m_common.GetSysInfo(key);
 }
 
-PayFormServices PaymentModules::Forms()
+PaymentModules::PaymentModules(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Tdm_RemoteSvr &remote,
+                               Tdm_AccountMgr &accounts, WalletTradeDialogs &wallet)
+    : m_adapter(sys, common, dao, remote, accounts, wallet),
+      m_forms{.credit = m_adapter, .members = m_adapter, .trades = m_adapter, .system = m_adapter}
 {
-    return {.credit = m_adapter, .members = m_adapter, .trades = m_adapter, .system = m_adapter};
+    Tfrm_BillMultiPay::SetDefaultForms(&m_forms);
 }
+
+PaymentModules::~PaymentModules() { Tfrm_BillMultiPay::SetDefaultForms(nullptr); }
+
+PayFormServices PaymentModules::Forms() { return m_forms; }
 
 namespace {
 // The item table's number among the tables whose keys the chain maps.

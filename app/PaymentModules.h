@@ -106,11 +106,11 @@ private:
 class PaymentModules
 {
 public:
+    // The cashier's pay bar opens its member choice over these dialogs'
+    // services from the moment they exist until they go.
     PaymentModules(TDMSys &sys, Tdm_Common &common, Tdm_DAO &dao, Tdm_RemoteSvr &remote, Tdm_AccountMgr &accounts,
-                   WalletTradeDialogs &wallet)
-        : m_adapter(sys, common, dao, remote, accounts, wallet)
-    {
-    }
+                   WalletTradeDialogs &wallet);
+    ~PaymentModules();
     PaymentModules(const PaymentModules &) = delete;
     PaymentModules &operator=(const PaymentModules &) = delete;
 
@@ -121,6 +121,7 @@ public:
 
 private:
     PayFormServicesAdapter m_adapter;
+    const PayFormServices m_forms;
 };
 
 } // namespace quellix

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -97,7 +98,7 @@ public:
     bool ChosenWithoutPassword() const { return m_chosenWithoutPassword; }
     // Called by the window when a typed number belongs to no card: the
     // number whose operation log to offer.
-    std::function<void(const QString &cardNo)> OnUnknownCardNO;
+    Hook<void(const QString &cardNo)> OnUnknownCardNO{"MemberCardManage::OnUnknownCardNO"};
 
     bool HasCard() const { return cardId() > 0; }
     int cardId() const;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -14,12 +15,12 @@ namespace quellix {
 struct KeyCorrelateCallbacks
 {
     // The new group's id.
-    std::function<int(const QString &name)> OnAppendCategory;
-    std::function<void(int groupId)> OnDeleteCategory;
-    std::function<void(int groupId, PickList &members)> OnGetCategoryItems;
+    Hook<int(const QString &name)> OnAppendCategory{"KeyCorrelateCallbacks::OnAppendCategory"};
+    Hook<void(int groupId)> OnDeleteCategory{"KeyCorrelateCallbacks::OnDeleteCategory"};
+    Hook<void(int groupId, PickList &members)> OnGetCategoryItems{"KeyCorrelateCallbacks::OnGetCategoryItems"};
     // Above 0: stored.
-    std::function<int(int groupId, int itemId)> OnAppendCorrItem;
-    std::function<void(int groupId, int itemId)> OnDeleteCorrItem;
+    Hook<int(int groupId, int itemId)> OnAppendCorrItem{"KeyCorrelateCallbacks::OnAppendCorrItem"};
+    Hook<void(int groupId, int itemId)> OnDeleteCorrItem{"KeyCorrelateCallbacks::OnDeleteCorrItem"};
 };
 
 } // namespace quellix

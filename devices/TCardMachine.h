@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -42,7 +43,7 @@ public:
     virtual void SetRecordLength(int bytes) { (void)bytes; }
 
     // A card came or went; called on the GUI thread.
-    std::function<void()> OnCardStatusChanged;
+    Hook<void()> OnCardStatusChanged{"TCardMachine::OnCardStatusChanged", HookUse::Listener};
 };
 
 // The display, lights, spoken prompts and PIN keypad of a card machine that

@@ -3,6 +3,7 @@
 #include <QChar>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -24,7 +25,7 @@ public:
     // The screens' number boxes hand it their keys; it does nothing with them.
     void KeyPress(QChar &key) { (void)key; }
 
-    std::function<void()> OnSwipeCard;
+    Hook<void()> OnSwipeCard{"TSwipeCard::OnSwipeCard", HookUse::Listener};
 };
 
 } // namespace quellix

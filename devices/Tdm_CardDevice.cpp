@@ -296,7 +296,7 @@ bool Tdm_CardDevice::ReadCardPassword(QString &password, bool &fingerOK, bool al
         CardPwdPromptHooks::FingerPromptShown = false;
     }};
     if (allowFinger && Fingerprint && Fingerprint->HasDriver() && ownerId > 0) {
-        previous = Fingerprint->OnVerifyResult;
+        previous = Fingerprint->OnVerifyResult.function();
         Fingerprint->OnVerifyResult = [this](bool matched) { FingerVerified(matched); };
         fingerInstalled = true;
         Fingerprint->BeginVerify(3, ownerId);
@@ -337,7 +337,7 @@ void Tdm_CardDevice::FingerVerified(bool verified)
 }
 
 CardEventOwner::CardEventOwner(Tdm_CardDevice &device, std::function<void()> handler)
-    : m_device(device), m_previous(std::move(device.OnCardStatusChanged))
+    : m_device(device), m_previous(std::move(device.OnCardStatusChanged.function()))
 {
     m_device.OnCardStatusChanged = std::move(handler);
 }

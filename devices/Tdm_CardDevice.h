@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -78,7 +79,7 @@ public:
     bool FingerPromptShown = false;
 
     // The handler of the form that owns the card events (see CardEventOwner).
-    std::function<void()> OnCardStatusChanged;
+    Hook<void()> OnCardStatusChanged{"Tdm_CardDevice::OnCardStatusChanged", HookUse::Listener};
     // The fingerprint service that may stand in for the password (none: no fingerprints).
     FingerprintReader *Fingerprint = nullptr;
     // The program's log, where the refused and wrong password tries are

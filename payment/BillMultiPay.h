@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -321,11 +322,11 @@ public:
     void SetBillItems(IPayBillItems *items) { m_itemFrame = items; }
     IPayBillItems *BillItems() const { return m_itemFrame; }
     // Called after each line post while a pay-line dialog is open.
-    std::function<void()> OnLinePosted;
+    Hook<void()> OnLinePosted{"BillMultiPay::OnLinePosted", HookUse::Listener};
     // The operation log: a booking that could not be taken back after a
     // failed settlement is written there with its card and amount (the
     // settlement's journal keeps it for the repair at the next start).
-    std::function<void(const QString &text)> OnLog;
+    Hook<void(const QString &text)> OnLog{"BillMultiPay::OnLog"};
 
     // ---- whole-bill Alipay / WeChat Pay trades ----------------------------------
     // Start-up publishes the wallet every new payment takes; none: a

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -41,12 +42,12 @@ public:
     virtual int EnrollIndex() const = 0;
     virtual QString SensorSN() const = 0;
 
-    std::function<void(int quality)> OnFeatureInfo; // 0 good
-    std::function<void(bool ok, const QByteArray &templ)> OnEnroll;
-    std::function<void(bool ok, const QByteArray &templ)> OnCapture;
-    std::function<void(const QImage &image)> OnImageReceived;
-    std::function<void()> OnFingerTouching;
-    std::function<void()> OnFingerLeaving;
+    Hook<void(int quality)> OnFeatureInfo{"FingerprintEngine::OnFeatureInfo", HookUse::Listener}; // 0 good
+    Hook<void(bool ok, const QByteArray &templ)> OnEnroll{"FingerprintEngine::OnEnroll", HookUse::Listener};
+    Hook<void(bool ok, const QByteArray &templ)> OnCapture{"FingerprintEngine::OnCapture", HookUse::Listener};
+    Hook<void(const QImage &image)> OnImageReceived{"FingerprintEngine::OnImageReceived", HookUse::Listener};
+    Hook<void()> OnFingerTouching{"FingerprintEngine::OnFingerTouching", HookUse::Listener};
+    Hook<void()> OnFingerLeaving{"FingerprintEngine::OnFingerLeaving", HookUse::Listener};
 };
 
 } // namespace quellix

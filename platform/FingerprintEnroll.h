@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -27,11 +28,11 @@ public:
     virtual void DeleteEnrollQuiet(int enrollType, int enrollId) = 0;
 
     // A step of the capture: 0-2 press n, 3 failed, 4 enrolled, 5 known already...
-    std::function<void(int code)> OnStatus;
+    Hook<void(int code)> OnStatus{"FingerprintEnroll::OnStatus", HookUse::Listener};
     // The capture ended: enrolled or not, and the new template id.
-    std::function<void(bool success, int enrollId)> OnEnrollResult;
+    Hook<void(bool success, int enrollId)> OnEnrollResult{"FingerprintEnroll::OnEnrollResult", HookUse::Listener};
     // The picture of a press.
-    std::function<void(const QImage &press)> OnImageReceived;
+    Hook<void(const QImage &press)> OnImageReceived{"FingerprintEnroll::OnImageReceived", HookUse::Listener};
 };
 
 } // namespace quellix

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -26,9 +27,9 @@ public:
     virtual void Cancel() = 0;
 
     // The owner id of a matched finger (0 or less when nobody matched).
-    std::function<void(int ownerId)> OnSearchFound;
+    Hook<void(int ownerId)> OnSearchFound{"FingerprintReader::OnSearchFound", HookUse::Listener};
     // Whether the finger matched the owner being verified.
-    std::function<void(bool matched)> OnVerifyResult;
+    Hook<void(bool matched)> OnVerifyResult{"FingerprintReader::OnVerifyResult", HookUse::Listener};
 };
 
 } // namespace quellix

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <stop_token>
 #include <thread>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -60,7 +61,7 @@ public:
     // --- Protection password (GUI thread) ---------------------------------------
     // Called after a protection-information reply: the one screen that shows
     // the bound phone and mailbox refreshes them (it sets and clears it).
-    std::function<void()> OnProtectInfo;
+    Hook<void()> OnProtectInfo{"Tdm_OnlineBuy::OnProtectInfo", HookUse::Listener};
     // Refreshes the bound phone and mailbox; never raises.
     void GetOnlineProtectInfo();
     bool CheckOnlineProtectPassword(const QString &password);

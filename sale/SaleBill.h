@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -194,9 +195,9 @@ public:
     void SetGainMoneyRote(double value, bool store);
     // The coefficient the real money gives, once the card side answered it;
     // the window shows it (and hands it back through SetGainMoneyRote).
-    std::function<void(double rote)> OnGainMoneyRoteCalculated;
+    Hook<void(double rote)> OnGainMoneyRoteCalculated{"SaleBill::OnGainMoneyRoteCalculated"};
     // The items paid inside the card changed; the window marks its lines.
-    std::function<void()> OnItemPaysChanged;
+    Hook<void()> OnItemPaysChanged{"SaleBill::OnItemPaysChanged"};
 
     // ---- the money due ---------------------------------------------------------------------------
     // The discount total changed: where the shop rounds it, the rounding

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <vector>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -195,7 +196,7 @@ public:
     Answers &answers() { return m_answers; }
     // The owner's event when the totals changed (not while loading, saving
     // or repricing).
-    std::function<void()> OnTotalsChanged;
+    Hook<void()> OnTotalsChanged{"SaleEntryLines::OnTotalsChanged"};
     const Options &options() const { return m_options; }
     void SetOptions(const Options &options) { m_options = options; }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include "core/tools/Hook.h"
 
 class QAction;
 class QMenu;
@@ -71,13 +72,13 @@ public:
     QString CurrentFunctionText;
 
     // The main window's activation hooks, called around every function.
-    std::function<void()> OnActivate;
-    std::function<void()> OnDeactivate;
+    Hook<void()> OnActivate{"TdmSystemWin::OnActivate"};
+    Hook<void()> OnDeactivate{"TdmSystemWin::OnDeactivate"};
     // The close dialog: answers the choice 1-4, or 0 when the user returned.
     std::function<int(QWidget *parent)> CloseChoice;
     // Called once closing is confirmed, before the close's upload and backup
     // run: the main window stops its timers then.
-    std::function<void()> OnCloseConfirmed;
+    Hook<void()> OnCloseConfirmed{"TdmSystemWin::OnCloseConfirmed"};
 
     // The menu's top-level groups in order: tag and caption.
     struct Group

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include "core/tools/Hook.h"
 
 class QLabel;
 class QToolBar;
@@ -35,7 +36,7 @@ public:
     void ApplyIdentity();
     // Run when the work begins after the log-in: the start-up benchmark's
     // own build of the program stops its clock there.
-    std::function<void()> OnWorkStarted;
+    Hook<void()> OnWorkStarted{"TfrmMDIMain::OnWorkStarted", HookUse::Listener};
     void BuildToolBar();
     // Creates the fingerprint control; fingerprints are simply unavailable
     // when there is no device.

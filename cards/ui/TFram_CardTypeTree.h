@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 class QTreeWidget;
 
@@ -20,7 +21,7 @@ public:
 
     // Called with the tree as sender when the user clicks it, without one
     // when the root is selected by the owner.
-    std::function<void(QObject *sender)> OnChange;
+    Hook<void(QObject *sender)> OnChange{"TFram_CardTypeTree::OnChange"};
 
     // Builds the tree; the other operations do nothing before it.
     void Init();

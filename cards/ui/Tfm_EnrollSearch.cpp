@@ -44,9 +44,9 @@ Tfm_EnrollSearch::Tfm_EnrollSearch(FingerprintReader &reader, FingerprintEnroll 
 
     m_after.setSingleShot(true);
 
-    m_prevFound = std::move(m_reader.OnSearchFound);
-    m_prevStatus = std::move(m_events.OnStatus);
-    m_prevImage = std::move(m_events.OnImageReceived);
+    m_prevFound = std::move(m_reader.OnSearchFound.function());
+    m_prevStatus = std::move(m_events.OnStatus.function());
+    m_prevImage = std::move(m_events.OnImageReceived.function());
     m_reader.OnSearchFound = [this](int ownerId) { searchResult(ownerId); };
     m_events.OnStatus = [this](int code) { lblStatus->setText(Tfm_EnrollRegister::StateText(code)); };
     m_events.OnImageReceived = [this](const QImage &press) {

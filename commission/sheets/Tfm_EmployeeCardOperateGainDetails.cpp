@@ -77,6 +77,9 @@ Tfm_EmployeeCardOperateGainDetails::Tfm_EmployeeCardOperateGainDetails(const Com
 {
     setObjectName(QStringLiteral("fmEmployeeCardOperateGainDetails"));
     setWindowTitle(QStringLiteral("员工办卡、充值提成明细表"));
+    OpenModify = [this](const Tfm_ModifyCardOperateGainSetting::Operation &op) {
+        return Tfm_ModifyCardOperateGainSetting::Execute(m_s, op, this);
+    };
     IRunContext *const context = m_s.context;
     m_range = new Tfrm_DateRangePanel([context] { return context ? context->GetNow().date() : QDate::currentDate(); }, this);
     m_kind = new QComboBox(this);
@@ -326,7 +329,7 @@ void Tfm_EmployeeCardOperateGainDetails::ModifyGain()
     const int rowId = (gainsPage ? m_gains : m_operations).value(i, QStringLiteral("intID")).toInt();
     bool saved = false;
     try {
-        saved = OpenModify ? OpenModify(op) : Tfm_ModifyCardOperateGainSetting::Execute(m_s, op, this);
+        saved = OpenModify && OpenModify(op);
     } catch (const Exception &e) {
         MessageService::error(e.message(), MessageService::hintCaption(), this);
         return;

@@ -5,6 +5,7 @@
 #include "commission/CardOperateGainRecords.h"
 
 #include <QDialog>
+#include "core/tools/Hook.h"
 
 class QCheckBox;
 class QComboBox;
@@ -39,8 +40,9 @@ public:
     QString StatusText() const;
     bool IsOpen() const { return m_open; }
 
-    // The correction window; tests replace it.
-    std::function<bool(const Tfm_ModifyCardOperateGainSetting::Operation &)> OpenModify;
+    // The correction window; the window's own unless replaced.
+    Hook<bool(const Tfm_ModifyCardOperateGainSetting::Operation &)> OpenModify{
+        "Tfm_EmployeeCardOperateGainDetails::OpenModify"};
 
     Tfrm_DateRangePanel *RangePanel() const { return m_range; }
     QComboBox *KindBox() const { return m_kind; }

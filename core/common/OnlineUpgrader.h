@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -49,7 +50,7 @@ public:
     void setTimeoutMSec(int msec) { m_options.timeoutMSec = msec; }
 
     // Asked before anything is downloaded or replaced; no means no upgrade.
-    std::function<bool(const UpgradeInfo &)> OnBeginUpgrade;
+    Hook<bool(const UpgradeInfo &)> OnBeginUpgrade{"OnlineUpgrader::OnBeginUpgrade"};
 
     bool Busy() const { return m_busy; }
     // Raises with the reason when the information file is damaged, unsigned

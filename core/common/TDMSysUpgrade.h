@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -42,7 +43,7 @@ public:
     // The results, the question before installing and the waits the user
     // asked for (a check or a download).
     IUpgradeUi *Ui = nullptr;
-    std::function<void(const QString &text, int level)> OnLog;
+    Hook<void(const QString &text, int level)> OnLog{"TDMSysUpgrade::OnLog"};
 
     // While set, the first upgrader's results are not shown.
     bool UpgraderQuiet = true;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -24,10 +25,11 @@ public:
     // Without a sale or a stock module (null) a clearing is refused.
     TDataClearing(DbConnection &db, DbLock &lock, ISaleClearing *sale = nullptr, IStockClearing *stock = nullptr);
 
-    // Status texts and the two progress bars (position, maximum).
-    std::function<void(const QString &)> OnStatus;
-    std::function<void(int position, int maximum)> OnSaleProgress;
-    std::function<void(int position, int maximum)> OnMaterialProgress;
+    // Status texts and the two progress bars (position, maximum), to the
+    // clearing window while it clears.
+    Hook<void(const QString &)> OnStatus{"TDataClearing::OnStatus", HookUse::Listener};
+    Hook<void(int position, int maximum)> OnSaleProgress{"TDataClearing::OnSaleProgress", HookUse::Listener};
+    Hook<void(int position, int maximum)> OnMaterialProgress{"TDataClearing::OnMaterialProgress", HookUse::Listener};
 
     // Empty when the sale and stock parts a clearing needs are both there;
     // otherwise the text that refuses the clearing, naming what is missing.

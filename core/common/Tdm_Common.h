@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -47,7 +48,7 @@ public:
 
     // --- Callback start-up wires (empty until then) ---------------------------
     // Shows one queued message and waits for the user (the message service).
-    std::function<void(const QString &text)> OnShowAsyncMessage;
+    Hook<void(const QString &text)> OnShowAsyncMessage{"Tdm_Common::OnShowAsyncMessage"};
 
     // --- State ---------------------------------------------------------------
     QString DBFolder;                  // the program's home without a trailing separator

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <vector>
+#include "core/tools/Hook.h"
 
 class QIODevice;
 class QSqlDatabase;
@@ -38,11 +39,11 @@ public:
 
     // Receives "(line: N)" + the database's message for a failing block, and
     // the text of a recorded date that cannot be read.
-    std::function<void(const QString &)> OnError;
+    Hook<void(const QString &)> OnError{"Tvx_DataBaseUpgradeTools::OnError"};
     // Told before each date's blocks run: how many blocks went through and
     // how many there are to run in all. On a large database a block that
     // builds an index takes seconds, and start-up shows how far it is.
-    std::function<void(int done, int total)> OnProgress;
+    Hook<void(int done, int total)> OnProgress{"Tvx_DataBaseUpgradeTools::OnProgress"};
 
     // Runs the script in stream (from its start) on db for the database kind
     // bit kindBit. A header whose UpgradeDate is not a date or whose

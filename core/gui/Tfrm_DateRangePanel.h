@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 class QDateEdit;
 class QRadioButton;
@@ -23,7 +24,7 @@ public:
     explicit Tfrm_DateRangePanel(std::function<QDate()> today, QWidget *parent = nullptr);
 
     // Called after every change of the period.
-    std::function<void()> OnChange;
+    Hook<void()> OnChange{"Tfrm_DateRangePanel::OnChange"};
 
     void InitRange();
     QDate GetStartDate() const;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 class QComboBox;
 class QLabel;
@@ -37,7 +38,7 @@ public:
     QString InfoText() const;
 
     // The owner's fetch routine; may be empty.
-    std::function<void(int page)> OnPageChange;
+    Hook<void(int page)> OnPageChange{"TFram_Pagination::OnPageChange"};
 
     QPushButton *btnFirst = nullptr;
     QPushButton *btnPrior = nullptr;

@@ -16,6 +16,7 @@
 #include "core/tools/ProgramHome.h"
 #include "core/tools/TDateTime.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -192,6 +193,15 @@ void TfQueryList::Prepare(const QString &caption, const QString &sql, const QStr
 {
     setWindowTitle(caption);
     m_title->setText(caption);
+    // A report list has no rows to add or delete: a button that would do
+    // nothing is not shown.
+    for (const auto &[button, offered] : {std::pair{btnAdd, bool(OnAdd)}, std::pair{btnView, bool(OnView)},
+                                          std::pair{btnDelete, bool(OnDelete)}}) {
+        auto *bar = static_cast<QToolBar *>(button->parentWidget());
+        for (QAction *action : bar->actions())
+            if (bar->widgetForAction(action) == button)
+                action->setVisible(offered);
+    }
     m_source = QStringLiteral(" (") + sql + QStringLiteral(") a ");
     m_sourceParams = sqlParams;
     m_fixed = fixedCondition;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include "core/tools/Hook.h"
 
 class QHeaderView;
 class QLabel;
@@ -85,9 +86,10 @@ public:
     QStringList FooterTexts() const;
     bool IsOpen() const { return m_open; }
 
-    std::function<void()> OnAdd;
-    std::function<void()> OnView;
-    std::function<void()> OnDelete;
+    // The caller's row commands; one it leaves empty is not offered.
+    Hook<void()> OnAdd{"TfQueryList::OnAdd", HookUse::Optional};
+    Hook<void()> OnView{"TfQueryList::OnView", HookUse::Optional};
+    Hook<void()> OnDelete{"TfQueryList::OnDelete", HookUse::Optional};
     // The find dialog; tests replace it.
     std::function<bool(QTableView *grid, TQueryCondition &condition, std::unique_ptr<MemTable> &rows,
                        QString &readable)>

@@ -101,7 +101,7 @@ Tfm_ICCardFormat::Tfm_ICCardFormat(Tdm_CardDevice &device, MadeCardRegister &mad
     connect(Btn_ResumeBlankCard, &QPushButton::clicked, this, [this] { guarded([this] { ResumeBlankCard(); }); });
 
     MakeResult = new Tfm_ICCardMakeResult(this);
-    m_previousOwner = std::move(m_device.OnCardStatusChanged);
+    m_previousOwner = std::move(m_device.OnCardStatusChanged.function());
     m_device.OnCardStatusChanged = [this] { guarded([this] { CardStatusChanged(); }); };
     updateButtons();
 }

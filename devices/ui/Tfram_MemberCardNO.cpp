@@ -65,6 +65,23 @@ Tfram_MemberCardNO::Tfram_MemberCardNO(QWidget *parent)
 Tfram_MemberCardNO::Tfram_MemberCardNO(IMemberCardReaderView &reader, IMemberCardNOServices *services, QWidget *parent)
     : QFrame(parent), m_reader(reader), m_services(services)
 {
+    OnCheckMemberSameCardNO = [this](int cardId, const QString &cardNo) {
+        return !m_services || m_services->CardNOFree(cardId, cardNo.trimmed());
+    };
+    OnShowCheckCardNoInfo = [this](bool check, bool) {
+        if (!check)
+            MessageService::information(QStringLiteral("卡号已被使用,请输入新卡号!"), MessageService::hintCaption(),
+                                        this);
+        return check;
+    };
+    OnLoadMemberCardByCardNO = [this](const QString &) {
+        return !OnLoadMemberCard || OnLoadMemberCard(m_dialogueCardId);
+    };
+    OnLoadMemberCard = [](int) { return true; };
+    OnAfterInsertCard = [](bool) {};
+    OnMakeMemberCardNO = [] { return QString(); };
+    OnCardNOChange = [](QObject *) {};
+    OnUpdateData = [](QObject *) {};
     build();
 }
 
@@ -315,6 +332,7 @@ bool Tfram_MemberCardNO::existingCardDialogue(const QString &cardNo)
         kind = Tdm_CardDevice::AgainAfterWrong;
     }
     bool loaded = false;
+    m_dialogueCardId = cardId;
     if (OnLoadMemberCardByCardNO)
         loaded = OnLoadMemberCardByCardNO(cardNo);
     else if (OnLoadMemberCard)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include "core/tools/Hook.h"
 
 class QAction;
 class QLineEdit;
@@ -28,6 +29,8 @@ public:
                                       QString &message, const QString &where) = 0;
     // A fingerprint may stand in for the card password on this workstation.
     virtual bool CanUseEnroll() = 0;
+    // The number is free for the card with this id (0: a card not yet issued).
+    virtual bool CardNOFree(int cardId, const QString &cardNo) = 0;
 
     // Null until start-up sets it, and again after.
     static IMemberCardNOServices *Default();
@@ -81,15 +84,20 @@ public:
     bool IsToDBCOfReadCard = false;
     bool EnterAsTab = true;
 
-    // The owner's events.
-    std::function<bool(int cardId)> OnLoadMemberCard;
-    std::function<bool(const QString &cardNo)> OnLoadMemberCardByCardNO;
-    std::function<bool(int cardId, const QString &cardNo)> OnCheckMemberSameCardNO;
-    std::function<bool(bool check, bool showOK)> OnShowCheckCardNoInfo;
-    std::function<void(bool succeeded)> OnAfterInsertCard;
-    std::function<QString()> OnMakeMemberCardNO;
-    std::function<void(QObject *sender)> OnCardNOChange;
-    std::function<void(QObject *sender)> OnUpdateData;
+    // The owner's events. Each starts as what the frame does when its owner
+    // takes no part: a new number is checked with the member layer and a
+    // taken one refused in words, a card whose password was right counts as
+    // loaded (the owner learns of it from OnAfterInsertCard), no number is
+    // proposed, and changes and commits tell nobody.
+    Hook<bool(int cardId)> OnLoadMemberCard{"Tfram_MemberCardNO::OnLoadMemberCard"};
+    Hook<bool(const QString &cardNo)> OnLoadMemberCardByCardNO{"Tfram_MemberCardNO::OnLoadMemberCardByCardNO"};
+    Hook<bool(int cardId, const QString &cardNo)> OnCheckMemberSameCardNO{
+        "Tfram_MemberCardNO::OnCheckMemberSameCardNO"};
+    Hook<bool(bool check, bool showOK)> OnShowCheckCardNoInfo{"Tfram_MemberCardNO::OnShowCheckCardNoInfo"};
+    Hook<void(bool succeeded)> OnAfterInsertCard{"Tfram_MemberCardNO::OnAfterInsertCard"};
+    Hook<QString()> OnMakeMemberCardNO{"Tfram_MemberCardNO::OnMakeMemberCardNO"};
+    Hook<void(QObject *sender)> OnCardNOChange{"Tfram_MemberCardNO::OnCardNOChange"};
+    Hook<void(QObject *sender)> OnUpdateData{"Tfram_MemberCardNO::OnUpdateData"};
 
     // The card event (the card device's and the swipe slot's handler).
     void CardInserted();
@@ -122,6 +130,8 @@ private:
     bool m_initialized = false;
     bool m_readOnly = false;
     bool m_enterCommitting = false;
+    // The card the password dialogue of an existing card found.
+    int m_dialogueCardId = 0;
     QString m_password;
 };
 

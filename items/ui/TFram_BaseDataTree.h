@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -27,7 +28,7 @@ public:
     bool Loaded() const { return m_loaded; }
 
     // The owner's change handler, called with the control and the node.
-    std::function<void(QObject *sender, QTreeWidgetItem *node)> OnChange;
+    Hook<void(QObject *sender, QTreeWidgetItem *node)> OnChange{"TFram_BaseDataTree::OnChange"};
 
     QTreeWidget *tvTree = nullptr;
 

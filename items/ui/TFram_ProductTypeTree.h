@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 class QTreeWidget;
 
@@ -31,7 +32,7 @@ public:
     bool Ready() const { return m_ready; }
 
     // The owner's click handler, called with the clicked control.
-    std::function<void(QObject *sender)> OnClick;
+    Hook<void(QObject *sender)> OnClick{"TFram_ProductTypeTree::OnClick"};
 
     QTreeWidget *tvTree = nullptr;
 

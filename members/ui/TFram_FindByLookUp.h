@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include "core/tools/Hook.h"
 
 class QCheckBox;
 class QComboBox;
@@ -38,7 +39,7 @@ public:
     int Kind() const { return m_kind; }
 
     // Called when Enter is pressed in the value; none: Enter moves on.
-    std::function<void()> OnFind;
+    Hook<void()> OnFind{"TFram_FindByLookUp::OnFind"};
 
     QComboBox *FieldCombo() const { return m_field; }
     QLineEdit *ValueEdit() const { return m_value; }

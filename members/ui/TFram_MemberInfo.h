@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 class QCheckBox;
 class QComboBox;
@@ -39,7 +40,7 @@ public:
     bool ShowBottomPanel = true;
     bool CanShowChangeLink = true;
     // The link "换": the owner changes the card's customer (called with 0).
-    std::function<void(int)> OnChangeCardOwner;
+    Hook<void(int)> OnChangeCardOwner{"TFram_MemberInfo::OnChangeCardOwner"};
 
     void LoadMember(int memberId);
     void AppendNew();

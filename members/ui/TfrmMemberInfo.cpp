@@ -25,6 +25,10 @@ TfrmMemberInfo::TfrmMemberInfo(MemberFormServices services, QWidget *parent) : Q
     font.setPointSizeF(font.pointSizeF() * 1.3);
     title->setFont(font);
     m_frame = new TFram_MemberInfo(std::move(services), this);
+    // A customer edited on his own has no card to give another customer:
+    // the link "换" belongs to the card window's customer.
+    m_frame->CanShowChangeLink = false;
+    m_frame->OnChangeCardOwner = [](int) {};
     m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
     m_ok->setObjectName(QStringLiteral("btnOK"));
     m_cancel = new QPushButton(QStringLiteral("取消(&C)"), this);

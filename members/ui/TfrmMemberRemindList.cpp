@@ -26,6 +26,8 @@ TfrmMemberRemindList::TfrmMemberRemindList(MemberFormServices services, QWidget 
     m_reminds.setFields(TDM_Member::MemberRemindFields());
     m_reminds.open();
     ShowSaleLog = [this](const QString &name) { TfrmMemberCardSaleLog::Execute(m_s, QString(), name, this); };
+    // The wait window shows each text itself; nobody else follows them.
+    OnWaitText = [](const QString &) {};
 
     m_columns = {
         {QStringLiteral("intMemberID"), QStringLiteral("顾客"),

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QMap>
+#include "core/tools/Hook.h"
 
 class QComboBox;
 class QLabel;
@@ -46,7 +47,7 @@ public:
     QTableWidget *Grid() const { return m_grid; }
     QLabel *Footer() const { return m_footer; }
     // Each text of the mass-SMS wait window as it is shown.
-    std::function<void(const QString &)> OnWaitText;
+    Hook<void(const QString &)> OnWaitText{"TfrmMemberRemindList::OnWaitText"};
     // The consumption history of a customer name; the form's own by default.
     std::function<void(const QString &name)> ShowSaleLog;
 

@@ -307,24 +307,31 @@ void Tfm_BillMultiPayInput::SwipeCard()
     m_add->setFocus();
 }
 
+bool Tfm_BillMultiPayInput::AskTakeBoundMember(QWidget *parent)
+{
+    return MessageService::question(QStringLiteral("直接选择帐单当前绑定卡的会员吗 ?"), MessageService::hintCaption(),
+                                    MessageService::Buttons::YesNo, parent)
+           == MessageService::Answer::Yes;
+}
+
 void Tfm_BillMultiPayInput::SelectMember()
 {
     const PayTotals &t = m_pay.totals();
     const bool bound = t.boundMoneyCard > 0 || t.boundCountCard > 0 || t.boundPackageCard > 0;
     int member = 0;
-    if (bound && m_pay.BoundMemberID() > 0
-        && MessageService::question(QStringLiteral("直接选择帐单当前绑定卡的会员吗 ?"), MessageService::hintCaption(),
-                                    MessageService::Buttons::YesNo, this)
-               == MessageService::Answer::Yes)
+    // Its own question when the frame hands none.
+    const auto takeBound = [this] {
+        return m_hooks.takeBoundMember ? m_hooks.takeBoundMember() : AskTakeBoundMember(this);
+    };
+    if (bound && m_pay.BoundMemberID() > 0 && takeBound())
         member = m_pay.BoundMemberID();
-    else if (m_hooks.selectCreditMember)
-        member = m_hooks.selectCreditMember();
-    if (member > 0) {
-        try {
+    try {
+        if (member == 0 && m_hooks.selectCreditMember)
+            member = m_hooks.selectCreditMember();
+        if (member > 0)
             m_pay.SetLineCreditMember(m_current, member, true);
-        } catch (const Exception &e) {
-            fail(e.message());
-        }
+    } catch (const Exception &e) {
+        fail(e.message());
     }
     RefreshPage();
     m_add->setFocus();

@@ -36,6 +36,8 @@ public:
 
     static void Execute(BillMultiPay &pay, bool readOnly, const PickList &modes, bool alipayWhole, bool weChatWhole,
                         const Hooks &hooks, QWidget *parent = nullptr);
+    // Whether the credit line takes the member of the card bound to the bill.
+    static bool AskTakeBoundMember(QWidget *parent);
 
     void ChooseMode(int payMode);
     void TypeAmount(double amount);

@@ -50,8 +50,12 @@ Tfm_MemberCreditSelectMember::Tfm_MemberCreditSelectMember(const PayFormServices
     layout->addLayout(searchRow);
 
     m_grid = new QTableWidget(0, 4);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("会员信息|姓名"),
-                                       QStringLiteral("会员信息|拼音简码"), QStringLiteral("会员信息|手机号码")});
+    // A band title over its columns reads as two lines, as in the account's details.
+    QStringList titles{QStringLiteral("编号"), QStringLiteral("会员信息|姓名"), QStringLiteral("会员信息|拼音简码"),
+                       QStringLiteral("会员信息|手机号码")};
+    for (QString &title : titles)
+        title.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    m_grid->setHorizontalHeaderLabels(titles);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,6 +1,7 @@
 #include "Tfrm_BillMultiPay.h"
 
 #include "Tfm_BillMultiPayInput.h"
+#include "Tfm_MemberCreditSelectMember.h"
 #include "Tfm_RefreshCard.h"
 #include "Tfm_TimeCardPayOperate.h"
 #include "devices/Tdm_CardDevice.h"
@@ -24,6 +25,8 @@
 namespace quellix {
 
 namespace {
+
+const PayFormServices *defaultForms = nullptr;
 
 QString frameMoney(double value) { return QString::number(value, 'f', 2); }
 
@@ -76,6 +79,11 @@ Tfrm_BillMultiPay::Tfrm_BillMultiPay(BillMultiPay &model, QWidget *parent) : QWi
     OnSwipeCard = [this](int cardKind) {
         return Tfm_RefreshCard::Execute(cardKind, m_model.CardLookUp(), Tdm_CardDevice::Instance(), this);
     };
+    OnSelectCreditMember = [this] { return selectCreditMember(); };
+    OnTakeBoundMember = [this] { return Tfm_BillMultiPayInput::AskTakeBoundMember(this); };
+    // A stored bill's lines are only shown.
+    OnOpenPayLines = [this](bool readOnly) { openPayLines(readOnly || m_model.IsStoredBillView()); };
+    OnTimeCardPay = [this] { timeCardPay(); };
     connect(m_mode, &QComboBox::activated, this, &Tfrm_BillMultiPay::ComboChosen);
     connect(m_amount, &QLineEdit::editingFinished, this, &Tfrm_BillMultiPay::AmountTyped);
     connect(m_times, &QSpinBox::valueChanged, this, [this] { m_timesTyped = true; });
@@ -88,6 +96,8 @@ Tfrm_BillMultiPay::Tfrm_BillMultiPay(BillMultiPay &model, QWidget *parent) : QWi
     connect(m_rateButton, &QPushButton::clicked, this, &Tfrm_BillMultiPay::Btn_CalcRealMoneyClick);
     RefreshLayout();
 }
+
+void Tfrm_BillMultiPay::SetDefaultForms(const PayFormServices *forms) { defaultForms = forms; }
 
 Tfrm_BillMultiPay::~Tfrm_BillMultiPay()
 {
@@ -187,12 +197,21 @@ void Tfrm_BillMultiPay::Btn_RefreshCardClick()
 void Tfrm_BillMultiPay::Btn_SelectMemberClick()
 {
     int member = 0;
-    if (m_model.HasBoundCard() && m_model.BoundMemberID() > 0 && OnTakeBoundMember && OnTakeBoundMember())
-        member = m_model.BoundMemberID();
-    else if (OnSelectCreditMember)
-        member = OnSelectCreditMember();
-    if (member > 0)
-        run([&] { m_model.SetLineCreditMember(0, member, true); });
+    run([&] {
+        if (m_model.HasBoundCard() && m_model.BoundMemberID() > 0 && OnTakeBoundMember && OnTakeBoundMember())
+            member = m_model.BoundMemberID();
+        else if (OnSelectCreditMember)
+            member = OnSelectCreditMember();
+        if (member > 0)
+            m_model.SetLineCreditMember(0, member, true);
+    });
+}
+
+int Tfrm_BillMultiPay::selectCreditMember()
+{
+    if (!defaultForms)
+        throw NotYetProvided();
+    return Tfm_MemberCreditSelectMember::Execute(*defaultForms, this);
 }
 
 void Tfrm_BillMultiPay::Btn_OtherPayModeClick()
@@ -202,8 +221,6 @@ void Tfrm_BillMultiPay::Btn_OtherPayModeClick()
     try {
         if (OnOpenPayLines)
             OnOpenPayLines(m_model.IsFullyPaid());
-        else
-            openPayLines(m_model.IsFullyPaid() || m_model.IsStoredBillView());
     } catch (const Exception &e) {
         showError(e.message());
     }
@@ -224,7 +241,8 @@ void Tfrm_BillMultiPay::openPayLines(bool readOnly)
         modes.append(item.id == pmMoneyCard && m_model.HasAvailableCard() ? QStringLiteral("卡金账户") : item.text,
                      item.id);
     }
-    Tfm_BillMultiPayInput::Hooks hooks{OnSwipeCard, OnSelectCreditMember, OnTakeBoundMember};
+    Tfm_BillMultiPayInput::Hooks hooks{OnSwipeCard.function(), OnSelectCreditMember.function(),
+                                      OnTakeBoundMember.function()};
     Tfm_BillMultiPayInput::Execute(m_model, readOnly, modes, m_model.settings().alipayWhole,
                                    m_model.settings().weChatWhole, hooks, this);
 }
@@ -251,14 +269,16 @@ void Tfrm_BillMultiPay::Btn_TimeCardPayClick()
                 OnSpecifyCardItems();
         } else if (OnTimeCardPay) {
             OnTimeCardPay();
-        } else {
-            if (m_model.payableItems().isEmpty())
-                m_model.LoadPayableItems();
-            if (Tfm_TimeCardPayOperate::Execute(m_model.totals().boundPackageCard, m_model, 0, m_model.CardLookUp(),
-                                                this))
-                m_model.TakePayableItems(0);
         }
     });
+}
+
+void Tfrm_BillMultiPay::timeCardPay()
+{
+    if (m_model.payableItems().isEmpty())
+        m_model.LoadPayableItems();
+    if (Tfm_TimeCardPayOperate::Execute(m_model.totals().boundPackageCard, m_model, 0, m_model.CardLookUp(), this))
+        m_model.TakePayableItems(0);
 }
 
 void Tfrm_BillMultiPay::RefreshLayout()

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 class QComboBox;
 class QLabel;
@@ -13,11 +14,13 @@ class QSpinBox;
 namespace quellix {
 
 class BillMultiPay;
+struct PayFormServices;
 
 // The payment frame of the cashier: the pay-mode choice, the first pay
 // line's amount and what is still unpaid, over the payment model that holds
 // every rule. The dialogs it opens come through slots the cashier fills, so
-// the frame stays usable before every dialog exists.
+// the frame stays usable before every dialog exists. Each slot starts as
+// the frame's own dialog; the cashier or a test puts another in its place.
 class Tfrm_BillMultiPay : public QWidget
 {
     Q_OBJECT
@@ -25,21 +28,25 @@ public:
     explicit Tfrm_BillMultiPay(BillMultiPay &model, QWidget *parent = nullptr);
     ~Tfrm_BillMultiPay() override;
 
+    // The services the frame's own member choice is opened with; start-up
+    // publishes the run's, and the choice says "功能尚未提供" before.
+    static void SetDefaultForms(const PayFormServices *forms);
+
     BillMultiPay &Model() { return m_model; }
 
     // Card swipe for a pay line (kind 1 money card, 2 count card): card id, 0 none.
-    std::function<int(int cardKind)> OnSwipeCard;
+    Hook<int(int cardKind)> OnSwipeCard{"Tfrm_BillMultiPay::OnSwipeCard"};
     // The member choice for credit: member id, 0 none.
-    std::function<int()> OnSelectCreditMember;
+    Hook<int()> OnSelectCreditMember{"Tfrm_BillMultiPay::OnSelectCreditMember"};
     // Asks whether the bound card's member is taken for credit.
-    std::function<bool()> OnTakeBoundMember;
+    Hook<bool()> OnTakeBoundMember{"Tfrm_BillMultiPay::OnTakeBoundMember"};
     // The pay-line dialog, editing or read only.
-    std::function<void(bool readOnly)> OnOpenPayLines;
+    Hook<void(bool readOnly)> OnOpenPayLines{"Tfrm_BillMultiPay::OnOpenPayLines"};
     // Old-style count settle: the count-card item dialog for the current line.
-    std::function<void()> OnTimeCardPay;
+    Hook<void()> OnTimeCardPay{"Tfrm_BillMultiPay::OnTimeCardPay"};
     // New-style count settle: the cashier's dialog of the items paid
     // inside the package card.
-    std::function<void()> OnSpecifyCardItems;
+    Hook<void()> OnSpecifyCardItems{"Tfrm_BillMultiPay::OnSpecifyCardItems"};
 
     // The cashier's operations (the model does the work; the frame follows).
     void LoadBill(int billId);
@@ -75,6 +82,8 @@ private:
     void fillCombo();
     void focusLine(bool cashierChoice);
     void openPayLines(bool readOnly);
+    int selectCreditMember();
+    void timeCardPay();
 
     BillMultiPay &m_model;
     QComboBox *m_mode = nullptr;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include "core/tools/Hook.h"
 
 namespace quellix {
 
@@ -120,8 +121,8 @@ public:
     // payment code pushed to the shop) is taken only by an open payment
     // dialog (OnPayCodeNotify).
     bool NotifyReceived(int kind, int handle, const QString &data);
-    std::function<void(int handle, const QDomDocument &result)> OnTradeNotify;
-    std::function<void(const QString &payCode)> OnPayCodeNotify;
+    Hook<void(int handle, const QDomDocument &result)> OnTradeNotify{"Tdm_Alipay::OnTradeNotify", HookUse::Listener};
+    Hook<void(const QString &payCode)> OnPayCodeNotify{"Tdm_Alipay::OnPayCodeNotify", HookUse::Listener};
 
     // An open trade window's hold on the notifications: it takes the events
     // and subscribes, and gives both back on every way out.

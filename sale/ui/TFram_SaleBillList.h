@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 class QCheckBox;
 class QComboBox;
@@ -40,9 +41,9 @@ public:
     int GetSelectedBillID() const;
 
     // The cashier opens the double-clicked bill.
-    std::function<void(int billId)> OnOpenBill;
+    Hook<void(int billId)> OnOpenBill{"TFram_SaleBillList::OnOpenBill"};
     // The hand-tag option was switched (the cashier stores it).
-    std::function<void(bool shown)> OnHandTagOptionChanged;
+    Hook<void(bool shown)> OnHandTagOptionChanged{"TFram_SaleBillList::OnHandTagOptionChanged"};
 
     // For the cashier's hooks and for tests.
     const MemTable &Rows() const { return m_rows; }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include "core/tools/Hook.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -52,9 +53,9 @@ public:
 
     void SetOptions(const Options &options);
     Options GetOptions() const;
-    std::function<void(const Options &)> OnOptionsChanged;
+    Hook<void(const Options &)> OnOptionsChanged{"Tfm_ConsumeItemInput::OnOptionsChanged"};
     // Set by the frame before opening, cleared after.
-    std::function<void(const QString &command)> OnCommand;
+    Hook<void(const QString &command)> OnCommand{"Tfm_ConsumeItemInput::OnCommand", HookUse::Listener};
     void SetPriceEditable(bool on) { m_priceEditable = on; }
     void SetDispatchEnabled(bool on) { m_dispatchEnabled = on; }
     void SetSpaceAsOk(bool on) { m_spaceAsOk = on; }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include "core/tools/Hook.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -74,7 +75,7 @@ public:
     void RefreshLinePayMarks();
     void ShowBillGainDetails();
     // Called with the frame after the bill's totals changed.
-    std::function<void(Tfrm_SvrItemInput &)> OnTotalsChanged;
+    Hook<void(Tfrm_SvrItemInput &)> OnTotalsChanged{"Tfrm_SvrItemInput::OnTotalsChanged"};
     // Asks what to add to a package line (kind 1 item, 2 card money, 3
     // another account, with its id); false when nothing was chosen.
     std::function<bool(int &kind, int &id)> ChooseInnerItem;

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include "core/tools/Hook.h"
 
 class QThread;
 
@@ -74,8 +75,9 @@ public:
     IBackCalcQueue *BackCalcQueue = nullptr;
     // The refresh of the daily stock movement rows (the stock module's).
     IDayMovementRefresh *DayMovement = nullptr;
-    // Called on the owning thread when a reminder run has ended.
-    std::function<void()> OnRemindDone;
+    // Called on the owning thread when a reminder run has ended, to the desk
+    // while it is shown.
+    Hook<void()> OnRemindDone{"TDM_Thread::OnRemindDone", HookUse::Listener};
 
 private:
     void RunRemind();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <functional>
+#include "core/tools/Hook.h"
 
 class QButtonGroup;
 class QLabel;
@@ -59,7 +60,7 @@ public:
     TFram_Desk *Desk() const { return Fram_Desk1; }
 
     // What a good re-login makes the main window do (identity, tool bar).
-    std::function<void()> OnReLoggedIn;
+    Hook<void()> OnReLoggedIn{"TfrmNavigation2015::OnReLoggedIn"};
     // The QR code's bytes once downloaded (the system module's stream).
 
     QWidget *rztlbr_Tool = nullptr;

@@ -143,7 +143,7 @@ void Tfm_EmployeeAttendance::Prepare()
     if (card && card->Initialized)
         m_cardOwner = std::make_unique<CardEventOwner>(*card, [this] { CardEvent(); });
     if (FingerprintReader *finger = m_services.fingerprint) {
-        m_savedFinger = finger->OnSearchFound;
+        m_savedFinger = finger->OnSearchFound.function();
         m_fingerTaken = true;
         finger->OnSearchFound = [this](int owner) { HandlerGuard::Run(nullptr, [this, owner] { FingerFound(owner); }); };
         finger->BeginSearch(2);

@@ -51,6 +51,7 @@ protected:
             return !check || password == QLatin1String("888");
         }
         bool CanUseEnroll() override { return false; }
+        bool CardNOFree(int, const QString &no) override { return no != t.takenNumber; }
     };
 
     void SetUp() override
@@ -72,6 +73,7 @@ protected:
     QList<int> kinds;
     QList<bool> results;
     int loadedId = 0;
+    QString takenNumber;
     Reader reader{*this};
     Members members{*this};
     std::unique_ptr<Tfram_MemberCardNO> frame;
@@ -160,6 +162,64 @@ TEST_F(CardNOFrame, NothingHappensBeforeInitAndFullWidthNumbersAreNarrowedInNewC
     EXPECT_EQ(form.focusWidget(), next);
     test::shot(form, "MemberCardNOFrame");
     frame->setParent(nullptr);
+}
+
+// A frame whose owner wires nothing but the outcome: a new card is checked
+// with the member layer and, when its number is free, takes its password; an
+// existing card whose password was right counts as loaded.
+TEST_F(CardNOFrame, WithoutTheOwnersEventsACardIsCheckedAndLoadedByTheFrame)
+{
+    struct Case
+    {
+        const char *name;
+        int mode;
+        QString taken;
+        QStringList entries;
+        QList<bool> results;
+        QString password;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"a new card whose number is free", Tfram_MemberCardNO::NewCard, {}, {QStringLiteral("5"), QStringLiteral("5")},
+         {true}, QStringLiteral("5"), {}},
+        {"a new card whose number is taken", Tfram_MemberCardNO::NewCard, QStringLiteral("C001"), {}, {false}, {},
+         {QStringLiteral("卡号已被使用,请输入新卡号!")}},
+        {"an existing card for a deposit", Tfram_MemberCardNO::ExistingCard, {}, {QStringLiteral("888")}, {true},
+         QStringLiteral("888"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageService::Script script;
+        Tfram_MemberCardNO bare(reader, &members);
+        QList<bool> outcome;
+        bare.OnAfterInsertCard = [&outcome](bool ok) { outcome << ok; };
+        takenNumber = c.taken;
+        entries = c.entries;
+        bare.Init(c.mode, 0);
+        bare.CardInserted();
+        EXPECT_EQ(outcome, c.results);
+        EXPECT_EQ(bare.Password(), c.password);
+        EXPECT_EQ(script.texts(), c.messages);
+    }
+}
+
+// An owner that loads by id alone is still asked, with the card's id.
+TEST_F(CardNOFrame, AnOwnerLoadingByIdIsAskedWithTheCardsId)
+{
+    Tfram_MemberCardNO bare(reader, &members);
+    int asked = 0;
+    bare.OnLoadMemberCard = [&asked](int id) {
+        asked = id;
+        return false;
+    };
+    QList<bool> outcome;
+    bare.OnAfterInsertCard = [&outcome](bool ok) { outcome << ok; };
+    entries = {QStringLiteral("888")};
+    bare.Init(Tfram_MemberCardNO::ExistingCard, 0);
+    bare.CardInserted();
+    EXPECT_EQ(asked, 7);
+    EXPECT_EQ(outcome, QList<bool>{false});
+    EXPECT_TRUE(bare.Password().isEmpty());
 }
 
 } // namespace

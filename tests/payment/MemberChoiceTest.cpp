@@ -62,6 +62,8 @@ TEST_F(MemberChoice, PagesOfTwelve)
         EXPECT_EQ(dialog.PageLabel()->text(), QString::fromLatin1(c.label));
         EXPECT_EQ(dialog.NextButton()->isEnabled(), c.next);
     }
+    // The band over the member's columns reads as a title line above each.
+    EXPECT_EQ(dialog.Grid()->horizontalHeaderItem(1)->text(), QStringLiteral("会员信息\n姓名"));
     dialog.show();
     shot(dialog, "Tfm_MemberCreditSelectMember");
 }

@@ -1,6 +1,9 @@
 #include "PayFixture.h"
+#include "UnreachedPayServices.h"
 
 #include "core/gui/MessageService.h"
+#include "payment/ui/Tfm_BillMultiPayInput.h"
+#include "payment/ui/Tfm_MemberCreditSelectMember.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "tests/testmain/FormDriving.h"
 
@@ -8,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QTimer>
 
 namespace quellix::test {
 namespace {
@@ -86,6 +91,107 @@ TEST_F(PayFrame, CardModesWithoutACardOfferTheSwipeAndCreditTheMemberChoice)
     EXPECT_DOUBLE_EQ(pay->lines().first().payMoney, 100);
     frame->show();
     shot(*frame, "Tfrm_BillMultiPay_credit");
+}
+
+// The member service of a shop without members.
+struct NoMembers final : IPayMemberLookUp
+{
+    int MemberTotal(const QString &) override { return 0; }
+    QString MemberPage(const QString &, int, int) override { return QString(); }
+    bool CanFindByFingerprint() override { return false; }
+    int MemberByFingerprint(QWidget *) override { return 0; }
+};
+
+class PayFrameCredit : public PayFrame
+{
+protected:
+    void SetUp() override
+    {
+        PayFrame::SetUp();
+        Tfrm_BillMultiPay::SetDefaultForms(&forms);
+        cards().memberCreditInfo = [](int) { return creditAccount(0, -1, true, QStringLiteral("A")); };
+    }
+    void TearDown() override { Tfrm_BillMultiPay::SetDefaultForms(nullptr); }
+
+    // The member choice, looked at and cancelled, as many times as it opens.
+    void closeEveryMemberChoice()
+    {
+        auto *timer = new QTimer(frame.get());
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [this] {
+            if (auto *choice = qobject_cast<Tfm_MemberCreditSelectMember *>(QApplication::activeModalWidget())) {
+                choices << choice->windowTitle();
+                choice->reject();
+            }
+        });
+        timer->start();
+    }
+
+    UnreachedPayServices unreached;
+    NoMembers members;
+    PayFormServices forms{.credit = unreached, .members = members, .trades = unreached, .system = unreached};
+    QStringList choices;
+};
+
+// With nothing handed by the cashier, "选择会员" opens the member choice of
+// the run, in the frame and on the credit page of the 多方式结算 dialog.
+TEST_F(PayFrameCredit, TheMemberButtonOpensTheMemberChoiceInTheFrameAndInTheLinesDialog)
+{
+    MessageService::Script script;
+    frame->SelectPayMode(pmMemberCredit);
+    closeEveryMemberChoice();
+    frame->MemberButton()->click();
+    EXPECT_EQ(choices, QStringList{u("会员挂帐选择会员")}) << script.texts().join('|').toStdString();
+
+    // Half of the bill by bank card, then the rest on credit in the dialog.
+    frame->SelectPayMode(pmBankCard);
+    frame->AmountEdit()->setText(QStringLiteral("40"));
+    frame->AmountEdit()->setModified(true);
+    frame->AmountTyped();
+    ASSERT_FALSE(frame->OtherButton()->isHidden());
+    onNextModal<Tfm_BillMultiPayInput>([](Tfm_BillMultiPayInput *d) {
+        d->AddOrFinish();
+        d->ChooseMode(pmMemberCredit);
+        d->SelectMember();
+        d->reject();
+    });
+    frame->OtherButton()->click();
+    EXPECT_EQ(choices, (QStringList{u("会员挂帐选择会员"), u("会员挂帐选择会员")}))
+        << script.texts().join('|').toStdString();
+}
+
+// Before start-up published the member service the choice says so.
+TEST_F(PayFrameCredit, WithoutTheRunsServicesTheMemberChoiceSaysItIsNotThere)
+{
+    Tfrm_BillMultiPay::SetDefaultForms(nullptr);
+    MessageService::Script script;
+    frame->SelectPayMode(pmMemberCredit);
+    frame->MemberButton()->click();
+    EXPECT_EQ(script.texts(), QStringList{u("功能尚未提供")});
+    EXPECT_EQ(pay->lines().first().creditMemberID, 0);
+}
+
+// A card bound to the bill: its member is offered first, and taken on Yes.
+TEST_F(PayFrameCredit, TheBoundCardsMemberIsTakenOnYesAndTheChoiceOpensOnNo)
+{
+    pay->totals().boundMoneyCard = 7;
+    pay->SetBoundMemberID(9);
+    frame->SelectPayMode(pmMemberCredit);
+    closeEveryMemberChoice();
+    {
+        MessageService::Script script;
+        script.answer(MessageService::Answer::No);
+        frame->MemberButton()->click();
+        EXPECT_EQ(script.texts(), QStringList{u("直接选择帐单当前绑定卡的会员吗 ?")});
+        EXPECT_EQ(choices.size(), 1);
+        EXPECT_EQ(pay->lines().first().creditMemberID, 0);
+    }
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes);
+    frame->MemberButton()->click();
+    EXPECT_EQ(choices.size(), 1);
+    EXPECT_EQ(pay->lines().first().creditMemberID, 9);
+    EXPECT_DOUBLE_EQ(pay->lines().first().payMoney, 100);
 }
 
 } // namespace

@@ -1,0 +1,270 @@
+// The program as scripts/run ships it, walked for two things a new salon
+// meets: a sale left on a member's credit at the cashier and its repayment
+// from the customer list, and every window the menu opens with each of its
+// hooks filled by the program's own wiring.
+#include "tests/road/RoadProgram.h"
+
+#include "app/ProgramModules.h"
+#include "app/ShellModules.h"
+#include "core/tools/Hook.h"
+#include "payment/BillMultiPay.h"
+#include "payment/ui/Tfm_MemberCreditAccountDetails.h"
+#include "payment/ui/Tfm_MemberCreditSelectMember.h"
+#include "payment/ui/Tfrm_BillMultiPay.h"
+#include "members/ui/TfrmMemberList.h"
+#include "sale/ui/TfrmSaleBill.h"
+#include "sale/ui/Tfrm_SvrItemInput.h"
+#include "shell/TdmSystemWin.h"
+#include "shell/TfrmInputPSW.h"
+#include "tests/testmain/FormDriving.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+using road::RoadProgram;
+
+// Hooks another branch wires: each is named with the window that fills it,
+// to be removed once that branch is in.
+const QStringList kWiredElsewhere{
+    // The cashier's side list tells the cashier window when its hand-tag
+    // option changes; the cashier's side-list work wires it.
+    QStringLiteral("TFram_SaleBillList::OnHandTagOptionChanged"),
+};
+
+class CreditAndHooksRoad : public RoadProgram
+{
+protected:
+    QString said(const MessageService::Script &script) const { return script.texts().join(QLatin1Char('|')); }
+
+    // A statement on the stand-in server's own file, standing in for the
+    // chain's back office, where a member's credit limit is set.
+    void serverExec(const QString &sql, const QVariantList &values)
+    {
+        const QString name = QStringLiteral("road-server-write");
+        {
+            QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            s.setDatabaseName(m_home + QStringLiteral("server/QuellixServer.db"));
+            s.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            ASSERT_TRUE(s.open());
+            QSqlQuery q(s);
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    double creditSurplus(int member)
+    {
+        const QVariantList row =
+            serverRow(QStringLiteral("select AccountSurplus from SvrCreditAccounts where MemberID=?"), {member});
+        return row.isEmpty() ? -1e9 : row.first().toDouble();
+    }
+};
+
+// A member with a credit limit of 500 takes a service on credit at the
+// cashier (会员挂账, "选择会员" and the member found by name), and repays it
+// in cash from the customer list; the server's account follows each step.
+TEST_F(CreditAndHooksRoad, ACreditSaleAtTheCashierIsRepaidFromTheCustomerList)
+{
+    MessageService::Script script;
+    const int card = issueCard(createCardType(), QStringLiteral("8101"), 100);
+    ASSERT_GT(card, 0) << said(script).toStdString();
+    const QVariantList owner = serverRow(QStringLiteral("select MemberID from SvrCards where ID=?"), {card});
+    ASSERT_FALSE(owner.isEmpty());
+    const int member = owner.first().toInt();
+    serverExec(QStringLiteral("insert into SvrCreditAccounts (MemberID, MemberCode, MemberName, AccountSurplus,"
+                              " CreditLimitMoney) values (?, '0001', ?, 0, 500)"),
+               {member, QStringLiteral("王芳")});
+    const int wash = itemId(QStringLiteral("001"));
+    ASSERT_GT(wash, 0);
+    int bill = 0;
+    double due = 0;
+    QString chooser;
+    onNextModal<TfrmSaleBill>([&](TfrmSaleBill *form) {
+        const auto closeForm = qScopeGuard([form] { form->close(); });
+        form->mnuNewClick();
+        form->ItemFrame()->AddItem(wash);
+        QApplication::processEvents();
+        // The member's card is swiped; she leaves the bill on credit.
+        ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8101"), false)) << said(script).toStdString();
+        auto *bar = form->findChild<Tfrm_BillMultiPay *>();
+        ASSERT_NE(bar, nullptr);
+        due = form->PayModel().GetShouldPayMoney();
+        ASSERT_GT(due, 0);
+        const int credit = bar->ModeCombo()->findData(pmMemberCredit);
+        ASSERT_GE(credit, 0) << "会员挂账 is not offered";
+        bar->ModeCombo()->setCurrentIndex(credit);
+        bar->ComboChosen(credit);
+        ASSERT_TRUE(bar->MemberButton()->isVisible());
+        EXPECT_EQ(bar->MemberButton()->text(), QStringLiteral("选择会员"));
+        onNextModal<Tfm_MemberCreditSelectMember>([&](Tfm_MemberCreditSelectMember *choice) {
+            chooser = choice->windowTitle();
+            const auto closeChoice = qScopeGuard([choice] {
+                if (choice->isVisible())
+                    choice->reject();
+            });
+            // The window opens on the first page of members; then her
+            // mobile number, as the cashier asks her.
+            ASSERT_TRUE(QTest::qWaitFor([choice] { return choice->PageCount() > 0; }, 15000));
+            choice->SetSearchKind(1);
+            choice->SearchEdit()->setText(QStringLiteral("13800000001"));
+            choice->Search();
+            QTableWidget *grid = choice->Grid();
+            ASSERT_EQ(grid->rowCount(), 1) << said(script).toStdString();
+            EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("王芳"));
+            shot(*choice, "credit-road-member-choice");
+            choice->ChooseMember();
+        });
+        // Not the card's member straight away: the choice is asked for.
+        script.answer(MessageService::Answer::No);
+        bar->MemberButton()->click();
+        EXPECT_TRUE(script.texts().contains(QStringLiteral("直接选择帐单当前绑定卡的会员吗 ?"))) << said(script).toStdString();
+        const PayLine &line = form->PayModel().lines().first();
+        EXPECT_EQ(line.creditMemberID, member) << said(script).toStdString();
+        ASSERT_TRUE(form->PayModel().IsFullyPaid()) << said(script).toStdString();
+        EXPECT_EQ(bar->MemberButton()->text(), QStringLiteral("重新选择会员"));
+        form->mnuAccountClick();
+        bill = form->BillID();
+    });
+    QString message;
+    modules.shell->systemWin().RunFunction(508, message);
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    EXPECT_EQ(chooser, QStringLiteral("会员挂帐选择会员"));
+    ASSERT_GT(bill, 0) << said(script).toStdString();
+    EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {bill}).toInt(), 1)
+        << said(script).toStdString();
+    EXPECT_DOUBLE_EQ(local(QStringLiteral("select sum(decPayMoney) from Sale_BillPayDetails where intBillID=? and intPayMode=?"),
+                           {bill, int(pmMemberCredit)})
+                         .toDouble(),
+                     due);
+    EXPECT_DOUBLE_EQ(creditSurplus(member), -due);
+
+    // The repayment, from the customer list's "挂账还款".
+    bool repaid = false;
+    onNextModal<TfrmMemberList>([&](TfrmMemberList *list) {
+        const auto closeList = qScopeGuard([list] { list->reject(); });
+        QTableWidget *grid = list->Grid();
+        int row = -1;
+        for (int r = 0; r < grid->rowCount() && row < 0; ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (grid->item(r, c) && grid->item(r, c)->text() == QStringLiteral("王芳"))
+                    row = r;
+        ASSERT_GE(row, 0) << "the member is not listed";
+        grid->setCurrentCell(row, 0);
+        onNextModal<Tfm_MemberCreditAccountDetails>([&](Tfm_MemberCreditAccountDetails *details) {
+            const auto closeDetails = qScopeGuard([details] { details->reject(); });
+            ASSERT_TRUE(details->RepayPanel()->isVisible());
+            EXPECT_GE(details->Grid()->rowCount(), 1);
+            details->SetPrintBill(false);
+            details->SetAmount(due);
+            details->ChoosePayMode(1);
+            script.answer(MessageService::Answer::Yes);
+            details->Repay();
+            shot(*details, "credit-road-repayment");
+            repaid = true;
+        });
+        list->btnCreditClick();
+    });
+    modules.shell->systemWin().RunFunction(301, message);
+    EXPECT_TRUE(repaid) << said(script).toStdString();
+    EXPECT_DOUBLE_EQ(creditSurplus(member), 0) << said(script).toStdString();
+    EXPECT_EQ(local(QStringLiteral("select count(*) from Member_CreditAccountBackMoneyRecords")).toInt(), 1)
+        << said(script).toStdString();
+}
+
+// Every window the menu opens, with the frames inside it, and every module
+// of the run: once the program's own wiring ran, no hook is left empty.
+// Each window is looked at while it is up and closed at once.
+TEST_F(CreditAndHooksRoad, NoWindowOrServiceOfTheRunHasAnEmptyHook)
+{
+    // Every question is left: a window that asks until it is answered yes
+    // would otherwise hold the walk.
+    MessageService::Script script;
+    for (int i = 0; i < 5000; ++i)
+        script.answer(MessageService::Answer::Cancel);
+    QMap<QString, QSet<QString>> unset; // hook name -> where it was seen empty
+    const auto look = [&unset](const QString &where) {
+        for (const QString &hook : HookRegistry::Unset())
+            if (!kWiredElsewhere.contains(hook))
+                unset[hook].insert(where);
+    };
+    look(QStringLiteral("the modules and the main window"));
+
+    QSet<QWidget *> looked;
+    QTimer closer;
+    closer.setInterval(30);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        // The road's password prompts are answered by the stuck-window watch.
+        if (!w || qobject_cast<TfrmInputPSW *>(w))
+            return;
+        if (!looked.contains(w)) {
+            looked.insert(w);
+            QApplication::processEvents();
+            look(QString::fromLatin1(w->metaObject()->className()));
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->reject();
+        else
+            w->close();
+    });
+    closer.start();
+    int opened = 0;
+    for (const FunctionEntry &e : modules.shell->systemWin().MenuEntries()) {
+        if (!e.opener || e.kind != FunctionKind::Form)
+            continue;
+        looked.clear();
+        QString message;
+        modules.shell->systemWin().RunFunction(e.id, message);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != modules.shell->mainWindow().get() && !looked.contains(w)) {
+                look(QString::fromLatin1(w->metaObject()->className()));
+                w->close();
+            }
+        opened += looked.isEmpty() ? 0 : 1;
+    }
+    closer.stop();
+    // The walk reached the windows it is about: the cashier among them.
+    EXPECT_GT(opened, 50);
+
+    for (auto it = unset.cbegin(); it != unset.cend(); ++it) {
+        QStringList where = it.value().values();
+        where.sort();
+        ADD_FAILURE() << it.key().toStdString() << " is empty in " << where.join(QStringLiteral(", ")).toStdString();
+    }
+
+    // The check names a hook that nobody filled: the cashier's pay bar with
+    // its member choice taken away.
+    QStringList seen;
+    onNextModal<TfrmSaleBill>([&](TfrmSaleBill *form) {
+        auto *bar = form->findChild<Tfrm_BillMultiPay *>();
+        ASSERT_NE(bar, nullptr);
+        bar->OnSelectCreditMember = nullptr;
+        seen = HookRegistry::Unset();
+        form->close();
+    });
+    QString message;
+    modules.shell->systemWin().RunFunction(508, message);
+    EXPECT_TRUE(seen.contains(QStringLiteral("Tfrm_BillMultiPay::OnSelectCreditMember"))) << seen.join(',').toStdString();
+}
+
+} // namespace
