@@ -41,13 +41,6 @@ namespace {
 
 using road::RoadProgram;
 
-// Hooks another branch wires: each is named with the window that fills it,
-// to be removed once that branch is in.
-const QStringList kWiredElsewhere{
-    // The cashier's side list tells the cashier window when its hand-tag
-    // option changes; the cashier's side-list work wires it.
-    QStringLiteral("TFram_SaleBillList::OnHandTagOptionChanged"),
-};
 
 class CreditAndHooksRoad : public RoadProgram
 {
@@ -204,8 +197,7 @@ TEST_F(CreditAndHooksRoad, NoWindowOrServiceOfTheRunHasAnEmptyHook)
     QMap<QString, QSet<QString>> unset; // hook name -> where it was seen empty
     const auto look = [&unset](const QString &where) {
         for (const QString &hook : HookRegistry::Unset())
-            if (!kWiredElsewhere.contains(hook))
-                unset[hook].insert(where);
+            unset[hook].insert(where);
     };
     look(QStringLiteral("the modules and the main window"));
 
