@@ -74,7 +74,7 @@ qint64 peakMemoryKb(const QString &data)
 
 // A door to the serial's protection password, as one caller goes through it:
 // the reply, or "true"/"false" for the SMS log-in.
-using Door = std::function<QString(AddressCaller &, const QString &serial, const QString &password)>;
+using ProtectDoor = std::function<QString(AddressCaller &, const QString &serial, const QString &password)>;
 
 QString strangerSMSLogIn(AddressCaller &c, const QString &serial, const QString &password)
 {
@@ -178,7 +178,7 @@ TEST_F(ChainServerSecrets, EveryDoorToTheProtectionPasswordGoesThroughItsOneCoun
     const struct
     {
         const char *name;
-        Door door;
+        ProtectDoor door;
     } doors[] = {{"SMS log-in", strangerSMSLogIn}, {"client access check", strangerProtectCheck}, {"cloud backup list", strangerCloudList}};
     // A stranger guesses through every door in turn until the serial's one
     // count is full; a guess made while the count says wait is not looked at.
