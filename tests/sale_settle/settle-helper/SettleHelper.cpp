@@ -23,6 +23,13 @@
 //   batch-answered  after its answer was read, before it is journaled.
 // A step "random:<ms>" dies that many milliseconds into the settlement,
 // wherever it then is.
+// The explorer's steps run one cashier's command to its end (or until the
+// explorer kills the process) and print how it ended, a refusal included:
+//   settle  settles the bill,
+//   void    voids the bill, settled before,
+//   repair  runs the start-up repair and prints its texts (bill 0).
+// It prints "ready" once the server answered. QUELLIX_SETTLE_CALL_MSEC,
+// when set, is how long a server call is waited for.
 //   sale_settle_helper <database> <url> <card> <bill> <step> [batch]
 #include "SettleGraph.h"
 
@@ -45,6 +52,29 @@ namespace {
 {
     ::kill(::getpid(), SIGKILL);
     std::abort();
+}
+
+// One of the explorer's steps; 0 however it ended.
+int runCommand(const QByteArray &step, SettleGraph &graph, const SaleSettlement::BillRef &ref)
+{
+    try {
+        if (step == "repair") {
+            const QStringList texts = graph.settlement->RepairInterrupted();
+            for (const QString &text : texts)
+                std::printf("repair: %s\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+            std::printf("repaired %d\n", int(texts.size()));
+        } else if (step == "void") {
+            graph.settlement->VoidBill(ref, graph.apply());
+            std::printf("voided\n");
+        } else {
+            std::printf(graph.settlement->SettleCore(ref, graph.apply()) ? "settled\n" : "not settled\n");
+        }
+    } catch (const Exception &e) {
+        std::printf("refused: %s\n", qPrintable(QString(e.message()).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    } catch (const std::exception &e) {
+        std::printf("refused: %s\n", e.what());
+    }
+    return 0;
 }
 
 } // namespace
@@ -83,6 +113,13 @@ int main(int argc, char **argv)
         return 3;
     }
     remote.SetHeartbeatIntervalMSec(60000);
+    if (qEnvironmentVariableIsSet("QUELLIX_SETTLE_CALL_MSEC")) {
+        const int msec = qEnvironmentVariableIntValue("QUELLIX_SETTLE_CALL_MSEC");
+        remote.SetCallTimeoutMSec(msec);
+        remote.SetReceiveTimeoutMSec(msec);
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
 
     DbConnection &db = DbConnection::forCurrentThread(DbSettings{file, 5000});
     SettleGraph graph(db, remote, argc == 7 && QByteArray(argv[6]) == "batch");
@@ -142,6 +179,8 @@ int main(int argc, char **argv)
     q.next();
     const SaleSettlement::BillRef ref{billId, q.value(0).toString(), q.value(1).toString(), settleNow().date(), false};
     q = QSqlQuery();
+    if (step == "settle" || step == "void" || step == "repair")
+        return runCommand(step, graph, ref);
     if (step.startsWith("random:")) {
         const int after = step.mid(7).toInt();
         std::thread([after] {
