@@ -213,6 +213,9 @@ struct Workstation
     QByteArray said;
     qint64 readyAt = -1;
     bool killed = false;
+    // Its command is over (it said so, or it ended); it stays logged in
+    // until the phase is over.
+    bool over() const { return said.contains("\nend\n") || process->state() == QProcess::NotRunning; }
 };
 
 // The shop file, quellix-server in a process of its own holding member M's
@@ -331,9 +334,10 @@ protected:
         return std::all_of(m_proxies.begin(), m_proxies.end(), [](const auto &p) { return p->idle(); });
     }
 
-    // Runs the phase to its end: every workstation ended (or killed), the
-    // server up again, nothing left in the proxies' hands. What each
-    // workstation said goes to `said`; false when the phase hung.
+    // Runs the phase to its end: every workstation through its command (or
+    // killed), the server up again, nothing left in the proxies' hands;
+    // then the workstations are let go. What each said goes to `said`;
+    // false when the phase hung.
     bool runPhase(const Phase &phase, const std::array<int, 2> &bills, const std::array<bool, 2> &batch, QStringList &said)
     {
         for (size_t ws = 0; ws < m_proxies.size(); ++ws) {
@@ -366,9 +370,9 @@ protected:
                     continue;
                 }
                 w.said += w.process->readAllStandardOutput();
-                if (w.readyAt < 0 && w.said.contains("ready\n"))
+                if (w.readyAt < 0 && w.said.startsWith("ready\n"))
                     w.readyAt = now;
-                busy = busy || w.process->state() != QProcess::NotRunning;
+                busy = busy || !w.over();
             }
             for (size_t k = 0; k < phase.kills.size(); ++k) {
                 if (killDone[k])
@@ -384,7 +388,7 @@ protected:
                     continue;
                 }
                 Workstation &w = stations[size_t(kill.target)];
-                if (w.process && w.process->state() == QProcess::NotRunning) {
+                if (w.process && w.over()) {
                     killDone[k] = true;
                 } else if (w.readyAt >= 0 && now >= w.readyAt + kill.atMSec) {
                     w.process->kill();
@@ -418,16 +422,19 @@ protected:
             }
             QTest::qWait(10);
         }
+        for (Workstation &w : stations)
+            if (w.process)
+                w.process->closeWriteChannel();
         for (size_t ws = 0; ws < stations.size(); ++ws) {
             Workstation &w = stations[ws];
             if (!w.process)
                 continue;
-            if (w.process->state() != QProcess::NotRunning) {
+            if (!w.process->waitForFinished(hung ? 0 : 30000)) {
                 w.process->kill();
                 w.process->waitForFinished(10000);
             }
             w.said += w.process->readAllStandardOutput();
-            QString out = QString::fromUtf8(w.said).remove(QStringLiteral("ready\n")).trimmed();
+            QString out = QString::fromUtf8(w.said).remove(QStringLiteral("ready\n")).remove(QStringLiteral("\nend\n")).trimmed();
             out.replace(QLatin1Char('\n'), QStringLiteral(" | "));
             if (w.killed)
                 out += QStringLiteral(" (killed)");

@@ -8,6 +8,8 @@
 // connection meanwhile, as a slow network would deliver it. When the server
 // cannot be reached (killed, restarting) the shop's connection is closed
 // without a word.
+#include "LoopbackListener.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,12 +20,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace quellix::test {
 
@@ -41,15 +37,6 @@ public:
 
     explicit FaultingProxy(int upstreamPort) : m_upstreamPort(upstreamPort)
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address = loopback(0);
-        ::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(m_listen, 32);
-        socklen_t length = sizeof address;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
         m_acceptor = std::thread([this] { acceptLoop(); });
     }
     ~FaultingProxy()
@@ -59,12 +46,11 @@ public:
         std::lock_guard lock(m_mutex);
         for (Connection &c : m_connections)
             c.thread.join();
-        ::close(m_listen);
     }
     FaultingProxy(const FaultingProxy &) = delete;
     FaultingProxy &operator=(const FaultingProxy &) = delete;
 
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_listener.port()); }
     // Without a plan every request passes.
     void setPlan(Plan plan)
     {
@@ -91,17 +77,6 @@ private:
         return address;
     }
 
-    // Waits up to `msec` for the socket to become readable, in short steps
-    // so that a stop ends it soon.
-    bool waitReadable(int fd, int msec) const
-    {
-        for (int waited = 0; waited < msec && !m_stop; waited += 50) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) > 0)
-                return true;
-        }
-        return false;
-    }
     void hold(int msec) const
     {
         for (int waited = 0; waited < msec && !m_stop; waited += 20)
@@ -125,7 +100,7 @@ private:
     bool readMessage(int fd, QByteArray &buffer, QByteArray &message, int msec) const
     {
         const auto more = [&] {
-            if (!waitReadable(fd, msec))
+            if (!waitReadable(fd, msec, m_stop))
                 return false;
             char chunk[8192];
             const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
@@ -211,9 +186,9 @@ private:
     {
         while (!m_stop) {
             reapEnded();
-            if (!waitReadable(m_listen, 100))
+            if (!waitReadable(m_listener.fd(), 100, m_stop))
                 continue;
-            const int fd = ::accept(m_listen, nullptr, nullptr);
+            const int fd = ::accept(m_listener.fd(), nullptr, nullptr);
             if (fd < 0)
                 continue;
             auto done = std::make_shared<std::atomic<bool>>(false);
@@ -241,8 +216,7 @@ private:
     }
 
     const int m_upstreamPort;
-    int m_listen = -1;
-    int m_port = 0;
+    LoopbackListener m_listener;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_inHand{0};
     std::mutex m_planMutex;

@@ -28,7 +28,8 @@
 //   settle  settles the bill,
 //   void    voids the bill, settled before,
 //   repair  runs the start-up repair and prints its texts (bill 0).
-// It prints "ready" once the server answered. QUELLIX_SETTLE_CALL_MSEC,
+// It prints "ready" once the server answered, "end" after the command, and
+// then stays until its standard input closes. QUELLIX_SETTLE_CALL_MSEC,
 // when set, is how long a server call is waited for.
 //   sale_settle_helper <database> <url> <card> <bill> <step> [batch]
 #include "SettleGraph.h"
@@ -73,6 +74,13 @@ int runCommand(const QByteArray &step, SettleGraph &graph, const SaleSettlement:
         std::printf("refused: %s\n", qPrintable(QString(e.message()).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     } catch (const std::exception &e) {
         std::printf("refused: %s\n", e.what());
+    }
+    // The program stays, logged in, until its standard input closes: a
+    // request it gave up on may still reach the server, as it would while
+    // the cashier goes on working.
+    std::printf("end\n");
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
     }
     return 0;
 }
