@@ -126,6 +126,15 @@ int main(int argc, char **argv)
         remote.SetCallTimeoutMSec(msec);
         remote.SetReceiveTimeoutMSec(msec);
     }
+    // A cashier's program has logged in long before its first settlement.
+    const bool command = step == "settle" || step == "void" || step == "repair";
+    if (command) {
+        try {
+            remote.Login(Tdm_RemoteSvr::MainServer);
+        } catch (const std::exception &) {
+            // The server went away meanwhile: the first call logs in again.
+        }
+    }
     std::printf("ready\n");
     std::fflush(stdout);
 
@@ -187,7 +196,7 @@ int main(int argc, char **argv)
     q.next();
     const SaleSettlement::BillRef ref{billId, q.value(0).toString(), q.value(1).toString(), settleNow().date(), false};
     q = QSqlQuery();
-    if (step == "settle" || step == "void" || step == "repair")
+    if (command)
         return runCommand(step, graph, ref);
     if (step.startsWith("random:")) {
         const int after = step.mid(7).toInt();
