@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <array>
@@ -462,6 +463,26 @@ protected:
         return said.join(QLatin1Char('\n'));
     }
 
+    // The rows left in the settlement journal, as stored.
+    QStringList journalLeft()
+    {
+        QStringList rows;
+        if (!QFileInfo::exists(journalFile()))
+            return rows;
+        DbConnection j(DbSettings{journalFile()}, QStringLiteral("journal-left"));
+        j.open();
+        for (const QString table : {QStringLiteral("SettleJournal"), QStringLiteral("SettleJournalBookings")}) {
+            QSqlQuery q = j.query(QStringLiteral("select * from ") + table);
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < q.record().count(); ++i)
+                    values << q.record().fieldName(i) + QLatin1Char('=') + q.value(i).toString();
+                rows << table + QStringLiteral(": ") + values.join(QLatin1Char(' '));
+            }
+        }
+        return rows;
+    }
+
     // What the schedule's bills came to, against the rules; empty when
     // every rule holds.
     QStringList check(const std::array<int, 2> &bills, const std::pair<double, double> &cardBefore, QStringList &outcomes)
@@ -503,7 +524,8 @@ protected:
                          .arg(-money)
                          .arg(points);
         if (const int rows = journalRows(); rows > 0)
-            wrong << QStringLiteral("the settlement journal keeps %1 rows after a clean start").arg(rows);
+            wrong << QStringLiteral("the settlement journal keeps %1 rows after a clean start:\n    ").arg(rows)
+                         + journalLeft().join(QStringLiteral("\n    "));
         const int records = count(QStringLiteral("Card_AccountRepairRecords"), QStringLiteral("vhrBillCode in (?, ?)"),
                                   {codes[0], codes[1]});
         if (records > 0 && wrong.isEmpty())

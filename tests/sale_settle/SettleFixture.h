@@ -125,9 +125,10 @@ protected:
         return count(QStringLiteral("Material_Bill"), QStringLiteral("intBillType=2 and ifnull(intBackOut,0)=0"));
     }
     // The journal rows left beside the database (none when it was never made).
+    QString journalFile() const { return QFileInfo(m_file).absoluteDir().filePath(QStringLiteral("SaleSettleJournal.db")); }
     int journalRows()
     {
-        const QString file = QFileInfo(m_file).absoluteDir().filePath(QStringLiteral("SaleSettleJournal.db"));
+        const QString file = journalFile();
         if (!QFileInfo::exists(file))
             return 0;
         DbConnection j(DbSettings{file}, QStringLiteral("journal-look"));
