@@ -221,7 +221,7 @@ struct Workstation
 
 // The shop file, quellix-server in a process of its own holding member M's
 // money card, and a proxy per workstation in front of it.
-class Explorer : public SettleTest
+class SettlementExplorer : public SettleTest
 {
 protected:
     void SetUp() override
@@ -545,7 +545,7 @@ int settingOr(const char *name, int fallback)
     return ok ? value : fallback;
 }
 
-TEST_F(Explorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce)
+TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce)
 {
     const quint32 firstSeed = qEnvironmentVariableIsSet("QUELLIX_EXPLORE_SEED")
                                   ? quint32(qEnvironmentVariable("QUELLIX_EXPLORE_SEED").toULong())
