@@ -301,6 +301,26 @@ protected:
                           .toDouble();
         return {money, points};
     }
+    // Every booking the server holds under the bill, cancelled ones marked:
+    // what a failing schedule shows beside its sums.
+    QString serverRows(const QString &billCode)
+    {
+        QStringList rows;
+        const auto list = [&](const QString &table, const QString &what, const QString &amount) {
+            if (!serverHas(table))
+                return;
+            rows << what + QStringLiteral(" ")
+                        + onServer(QStringLiteral("SELECT ifnull(group_concat(ID || ':' || %1 || iif(Cancelled<>0, '(cancelled)', ''), ' '), '-')"
+                                                  " FROM %2 WHERE CardID=? AND BillCode=?")
+                                       .arg(amount, table),
+                                   {card, billCode})
+                              .toString();
+        };
+        list(QStringLiteral("SvrCardAccountDetails"), QStringLiteral("money"), QStringLiteral("Money"));
+        list(QStringLiteral("SvrCentDetails"), QStringLiteral("points"), QStringLiteral("Amount"));
+        list(QStringLiteral("SvrAccountDetails"), QStringLiteral("ledger"), QStringLiteral("AccountCate || '/' || Money"));
+        return rows.join(QStringLiteral("; "));
+    }
     // The card's balance and points as the server keeps them.
     std::pair<double, double> cardTotals()
     {
@@ -510,9 +530,11 @@ protected:
                                      .arg(rows)
                                      .arg(stockOut);
             if (isSettled && (qAbs(charged - 60) > 0.005 || qAbs(earned - 10) > 0.005 || rows != 2 || stockOut != 1))
-                wrong << seen + QStringLiteral(" -- a settled bill's bookings stand exactly once");
+                wrong << seen + QStringLiteral(" -- a settled bill's bookings stand exactly once\n    server: ")
+                             + serverRows(bill.billCode);
             if (!isSettled && (qAbs(charged) > 0.005 || qAbs(earned) > 0.005 || rows != 0 || stockOut != 0))
-                wrong << seen + QStringLiteral(" -- an unsettled or voided bill has none standing");
+                wrong << seen + QStringLiteral(" -- an unsettled or voided bill has none standing\n    server: ")
+                             + serverRows(bill.billCode);
         }
         const auto after = cardTotals();
         if (qAbs(cardBefore.first - after.first - money) > 0.005 || qAbs(after.second - cardBefore.second - points) > 0.005)
