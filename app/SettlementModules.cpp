@@ -18,6 +18,12 @@
 
 namespace quellix {
 
+namespace {
+
+constexpr int kRepairAgainMSec = 3 * 60 * 1000;
+
+} // namespace
+
 SettlementModules::SettlementModules(const Neighbours &n)
 {
     SaleSettlement::Context context{n.sys.ADOConnSQL(), n.sale, n.stock, n.sys.DBLock(), n.dao, n.accounts};
@@ -38,7 +44,7 @@ void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messag
 {
     // Once the loop runs, so the card-account calls of the repair find the
     // remote module started.
-    QTimer::singleShot(0, m_lifetime.get(), [this, &common, &messaging] {
+    const auto repair = [this, &common, &messaging] {
         QStringList texts;
         try {
             texts = m_settlement->RepairInterrupted();
@@ -49,7 +55,15 @@ void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messag
             common.LogText(text);
             messaging.notify().AddMessage(text);
         }
-    });
+    };
+    QTimer::singleShot(0, m_lifetime.get(), repair);
+    // Asked again now and then: a workstation of the shop that died meanwhile
+    // leaves its runs to the others, and a booking request that reached the
+    // server after its settlement gave up is taken back.
+    auto *again = new QTimer(m_lifetime.get());
+    again->setInterval(kRepairAgainMSec);
+    QObject::connect(again, &QTimer::timeout, m_lifetime.get(), repair);
+    again->start();
 }
 
 } // namespace quellix

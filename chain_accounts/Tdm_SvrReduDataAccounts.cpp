@@ -7,6 +7,7 @@
 #include "SvrReduDataRows.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Money.h"
+#include "remote/TCardNoNotFoundException.h"
 
 #include <QThread>
 
@@ -212,8 +213,12 @@ QString Tdm_SvrReduData::Member_AccountSufficient(int, int cardId, double money,
     QSqlQuery card = c.query(QStringLiteral("select intSaleType, ifnull(decTimeRate,0), ifnull(decTimeMoney,0)"
                                             " from su_member_CardInfo where intID=?"),
                              {cardId});
-    if (!a || !card.next())
-        throw Exception(accountsText("未在本地数据中找到指定的卡"));
+    // A card the mirror does not hold yet (a new card's first deposit) is
+    // the server's to book: this exception sends the call on to it.
+    if (!card.next())
+        throw TCardNoNotFoundException(accountsText("未在本地数据中找到指定的卡"));
+    if (!a)
+        throw TCannotDisposeException(accountsText("本地冗余账户没找到"));
     const int kind = card.value(0).toInt();
     if (kind == 1) {
         a->money += money;

@@ -342,8 +342,13 @@ QString Tdm_SvrReduData::GetMemberCardByLookUp(int shopId, const QString &lookUp
 
 QString Tdm_SvrReduData::GetMemberCardXMLString(int shopId, int cardId)
 {
-    QSqlQuery q = db().query(QLatin1String(kCardViewById), {shopId, cardId});
-    return rowsReply(q, 0, 0, true);
+    MemTable table;
+    QueryTable(QLatin1String(kCardViewById), {shopId, cardId}, table);
+    // A card the mirror does not hold yet (one just issued) is the
+    // server's to show.
+    if (table.rowCount() == 0)
+        throw TCardNoNotFoundException(QString());
+    return rowsReply(table, 0, 0, true);
 }
 
 QString Tdm_SvrReduData::MemberCredit_GetInfo(int memberId)

@@ -1,5 +1,7 @@
 #include "SaleSettleJournal.h"
 
+#include "SettleRunOwner.h"
+
 #include "core/sys/DbConnection.h"
 
 #include <QDir>
@@ -52,6 +54,19 @@ DbConnection &SaleSettleJournal::db()
         db->exec(QStringLiteral("alter table SettleJournalBookings add column intAction integer default 1"));
     if (!columns.contains(QStringLiteral("intAccountCate")))
         db->exec(QStringLiteral("alter table SettleJournalBookings add column intAccountCate integer default 0"));
+    if (!columns.contains(QStringLiteral("dtmSent")))
+        db->exec(QStringLiteral("alter table SettleJournalBookings add column dtmSent text"));
+    {
+        QStringList runColumns;
+        QSqlQuery q = db->query(QStringLiteral("pragma table_info(SettleJournal)"));
+        while (q.next())
+            runColumns << q.value(1).toString();
+        if (!runColumns.contains(QStringLiteral("vhrOwner")))
+            db->exec(QStringLiteral("alter table SettleJournal add column vhrOwner text"));
+    }
+    db->exec(QStringLiteral("create table if not exists SettleLateWatch (intID integer primary key autoincrement,"
+                            " intBillID integer, vhrBillCode text, uGUID text, intKind integer, intPayMode integer,"
+                            " intCardID integer, intAccountCate integer, decMoney real, vhrItems text, dtmSent text)"));
     m_db = std::move(db);
     return *m_db;
 }
@@ -63,8 +78,8 @@ qint64 SaleSettleJournal::open(RunKind kind, int billId, const QString &billCode
 {
     DbConnection &j = db();
     j.exec(QStringLiteral("insert into SettleJournal (intKind, intBillID, vhrBillCode, uGUID, dtmFillDate, intState,"
-                          " vhrCreateMan, dtmCreateTime) values (?,?,?,?,?,1,?,?)"),
-           {int(kind), billId, billCode, billGuid, fillDate, man, now});
+                          " vhrCreateMan, dtmCreateTime, vhrOwner) values (?,?,?,?,?,1,?,?,?)"),
+           {int(kind), billId, billCode, billGuid, fillDate, man, now, ownName()});
     return j.lastInsertId();
 }
 
@@ -85,8 +100,8 @@ void SaleSettleJournal::drop(qint64 run)
 QList<SaleSettleJournal::Run> SaleSettleJournal::openRuns()
 {
     QList<Run> runs;
-    QSqlQuery q = db().query(QStringLiteral("select intID, intKind, intBillID, vhrBillCode, uGUID, dtmFillDate, intState"
-                                            " from SettleJournal order by intID"));
+    QSqlQuery q = db().query(QStringLiteral("select intID, intKind, intBillID, vhrBillCode, uGUID, dtmFillDate,"
+                                            " ifnull(vhrOwner,'') from SettleJournal order by intID"));
     while (q.next()) {
         Run r;
         r.id = q.value(0).toLongLong();
@@ -95,17 +110,97 @@ QList<SaleSettleJournal::Run> SaleSettleJournal::openRuns()
         r.billCode = q.value(3).toString();
         r.billGuid = q.value(4).toString();
         r.fillDate = QDate::fromString(q.value(5).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        r.owner = q.value(6).toString();
         runs.append(r);
     }
     return runs;
 }
 
+QString SaleSettleJournal::ownName() { return SettleRunOwner::ownName(QFileInfo(m_file).absolutePath()); }
+
+bool SaleSettleJournal::ownerAlive(const Run &run)
+{
+    return SettleRunOwner::alive(QFileInfo(m_file).absolutePath(), run.owner);
+}
+
+bool SaleSettleJournal::claim(Run &run)
+{
+    const QString me = ownName();
+    if (run.owner == me)
+        return true;
+    if (ownerAlive(run))
+        return false;
+    // The owner it had when read: a workstation that took it since wins.
+    const int taken = db().exec(QStringLiteral("update SettleJournal set vhrOwner=? where intID=? and ifnull(vhrOwner,'')=?"),
+                                {me, run.id, run.owner});
+    if (taken == 0)
+        return false;
+    run.owner = me;
+    return true;
+}
+
+void SaleSettleJournal::watchLate(qint64 row, const Run &run, const Booking &b)
+{
+    DbConnection &j = db();
+    DbTransaction tx(j);
+    QDateTime sent = sentAt(row);
+    if (!sent.isValid())
+        sent = QDateTime::currentDateTimeUtc();
+    j.exec(QStringLiteral("insert into SettleLateWatch (intBillID, vhrBillCode, uGUID, intKind, intPayMode, intCardID,"
+                          " intAccountCate, decMoney, vhrItems, dtmSent) values (?,?,?,?,?,?,?,?,?,?)"),
+           {run.billId, run.billCode, run.billGuid, b.kind, b.payMode, b.card, b.accountCate, b.money, b.items,
+            sent.toString(Qt::ISODate)});
+    j.exec(QStringLiteral("delete from SettleJournalBookings where intID=?"), {row});
+    tx.commit();
+}
+
+QList<SaleSettleJournal::LateWatch> SaleSettleJournal::lateWatches()
+{
+    QList<LateWatch> list;
+    QSqlQuery q = db().query(QStringLiteral("select intID, intBillID, vhrBillCode, uGUID, intKind, intPayMode, intCardID,"
+                                            " intAccountCate, decMoney, ifnull(vhrItems,''), dtmSent from SettleLateWatch"
+                                            " order by intID"));
+    while (q.next()) {
+        LateWatch w;
+        w.id = q.value(0).toLongLong();
+        w.billId = q.value(1).toInt();
+        w.billCode = q.value(2).toString();
+        w.billGuid = q.value(3).toString();
+        w.booking.kind = q.value(4).toInt();
+        w.booking.payMode = q.value(5).toInt();
+        w.booking.card = q.value(6).toInt();
+        w.booking.accountCate = q.value(7).toInt();
+        w.booking.money = q.value(8).toDouble();
+        w.booking.items = q.value(9).toString();
+        w.sent = QDateTime::fromString(q.value(10).toString(), Qt::ISODate);
+        list.append(w);
+    }
+    return list;
+}
+
+void SaleSettleJournal::endWatch(qint64 id)
+{
+    db().exec(QStringLiteral("delete from SettleLateWatch where intID=?"), {id});
+}
+
+QDateTime SaleSettleJournal::sentAt(qint64 row)
+{
+    const QString text =
+        db().scalar(QStringLiteral("select ifnull(dtmSent,'') from SettleJournalBookings where intID=?"), {row}, QString())
+            .toString();
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
 qint64 SaleSettleJournal::intent(qint64 run, const Booking &b)
 {
     DbConnection &j = db();
+    // The wall clock, not the business one: it says how long ago the
+    // request went out, so how long it may still be on its way.
     j.exec(QStringLiteral("insert into SettleJournalBookings (intJournalID, intAction, intKind, intPayMode, intCardID,"
-                          " intAccountCate, decMoney, intDetailID, vhrItems, intUndone) values (?,?,?,?,?,?,?,?,?,?)"),
-           {run, b.action, b.kind, b.payMode, b.card, b.accountCate, b.money, b.detailId, b.items, b.undone ? 1 : 0});
+                          " intAccountCate, decMoney, intDetailID, vhrItems, intUndone, dtmSent)"
+                          " values (?,?,?,?,?,?,?,?,?,?,?)"),
+           {run, b.action, b.kind, b.payMode, b.card, b.accountCate, b.money, b.detailId, b.items, b.undone ? 1 : 0,
+            QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
     return j.lastInsertId();
 }
 

@@ -44,6 +44,20 @@ public:
         int billId = 0;
         QString billCode, billGuid;
         QDate fillDate;
+        // The program that runs it (SettleRunOwner); another workstation
+        // leaves it alone while that program runs.
+        QString owner;
+    };
+    // A booking sent without an answer that the server did not hold when
+    // asked: its request may still be on its way. Watched until it can no
+    // longer land, so one that lands late is found and taken back.
+    struct LateWatch
+    {
+        qint64 id = 0;
+        int billId = 0;
+        QString billCode, billGuid;
+        Booking booking;
+        QDateTime sent;   // UTC, the sending program's clock
     };
 
     explicit SaleSettleJournal(const QString &mainDatabaseFile);
@@ -57,6 +71,22 @@ public:
     void note(qint64 run, const QString &text);
     void drop(qint64 run);
     QList<Run> openRuns();
+    // This program's owner name, as its runs carry it.
+    QString ownName();
+    // Whether the run's owner still runs (this program among them).
+    bool ownerAlive(const Run &run);
+    // Takes a run whose owner is gone for this program, in one statement:
+    // of two workstations starting at once, one gets it. True when it is
+    // this program's now (or was already).
+    bool claim(Run &run);
+
+    // What a booking row sent without an answer becomes once the server
+    // showed nothing of it: watched instead, in one write with the row's end.
+    void watchLate(qint64 row, const Run &run, const Booking &booking);
+    QList<LateWatch> lateWatches();
+    void endWatch(qint64 id);
+    // When the row's call went out (UTC); invalid when not known.
+    QDateTime sentAt(qint64 row);
 
     // A call about to be sent; answers its row.
     qint64 intent(qint64 run, const Booking &booking);

@@ -9,5 +9,6 @@ namespace quellix::settletext {
 inline QString settleLockTag() { return QStringLiteral("前台收银 保存结算明细设置账单已结"); }
 inline QString settleOperation() { return QStringLiteral("前台收银结算"); }
 inline QString voidOperation() { return QStringLiteral("前台收银作废"); }
+inline QString alreadySettled() { return QStringLiteral("此单据已经结算！"); }
 
 } // namespace quellix::settletext

@@ -151,6 +151,10 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
 {
     if (bill.billCode.isEmpty())
         return false;
+    // Settled meanwhile, on this workstation or another: refused before
+    // anything is booked.
+    if (m_ctx.sale.IsBillAccounted(bill.billId))
+        throw Exception(settletext::alreadySettled());
     DbConnection &db = m_ctx.db;
     log(QStringLiteral("收银结算=8"));
     const qint64 run = journal().open(SaleSettleJournal::Settle, bill.billId, bill.billCode, bill.billGuid,
@@ -169,11 +173,14 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
         try {
             DbLockGuard guard(m_ctx.lock, settletext::settleLockTag());
             DbTransaction tx(db);
+            // The bill is claimed first: another workstation that settled it
+            // since the check above makes this run take its bookings back.
+            if (!m_ctx.sale.AccountBill(bill.billId))
+                throw Exception(m_ctx.sale.IsBillAccounted(bill.billId) ? settletext::alreadySettled()
+                                                                         : QStringLiteral("账单设置已结失败"));
             if (!m_ctx.stock.BookSaleBill(bill.billId, bill.billGuid))
                 throw Exception(kStockFailed);
             pay.WriteBookedPayments(bill.billId);
-            if (!m_ctx.sale.AccountBill(bill.billId))
-                throw Exception(QStringLiteral("账单设置已结失败"));
             // Listed for upload and the merged bills with the settled mark,
             // so no settled bill is ever left unlisted.
             m_ctx.sale.QueueBillUpload(bill.billId, 2, bill.fillDate);
@@ -182,7 +189,8 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
         } catch (const std::exception &e) {
             // Rolled back and the lock released: the bookings go back on the
             // server, without holding anything here.
-            QString cause = settleFailure(settleCause(e));
+            const QString raised = settleCause(e);
+            QString cause = raised == settletext::alreadySettled() ? raised : settleFailure(raised);
             if (!pay.TakeBackBookedPayments())
                 cause += QLatin1Char('\n') + paytext::tradeNotGivenBack();
             throw Exception(cause + undoRun(run, bill));
@@ -424,9 +432,12 @@ QString SaleSettlement::voidPendingText(qint64 run)
 // settled) is finished before anything else: nothing is sent twice.
 bool SaleSettlement::finishOpenVoid(const BillRef &bill)
 {
-    for (const SaleSettleJournal::Run &run : journal().openRuns()) {
+    for (SaleSettleJournal::Run run : journal().openRuns()) {
         if (run.kind != SaleSettleJournal::Void || run.billId != bill.billId)
             continue;
+        // Another workstation is voiding it right now: its void goes on.
+        if (!journal().claim(run))
+            throw Exception(QStringLiteral("此单据正在其他工作站作废，请稍后再试。"));
         const QString text = repairVoid(run);
         if (!m_ctx.sale.IsBillBackOut(bill.billId))
             throw Exception(text);

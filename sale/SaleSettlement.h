@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -114,7 +115,13 @@ public:
     void VoidBill(const BillRef &bill, BillMultiPay &pay);
     // Start-up: settlements and voids cut short are finished, taken back or
     // reported (one text per bill); empty when there were none.
+    // Only runs whose program is gone are taken (each by one workstation),
+    // and bookings that reached the server after their run was given up are
+    // taken back; called again later, it does the same for what came since.
     QStringList RepairInterrupted();
+    // How long a booking request that got no answer may still reach the
+    // server: until then a run given up keeps looking for it.
+    void SetLateBookingWindow(int seconds) { m_lateWindowSec = seconds; }
 
     // Settle and VoidBill call it; once per payment, after its card
     // bookings are connected: every card
@@ -159,7 +166,10 @@ private:
         int undone = 0, untouched = 0, unknown = 0;
         QStringList failed;
     };
-    TakeBack takeBackRun(qint64 run, const BillRef &bill);
+    TakeBack takeBackRun(const SaleSettleJournal::Run &run);
+    QSet<qint64> knownDetails(int billId);
+    bool settledByRun(const SaleSettleJournal::Run &run);
+    QStringList checkLateBookings();
     void backOutLocally(const BillRef &bill);
     QString voidLeftText(qint64 run);
     bool finishOpenVoid(const BillRef &bill);
@@ -183,6 +193,8 @@ private:
     std::unique_ptr<SaleSettleJournal> m_journal;
     qint64 m_journalId = 0;
     QStringList m_warnings;
+    int m_lateWindowSec = 30 * 60;
+    bool m_repairing = false;
 };
 
 } // namespace quellix

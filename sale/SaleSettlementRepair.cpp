@@ -18,9 +18,13 @@
 #include "remote/TRemoteSvrException.h"
 
 #include <QDomDocument>
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QScopeGuard>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace quellix {
 
@@ -44,6 +48,14 @@ void eachRow(const QDomElement &recordSet, Visit visit)
     Tvx_XMLTools::LoadDataSetFromXmlEx(recordSet, t, {}, QString(), true);
     for (t.first(); !t.eof(); t.next())
         visit(t);
+}
+
+// The server's refusal of a cancel it already made: an earlier try got there
+// (its answer was lost, or the program was cut short before it wrote the
+// answer down), so the cancel is done.
+bool cancelledBefore(const std::exception &e)
+{
+    return repairCause(e).contains(QStringLiteral("已经撤销"));
 }
 
 // A detail as the card's lists name it: the ledger (1) and the single
@@ -181,29 +193,35 @@ private:
 
 // ---- taking a settlement back -------------------------------------------------------------
 
-SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &bill)
+// What a lost answer cannot be: a detail a run of the journal (this one, or
+// another run of the same bill) or the bill's stored rows already name. A
+// batch books in the ledger, the single verbs in their own tables.
+QSet<qint64> SaleSettlement::knownDetails(int billId)
 {
-    TakeBack t;
-    const QList<SaleSettleJournal::Booking> bookings = journal().bookings(run);
-    // What a lost answer cannot be: a detail the journal or the bill's
-    // stored rows already name.
-    // A batch books in the ledger, the single verbs in their own tables.
     QSet<qint64> known;
-    for (const SaleSettleJournal::Booking &b : bookings)
-        if (b.detailId > 0)
-            known.insert(detailKey(b.accountCate, b.kind == BatchPay ? 1 : 2, b.detailId));
-    {
-        QSqlQuery q = m_ctx.db.query(QStringLiteral("select ifnull(intPayMode,0), ifnull(intCardDetailID,0),"
-                                                     " ifnull(intAddCentDetailID,0) from Sale_BillPayDetails where intBillID=?"),
-                                      {bill.billId});
-        while (q.next()) {
-            const int cate = q.value(0).toInt() == pmPoints ? Tdm_AccountMgr::Points : Tdm_AccountMgr::Money;
-            for (const int source : {1, 2}) {
-                known << detailKey(cate, source, q.value(1).toInt());
-                known << detailKey(Tdm_AccountMgr::Points, source, q.value(2).toInt());
-            }
+    for (const SaleSettleJournal::Run &r : journal().openRuns())
+        for (const SaleSettleJournal::Booking &b : journal().bookings(r.id))
+            if (b.detailId > 0)
+                known.insert(detailKey(b.accountCate, b.kind == BatchPay ? 1 : 2, b.detailId));
+    QSqlQuery q = m_ctx.db.query(QStringLiteral("select ifnull(intPayMode,0), ifnull(intCardDetailID,0),"
+                                                 " ifnull(intAddCentDetailID,0) from Sale_BillPayDetails where intBillID=?"),
+                                  {billId});
+    while (q.next()) {
+        const int cate = q.value(0).toInt() == pmPoints ? Tdm_AccountMgr::Points : Tdm_AccountMgr::Money;
+        for (const int source : {1, 2}) {
+            known << detailKey(cate, source, q.value(1).toInt());
+            known << detailKey(Tdm_AccountMgr::Points, source, q.value(2).toInt());
         }
     }
+    return known;
+}
+
+SaleSettlement::TakeBack SaleSettlement::takeBackRun(const SaleSettleJournal::Run &run)
+{
+    TakeBack t;
+    const BillRef bill{run.billId, run.billCode, run.billGuid, run.fillDate, false};
+    const QList<SaleSettleJournal::Booking> bookings = journal().bookings(run.id);
+    QSet<qint64> known = knownDetails(bill.billId);
     ServerDetails server(m_ctx.accounts);
     for (SaleSettleJournal::Booking b : bookings) {
         if (b.action != SaleSettleJournal::Book || b.undone)
@@ -224,7 +242,9 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &
                 continue;
             }
             if (found == 0) {
-                journal().forget(b.row);
+                // Not there yet, which is not never: its request may still
+                // be on its way. It is watched until it can no longer land.
+                journal().watchLate(b.row, run, b);
                 ++t.untouched;
                 continue;
             }
@@ -236,26 +256,41 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &
             journal().setUndone(b.row);
             ++t.undone;
         } catch (const std::exception &e) {
+            // Cancelled already: by an earlier try whose answer, or whose
+            // note of it, was lost.
+            if (cancelledBefore(e)) {
+                journal().setUndone(b.row);
+                ++t.undone;
+                continue;
+            }
             t.failed << repairCause(e);
         }
     }
     return t;
 }
 
-QString SaleSettlement::undoRun(qint64 run, const BillRef &bill)
+QString SaleSettlement::undoRun(qint64 runId, const BillRef &bill)
 {
     // Every booking still standing is taken back; a run whose bookings are
     // all settled one way or the other is forgotten, any other stays for
     // the next start.
-    const TakeBack t = takeBackRun(run, bill);
+    SaleSettleJournal::Run run;
+    run.id = runId;
+    run.kind = SaleSettleJournal::Settle;
+    run.billId = bill.billId;
+    run.billCode = bill.billCode;
+    run.billGuid = bill.billGuid;
+    run.fillDate = bill.fillDate;
+    const TakeBack t = takeBackRun(run);
     if (t.failed.isEmpty()) {
-        journal().drop(run);
+        journal().drop(runId);
+        QString text;
         if (t.unknown > 0)
-            return QStringLiteral("\n另有 %1 笔会员卡记账结果未知，已记入卡账户待处理记录，请联系管理员核对。").arg(t.unknown);
-        return QString();
+            text += QStringLiteral("\n另有 %1 笔会员卡记账结果未知，已记入卡账户待处理记录，请联系管理员核对。").arg(t.unknown);
+        return text;
     }
     const QString note = QStringLiteral("会员卡记账未能全部撤销: ") + t.failed.join(QStringLiteral("; "));
-    journal().note(run, note);
+    journal().note(runId, note);
     log(QStringLiteral("账单【%1】").arg(bill.billCode) + note);
     return QStringLiteral("\n服务器上本单的会员卡记账未能全部撤销，已记入结算日志，下次启动时将再次撤销。");
 }
@@ -265,9 +300,24 @@ QString SaleSettlement::undoRun(qint64 run, const BillRef &bill)
 QStringList SaleSettlement::RepairInterrupted()
 {
     QStringList texts;
-    if (!journal().exists())
+    // A run of this program is going on (a wait of its server call lets
+    // this in): it is its own to finish, and its bookings are not yet where
+    // a repair looks for them.
+    if (!journal().exists() || m_journalId > 0 || m_repairing)
         return texts;
-    for (const SaleSettleJournal::Run &run : journal().openRuns()) {
+    m_repairing = true;
+    const auto done = qScopeGuard([this] { m_repairing = false; });
+    QList<SaleSettleJournal::Run> runs = journal().openRuns();
+    for (SaleSettleJournal::Run &run : runs) {
+        // A run of the same bill that still goes on elsewhere may have sent a
+        // booking whose answer it has not written yet; this one waits, so its
+        // look at the server cannot take that booking for its own.
+        const bool billBusy = std::any_of(runs.cbegin(), runs.cend(), [&](const SaleSettleJournal::Run &other) {
+            return other.id != run.id && other.billId == run.billId && other.owner != run.owner
+                   && journal().ownerAlive(other);
+        });
+        if (billBusy || !journal().claim(run))
+            continue;
         try {
             const QString text = run.kind == SaleSettleJournal::Void ? repairVoid(run) : repairSettle(run);
             if (!text.isEmpty()) {
@@ -280,19 +330,59 @@ QStringList SaleSettlement::RepairInterrupted()
             texts << text;
         }
     }
+    texts << checkLateBookings();
     return texts;
+}
+
+// Whether the settled bill is this run's settlement: a run that booked
+// finds its bookings among the bill's stored rows; one that finds none there
+// lost the bill to another run (another workstation settled it), and its
+// own bookings stand beside that settlement.
+bool SaleSettlement::settledByRun(const SaleSettleJournal::Run &run)
+{
+    QSet<int> stored;
+    QSqlQuery q = m_ctx.db.query(QStringLiteral("select ifnull(intCardDetailID,0), ifnull(intAddCentDetailID,0)"
+                                                 " from Sale_BillPayDetails where intBillID=?"),
+                                  {run.billId});
+    while (q.next())
+        stored << q.value(0).toInt() << q.value(1).toInt();
+    stored.remove(0);
+    bool booked = false;
+    for (const SaleSettleJournal::Booking &b : journal().bookings(run.id)) {
+        if (b.action != SaleSettleJournal::Book || b.undone || b.detailId <= 0 || b.kind == PackageItems)
+            continue;
+        booked = true;
+        if (stored.contains(b.detailId))
+            return true;
+        // A batch item keeps its details in its reply.
+        for (const char *key : {"DetailID", "AddCentDetailID"})
+            if (stored.contains(Tvx_StrTools::GetParamValue(b.items, QString::fromLatin1(key)).toInt()))
+                return true;
+    }
+    return !booked;
 }
 
 QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
 {
     const BillRef bill{run.billId, run.billCode, run.billGuid, run.fillDate, false};
-    if (m_ctx.sale.IsBillAccounted(bill.billId)) {
+    if (m_ctx.sale.IsBillAccounted(bill.billId) && settledByRun(run)) {
         // Committed: the settlement is whole, only its journal row was left.
         journal().drop(run.id);
         return QString();
     }
     // Never committed here: every booking the server holds is taken back.
-    const TakeBack t = takeBackRun(run.id, bill);
+    const TakeBack t = takeBackRun(run);
+    if (t.failed.isEmpty() && m_ctx.sale.IsBillAccounted(bill.billId)) {
+        // Another run settled the bill: this one's bookings went back.
+        journal().drop(run.id);
+        if (t.undone == 0 && t.unknown == 0)
+            return QString();
+        return QStringLiteral("账单【%1】已由另一次结算完成；上次中断的结算已撤销服务器上的 %2 笔会员卡记账。")
+                   .arg(bill.billCode)
+                   .arg(t.undone)
+               + (t.unknown > 0 ? QStringLiteral("另有 %1 笔记账结果未知，已记入卡账户待处理记录，请联系管理员核对。").arg(t.unknown)
+                                : QString());
+    }
     if (!t.failed.isEmpty()) {
         journal().note(run.id, t.failed.join(QStringLiteral("; ")));
         return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算；服务器上有 %2 笔会员卡记账暂时无法撤销（%3），下次启动时将再次撤销。")
@@ -311,18 +401,58 @@ QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
     return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算，请重新结算。").arg(bill.billCode);
 }
 
-// ---- finishing a void ----------------------------------------------------------------------
+// ---- bookings that land late ----------------------------------------------------------------
 
-namespace {
-
-// The server's refusal of a cancel it already made: the void got there
-// before (its answer was lost), so the cancel is done.
-bool cancelledBefore(const std::exception &e)
+// A booking whose request was still on its way when its run was taken back
+// lands on the server after that. Each such request is watched: a look at
+// the server that finds its booking takes it back; one that cannot land any
+// more (sent longer ago than the late window) is let go.
+QStringList SaleSettlement::checkLateBookings()
 {
-    return repairCause(e).contains(QStringLiteral("明细已经撤销"));
+    QStringList texts;
+    const QList<SaleSettleJournal::LateWatch> watches = journal().lateWatches();
+    if (watches.isEmpty())
+        return texts;
+    const QList<SaleSettleJournal::Run> runs = journal().openRuns();
+    const QDateTime nowUtc = QDateTime::currentDateTimeUtc();
+    ServerDetails server(m_ctx.accounts);
+    for (const SaleSettleJournal::LateWatch &w : watches) {
+        // A run of the bill going on, or waiting for its repair, books under
+        // the same bill code: its bookings are not told apart before it ends.
+        if (std::any_of(runs.cbegin(), runs.cend(), [&](const SaleSettleJournal::Run &r) { return r.billId == w.billId; }))
+            continue;
+        const bool expired = !w.sent.isValid() || w.sent.secsTo(nowUtc) > m_lateWindowSec;
+        SaleSettleJournal::Booking b = w.booking;
+        QSet<qint64> known = knownDetails(w.billId);
+        int found = 0;
+        try {
+            found = server.standing(b, w.billCode, known);
+        } catch (const std::exception &e) {
+            // Asked again at the next look.
+            log(QStringLiteral("账单【%1】核对迟到的会员卡记账时出错：%2").arg(w.billCode, repairCause(e)));
+            continue;
+        }
+        if (found <= 0) {
+            if (expired || found < 0)
+                journal().endWatch(w.id);
+            continue;
+        }
+        b.detailId = found;
+        try {
+            undoBooking(b, w.billCode);
+        } catch (const std::exception &e) {
+            if (!cancelledBefore(e)) {
+                log(QStringLiteral("账单【%1】迟到的会员卡记账暂时无法撤销：%2").arg(w.billCode, repairCause(e)));
+                continue;
+            }
+        }
+        journal().endWatch(w.id);
+        texts << QStringLiteral("账单【%1】结算放弃后到达服务器的 1 笔会员卡记账已撤销。").arg(w.billCode);
+    }
+    return texts;
 }
 
-} // namespace
+// ---- finishing a void ----------------------------------------------------------------------
 
 // Every cancel of a void run not yet marked done is settled with the
 // server: one the server holds cancelled already (its answer was lost on

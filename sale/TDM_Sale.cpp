@@ -525,8 +525,10 @@ bool TDM_Sale::markSettled(int billId)
     const QString userName = m_ctx.UserName();
     const QString now = dateTimeText(m_ctx.Now());
     const QVariantList values{userId, userName, now, billId};
+    // The claim and the check are one statement: of two workstations
+    // settling the same bill at once, only one finds it unsettled.
     return m_db.exec(QStringLiteral("update Sale_Bill set intIsAccount=1, intAccountManID=?, vhrAccountMan=?, "
-                                    "dtmAccountTime=? where intID=?"),
+                                    "dtmAccountTime=? where intID=? and ifnull(intIsAccount,0)=0"),
                      values)
         > 0;
 }

@@ -159,7 +159,8 @@ public:
 
     // ---- settle, upload, void -------------------------------------------------
     // Marks the bill and its merged children settled in one transaction;
-    // false, with nothing marked, when any of them cannot be.
+    // false, with nothing marked, when any of them cannot be or the bill was
+    // settled already (by another workstation among them).
     bool AccountBill(int billId);
     void QueueBillUpload(int billId, int uploadMode, const QDate &fillDate);
     bool AccountUnionBills(int billId);

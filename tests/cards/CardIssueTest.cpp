@@ -29,6 +29,9 @@
 #include "cards/ICardManageContext.h"
 #include "tests/testmain/TestText.h"
 #include "core/tools/CardSecretHash.h"
+#include "chain_accounts/Tdm_SvrReduData.h"
+#include "core/sys/DbLock.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <gtest/gtest.h>
 
@@ -672,4 +675,86 @@ TEST(CardIssueDialog, AnExistingCardKeepsItsNumberAndSavesItsFields)
     EXPECT_EQ(shopText, QString());
     EXPECT_EQ(m.onServer("Remark", card).toString(), u("老顾客"));
     EXPECT_EQ(script.texts(), QStringList());
+}
+
+namespace {
+
+// The shop's card mirror, loaded before the new card is issued, answering for the remote module in
+// semi-offline work: a card it does not hold is the server's to answer.
+struct SemiOfflineMirror : IMirrorContext
+{
+    IssueModule &m;
+    DbLock lock;
+    test::RecordingUploadQueue uploads;
+    std::unique_ptr<Tdm_SvrReduData> mirror;
+
+    explicit SemiOfflineMirror(IssueModule &module) : m(module)
+    {
+        Tdm_SvrReduData::Context context{.settings = DbSettings{m.db->settings().databaseFile, 5000},
+                                         .dbLock = lock,
+                                         .remote = m.svr.get(),
+                                         .uploads = &uploads,
+                                         .host = *this,
+                                         .passwordSalt = QByteArrayLiteral("test-salt")};
+        mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
+        // Loaded whole from the server, as before the shop goes semi-offline.
+        QString params;
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("IncrSyncTimeStamp"), QString());
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("DownloadAllData"), QStringLiteral("1"));
+        mirror->SetSyncDocument(m.svr->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true));
+        mirror->LoadSyncDataToMirror();
+        m.svr->SetLocalReduCall(std::shared_ptr<ILocalReduCall>(mirror.get(), [](ILocalReduCall *) {}));
+        m.svr->SetLocalReduStatus(1);
+    }
+    ~SemiOfflineMirror()
+    {
+        m.svr->SetLocalReduStatus(0);
+        m.svr->SetLocalReduCall(nullptr);
+    }
+    QDateTime Now() override { return m.clock; }
+    void Log(const QString &, int) override {}
+    bool CanRemoteCall() override { return true; }
+};
+
+} // namespace
+
+// Semi-offline work with the server in reach: a new card's first deposit is
+// booked on the server, as without it; the mirror, which does not hold the
+// new card yet, hands the deposit on.
+TEST(CardIssueDialog, ANewCardsFirstDepositIsBookedInSemiOfflineWork)
+{
+    IssueModule m;
+    const int type = m.addCardType(1, QStringLiteral("01"));
+    const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
+    SemiOfflineMirror semiOffline(m);
+    DialogServices d(m);
+
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes);
+    test::onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
+        TFram_MemberCardInfo *card = static_cast<MemberCardFrameAdapter &>(dialog->CardFrame()).Frame();
+        card->edtCardNO->setText(QStringLiteral("8004"));
+        card->edtPassword->setText(QStringLiteral("2468"));
+        card->edtPassword2->setText(QStringLiteral("2468"));
+        card->cxCE_FUNDMoney->setText(QStringLiteral("200"));
+        card->cxCE_AccountMoney->setText(QStringLiteral("200"));
+        dialog->OKButton()->click();
+        // Refused, the dialog stays open: closed, the test tells why.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    const int card = TfrmMemberCardInfo::ExecuteNew(d.s.customer, 0, member, 1, type, false);
+    ASSERT_GT(card, 0) << script.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(script.texts(), QStringList{u("办卡成功,并成功充值￥200.00元")});
+    EXPECT_DOUBLE_EQ(m.onServer("AccountSurplus", card).toDouble(), 200);
+    // The deposit's own booking, under its bill (the service keeps a deposit
+    // as a negative consumption).
+    EXPECT_EQ(m.server(QStringLiteral("select count(*) from SvrCardAccountDetails where CardID=? and Money=-200"
+                                      " and ifnull(BillCode,'')<>''"),
+                       {card})
+                  .toInt(),
+              1);
+    EXPECT_EQ(m.count(QStringLiteral("Card_OperateRecords"), QStringLiteral("intCardID=%1 and intBillID>0").arg(card)), 1);
+    // Nothing was answered locally: nothing waits to be replayed.
+    EXPECT_EQ(m.count(QStringLiteral("su_LocalReduCallRecords")), 0);
 }

@@ -61,7 +61,8 @@ TEST_F(LocalAnswerTest, ACardNotInUseIsFoundByIdButNotByNumber)
     m_db->exec(QStringLiteral("update su_member_CardInfo set intStatus=1 where intID=?"), {moneyCard});
     EXPECT_THROW(mirror->GetMemberCardByCardNO(12, QStringLiteral("C1")), TCardNoNotFoundException);
     EXPECT_EQ(rowsOf(mirror->GetMemberCardXMLString(12, int(moneyCard))), 1);
-    EXPECT_EQ(rowsOf(mirror->GetMemberCardXMLString(12, 987654)), 0);
+    // One it does not hold (just issued on the server) is the server's to show.
+    EXPECT_THROW(mirror->GetMemberCardXMLString(12, 987654), TCardNoNotFoundException);
 }
 
 TEST_F(LocalAnswerTest, LookUpsPageInMemberCodeOrder)

@@ -17,6 +17,7 @@
 //   QUELLIX_EXPLORE_SCHEDULES at most this many schedules
 // A replay draws the same schedule; the processes' timing is the machine's.
 #include "SettleFixture.h"
+#include "ShopProcess.h"
 
 #include "server/ServerStore.h"
 #include "server/ShopSession.h"
@@ -26,8 +27,6 @@
 #include "tests/testmain/ServerProgram.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSqlRecord>
 
@@ -209,14 +208,22 @@ bool isCardCall(const QByteArray &request)
 
 struct Workstation
 {
-    std::unique_ptr<QProcess> process;
+    std::unique_ptr<ShopProcess> shop;
     QString command;
-    QByteArray said;
     qint64 readyAt = -1;
     bool killed = false;
-    // Its command is over (it said so, or it ended); it stays logged in
-    // until the phase is over.
-    bool over() const { return said.contains("\nend\n") || process->state() == QProcess::NotRunning; }
+    // Its command is over (it said how it ended, or it ended); it stays
+    // logged in until the phase is over.
+    bool over() const
+    {
+        if (!shop->running())
+            return true;
+        for (const QString &end : {QStringLiteral("settled"), QStringLiteral("not settled"), QStringLiteral("refused: "),
+                                   QStringLiteral("voided"), QStringLiteral("repair done")})
+            if (!shop->linesStarting(end).isEmpty())
+                return true;
+        return false;
+    }
 };
 
 // The shop file, quellix-server in a process of its own holding member M's
@@ -334,21 +341,16 @@ protected:
         if (step.command == Command::Repair || graph->sale->IsBillBackOut(billId))
             return QStringLiteral("repair");
         if (step.command == Command::Settle)
-            return QStringLiteral("settle");
-        return graph->sale->IsBillAccounted(billId) ? QStringLiteral("void") : QStringLiteral("settle");
+            return QStringLiteral("plain");
+        return graph->sale->IsBillAccounted(billId) ? QStringLiteral("void") : QStringLiteral("plain");
     }
     void startStation(Workstation &w, int ws, const Step &step, const std::array<int, 2> &bills, const std::array<bool, 2> &batch)
     {
         const int billId = step.command == Command::Repair ? 0 : bills[size_t(step.bill)];
         w.command = stepName(step, billId);
-        w.process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUELLIX_SETTLE_CALL_MSEC"), QString::number(kCallMSec));
-        w.process->setProcessEnvironment(env);
-        QStringList args{m_file, m_proxies[size_t(ws)]->url(), QString::number(card), QString::number(billId), w.command};
-        if (batch[size_t(step.bill)])
-            args << QStringLiteral("batch");
-        w.process->start(QStringLiteral(QUELLIX_SALE_SETTLE_HELPER), args);
+        w.shop = std::make_unique<ShopProcess>();
+        w.shop->start(m_file, m_proxies[size_t(ws)]->url(), int(card), billId, w.command,
+                      {batch[size_t(step.bill)], kCallMSec, true});
     }
     bool proxiesIdle() const
     {
@@ -384,14 +386,14 @@ protected:
             bool busy = false;
             for (size_t ws = 0; ws < stations.size(); ++ws) {
                 Workstation &w = stations[ws];
-                if (!w.process) {
+                if (!w.shop) {
                     if (now >= phase.steps[ws].startMSec)
                         startStation(w, int(ws), phase.steps[ws], bills, batch);
                     busy = true;
                     continue;
                 }
-                w.said += w.process->readAllStandardOutput();
-                if (w.readyAt < 0 && w.said.startsWith("ready\n"))
+                // Asked without waiting: it reads what the workstation said.
+                if (w.shop->waitToSay(QStringLiteral("ready"), 0) && w.readyAt < 0)
                     w.readyAt = now;
                 busy = busy || !w.over();
             }
@@ -409,10 +411,10 @@ protected:
                     continue;
                 }
                 Workstation &w = stations[size_t(kill.target)];
-                if (w.process && w.over()) {
+                if (w.shop && w.over()) {
                     killDone[k] = true;
                 } else if (w.readyAt >= 0 && now >= w.readyAt + kill.atMSec) {
-                    w.process->kill();
+                    w.shop->kill();
                     w.killed = true;
                     killDone[k] = true;
                 } else {
@@ -444,25 +446,20 @@ protected:
             QTest::qWait(10);
         }
         for (Workstation &w : stations)
-            if (w.process)
-                w.process->closeWriteChannel();
+            if (w.shop)
+                w.shop->closeInput();
         for (size_t ws = 0; ws < stations.size(); ++ws) {
             Workstation &w = stations[ws];
-            if (!w.process)
+            if (!w.shop)
                 continue;
-            if (!w.process->waitForFinished(hung ? 0 : 30000)) {
-                w.process->kill();
-                w.process->waitForFinished(10000);
-            }
-            w.said += w.process->readAllStandardOutput();
-            QString out = QString::fromUtf8(w.said).remove(QStringLiteral("ready\n")).remove(QStringLiteral("\nend\n")).trimmed();
+            if (!w.shop->finish(hung ? 0 : 30000))
+                w.shop->kill();
+            QString out = w.shop->said().remove(QStringLiteral("ready\n")).trimmed();
             out.replace(QLatin1Char('\n'), QStringLiteral(" | "));
             if (w.killed)
                 out += QStringLiteral(" (killed)");
-            else if (w.process->exitStatus() != QProcess::NormalExit || w.process->exitCode() != 0)
-                out += QStringLiteral(" (ended with %1: %2)")
-                           .arg(w.process->exitCode())
-                           .arg(QString::fromUtf8(w.process->readAllStandardError()).trimmed());
+            else if (w.shop->crashed())
+                out += QStringLiteral(" (crashed)");
             said << QStringLiteral("ws%1 %2: %3").arg(ws + 1).arg(w.command, out);
         }
         if (hung)

@@ -23,15 +23,18 @@
 //   batch-answered  after its answer was read, before it is journaled.
 // A step "random:<ms>" dies that many milliseconds into the settlement,
 // wherever it then is.
-// The explorer's steps run one cashier's command to its end (or until the
-// explorer kills the process) and print how it ended, a refusal included:
-//   settle  settles the bill,
-//   void    voids the bill, settled before,
-//   repair  runs the start-up repair and prints its texts (bill 0).
-// It prints "ready" once the server answered, "end" after the command, and
-// then stays until its standard input closes. QUELLIX_SETTLE_CALL_MSEC,
-// when set, is how long a server call is waited for.
-//   sale_settle_helper <database> <url> <card> <bill> <step> [batch]
+// Steps that end by themselves, as a workstation's cashier or start-up:
+//   plain   settles and says "settled", or "refused: " and the text raised,
+//   void    voids the bill (settled before) and says "voided", or
+//           "refused: " and the text raised,
+//   repair  runs the start-up repair and says "repaired: " and each text it
+//           gives, then "repair done".
+// It says "ready" once it is logged in. After the step, "batch" books in
+// the batch verbs, "timeout=<ms>" sets the server calls' time-out (8 s
+// without it) and "stay" keeps the program (and its log-in) running after
+// "plain", "void" or "repair" until its input is closed, so that a request
+// it gave up on can still reach the server.
+//   sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay]
 #include "SettleGraph.h"
 
 #include <QCoreApplication>
@@ -55,49 +58,32 @@ namespace {
     std::abort();
 }
 
-// One of the explorer's steps; 0 however it ended.
-int runCommand(const QByteArray &step, SettleGraph &graph, const SaleSettlement::BillRef &ref)
-{
-    try {
-        if (step == "repair") {
-            const QStringList texts = graph.settlement->RepairInterrupted();
-            for (const QString &text : texts)
-                std::printf("repair: %s\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-            std::printf("repaired %d\n", int(texts.size()));
-        } else if (step == "void") {
-            graph.settlement->VoidBill(ref, graph.apply());
-            std::printf("voided\n");
-        } else {
-            std::printf(graph.settlement->SettleCore(ref, graph.apply()) ? "settled\n" : "not settled\n");
-        }
-    } catch (const Exception &e) {
-        std::printf("refused: %s\n", qPrintable(QString(e.message()).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-    } catch (const std::exception &e) {
-        std::printf("refused: %s\n", e.what());
-    }
-    // The program stays, logged in, until its standard input closes: a
-    // request it gave up on may still reach the server, as it would while
-    // the cashier goes on working.
-    std::printf("end\n");
-    std::fflush(stdout);
-    while (std::fgetc(stdin) != EOF) {
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch]\n";
+    const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay]\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;
     }
     QCoreApplication app(argc, argv);
-    if (argc != 6 && argc != 7) {
+    if (argc < 6 || argc > 9) {
         std::fputs(usage, stderr);
         return 2;
+    }
+    // Each line is read by the test as it comes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bool batched = false, stay = false;
+    int callTimeout = 8000;
+    for (int i = 6; i < argc; ++i) {
+        const QByteArray option(argv[i]);
+        if (option == "batch")
+            batched = true;
+        else if (option.startsWith("timeout="))
+            callTimeout = option.mid(8).toInt();
+        else if (option == "stay")
+            stay = true;
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int card = QByteArray(argv[3]).toInt();
@@ -113,7 +99,9 @@ int main(int argc, char **argv)
     remote.SetWebAccount(QStringLiteral("shop1"), QStringLiteral("密码pw"));
     remote.SetVersionNumber(QStringLiteral("1.0.0.1234"));
     remote.SetCanSelfStopWait(false);
-    remote.SetCallTimeoutMSec(8000);
+    remote.SetCallTimeoutMSec(callTimeout);
+    if (callTimeout < 5000)
+        remote.SetReceiveTimeoutMSec(callTimeout);
     remote.Start(QStringLiteral("12"), 10, 60, QString(), QString::fromLocal8Bit(argv[2]), QString(), QString(), QString(), 1234);
     remote.SetHeartbeatIntervalMSec(20);
     if (!QTest::qWaitFor([&] { return remote.MainSvrCanAccess(); }, 30000)) {
@@ -121,25 +109,30 @@ int main(int argc, char **argv)
         return 3;
     }
     remote.SetHeartbeatIntervalMSec(60000);
-    if (qEnvironmentVariableIsSet("QUELLIX_SETTLE_CALL_MSEC")) {
-        const int msec = qEnvironmentVariableIntValue("QUELLIX_SETTLE_CALL_MSEC");
-        remote.SetCallTimeoutMSec(msec);
-        remote.SetReceiveTimeoutMSec(msec);
-    }
-    // A cashier's program has logged in long before its first settlement.
-    const bool command = step == "settle" || step == "void" || step == "repair";
-    if (command) {
-        try {
-            remote.Login(Tdm_RemoteSvr::MainServer);
-        } catch (const std::exception &) {
-            // The server went away meanwhile: the first call logs in again.
-        }
+    // Logged in from the start, as a workstation is: its first booking is
+    // then the booking itself, not a refusal that logs in and sends again.
+    try {
+        remote.Login(Tdm_RemoteSvr::MainServer);
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "cannot log in: %s\n", e.message().toUtf8().constData());
+        return 3;
     }
     std::printf("ready\n");
-    std::fflush(stdout);
+    const auto stayUntilInputCloses = [stay] {
+        char input[64];
+        while (stay && ::read(0, input, sizeof input) > 0) {
+        }
+    };
 
     DbConnection &db = DbConnection::forCurrentThread(DbSettings{file, 5000});
-    SettleGraph graph(db, remote, argc == 7 && QByteArray(argv[6]) == "batch");
+    SettleGraph graph(db, remote, batched);
+    if (step == "repair") {
+        for (const QString &text : graph.settlement->RepairInterrupted())
+            std::printf("repaired: %s\n", text.toUtf8().constData());
+        std::printf("repair done\n");
+        stayUntilInputCloses();
+        return 0;
+    }
     graph.mixedPayment(card, 60, 40);
     const bool voiding = step.startsWith("void-");
     // The kill comes after the journaling hooks have seen the booking come
@@ -196,8 +189,6 @@ int main(int argc, char **argv)
     q.next();
     const SaleSettlement::BillRef ref{billId, q.value(0).toString(), q.value(1).toString(), settleNow().date(), false};
     q = QSqlQuery();
-    if (command)
-        return runCommand(step, graph, ref);
     if (step.startsWith("random:")) {
         const int after = step.mid(7).toInt();
         std::thread([after] {
@@ -205,9 +196,24 @@ int main(int argc, char **argv)
             die();
         }).detach();
     }
+    if (step == "void") {
+        try {
+            graph.settlement->VoidBill(ref, graph.apply());
+            std::printf("voided\n");
+        } catch (const Exception &e) {
+            std::printf("refused: %s\n", e.message().toUtf8().constData());
+        }
+        stayUntilInputCloses();
+        return 0;
+    }
     if (!voiding) {
-        const bool settled = graph.settlement->SettleCore(ref, graph.apply());
-        std::printf(settled ? "settled\n" : "not settled\n");
+        try {
+            const bool settled = graph.settlement->SettleCore(ref, graph.apply());
+            std::printf(settled ? "settled\n" : "not settled\n");
+        } catch (const Exception &e) {
+            std::printf("refused: %s\n", e.message().toUtf8().constData());
+        }
+        stayUntilInputCloses();
         return 0;
     }
     if (!graph.settlement->SettleCore(ref, graph.apply()))
