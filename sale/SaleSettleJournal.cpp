@@ -36,37 +36,39 @@ DbConnection &SaleSettleJournal::db()
     // killed program leaves every row in the system's cache, only a power
     // cut can lose the last of them.
     db->exec(QStringLiteral("pragma synchronous=NORMAL"));
+    // Workstations sharing the shop file start at once: the tables and the
+    // columns later versions added are made by one of them, under the write
+    // lock, and found by the others.
+    DbTransaction tx(*db);
     db->exec(QStringLiteral("create table if not exists SettleJournal (intID integer primary key autoincrement,"
                             " intKind integer, intBillID integer, vhrBillCode text, uGUID text, dtmFillDate text,"
-                            " intState integer, vhrNote text, vhrCreateMan text, dtmCreateTime text)"));
+                            " intState integer, vhrNote text, vhrCreateMan text, dtmCreateTime text, vhrOwner text)"));
     db->exec(QStringLiteral("create table if not exists SettleJournalBookings (intID integer primary key"
                             " autoincrement, intJournalID integer, intKind integer, intPayMode integer,"
                             " intCardID integer, decMoney real, intDetailID integer default 0, vhrItems text,"
-                            " intUndone integer default 0, intAction integer default 1, intAccountCate integer default 0)"));
-    // Journals left by an earlier version know bookings only.
-    QStringList columns;
-    {
-        QSqlQuery q = db->query(QStringLiteral("pragma table_info(SettleJournalBookings)"));
-        while (q.next())
-            columns << q.value(1).toString();
-    }
-    if (!columns.contains(QStringLiteral("intAction")))
-        db->exec(QStringLiteral("alter table SettleJournalBookings add column intAction integer default 1"));
-    if (!columns.contains(QStringLiteral("intAccountCate")))
-        db->exec(QStringLiteral("alter table SettleJournalBookings add column intAccountCate integer default 0"));
-    if (!columns.contains(QStringLiteral("dtmSent")))
-        db->exec(QStringLiteral("alter table SettleJournalBookings add column dtmSent text"));
-    {
-        QStringList runColumns;
-        QSqlQuery q = db->query(QStringLiteral("pragma table_info(SettleJournal)"));
-        while (q.next())
-            runColumns << q.value(1).toString();
-        if (!runColumns.contains(QStringLiteral("vhrOwner")))
-            db->exec(QStringLiteral("alter table SettleJournal add column vhrOwner text"));
-    }
+                            " intUndone integer default 0, intAction integer default 1, intAccountCate integer default 0,"
+                            " dtmSent text)"));
     db->exec(QStringLiteral("create table if not exists SettleLateWatch (intID integer primary key autoincrement,"
                             " intBillID integer, vhrBillCode text, uGUID text, intKind integer, intPayMode integer,"
                             " intCardID integer, intAccountCate integer, decMoney real, vhrItems text, dtmSent text)"));
+    // Journals left by an earlier version lack the later columns.
+    const auto columnsOf = [&](const QString &table) {
+        QStringList columns;
+        QSqlQuery q = db->query(QStringLiteral("pragma table_info(%1)").arg(table));
+        while (q.next())
+            columns << q.value(1).toString();
+        return columns;
+    };
+    const QStringList bookingColumns = columnsOf(QStringLiteral("SettleJournalBookings"));
+    if (!bookingColumns.contains(QStringLiteral("intAction")))
+        db->exec(QStringLiteral("alter table SettleJournalBookings add column intAction integer default 1"));
+    if (!bookingColumns.contains(QStringLiteral("intAccountCate")))
+        db->exec(QStringLiteral("alter table SettleJournalBookings add column intAccountCate integer default 0"));
+    if (!bookingColumns.contains(QStringLiteral("dtmSent")))
+        db->exec(QStringLiteral("alter table SettleJournalBookings add column dtmSent text"));
+    if (!columnsOf(QStringLiteral("SettleJournal")).contains(QStringLiteral("vhrOwner")))
+        db->exec(QStringLiteral("alter table SettleJournal add column vhrOwner text"));
+    tx.commit();
     m_db = std::move(db);
     return *m_db;
 }
@@ -122,6 +124,8 @@ bool SaleSettleJournal::ownerAlive(const Run &run)
 {
     return SettleRunOwner::alive(QFileInfo(m_file).absolutePath(), run.owner);
 }
+
+void SaleSettleJournal::sweepOwners() { SettleRunOwner::sweep(QFileInfo(m_file).absolutePath()); }
 
 bool SaleSettleJournal::claim(Run &run)
 {

@@ -79,6 +79,8 @@ public:
     // of two workstations starting at once, one gets it. True when it is
     // this program's now (or was already).
     bool claim(Run &run);
+    // Clears the owner marks programs that ended left beside the journal.
+    void sweepOwners();
 
     // What a booking row sent without an answer becomes once the server
     // showed nothing of it: watched instead, in one write with the row's end.

@@ -307,6 +307,7 @@ QStringList SaleSettlement::RepairInterrupted()
         return texts;
     m_repairing = true;
     const auto done = qScopeGuard([this] { m_repairing = false; });
+    journal().sweepOwners();
     QList<SaleSettleJournal::Run> runs = journal().openRuns();
     for (SaleSettleJournal::Run &run : runs) {
         // A run of the same bill that still goes on elsewhere may have sent a

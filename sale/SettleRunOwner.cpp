@@ -80,6 +80,17 @@ QString SettleRunOwner::ownName(const QString &folder)
     return name;
 }
 
+void SettleRunOwner::sweep(const QString &folder)
+{
+    // The marks of programs that ended: each is taken and removed by alive().
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList({QStringLiteral("SaleSettleJournal-*.owner")}, QDir::Files)) {
+        const QString name = file.mid(int(qstrlen("SaleSettleJournal-")), file.size() - int(qstrlen("SaleSettleJournal-"))
+                                                                                 - int(qstrlen(".owner")));
+        alive(folder, name);
+    }
+}
+
 bool SettleRunOwner::alive(const QString &folder, const QString &name)
 {
     if (name.isEmpty())

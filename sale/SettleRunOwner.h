@@ -20,6 +20,9 @@ public:
     // Whether the program `name` still runs; a run left with no owner (by an
     // earlier version) has none that runs.
     static bool alive(const QString &folder, const QString &name);
+    // Removes the marks of programs that are gone (they are left by every
+    // program that ended, as a lock file outlives its lock).
+    static void sweep(const QString &folder);
 
 private:
     class Held;

@@ -110,8 +110,8 @@ const QHash<QString, QString> &intendedScans()
          QStringLiteral("the check word the server compares covers every key pair; sent once after a quiet spell")},
         {QStringLiteral("select intID,intTableID,intLocalKey,uGUID from Sys_GlobalKeyCorrRecords order by intID"),
          QStringLiteral("the purge of stale key pairs, a repair that checks every pair")},
-        {QStringLiteral("select intID, intKind, intBillID, vhrBillCode, uGUID, dtmFillDate, intState from SettleJournal "
-                        "order by intID"),
+        {QStringLiteral("select intID, intKind, intBillID, vhrBillCode, uGUID, dtmFillDate, ifnull(vhrOwner,'') from "
+                        "SettleJournal order by intID"),
          QStringLiteral("the journal holds only settlements not yet finished; a finished one is deleted")},
         {QStringLiteral("select * from SaveMoneySettleJournal order by intID"),
          QStringLiteral("the journal holds only deposits not yet finished; a finished one is deleted")},

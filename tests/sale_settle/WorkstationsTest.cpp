@@ -9,6 +9,8 @@
 #include "SettleFixture.h"
 #include "ShopProcess.h"
 
+#include <QDir>
+
 #include <memory>
 
 namespace quellix::test {
@@ -152,6 +154,9 @@ TEST_P(Workstations, ARunWhoseWorkstationDiedIsRepairedOnce)
     expectUnsettledWithNone(before, inStock);
     EXPECT_EQ(records(), 0);
     EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
+    // The marks of the ended workstations went with them; this program's
+    // own is left at most.
+    EXPECT_LE(QDir(m_dir.path()).entryList({QStringLiteral("SaleSettleJournal-*.owner")}, QDir::Files).size(), 1);
 }
 
 // The booking request is held past the shop's time-out: the shop gives up
@@ -164,7 +169,7 @@ TEST_P(Workstations, ABookingThatLandsAfterTheShopGaveUpIsTakenBack)
     holdMoneyBooking();
     // The workstation goes on running (logged in) after it gave up.
     ShopProcess shop;
-    start(shop, QStringLiteral("plain"), 1500, true);
+    start(shop, QStringLiteral("plain"), 4000, true);
     ASSERT_TRUE(shop.waitToSay(QStringLiteral("refused: "))) << shop.said().toStdString();
     const QStringList refused = shop.linesStarting(QStringLiteral("refused: "));
     EXPECT_TRUE(refused.first().startsWith(u("结算失败"))) << refused.first().toStdString();
