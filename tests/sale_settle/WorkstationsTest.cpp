@@ -228,3 +228,43 @@ INSTANTIATE_TEST_SUITE_P(Bookings, Workstations, ::testing::Bool(),
 
 } // namespace
 } // namespace quellix::test
+
+namespace quellix::test {
+namespace {
+
+// A booking sent without an answer that the server does not show is
+// watched while its request may still land, and let go once it cannot.
+TEST_F(SettleTest, ABookingWithoutAnAnswerIsWatchedOnlyWhileItCanStillLand)
+{
+    {
+        SaleSettleJournal journal(m_file);
+        const qint64 run = journal.open(SaleSettleJournal::Settle, billId, ref().billCode, ref().billGuid,
+                                        settleNow().date(), QString(), settleNow());
+        SaleSettleJournal::Booking money;
+        money.kind = 1;   // the card's money
+        money.payMode = pmMoneyCard;
+        money.card = int(card);
+        money.accountCate = Tdm_AccountMgr::Money;
+        money.money = 60;
+        journal.intent(run, money);
+    }
+    const QString file = QFileInfo(m_file).absoluteDir().filePath(QStringLiteral("SaleSettleJournal.db"));
+    DbConnection journal(DbSettings{file}, QStringLiteral("journal-watch-look"));
+    journal.open();
+    const auto watched = [&] { return journal.scalar(QStringLiteral("select count(*) from SettleLateWatch")).toInt(); };
+
+    EXPECT_EQ(graph->settlement->RepairInterrupted().size(), 1);
+    EXPECT_EQ(journalRows(), 0);
+    EXPECT_EQ(watched(), 1);
+    EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
+    EXPECT_EQ(watched(), 1);
+    // Sent longer ago than a request can take to land: let go.
+    journal.exec(QStringLiteral("update SettleLateWatch set dtmSent=?"),
+                 {QDateTime::currentDateTimeUtc().addSecs(-31 * 60).toString(Qt::ISODate)});
+    EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
+    EXPECT_EQ(watched(), 0);
+    EXPECT_EQ(cardOnServer()[0], 500);
+}
+
+} // namespace
+} // namespace quellix::test

@@ -31,10 +31,11 @@
 //           gives, then "repair done".
 // It says "ready" once it is logged in. After the step, "batch" books in
 // the batch verbs, "timeout=<ms>" sets the server calls' time-out (8 s
-// without it) and "stay" keeps the program (and its log-in) running after
+// without it), "stay" keeps the program (and its log-in) running after
 // "plain", "void" or "repair" until its input is closed, so that a request
-// it gave up on can still reach the server.
-//   sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay]
+// it gave up on can still reach the server, and "late=<s>" sets how long a
+// booking request without an answer is watched.
+//   sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]
 #include "SettleGraph.h"
 
 #include <QCoreApplication>
@@ -62,13 +63,13 @@ namespace {
 
 int main(int argc, char **argv)
 {
-    const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay]\n";
+    const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;
     }
     QCoreApplication app(argc, argv);
-    if (argc < 6 || argc > 9) {
+    if (argc < 6 || argc > 10) {
         std::fputs(usage, stderr);
         return 2;
     }
@@ -76,6 +77,7 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool batched = false, stay = false;
     int callTimeout = 8000;
+    int lateWindow = -1;
     for (int i = 6; i < argc; ++i) {
         const QByteArray option(argv[i]);
         if (option == "batch")
@@ -84,6 +86,8 @@ int main(int argc, char **argv)
             callTimeout = option.mid(8).toInt();
         else if (option == "stay")
             stay = true;
+        else if (option.startsWith("late="))
+            lateWindow = option.mid(5).toInt();
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int card = QByteArray(argv[3]).toInt();
@@ -126,6 +130,8 @@ int main(int argc, char **argv)
 
     DbConnection &db = DbConnection::forCurrentThread(DbSettings{file, 5000});
     SettleGraph graph(db, remote, batched);
+    if (lateWindow >= 0)
+        graph.settlement->SetLateBookingWindow(lateWindow);
     if (step == "repair") {
         for (const QString &text : graph.settlement->RepairInterrupted())
             std::printf("repaired: %s\n", text.toUtf8().constData());
