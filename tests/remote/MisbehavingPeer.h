@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/ServerEnvelope.h"
+#include "tests/testmain/LoopbackListener.h"
 #include "remote/SoapClient.h"
 
 #include <QByteArray>
@@ -37,17 +38,6 @@ public:
 
     explicit MisbehavingPeer(std::function<Mode(const QByteArray &request)> modeFor) : m_modeFor(std::move(modeFor))
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(m_listen, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
         m_acceptor = std::thread([this] { acceptLoop(); });
     }
     ~MisbehavingPeer()
@@ -57,12 +47,11 @@ public:
         std::lock_guard lock(m_mutex);
         for (auto &t : m_connections)
             t.join();
-        ::close(m_listen);
     }
     MisbehavingPeer(const MisbehavingPeer &) = delete;
     MisbehavingPeer &operator=(const MisbehavingPeer &) = delete;
 
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_listener.port()); }
     QString basicUrl() const { return url() + QStringLiteral("/WSBasic.asmx"); }
     // Requests read so far whose mode was not Answer.
     int misbehaved() const { return m_misbehaved; }
@@ -82,22 +71,14 @@ public:
 private:
     // Waits up to `msec` for the socket to become readable, in short steps so
     // a stop ends it soon; false when stopped or timed out.
-    bool waitReadable(int fd, int msec) const
-    {
-        for (int waited = 0; waited < msec && !m_stop; waited += 50) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) > 0)
-                return true;
-        }
-        return false;
-    }
+    bool waitReadable(int fd, int msec) const { return test::waitReadable(fd, msec, m_stop); }
 
     void acceptLoop()
     {
         while (!m_stop) {
-            if (!waitReadable(m_listen, 100))
+            if (!waitReadable(m_listener.fd(), 100))
                 continue;
-            const int fd = ::accept(m_listen, nullptr, nullptr);
+            const int fd = ::accept(m_listener.fd(), nullptr, nullptr);
             if (fd < 0)
                 continue;
             std::lock_guard lock(m_mutex);
@@ -191,8 +172,7 @@ private:
     }
 
     std::function<Mode(const QByteArray &)> m_modeFor;
-    int m_listen = -1;
-    int m_port = 0;
+    LoopbackListener m_listener;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_misbehaved{0};
     std::thread m_acceptor;

@@ -309,14 +309,7 @@ TEST_F(BatchSettleTest, RandomKillsLeaveTheServerLedgerAndTheShopInAgreement)
 {
     const int kills = qEnvironmentVariableIsSet("QUELLIX_SETTLE_KILLS") ? qEnvironmentVariableIntValue("QUELLIX_SETTLE_KILLS") : 8;
     svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=100000, FundSurplus=100000 WHERE ID=?"), {card});
-    const int buyIn = insert(QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit,"
-                                            " intBackOut, vhrOPType) values (1, 'R0002', ?, 0, 0, ?)"),
-                             {settleNow(), u("库房管理")});
-    insert(QStringLiteral("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName,"
-                          " decAmount, intProperty, decPrice, decTotal, decStock, decUnitChangeRate)"
-                          " values (?, 1, 'P1', ?, 1000, 1, 5, 5000, 1000, 1)"),
-           {buyIn, u("洗发水")});
-    ASSERT_TRUE(graph->material->AuditBill(buyIn));
+    buyIn(1, 1000);
 
     std::mt19937 random(20261215);
     std::uniform_int_distribution<int> moment(0, 400);

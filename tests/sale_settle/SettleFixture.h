@@ -77,9 +77,16 @@ protected:
     {
         insert(QStringLiteral("insert into ProductItem (intID, vhrCode, vhrName, intDataType) values (?, ?, ?, 1)"),
                {id, QStringLiteral("P%1").arg(id), u("洗发水")});
+        buyIn(id, amount);
+    }
+    // `amount` more of product `id` from an audited buy-in bill.
+    void buyIn(int id, double amount)
+    {
+        const QString code = QStringLiteral("R%1").arg(count(QStringLiteral("Material_Bill"), QStringLiteral("intBillType=1")) + 1, 4,
+                                                        10, QLatin1Char('0'));
         const int bill = insert(QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit,"
-                                               " intBackOut, vhrOPType) values (1, 'R0001', ?, 0, 0, ?)"),
-                                {settleNow(), u("库房管理")});
+                                               " intBackOut, vhrOPType) values (1, ?, ?, 0, 0, ?)"),
+                                {code, settleNow(), u("库房管理")});
         insert(QStringLiteral("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName,"
                               " decAmount, intProperty, decPrice, decTotal, decStock, decUnitChangeRate)"
                               " values (?, ?, ?, ?, ?, 1, 5, ?, ?, 1)"),
@@ -118,9 +125,10 @@ protected:
         return count(QStringLiteral("Material_Bill"), QStringLiteral("intBillType=2 and ifnull(intBackOut,0)=0"));
     }
     // The journal rows left beside the database (none when it was never made).
+    QString journalFile() const { return QFileInfo(m_file).absoluteDir().filePath(QStringLiteral("SaleSettleJournal.db")); }
     int journalRows()
     {
-        const QString file = QFileInfo(m_file).absoluteDir().filePath(QStringLiteral("SaleSettleJournal.db"));
+        const QString file = journalFile();
         if (!QFileInfo::exists(file))
             return 0;
         DbConnection j(DbSettings{file}, QStringLiteral("journal-look"));

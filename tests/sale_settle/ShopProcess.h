@@ -82,6 +82,7 @@ public:
     }
 
     bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
     // Its lines starting with `prefix`, the prefix cut off.
     QStringList linesStarting(const QString &prefix) const
     {

@@ -79,6 +79,17 @@ public:
         return file.readAll();
     }
 
+    // Ends the server at once (SIGKILL), as a power cut would: nothing of
+    // its own is cleaned up. `start()` brings it back on the same port.
+    void kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+
     int port() const { return m_port; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     QString failure() const { return m_failure; }

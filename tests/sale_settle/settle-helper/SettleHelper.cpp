@@ -25,12 +25,16 @@
 // wherever it then is.
 // Steps that end by themselves, as a workstation's cashier or start-up:
 //   plain   settles and says "settled", or "refused: " and the text raised,
+//   void    voids the bill (settled before) and says "voided", or
+//           "refused: " and the text raised,
 //   repair  runs the start-up repair and says "repaired: " and each text it
 //           gives, then "repair done".
-// After the step, "batch" books in the batch verbs, "timeout=<ms>" sets
-// the server calls' time-out (8 s without it) and "stay" keeps the program
-// (and its log-in) running after "plain" until its input is closed;
-// "late=<s>" sets how long a booking request without an answer is watched.
+// It says "ready" once it is logged in. After the step, "batch" books in
+// the batch verbs, "timeout=<ms>" sets the server calls' time-out (8 s
+// without it), "stay" keeps the program (and its log-in) running after
+// "plain", "void" or "repair" until its input is closed, so that a request
+// it gave up on can still reach the server, and "late=<s>" sets how long a
+// booking request without an answer is watched.
 //   sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]
 #include "SettleGraph.h"
 
@@ -117,6 +121,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot log in: %s\n", e.message().toUtf8().constData());
         return 3;
     }
+    std::printf("ready\n");
+    const auto stayUntilInputCloses = [stay] {
+        char input[64];
+        while (stay && ::read(0, input, sizeof input) > 0) {
+        }
+    };
 
     DbConnection &db = DbConnection::forCurrentThread(DbSettings{file, 5000});
     SettleGraph graph(db, remote, batched);
@@ -126,6 +136,7 @@ int main(int argc, char **argv)
         for (const QString &text : graph.settlement->RepairInterrupted())
             std::printf("repaired: %s\n", text.toUtf8().constData());
         std::printf("repair done\n");
+        stayUntilInputCloses();
         return 0;
     }
     graph.mixedPayment(card, 60, 40);
@@ -191,6 +202,16 @@ int main(int argc, char **argv)
             die();
         }).detach();
     }
+    if (step == "void") {
+        try {
+            graph.settlement->VoidBill(ref, graph.apply());
+            std::printf("voided\n");
+        } catch (const Exception &e) {
+            std::printf("refused: %s\n", e.message().toUtf8().constData());
+        }
+        stayUntilInputCloses();
+        return 0;
+    }
     if (!voiding) {
         try {
             const bool settled = graph.settlement->SettleCore(ref, graph.apply());
@@ -198,9 +219,7 @@ int main(int argc, char **argv)
         } catch (const Exception &e) {
             std::printf("refused: %s\n", e.message().toUtf8().constData());
         }
-        char input[64];
-        while (stay && ::read(0, input, sizeof input) > 0) {
-        }
+        stayUntilInputCloses();
         return 0;
     }
     if (!graph.settlement->SettleCore(ref, graph.apply()))
