@@ -97,11 +97,13 @@ void TFram_SaleBillHeader::build()
     auto *visualCardMenu = new QMenu(btnVisualCard);
     connect(visualCardMenu->addAction(QStringLiteral("读卡(磁卡)")), &QAction::triggered, this,
             &TFram_SaleBillHeader::readVisualCard);
-    const std::pair<QString, bool (ICashierVisualCard::*)()> commands[] = {
-        {QStringLiteral("进卡"), &ICashierVisualCard::CardIn},
-        {QStringLiteral("出卡"), &ICashierVisualCard::CardOut},
-        {QStringLiteral("擦除卡"), &ICashierVisualCard::Erase},
-        {QStringLiteral("清洗设备"), &ICashierVisualCard::CleanHead},
+    // Plain functions rather than member pointers: gcc cannot follow a member
+    // pointer through the function wrapper and warns of an unset value.
+    const std::pair<QString, bool (*)(ICashierVisualCard &)> commands[] = {
+        {QStringLiteral("进卡"), [](ICashierVisualCard &card) { return card.CardIn(); }},
+        {QStringLiteral("出卡"), [](ICashierVisualCard &card) { return card.CardOut(); }},
+        {QStringLiteral("擦除卡"), [](ICashierVisualCard &card) { return card.Erase(); }},
+        {QStringLiteral("清洗设备"), [](ICashierVisualCard &card) { return card.CleanHead(); }},
     };
     for (const auto &[caption, command] : commands)
         connect(visualCardMenu->addAction(caption), &QAction::triggered, this, [this, command] { visualCardCommand(command); });
@@ -496,10 +498,10 @@ void TFram_SaleBillHeader::readVisualCard()
     });
 }
 
-void TFram_SaleBillHeader::visualCardCommand(bool (ICashierVisualCard::*command)())
+void TFram_SaleBillHeader::visualCardCommand(bool (*command)(ICashierVisualCard &))
 {
-    guarded([&] {
-        if (!(m_readers.visualCard.*command)())
+    guarded([this, command] {
+        if (!command(m_readers.visualCard))
             showError(QStringLiteral("操作失败"));
     });
 }

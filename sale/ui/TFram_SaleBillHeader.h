@@ -129,7 +129,7 @@ private:
     // The visual-card pop-up: the number read is handed on; the printer's
     // other commands tell a refusal.
     void readVisualCard();
-    void visualCardCommand(bool (ICashierVisualCard::*command)());
+    void visualCardCommand(bool (*command)(ICashierVisualCard &));
     void readHandTag();
     // Runs a reader; its failure is shown and nothing is bound.
     void guarded(const std::function<void()> &work);
