@@ -79,10 +79,15 @@ qint64 SaleSettleJournal::open(RunKind kind, int billId, const QString &billCode
                                const QDate &fillDate, const QString &man, const QDateTime &now)
 {
     DbConnection &j = db();
-    j.exec(QStringLiteral("insert into SettleJournal (intKind, intBillID, vhrBillCode, uGUID, dtmFillDate, intState,"
-                          " vhrCreateMan, dtmCreateTime, vhrOwner) values (?,?,?,?,?,1,?,?,?)"),
-           {int(kind), billId, billCode, billGuid, fillDate, man, now, ownName()});
-    return j.lastInsertId();
+    // The bill is claimed by the same statement that opens the run: of two
+    // workstations opening a run of one bill at once, exactly one gets it,
+    // and the other is refused before it books anything.
+    const int opened = j.exec(QStringLiteral("insert into SettleJournal (intKind, intBillID, vhrBillCode, uGUID,"
+                                             " dtmFillDate, intState, vhrCreateMan, dtmCreateTime, vhrOwner)"
+                                             " select ?,?,?,?,?,1,?,?,? where not exists"
+                                             " (select 1 from SettleJournal where intBillID=?)"),
+                              {int(kind), billId, billCode, billGuid, fillDate, man, now, ownName(), billId});
+    return opened > 0 ? j.lastInsertId() : 0;
 }
 
 void SaleSettleJournal::note(qint64 run, const QString &text)

@@ -19,6 +19,7 @@
 #include "SettleFixture.h"
 #include "ShopProcess.h"
 
+#include "server/ChainScope.h"
 #include "server/ServerStore.h"
 #include "server/ShopSession.h"
 #include "tests/server/ChainCaller.h"
@@ -239,6 +240,8 @@ protected:
         {
             ServerStore accounts(data);
             ShopSession::addAccount(accounts, QStringLiteral("shop1"), QStringLiteral("密码pw"));
+            // The shop number the bills and the card carry is this account's.
+            ASSERT_TRUE(ChainScope::assignShop(accounts, 12, QStringLiteral("shop1")));
         }
         m_server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), data);
         ASSERT_TRUE(m_server->start()) << m_server->failure().toStdString();
