@@ -51,6 +51,8 @@ DbConnection &SaleSettleJournal::db()
     db->exec(QStringLiteral("create table if not exists SettleLateWatch (intID integer primary key autoincrement,"
                             " intBillID integer, vhrBillCode text, uGUID text, intKind integer, intPayMode integer,"
                             " intCardID integer, intAccountCate integer, decMoney real, vhrItems text, dtmSent text)"));
+    // Every run is opened by looking for another run of its bill.
+    db->exec(QStringLiteral("create index if not exists ix_SettleJournal_Bill on SettleJournal (intBillID)"));
     // Journals left by an earlier version lack the later columns.
     const auto columnsOf = [&](const QString &table) {
         QStringList columns;
