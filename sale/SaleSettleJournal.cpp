@@ -51,6 +51,8 @@ DbConnection &SaleSettleJournal::db()
     db->exec(QStringLiteral("create table if not exists SettleLateWatch (intID integer primary key autoincrement,"
                             " intBillID integer, vhrBillCode text, uGUID text, intKind integer, intPayMode integer,"
                             " intCardID integer, intAccountCate integer, decMoney real, vhrItems text, dtmSent text)"));
+    // Every run is opened by looking for another run of its bill.
+    db->exec(QStringLiteral("create index if not exists ix_SettleJournal_Bill on SettleJournal (intBillID)"));
     // Journals left by an earlier version lack the later columns.
     const auto columnsOf = [&](const QString &table) {
         QStringList columns;
@@ -79,10 +81,15 @@ qint64 SaleSettleJournal::open(RunKind kind, int billId, const QString &billCode
                                const QDate &fillDate, const QString &man, const QDateTime &now)
 {
     DbConnection &j = db();
-    j.exec(QStringLiteral("insert into SettleJournal (intKind, intBillID, vhrBillCode, uGUID, dtmFillDate, intState,"
-                          " vhrCreateMan, dtmCreateTime, vhrOwner) values (?,?,?,?,?,1,?,?,?)"),
-           {int(kind), billId, billCode, billGuid, fillDate, man, now, ownName()});
-    return j.lastInsertId();
+    // The bill is claimed by the same statement that opens the run: of two
+    // workstations opening a run of one bill at once, exactly one gets it,
+    // and the other is refused before it books anything.
+    const int opened = j.exec(QStringLiteral("insert into SettleJournal (intKind, intBillID, vhrBillCode, uGUID,"
+                                             " dtmFillDate, intState, vhrCreateMan, dtmCreateTime, vhrOwner)"
+                                             " select ?,?,?,?,?,1,?,?,? where not exists"
+                                             " (select 1 from SettleJournal where intBillID=?)"),
+                              {int(kind), billId, billCode, billGuid, fillDate, man, now, ownName(), billId});
+    return opened > 0 ? j.lastInsertId() : 0;
 }
 
 void SaleSettleJournal::note(qint64 run, const QString &text)

@@ -66,6 +66,8 @@ public:
     SaleSettleJournal &operator=(const SaleSettleJournal &) = delete;
 
     bool exists() const;
+    // Opens a run of the bill; 0 when a run of the bill is in the journal
+    // already (going on, or left for its repair).
     qint64 open(RunKind kind, int billId, const QString &billCode, const QString &billGuid, const QDate &fillDate,
                 const QString &man, const QDateTime &now);
     void note(qint64 run, const QString &text);

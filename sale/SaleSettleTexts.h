@@ -10,5 +10,7 @@ inline QString settleLockTag() { return QStringLiteral("前台收银 保存结�
 inline QString settleOperation() { return QStringLiteral("前台收银结算"); }
 inline QString voidOperation() { return QStringLiteral("前台收银作废"); }
 inline QString alreadySettled() { return QStringLiteral("此单据已经结算！"); }
+inline QString settlingElsewhere() { return QStringLiteral("此单据正在其他工作站结算，请稍后再试。"); }
+inline QString voidingElsewhere() { return QStringLiteral("此单据正在其他工作站作废，请稍后再试。"); }
 
 } // namespace quellix::settletext

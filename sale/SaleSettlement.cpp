@@ -38,6 +38,8 @@
 #include "payment/PayTexts.h"
 #include "remote/TRemoteSvrException.h"
 
+#include <QScopeGuard>
+
 namespace quellix {
 
 namespace {
@@ -157,8 +159,12 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
         throw Exception(settletext::alreadySettled());
     DbConnection &db = m_ctx.db;
     log(QStringLiteral("收银结算=8"));
-    const qint64 run = journal().open(SaleSettleJournal::Settle, bill.billId, bill.billCode, bill.billGuid,
-                                      bill.fillDate, userName(), now());
+    const qint64 run = claimBill(SaleSettleJournal::Settle, bill);
+    // Settled by a run that ended between the check above and the claim.
+    if (m_ctx.sale.IsBillAccounted(bill.billId)) {
+        journal().drop(run);
+        throw Exception(settletext::alreadySettled());
+    }
     {
         ActiveRun active(*this, run);
         try {
@@ -345,8 +351,7 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
         if (!revocable)
             throw Exception(QStringLiteral("产品作废失败！"));
     }
-    const qint64 run = journal().open(SaleSettleJournal::Void, bill.billId, bill.billCode, bill.billGuid, bill.fillDate,
-                                      userName(), now());
+    const qint64 run = claimBill(SaleSettleJournal::Void, bill);
     {
         ActiveRun active(*this, run);
         SaleSettleJournal::Booking blankOut;
@@ -437,7 +442,7 @@ bool SaleSettlement::finishOpenVoid(const BillRef &bill)
             continue;
         // Another workstation is voiding it right now: its void goes on.
         if (!journal().claim(run))
-            throw Exception(QStringLiteral("此单据正在其他工作站作废，请稍后再试。"));
+            throw Exception(settletext::voidingElsewhere());
         const QString text = repairVoid(run);
         if (!m_ctx.sale.IsBillBackOut(bill.billId))
             throw Exception(text);
@@ -445,6 +450,37 @@ bool SaleSettlement::finishOpenVoid(const BillRef &bill)
         return true;
     }
     return false;
+}
+
+// One run settles or voids a bill: the run is opened only while no other
+// run of the bill is in the journal. Another workstation's run going on
+// refuses this one before it books anything; a run whose program is gone
+// is repaired first (by this program alone: the repair claims it), and
+// only a bill it leaves free is opened.
+qint64 SaleSettlement::claimBill(SaleSettleJournal::RunKind kind, const BillRef &bill)
+{
+    QString left;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const qint64 run = journal().open(kind, bill.billId, bill.billCode, bill.billGuid, bill.fillDate, userName(), now());
+        if (run > 0)
+            return run;
+        for (SaleSettleJournal::Run other : journal().openRuns()) {
+            if (other.billId != bill.billId)
+                continue;
+            const QString busy = other.kind == SaleSettleJournal::Void ? settletext::voidingElsewhere()
+                                                                       : settletext::settlingElsewhere();
+            // A run of this program going on (a wait of its server call lets
+            // this in) is as busy as another workstation's.
+            if (m_journalId > 0 || m_repairing || !journal().claim(other))
+                throw Exception(busy);
+            m_repairing = true;
+            const auto done = qScopeGuard([this] { m_repairing = false; });
+            left = other.kind == SaleSettleJournal::Void ? repairVoid(other) : repairSettle(other);
+            if (!left.isEmpty())
+                log(left);
+        }
+    }
+    throw Exception(left.isEmpty() ? settletext::settlingElsewhere() : left);
 }
 
 void SaleSettlement::keepRepair(const QString &operation, const BillRef &bill, const SaleSettleJournal::Booking &b,

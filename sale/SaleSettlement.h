@@ -173,6 +173,7 @@ private:
     void backOutLocally(const BillRef &bill);
     QString voidLeftText(qint64 run);
     bool finishOpenVoid(const BillRef &bill);
+    qint64 claimBill(SaleSettleJournal::RunKind kind, const BillRef &bill);
     QString repairSettle(const SaleSettleJournal::Run &run);
     QString repairVoid(const SaleSettleJournal::Run &run);
     static int undoKindOf(int payMode);

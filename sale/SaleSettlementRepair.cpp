@@ -308,8 +308,10 @@ QStringList SaleSettlement::RepairInterrupted()
     m_repairing = true;
     const auto done = qScopeGuard([this] { m_repairing = false; });
     journal().sweepOwners();
-    QList<SaleSettleJournal::Run> runs = journal().openRuns();
-    for (SaleSettleJournal::Run &run : runs) {
+    const QList<SaleSettleJournal::Run> runs = journal().openRuns();
+    // Each run is claimed in a copy: the list keeps the owners as read, so a
+    // run this start repaired never passes for another workstation's.
+    for (SaleSettleJournal::Run run : runs) {
         // A run of the same bill that still goes on elsewhere may have sent a
         // booking whose answer it has not written yet; this one waits, so its
         // look at the server cannot take that booking for its own.
@@ -350,7 +352,13 @@ bool SaleSettlement::settledByRun(const SaleSettleJournal::Run &run)
     stored.remove(0);
     bool booked = false;
     for (const SaleSettleJournal::Booking &b : journal().bookings(run.id)) {
-        if (b.action != SaleSettleJournal::Book || b.undone || b.detailId <= 0 || b.kind == PackageItems)
+        if (b.action != SaleSettleJournal::Book || b.undone || b.kind == PackageItems)
+            continue;
+        // A committed run wrote every answer before its commit: one booking
+        // without its answer says this run never got that far.
+        if (b.detailId == 0)
+            return false;
+        if (b.detailId < 0)
             continue;
         booked = true;
         if (stored.contains(b.detailId))

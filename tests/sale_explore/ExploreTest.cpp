@@ -13,12 +13,13 @@
 // Every schedule is drawn from a seed of its own, printed with it; the
 // first failing schedule ends the run and prints how to replay it:
 //   QUELLIX_EXPLORE_SEED     the first schedule's seed (else drawn at random)
-//   QUELLIX_EXPLORE_SECONDS  no schedule starts after this many seconds (120)
+//   QUELLIX_EXPLORE_SECONDS  no schedule starts after this many seconds (45)
 //   QUELLIX_EXPLORE_SCHEDULES at most this many schedules
 // A replay draws the same schedule; the processes' timing is the machine's.
 #include "SettleFixture.h"
 #include "ShopProcess.h"
 
+#include "server/ChainScope.h"
 #include "server/ServerStore.h"
 #include "server/ShopSession.h"
 #include "tests/server/ChainCaller.h"
@@ -239,6 +240,8 @@ protected:
         {
             ServerStore accounts(data);
             ShopSession::addAccount(accounts, QStringLiteral("shop1"), QStringLiteral("密码pw"));
+            // The shop number the bills and the card carry is this account's.
+            ASSERT_TRUE(ChainScope::assignShop(accounts, 12, QStringLiteral("shop1")));
         }
         m_server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), data);
         ASSERT_TRUE(m_server->start()) << m_server->failure().toStdString();
@@ -564,16 +567,14 @@ int settingOr(const char *name, int fallback)
     return ok ? value : fallback;
 }
 
-// Not in the test run yet: its schedules still find, within a minute or
-// two, the bookings of a second run of one bill (killed, or without its
-// answers) left standing beside the bill's settlement. Run by hand with
-// --gtest_also_run_disabled_tests (the README says how).
-TEST_F(SettlementExplorer, DISABLED_RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce)
+// In the test run for a short while from a random seed; by hand for as
+// long as wanted (the README says how).
+TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce)
 {
     const quint32 firstSeed = qEnvironmentVariableIsSet("QUELLIX_EXPLORE_SEED")
                                   ? quint32(qEnvironmentVariable("QUELLIX_EXPLORE_SEED").toULong())
                                   : QRandomGenerator::system()->generate();
-    const int seconds = settingOr("QUELLIX_EXPLORE_SECONDS", 120);
+    const int seconds = settingOr("QUELLIX_EXPLORE_SECONDS", 45);
     const int most = settingOr("QUELLIX_EXPLORE_SCHEDULES", 0);
     std::printf("explorer: first seed %u, %d s; replay one schedule with QUELLIX_EXPLORE_SEED=<seed>"
                 " QUELLIX_EXPLORE_SCHEDULES=1\n",
@@ -607,7 +608,7 @@ TEST_F(SettlementExplorer, DISABLED_RandomSchedulesLeaveEveryBillsBookingsStandi
                           << said.join(QStringLiteral("\n  ")).toStdString() << "\n  clean start: " << repaired.toStdString()
                           << "\n  " << wrong.join(QStringLiteral("\n  ")).toStdString()
                           << "\n  replay: QUELLIX_EXPLORE_SEED=" << seed
-                          << " QUELLIX_EXPLORE_SCHEDULES=1 build/bin/test_sale_explore --gtest_also_run_disabled_tests";
+                          << " QUELLIX_EXPLORE_SCHEDULES=1 build/bin/test_sale_explore";
             break;
         }
     }

@@ -64,8 +64,8 @@ protected:
     std::unique_ptr<HoldingProxy> proxy;
 };
 
-// Both book while the other books; one settles, the other finds the bill
-// settled when it comes to mark it, and takes its bookings back.
+// Both start at once: one claims the bill and books, the other is refused
+// (the bill being settled elsewhere, or settled already) without booking.
 TEST_P(Workstations, SettlingTheSameBillAtOnceChargesTheCardOnce)
 {
     const QList<double> before = cardOnServer();
@@ -74,7 +74,7 @@ TEST_P(Workstations, SettlingTheSameBillAtOnceChargesTheCardOnce)
     ShopProcess first, second;
     start(first, QStringLiteral("plain"));
     start(second, QStringLiteral("plain"));
-    ASSERT_TRUE(moneyBookingHeld(2)) << first.said().toStdString() << second.said().toStdString();
+    ASSERT_TRUE(moneyBookingHeld(1)) << first.said().toStdString() << second.said().toStdString();
     proxy->release();
     ASSERT_TRUE(first.finish());
     ASSERT_TRUE(second.finish());
@@ -84,11 +84,37 @@ TEST_P(Workstations, SettlingTheSameBillAtOnceChargesTheCardOnce)
         first.linesStarting(QStringLiteral("refused: ")) + second.linesStarting(QStringLiteral("refused: "));
     EXPECT_EQ(settledBy.size(), 1) << first.said().toStdString() << second.said().toStdString();
     ASSERT_EQ(refused.size(), 1) << first.said().toStdString() << second.said().toStdString();
-    EXPECT_TRUE(refused.first().startsWith(u("此单据已经结算！"))) << refused.first().toStdString();
+    EXPECT_TRUE(refused.first().startsWith(u("此单据正在其他工作站结算，请稍后再试。"))
+                || refused.first().startsWith(u("此单据已经结算！")))
+        << refused.first().toStdString();
     expectSettledWithEveryBooking(before, inStock);
     EXPECT_EQ(records(), 0);
     EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
     EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
+}
+
+// A workstation that comes while another waits for its booking's answer is
+// refused before it sends a single card call; the other settles whole.
+TEST_P(Workstations, ASecondWorkstationIsRefusedBeforeItBooks)
+{
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    holdMoneyBooking();
+    ShopProcess settling, second;
+    start(settling, QStringLiteral("plain"));
+    ASSERT_TRUE(moneyBookingHeld(1)) << settling.said().toStdString();
+    const int sent = proxy->seen(moneyBooking());
+    start(second, QStringLiteral("plain"));
+    ASSERT_TRUE(second.finish());
+    EXPECT_EQ(second.linesStarting(QStringLiteral("refused: ")), QStringList{u("此单据正在其他工作站结算，请稍后再试。")})
+        << second.said().toStdString();
+    EXPECT_EQ(proxy->seen(moneyBooking()), sent);
+    proxy->release();
+    ASSERT_TRUE(settling.finish());
+    EXPECT_EQ(settling.linesStarting(QStringLiteral("settled")).size(), 1) << settling.said().toStdString();
+    expectSettledWithEveryBooking(before, inStock);
+    EXPECT_EQ(records(), 0);
+    EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
 }
 
 // One that comes after the bill was settled elsewhere sends nothing.
