@@ -384,7 +384,10 @@ protected:
         bool hung = false;
         QElapsedTimer clock;
         clock.start();
-        for (;;) {
+        // One look at the schedule, the workstations, the server and the
+        // proxies; the phase is over when all of them are.
+        enum class Tick { Going, Over, Failed };
+        const auto tick = [&]() -> Tick {
             const qint64 now = clock.elapsed();
             bool busy = false;
             for (size_t ws = 0; ws < stations.size(); ++ws) {
@@ -429,7 +432,7 @@ protected:
                 if (now >= serverBackAt) {
                     if (!m_server->start()) {
                         ADD_FAILURE() << "the server did not come back: " << m_server->failure().toStdString();
-                        return false;
+                        return Tick::Failed;
                     }
                     serverBackAt = -1;
                 }
@@ -441,13 +444,18 @@ protected:
             else if (idleSince < 0)
                 idleSince = now;
             else if (now - idleSince >= 100)
-                break;
+                return Tick::Over;
             if (now > kPhaseBoundMSec) {
                 hung = true;
-                break;
+                return Tick::Over;
             }
-            QTest::qWait(10);
-        }
+            return Tick::Going;
+        };
+        Tick state = Tick::Going;
+        const bool ended = QTest::qWaitFor([&] { return (state = tick()) != Tick::Going; }, kPhaseBoundMSec + 60000);
+        if (state == Tick::Failed)
+            return false;
+        hung = hung || !ended;
         for (Workstation &w : stations)
             if (w.shop)
                 w.shop->closeInput();

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <memory>
@@ -41,7 +42,11 @@ public:
     }
     ~FaultingProxy()
     {
-        m_stop = true;
+        {
+            std::lock_guard lock(m_stopMutex);
+            m_stop = true;
+        }
+        m_stopped.notify_all();
         m_acceptor.join();
         std::lock_guard lock(m_mutex);
         for (Connection &c : m_connections)
@@ -77,10 +82,11 @@ private:
         return address;
     }
 
+    // A planned hold of a request or an answer, cut short when the proxy stops.
     void hold(int msec) const
     {
-        for (int waited = 0; waited < msec && !m_stop; waited += 20)
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(20, msec - waited)));
+        std::unique_lock lock(m_stopMutex);
+        m_stopped.wait_for(lock, std::chrono::milliseconds(msec), [this] { return m_stop.load(); });
     }
     static bool sendAll(int fd, const QByteArray &bytes)
     {
@@ -218,6 +224,8 @@ private:
     const int m_upstreamPort;
     LoopbackListener m_listener;
     std::atomic<bool> m_stop{false};
+    mutable std::mutex m_stopMutex;
+    mutable std::condition_variable m_stopped;
     std::atomic<int> m_inHand{0};
     std::mutex m_planMutex;
     Plan m_plan;
