@@ -34,7 +34,7 @@ double cents(double v)
     return std::round(v * 100.0) / 100.0;
 }
 
-void ensureTables(const QSqlDatabase &db)
+void makeTables(const QSqlDatabase &db)
 {
     for (const char *sql : {
              "CREATE TABLE IF NOT EXISTS SvrCardAccounts (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID INTEGER,"
@@ -87,10 +87,15 @@ double nonNegative(double v, const char *name)
 
 } // namespace
 
+void CardLedger::ensureTables(const QSqlDatabase &db)
+{
+    makeTables(db);
+}
+
 QString CardLedger::run(const SoapCall &call, const std::function<QString(const QSqlDatabase &, bool &)> &work)
 {
     return D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        ensureTables(db);
+        makeTables(db);
         D::Transaction tx(db);
         bool commit = true;
         try {

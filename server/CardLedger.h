@@ -40,6 +40,9 @@ public:
     // reply. `commit` false rolls back even a good run (a trial booking).
     static QString run(const SoapCall &call, const std::function<QString(const QSqlDatabase &db, bool &commit)> &work);
     static QString run(const SoapCall &call, const std::function<QString(const QSqlDatabase &db)> &work);
+    // Makes sure the ledger's tables exist, for a verb that reads them
+    // outside run() (under the store's lock).
+    static void ensureTables(const QSqlDatabase &db);
 
     // The decoded value of a parameter ('' when absent).
     static QString param(const QString &args, const char *name);

@@ -290,6 +290,19 @@ void ChainScope::enter(const SoapCall &call, const QString &chain)
     });
 }
 
+void ChainScope::copyCallerShops(const QSqlDatabase &from, const QSqlDatabase &to)
+{
+    // Only this thread's own temporary tables are touched: no lock is needed.
+    for (const QSqlDatabase &db : {from, to})
+        MemberServiceData::exec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS CallerShops (ShopID INTEGER PRIMARY KEY)"));
+    QVariantList shops;
+    for (QSqlQuery q = MemberServiceData::exec(from, QStringLiteral("SELECT ShopID FROM temp.CallerShops")); q.next();)
+        shops << q.value(0);
+    MemberServiceData::exec(to, QStringLiteral("DELETE FROM temp.CallerShops"));
+    for (const QVariant &shop : std::as_const(shops))
+        MemberServiceData::exec(to, QStringLiteral("INSERT INTO temp.CallerShops (ShopID) VALUES (?)"), {shop});
+}
+
 QString ChainScope::callerShopsSql()
 {
     return QStringLiteral(" IN (SELECT ShopID FROM temp.CallerShops)");

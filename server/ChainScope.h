@@ -104,6 +104,10 @@ public:
     // " IN (SELECT ...)": the shop numbers of the caller's chain, for a list
     // that must not reach past it.
     static QString callerShopsSql();
+    // Gives the read connection `to` the caller's shop numbers that enter()
+    // gave this thread's connection `from`, for a read on its own snapshot
+    // (a ServerStore::Snapshot's `before`).
+    static void copyCallerShops(const QSqlDatabase &from, const QSqlDatabase &to);
     // Records a shop number as the shop of a web account (the server's
     // operator registering a chain's shops); false when another account has it.
     static bool assignShop(ServerStore &store, qint64 shopId, const QString &userName);

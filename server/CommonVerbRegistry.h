@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SoapCall.h"
+#include "SoapResult.h"
 
 #include <QHash>
 #include <QStringList>
@@ -21,6 +22,9 @@ public:
     // The call (its shop session and server) and the verb's parameter string;
     // answers the reply document's text.
     using Handler = std::function<QString(const SoapCall &call, const QString &args)>;
+    // A verb whose reply is too big to build whole: the stream writes it as
+    // it goes out (its checks and refusals come before, as the handler's).
+    using StreamHandler = std::function<std::shared_ptr<ResultStream>(const SoapCall &call, const QString &args)>;
 
     struct Registration
     {
@@ -28,19 +32,29 @@ public:
         {
             instance().add(QString::fromLatin1(verb), std::move(handler));
         }
+        Registration(const char *verb, StreamHandler handler)
+        {
+            instance().addStreamed(QString::fromLatin1(verb), std::move(handler));
+        }
     };
 
     static CommonVerbRegistry &instance();
 
     void add(const QString &verb, Handler handler);
+    // Also answers find(verb) with the stream's whole text, for a caller
+    // that wants it at once.
+    void addStreamed(const QString &verb, StreamHandler handler);
     // nullptr when no file registered the verb.
     Handler find(const QString &verb) const;
+    // nullptr unless the verb was registered as streamed.
+    StreamHandler findStreamed(const QString &verb) const;
     // Every registered verb, as registered.
     QStringList verbs() const;
 
 private:
     mutable std::mutex m_mutex;
     QHash<QString, Handler> m_handlers;
+    QHash<QString, StreamHandler> m_streamed;
 };
 
 } // namespace quellix

@@ -1,6 +1,7 @@
 #include "MemberServiceData.h"
 
 #include "CardSpecialOperations.h"
+#include "ChainScope.h"
 #include "MirrorChangeStamp.h"
 #include "ServerStore.h"
 #include "ShopDataHooks.h"
@@ -169,20 +170,26 @@ void MemberServiceData::ensureColumn(const QSqlDatabase &db, const char *table, 
         exec(db, QStringLiteral("ALTER TABLE ") + QLatin1String(table) + QStringLiteral(" ADD COLUMN ") + QLatin1String(column));
 }
 
+// The reads below run side by side on their own snapshots, beside the
+// writes, without the store's lock.
 int MemberServiceData::scalar(const SoapCall &call, const QString &sql, const QVariantList &values)
 {
-    return open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = exec(db, sql, values);
-        return q.next() ? q.value(0).toInt() : 0;
-    });
+    return open(call).withSnapshot(
+        [&](const QSqlDatabase &db) {
+            QSqlQuery q = exec(db, sql, values);
+            return q.next() ? q.value(0).toInt() : 0;
+        },
+        ChainScope::copyCallerShops);
 }
 
 QString MemberServiceData::rows(const SoapCall &call, const QString &sql, const QVariantList &values)
 {
-    return open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = exec(db, sql, values);
-        return rowsDocument(q);
-    });
+    return open(call).withSnapshot(
+        [&](const QSqlDatabase &db) {
+            QSqlQuery q = exec(db, sql, values);
+            return rowsDocument(q);
+        },
+        ChainScope::copyCallerShops);
 }
 
 QString MemberServiceData::rowsDocument(QSqlQuery &query)
@@ -277,6 +284,29 @@ QString MemberServiceData::number(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+namespace {
+
+QString recordSetFieldType(const QSqlRecord &shape, int i)
+{
+    const QMetaType::Type type = QMetaType::Type(shape.field(i).metaType().id());
+    return type == QMetaType::Double                                    ? QStringLiteral("TFloatField")
+           : (type == QMetaType::Int || type == QMetaType::LongLong) ? QStringLiteral("TIntegerField")
+                                                                     : QStringLiteral("TWideStringField");
+}
+
+QString recordSetCells(const QSqlQuery &query, int fields)
+{
+    QString cells;
+    for (int i = 0; i < fields; ++i) {
+        const QVariant v = query.value(i);
+        const QString text = v.typeId() == QMetaType::Double ? MemberServiceData::number(v.toDouble()) : v.toString();
+        cells += QStringLiteral("%1,%2,%3;").arg(i).arg(text.size()).arg(text);
+    }
+    return cells;
+}
+
+} // namespace
+
 void MemberServiceData::appendRecordSet(QDomElement parent, QSqlQuery &query)
 {
     QDomDocument doc = parent.ownerDocument();
@@ -288,23 +318,13 @@ void MemberServiceData::appendRecordSet(QDomElement parent, QSqlQuery &query)
         QDomElement f = doc.createElement(QStringLiteral("Field"));
         f.setAttribute(QStringLiteral("Index"), i);
         f.setAttribute(QStringLiteral("Name"), shape.fieldName(i));
-        const QMetaType::Type type = QMetaType::Type(shape.field(i).metaType().id());
-        f.setAttribute(QStringLiteral("Type"),
-                       type == QMetaType::Double                                    ? QStringLiteral("TFloatField")
-                           : (type == QMetaType::Int || type == QMetaType::LongLong) ? QStringLiteral("TIntegerField")
-                                                                                     : QStringLiteral("TWideStringField"));
+        f.setAttribute(QStringLiteral("Type"), recordSetFieldType(shape, i));
         fields.appendChild(f);
     }
     int count = 0;
     while (query.next()) {
-        QString cells;
-        for (int i = 0; i < shape.count(); ++i) {
-            const QVariant v = query.value(i);
-            const QString text = v.typeId() == QMetaType::Double ? number(v.toDouble()) : v.toString();
-            cells += QStringLiteral("%1,%2,%3;").arg(i).arg(text.size()).arg(text);
-        }
         QDomElement r = doc.createElement(QStringLiteral("Record"));
-        r.appendChild(doc.createTextNode(cells));
+        r.appendChild(doc.createTextNode(recordSetCells(query, shape.count())));
         records.appendChild(r);
         ++count;
     }
@@ -315,6 +335,34 @@ void MemberServiceData::appendRecordSet(QDomElement parent, QSqlQuery &query)
     set.appendChild(fields);
     set.appendChild(records);
     parent.appendChild(set);
+}
+
+bool MemberServiceData::writeRecordSet(QXmlStreamWriter &w, QSqlQuery &query, qint64 count,
+                                       const std::function<bool()> &afterRecord)
+{
+    const QSqlRecord shape = query.record();
+    w.writeStartElement(QStringLiteral("RecordSet"));
+    w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
+    w.writeAttribute(QStringLiteral("Source"), QStringLiteral("delphi-dataset"));
+    w.writeAttribute(QStringLiteral("Records"), QString::number(count));
+    w.writeAttribute(QStringLiteral("Fields"), QString::number(shape.count()));
+    w.writeStartElement(QStringLiteral("Fields"));
+    for (int i = 0; i < shape.count(); ++i) {
+        w.writeEmptyElement(QStringLiteral("Field"));
+        w.writeAttribute(QStringLiteral("Index"), QString::number(i));
+        w.writeAttribute(QStringLiteral("Name"), shape.fieldName(i));
+        w.writeAttribute(QStringLiteral("Type"), recordSetFieldType(shape, i));
+    }
+    w.writeEndElement();
+    w.writeStartElement(QStringLiteral("Records"));
+    while (query.next()) {
+        w.writeTextElement(QStringLiteral("Record"), recordSetCells(query, shape.count()));
+        if (!afterRecord())
+            return false;
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+    return true;
 }
 
 QList<QHash<QString, QString>> MemberServiceData::readRecordSet(const QDomElement &set, bool *ok)
@@ -359,10 +407,12 @@ QList<QHash<QString, QString>> MemberServiceData::readRecordSet(const QDomElemen
 
 QString MemberServiceData::recordSetReply(const SoapCall &call, const QString &sql, const QVariantList &values)
 {
-    return open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = exec(db, sql, values);
-        return recordSetDocument(q);
-    });
+    return open(call).withSnapshot(
+        [&](const QSqlDatabase &db) {
+            QSqlQuery q = exec(db, sql, values);
+            return recordSetDocument(q);
+        },
+        ChainScope::copyCallerShops);
 }
 
 QString MemberServiceData::recordSetDocument(QSqlQuery &query)

@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <QXmlStreamWriter>
+
+#include <functional>
 
 namespace quellix {
 
@@ -55,6 +58,10 @@ public:
     // Appends the rows of a query as a record set ("RecordSet" with Fields and
     // Records, cells "index,length,value;") under parent.
     static void appendRecordSet(QDomElement parent, QSqlQuery &query);
+    // The same record set written as it is read: `count` is its number of
+    // rows (the set names it before them), `afterRecord` runs after each row
+    // and stops the writing when it answers false; false then.
+    static bool writeRecordSet(QXmlStreamWriter &w, QSqlQuery &query, qint64 count, const std::function<bool()> &afterRecord);
     // The records of a RecordSet element sent by the shop (field name ->
     // value; a null cell leaves its field out). Cells are read by their
     // length; a malformed record ends the reading there, keeping what was

@@ -98,16 +98,13 @@ void MirrorChangeStamp::ensure(const QSqlDatabase &db)
     }
 }
 
-void MirrorChangeStamp::appendDeletes(const QSqlDatabase &db, QDomElement parent, const QString &since,
-                                      const QString &chainShops)
+QString MirrorChangeStamp::deletesSql(const QString &chainShops)
 {
     // A row whose shop was gone before it (NULL) is named to every chain:
     // only its number is told, and a chain that mirrors it must drop it.
-    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID AS intID, TableNo AS intType, KeyID AS intKeyID FROM SvrMirrorDeletes"
-                                             " WHERE Stamp>ifnull(?, '') AND (ShopID IS NULL OR ShopID%1) ORDER BY ID")
-                                  .arg(chainShops),
-                          {since});
-    D::appendRecordSet(parent, q);
+    return QStringLiteral("SELECT ID AS intID, TableNo AS intType, KeyID AS intKeyID FROM SvrMirrorDeletes"
+                          " WHERE Stamp>ifnull(?, '') AND (ShopID IS NULL OR ShopID%1) ORDER BY ID")
+        .arg(chainShops);
 }
 
 QString MirrorChangeStamp::handOut(const QSqlDatabase &db)

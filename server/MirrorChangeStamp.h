@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDomElement>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -23,13 +22,14 @@ public:
     // Puts the triggers on every mirrored table that exists; cheap once they are in place.
     static void ensure(const QSqlDatabase &db);
     // The stamp a download carries (the last change, else now), noted as
-    // handed out. Runs in the download's transaction, so no change can fall
-    // between the rows read and the stamp given.
+    // handed out. Runs under the store's lock as the download's snapshot is
+    // taken, so no change can fall between the rows read and the stamp given.
     static QString handOut(const QSqlDatabase &db);
-    // The mirror rows of a chain deleted after `since` (a stamp; empty: every
-    // one), as the record set of a download's delete list; `chainShops` is
-    // the SQL condition on a shop id that holds for the chain's shops.
-    static void appendDeletes(const QSqlDatabase &db, QDomElement parent, const QString &since, const QString &chainShops);
+    // The query of the mirror rows of a chain deleted after a stamp (its one
+    // bound value; empty: every one), as a download's delete list;
+    // `chainShops` is the SQL condition on a shop id that holds for the
+    // chain's shops.
+    static QString deletesSql(const QString &chainShops);
 };
 
 } // namespace quellix

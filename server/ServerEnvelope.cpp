@@ -1,6 +1,10 @@
 #include "ServerEnvelope.h"
 
+#include "SoapResult.h"
+
 #include "core/tools/InputLimits.h"
+
+#include <QIODevice>
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -74,6 +78,72 @@ QByteArray ServerEnvelope::reply(const QString &nameSpace, const QString &operat
     w.writeEndElement();
     w.writeEndDocument();
     return out;
+}
+
+namespace {
+
+// Where a streamed reply is written: gathered into pieces of about 64 KB,
+// each sent as it fills, so the reply is never held whole.
+class SendingDevice : public QIODevice
+{
+public:
+    explicit SendingDevice(const std::function<bool(const char *, size_t)> &send) : m_send(send)
+    {
+        m_piece.reserve(kPiece + 4096);
+        open(QIODevice::WriteOnly);
+    }
+    bool flushPiece()
+    {
+        if (m_failed || m_piece.isEmpty())
+            return !m_failed;
+        m_failed = !m_send(m_piece.constData(), size_t(m_piece.size()));
+        m_piece.clear();
+        return !m_failed;
+    }
+    bool failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_failed)
+            return -1;
+        m_piece.append(data, size);
+        if (m_piece.size() >= kPiece && !flushPiece())
+            return -1;
+        return size;
+    }
+
+private:
+    static constexpr qsizetype kPiece = 64 * 1024;
+    const std::function<bool(const char *, size_t)> &m_send;
+    QByteArray m_piece;
+    bool m_failed = false;
+};
+
+} // namespace
+
+bool ServerEnvelope::streamReply(const QString &nameSpace, const QString &operation, ResultStream &stream,
+                                 const std::function<bool(const char *, size_t)> &send)
+{
+    SendingDevice device(send);
+    QXmlStreamWriter w(&device);
+    writeEnvelopeStart(w);
+    w.writeStartElement(operation + QStringLiteral("Response"));
+    w.writeDefaultNamespace(nameSpace);
+    w.writeStartElement(operation + QStringLiteral("Result"));
+    const bool written = stream.write([&](const QString &piece) {
+        w.writeCharacters(piece);
+        return !device.failed();
+    });
+    if (!written || device.failed())
+        return false;
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndDocument();
+    return device.flushPiece();
 }
 
 QByteArray ServerEnvelope::fault(const QString &faultCode, const QString &faultString)

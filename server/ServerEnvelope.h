@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quellix {
@@ -25,6 +26,11 @@ public:
     // Empty when the body is not a SOAP envelope with an operation element.
     static std::optional<Request> parse(const QByteArray &body);
     static QByteArray reply(const QString &nameSpace, const QString &operation, bool hasResult, const QString &result);
+    // The same reply with a result the stream writes, handed to `send` in
+    // pieces of about 64 KB as it is made; false when `send` or the stream
+    // failed (the reply is then incomplete).
+    static bool streamReply(const QString &nameSpace, const QString &operation, class ResultStream &stream,
+                            const std::function<bool(const char *data, size_t size)> &send);
     static QByteArray fault(const QString &faultCode, const QString &faultString);
     // The text every operation failure carries in front of its cause.
     static QString processFaultText(const QString &cause);

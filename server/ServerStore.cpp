@@ -51,6 +51,7 @@ ServerStore::ServerStore(const QString &dataDir)
 ServerStore::~ServerStore()
 {
     std::lock_guard lock(m_mutex);
+    std::lock_guard connections(m_connectionsMutex);
     // The request threads that opened these are gone; removing a connection
     // closes it without touching it from this thread.
     for (const QString &name : std::as_const(m_connections))
@@ -59,7 +60,17 @@ ServerStore::~ServerStore()
 
 QSqlDatabase ServerStore::db() const
 {
-    const QString name = m_prefix + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    return connection(QStringLiteral("w"));
+}
+
+QSqlDatabase ServerStore::readDb() const
+{
+    return connection(QStringLiteral("r"));
+}
+
+QSqlDatabase ServerStore::connection(const QString &kind) const
+{
+    const QString name = m_prefix + kind + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name);
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -67,8 +78,27 @@ QSqlDatabase ServerStore::db() const
     d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!d.open())
         throw std::runtime_error(d.lastError().text().toStdString());
+    std::lock_guard lock(m_connectionsMutex);
     m_connections << name;
     return d;
+}
+
+ServerStore::Snapshot::Snapshot(const ServerStore &store, const Before &before) : m_db(store.readDb())
+{
+    if (before)
+        before(store.db(), m_db);
+    QSqlQuery q(m_db);
+    // A deferred transaction takes its snapshot at its first read.
+    if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+ServerStore::Snapshot::~Snapshot()
+{
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("ROLLBACK"));
+    // The pages a long read cached go back: a worker keeps its connection.
+    q.exec(QStringLiteral("PRAGMA shrink_memory"));
 }
 
 QString ServerStore::value(const QString &key, const QString &defaultValue) const
@@ -154,15 +184,29 @@ QString ServerStore::sessionUser(const QString &cookie) const
 {
     if (cookie.isEmpty())
         return QString();
-    std::lock_guard lock(m_mutex);
     const QDateTime now = QDateTime::currentDateTime();
     const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+    // Every request asks, so a session whose last call was noted within a
+    // tenth of the idle time (at most a minute) is read beside the writes
+    // and not noted again: it ends at most that much early.
+    const int idle = m_sessionIdleSeconds.load();
+    const qint64 fresh = std::min<qint64>(60000, qint64(idle) * 100);
+    QSqlQuery read(readDb());
+    read.prepare(QStringLiteral("SELECT vhrUserName FROM Sessions WHERE vhrCookie=? AND dtmLogout IS NULL"
+                                " AND ifnull(dtmLastCall, dtmLogin) >= ?"));
+    read.addBindValue(cookie);
+    read.addBindValue(now.addMSecs(-fresh).toString(stamp));
+    exec(read);
+    if (read.next())
+        return read.value(0).toString();
+    read.finish();
+    std::lock_guard lock(m_mutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE Sessions SET dtmLogout=? WHERE vhrCookie=? AND dtmLogout IS NULL"
                              " AND ifnull(dtmLastCall, dtmLogin) < ?"));
     q.addBindValue(now.toString(stamp));
     q.addBindValue(cookie);
-    q.addBindValue(now.addSecs(-m_sessionIdleSeconds).toString(stamp));
+    q.addBindValue(now.addSecs(-idle).toString(stamp));
     exec(q);
     q.prepare(QStringLiteral("UPDATE Sessions SET dtmLastCall=? WHERE vhrCookie=? AND dtmLogout IS NULL"));
     q.addBindValue(now.toString(stamp));
@@ -176,14 +220,12 @@ QString ServerStore::sessionUser(const QString &cookie) const
 
 void ServerStore::setSessionIdleSeconds(int seconds)
 {
-    std::lock_guard lock(m_mutex);
     m_sessionIdleSeconds = std::max(1, seconds);
 }
 
 int ServerStore::sessionIdleSeconds() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_sessionIdleSeconds;
+    return m_sessionIdleSeconds.load();
 }
 
 bool ServerStore::closeSession(const QString &cookie)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -13,7 +14,9 @@ namespace quellix {
 // The stand-in server's own SQLite file (QuellixServer.db in its data
 // folder): the shops' web accounts with the URLs the server announces, the
 // values its heartbeat replies carry, and the log-in sessions. Each request
-// thread gets its own connection; statements are serialised by one lock.
+// thread gets its own connection for writes, which one lock serialises, and
+// one for long reads (a mirror's download), which read a snapshot of their
+// own beside the writes (the file is in WAL mode) and hold no lock.
 class ServerStore
 {
 public:
@@ -65,16 +68,50 @@ public:
         return f(db());
     }
 
+    // A read transaction on this thread's read connection: everything read
+    // through db() sees the file as it was when the snapshot was made, and
+    // holds neither the store's lock nor anything a write waits for. Made
+    // under withDatabase, it is the state after the writes that finished
+    // before. Used and ended on the thread that made it.
+    class Snapshot
+    {
+    public:
+        // `before` runs before the snapshot is taken, with this thread's
+        // write connection and its read connection (to copy the request's
+        // temporary tables).
+        using Before = std::function<void(const QSqlDatabase &own, const QSqlDatabase &read)>;
+        explicit Snapshot(const ServerStore &store, const Before &before = {});
+        ~Snapshot();
+        Snapshot(const Snapshot &) = delete;
+        Snapshot &operator=(const Snapshot &) = delete;
+        const QSqlDatabase &db() const { return m_db; }
+
+    private:
+        QSqlDatabase m_db;
+    };
+
+    // Runs f with a snapshot's connection (see Snapshot), beside the writes
+    // and the other reads: for reads only.
+    template <class F>
+    auto withSnapshot(F &&f, const Snapshot::Before &before = {}) const
+    {
+        const Snapshot snapshot(*this, before);
+        return f(snapshot.db());
+    }
+
 private:
     QSqlDatabase db() const;
+    QSqlDatabase readDb() const;
+    QSqlDatabase connection(const QString &kind) const;
     void ensureAccount(const QString &userName);
 
     QString m_file;
     QString m_prefix;
     mutable std::recursive_mutex m_mutex;
     std::atomic<bool> m_shopNumbersOnFirstUse{false};
+    mutable std::mutex m_connectionsMutex;
     mutable QStringList m_connections;
-    int m_sessionIdleSeconds = DefaultSessionIdleSeconds;
+    std::atomic<int> m_sessionIdleSeconds{DefaultSessionIdleSeconds};
 };
 
 } // namespace quellix

@@ -325,6 +325,20 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
         }
         if (!result.setCookie().isEmpty())
             res.set_header("Set-Cookie", (result.setCookie() + QStringLiteral("; path=/; HttpOnly")).toStdString());
+        if (const std::shared_ptr<ResultStream> stream = result.stream()) {
+            // Written as it is read, on this worker, once the handler is done;
+            // a reader that is gone ends the reading.
+            res.set_chunked_content_provider(
+                kXmlType, [stream, ns = m_options.nameSpace, operation = parsed->operation](size_t, httplib::DataSink &sink) {
+                    const bool whole = ServerEnvelope::streamReply(ns, operation, *stream, [&](const char *data, size_t size) {
+                        return sink.write(data, size);
+                    });
+                    if (whole)
+                        sink.done();
+                    return whole;
+                });
+            return;
+        }
         res.set_content(ServerEnvelope::reply(m_options.nameSpace, parsed->operation, result.hasResult(), result.value()).toStdString(), kXmlType);
     } catch (const SoapFaultError &e) {
         sendFault(QStringLiteral("soap:Server"), ServerEnvelope::processFaultText(e.cause()));

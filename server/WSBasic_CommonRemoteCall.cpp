@@ -20,6 +20,10 @@ SoapResult commonRemoteCall(const SoapCall &call)
     const QString stored = call.server->store().value(QStringLiteral("CommonRemoteCall.") + verb.toLower());
     if (!stored.isEmpty())
         return SoapResult::text(stored);
+    if (const CommonVerbRegistry::StreamHandler streamed = CommonVerbRegistry::instance().findStreamed(verb)) {
+        ChainScope::check(call, verb);
+        return SoapResult::streamed(streamed(call, call.arg(QStringLiteral("sArgs"))));
+    }
     if (const CommonVerbRegistry::Handler handler = CommonVerbRegistry::instance().find(verb)) {
         ChainScope::check(call, verb);
         return SoapResult::text(handler(call, call.arg(QStringLiteral("sArgs"))));

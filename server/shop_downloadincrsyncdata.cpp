@@ -12,9 +12,17 @@
 #include "MirrorAccountIds.h"
 #include "MirrorChangeStamp.h"
 #include "ServerStore.h"
+#include "ShopSession.h"
 #include "StandInServer.h"
 
 #include <QSet>
+#include <QSqlQuery>
+#include <QXmlStreamWriter>
+
+#include <malloc.h>
+
+#include <memory>
+#include <mutex>
 
 namespace quellix {
 namespace {
@@ -114,69 +122,207 @@ QList<SyncTable> syncTables()
     };
 }
 
-QString downloadIncrSyncData(const SoapCall &call, const QString &args)
+// Bounds the mirrors served at once. Each is written as it is read and holds
+// little memory (a piece of the reply and its read connection's pages), but
+// it holds a worker for as long as its reader takes, and a chain's shops all
+// downloading at once must leave the workers that settlements and log-ins
+// need. Nobody waits for a place: a download that finds none is answered
+// busy at once, and the shop downloads again at its next heartbeat.
+class MirrorShare
 {
-    const bool all = CardLedger::param(args, "DownloadAllData").trimmed() == QLatin1String("1");
-    const QString tableSet = CardLedger::param(args, "TableSet").trimmed();
-    const QString accountSet = CardLedger::param(args, "AccountSet").trimmed();
-    QSet<int> wanted;
-    for (const QString &n : tableSet.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        wanted.insert(n.trimmed().toInt());
-    QList<qint64> accountIds;
-    for (const QString &n : accountSet.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        accountIds << n.trimmed().toLongLong();
+public:
+    static constexpr int MaxAtOnce = 8;
 
-    return CardLedger::run(call, [&](const QSqlDatabase &db) {
-        // The categories' shop, before any shop defined a category.
-        D::ensureColumn(db, "SvrExtraAccountCates", "ShopID INTEGER DEFAULT 0");
-        QDomDocument doc;
-        QDomElement root = doc.createElement(QStringLiteral("Result"));
-        doc.appendChild(root);
-        root.setAttribute(QStringLiteral("Succeed"), QStringLiteral("True"));
-        root.setAttribute(QStringLiteral("Cause"), QString());
-        root.setAttribute(QStringLiteral("AllData"), all && accountIds.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
-        root.setAttribute(QStringLiteral("SpecifyTables"), wanted.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
-        // An account refresh carries no stamp: it says nothing of the mirror's age.
-        if (accountIds.isEmpty()) {
-            const QString stamp = call.server->store().value(QStringLiteral("MirrorSyncTimeStamp"));
-            root.setAttribute(QStringLiteral("IncrSyncTimeStamp"), stamp.isEmpty() ? MirrorChangeStamp::handOut(db) : stamp);
+    class Place
+    {
+    public:
+        Place() { ++running(); }
+        ~Place()
+        {
+            std::lock_guard lock(mutex());
+            // What the answers' pieces and reads left in the workers' arenas
+            // goes back with the last one, so the server returns near its
+            // resting size.
+            if (--running() == 0)
+                malloc_trim(0);
         }
-        QDomElement sync = doc.createElement(QStringLiteral("SyncData"));
-        root.appendChild(sync);
+        Place(const Place &) = delete;
+        Place &operator=(const Place &) = delete;
+    };
+
+    // A place, or nothing when MaxAtOnce mirrors are being served.
+    static std::unique_ptr<Place> take()
+    {
+        std::lock_guard lock(mutex());
+        if (running() >= MaxAtOnce)
+            return nullptr;
+        return std::make_unique<Place>();
+    }
+
+private:
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static int &running()
+    {
+        static int n = 0;
+        return n;
+    }
+};
+
+// The mirror as it is read: everything that may refuse (the log-in, the
+// chain's checks, the busy answer) happens when it is made; the rows are read
+// from a snapshot taken then, so the download neither holds the store's lock
+// nor sees a booking that came after its stamp, and its text is handed out
+// in pieces as the reply goes out.
+class MirrorStream : public ResultStream
+{
+public:
+    MirrorStream(const SoapCall &call, const QString &args)
+    {
+        m_all = CardLedger::param(args, "DownloadAllData").trimmed() == QLatin1String("1");
+        const QString tableSet = CardLedger::param(args, "TableSet").trimmed();
+        const QString accountSet = CardLedger::param(args, "AccountSet").trimmed();
+        for (const QString &n : tableSet.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            m_wanted.insert(n.trimmed().toInt());
+        for (const QString &n : accountSet.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            m_accountIds << n.trimmed().toLongLong();
+        m_since = CardLedger::param(args, "IncrSyncTimeStamp").trimmed();
+        ServerStore &store = D::open(call);
+        m_place = MirrorShare::take();
+        if (!m_place) {
+            m_busy = true;
+            return;
+        }
+        // The chain's own tables, as made for any other verb of the request.
+        m_tables = syncTables();
+        m_chainShops = ChainScope::callerShopsSql();
+        store.withDatabase([&](const QSqlDatabase &db) {
+            CardLedger::ensureTables(db);
+            // The categories' shop, before any shop defined a category.
+            D::ensureColumn(db, "SvrExtraAccountCates", "ShopID INTEGER DEFAULT 0");
+            // Taken under the lock, the snapshot holds every write that
+            // ended before and none that comes after; the stamp it carries
+            // is noted as handed out before any later change can be made.
+            m_snapshot = std::make_unique<ServerStore::Snapshot>(store, ChainScope::copyCallerShops);
+            // An account refresh carries no stamp: it says nothing of the mirror's age.
+            if (m_accountIds.isEmpty()) {
+                const QString fixed = store.value(QStringLiteral("MirrorSyncTimeStamp"));
+                m_stamp = fixed.isEmpty() ? MirrorChangeStamp::handOut(db) : fixed;
+            }
+            return 0;
+        });
+    }
+
+    bool write(const std::function<bool(const QString &)> &out) override
+    {
+        // Once the reply has begun, a failed read can only cut it off.
+        try {
+            return writeMirror(out);
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+
+private:
+    bool writeMirror(const std::function<bool(const QString &)> &out)
+    {
+        if (m_busy)
+            return out(ShopSession::resultDocument(false, QStringLiteral("服务端忙，请稍后再试")));
+        QString text;
+        QXmlStreamWriter w(&text);
+        // Pieces of about 32K characters go out as the rows are read.
+        const auto handOut = [&] {
+            if (text.size() < 32 * 1024)
+                return true;
+            const bool taken = out(text);
+            text.clear();
+            return taken;
+        };
+        const QSqlDatabase &db = m_snapshot->db();
+        w.writeStartElement(QStringLiteral("Result"));
+        w.writeAttribute(QStringLiteral("Succeed"), QStringLiteral("True"));
+        w.writeAttribute(QStringLiteral("Cause"), QString());
+        w.writeAttribute(QStringLiteral("AllData"), m_all && m_accountIds.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
+        w.writeAttribute(QStringLiteral("SpecifyTables"), m_wanted.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
+        if (m_accountIds.isEmpty())
+            w.writeAttribute(QStringLiteral("IncrSyncTimeStamp"), m_stamp);
+        w.writeStartElement(QStringLiteral("SyncData"));
         // A change list since the shop's stamp names the rows deleted since.
-        if (!all && accountIds.isEmpty() && wanted.isEmpty()) {
-            QDomElement deletes = doc.createElement(QStringLiteral("DeleteRecords"));
-            sync.appendChild(deletes);
-            MirrorChangeStamp::appendDeletes(db, deletes, CardLedger::param(args, "IncrSyncTimeStamp").trimmed(),
-                                            ChainScope::callerShopsSql());
+        if (!m_all && m_accountIds.isEmpty() && m_wanted.isEmpty()) {
+            w.writeStartElement(QStringLiteral("DeleteRecords"));
+            if (!writeSet(w, db, MirrorChangeStamp::deletesSql(m_chainShops), {m_since}, handOut))
+                return false;
+            w.writeEndElement();
         }
-        QDomElement update = doc.createElement(QStringLiteral("UpdateTables"));
-        sync.appendChild(update);
-        for (const SyncTable &t : syncTables()) {
+        w.writeStartElement(QStringLiteral("UpdateTables"));
+        for (const SyncTable &t : m_tables) {
             QString sql = QString::fromUtf8(t.sql);
             QVariantList values;
-            if (!accountIds.isEmpty()) {
+            if (!m_accountIds.isEmpty()) {
                 if (t.number != 15)
                     continue;
                 QStringList marks;
-                for (qint64 id : accountIds) {
+                for (qint64 id : m_accountIds) {
                     marks << QStringLiteral("?");
                     values << id;
                 }
                 sql = QStringLiteral("SELECT * FROM (%1) WHERE intID IN (%2)").arg(sql, marks.join(QLatin1Char(',')));
-            } else if (!wanted.isEmpty() && !wanted.contains(t.number)) {
+            } else if (!m_wanted.isEmpty() && !m_wanted.contains(t.number)) {
                 continue;
             }
-            QSqlQuery q = D::exec(db, sql, values);
-            QDomElement table = doc.createElement(QLatin1String(t.name));
-            update.appendChild(table);
-            D::appendRecordSet(table, q);
+            w.writeStartElement(QLatin1String(t.name));
+            if (!writeSet(w, db, sql, values, handOut))
+                return false;
+            w.writeEndElement();
         }
-        return doc.toString(-1);
-    });
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndElement();
+        return text.isEmpty() || out(text);
+    }
+
+    // One record set: its size first (the set names it), then its rows, both
+    // out of the same snapshot.
+    static bool writeSet(QXmlStreamWriter &w, const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                         const std::function<bool()> &afterRecord)
+    {
+        QSqlQuery count = D::exec(db, QStringLiteral("SELECT count(*) FROM (%1)").arg(sql), values);
+        const qint64 rows = count.next() ? count.value(0).toLongLong() : 0;
+        count.finish();
+        // Forward only: a query that may go back keeps every row it read.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            return false;
+        return D::writeRecordSet(w, q, rows, afterRecord);
+    }
+
+    // Declared first, so it goes last: the snapshot ends before the place is given back.
+    std::unique_ptr<MirrorShare::Place> m_place;
+    std::unique_ptr<ServerStore::Snapshot> m_snapshot;
+    bool m_busy = false;
+    bool m_all = false;
+    QSet<int> m_wanted;
+    QList<qint64> m_accountIds;
+    QString m_since;
+    QString m_stamp;
+    QString m_chainShops;
+    QList<SyncTable> m_tables;
+};
+
+std::shared_ptr<ResultStream> downloadIncrSyncData(const SoapCall &call, const QString &args)
+{
+    return std::make_shared<MirrorStream>(call, args);
 }
 
-const CommonVerbRegistry::Registration registration("shop_downloadincrsyncdata", downloadIncrSyncData);
+const CommonVerbRegistry::Registration registration("shop_downloadincrsyncdata",
+                                                    CommonVerbRegistry::StreamHandler(downloadIncrSyncData));
 
 } // namespace file_shop_downloadincrsyncdata
 } // namespace

@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <csignal>
+#include <malloc.h>
 #include <memory>
 #include <sys/stat.h>
 #include <cstdio>
@@ -24,6 +25,10 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    // Few malloc arenas for the many workers: memory one worker freed serves
+    // the next request of any other instead of staying with that worker.
+    mallopt(M_ARENA_MAX, 4);
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quellix-server"));

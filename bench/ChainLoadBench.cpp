@@ -1,0 +1,302 @@
+// A chain's day on its server: quellix-server in a process of its own, N
+// shops of one chain settling card bills (each a booking on a card, every
+// seventh voided again; every card shared by two shops) and logging in
+// again now and then, while M shops download the chain's whole mirror over
+// and over. A run lasts a fixed time; it prints settlements a second, the
+// median and 99th percentile of a settlement and of a log-in, the failures,
+// the downloads served and those answered busy, and the server's peak and
+// resting memory (its resident size at the end of the run, once it settled),
+// each the median of the repetitions. QUELLIX_BENCH_SHOPS and
+// QUELLIX_BENCH_CARDS change the chain's size; pin the server with taskset
+// to measure it per core.
+#include "BenchRuns.h"
+#include "remote/SoapTransport.h"
+#include "tests/server/ChainCaller.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+QString g_base;
+qint64 g_serverPid = 0;
+int g_shops = 0;
+QList<int> g_cards; // two per shop, each shared with the next shop
+
+double statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(g_serverPid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble();
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/%1/clear_refs").arg(g_serverPid));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+QString shopUser(int i) { return QStringLiteral("shop%1").arg(i); }
+
+void BM_ChainUnderLoad(benchmark::State &state)
+{
+    const int settlers = int(state.range(0));
+    const int downloaders = int(state.range(1));
+    const int seconds = quellix::bench::Sized(20, 2);
+    std::vector<double> settleMs, loginMs;
+    std::mutex timesMutex;
+    std::atomic<int> failures{0}, settled{0}, voided{0}, downloads{0}, busy{0};
+    static std::atomic<int> runs{0};
+    const int run = ++runs;
+    double peakMb = 0, restMb = 0, seconds_ = 0;
+    for (auto _ : state) {
+        resetPeak();
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+        QElapsedTimer clock;
+        clock.start();
+        for (int t = 0; t < settlers; ++t)
+            threads.emplace_back([&, t] {
+                const int shop = t % g_shops;
+                Caller c{g_base};
+                c.cookies = std::make_shared<ServerCookieStore>();
+                const auto login = [&] {
+                    QElapsedTimer lt;
+                    lt.start();
+                    QString said;
+                    try {
+                        said = c.login(shopUser(shop), QStringLiteral("p"));
+                    } catch (const std::exception &) {
+                    }
+                    const double ms = double(lt.nsecsElapsed()) / 1e6;
+                    if (!said.contains(QStringLiteral("Succeed=\"True\"")))
+                        ++failures;
+                    std::lock_guard lock(timesMutex);
+                    loginMs.push_back(ms);
+                };
+                login();
+                static const QRegularExpression adid(QStringLiteral("ADID Value=\"(\\d+)\""));
+                for (int i = 0; !stop.load(); ++i) {
+                    const int card = g_cards.at((2 * shop + i) % g_cards.size());
+                    QElapsedTimer st;
+                    st.start();
+                    const QString said = c.call(QStringLiteral("WSMemberCard"), QStringLiteral("Member_AccountConsume"),
+                                                {SoapArg::integer(QStringLiteral("id"), card),
+                                                 SoapArg::text(QStringLiteral("accountmoney"), QStringLiteral("0.01")),
+                                                 SoapArg::integer(QStringLiteral("nTime"), 0),
+                                                 SoapArg::text(QStringLiteral("sBillCode"), QStringLiteral("R%1-%2-%3").arg(run).arg(t).arg(i)),
+                                                 SoapArg::text(QStringLiteral("bDoTest"), QStringLiteral("false"))});
+                    const double ms = double(st.nsecsElapsed()) / 1e6;
+                    const QRegularExpressionMatch m = adid.match(said);
+                    if (!m.hasMatch()) {
+                        ++failures;
+                        continue;
+                    }
+                    ++settled;
+                    {
+                        std::lock_guard lock(timesMutex);
+                        settleMs.push_back(ms);
+                    }
+                    if (i % 7 == 6) {
+                        const QString undone = c.call(QStringLiteral("WSMemberCard"), QStringLiteral("Member_AccountConsumeCancel"),
+                                                      {SoapArg::integer(QStringLiteral("nADID"), m.captured(1).toInt())});
+                        if (undone.contains(QStringLiteral("Succeed=\"True\"")))
+                            ++voided;
+                        else
+                            ++failures;
+                    }
+                    if (i % 20 == 19)
+                        login();
+                }
+                SoapTransport::releaseForCurrentThread();
+            });
+        for (int t = 0; t < downloaders; ++t)
+            threads.emplace_back([&, t] {
+                const int shop = t % g_shops;
+                Caller c{g_base};
+                c.cookies = std::make_shared<ServerCookieStore>();
+                try {
+                    c.login(shopUser(shop), QStringLiteral("p"));
+                } catch (const std::exception &) {
+                }
+                const QString all = params({{QStringLiteral("DownloadAllData"), QStringLiteral("1")}});
+                while (!stop.load()) {
+                    SoapClient client = c.client(QStringLiteral("WSBasic"));
+                    client.setTimeouts({15000, 15000, 120000});
+                    QString said;
+                    try {
+                        said = client.Invoke(QStringLiteral("CommonRemoteCall"),
+                                             {SoapArg::integer(QStringLiteral("nShopID"), 100 + shop),
+                                              SoapArg::text(QStringLiteral("sCallName"), QStringLiteral("shop_downloadincrsyncdata")),
+                                              SoapArg::text(QStringLiteral("sArgs"), all)});
+                    } catch (const std::exception &) {
+                    }
+                    if (said.contains(QStringLiteral("服务端忙")))
+                        ++busy;
+                    else if (said.contains(QStringLiteral("Succeed=\"True\"")))
+                        ++downloads;
+                    else
+                        ++failures;
+                }
+                SoapTransport::releaseForCurrentThread();
+            });
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        stop = true;
+        for (auto &t : threads)
+            t.join();
+        seconds_ = double(clock.elapsed()) / 1000.0;
+        peakMb = statusKb("VmHWM:") / 1024.0;
+        // Resting: the resident size once two readings a quarter second apart agree.
+        double last = -1;
+        for (int i = 0; i < 20; ++i) {
+            const double now = statusKb("VmRSS:") / 1024.0;
+            if (std::abs(now - last) < 1.0)
+                break;
+            last = now;
+            QThread::msleep(250);
+        }
+        restMb = statusKb("VmRSS:") / 1024.0;
+    }
+    state.counters["settled_per_s"] = double(settled.load()) / std::max(0.001, seconds_);
+    state.counters["voided"] = voided.load();
+    state.counters["settle_p50_ms"] = percentile(settleMs, 0.5);
+    state.counters["settle_p99_ms"] = percentile(settleMs, 0.99);
+    state.counters["login_p50_ms"] = percentile(loginMs, 0.5);
+    state.counters["login_p99_ms"] = percentile(loginMs, 0.99);
+    state.counters["failures"] = failures.load();
+    state.counters["downloads"] = downloads.load();
+    state.counters["busy"] = busy.load();
+    state.counters["peak_MB"] = peakMb;
+    state.counters["rest_MB"] = restMb;
+}
+
+// Chain sizes: shops settling, shops downloading.
+void chainSizes(benchmark::internal::Benchmark *b)
+{
+    const int shops = g_shops;
+    b->Args({shops, 0});
+    b->Args({shops, 1});
+    b->Args({shops, shops});
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    g_shops = quellix::bench::Sized(qEnvironmentVariableIsSet("QUELLIX_BENCH_SHOPS") ? qEnvironmentVariableIntValue("QUELLIX_BENCH_SHOPS") : 20, 2);
+    const int cards = quellix::bench::Sized(
+        qEnvironmentVariableIsSet("QUELLIX_BENCH_CARDS") ? qEnvironmentVariableIntValue("QUELLIX_BENCH_CARDS") : 100000, 200);
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("server"));
+    {
+        // One chain: shop0 its head shop, the others its branches (shops 100...).
+        ServerStore store(data);
+        for (int i = 0; i < g_shops; ++i)
+            if (!addShop(store, shopUser(i), QStringLiteral("p"), 100 + i, i == 0 ? QString() : shopUser(0)))
+                return 1;
+    }
+    QProcess server;
+    const auto startServer = [&] {
+        server.setProgram(QStringLiteral(QUELLIX_SERVER));
+        server.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data});
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start();
+        static const QRegularExpression serving(QStringLiteral("serving (http://127\\.0\\.0\\.1:\\d+)"));
+        QByteArray said;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && server.state() != QProcess::NotRunning) {
+            server.waitForReadyRead(200);
+            said += server.readAll();
+            if (const auto m = serving.match(QString::fromLocal8Bit(said)); m.hasMatch()) {
+                g_base = m.captured(1);
+                g_serverPid = server.processId();
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!startServer())
+        return 1;
+    // Each shop issues two cards; every card is booked on by two shops.
+    {
+        Caller head{g_base};
+        head.login(shopUser(0), QStringLiteral("p"));
+        for (int i = 0; i < 2 * g_shops; ++i) {
+            const QString id = head.addCard({{QStringLiteral("ShopID"), QStringLiteral("100")},
+                                             {QStringLiteral("CardNO"), QStringLiteral("C-%1").arg(i)}},
+                                            QStringLiteral("100000"));
+            if (id.toInt() <= 0)
+                return 1;
+            g_cards << id.toInt();
+        }
+        SoapTransport::releaseForCurrentThread();
+    }
+    server.terminate();
+    server.waitForFinished(10000);
+    // The chain's other cards, in the very form the server wrote the first.
+    ServerStore(data).withDatabase([&](const QSqlDatabase &db) {
+        QStringList columns;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT name FROM pragma_table_info('SvrCards')"));
+        while (q.next())
+            if (const QString c = q.value(0).toString(); c != QLatin1String("ID") && c != QLatin1String("CardNO"))
+                columns << c;
+        q.exec(QStringLiteral("BEGIN"));
+        q.prepare(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1)"
+                                 " INSERT INTO SvrCards (CardNO, %2) SELECT 'M-' || i, %2 FROM n, SvrCards WHERE ID=?")
+                      .arg(cards)
+                      .arg(columns.join(QStringLiteral(", "))));
+        q.addBindValue(g_cards.first());
+        q.exec();
+        q.exec(QStringLiteral("COMMIT"));
+        return 0;
+    });
+    if (!startServer())
+        return 1;
+    benchmark::RegisterBenchmark("BM_ChainUnderLoad", BM_ChainUnderLoad)
+        ->Apply(chainSizes)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
+    quellix::bench::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SoapTransport::releaseForCurrentThread();
+    server.terminate();
+    server.waitForFinished(10000);
+    return 0;
+}

@@ -1,0 +1,253 @@
+// A chain's whole mirror downloaded from quellix-server in a process of its
+// own, by a shop that reads the answer slowly (a till on a poor line: it
+// reads nothing until the test lets it), while another chain's shop logs in
+// and books on its card. The download reads its own snapshot: the log-ins
+// and bookings go on within their time while it is held, and the mirror
+// that finally arrives is whole, as it stood when the download began.
+#include "ChainCaller.h"
+#include "ServerProgram.h"
+#include "remote/SoapEnvelope.h"
+#include "remote/SoapTransport.h"
+#include "server/MemberServiceData.h"
+
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QNetworkCookie>
+#include <QSqlQuery>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+// Cards of the downloading chain: an answer of several megabytes, far more
+// than the sockets between the server and the slow reader hold, so the
+// download is still being written while it is held.
+constexpr int kCards = 60000;
+// What a till waits for a log-in or a booking before it calls the server
+// unreachable, and far more than either takes on an idle server.
+constexpr qint64 kWithinMSec = 2000;
+
+// The body of an HTTP answer sent in chunks, put together; empty while the
+// last chunk has not come.
+QByteArray dechunked(const QByteArray &body)
+{
+    QByteArray out;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype end = body.indexOf("\r\n", at);
+        if (end < 0)
+            return {};
+        bool ok = false;
+        const qsizetype size = body.mid(at, end - at).trimmed().toLongLong(&ok, 16);
+        if (!ok || body.size() < end + 2 + size + 2)
+            return {};
+        if (size == 0)
+            return out;
+        out += body.mid(end + 2, size);
+        at = end + 2 + size + 2;
+    }
+}
+
+// A shop's full mirror download on a socket of its own, read only when asked.
+class SlowDownload
+{
+public:
+    SlowDownload(const Caller &shop, int shopId)
+    {
+        const QString url = shop.base + QStringLiteral("/WSBasic.asmx");
+        QStringList cookies;
+        for (const QNetworkCookie &c : shop.cookies->cookiesFor(QUrl(url)))
+            cookies << QString::fromLatin1(c.toRawForm(QNetworkCookie::NameAndValueOnly));
+        const QString ns = QStringLiteral("http://tempuri.org/");
+        const QByteArray body = SoapEnvelope::request(
+            ns, QStringLiteral("CommonRemoteCall"),
+            {SoapArg::integer(QStringLiteral("nShopID"), shopId),
+             SoapArg::text(QStringLiteral("sCallName"), QStringLiteral("shop_downloadincrsyncdata")),
+             SoapArg::text(QStringLiteral("sArgs"), params({{QStringLiteral("DownloadAllData"), QStringLiteral("1")}}))});
+        // A small window: the server's writes wait on this reader soon.
+        m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
+        m_socket.setReadBufferSize(16 * 1024);
+        m_socket.connectToHost(QUrl(url).host(), quint16(QUrl(url).port()));
+        m_connected = m_socket.waitForConnected(10000);
+        const QByteArray request = "POST /WSBasic.asmx HTTP/1.1\r\nHost: " + QUrl(url).host().toLatin1()
+                                   + "\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \""
+                                   + SoapEnvelope::soapAction(ns, QStringLiteral("CommonRemoteCall")).toUtf8()
+                                   + "\"\r\nCookie: " + cookies.join(QStringLiteral("; ")).toLatin1()
+                                   + "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size())
+                                   + "\r\n\r\n" + body;
+        m_socket.write(request);
+        m_connected = m_connected && m_socket.waitForBytesWritten(10000);
+    }
+    bool sent() const { return m_connected; }
+    // Whether the whole answer has come, taking in only what already arrived.
+    bool whole()
+    {
+        m_socket.waitForReadyRead(0);
+        m_read += m_socket.readAll();
+        return ended();
+    }
+    // Reads the rest; the answer's result document (null when it never came whole).
+    QString readRest(int msec)
+    {
+        m_socket.setReadBufferSize(0);
+        QElapsedTimer clock;
+        clock.start();
+        while (!ended() && clock.elapsed() < msec) {
+            m_socket.waitForReadyRead(200);
+            m_read += m_socket.readAll();
+            if (m_socket.state() == QAbstractSocket::UnconnectedState && m_socket.bytesAvailable() == 0)
+                break;
+        }
+        return result();
+    }
+
+private:
+    // The answer asked the connection to close after it: it ended when the
+    // server closed it, or with the last chunk.
+    bool ended() const
+    {
+        return m_read.endsWith("\r\n0\r\n\r\n") || m_socket.state() == QAbstractSocket::UnconnectedState;
+    }
+    QString result() const
+    {
+        const qsizetype head = m_read.indexOf("\r\n\r\n");
+        if (head < 0)
+            return {};
+        const QByteArray headers = m_read.left(head).toLower();
+        const QByteArray rest = m_read.mid(head + 4);
+        QByteArray body = rest;
+        if (headers.contains("transfer-encoding: chunked"))
+            body = dechunked(rest);
+        else if (const qsizetype at = headers.indexOf("content-length:"); at >= 0) {
+            const qsizetype size = headers.mid(at + 15, headers.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+            if (rest.size() < size)
+                return {};
+        }
+        if (body.isEmpty())
+            return {};
+        try {
+            return SoapEnvelope::parse(body, QStringLiteral("CommonRemoteCall")).result;
+        } catch (const std::exception &) {
+            return {};
+        }
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_read;
+    bool m_connected = false;
+};
+
+// The rows of one table of a mirror answer, each as its cells by field name.
+QList<QHash<QString, QString>> mirrorRows(const QDomDocument &doc, const QString &table)
+{
+    const QDomElement set = doc.documentElement()
+                                .firstChildElement(QStringLiteral("SyncData"))
+                                .firstChildElement(QStringLiteral("UpdateTables"))
+                                .firstChildElement(table)
+                                .firstChildElement(QStringLiteral("RecordSet"));
+    return MemberServiceData::readRecordSet(set);
+}
+
+} // namespace
+
+TEST(MirrorDownloadProcess, LogInsAndBookingsGoOnWithinTheirTimeWhileAShopReadsItsMirrorSlowly)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("server"));
+    {
+        ServerStore store(data);
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainB"), QStringLiteral("pb"), 34));
+    }
+    QString cardA, cardB;
+    {
+        ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+        ASSERT_TRUE(server.start()) << server.failure().toStdString();
+        Caller a{server.baseUrl()}, b{server.baseUrl()};
+        ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
+        ASSERT_TRUE(b.login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")));
+        const FirstChainRows rows(a);
+        ASSERT_TRUE(rows.made()) << rows.said();
+        cardA = rows.card;
+        cardB = b.addCard({{QStringLiteral("ShopID"), QStringLiteral("34")}, {QStringLiteral("CardNO"), QStringLiteral("B-0001")}},
+                          QStringLiteral("900"));
+        ASSERT_GT(cardB.toInt(), 0) << cardB.toStdString();
+        SoapTransport::releaseForCurrentThread();
+        ASSERT_TRUE(server.stop());
+    }
+    // The first chain grows to a chain's size: its card copied in the very
+    // form the server wrote it, under new numbers.
+    ServerStore(data).withDatabase([&](const QSqlDatabase &db) {
+        QStringList columns;
+        for (QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT name FROM pragma_table_info('SvrCards')")); q.next();)
+            if (const QString c = q.value(0).toString(); c != QLatin1String("ID") && c != QLatin1String("CardNO"))
+                columns << c;
+        MemberServiceData::exec(db, QStringLiteral("BEGIN"));
+        MemberServiceData::exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1)"
+                                                   " INSERT INTO SvrCards (CardNO, %2) SELECT 'A-C' || i, %2 FROM n, SvrCards WHERE ID=?")
+                                        .arg(kCards)
+                                        .arg(columns.join(QStringLiteral(", "))),
+                                {cardA});
+        MemberServiceData::exec(db, QStringLiteral("COMMIT"));
+        return 0;
+    });
+
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    Caller a{server.baseUrl()}, b{server.baseUrl()};
+    ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
+    ASSERT_TRUE(b.login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")));
+
+    SlowDownload download(a, 12);
+    ASSERT_TRUE(download.sent());
+    // Chain B's till, at work while chain A's mirror is on its way: each
+    // log-in and booking within a till's patience.
+    QStringList late;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        const QString login = b.login(QStringLiteral("chainB"), QStringLiteral("pb"));
+        const qint64 loginMSec = clock.restart();
+        EXPECT_TRUE(login.contains(QStringLiteral("Succeed=\"True\""))) << login.toStdString();
+        const QString booked = b.call(QStringLiteral("WSMemberCard"), QStringLiteral("Member_AccountWithdrawal"),
+                                      {SoapArg::integer(QStringLiteral("id"), cardB.toInt()),
+                                       SoapArg::text(QStringLiteral("fMoney"), QStringLiteral("10")),
+                                       SoapArg::text(QStringLiteral("sBillCode"), QStringLiteral("B-%1").arg(round))});
+        const qint64 bookMSec = clock.elapsed();
+        EXPECT_FALSE(booked.startsWith(QStringLiteral("fault"))) << booked.toStdString();
+        if (loginMSec > kWithinMSec || bookMSec > kWithinMSec)
+            late << QStringLiteral("round %1: log-in %2 ms, booking %3 ms").arg(round).arg(loginMSec).arg(bookMSec);
+    }
+    EXPECT_TRUE(late.isEmpty()) << late.join(QStringLiteral("; ")).toStdString();
+    // Chain A's own booking, made while its download is held, stays out of
+    // the mirror that download carries.
+    const QString bookedA = a.call(QStringLiteral("WSMemberCard"), QStringLiteral("Member_AccountWithdrawal"),
+                                   {SoapArg::integer(QStringLiteral("id"), cardA.toInt()),
+                                    SoapArg::text(QStringLiteral("fMoney"), QStringLiteral("50")),
+                                    SoapArg::text(QStringLiteral("sBillCode"), QStringLiteral("A-1"))});
+    EXPECT_FALSE(bookedA.startsWith(QStringLiteral("fault"))) << bookedA.toStdString();
+    EXPECT_FALSE(download.whole()) << "the download was not held: the test proves nothing";
+
+    const QString result = download.readRest(120000);
+    ASSERT_FALSE(result.isEmpty()) << "the mirror never came whole";
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(result));
+    EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Succeed")), QStringLiteral("True"));
+    const auto cards = mirrorRows(doc, QStringLiteral("Member_CardInfo"));
+    EXPECT_EQ(cards.size(), kCards + 1);
+    QString moneyOfA;
+    for (const auto &row : mirrorRows(doc, QStringLiteral("Member_Account")))
+        if (row.value(QStringLiteral("intCardID")) == cardA && row.value(QStringLiteral("intType")) == QLatin1String("1"))
+            moneyOfA = row.value(QStringLiteral("decMoneySurplus"));
+    EXPECT_EQ(moneyOfA, QStringLiteral("500"));
+    // The booking stands on the server all the same.
+    const QString after = a.verb(QStringLiteral("Card_GetMoneyAccountInfo"), 12, params({{QStringLiteral("CardID"), cardA}}));
+    EXPECT_TRUE(after.contains(QStringLiteral("450"))) << after.toStdString();
+    SoapTransport::releaseForCurrentThread();
+    EXPECT_TRUE(server.stop());
+}
