@@ -339,6 +339,9 @@ void ProgramModules::CreateMirror()
     mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
     mirrorNeighbours->SetMirror(mirror.get());
     mirror->SetPrompts(mirrorNeighbours.get());
+    mirror->SetStockRevoker([material = &stock->material()](const QString &billCode) {
+        return material->RevokeBillsByOPKey(billCode);
+    });
     MirrorForms::Register(shell->systemWin(), *mirror);
 }
 

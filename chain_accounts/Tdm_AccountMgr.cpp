@@ -599,8 +599,17 @@ void Tdm_AccountMgr::CardAccountConsumeCancel(int detailId, const QString &billC
         if (const int replayed = ReplayedDetailOf(detailId); replayed > 0)
             detailId = replayed;
         else {
-            QueueOfOfflineCalls()->Member_AccountConsumeCancel(0, 0, detailId, QString(), QString(), QString());
-            return;
+            try {
+                QueueOfOfflineCalls()->Member_AccountConsumeCancel(0, 0, detailId, QString(), QString(), QString());
+                return;
+            } catch (const Exception &) {
+                // The replay booked it while the cancel waited: it is
+                // cancelled on the server like any booking there.
+                const int landed = ReplayedDetailOf(detailId);
+                if (landed <= 0)
+                    throw;
+                detailId = landed;
+            }
         }
     }
     if (detailId > 0 && ReplayedIntoLedger(detailId, 1, billCode))

@@ -10,6 +10,8 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QSet>
+#include <QSqlRecord>
 #include <QSqlError>
 
 #include <vector>
@@ -72,6 +74,7 @@ Tdm_SvrReduData::Tdm_SvrReduData(Context context, QObject *parent) : QObject(par
             std::lock_guard lock(m_noticeMutex);
             text = std::exchange(m_replayNoticeText, QString());
         }
+        RevokeRefusedStock();
         if (!text.isEmpty() && m_prompts)
             m_prompts->ReplayNotice(text);
     });
@@ -187,8 +190,11 @@ QDateTime Tdm_SvrReduData::StampTime(const QString &stamp)
 void Tdm_SvrReduData::StartReplayMonitor(bool allowed, bool start)
 {
     m_halfOfflineAllowed = allowed;
-    if (start && !m_replay.joinable())
+    if (start && !m_replay.joinable()) {
         m_replay = std::jthread([this](std::stop_token stop) { ReplayLoop(stop); });
+        // Stock a program cut short did not get to revoke.
+        QMetaObject::invokeMethod(this, [this] { Timer_LocalReduNotify.start(); }, Qt::QueuedConnection);
+    }
 }
 
 // ---- downloads ----------------------------------------------------------------
@@ -449,6 +455,21 @@ void Tdm_SvrReduData::LoadOneTable(const QDomElement &recordSet, const QString &
         throw Exception(utf8Text("同步数据缺少主键字段 intID：%1").arg(table));
 
     DbTransaction tx(c);
+    // An account with queued calls keeps what those calls moved: the
+    // server does not know them yet, and its balance alone would let the
+    // same money be spent twice. Its balance is the server's with the
+    // queued calls booked on it, so a change the server made meanwhile
+    // (another shop) counts as well.
+    const bool accounts = table.compare(QLatin1String("su_member_Account"), Qt::CaseInsensitive) == 0;
+    QList<mirror::MirrorAccount> kept;
+    QSet<qint64> written;
+    if (accounts) {
+        QSqlQuery q = c.query(QStringLiteral("select %1 from su_member_Account where intID in (select intAccountID from"
+                                             " su_LocalReduCallRecords where dtmCompleteTime is null)")
+                                  .arg(QLatin1String(mirror::accountColumns())));
+        while (q.next())
+            kept << mirror::accountFrom(q);
+    }
     if (full)
         c.exec(QStringLiteral("delete from ") + table);
     // One prepared statement per set of written columns; a full load has
@@ -511,8 +532,31 @@ void Tdm_SvrReduData::LoadOneTable(const QDomElement &recordSet, const QString &
         }
         if (!q.exec())
             c.raiseFor(q.lastError(), q.lastQuery());
+        if (accounts)
+            written.insert(values[keyIndex].toString().toLongLong());
     }
     statements.clear();
+    for (mirror::MirrorAccount a : std::as_const(kept)) {
+        // The server's row when it sent one, else the one kept.
+        if (std::optional<mirror::MirrorAccount> loaded = mirror::accountById(c, a.id); loaded && written.contains(a.id)) {
+            a = *loaded;
+            QSqlQuery q = c.query(QStringLiteral("select intID, intAction, intAccountID, decMoney, decTime, decFundMoney"
+                                                 " from su_LocalReduCallRecords where intAccountID=? and dtmCompleteTime"
+                                                 " is null order by intID"),
+                                  {a.id});
+            while (q.next()) {
+                QVariantMap row;
+                for (int i = 0; i < q.record().count(); ++i)
+                    row.insert(q.record().fieldName(i), q.value(i));
+                MoveByCall(c, a, row, 1);
+            }
+        }
+        c.exec(QStringLiteral("insert into su_member_Account (intID, intCardID, intType, decMoneySurplus, decFundSurplus,"
+                              " intTimeSurplus, decTimeSurplus) values (?,?,?,?,?,?,?) on conflict(intID) do update set"
+                              " decMoneySurplus=excluded.decMoneySurplus, decFundSurplus=excluded.decFundSurplus,"
+                              " intTimeSurplus=excluded.intTimeSurplus, decTimeSurplus=excluded.decTimeSurplus"),
+               {a.id, a.cardId, a.type, a.money, a.fund, a.times, a.timeLeft});
+    }
     tx.commit();
 }
 

@@ -35,6 +35,10 @@ class Tdm_RemoteSvr;
 // the shop works semi-offline, the record of every booking answered locally
 // and the thread that replays those bookings to the server once it answers
 // again. Every thread works on a connection of its own to the shop file.
+namespace mirror {
+struct MirrorAccount;
+}
+
 class Tdm_SvrReduData : public QObject, public ILocalReduCall, public IMirrorTableDownload
 {
     Q_OBJECT
@@ -79,6 +83,14 @@ public:
     // Who shows the mirror's notices and questions; start-up sets it, and
     // takes it back before the listener goes.
     void SetPrompts(IMirrorPrompts *prompts) { m_prompts = prompts; }
+    // Revokes the stock bills of a sale (by its bill code) on the GUI
+    // thread; false when they could not be revoked. A sale whose card
+    // payment the server refused at the replay is unsettled, its stock
+    // taken back through this.
+    // Moves on the account what the queued call `row` (its su_LocalReduCallRecords
+    // columns) moved: direction 1 books it, -1 gives it back.
+    static void MoveByCall(DbConnection &db, mirror::MirrorAccount &account, const QVariantMap &row, int direction);
+    void SetStockRevoker(std::function<bool(const QString &billCode)> revoke) { m_revokeStock = std::move(revoke); }
 
     // Mirror age limits (days).
     static constexpr int PromptSyncDays = 7;
@@ -199,6 +211,15 @@ private:
     // True when the server's balances of the accounts were loaded.
     bool RefreshAccounts(std::stop_token stop, const QString &accountList);
     void RefreshPendingAccounts();
+    // This program's name on the batches it sends, and whether the program
+    // of another name still runs (a lock file beside the shop file).
+    QString OwnReplayName() const;
+    bool ReplayOwnerAlive(const QString &name) const;
+    void TakeOverGoneBatches(const QString &me);
+    // Ends the replay's pause at once (a void waits on a batch).
+    void WakeReplay();
+    void WakeReplayForGone(DbConnection &db, int recordId);
+    void RevokeRefusedStock();
     void NotifyReplayFailure(const QString &text);
     void Timer_ProposeSwitchHalfOfflineTimer();
 
@@ -210,6 +231,7 @@ private:
 
     Context m_ctx;
     IMirrorPrompts *m_prompts = nullptr;
+    std::function<bool(const QString &)> m_revokeStock;
     ReplayTimings m_timings;
     std::atomic<bool> m_halfOfflineAllowed{false};
     std::atomic<bool> m_syncing{false};
@@ -235,6 +257,7 @@ private:
 
     std::mutex m_sleepMutex;
     std::condition_variable_any m_sleepWake;
+    bool m_replayWake = false; // under m_sleepMutex
     std::mutex m_loaderMutex;
     std::jthread m_loader;
     std::jthread m_replay;

@@ -149,14 +149,22 @@ QString Tdm_SvrReduData::Member_AccountConsumeCancel(int, int cardId, int accoun
         // may hold no pay row for it (a settlement whose local part failed
         // takes its bookings back before any row is written).
         const int recordId = -accountDetailId;
-        // The replay may be sending this row: wait for it a few seconds.
+        // The replay may be sending this row: wait for it a few seconds. A
+        // row whose sending program is gone is this program's replay's to
+        // send again (its call may have landed): it is woken to do so now.
         for (int reading = 1;; ++reading) {
-            QSqlQuery r = c.query(QStringLiteral("select ifnull(intLock,0) from su_LocalReduCallRecords where intID=?"),
+            QSqlQuery r = c.query(QStringLiteral("select ifnull(intLock,0), ifnull(vhrLockOwner,''),"
+                                                 " dtmCompleteTime is not null from su_LocalReduCallRecords where intID=?"),
                                   {recordId});
             if (!r.next())
                 throw Exception(accountsText("本地冗余调用没找到"));
+            // Booked on the server meanwhile: the caller cancels it there.
+            if (r.value(2).toBool())
+                throw Exception(accountsText("因为某种原因操作失败，稍后重试"));
             if (r.value(0).toInt() == 0)
                 break;
+            if (!ReplayOwnerAlive(r.value(1).toString()))
+                WakeReplay();
             if (reading >= 4)
                 throw Exception(accountsText("因为某种原因操作失败，稍后重试"));
             QThread::msleep(m_timings.cancelLockWaitMSec);
@@ -405,6 +413,15 @@ QDomDocument Tdm_SvrReduData::Card_BatchPay(const QString &args)
     return batchReply(data);
 }
 
+void Tdm_SvrReduData::WakeReplayForGone(DbConnection &c, int recordId)
+{
+    const QString owner = c.scalar(QStringLiteral("select ifnull(vhrLockOwner,'') from su_LocalReduCallRecords where intID=?"),
+                                   {recordId})
+                              .toString();
+    if (!ReplayOwnerAlive(owner))
+        WakeReplay();
+}
+
 void Tdm_SvrReduData::GiveBackBatchRow(DbConnection &c, int detailId, bool timeItem, const char *missingAccount)
 {
     if (detailId >= 0)
@@ -415,9 +432,12 @@ void Tdm_SvrReduData::GiveBackBatchRow(DbConnection &c, int detailId, bool timeI
     if (!r.next())
         throw Exception(accountsText("取消的冗余调用没找到"));
     // A row the replay is sending right now is not taken back here: the
-    // server books it, and cancelling it twice would lose the money.
-    if (r.value(3).toInt() != 0)
+    // server books it, and cancelling it twice would lose the money. One
+    // whose program is gone is sent again by this program's replay, woken.
+    if (r.value(3).toInt() != 0) {
+        WakeReplayForGone(c, -detailId);
         throw Exception(accountsText("因为某种原因操作失败，稍后重试"));
+    }
     const int accountId = r.value(0).toInt();
     const double money = r.value(1).toDouble();
     const double uses = r.value(2).toDouble();
@@ -470,8 +490,10 @@ QDomDocument Tdm_SvrReduData::Card_BatchPayCancel(const QString &args)
                                   {-detailId});
             if (!r.next())
                 throw Exception(accountsText("取消的冗余调用没找到"));
-            if (r.value(2).toInt() != 0)
+            if (r.value(2).toInt() != 0) {
+                WakeReplayForGone(c, -detailId);
                 throw Exception(accountsText("因为某种原因操作失败，稍后重试"));
+            }
             const int accountId = r.value(0).toInt();
             const double amount = r.value(1).toDouble();
             r.finish();

@@ -3,6 +3,8 @@
 // booking the server refused, and the watch over server outages.
 #include "Tdm_SvrReduData.h"
 
+#include "CountCardUses.h"
+#include "ReplayLockOwner.h"
 #include "SvrReduDataRows.h"
 #include "core/sys/DbLock.h"
 #include "core/tools/Exceptions.h"
@@ -11,7 +13,12 @@
 #include "core/tools/Money.h"
 
 #include <QElapsedTimer>
+#include <QSet>
+#include <QFileInfo>
 #include <QSqlRecord>
+
+#include <cmath>
+#include <functional>
 
 namespace quellix {
 
@@ -43,12 +50,156 @@ const char *payLineTag(int billType)
     }
 }
 
+// What a queued call moved in the mirror, moved back: the call is taken
+// out of the queue without reaching the server.
+void giveBackInMirror(DbConnection &c, const QVariantMap &row)
+{
+    std::optional<MirrorAccount> a = accountById(c, row.value(QStringLiteral("intAccountID")).toInt());
+    if (!a)
+        return;
+    Tdm_SvrReduData::MoveByCall(c, *a, row, -1);
+    saveAccount(c, *a);
+}
+
+// A sale bill whose card payment the server refused goes back to what it
+// was before it was settled: its other calls still queued (its earned
+// points, its other card lines) leave the queue and the mirror, its pay
+// lines go, and its stock bill is listed to be revoked by the cashier's
+// side (RevokeRefusedStock). A pay line holding a booking the server
+// already has stays, with a log line: only a void takes that back.
+void unsettleWholeBill(DbConnection &c, int billId, const QList<QVariantMap> &refused, QStringList &accounts,
+                       QList<QueuedUpload> &uploads, const std::function<void(const QString &)> &log)
+{
+    const QString billCode = c.scalar(QStringLiteral("select vhrBillCode from Sale_Bill where intID=?"), {billId}).toString();
+    QSet<int> refusedIds;
+    for (const QVariantMap &r : refused)
+        refusedIds << r.value(QStringLiteral("intID")).toInt();
+    QList<QVariantMap> others;
+    {
+        QSqlQuery q = c.query(QStringLiteral("select intID, intAction, intAccountID, decMoney, decTime, decFundMoney,"
+                                             " ifnull(intLock,0) from su_LocalReduCallRecords where vhrBillCode=?"
+                                             " and dtmCompleteTime is null order by intID"),
+                              {billCode});
+        while (q.next()) {
+            if (refusedIds.contains(q.value(0).toInt()))
+                continue;
+            if (q.value(6).toInt() != 0) {
+                // On its way: the server may book it, so it is not taken back here.
+                log(replayText("单号[%1]的账单未结，其离线记账 ID=%2 正在回放，未能撤销").arg(billCode).arg(q.value(0).toInt()));
+                continue;
+            }
+            QVariantMap row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row.insert(q.record().fieldName(i), q.value(i));
+            others << row;
+        }
+    }
+    for (const QVariantMap &r : std::as_const(others)) {
+        giveBackInMirror(c, r);
+        if (r.value(QStringLiteral("intAccountID")).toInt() > 0)
+            accounts << QString::number(r.value(QStringLiteral("intAccountID")).toInt());
+        c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=? and ifnull(intLock,0)=0"
+                              " and dtmCompleteTime is null"),
+               {r.value(QStringLiteral("intID"))});
+    }
+    QSqlQuery lines = c.query(QStringLiteral("select intID, vhrGUID, ifnull(intCardDetailID,0), ifnull(intAddCentDetailID,0)"
+                                             " from Sale_BillPayDetails where intBillID=? and ifnull(intType,1)=1"),
+                              {billId});
+    QList<int> dropped;
+    while (lines.next()) {
+        if (lines.value(2).toInt() > 0 || lines.value(3).toInt() > 0) {
+            log(replayText("单号[%1]的账单未结，结算明细 ID=%2 的会员卡记账已在服务器上，需作废处理")
+                    .arg(billCode)
+                    .arg(lines.value(0).toInt()));
+            continue;
+        }
+        dropped << lines.value(0).toInt();
+        uploads << QueuedUpload{QLatin1String(payLineTag(1)), lines.value(1).toString(), lines.value(0).toInt(), 2};
+    }
+    lines.finish();
+    for (const int line : std::as_const(dropped)) {
+        c.exec(QStringLiteral("delete from Sale_PayItemTimeDetails where intPayDetailID=?"), {line});
+        c.exec(QStringLiteral("delete from Sale_BillPayDetails where intID=?"), {line});
+    }
+    c.exec(QStringLiteral("insert or ignore into su_LocalReduRefusedBills (vhrBillCode, intBillID) values (?,?)"),
+           {billCode, billId});
+}
+
 } // namespace
+
+void Tdm_SvrReduData::MoveByCall(DbConnection &c, MirrorAccount &a, const QVariantMap &row, int direction)
+{
+    const double money = row.value(QStringLiteral("decMoney")).toDouble();
+    const double times = row.value(QStringLiteral("decTime")).toDouble();
+    const double paid = row.value(QStringLiteral("decFundMoney")).toDouble();
+    // The paid share in proportion to the account as it stands (before a
+    // booking, after it when it is given back); an empty account gives back
+    // the whole part as paid, as a batch cancel does.
+    const auto share = [&](double part, double whole) {
+        if (whole != 0)
+            return part * a.fund / whole;
+        return direction > 0 ? 0.0 : part;
+    };
+    switch (row.value(QStringLiteral("intAction")).toInt()) {
+    case lraConsume:
+        // Its record keeps the paid share it took.
+        if (money > 0)
+            a.money -= direction * money;
+        else
+            a.times -= direction * qint64(std::llround(times));
+        a.fund -= direction * paid;
+        break;
+    case lraBatchMoney:
+        a.fund -= direction * share(money, a.money);
+        a.money -= direction * money;
+        break;
+    case lraBatchCent:
+    case lraBatchCredit:
+        a.money -= direction * money;
+        break;
+    case lraBatchTimeItem:
+        a.fund -= direction * (times > 0 ? share(times, a.timeLeft) : share(money, a.money));
+        a.money -= direction * money;
+        a.timeLeft -= direction * times;
+        break;
+    case lraAddCent:
+    case lraBatchAddCent:
+        a.money += direction * money;
+        break;
+    case lraSufficient:
+    case lraMoneyFund: {
+        // A count card's deposit went in as uses.
+        QSqlQuery card = c.query(QStringLiteral("select ifnull(intSaleType,0), ifnull(decTimeRate,0), ifnull(decTimeMoney,0)"
+                                                " from su_member_CardInfo where intID=?"),
+                                 {a.cardId});
+        const bool countCard = row.value(QStringLiteral("intAction")).toInt() == lraSufficient && card.next()
+                               && card.value(0).toInt() == 2;
+        if (countCard)
+            a.times += direction * CountCardUses::ForMoney(money, card.value(1).toDouble(), card.value(2).toDouble()).value_or(0);
+        else if (!(row.value(QStringLiteral("intAction")).toInt() == lraSufficient && card.isValid() && card.value(0).toInt() != 1))
+            a.money += direction * money;
+        a.fund += direction * paid;
+        break;
+    }
+    case lraConsumeCancel:
+        if (money > 0)
+            a.money += direction * money;
+        else
+            a.times += direction * qint64(std::llround(times));
+        break;
+    default:
+        break;
+    }
+}
 
 bool Tdm_SvrReduData::SleepFor(std::stop_token stop, int msec)
 {
     std::unique_lock lock(m_sleepMutex);
-    return !m_sleepWake.wait_for(lock, stop, std::chrono::milliseconds(msec), [this] { return !m_alive.load(); });
+    // A void waiting on a batch wakes the loop early; only the end of the
+    // module ends it.
+    m_sleepWake.wait_for(lock, stop, std::chrono::milliseconds(msec),
+                         [this] { return !m_alive.load() || std::exchange(m_replayWake, false); });
+    return m_alive.load() && !stop.stop_requested();
 }
 
 void Tdm_SvrReduData::ReplayLoop(std::stop_token stop)
@@ -57,11 +208,9 @@ void Tdm_SvrReduData::ReplayLoop(std::stop_token stop)
         return;
     Log(replayText("远程调用异步执行监视启动"), 1);
     try {
-        // A run that ended while a batch was on its way (the program killed)
-        // left its rows locked; nothing else sends them, so free them. The
-        // server books a replayed row once, so sending it again is safe.
-        db().exec(QStringLiteral("update su_LocalReduCallRecords set intLock=0 where dtmCompleteTime is null"
-                                 " and ifnull(intLock,0)<>0"));
+        // A batch a killed program was sending stays locked: its call may
+        // have landed, so it is never freed for a void to take back; each
+        // pass sends such a batch again (TakeOverGoneBatches).
         DbLockGuard guard(m_ctx.dbLock, replayText("本地冗余 清除历史处理记录"));
         // A consumption or earned points the replay booked is in the
         // server's ledger, not among the single verbs' bookings of the same
@@ -113,26 +262,35 @@ bool Tdm_SvrReduData::ReplayOnce()
                                                  " where dtmCompleteTime is null"),
                                   {}, 0)
                              .toInt();
-    // The head of a batch; a row whose batch head is no longer pending (the
-    // server's answer did not name it) is sent on its own.
-    const int head = c.scalar(QStringLiteral("select min(r.intID) as intID from su_LocalReduCallRecords r"
-                                             " where (r.dtmCompleteTime is null) and ifnull(r.intLock,0)=0 and"
-                                             " (r.intBatchID=0 or not exists (select 1 from su_LocalReduCallRecords h"
-                                             " where h.intID=r.intBatchID and h.dtmCompleteTime is null))"),
-                              {}, 0)
-                         .toInt();
-    if (head <= 0)
-        return false;
-    c.exec(QStringLiteral("update su_LocalReduCallRecords set intLock=1 where dtmCompleteTime is null and"
-                          " (intID=? or (intBatchID=? and exists (select 1 from su_LocalReduCallRecords h"
-                          " where h.intID=? and h.intBatchID=0)))"),
-           {head, head, head});
+    const QString me = OwnReplayName();
+    TakeOverGoneBatches(me);
+    // A batch this program holds (its call got no answer, or a gone
+    // program's batch it took over) is sent again before anything new: its
+    // call may have landed, and only the server's answer frees it. The head
+    // of a batch; a row whose batch head is no longer pending (the server's
+    // answer did not name it) is sent on its own.
+    const QString headOf = QStringLiteral(
+        "select min(r.intID) as intID from su_LocalReduCallRecords r where (r.dtmCompleteTime is null) and %1 and"
+        " (r.intBatchID=0 or not exists (select 1 from su_LocalReduCallRecords h"
+        " where h.intID=r.intBatchID and h.dtmCompleteTime is null))");
+    int head = c.scalar(headOf.arg(QStringLiteral("ifnull(r.intLock,0)<>0 and r.vhrLockOwner=?")), {me}, 0).toInt();
+    if (head <= 0) {
+        head = c.scalar(headOf.arg(QStringLiteral("ifnull(r.intLock,0)=0")), {}, 0).toInt();
+        if (head <= 0)
+            return false;
+        // Taken only while free: a second workstation that picked the same
+        // head in between finds it locked and sends nothing of it.
+        c.exec(QStringLiteral("update su_LocalReduCallRecords set intLock=1, vhrLockOwner=? where dtmCompleteTime is null"
+                              " and ifnull(intLock,0)=0 and (intID=? or (intBatchID=? and exists (select 1 from"
+                              " su_LocalReduCallRecords h where h.intID=? and h.intBatchID=0)))"),
+               {me, head, head, head});
+    }
     const char *select = "select intID, intCardID, intAccountID, intAction, decMoney, decTime, decFundMoney, vhrBillCode,"
                          " intBatchID, intDetailID from su_LocalReduCallRecords where intLock=1 and dtmCompleteTime is null"
-                         " and (intID=? or intBatchID=?) order by intID";
+                         " and vhrLockOwner=? and (intID=? or intBatchID=?) order by intID";
     QList<QVariantMap> rows;
     {
-        QSqlQuery q = c.query(QLatin1String(select), {head, head});
+        QSqlQuery q = c.query(QLatin1String(select), {me, head, head});
         while (q.next()) {
             QVariantMap row;
             for (int i = 0; i < q.record().count(); ++i)
@@ -147,8 +305,9 @@ bool Tdm_SvrReduData::ReplayOnce()
         QDomDocument doc = Tvx_XMLTools::NewXmlDocument(QStringLiteral("LocalReduCall"), QStringLiteral("GB2312"));
         QSqlQuery q = c.query(QStringLiteral("select intID, intCardID, intAccountID, intAction, decMoney, decTime,"
                                              " decFundMoney, vhrBillCode from su_LocalReduCallRecords where intLock=1"
-                                             " and dtmCompleteTime is null and (intID=? or intBatchID=?) order by intID"),
-                              {head, head});
+                                             " and dtmCompleteTime is null and vhrLockOwner=? and (intID=? or intBatchID=?)"
+                                             " order by intID"),
+                              {me, head, head});
         MemTable table;
         table.fillFromQuery(q, true);
         RecordSetWriteOptions options;
@@ -160,9 +319,9 @@ bool Tdm_SvrReduData::ReplayOnce()
     try {
         reply = m_ctx.remote->CommonRemoteCallSync(QStringLiteral("localredu_remotecall"), params, false);
     } catch (const std::exception &) {
-        c.exec(QStringLiteral("update su_LocalReduCallRecords set intLock=0 where dtmCompleteTime is null and"
-                              " (intID=? or intBatchID=?)"),
-               {head, head});
+        // No answer is not "not booked": the call may still land. The batch
+        // stays locked by this program and is sent again at the next pass;
+        // the server answers a row it booked from what it booked.
         throw ReplayCallFailed{};
     }
     QString cause;
@@ -174,6 +333,52 @@ bool Tdm_SvrReduData::ReplayOnce()
                                   {}, 0)
                              .toInt();
     return true;
+}
+
+QString Tdm_SvrReduData::OwnReplayName() const
+{
+    return ReplayLockOwner::ownName(QFileInfo(m_ctx.settings.databaseFile).absolutePath());
+}
+
+bool Tdm_SvrReduData::ReplayOwnerAlive(const QString &name) const
+{
+    return ReplayLockOwner::alive(QFileInfo(m_ctx.settings.databaseFile).absolutePath(), name);
+}
+
+// A batch whose program is gone (killed while sending it) is taken over by
+// this one, which sends it again: a call that landed is answered from what
+// the server booked, one that did not is booked now. Taken under the gone
+// owner's name only, so two workstations never both take it.
+void Tdm_SvrReduData::TakeOverGoneBatches(const QString &me)
+{
+    DbConnection &c = db();
+    QStringList owners;
+    {
+        QSqlQuery q = c.query(QStringLiteral("select distinct ifnull(vhrLockOwner,'') from su_LocalReduCallRecords"
+                                             " where dtmCompleteTime is null and ifnull(intLock,0)<>0"
+                                             " and ifnull(vhrLockOwner,'')<>?"),
+                              {me});
+        while (q.next())
+            owners << q.value(0).toString();
+    }
+    for (const QString &owner : std::as_const(owners)) {
+        if (ReplayOwnerAlive(owner))
+            continue;
+        const int taken = c.exec(QStringLiteral("update su_LocalReduCallRecords set vhrLockOwner=? where dtmCompleteTime"
+                                                " is null and ifnull(intLock,0)<>0 and ifnull(vhrLockOwner,'')=?"),
+                                 {me, owner});
+        if (taken > 0)
+            Log(replayText("本地冗余 接手已退出工作站未完成的回放，%1 条记录").arg(taken), 1);
+    }
+}
+
+void Tdm_SvrReduData::WakeReplay()
+{
+    {
+        std::lock_guard lock(m_sleepMutex);
+        m_replayWake = true;
+    }
+    m_sleepWake.notify_all();
 }
 
 void Tdm_SvrReduData::CompleteBatch(const QList<QVariantMap> &rows, const QDomDocument &reply)
@@ -312,10 +517,12 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
         for (const QVariantMap &r : rows)
             if (r.value(QStringLiteral("intAccountID")).toInt() > 0)
                 accounts << QString::number(r.value(QStringLiteral("intAccountID")).toInt());
+        int unsettledBill = 0;
         const auto unsettle = [&](int billId) {
             QSqlQuery b = c.query(QStringLiteral("select vhrBillCode, uGUID from Sale_Bill where intID=?"), {billId});
             if (!b.next())
                 return;
+            unsettledBill = billId;
             c.exec(QStringLiteral("update Sale_Bill set intIsAccount=0, dtmAccountTime=null, intAccountManID=null,"
                                   " vhrAccountMan=null where intID=?"),
                    {billId});
@@ -406,6 +613,13 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
                 break;
             }
         }
+        // The refused calls never happened: the mirror takes back what
+        // they moved (an account with other calls queued keeps its local
+        // balance through the refresh below).
+        for (const QVariantMap &r : rows)
+            giveBackInMirror(c, r);
+        if (unsettledBill > 0)
+            unsettleWholeBill(c, unsettledBill, rows, accounts, uploads, [this](const QString &text) { Log(text, 1); });
         for (const QVariantMap &r : rows)
             c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=?"), {r.value(QStringLiteral("intID"))});
         // Listed with the undoing itself, as a completion's are.
@@ -416,8 +630,40 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
     }
     for (const QString &text : notices)
         NotifyReplayFailure(text);
+    accounts.removeDuplicates();
     if (!accounts.isEmpty())
         RefreshAccounts(m_replay.get_stop_token(), accounts.join(QLatin1Char(',')));
+}
+
+// GUI thread: the stock bills of sales the replay set back to unsettled
+// are revoked by the cashier's side; a bill settled again meanwhile keeps
+// its stock (its new settlement booked it).
+void Tdm_SvrReduData::RevokeRefusedStock()
+{
+    if (!m_revokeStock)
+        return;
+    DbConnection &c = db();
+    QList<std::pair<QString, int>> bills;
+    {
+        QSqlQuery q = c.query(QStringLiteral("select vhrBillCode, intBillID from su_LocalReduRefusedBills"));
+        while (q.next())
+            bills.append({q.value(0).toString(), q.value(1).toInt()});
+    }
+    for (const auto &[code, billId] : std::as_const(bills)) {
+        try {
+            const bool stillUnsettled =
+                c.scalar(QStringLiteral("select count(*) from Sale_Bill where intID=? and ifnull(intIsAccount,0)=0"), {billId}, 0)
+                    .toInt()
+                > 0;
+            if (stillUnsettled && !m_revokeStock(code)) {
+                Log(replayText("单号[%1]的账单未结，出库单撤销失败，稍后重试").arg(code), 1);
+                continue;
+            }
+            c.exec(QStringLiteral("delete from su_LocalReduRefusedBills where vhrBillCode=?"), {code});
+        } catch (const std::exception &e) {
+            Log(replayText("单号[%1]的账单未结，出库单撤销失败：%2").arg(code, QString::fromUtf8(e.what())), 1);
+        }
+    }
 }
 
 bool Tdm_SvrReduData::RefreshAccounts(std::stop_token stop, const QString &accountList)

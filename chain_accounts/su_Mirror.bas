@@ -271,3 +271,14 @@ go
 create index if not exists ix_su_LocalReduCallRecords_RefreshPending on su_LocalReduCallRecords (intAccountID)
   where ifnull(intRefreshPending,0)<>0
 go
+// Which program sends a locked batch: a batch whose program is gone is sent
+// again by a running one, never freed while its call may still land.
+{UpgradeDate=2026-12-17 06:00:01;DataBaseTypes=1}
+alter table su_LocalReduCallRecords add column vhrLockOwner text;
+go
+// Sales the replay set back to unsettled whose stock bills the cashier's
+// side has still to revoke: kept here so a program cut short revokes them at
+// its next notice.
+{UpgradeDate=2026-12-17 06:00:02;DataBaseTypes=1}
+create table if not exists su_LocalReduRefusedBills (vhrBillCode text collate nocase primary key, intBillID integer)
+go

@@ -405,12 +405,14 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
     journal().drop(run);
 }
 
-// How many card bookings the void's run got back from the server.
+// How many card bookings the void's run got back from the server. A
+// booking still queued in the shop's mirror (minus its call) was taken out
+// of the queue: the server never had it, so it gave nothing back.
 int SaleSettlement::cancelsGiven(qint64 run)
 {
     int given = 0;
     for (const SaleSettleJournal::Booking &b : journal().bookings(run))
-        if (b.action == SaleSettleJournal::Cancel && b.kind != PackagesBlankOut && b.undone)
+        if (b.action == SaleSettleJournal::Cancel && b.kind != PackagesBlankOut && b.undone && b.detailId > 0)
             ++given;
     return given;
 }

@@ -291,6 +291,9 @@ TEST_F(LocalAnswerTest, ThePointsRateIsAppliedOnce)
         {false, "0", "0", 0},
     };
     for (const PointsCase &c : cases) {
+        // Each case from the server's balances: the last case's calls leave
+        // the queue first (a download keeps queued calls booked).
+        m_db->exec(QStringLiteral("delete from su_LocalReduCallRecords"));
         fullLoad();
         QString data = QStringLiteral("<Data><PayItems><PayItem Mode=\"1\" ID=\"1\" PayMode=\"2\" CardID=\"%1\" PayMoney=\"100\"/>"
                                       "<PayItem Mode=\"2\" ID=\"1\" CardID=\"%1\" PayMoney=\"%2\"/></PayItems></Data>")

@@ -5,6 +5,11 @@
 
 #include <QProcess>
 #include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <cstdio>
+#include <random>
 
 #include <csignal>
 #include <sys/types.h>
@@ -164,7 +169,8 @@ TEST_F(ReplayTest, ARefusedBatchUndoesItsBillAndRefreshesTheAccounts)
     EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {billId}).toInt(), 0);
     EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("vhrGUID='{P1}'")), 0);
     EXPECT_EQ(count(QStringLiteral("su_LocalReduCallRecords"), QStringLiteral("vhrBillCode='S1'")), 0);
-    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 20); // refreshed from the server
+    // Refreshed from the server, with the deposit of 50 still queued on it.
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 70);
     EXPECT_TRUE(m_uploadsSeen.entries().contains(QStringLiteral("sale_bill:%1:1").arg(billId)));
     ASSERT_TRUE(waitFor([&] { return !notices.isEmpty(); }));
     EXPECT_EQ(notices.last(), u("单号[S1]的账单，结算扣款在服务器上执行失败，该账单已被设置为未结，请重新结算"));
@@ -314,3 +320,331 @@ TEST_F(ReplayTest, AReplayKilledBeforeItTookTheBalancesTakesThemAtTheNextStart)
     EXPECT_EQ(serverSide(), mirrorSide());
     EXPECT_EQ(serverSide(), (QList<double>{260, 240, 39, 75, 3}));
 }
+
+// ---- a queued call is freed only when it can no longer land ---------------
+
+// One card payment of 60 (bill S2) answered by the mirror while the server
+// was out of reach, and the 6 points it earned as a call of its own.
+class QueuedCallTest : public ReplayTest
+{
+protected:
+    void consumeOffline(const QString &bill = QStringLiteral("S2"))
+    {
+        double subFund = 0;
+        consumeDetail = mgr->CardAccountConsume(int(moneyCard), 0, 60, bill, false, subFund);
+        ASSERT_LT(consumeDetail, 0);
+        pointsDetail = mirror->CardCent_GenerateAddCentDetail(int(moneyCard), 6, bill);
+        ASSERT_LT(pointsDetail, 0);
+        m_db->exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, intIsAccount, vhrAccountMan, dtmAccountTime)"
+                                  " values (?, '{B2}', 1, 'x', '2026-12-14 10:00:00')"),
+                   {bill});
+        bill2 = int(m_db->lastInsertId());
+        m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intCardID,"
+                                  " intCardDetailID, intAddCentDetailID, vhrGUID) values (1, ?, 2, 60, ?, ?, ?, '{P2}')"),
+                   {bill2, moneyCard, consumeDetail, pointsDetail});
+        m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, vhrGUID)"
+                                  " values (1, ?, 1, 40, '{P3}')"),
+                   {bill2});
+    }
+    // A workstation replaying the shop file whose answer the server holds
+    // after it booked; killed once the server booked the first batch.
+    void killedAfterBooking()
+    {
+        server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), QStringLiteral("4000"));
+        const int bookedBefore = serverReplays();
+        ASSERT_TRUE(startReplayChild(child));
+        ASSERT_TRUE(waitFor([&] { return serverReplays() > bookedBefore; }, 60000));
+    }
+    void killChild()
+    {
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(30000));
+        server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), QString());
+    }
+    int completed(int detail)
+    {
+        return local(QStringLiteral("select count(*) from su_LocalReduCallRecords where intID=? and dtmCompleteTime is not null"),
+                     {-detail})
+            .toInt();
+    }
+    // The void of bill S2's card payment and its points, as the cashier's
+    // void sends them; the text it raised, empty when it went through.
+    QString voidBill()
+    {
+        try {
+            mgr->CardAccountConsumeCancel(consumeDetail, QStringLiteral("S2"));
+            consumeDetail = 0;
+            mgr->AddCentCancel(pointsDetail, QStringLiteral("S2"));
+            pointsDetail = 0;
+            return QString();
+        } catch (const Exception &e) {
+            return e.message();
+        }
+    }
+
+    QProcess child;
+    int consumeDetail = 0, pointsDetail = 0, bill2 = 0;
+};
+
+// The workstation that sent the payment died after the server booked it;
+// the program restarts in semi-offline work with the server out of reach
+// and the cashier voids the bill: the void waits, the replay (once it can)
+// sends the payment again and learns it stands, and the void takes it back
+// on the server.
+TEST_F(QueuedCallTest, AVoidOfACallThatMayHaveLandedWaitsAndTakesBackWhatStands)
+{
+    consumeOffline();
+    reachable = true;
+    killedAfterBooking();
+    killChild();
+    ASSERT_DOUBLE_EQ(cardMoney(moneyCard), 240);
+
+    reachable = false;
+    mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(waitFor([&] { return reachAsked >= 2; }));
+    const QString refused = voidBill();
+    EXPECT_EQ(refused, u("因为某种原因操作失败，稍后重试"));
+    // The payment is still the server's: nothing was given back locally.
+    EXPECT_EQ(pending(), 2);
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 240);
+
+    reachable = true;
+    ASSERT_TRUE(waitFor([&] { return completed(consumeDetail) == 1; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return voidBill().isEmpty(); }, 60000));
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), 300);
+    ASSERT_TRUE(waitFor([&] { return pending() == 0; }, 60000));
+    EXPECT_DOUBLE_EQ(cardCent(moneyCard), 40);
+}
+
+// A running workstation takes over the batch of one that was killed while
+// sending it: no restart is needed for the row to be booked once and for a
+// void to go through.
+TEST_F(QueuedCallTest, ARunningWorkstationFinishesTheBatchOfOneThatWasKilled)
+{
+    consumeOffline();
+    reachable = true;
+    killedAfterBooking();
+    // Running already while the other one sends.
+    mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(waitFor([&] { return reachAsked >= 2; }));
+    killChild();
+    ASSERT_TRUE(waitFor([&] { return pending() == 0; }, 60000));
+    EXPECT_EQ(serverReplays(), 2);
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), 240);
+    EXPECT_EQ(voidBill(), QString());
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), 300);
+    EXPECT_TRUE(waitFor([&] { return pending() == 0 && cardCent(moneyCard) == 40; }, 60000));
+}
+
+// A call that got no answer stays the replay's: a void cannot take it out of
+// the queue while it may still land.
+TEST_F(QueuedCallTest, ACallWithoutAnswerIsNotFreedForAVoid)
+{
+    consumeOffline();
+    server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), QStringLiteral("3000"));
+    m_remote->svr->SetCallTimeoutMSec(500);
+    m_remote->svr->SetReceiveTimeoutMSec(500);
+    reachable = true;
+    EXPECT_ANY_THROW(mirror->ReplayOnce());
+    EXPECT_EQ(voidBill(), u("因为某种原因操作失败，稍后重试"));
+    EXPECT_EQ(pending(), 2);
+    server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), QString());
+    m_remote->svr->SetCallTimeoutMSec(8000);
+    m_remote->svr->SetReceiveTimeoutMSec(8000);
+    // The next pass sends it again; the server answers from what it booked.
+    const auto sendAgain = [&] {
+        try {
+            mirror->ReplayOnce();
+        } catch (...) {
+            // No answer this time either: the row stays locked; asked again.
+        }
+        return completed(consumeDetail) == 1;
+    };
+    ASSERT_TRUE(waitFor(sendAgain, 30000));
+    EXPECT_EQ(serverReplays(), 1);
+    EXPECT_EQ(voidBill(), QString());
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), 300);
+}
+
+// A download while calls wait keeps the balance those calls were answered
+// from: a second sale of 60 cannot spend money the first one took.
+TEST_F(QueuedCallTest, ADownloadKeepsTheLocalBalanceOfAccountsWithQueuedCalls)
+{
+    consumeOffline();
+    ASSERT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 240);
+    fullLoad();
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 240);
+    EXPECT_DOUBLE_EQ(mirrorMoney(pointsAccountOf(moneyCard)), 46);
+    // An account without queued calls takes the server's balance.
+    svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=70 WHERE ID=?"), {packageCard});
+    fullLoad();
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(packageCard)), 70);
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 240);
+}
+
+// The server refuses the payment (the money was spent at another shop): the
+// bill is as if never settled. Its points call never reaches the server, its
+// pay lines go, the mirror gives back what both calls moved, and its stock
+// is revoked.
+TEST_F(QueuedCallTest, ARefusedPaymentLeavesTheBillAsIfNeverSettled)
+{
+    consumeOffline();
+    svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=20, FundSurplus=10 WHERE ID=?"), {moneyCard});
+    QStringList revoked;
+    mirror->SetStockRevoker([&](const QString &code) {
+        revoked << code;
+        return true;
+    });
+    reachable = true;
+    ASSERT_TRUE(mirror->ReplayOnce());
+    EXPECT_FALSE(mirror->ReplayOnce()); // nothing of the bill is left to send
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(serverReplays(), 0);
+    EXPECT_DOUBLE_EQ(cardCent(moneyCard), 40);
+    EXPECT_DOUBLE_EQ(mirrorMoney(pointsAccountOf(moneyCard)), 40);
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 20);
+    EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {bill2}).toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=%1").arg(bill2)), 0);
+    ASSERT_TRUE(waitFor([&] { return !revoked.isEmpty(); }));
+    EXPECT_EQ(revoked, QStringList{QStringLiteral("S2")});
+    EXPECT_EQ(count(QStringLiteral("su_LocalReduRefusedBills")), 0);
+}
+
+// ---- random schedules of offline work on two workstations -------------------
+
+// Offline sales (a card payment and its points as calls of their own) and
+// voids on this workstation, downloads, spending at another shop that makes
+// the server refuse a replay, and a second workstation (a process) that
+// replays the shop file and is killed at a random moment, while this one's
+// replay runs and the server comes and goes. After the schedule the queue
+// drains and every bill is looked at: a voided or unsettled bill has no
+// booking standing on the server, a settled one its bookings exactly once.
+// Each schedule's seed is printed; QUELLIX_OFFLINE_SEED replays one.
+class OfflineSchedule : public QueuedCallTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    struct Bill
+    {
+        QString code;
+        int id = 0;
+        double money = 0, points = 0;
+        int consume = 0, earned = 0; // still to cancel while voiding
+        bool voiding = false;
+    };
+    void sell(Bill &b)
+    {
+        double subFund = 0;
+        b.consume = mgr->CardAccountConsume(int(moneyCard), 0, b.money, b.code, false, subFund);
+        b.earned = mirror->CardCent_GenerateAddCentDetail(int(moneyCard), b.points, b.code);
+        m_db->exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, intIsAccount, vhrAccountMan, dtmAccountTime)"
+                                  " values (?, ?, 1, 'x', '2026-12-14 10:00:00')"),
+                   {b.code, QStringLiteral("{%1}").arg(b.code)});
+        b.id = int(m_db->lastInsertId());
+        m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intCardID,"
+                                  " intCardDetailID, intAddCentDetailID) values (1, ?, 2, ?, ?, ?, ?)"),
+                   {b.id, b.money, moneyCard, b.consume, b.earned});
+    }
+    bool settledBill(const Bill &b)
+    {
+        return local(QStringLiteral("select ifnull(intIsAccount,0) from Sale_Bill where intID=?"), {b.id}).toInt() == 1;
+    }
+    // One try of the void's cancels, each done once.
+    bool tryVoid(Bill &b)
+    {
+        b.voiding = true;
+        try {
+            if (b.consume != 0)
+                mgr->CardAccountConsumeCancel(b.consume, b.code);
+            b.consume = 0;
+            if (b.earned != 0)
+                mgr->AddCentCancel(b.earned, b.code);
+            b.earned = 0;
+            return true;
+        } catch (const Exception &) {
+            return false;
+        }
+    }
+};
+
+TEST_P(OfflineSchedule, EveryBillEndsWithItsBookingsExactlyOnceOrNone)
+{
+    const quint32 seed = qEnvironmentVariableIsSet("QUELLIX_OFFLINE_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("QUELLIX_OFFLINE_SEED")) + quint32(GetParam())
+                             : QRandomGenerator::global()->generate();
+    std::printf("offline schedule %d: seed %u (replay it with QUELLIX_OFFLINE_SEED=%u and --gtest_filter=*OfflineSchedule*/%d)\n",
+                GetParam(), seed, seed - quint32(GetParam()), GetParam());
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::vector<Bill> bills;
+    double spentElsewhere = 0;
+    reachable = between(0, 1) == 1;
+    mirror->StartReplayMonitor(true, true);
+    for (int step = 0; step < 12; ++step) {
+        switch (between(0, 5)) {
+        case 0:
+        case 1: { // a sale while the mirror answers
+            Bill b{QStringLiteral("R%1").arg(bills.size() + 1), 0, double(between(1, 8) * 10), double(between(1, 9))};
+            if (mirrorMoney(moneyAccountOf(moneyCard)) < b.money)
+                break;
+            sell(b);
+            bills.push_back(b);
+            break;
+        }
+        case 2: { // a void of a settled bill, tried once
+            std::vector<Bill *> settled;
+            for (Bill &b : bills)
+                if (!b.voiding && settledBill(b))
+                    settled.push_back(&b);
+            if (!settled.empty())
+                tryVoid(*settled[size_t(between(0, int(settled.size()) - 1))]);
+            break;
+        }
+        case 3:
+            fullLoad();
+            break;
+        case 4: { // the other workstation replays and is killed
+            if (between(0, 2) == 0) {
+                const double spend = between(1, 4) * 20;
+                if (cardMoney(moneyCard) >= spend) {
+                    svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=AccountSurplus-? WHERE ID=?"), {spend, moneyCard});
+                    spentElsewhere += spend;
+                }
+            }
+            if (between(0, 1) == 1)
+                server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), QString::number(between(100, 1500)));
+            ASSERT_TRUE(startReplayChild(child));
+            QTest::qWait(between(100, 2000));
+            killChild();
+            break;
+        }
+        default:
+            reachable = !reachable;
+            break;
+        }
+    }
+    // The server stays in reach: the queue drains and the voids end.
+    reachable = true;
+    ASSERT_TRUE(waitFor([&] { return pending() == 0; }, 120000));
+    for (Bill &b : bills)
+        if (b.voiding)
+            ASSERT_TRUE(waitFor([&] { return tryVoid(b); }, 60000)) << b.code.toStdString();
+    ASSERT_TRUE(waitFor([&] { return pending() == 0; }, 120000));
+
+    double money = 300 - spentElsewhere, points = 40;
+    for (const Bill &b : bills) {
+        const bool stands = !b.voiding && settledBill(b);
+        if (stands) {
+            money -= b.money;
+            points += b.points;
+        } else if (!b.voiding) {
+            // Refused: nothing of it is left on the bill.
+            EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=%1").arg(b.id)), 0) << b.code.toStdString();
+        }
+    }
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), money);
+    EXPECT_DOUBLE_EQ(cardCent(moneyCard), points);
+    EXPECT_EQ(count(QStringLiteral("su_LocalReduCallRecords"), QStringLiteral("dtmCompleteTime is null or ifnull(intLock,0)<>0")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, OfflineSchedule, ::testing::Range(0, 4));

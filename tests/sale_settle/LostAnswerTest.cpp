@@ -426,5 +426,34 @@ TEST_F(LostAnswers, PointsOfABatchWithoutAnswerAreTakenBackAtTheNextStart)
     EXPECT_EQ(records(), 0);
 }
 
+// Points the bill earned while the shop answered from its mirror are still
+// queued there (minus their call) when the void runs: taking them out of the
+// queue gives nothing back on the server, and the void's text counts only
+// what the server gave back (the card money, not the points).
+TEST_F(LostAnswers, AVoidLeftPendingCountsOnlyWhatTheServerGaveBack)
+{
+    useGraph(false);
+    int queued = 0;
+    QList<int> takenOutOfQueue;
+    graph->lineByLine->addPayPoints = [&](bool trial, int, int, double, double, double &points) {
+        points = trial ? points : 6;
+        return trial ? 0 : -(++queued + 40);
+    };
+    graph->lineByLine->undoPayPoints = [&](int detailId, double) { takenOutOfQueue << detailId; };
+    graph->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    // The server gives the card money back; the bill's local back-out then fails.
+    graph->OnLockLog = [](const QString &line) {
+        if (line.contains(QStringLiteral("前台收银 保存结算明细设置账单已结")))
+            throw Exception(QStringLiteral("磁盘已满"));
+    };
+
+    const QString message = raisedText([&] { graph->settlement->VoidBill(ref(), graph->apply()); });
+    graph->OnLockLog = nullptr;
+    ASSERT_EQ(takenOutOfQueue.size(), 2) << message.toStdString(); // each pay line earned its points
+    EXPECT_DOUBLE_EQ(cardOnServer()[0], 500);
+    EXPECT_TRUE(message.contains(u("服务器上已退回本单的 1 笔会员卡记账"))) << message.toStdString();
+}
+
 } // namespace
 } // namespace quellix::test
