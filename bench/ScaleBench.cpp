@@ -28,6 +28,7 @@
 #include "BenchRemote.h"
 #include "BenchSaleStubs.h"
 #include "BenchSettleBill.h"
+#include "ScaleShop.h"
 #include "LoopbackSoap.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "core/sys/DbConnection.h"
@@ -66,6 +67,7 @@
 #include <vector>
 
 using namespace quellix;
+using namespace quellix::bench::scale;
 
 namespace {
 
@@ -74,252 +76,14 @@ namespace {
 Tdm_RemoteSvr *g_svr = nullptr;
 int g_card = 0;
 
-constexpr int kBillsPerDay = 300;
-constexpr int kOpenToday = 20;
-constexpr int kItems = 10000;
-constexpr int kEmployees = 60;
-constexpr int kShopId = 10001;
-// Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 5;
-const QDate kFirstDay(2017, 1, 1);
-
 QString dataFolder()
 {
     const QString set = qEnvironmentVariable("QUELLIX_BENCH_SCALE_DIR");
     return set.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-scale") : set;
 }
 
-QString scriptPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/UpgradeDataBase.bas"); }
-
-// What a kept database was made from: the upgrade script and the generator.
-QByteArray schemaStamp()
-{
-    QFile f(scriptPath());
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (f.open(QIODevice::ReadOnly))
-        h.addData(f.readAll());
-    h.addData(QByteArray::number(kGeneratorVersion));
-    return h.result().toHex();
-}
-
-QDate lastDay(int bills) { return kFirstDay.addDays((bills - 1) / kBillsPerDay); }
-QString billCode(int i) { return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')); }
-// The additional number the generator gives bill `b` of the day `day`.
-QString addCodeOf(const QDate &day, int ofDay)
-{
-    return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(ofDay + 1, 4, 10, QLatin1Char('0'));
-}
-// One number a cashier typed by hand (a customer's own), among the numbers
-// of the first tenth of bills: none of the generated ones holds "888", so a
-// search of three or four of its characters finds this one bill at any size.
-const QString kHandTypedAddCode = QStringLiteral("66668888");
-int handTypedBill(int bills) { return bills / 10 - 5; }
-// Whether the generator voids bill `b` while it is open (one in two hundred):
-// it keeps no settle time.
-bool voidedOpen(int b) { return b % 200 == 1; }
-// Whether the generator merges bill `b` into the bill before it.
-bool mergedIntoPrevious(int b) { return b % 50 == 0; }
-QString cardNo(int i) { return QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')); }
-// Numbers spread as real ones are (a different number for every member),
-// not a run that shares its first digits.
-QString mobile(int i)
-{
-    return QStringLiteral("13%1").arg((qint64(i) * 387420489) % 1000000000, 9, 10, QLatin1Char('0'));
-}
-
-// Prepared inserts straight through SQLite: a few hundred thousand rows a
-// second, where the program's own layers would take an hour for 1M bills.
-class Writer
-{
-public:
-    explicit Writer(sqlite3 *db) : m_db(db) {}
-    ~Writer()
-    {
-        for (auto &[sql, stmt] : m_statements)
-            sqlite3_finalize(stmt);
-    }
-    bool ok() const { return m_ok; }
-
-    template <class... V>
-    void insert(const char *sql, const V &...values)
-    {
-        sqlite3_stmt *&stmt = m_statements[sql];
-        if (!stmt && sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            fail(sql);
-            return;
-        }
-        int i = 0;
-        (bind(stmt, ++i, values), ...);
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            fail(sql);
-        sqlite3_reset(stmt);
-    }
-
-private:
-    static void bind(sqlite3_stmt *s, int i, int v) { sqlite3_bind_int64(s, i, v); }
-    static void bind(sqlite3_stmt *s, int i, double v) { sqlite3_bind_double(s, i, v); }
-    static void bind(sqlite3_stmt *s, int i, const QString &v)
-    {
-        const QByteArray u = v.toUtf8();
-        sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-    }
-    static void bind(sqlite3_stmt *s, int i, std::nullptr_t) { sqlite3_bind_null(s, i); }
-    static void bind(sqlite3_stmt *s, int i, const QVariant &v)
-    {
-        if (v.isNull())
-            sqlite3_bind_null(s, i);
-        else
-            bind(s, i, v.toString());
-    }
-    void fail(const char *sql)
-    {
-        if (m_ok)
-            std::fprintf(stderr, "generator: %s: %s\n", sqlite3_errmsg(m_db), sql);
-        m_ok = false;
-    }
-
-    sqlite3 *m_db;
-    std::map<std::string, sqlite3_stmt *> m_statements;
-    bool m_ok = true;
-};
-
-bool generate(const QString &file, int bills)
-{
-    {
-        // The schema as the program's first connection makes it.
-        auto db = bench::OpenBenchDatabase(QFileInfo(file).absolutePath());
-        if (!db)
-            return false;
-        db->close();
-    }
-    QFile::rename(QFileInfo(file).absolutePath() + QStringLiteral("/QuellixDB.db"), file);
-    sqlite3 *raw = nullptr;
-    if (sqlite3_open(file.toUtf8().constData(), &raw) != SQLITE_OK)
-        return false;
-    sqlite3_exec(raw, "pragma synchronous=off; pragma cache_size=-262144; begin", nullptr, nullptr, nullptr);
-    bool ok = true;
-    {
-        Writer w(raw);
-        for (int i = 1; i <= kItems; ++i)
-            w.insert("insert into ProductItem (intID, vhrCode, vhrName, intGainType, decGainValue) values (?,?,?,19,5)", i,
-                     QStringLiteral("I%1").arg(i), QStringLiteral("项目%1").arg(i));
-        for (int e = 1; e <= kEmployees; ++e)
-            w.insert("insert into Employee (intID, vhrCode, vhrName) values (?,?,?)", 1000 + e,
-                     QStringLiteral("E%1").arg(e), QStringLiteral("员工%1").arg(e));
-        w.insert("insert into Empl_ItemGainCalcMode (intID, vhrName, intCalcGainCate, intGainFactorMode, "
-                 "intGainCalcBaseMode, intCostCalcBaseMode, intTurnoverCalcBaseMode) values (1,'m',1,1,1,1,1)");
-        for (int t = 1; t <= 20; ++t)
-            w.insert("insert into su_member_CardType (intID, vhrCode, vhrName, intSaleType) values (?,?,?,1)", t,
-                     QStringLiteral("T%1").arg(t), QStringLiteral("卡类%1").arg(t));
-        const int members = std::max(10, bills / 10);
-        for (int m = 1; m <= members; ++m) {
-            const QString code = QStringLiteral("M%1").arg(m, 7, 10, QLatin1Char('0'));
-            const QString name = QStringLiteral("会员%1").arg(m);
-            w.insert("insert into Member_Info (intID, vhrCode, vhrName, vhrMobilePhone) values (?,?,?,?)", m, code, name,
-                     mobile(m));
-            w.insert("insert into Member_CardInfo (intID, vhrCardNO, intMemberID, intCardTypeID, intStatus) "
-                     "values (?,?,?,?,0)",
-                     m, cardNo(m), m, 1 + m % 20);
-            w.insert("insert into su_member_Info (intID, vhrCode, vhrName, vhrMobilePhone, intIsDel) values (?,?,?,?,0)", m,
-                     code, name, mobile(m));
-            w.insert("insert into su_member_CardInfo (intID, vhrCardNo, intMemberID, intCardTypeID, intSaleType, "
-                     "intStatus) values (?,?,?,?,1,0)",
-                     m, cardNo(m), m, 1 + m % 20);
-            w.insert("insert into su_member_Account (intID, intCardID, intType, decMoneySurplus, decFundSurplus, "
-                     "intTimeSurplus) values (?,?,1,300,200,0)",
-                     2 * m, m);
-            w.insert("insert into su_member_Account (intID, intCardID, intType, decMoneySurplus) values (?,?,3,40)",
-                     2 * m + 1, m);
-        }
-        int line = 0;
-        int pay = 0;
-        int stock = 0;
-        for (int b = 1; b <= bills && w.ok(); ++b) {
-            const QDate day = kFirstDay.addDays((b - 1) / kBillsPerDay);
-            const int ofDay = (b - 1) % kBillsPerDay;
-            const QString fill = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-            const QString created = day.toString(QStringLiteral("yyyy-MM-dd "))
-                + QTime(9, 0).addSecs(ofDay * 120).toString(QStringLiteral("HH:mm:ss"));
-            const bool open = b > bills - kOpenToday;
-            const bool unsettled = open || voidedOpen(b);
-            const bool voided = !open && (b % 97 == 0 || voidedOpen(b));
-            const int card = b % 3 == 0 ? 1 + b % members : 0;
-            const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-            // The cashier window numbers every bill it opens; bills made
-            // elsewhere carry none. This shop used the cashier window in its
-            // first tenth of history only, so the newest bill with a number
-            // lies far back, as in a shop that moved to another window.
-            const bool withAddCode = b <= bills / 10;
-            const QVariant addCode = !withAddCode        ? QVariant()
-                                     : b == handTypedBill(bills) ? QVariant(kHandTypedAddCode)
-                                                                 : QVariant(addCodeOf(day, ofDay));
-            const QVariant parent = !open && mergedIntoPrevious(b) ? QVariant(b - 1) : QVariant();
-            w.insert("insert into Sale_Bill (intID, vhrBillCode, vhrAddCode, uGUID, intStationID, dtmFillDate, "
-                     "dtmCreateTime, intFillManID, vhrFillMan, intBuyerType, intCardID, decSaleTotal, decDiscountTotal, "
-                     "decAccountReceivable, decGainMoneyRote, intIsAccount, intBackOut, intInStati, vhrRotateCardsCode, "
-                     "dtmAccountTime, intAccountManID, intParentBillID) "
-                     "values (?,?,?,?,1,?,?,1,'管理员',?,?,264,264,264,1,?,?,1,?,?,?,?)",
-                     b, billCode(b), addCode, guid, fill, created, card ? 2 : 1, card, unsettled ? 0 : 1,
-                     voided ? 1 : 0, QStringLiteral("A%1").arg(ofDay % 50), unsettled ? QVariant() : QVariant(created),
-                     unsettled ? QVariant() : QVariant(1), parent);
-            for (int l = 0; l < 3; ++l) {
-                ++line;
-                const int item = 1 + (b * 7 + l * 131) % kItems;
-                w.insert("insert into Sale_BillEntry (intID, intBillID, intItemType, intItemID, vhrItemCode, vhrItemName, "
-                         "decAmount, decPrice, decTotal, decDiscountTotal) values (?,?,1,?,?,?,1,88,88,88)",
-                         line, b, item, QStringLiteral("I%1").arg(item), QStringLiteral("项目%1").arg(item));
-                const int employee = 1001 + (b + l) % kEmployees;
-                w.insert("insert into Sale_EntryEmployee (intID, intSaleBillID, intSaleEntryID, intEmployeeID, "
-                         "vhrEmployeeCode, vhrEmployeeName, decRate, decGainMoney, decTurnoverMoney) "
-                         "values (?,?,?,?,?,?,100,8.8,88)",
-                         line, b, line, employee, QStringLiteral("E%1").arg(employee - 1000),
-                         QStringLiteral("员工%1").arg(employee - 1000));
-            }
-            if (!unsettled) {
-                ++pay;
-                w.insert("insert into Sale_BillPayDetails (intID, intType, intBillID, intPayMode, decPayMoney, dtmPayTime, "
-                         "intCardID, intCardDetailID) values (?,1,?,?,264,?,?,?)",
-                         pay, b, card ? 4 : 1, created, card, card ? b : 0);
-            }
-            if (b % 5 == 0) {
-                ++stock;
-                w.insert("insert into Material_Bill (intID, intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut, "
-                         "vhrOPType, vhrOPKey, uSaleBillGUID) values (?,2,?,?,1,0,'销售',?,?)",
-                         stock, billCode(stock), fill, billCode(b), guid);
-                w.insert("insert into Material_BillEntry (intBillID, intMaterialID, decAmount, decStock) values (?,?,1,0)",
-                         stock, 1 + b % kItems);
-            }
-        }
-        ok = w.ok();
-    }
-    sqlite3_exec(raw, ok ? "commit" : "rollback", nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
-    return ok;
-}
-
 // The kept database of `bills` sale bills, made when missing or stale.
-QString fixtureFile(int bills)
-{
-    QDir().mkpath(dataFolder());
-    const QString file = dataFolder() + QStringLiteral("/shop-%1.db").arg(bills);
-    const QString stampFile = file + QStringLiteral(".stamp");
-    const QByteArray stamp = schemaStamp();
-    QFile s(stampFile);
-    if (QFile::exists(file) && s.open(QIODevice::ReadOnly) && s.readAll() == stamp)
-        return file;
-    s.close();
-    for (const QString &f : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm"), stampFile})
-        QFile::remove(f);
-    QElapsedTimer t;
-    t.start();
-    std::fprintf(stderr, "making the %d-bill database under %s ...\n", bills, qPrintable(dataFolder()));
-    if (!generate(file, bills))
-        return QString();
-    std::fprintf(stderr, "  made in %.1f s\n", t.elapsed() / 1000.0);
-    if (s.open(QIODevice::WriteOnly))
-        s.write(stamp);
-    return file;
-}
+QString fixtureFile(int bills) { return bench::scale::ShopFile(dataFolder(), bills); }
 
 // What the receipt and the bill audit take from the rest of the program:
 // no run parameters, no log, no back-calculation, no commission rules.

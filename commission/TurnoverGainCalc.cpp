@@ -104,21 +104,22 @@ std::vector<TurnoverGainCalc::CategoryRow> TurnoverGainCalc::categories(int empl
         found = db.records(QStringLiteral("select intID, vhrCode, vhrName, intParentID from BaseData where intParentID "
                                           "in (3,4) and bitIsStoped=0 order by vhrCode"));
     } else {
-        // The employee's own lines first (cross joins keep that order), so
-        // a month of the whole shop is never scanned for one employee. The
-        // bounds are written as text once for their two places.
+        // The period's bills first (their date index; cross joins keep that
+        // order) and the employee's shares among their lines: led by the
+        // employee, every share of the employee's whole history would be
+        // read. The bounds are written as text once for their two places.
         const QVariant from = DbConnection::toDbValue(start), to = DbConnection::toDbValue(end);
         found = db.records(
             QStringLiteral(
                 "select x.intID, x.vhrCode, x.vhrName, x.intParentID from BaseData x where x.intParentID in (3,4) and "
-                "x.bitIsStoped=0 and x.intID in (select d.intProItemType from Sale_EntryEmployee a cross join "
-                "Sale_BillEntry b cross join Sale_Bill c cross join ProductItem d where a.intEmployeeID=? and "
-                "b.intID=a.intSaleEntryID and c.intID=b.intBillID and d.intID=b.intItemID and c.intBackOut=0 and "
-                "c.dtmFillDate>=? and c.dtmFillDate<? union select d.intProItemType from Member_CardOperateGainDetails "
+                "x.bitIsStoped=0 and x.intID in (select d.intProItemType from Sale_Bill c cross join "
+                "Sale_BillEntry b cross join Sale_EntryEmployee a cross join ProductItem d where c.dtmFillDate>=? and "
+                "c.dtmFillDate<? and b.intBillID=c.intID and a.intSaleEntryID=b.intID and +a.intEmployeeID=? and "
+                "d.intID=b.intItemID and c.intBackOut=0 union select d.intProItemType from Member_CardOperateGainDetails "
                 "a cross join Card_OperateRecords b cross join ProductItem d where ? and a.intEmployeeID=? and "
                 "a.bitValid<>0 and b.intID=a.intCORID and d.intID=a.intMapItemID and datetime(b.dtmBillDate)>=? and "
                 "datetime(b.dtmBillDate)<?) order by x.vhrCode"),
-            {employeeId, from, to, cardTurnover ? 1 : 0, employeeId, from, to});
+            {from, to, employeeId, cardTurnover ? 1 : 0, employeeId, from, to});
     }
     std::vector<CategoryRow> rows;
     rows.reserve(std::size_t(found.size()));

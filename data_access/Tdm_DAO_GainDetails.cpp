@@ -48,14 +48,16 @@ std::vector<Tdm_DAO::TurnoverGainLine> Tdm_DAO::GetTurnoverGainLines(int employe
 {
     // The employee's sale lines of settled, not voided bills in calculation
     // order, then the valid card-operation rows. Cross joins start from the
-    // employee's own lines (in key order through the employee's index), so
-    // the month of the whole shop is never scanned.
+    // period's bills (their date index) and pick the employee's shares among
+    // their lines: led by the employee's index, every share of the
+    // employee's whole history would be read for each period. The unary plus
+    // keeps that index out; only the period's own lines are sorted.
     static const QString saleLines = QStringLiteral(
         "select a.intID, b.decDiscountTotal, a.decTurnoverMoney, a.bitIsAssigner, c.intBuyerType, p.intDataType, "
-        "p.intProItemType, c.intID from Sale_EntryEmployee a cross join Sale_BillEntry b cross join Sale_Bill c "
+        "p.intProItemType, c.intID from Sale_Bill c cross join Sale_BillEntry b cross join Sale_EntryEmployee a "
         "left join ProductItem p on p.intID=b.intItemID where "
-        "(a.intEmployeeID=:intEmployeeID) and (b.intID=a.intSaleEntryID) and (c.intID=b.intBillID) and "
-        "(c.dtmFillDate>=:dtmStartDate) and (c.dtmFillDate<:dtmEndDate) and (c.intBackOut=0) and "
+        "(c.dtmFillDate>=:dtmStartDate) and (c.dtmFillDate<:dtmEndDate) and (b.intBillID=c.intID) and "
+        "(a.intSaleEntryID=b.intID) and (+a.intEmployeeID=:intEmployeeID) and (c.intBackOut=0) and "
         "(c.dtmAccountTime is not null) order by a.intID");
     static const QString cardRows = QStringLiteral(
         "select a.intID, null, a.decTurnoverMoney, 0, 1, p.intDataType, p.intProItemType, b.intID from "

@@ -5,6 +5,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "core/tools/Money.h"
+#include "core/tools/TDateTime.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
 
@@ -197,14 +198,18 @@ void TDM_Employee::GetItemGainTotals(int employeeId, const QDate &begin, const Q
     service = 0;
     product = 0;
     // Kept prepared: the wage sheet asks this for every employee in turn.
+    // The period's bills lead through their date index (the days from the
+    // first to the day after the last, compared as text) and the employee's
+    // shares are picked among their lines: led by the employee, every share
+    // of the employee's whole history would be read for each period.
     const QList<QSqlRecord> found = m_db.records(
         QStringLiteral("select sum(c.decGainMoney) as decGainMoney, "
                        "sum(iif(b.intItemType=1, c.decGainMoney, 0)) as decGainMoney_S "
-                       "from (Sale_Bill a inner join Sale_BillEntry b on a.intID=b.intBillID) "
-                       "inner join Sale_EntryEmployee c on b.intID=c.intSaleEntryID "
-                       "where c.intEmployeeID=? and (date(a.dtmFillDate) between date(?) and date(?)) "
+                       "from Sale_Bill a cross join Sale_BillEntry b cross join Sale_EntryEmployee c "
+                       "where a.dtmFillDate>=? and a.dtmFillDate<? and b.intBillID=a.intID and "
+                       "c.intSaleEntryID=b.intID and +c.intEmployeeID=? "
                        "and (a.intIsAccount=1) and (a.intBackOut<>1)"),
-        {employeeId, begin.toString(Qt::ISODate), end.toString(Qt::ISODate)});
+        {DbDate::toDateText(begin), DbDate::toDateText(end.addDays(1)), employeeId});
     if (found.isEmpty())
         return;
     total = found.first().value(0).toDouble();

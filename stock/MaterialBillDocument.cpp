@@ -141,8 +141,11 @@ int MaterialBillDocument::NextId(int billId)
 
 int MaterialBillDocument::IdOfCode(const QString &code)
 {
-    return m_db.scalar(QStringLiteral("select intID from Material_Bill where intBillType=? and vhrBillCode=? order by intID limit 1"),
-                       {m_type, code}).toInt();
+    // Found by the code's index: the type's index, taken for an order by
+    // the key, would walk every bill of the type (all the shop's sale-outs)
+    // to it. The unary plus keeps the type's index out.
+    return m_db.scalar(QStringLiteral("select min(intID) from Material_Bill where vhrBillCode=? and +intBillType=?"),
+                       {code, m_type}).toInt();
 }
 
 // ---- lines ----------------------------------------------------------------------------

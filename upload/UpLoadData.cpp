@@ -3,10 +3,13 @@
 #include "TDM_Model_TableUpdateRecord.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
 #include "data_access/IUploadQueue.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QTimer>
 
 namespace quellix {
 namespace {
@@ -130,19 +133,58 @@ void UpLoadData::QueuePackageInnerItems(int shopId, int billId)
         m_queue.Enqueue(QStringLiteral("sale_packageinneritems"), QString(), id, 1, false);
 }
 
-bool UpLoadData::PurgeUploaded()
+UpLoadData::~UpLoadData() = default;
+
+bool UpLoadData::purgeStep(bool &deleted)
 {
+    deleted = false;
     DbConnection &db = DbConnection::forCurrentThread(m_settings);
-    if (db.scalar(QStringLiteral("select count(*) from UpLoadData where bitIsUpLoad<>0"), {}, 0).toInt() <= kKeepUploaded)
-        return false;
-    const int oldestKept = db.scalar(QStringLiteral("select min(intID) from (select intID from UpLoadData "
-                                                    "where bitIsUpLoad<>0 order by intID desc limit ?) z"),
-                                     {kKeepUploaded}, 0)
+    // The oldest kept row, found from the newest end of the key: a count of
+    // every uploaded row would read them all at each start.
+    const int oldestKept = db.scalar(QStringLiteral("select intID from UpLoadData where bitIsUpLoad<>0 "
+                                                    "order by intID desc limit 1 offset ?"),
+                                     {kKeepUploaded - 1}, 0)
                                .toInt();
     if (oldestKept <= 0)
         return false;
-    db.exec(QStringLiteral("delete from UpLoadData where bitIsUpLoad<>0 and intID<?"), {oldestKept});
-    return true;
+    // The oldest uploaded rows first, a step's worth at most.
+    const int last = db.scalar(QStringLiteral("select max(intID) from (select intID from UpLoadData where intID<? "
+                                              "and bitIsUpLoad<>0 order by intID limit ?) z"),
+                               {oldestKept, kPurgeStep}, 0)
+                         .toInt();
+    if (last <= 0)
+        return false;
+    db.exec(QStringLiteral("delete from UpLoadData where intID<=? and bitIsUpLoad<>0"), {last});
+    deleted = true;
+    return db.scalar(QStringLiteral("select 1 from UpLoadData where intID<? and intID>? and bitIsUpLoad<>0 limit 1"),
+                     {oldestKept, last}, 0)
+               .toInt()
+        != 0;
+}
+
+void UpLoadData::schedulePurge()
+{
+    if (!QCoreApplication::instance())
+        return;
+    if (!m_purgeTurns)
+        m_purgeTurns = std::make_unique<QObject>();
+    QTimer::singleShot(0, m_purgeTurns.get(), [this] {
+        bool deleted = false;
+        try {
+            if (purgeStep(deleted))
+                schedulePurge();
+        } catch (const Exception &) {
+            // Left for the next start, as a failed first step is.
+        }
+    });
+}
+
+bool UpLoadData::PurgeUploaded()
+{
+    bool deleted = false;
+    if (purgeStep(deleted))
+        schedulePurge();
+    return deleted;
 }
 
 int UpLoadData::RelistSettledBills(int shopId, int firstBillId, int lastBillId)

@@ -3,6 +3,7 @@
 #include "core/common/ISaleUploadQueue.h"
 #include "core/sys/DbSettings.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ public:
     static const QString kBillEntryColumns;
     // Uploaded rows kept by the purge.
     static constexpr int kKeepUploaded = 5000;
+    // Uploaded rows one step of the purge deletes at most (some tens of
+    // milliseconds of the window's thread).
+    static constexpr int kPurgeStep = 20000;
 
     UpLoadData(DbSettings settings, IUploadQueue &queue);
 
@@ -44,8 +48,13 @@ public:
     bool RequeueSaleBill(int shopId, int billId, int mode) override;
     void QueuePayItemTimeDetails(int billId) override;
     void QueuePackageInnerItems(int shopId, int billId) override;
-    // Keeps the newest kKeepUploaded uploaded rows; waiting rows stay.
+    // Keeps the newest kKeepUploaded uploaded rows; waiting rows stay. Deletes
+    // at most kPurgeStep rows at once; when more are left and an event loop
+    // runs on this thread, the next steps come from it, one step per turn,
+    // so an upgraded shop's backlog never holds the window. True when rows
+    // were deleted.
     bool PurgeUploaded() override;
+    ~UpLoadData() override;
     // Lists every settled bill with an id from first to last again (mode 2).
     int RelistSettledBills(int shopId, int firstBillId, int lastBillId);
 
@@ -56,10 +65,16 @@ public:
 
 private:
     void startBackground(int mode);
+    // One bounded step of the purge; true when it left rows to delete.
+    bool purgeStep(bool &deleted);
+    void schedulePurge();
 
     DbSettings m_settings;
     IUploadQueue &m_queue;
     std::function<void()> m_startBackground;
+    // Owns the purge's scheduled next step: gone with this listing, which
+    // drops the step.
+    std::unique_ptr<QObject> m_purgeTurns;
 };
 
 } // namespace quellix

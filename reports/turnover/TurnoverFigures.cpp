@@ -34,20 +34,24 @@ EmployeeFigures TurnoverFigures::Employee(int employeeId, const QDateTime &start
 {
     // The buyer's sex: the bill's own, else a walk-in's kind, else the
     // member's; first shares only, so two shares of a line count once.
+    // The period's bills lead (their date index) and the employee's shares
+    // are picked among their lines: led by the employee, a day would read
+    // every share of the employee's whole history. The unary plus keeps the
+    // employee's index out of both reads, the first-share one included.
     static const QString sql =
         QStringLiteral("with p as (select ? as emp, ? as s, ? as e, ? as bk), "
                        "sh as (select a.intID as rowId, b.intBillID as billId, ifnull(a.bitIsAssigner,0)<>0 as des, ")
         + kShareTurnover
         + QStringLiteral(" as t, ifnull(a.decGainMoney,0) as g, ifnull(d.intDataType,0) as dt, "
                          "(select min(z.intID) from Sale_EntryEmployee z where z.intSaleEntryID=a.intSaleEntryID and "
-                         "z.intEmployeeID=a.intEmployeeID)=a.intID as first, "
+                         "+z.intEmployeeID=a.intEmployeeID)=a.intID as first, "
                          "case when c.intBuyerSex=2 then 2 when c.intBuyerSex=1 then 1 "
                          "when c.intBuyerType=2 or m.vhrSex='男' then 2 when c.intBuyerType=1 or m.vhrSex='女' then 1 "
                          "else 0 end as sex "
-                         "from p, Sale_EntryEmployee a inner join Sale_BillEntry b on a.intSaleEntryID=b.intID "
-                         "inner join Sale_Bill c on b.intBillID=c.intID left join ProductItem d on b.intItemID=d.intID "
+                         "from p cross join Sale_Bill c cross join Sale_BillEntry b cross join Sale_EntryEmployee a "
+                         "left join ProductItem d on b.intItemID=d.intID "
                          "left join Member_Info m on c.intBuyerType=3 and m.intID=c.intBuyerID "
-                         "where a.intEmployeeID=p.emp and ")
+                         "where b.intBillID=c.intID and a.intSaleEntryID=b.intID and +a.intEmployeeID=p.emp and ")
         + kCountedBill
         + QStringLiteral("), "
                          "cg as (select g.* from p, Member_CardOperateGainDetails g where g.intEmployeeID=p.emp and "
@@ -96,13 +100,14 @@ EmployeeFigures TurnoverFigures::Employee(int employeeId, const QDateTime &start
 KindFigures TurnoverFigures::EmployeeKind(int employeeId, int itemKind, int category, const QDateTime &start,
                                           const QDateTime &end, int billRange)
 {
+    // Led by the period's bills, as Employee() is.
     static const QString sql =
         QStringLiteral("with p as (select ? as emp, ? as kind, ? as cat, ? as s, ? as e, ? as bk), "
                        "sh as (select b.intBillID as billId, ifnull(a.bitIsAssigner,0)<>0 as des, ")
         + kShareTurnover
-        + QStringLiteral(" as t, ifnull(a.decGainMoney,0) as g from p, Sale_EntryEmployee a inner join Sale_BillEntry b "
-                         "on a.intSaleEntryID=b.intID inner join Sale_Bill c on b.intBillID=c.intID "
-                         "inner join ProductItem d on b.intItemID=d.intID where a.intEmployeeID=p.emp and ")
+        + QStringLiteral(" as t, ifnull(a.decGainMoney,0) as g from p cross join Sale_Bill c cross join Sale_BillEntry b "
+                         "cross join Sale_EntryEmployee a cross join ProductItem d where b.intBillID=c.intID and "
+                         "a.intSaleEntryID=b.intID and d.intID=b.intItemID and +a.intEmployeeID=p.emp and ")
         + kCountedBill + QStringLiteral(" and ") + kindFilter()
         + QStringLiteral(") select (select count(distinct billId) from sh), (select sum(t) from sh), (select sum(g) from sh), "
                          "(select count(*) from sh where not des), (select count(*) from sh where des), "

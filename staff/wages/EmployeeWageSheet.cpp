@@ -279,13 +279,16 @@ void EmployeeWageSheet::calcAttendance(QList<WageSheetRow> &rows, int from, int 
         return;
     }
     // One read for every listed employee; an employee without audited
-    // records in the period keeps what his row has.
+    // records in the period keeps what his row has. The period's records are
+    // found by their time's index (from the first day to the day after the
+    // last, compared as text); the audited mark, true of nearly every record
+    // of the history, is only checked (the unary plus keeps its index out).
     QHash<int, QVariant> sums;
     const QList<QSqlRecord> found =
         m_db.records(QStringLiteral("select intEmployeeID, sum(intProperty * \"考勤金额\") from V_CheckWorkLog "
-                                            "where intAuditing=1 and date(\"登记时间\") between ? and ? "
+                                            "where +intAuditing=1 and \"登记时间\">=? and \"登记时间\"<? "
                                             "group by intEmployeeID"),
-                             {begin.date().toString(kDate), end.date().toString(kDate)});
+                             {begin.date().toString(kDate), end.date().addDays(1).toString(kDate)});
     for (const QSqlRecord &r : found)
         sums.insert(r.value(0).toInt(), r.value(1));
     for (int i = from; i < to; ++i) {

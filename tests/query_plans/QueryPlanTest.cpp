@@ -125,9 +125,8 @@ const QHash<QString, QString> &intendedScans()
                         "null order by ifnull(intFailCount,0),intID limit 1"),
          QStringLiteral("the queue holds only pictures not yet sent; a sent one is deleted")},
         {QStringLiteral("select count(*) from UpLoadData where (bitIsUpLoad<>0)"), uploadedKept},
-        {QStringLiteral("select count(*) from UpLoadData where bitIsUpLoad<>0"), uploadedKept},
-        {QStringLiteral("select min(intID) from (select intID from UpLoadData where bitIsUpLoad<>0 order by intID desc limit ?) z"),
-         uploadedKept},
+        {QStringLiteral("select intID from UpLoadData where bitIsUpLoad<>0 order by intID desc limit 1 offset ?"),
+         QStringLiteral("walks the key back from the newest row over the few thousand uploaded rows kept and stops")},
         {QStringLiteral("update Material_Bill set intIsAudit=1, intAuditManID=11, vhrAuditMan='管理员' where ifnull(intIsAudit, 0)<>1"),
          rebuild},
         {QStringLiteral("delete from Material_TakeStock_BillEntry where intBillID in (select intID from Material_TakeStock_Bill "

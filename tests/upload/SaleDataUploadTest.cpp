@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QSqlQuery>
+#include <QTest>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -74,6 +75,43 @@ TEST_F(SaleUpload, ThePurgeKeepsTheNewestFiveThousandUploadedRows)
         EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from UpLoadData where bitIsUpLoad=0")).toInt(), 1);
         EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from UpLoadData where intID=?"), {first}).toInt(), uploaded > 5000 ? 0 : 1);
     }
+}
+
+// An upgraded shop's first start finds a long backlog of uploaded rows: the
+// start deletes one bounded step and the event loop takes the rest a step
+// per turn, waiting rows and the newest kept rows untouched.
+TEST_F(SaleUpload, ALongBacklogIsPurgedInBoundedStepsBetweenEvents)
+{
+    const int uploaded = UpLoadData::kKeepUploaded + 2 * UpLoadData::kPurgeStep + 7;
+    const auto count = [this](const char *where) {
+        return db().scalar(QStringLiteral("select count(*) from UpLoadData where ") + QLatin1String(where)).toInt();
+    };
+    db().exec(QStringLiteral("delete from UpLoadData"));
+    {
+        DbTransaction tx(db());
+        for (int i = 0; i < uploaded; ++i) {
+            db().exec(QStringLiteral("insert into UpLoadData(intShopID,intDataType,vhrDataName,intDataID,bitIsUpLoad) "
+                                     "values(12,1,'Sale_Bill',?,1)"),
+                      {i});
+            // Rows still waiting lie among them, old ones too.
+            if (i % 1000 == 0)
+                db().exec(QStringLiteral("insert into UpLoadData(intShopID,intDataType,vhrDataName,intDataID,bitIsUpLoad) "
+                                         "values(12,1,'Sale_Bill',?,0)"),
+                          {i});
+        }
+        tx.commit();
+    }
+    const int waiting = count("bitIsUpLoad=0");
+    const int newestKept = db().scalar(QStringLiteral("select min(intID) from (select intID from UpLoadData where "
+                                                      "bitIsUpLoad<>0 order by intID desc limit 5000) z")).toInt();
+    EXPECT_TRUE(listing->PurgeUploaded());
+    // One step only on the caller's turn.
+    EXPECT_EQ(count("bitIsUpLoad<>0"), uploaded - UpLoadData::kPurgeStep);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count("bitIsUpLoad<>0") == UpLoadData::kKeepUploaded; }, 20000));
+    EXPECT_EQ(count("bitIsUpLoad=0"), waiting);
+    EXPECT_EQ(db().scalar(QStringLiteral("select min(intID) from UpLoadData where bitIsUpLoad<>0")).toInt(), newestKept);
+    // Nothing is left to purge.
+    EXPECT_FALSE(listing->PurgeUploaded());
 }
 
 TEST_F(SaleUpload, TheDocumentNamesEachRowsBillAndTableInItsOrder)

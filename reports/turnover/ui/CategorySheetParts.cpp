@@ -8,6 +8,7 @@
 #include "core/tools/Exceptions.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QProgressBar>
 #include <QScopeGuard>
 
@@ -110,7 +111,14 @@ bool RunExtraction(QProgressBar *bar, int steps, QWidget *parent,
     bar->setVisible(true);
     bool done = false;
     try {
-        work([bar](int step) { bar->setValue(step); });
+        // Each step is drawn and the window's own events are served between
+        // the steps (its typing and clicks held back until the run ends, so
+        // no second extraction starts inside this one): a long sheet shows
+        // how far it is and is never taken for a hung window.
+        work([bar](int step) {
+            bar->setValue(step);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
         done = true;
     } catch (const Exception &e) {
         MessageService::error(e.message(), MessageService::hintCaption(), parent);
