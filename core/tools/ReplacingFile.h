@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Exceptions.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace quellix {
+
+// A file that could not be written whole. The message is the one the user
+// reads (no space left, no right to write the folder, a read or write error
+// of the disk); the system's own English stays in `detail()` for the log.
+class EFileWrite : public Exception
+{
+public:
+    EFileWrite(const QString &path, int error, QString detail);
+    int error() const noexcept { return m_error; }
+    const QString &detail() const noexcept { return m_detail; }
+    // Whether the disk was full (or the user's quota used up).
+    bool noSpace() const noexcept;
+    // The user's text for a failed write of `path` with errno `error`.
+    static QString Text(const QString &path, int error);
+
+private:
+    int m_error;
+    QString m_detail;
+};
+
+// Replaces a file whole or not at all. The new content goes to a hidden
+// file beside the target; every write is checked, the file is flushed and
+// synced, its size compared with what was written, and only then renamed
+// over the target, and the folder synced. On any failure the temporary file
+// is removed, the target keeps its previous content and EFileWrite is
+// raised. Qt's own save file is not used: on a full disk it was seen to
+// report success while leaving an empty file.
+class ReplacingFile
+{
+public:
+    // `privateFile`: the file is readable by its owner only (mode 0600).
+    explicit ReplacingFile(QString path, bool privateFile = false);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile &) = delete;
+    ReplacingFile &operator=(const ReplacingFile &) = delete;
+
+    const QString &path() const { return m_path; }
+    // Creates the temporary file (and the target's folder).
+    void open();
+    void write(const char *data, qint64 size);
+    void write(const QByteArray &data) { write(data.constData(), data.size()); }
+    qint64 written() const { return m_written; }
+    // Syncs, checks and renames over the target. With `sha256`, the file
+    // is read back first and must hash to it: it holds what was meant.
+    void commit(const QByteArray &sha256 = {});
+    // Drops the temporary file; the target stays as it was.
+    void abandon() noexcept;
+
+    // What a real write into a folder meets: a small file is created,
+    // written, synced and removed.
+    enum class FolderState { Writable, NoSpace, NoRight, Broken };
+    static FolderState ProbeFolder(const QString &folder);
+
+    // The whole replacement in one call.
+    static void Replace(const QString &path, const QByteArray &content, bool privateFile = false);
+    // Puts a file another writer made whole (`madePath`, beside the target)
+    // in the target's place: it is synced, its size checked against
+    // `expectedSize` when that is not negative, and renamed. On failure it
+    // is removed and EFileWrite raised.
+    static void Install(const QString &madePath, const QString &path, qint64 expectedSize = -1);
+
+private:
+    [[noreturn]] void fail(int error, const QString &step);
+
+    QString m_path;
+    QString m_temp;
+    bool m_private;
+    int m_fd = -1;
+    qint64 m_written = 0;
+};
+
+} // namespace quellix
