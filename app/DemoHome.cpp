@@ -50,6 +50,7 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
 
 using namespace quellix;
@@ -84,12 +85,17 @@ void writeDemoPackage(const QString &file, const QString &version)
     zip_t *z = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     const QByteArray text = "Quellix demo upgrade package " + version.toUtf8() + "\n";
     zip_source_t *src = z ? zip_source_buffer(z, text.constData(), zip_uint64_t(text.size()), 0) : nullptr;
-    if (!src || zip_file_add(z, "demo-upgrade.txt", src, ZIP_FL_ENC_UTF_8) < 0 || zip_close(z) != 0) {
-        if (src && z)
-            zip_source_free(src);
+    // Once added, the source is the archive's: a failed close (a full disk)
+    // is cleaned up by discarding the archive alone.
+    const bool added = src && zip_file_add(z, "demo-upgrade.txt", src, ZIP_FL_ENC_UTF_8) >= 0;
+    if (src && !added)
+        zip_source_free(src);
+    errno = 0;
+    if (!added || zip_close(z) != 0) {
+        const int error = errno != 0 ? errno : EIO;
         if (z)
             zip_discard(z);
-        throw Exception(QStringLiteral("无法写入 %1").arg(file));
+        throw EFileWrite(file, error, QStringLiteral("zip %1").arg(file));
     }
 }
 
