@@ -31,6 +31,7 @@
 #include "core/sys/TDMSys.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
+#include "core/tools/ReplacingFile.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "messaging/Tdm_CSSMS.h"
 #include "stock/TDM_Material.h"
@@ -49,6 +50,7 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
 
 using namespace quellix;
@@ -72,11 +74,7 @@ QByteArray demoSigningKey()
         QFile::remove(file);
     }
     const QByteArray key = UpgradeInfo::NewSecretKey();
-    QFile out(file);
-    const QByteArray text = key.toBase64() + '\n';
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
-        out.write(text) != text.size() || !out.flush())
-        throw Exception(QStringLiteral("无法写入 %1: %2").arg(file, out.errorString()));
+    ReplacingFile::Replace(file, key.toBase64() + '\n', true);
     return key;
 }
 
@@ -87,12 +85,17 @@ void writeDemoPackage(const QString &file, const QString &version)
     zip_t *z = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     const QByteArray text = "Quellix demo upgrade package " + version.toUtf8() + "\n";
     zip_source_t *src = z ? zip_source_buffer(z, text.constData(), zip_uint64_t(text.size()), 0) : nullptr;
-    if (!src || zip_file_add(z, "demo-upgrade.txt", src, ZIP_FL_ENC_UTF_8) < 0 || zip_close(z) != 0) {
-        if (src && z)
-            zip_source_free(src);
+    // Once added, the source is the archive's: a failed close (a full disk)
+    // is cleaned up by discarding the archive alone.
+    const bool added = src && zip_file_add(z, "demo-upgrade.txt", src, ZIP_FL_ENC_UTF_8) >= 0;
+    if (src && !added)
+        zip_source_free(src);
+    errno = 0;
+    if (!added || zip_close(z) != 0) {
+        const int error = errno != 0 ? errno : EIO;
         if (z)
             zip_discard(z);
-        throw Exception(QStringLiteral("无法写入 %1").arg(file));
+        throw EFileWrite(file, error, QStringLiteral("zip %1").arg(file));
     }
 }
 
@@ -115,10 +118,7 @@ void publishDemoUpgrade()
         info.package = QStringLiteral("Quellix-demo.zip");
         info.DescribePackage(package);
         info.Sign(key);
-        QFile out(root + folder + QStringLiteral("/upgrade.inf"));
-        const QByteArray text = info.ToText();
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size())
-            throw Exception(QStringLiteral("无法写入 %1: %2").arg(out.fileName(), out.errorString()));
+        ReplacingFile::Replace(root + folder + QStringLiteral("/upgrade.inf"), info.ToText());
     }
     IniFile(TDBHelper::GetConfigFileName())
         .write(QStringLiteral("Online"), QStringLiteral("UpgradePublicKey"),
@@ -261,13 +261,22 @@ void ensureDemoShopAccount()
     store.setValue(QStringLiteral("UpLoad.Key.%1").arg(homeShopId()), uploadKey);
 }
 
+// Tells what failed: the system's own text, or a library's (the stand-in
+// server's store raises plain standard exceptions) with what was being done.
+void tellFailure(const char *step, const std::exception &e)
+{
+    const QString text = dynamic_cast<const Exception *>(&e) ? UserText(e)
+                                                              : QString::fromUtf8(e.what()).trimmed();
+    std::fprintf(stderr, "quellix-demo-home: %s: %s\n", step, text.toLocal8Bit().constData());
+}
+
 int publishOrFail()
 {
     try {
         ensureDemoShopAccount();
         publishDemoUpgrade();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+    } catch (const std::exception &e) {
+        tellFailure("the demo account and upgrade information were not written", e);
         return 1;
     }
     return 0;
@@ -275,11 +284,17 @@ int publishOrFail()
 
 // Points the services at the stand-in server on the loopback, on every run:
 // scripts/run starts the server on $QUELLIX_SERVER_PORT each time.
-void pointAtStandInServer()
+bool pointAtStandInServer()
 {
     const QString port = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QUELLIX_SERVER_PORT"),
                                                                         QStringLiteral("8731"));
-    PointAtStandInServer(TDBHelper::GetConfigFileName(), port.toInt() > 0 ? port.toInt() : 8731);
+    try {
+        PointAtStandInServer(TDBHelper::GetConfigFileName(), port.toInt() > 0 ? port.toInt() : 8731);
+    } catch (const std::exception &e) {
+        tellFailure("config.ini was not pointed at the stand-in server", e);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -308,7 +323,8 @@ int main(int argc, char **argv)
     if (QFile::exists(dbFile)) {
         std::printf("The demo home already has its database: %s\n", qPrintable(dbFile));
         // A run on another port finds the services there too.
-        pointAtStandInServer();
+        if (!pointAtStandInServer())
+            return 1;
         return publishOrFail();
     }
     if (!QFile::exists(TDBHelper::GetExePath() + QStringLiteral("UpgradeDataBase.bas"))) {
@@ -325,12 +341,15 @@ int main(int argc, char **argv)
                     {QStringLiteral("001"), kDemoShopName, QStringLiteral("演示路1号"),
                      QStringLiteral("店长"), QStringLiteral("010-00000000"), kDemoShopId});
         seedDemoShop(sys);
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+    } catch (const std::exception &e) {
+        tellFailure("the demo database was not made", e);
         QFile::remove(dbFile);
+        for (const char *companion : {"-wal", "-shm", "-journal"})
+            QFile::remove(dbFile + QLatin1String(companion));
         return 1;
     }
-    pointAtStandInServer();
+    if (!pointAtStandInServer())
+        return 1;
     std::printf("Demo database created: %s\n", qPrintable(dbFile));
     return publishOrFail();
 }

@@ -3,6 +3,9 @@
 #include "core/common/AnnouncedHosts.h"
 
 #include "core/tools/Exceptions.h"
+#include "core/tools/ReplacingFile.h"
+
+#include <QCryptographicHash>
 
 #include <QEventLoop>
 #include <QFile>
@@ -11,7 +14,6 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <memory>
@@ -115,10 +117,11 @@ void CloudTransfer::Put(const QUrl &url, const QString &filePath, const SoapProx
 void CloudTransfer::Get(const QUrl &url, const QString &targetPath, qint64 expectedSize, const SoapProxy &proxy,
                         const Progress &progress, std::stop_token stop)
 {
-    // The old file stays whole until the new one is complete.
-    QSaveFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("无法创建文件：") + targetPath);
+    // The old file stays whole until the new one is complete and holds
+    // what was sent: its size and its checksum over the bytes received.
+    ReplacingFile target(targetPath);
+    target.open();
+    QCryptographicHash sent(QCryptographicHash::Sha256);
     QNetworkAccessManager manager;
     applyProxy(manager, proxy);
     std::unique_ptr<QNetworkReply> reply(manager.get(requestFor(url)));
@@ -136,11 +139,14 @@ void CloudTransfer::Get(const QUrl &url, const QString &targetPath, qint64 expec
             reply->abort();
             return;
         }
-        if (target.write(bytes) != bytes.size()) {
-            ownError = QStringLiteral("写入文件失败：") + target.errorString();
+        try {
+            target.write(bytes);
+        } catch (const EFileWrite &e) {
+            ownError = e.message();
             reply->abort();
             return;
         }
+        sent.addData(bytes);
         received += bytes.size();
         if (progress)
             progress(received, expectedSize);
@@ -154,13 +160,12 @@ void CloudTransfer::Get(const QUrl &url, const QString &targetPath, qint64 expec
         if (received != expectedSize)
             throw Exception(wrongSize);
     } catch (...) {
-        target.cancelWriting();
+        target.abandon();
         if (!ownError.isEmpty())
             throw Exception(ownError);
         throw;
     }
-    if (!target.commit())
-        throw Exception(QStringLiteral("写入文件失败：") + target.errorString());
+    target.commit(sent.result());
 }
 
 } // namespace quellix

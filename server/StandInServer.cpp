@@ -1,5 +1,7 @@
 #include "StandInServer.h"
 
+#include "ServerDiskFull.h"
+
 #include "GuardedHttpServer.h"
 #include "ChainScope.h"
 #include "HttpRouteRegistry.h"
@@ -312,6 +314,16 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
                   QStringLiteral("Server did not recognize the value of HTTP Header SOAPAction: ") + received.soapAction + QLatin1Char('.'));
         return;
     }
+    // A full data folder: the request was not done, and the shop reads that
+    // rather than SQLite's English; the server's output keeps the English.
+    const auto serverFault = [&](const QString &cause) {
+        if (ServerDiskFull::IsDiskFailure(cause)) {
+            ServerDiskFull::Log(parsed->operation, cause);
+            sendFault(QStringLiteral("soap:Server"), ServerEnvelope::processFaultText(ServerDiskFull::RefusalText()));
+            return;
+        }
+        sendFault(QStringLiteral("soap:Server"), ServerEnvelope::processFaultText(cause));
+    };
     SoapCall call{service, parsed->operation, parsed->args, this, received.cookie, QString::fromStdString(req.remote_addr)};
     try {
         ChainScope::check(call);
@@ -341,9 +353,9 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
         }
         res.set_content(ServerEnvelope::reply(m_options.nameSpace, parsed->operation, result.hasResult(), result.value()).toStdString(), kXmlType);
     } catch (const SoapFaultError &e) {
-        sendFault(QStringLiteral("soap:Server"), ServerEnvelope::processFaultText(e.cause()));
+        serverFault(e.cause());
     } catch (const std::exception &e) {
-        sendFault(QStringLiteral("soap:Server"), ServerEnvelope::processFaultText(QString::fromUtf8(e.what())));
+        serverFault(QString::fromUtf8(e.what()));
     }
 }
 

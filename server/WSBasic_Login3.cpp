@@ -6,6 +6,7 @@
 // id known before the log-in is ever logged in.
 #include "GuessLimiter.h"
 #include "OneTimeTokens.h"
+#include "ServerDiskFull.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
@@ -21,8 +22,15 @@ SoapResult login3(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
     const QString token = OneTimeTokens::takeHeld(store, ShopSession::tokenKind(), ShopSession::idOf(call));
-    if (token.isEmpty())
+    if (token.isEmpty()) {
+        // A token the store could not keep or give back for want of space
+        // is not the shop's fault: it is told the server refused.
+        if (ServerDiskFull::StoreFolderFull(store)) {
+            ServerDiskFull::Log(QStringLiteral("Login3"), QStringLiteral("the log-in token could not be read or used"));
+            return SoapResult::text(ShopSession::resultDocument(false, ServerDiskFull::RefusalText()));
+        }
         return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_No_Token")));
+    }
 
     const QString user = call.arg(QStringLiteral("user"));
     const bool exists = store.shopAccount(user).has_value();

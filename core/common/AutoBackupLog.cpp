@@ -3,12 +3,12 @@
 #include "DatabaseBackup.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
+#include "core/tools/ReplacingFile.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace quellix {
 
@@ -60,31 +60,43 @@ bool AutoBackupLog::LogAutoBackup(const QString &folder, int keepCount, const QD
     if (!ok)
         return false;
 
-    if (entry.isNull()) {
+    const bool made = entry.isNull();
+    if (made) {
         entry = doc.createElement(name);
         entry.appendChild(doc.createTextNode(path));
         root.appendChild(entry);
     }
-    // Oldest first; a file that cannot be deleted keeps its entry (and the
-    // ones after it), so the log may hold more than keepCount for a while.
-    int excess = int(root.childNodes().count()) - std::max(keepCount, 1);
-    while (excess-- > 0) {
+    entry.setAttribute(QStringLiteral("Time"), TimeText(time));
+    // Oldest first. The log is saved before any old backup is deleted: a
+    // log that cannot be written (a full disk) costs no old backup, and
+    // the new one, which it would not name, goes again.
+    QList<QDomElement> pruned;
+    for (int excess = int(root.childNodes().count()) - std::max(keepCount, 1); excess > 0; --excess) {
         QDomElement oldest = root.firstChildElement();
         if (oldest.isNull() || oldest == entry)
             break;
-        const QString file = oldest.text();
-        if (!file.isEmpty() && QFileInfo::exists(file) && !QFile::remove(file))
-            break;
+        pruned.append(oldest);
         root.removeChild(oldest);
     }
-    entry.setAttribute(QStringLiteral("Time"), TimeText(time));
-
-    QSaveFile out(LogFileName());
-    if (!out.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("无法写入 %1: %2").arg(LogFileName(), out.errorString()));
-    out.write(doc.toByteArray(2));
-    if (!out.commit())
-        throw Exception(QStringLiteral("无法写入 %1: %2").arg(LogFileName(), out.errorString()));
+    try {
+        ReplacingFile::Replace(LogFileName(), doc.toByteArray(2));
+    } catch (const Exception &) {
+        if (made)
+            QFile::remove(target);
+        throw;
+    }
+    // A file that cannot be deleted gets its entry back (ahead of the
+    // rest), so a later backup tries again.
+    bool kept = false;
+    for (qsizetype i = pruned.size() - 1; i >= 0; --i) {
+        const QString file = pruned[i].text();
+        if (!file.isEmpty() && QFileInfo::exists(file) && !QFile::remove(file)) {
+            root.insertBefore(pruned[i], root.firstChild());
+            kept = true;
+        }
+    }
+    if (kept)
+        ReplacingFile::Replace(LogFileName(), doc.toByteArray(2));
     return true;
 }
 

@@ -27,9 +27,11 @@ public:
     static QString TimeText(const QDateTime &time);
 
     // Backs the database up into folder + EntryName + ".mdbbkz" (a backup of
-    // the same second reuses its entry and file), then deletes the oldest
-    // backups beyond keepCount and saves the log. False, with the log as it
-    // was, when the backup failed; an exception of the backup passes through.
+    // the same second reuses its entry and file), saves the log without the
+    // oldest backups beyond keepCount and then deletes those. False, with
+    // the log as it was, when the backup failed; an exception of the backup
+    // passes through. A log that cannot be saved raises, and leaves the old
+    // backups and the log as they were (the new backup is removed).
     // Without a function the live database is copied without a dialog.
     static bool LogAutoBackup(const QString &folder, int keepCount, const QDateTime &time,
                               const BackupFunction &backup = {});

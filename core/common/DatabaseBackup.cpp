@@ -2,7 +2,9 @@
 
 #include "core/tools/Exceptions.h"
 #include "core/tools/FailureLog.h"
+#include "core/sys/DbErrorText.h"
 #include "core/sys/TDBHelper.h"
+#include "core/tools/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,22 @@ namespace quellix {
 
 namespace {
 
+// SQLite's failure in the program's words (the English goes to the log).
+QString sqliteText(const char *english, int code)
+{
+    const QString text = QString::fromUtf8(english);
+    if (!DbErrorText::ForCode(code & 0xff).isEmpty())
+        FailureLog::Write(QStringLiteral("备份"), text);
+    return DbErrorText::Explain(text, code & 0xff);
+}
+
+// What the system said when libzip failed: its writes go through the C
+// library, which leaves the cause in errno.
+int systemError()
+{
+    return errno != 0 ? errno : EIO;
+}
+
 struct SqliteCloser
 {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
@@ -37,7 +55,7 @@ SqliteHandle openSqlite(const QString &path, int flags)
     SqliteHandle handle(db);
     if (rc != SQLITE_OK)
         throw Exception(QStringLiteral("无法打开数据库文件 %1: %2")
-                            .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))));
+                            .arg(path, sqliteText(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc)));
     sqlite3_busy_timeout(db, 5000);
     return handle;
 }
@@ -77,12 +95,21 @@ void flushToDisk(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        throw Exception(QStringLiteral("无法生成备份文件 %1: %2").arg(path, reason));
+        throw EFileWrite(path, error, QStringLiteral("fsync %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
     }
     ::close(fd);
+}
+
+// A copy SQLite wrote leaves its journal, write-ahead log and shared
+// memory beside it when the copy fails half way: they go with it.
+void removeCopy(const QString &path)
+{
+    QFile::remove(path);
+    for (const char *companion : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(companion));
 }
 
 } // namespace
@@ -135,7 +162,10 @@ void DatabaseBackup::ReplaceFile(const QString &source, const QString &target)
     // rename(2) replaces the target in one step: a reader sees the old
     // backup or the new one, never a part.
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
-        throw Exception(QStringLiteral("无法生成备份文件 %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    {
+        const int error = errno;
+        throw EFileWrite(target, error, QStringLiteral("rename %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(error))));
+    }
     flushToDisk(QFileInfo(target).absolutePath());
 }
 
@@ -151,7 +181,7 @@ void DatabaseBackup::CopyLive(const QString &databaseFile, const QString &target
     report(progress, 0);
     sqlite3_backup *backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
     if (!backup)
-        throw Exception(QStringLiteral("备份数据库失败: %1").arg(QString::fromUtf8(sqlite3_errmsg(copy.get()))));
+        throw Exception(QStringLiteral("备份数据库失败: %1").arg(sqliteText(sqlite3_errmsg(copy.get()), sqlite3_errcode(copy.get()))));
     // All pages in one step: the step holds one read transaction on the
     // source, so the copy is one moment of the database whatever other
     // connections write meanwhile (WAL lets them go on).
@@ -164,11 +194,12 @@ void DatabaseBackup::CopyLive(const QString &databaseFile, const QString &target
     }
     const int finish = sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE || finish != SQLITE_OK)
-        throw Exception(QStringLiteral("备份数据库失败: %1").arg(QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : finish))));
+        throw Exception(QStringLiteral("备份数据库失败: %1")
+                            .arg(sqliteText(sqlite3_errstr(rc != SQLITE_DONE ? rc : finish), rc != SQLITE_DONE ? rc : finish)));
     // The copy stands alone: no WAL file may be needed to read it.
     char *error = nullptr;
     if (sqlite3_exec(copy.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(error ? error : "");
+        const QString text = sqliteText(error ? error : "", sqlite3_errcode(copy.get()));
         sqlite3_free(error);
         throw Exception(QStringLiteral("备份数据库失败: %1").arg(text));
     }
@@ -187,13 +218,14 @@ void DatabaseBackup::ZipFile(const QString &source, const QString &entryName, co
         Zip().zip_error_init_with_code(&ze, error);
         const QString text = QString::fromUtf8(Zip().zip_error_strerror(&ze));
         Zip().zip_error_fini(&ze);
-        throw Exception(QStringLiteral("压缩备份文件失败: %1").arg(text));
+        throw EFileWrite(archive, systemError(), QStringLiteral("zip_open %1: %2").arg(archive, text));
     }
     auto failWith = [&](const QString &what) {
+        const int error = systemError();
         const QString text = what + QStringLiteral(": ") + QString::fromUtf8(Zip().zip_strerror(zip));
         Zip().zip_discard(zip);
         QFile::remove(archive);
-        throw Exception(QStringLiteral("压缩备份文件失败: %1").arg(text));
+        throw EFileWrite(archive, error, QStringLiteral("zip %1").arg(text));
     };
     zip_source_t *src = Zip().zip_source_file(zip, QFile::encodeName(source).constData(), 0, -1);
     if (!src)
@@ -210,6 +242,7 @@ void DatabaseBackup::ZipFile(const QString &source, const QString &entryName, co
             },
             nullptr, const_cast<Progress *>(&progress));
     }
+    errno = 0;
     if (Zip().zip_close(zip) != 0)
         failWith(archive);
 }
@@ -230,7 +263,7 @@ bool DatabaseBackup::Backup(const QString &databaseFile, const QString &target, 
             ReplaceFile(copy, target);
             return true;
         } catch (const Exception &) {
-            QFile::remove(copy);
+            removeCopy(copy);
             return false;
         }
     }
@@ -239,11 +272,11 @@ bool DatabaseBackup::Backup(const QString &databaseFile, const QString &target, 
         // The copy takes the first fifth of the bar, the compression the rest.
         CopyLive(databaseFile, copy, [&](int p) { report(progress, p / 5); });
         ZipFile(copy, ArchiveEntryName(), archive, [&](int p) { report(progress, 20 + p * 4 / 5); });
-        QFile::remove(copy);
+        removeCopy(copy);
         ReplaceFile(archive, target);
         return true;
     } catch (...) {
-        QFile::remove(copy);
+        removeCopy(copy);
         QFile::remove(archive);
         throw;
     }

@@ -1,6 +1,7 @@
 #include "GridExport.h"
 
 #include "core/tools/Exceptions.h"
+#include "core/tools/ReplacingFile.h"
 #include "core/tools/TDateTime.h"
 #include "core/data/MemTable.h"
 #include "core/data/MemTableModel.h"
@@ -8,9 +9,13 @@
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringConverter>
 #include <QTextStream>
+
+#include <cerrno>
 
 #include "WorkbookLibrary.h"
 
@@ -175,9 +180,10 @@ QString textField(QString text)
 
 void writeText(const Grid &grid, const QString &fileName, GridExport::Format format)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("无法写入文件 %1: %2").arg(fileName, file.errorString()));
+    // Made in memory, then replaced whole: a full disk leaves the earlier
+    // export as it was rather than a cut one.
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
     if (format == GridExport::Format::Html) {
@@ -212,14 +218,17 @@ void writeText(const Grid &grid, const QString &fileName, GridExport::Format for
         }
     }
     out.flush();
-    if (!file.commit())
-        throw Exception(QStringLiteral("无法写入文件 %1: %2").arg(fileName, file.errorString()));
+    ReplacingFile::Replace(fileName, file.data());
 }
 
 void writeXlsx(const Grid &grid, const QString &fileName)
 {
     const WorkbookLibrary &lib = Workbook();
-    const QByteArray path = QFile::encodeName(fileName);
+    // The workbook is made beside the target and put in its place whole.
+    const QFileInfo target(fileName);
+    const QString made = target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                         + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid());
+    const QByteArray path = QFile::encodeName(made);
     lxw_workbook *book = lib.workbook_new(path.constData());
     if (!book)
         throw Exception(QStringLiteral("无法写入文件 %1").arg(fileName));
@@ -253,9 +262,14 @@ void writeXlsx(const Grid &grid, const QString &fileName)
     for (int c = 0; c < widths.size(); ++c)
         if (widths[c] > 0)
             lib.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+    errno = 0;
     const lxw_error rc = lib.workbook_close(book);
-    if (rc != LXW_NO_ERROR)
-        throw Exception(QStringLiteral("无法写入文件 %1: %2").arg(fileName, QString::fromUtf8(lib.lxw_strerror(rc))));
+    const int error = errno != 0 ? errno : EIO;
+    if (rc != LXW_NO_ERROR) {
+        QFile::remove(made);
+        throw EFileWrite(fileName, error, QString::fromUtf8(lib.lxw_strerror(rc)));
+    }
+    ReplacingFile::Install(made, fileName);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "UpgradeJournal.h"
 
 #include "core/tools/Exceptions.h"
+#include "core/tools/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,22 +167,23 @@ std::optional<UpgradeJournal> UpgradeJournal::Load(const QString &installDir)
 void UpgradeJournal::Save(State state)
 {
     // "Staged" promises that every new file is whole on the disk.
-    if (state == State::Staged)
-        flushFileSystemOf(m_root);
+    if (state == State::Staged) {
+        const int fd = ::open(native(m_root).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            const int synced = ::syncfs(fd);
+            const int error = errno;
+            ::close(fd);
+            if (synced != 0)
+                throw EFileWrite(m_root, error, QStringLiteral("syncfs %1: %2").arg(m_root, QString::fromLocal8Bit(std::strerror(error))));
+        }
+    }
     QByteArray text = kTitle + "\nState=" + stateName(state) + "\nTag=" + m_tag.toUtf8() + "\nRollback=" +
                       m_keep.chopped(1).toUtf8() + "\n";
     for (const Entry &e : std::as_const(m_entries))
         text += (e.replaces ? "R " : "A ") + e.name.toUtf8() + "\n";
-    const QString file = FileFor(m_root);
-    const QString part = file + QStringLiteral(".tmp");
-    {
-        QFile out(part);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() || !out.flush())
-            throw Exception(QStringLiteral("无法写入升级记录 %1: %2").arg(part, out.errorString()));
-        ::fsync(out.handle());
-    }
-    renameFile(part, file, QStringLiteral("无法写入升级记录 %1"));
-    flushFolderOf(file);
+    // Whole or not at all: a journal cut by a full disk would leave the
+    // next start unable to tell how far the upgrade went.
+    ReplacingFile::Replace(FileFor(m_root), text);
     m_state = state;
 }
 
@@ -210,13 +212,7 @@ void UpgradeJournal::RollForward(const Step &step)
             added << e.name;
     QDir().mkpath(m_keep);
     const QString list = m_keep + QStringLiteral("added.txt");
-    QFile out(list + QStringLiteral(".part"));
-    const QByteArray text = added.join(QLatin1Char('\n')).toUtf8();
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() || !out.flush())
-        throw Exception(QStringLiteral("无法写入 %1: %2").arg(list, out.errorString()));
-    ::fsync(out.handle());
-    out.close();
-    renameFile(out.fileName(), list, QStringLiteral("无法写入 %1"));
+    ReplacingFile::Replace(list, added.join(QLatin1Char('\n')).toUtf8());
     call(step);
 }
 

@@ -1,6 +1,7 @@
 #include "DbConnection.h"
 
 #include "DbError.h"
+#include "DbErrorText.h"
 #include "core/tools/FailureLog.h"
 #include "core/tools/TDateTime.h"
 
@@ -38,12 +39,24 @@ int primaryCodeOf(const QSqlError &error)
     return ok ? (code & 0xff) : 0;
 }
 
-QString errorText(const QSqlError &error)
+QString driverText(const QSqlError &error)
 {
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
     return text;
+}
+
+// What the user reads: SQLite's failures of the disk and of locking in the
+// system's words, with SQLite's English kept in the log.
+QString errorText(const QSqlError &error)
+{
+    const QString english = driverText(error);
+    const int code = primaryCodeOf(error);
+    if (DbErrorText::ForCode(code).isEmpty())
+        return english;
+    FailureLog::Write(QStringLiteral("数据库"), english);
+    return DbErrorText::Explain(english, code);
 }
 
 // Values as query() and exec() bind them: a text that was never set is

@@ -2,12 +2,12 @@
 
 #include "core/tools/Exceptions.h"
 #include "core/tools/GbkCodec.h"
+#include "core/tools/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <mutex>
@@ -282,20 +282,10 @@ void IniFile::write(const QString &section, const QString &key, const QString &v
         return;
     }
 
-    const QFileInfo info(m_path);
-    QDir().mkpath(info.absolutePath());
-    QSaveFile out(m_path);
-    // Never fall back to writing in place: a failed write must leave the
-    // old file whole.
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("无法写入文件%1：%2").arg(QDir::toNativeSeparators(m_path), out.errorString()));
-    if (m_private)
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (out.write(all) != all.size() || !out.commit())
-        throw Exception(QStringLiteral("无法写入文件%1：%2").arg(QDir::toNativeSeparators(m_path), out.errorString()));
-    if (m_private)
-        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Whole or not at all: on a full disk or a read-only folder the old
+    // file stays and the caller learns why, in the user's words.
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    ReplacingFile::Replace(m_path, all, m_private);
 
     // Write through. The stamp is taken after the replace, so the file
     // looks freshly changed and its bytes are compared again on the next

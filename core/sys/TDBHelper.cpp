@@ -6,6 +6,10 @@
 #include "core/tools/ProgramHome.h"
 #include "Secrets.h"
 
+#include "DbErrorText.h"
+#include "StartChecks.h"
+#include "core/tools/ReplacingFile.h"
+
 #include <QDir>
 
 namespace quellix {
@@ -113,10 +117,33 @@ void TDBHelper::CloseMainConnection()
 QString TDBHelper::ConnectionFailureText(const QString &reason)
 {
     const QString file = QDir::toNativeSeparators(GetDataPath() + GetDBFileName());
+    const QString folder = QDir::toNativeSeparators(GetDataPath());
     QString text = QStringLiteral("数据库连接失败") + QLatin1Char('\n') + QStringLiteral("数据库文件：") + file;
+    // A backup is offered only for a database that is gone or damaged:
+    // restoring one over an intact database loses every bill since.
+    if (StartChecks::DatabaseDamaged(GetDataPath() + GetDBFileName())) {
+        if (!reason.trimmed().isEmpty())
+            text += QLatin1Char('\n') + QStringLiteral("原因：") + DbErrorText::Explain(reason.trimmed());
+        return text + QLatin1Char('\n') + restoreHint();
+    }
+    switch (ReplacingFile::ProbeFolder(GetDataPath())) {
+    case ReplacingFile::FolderState::NoSpace:
+        return text + QLatin1Char('\n')
+               + QStringLiteral("原因：磁盘空间不足，数据文件夹 %1 所在的磁盘已满。数据库没有损坏，请清理磁盘后重新启动程序。")
+                     .arg(folder);
+    case ReplacingFile::FolderState::NoRight:
+        return text + QLatin1Char('\n')
+               + QStringLiteral("原因：没有写入数据文件夹 %1 的权限（文件夹只读）。数据库没有损坏，请让管理员开放写入权限后重新启动程序。")
+                     .arg(folder);
+    case ReplacingFile::FolderState::Broken:
+        return text + QLatin1Char('\n')
+               + QStringLiteral("原因：数据文件夹 %1 所在的磁盘读写出错。数据库没有损坏，请检查磁盘后重新启动程序。").arg(folder);
+    case ReplacingFile::FolderState::Writable:
+        break;
+    }
     if (!reason.trimmed().isEmpty())
-        text += QLatin1Char('\n') + QStringLiteral("原因：") + reason.trimmed();
-    return text + QLatin1Char('\n') + restoreHint();
+        text += QLatin1Char('\n') + QStringLiteral("原因：") + DbErrorText::Explain(reason.trimmed());
+    return text + QLatin1Char('\n') + QStringLiteral("数据库没有损坏，请关闭占用它的程序后重新启动。");
 }
 
 QString TDBHelper::NoShopNumberText()

@@ -1,6 +1,7 @@
 #include "TDMSys.h"
 
 #include "DbError.h"
+#include "StartChecks.h"
 #include "ECodeOverflow.h"
 #include "core/tools/EConvertError.h"
 #include "core/tools/FailureLog.h"
@@ -175,8 +176,10 @@ void TDMSys::connectMain()
     m_db->setConnectionLostHandler([this](DbConnection &, const QString &error) { onConnectionLost(error); });
     m_profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*m_db);
     m_connectionString = settings.databaseFile;
-    if (m_connectCount == 1)
+    if (m_connectCount == 1) {
         RunUpgradeScript();
+        StartChecks::CheckSecretsFile(*m_db, m_secrets.path(), [this](const QString &line) { WriteLog(line, 2); });
+    }
     afterConnect();
 }
 
@@ -277,8 +280,15 @@ void TDMSys::RunUpgradeScript()
     if (!script.open(QIODevice::ReadOnly))
         return;
     Tvx_DataBaseUpgradeTools tools;
-    // Failing blocks go to the log instead of vanishing.
-    tools.OnError = [this](const QString &text) { WriteLog(QStringLiteral("数据库升级脚本错误：%1").arg(text), 2); };
+    // Failing blocks go to the log instead of vanishing, and stop the start:
+    // the modules must not work over a half-upgraded database. The blocks
+    // that failed are not marked done, so the next start tries them again.
+    QString firstFailure;
+    tools.OnError = [this, &firstFailure](const QString &text) {
+        WriteLog(QStringLiteral("数据库升级脚本错误：%1").arg(text), 2);
+        if (firstFailure.isEmpty())
+            firstFailure = text;
+    };
     if (IStartupProgress *progress = m_options.progress)
         tools.OnProgress = [progress](int done, int total) {
             progress->StartupStep(QStringLiteral("正在升级数据库，请稍候......"), done, total);
@@ -288,7 +298,11 @@ void TDMSys::RunUpgradeScript()
         tools.ExecuteWhenChanged(db, script.readAll(), 1);
     } catch (const Exception &e) {
         WriteLog(QStringLiteral("数据库升级脚本错误：%1").arg(e.message()), 2);
+        if (firstFailure.isEmpty())
+            firstFailure = e.message();
     }
+    if (!firstFailure.isEmpty())
+        throw Exception(StartChecks::UpgradeFailureText(firstFailure));
     m_upgradeScriptDone = true;
 }
 

@@ -91,10 +91,6 @@ void ReplacingFile::open()
     abandon();
     const QFileInfo info(m_path);
     const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder)) {
-        const int error = errno ? errno : EACCES;
-        throw EFileWrite(m_path, error, QStringLiteral("mkdir %1: %2").arg(folder, englishOf(error)));
-    }
     QByteArray pattern = nativeName(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-XXXXXX"));
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {

@@ -43,7 +43,7 @@ public:
     ReplacingFile &operator=(const ReplacingFile &) = delete;
 
     const QString &path() const { return m_path; }
-    // Creates the temporary file (and the target's folder).
+    // Creates the temporary file; the target's folder must exist.
     void open();
     void write(const char *data, qint64 size);
     void write(const QByteArray &data) { write(data.constData(), data.size()); }

@@ -137,7 +137,7 @@ void TLog::write(const QString &fileName, const QString &text, bool collapseRepe
             if (QFileInfo(key).size() + bytes.size() > l.maxBytes && QFileInfo::exists(key))
                 moveAside(key, l.keptFiles);
             auto file = std::make_unique<QFile>(key);
-            if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+            if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
                 qWarning("Log.txt: %s: %s", qUtf8Printable(file->errorString()), qUtf8Printable(text));
                 files.erase(key);
                 return;
@@ -145,12 +145,16 @@ void TLog::write(const QString &fileName, const QString &text, bool collapseRepe
             log.file = std::move(file);
         }
         QFile &f = *log.file;
-        if (f.write(bytes) != bytes.size()) {
+        // A line is in the log whole or not at all: a disk that fills in
+        // the middle of it has the cut part taken off again, and the line
+        // goes to standard error.
+        const qint64 before = f.size();
+        if (f.write(bytes) != bytes.size() || !f.flush()) {
             qWarning("Log.txt: %s: %s", qUtf8Printable(f.errorString()), qUtf8Printable(text));
+            f.resize(before);
             log.file.reset();
             return;
         }
-        f.flush();
     } catch (...) {
         // The log is where failures end up, called from catch blocks and
         // destructors on any thread: it must not raise, so the line goes to

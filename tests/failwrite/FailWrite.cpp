@@ -31,7 +31,7 @@ void reload()
 
 const char *const kNames[] = {"QUELLIX_FAILWRITE_PATH",  "QUELLIX_FAILWRITE_OPS",    "QUELLIX_FAILWRITE_NTH",
                               "QUELLIX_FAILWRITE_RANDOM", "QUELLIX_FAILWRITE_ERRNO", "QUELLIX_FAILWRITE_STICKY",
-                              "QUELLIX_FAILWRITE_SHORT", "QUELLIX_FAILWRITE_TRACE"};
+                              "QUELLIX_FAILWRITE_SHORT", "QUELLIX_FAILWRITE_TRACE",  "QUELLIX_FAILWRITE_ARMFILE"};
 
 } // namespace
 
@@ -125,18 +125,43 @@ Scope &Scope::trace(const QString &file)
     return *this;
 }
 
+Scope &Scope::armFile(const QString &file)
+{
+    m_armFile = file;
+    return *this;
+}
+
+QStringList Scope::settings() const
+{
+    return {QStringLiteral("QUELLIX_FAILWRITE_PATH=") + m_pattern,
+            QStringLiteral("QUELLIX_FAILWRITE_OPS=") + m_ops,
+            QStringLiteral("QUELLIX_FAILWRITE_NTH=") + QString::number(m_nth),
+            QStringLiteral("QUELLIX_FAILWRITE_RANDOM=") + m_random,
+            QStringLiteral("QUELLIX_FAILWRITE_ERRNO=") + m_error,
+            QStringLiteral("QUELLIX_FAILWRITE_STICKY=") + (m_sticky ? QStringLiteral("1") : QStringLiteral("0")),
+            QStringLiteral("QUELLIX_FAILWRITE_SHORT=") + (m_short ? QStringLiteral("1") : QStringLiteral("0")),
+            QStringLiteral("QUELLIX_FAILWRITE_TRACE=") + m_trace,
+            QStringLiteral("QUELLIX_FAILWRITE_ARMFILE=") + m_armFile};
+}
+
 Scope &Scope::arm()
 {
-    qputenv("QUELLIX_FAILWRITE_PATH", QFile::encodeName(m_pattern));
-    qputenv("QUELLIX_FAILWRITE_OPS", m_ops.toLatin1());
-    qputenv("QUELLIX_FAILWRITE_NTH", QByteArray::number(qint64(m_nth)));
-    qputenv("QUELLIX_FAILWRITE_RANDOM", m_random.toLatin1());
-    qputenv("QUELLIX_FAILWRITE_ERRNO", m_error.toLatin1());
-    qputenv("QUELLIX_FAILWRITE_STICKY", m_sticky ? "1" : "0");
-    qputenv("QUELLIX_FAILWRITE_SHORT", m_short ? "1" : "0");
-    qputenv("QUELLIX_FAILWRITE_TRACE", QFile::encodeName(m_trace));
+    for (const QString &pair : settings()) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        qputenv(pair.left(eq).toLatin1().constData(), QFile::encodeName(pair.mid(eq + 1)));
+    }
     reload();
     return *this;
+}
+
+QStringList ChildEnvironment(const Scope &scope)
+{
+    const QString preload = qEnvironmentVariable("LD_PRELOAD");
+    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    return QStringList{QStringLiteral("LD_PRELOAD=") + (preload.isEmpty() ? LibraryPath() : preload + QLatin1Char(':') + LibraryPath()),
+                       QStringLiteral("ASAN_OPTIONS=") + (asan.isEmpty() ? QString() : asan + QLatin1Char(':'))
+                           + QStringLiteral("verify_asan_link_order=0")}
+           + scope.settings();
 }
 
 long Scope::count() const

@@ -40,6 +40,8 @@ public:
     Scope &sticky(bool on);                  // default on
     Scope &shortWrite(bool on);
     Scope &trace(const QString &file);
+    // The layer acts only while `file` exists.
+    Scope &armFile(const QString &file);
     // Applies the settings; counting starts from zero.
     Scope &arm();
     // Concerned calls seen since arm().
@@ -48,6 +50,9 @@ public:
     bool failed() const;
 
 private:
+    friend QStringList ChildEnvironment(const Scope &scope);
+    QStringList settings() const;
+
     QString m_pattern;
     QString m_ops;
     long m_nth = 0;
@@ -56,7 +61,13 @@ private:
     bool m_sticky = true;
     bool m_short = false;
     QString m_trace;
+    QString m_armFile;
 };
+
+// The environment that preloads the layer into a process a test starts
+// (LD_PRELOAD, the sanitizer's link-order check off) with the settings of
+// `scope` (not armed in this process).
+QStringList ChildEnvironment(const Scope &scope);
 
 // The concerned calls a counting run saw: one line "<n> <op> <path> <verdict>" each.
 QStringList ReadTrace(const QString &file);

@@ -26,6 +26,10 @@
  *                             and reports that short count, as a disk that
  *                             fills in the middle of a write does; the next
  *                             concerned call fails with the error.
+ *   QUELLIX_FAILWRITE_ARMFILE the layer acts only while this file exists (a
+ *                             test arms a process it started, at the moment
+ *                             it chooses, by creating the file); calls made
+ *                             while it is absent are neither counted nor failed.
  *   QUELLIX_FAILWRITE_TRACE   a file to which every concerned call appends a
  *                             line "<count> <op> <path> <fail|pass>": a first
  *                             run with NTH=0 lists the positions to fail.
@@ -65,6 +69,7 @@ static int g_random;
 static uint64_t g_seed;
 static int g_permille;
 static char g_trace[4096];
+static char g_armfile[4096];
 static long g_count;
 static int g_failing;     /* sticky failure reached */
 static int g_shortDone;   /* the short write was given; next call fails */
@@ -124,6 +129,8 @@ static void loadLocked(void)
     g_sticky = s && *s ? atoi(s) != 0 : 1;
     const char *sh = getenv("QUELLIX_FAILWRITE_SHORT");
     g_short = sh && *sh ? atoi(sh) != 0 : 0;
+    const char *a = getenv("QUELLIX_FAILWRITE_ARMFILE");
+    snprintf(g_armfile, sizeof g_armfile, "%s", a ? a : "");
     const char *t = getenv("QUELLIX_FAILWRITE_TRACE");
     snprintf(g_trace, sizeof g_trace, "%s", t ? t : "");
     g_count = 0;
@@ -210,7 +217,7 @@ static int decide(int op, const char *path, const char *path2)
     if (!g_loaded)
         loadLocked();
     int verdict = 0;
-    const int concerned = g_pattern[0] && (g_ops & op)
+    const int concerned = g_pattern[0] && (g_ops & op) && (!g_armfile[0] || access(g_armfile, F_OK) == 0)
                           && ((path && fnmatch(g_pattern, path, 0) == 0) || (path2 && fnmatch(g_pattern, path2, 0) == 0))
                           && !(g_trace[0] && path && !strcmp(path, g_trace));
     if (concerned) {

@@ -1,4 +1,5 @@
 #include "ClientAccessFixture.h"
+#include "FailWrite.h"
 #include "remote/CloudTransfer.h"
 #include "core/tools/Exceptions.h"
 #include "core/sys/IRunContext.h"
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <QDomDocument>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSqlQuery>
@@ -424,4 +426,48 @@ TEST(Tdm_OnlineBuy, BackupsAndBoundDetailsAreTheOwnersAlone)
     const QString target = r.world.dir.filePath(QStringLiteral("back.mdbbkz"));
     r.module->DownloadFileFromCloud(id, target);
     EXPECT_EQ(OnlineBuyRun::readFile(target), bytes);
+}
+
+// A download that meets a full disk or a disk error at any write, sync or
+// rename of the file keeps the old file, leaves nothing beside it and says
+// why; none passes as downloaded.
+TEST(Tdm_OnlineBuy, ADownloadOnAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    OnlineBuyRun r;
+    const QByteArray bytes(200000, 'd');
+    r.module->UploadFileToCloud(r.writeFile(QStringLiteral("a.mdbbkz"), bytes), true, true, false);
+    const qint64 id = r.onlyUploadId();
+    const QString target = r.world.dir.filePath(QStringLiteral("back.mdbbkz"));
+    const QString pattern = r.world.dir.path() + QStringLiteral("/*back.mdbbkz*");
+    long positions = 0;
+    {
+        failwrite::Scope count(pattern);
+        count.arm();
+        r.module->DownloadFileFromCloud(id, target);
+        positions = count.count();
+    }
+    ASSERT_EQ(OnlineBuyRun::readFile(target), bytes);
+    ASSERT_GE(positions, 3);
+    const auto beside = [&] {
+        return QDir(r.world.dir.path()).entryList({QStringLiteral("*back.mdbbkz*")}, QDir::Files | QDir::Hidden);
+    };
+    struct Failure
+    {
+        const char *error;
+        bool shortWrite;
+        const char *says;
+    } failures[] = {{"ENOSPC", false, "磁盘空间不足"}, {"ENOSPC", true, "磁盘空间不足"}, {"EIO", false, "磁盘读写错误"}};
+    for (const Failure &f : failures) {
+        for (long n = 1; n <= positions; ++n) {
+            SCOPED_TRACE(std::string(f.error) + (f.shortWrite ? " short" : "") + " at call " + std::to_string(n));
+            r.writeFile(QStringLiteral("back.mdbbkz"), "old contents");
+            failwrite::Scope scope(pattern);
+            scope.nth(n).error(QLatin1String(f.error)).shortWrite(f.shortWrite).arm();
+            const QString told = raisedMessage([&] { r.module->DownloadFileFromCloud(id, target); });
+            EXPECT_TRUE(told.contains(QString::fromUtf8(f.says))) << told.toStdString();
+            EXPECT_EQ(OnlineBuyRun::readFile(target), QByteArray("old contents"));
+            EXPECT_EQ(beside(), QStringList{QStringLiteral("back.mdbbkz")});
+        }
+    }
 }

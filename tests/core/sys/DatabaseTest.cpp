@@ -67,8 +67,9 @@ TEST_F(DatabaseTest, StartUpFailureSaysWhichFileWhatIsWrongAndHowToRecover)
         QString cause;
     } cases[] = {
         {"missing", [&] { QFile::remove(dbFile()); }, QStringLiteral("数据库文件不存在")},
+        // SQLite's "file is not a database", in the program's words.
         {"not a database", [&] { writeBytes(dbFile(), QByteArray(kNotDb, sizeof kNotDb - 1)); },
-         QStringLiteral("not a database")},
+         QStringLiteral("数据库文件已经损坏")},
     };
     for (const Case &c : cases) {
         c.spoil();
