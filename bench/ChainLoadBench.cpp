@@ -7,8 +7,8 @@
 // the downloads served and those answered busy, and the server's peak and
 // resting memory (its resident size at the end of the run, once it settled),
 // each the median of the repetitions. QUELLIX_BENCH_SHOPS and
-// QUELLIX_BENCH_CARDS change the chain's size; pin the server with taskset
-// to measure it per core.
+// QUELLIX_BENCH_CARDS change the chain's size (20 shops, 100,000 cards);
+// QUELLIX_BENCH_SERVER_CPUS pins the server to cores, to measure it per core.
 #include "BenchRuns.h"
 #include "remote/SoapTransport.h"
 #include "tests/server/ChainCaller.h"
@@ -25,6 +25,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
+#include <cstdio>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -68,6 +70,38 @@ double percentile(std::vector<double> v, double p)
 
 QString shopUser(int i) { return QStringLiteral("shop%1").arg(i); }
 
+// Every shop here calls from the one loopback address, of which the server
+// keeps at most 16 log-in tokens; shops at addresses of their own never share
+// them, so here they log in one at a time (the wait is not counted).
+std::mutex g_loginTurn;
+
+QString logIn(const Caller &c, const QString &user, double *ms = nullptr)
+{
+    std::lock_guard turn(g_loginTurn);
+    QElapsedTimer clock;
+    clock.start();
+    QString said;
+    try {
+        said = c.login(user, QStringLiteral("p"));
+    } catch (const std::exception &e) {
+        said = QStringLiteral("error: ") + QString::fromUtf8(e.what());
+    }
+    if (ms)
+        *ms = double(clock.nsecsElapsed()) / 1e6;
+    return said;
+}
+
+// A call's answer, or what kept it from coming (a time-out is a failure of
+// its own, not the run's end).
+QString answerOf(const std::function<QString()> &call)
+{
+    try {
+        return call();
+    } catch (const std::exception &e) {
+        return QStringLiteral("error: ") + QString::fromUtf8(e.what());
+    }
+}
+
 void BM_ChainUnderLoad(benchmark::State &state)
 {
     const int settlers = int(state.range(0));
@@ -76,50 +110,62 @@ void BM_ChainUnderLoad(benchmark::State &state)
     std::vector<double> settleMs, loginMs;
     std::mutex timesMutex;
     std::atomic<int> failures{0}, settled{0}, voided{0}, downloads{0}, busy{0};
+    // The first answers that failed, said once the run is over.
+    QStringList failed;
+    const auto fail = [&](const QString &what, const QString &said) {
+        ++failures;
+        std::lock_guard lock(timesMutex);
+        if (failed.size() < 5)
+            failed << what + QStringLiteral(": ") + QString(said).replace(QLatin1Char('\n'), QLatin1Char(' ')).left(400);
+    };
     static std::atomic<int> runs{0};
     const int run = ++runs;
     double peakMb = 0, restMb = 0, seconds_ = 0;
+    int settledInTime = 0;
     for (auto _ : state) {
         resetPeak();
-        std::atomic<bool> stop{false};
+        std::atomic<bool> stop{false}, go{false};
+        std::atomic<int> ready{0};
+        // Every shop logs in before the run's clock starts.
+        const auto startLine = [&] {
+            ++ready;
+            while (!go.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
         std::vector<std::thread> threads;
         QElapsedTimer clock;
-        clock.start();
         for (int t = 0; t < settlers; ++t)
             threads.emplace_back([&, t] {
                 const int shop = t % g_shops;
                 Caller c{g_base};
                 c.cookies = std::make_shared<ServerCookieStore>();
                 const auto login = [&] {
-                    QElapsedTimer lt;
-                    lt.start();
-                    QString said;
-                    try {
-                        said = c.login(shopUser(shop), QStringLiteral("p"));
-                    } catch (const std::exception &) {
-                    }
-                    const double ms = double(lt.nsecsElapsed()) / 1e6;
+                    double ms = 0;
+                    const QString said = logIn(c, shopUser(shop), &ms);
                     if (!said.contains(QStringLiteral("Succeed=\"True\"")))
-                        ++failures;
+                        fail(QStringLiteral("log-in"), said);
                     std::lock_guard lock(timesMutex);
                     loginMs.push_back(ms);
                 };
                 login();
+                startLine();
                 static const QRegularExpression adid(QStringLiteral("ADID Value=\"(\\d+)\""));
                 for (int i = 0; !stop.load(); ++i) {
-                    const int card = g_cards.at((2 * shop + i) % g_cards.size());
+                    const int card = g_cards.at((2 * shop + i % 3) % g_cards.size());
                     QElapsedTimer st;
                     st.start();
-                    const QString said = c.call(QStringLiteral("WSMemberCard"), QStringLiteral("Member_AccountConsume"),
+                    const QString said = answerOf([&] {
+                        return c.call(QStringLiteral("WSMemberCard"), QStringLiteral("Member_AccountConsume"),
                                                 {SoapArg::integer(QStringLiteral("id"), card),
                                                  SoapArg::text(QStringLiteral("accountmoney"), QStringLiteral("0.01")),
                                                  SoapArg::integer(QStringLiteral("nTime"), 0),
                                                  SoapArg::text(QStringLiteral("sBillCode"), QStringLiteral("R%1-%2-%3").arg(run).arg(t).arg(i)),
                                                  SoapArg::text(QStringLiteral("bDoTest"), QStringLiteral("false"))});
+                    });
                     const double ms = double(st.nsecsElapsed()) / 1e6;
                     const QRegularExpressionMatch m = adid.match(said);
                     if (!m.hasMatch()) {
-                        ++failures;
+                        fail(QStringLiteral("settlement"), said);
                         continue;
                     }
                     ++settled;
@@ -128,12 +174,14 @@ void BM_ChainUnderLoad(benchmark::State &state)
                         settleMs.push_back(ms);
                     }
                     if (i % 7 == 6) {
-                        const QString undone = c.call(QStringLiteral("WSMemberCard"), QStringLiteral("Member_AccountConsumeCancel"),
-                                                      {SoapArg::integer(QStringLiteral("nADID"), m.captured(1).toInt())});
+                        const QString undone = answerOf([&] {
+                            return c.call(QStringLiteral("WSMemberCard"), QStringLiteral("Member_AccountConsumeCancel"),
+                                          {SoapArg::integer(QStringLiteral("nADID"), m.captured(1).toInt())});
+                        });
                         if (undone.contains(QStringLiteral("Succeed=\"True\"")))
                             ++voided;
                         else
-                            ++failures;
+                            fail(QStringLiteral("void"), undone);
                     }
                     if (i % 20 == 19)
                         login();
@@ -145,12 +193,21 @@ void BM_ChainUnderLoad(benchmark::State &state)
                 const int shop = t % g_shops;
                 Caller c{g_base};
                 c.cookies = std::make_shared<ServerCookieStore>();
-                try {
-                    c.login(shopUser(shop), QStringLiteral("p"));
-                } catch (const std::exception &) {
-                }
+                const auto login = [&] {
+                    const QString said = logIn(c, shopUser(shop));
+                    if (said.contains(QStringLiteral("Succeed=\"True\"")))
+                        return true;
+                    fail(QStringLiteral("log-in"), said);
+                    return false;
+                };
+                bool loggedIn = login();
+                startLine();
                 const QString all = params({{QStringLiteral("DownloadAllData"), QStringLiteral("1")}});
                 while (!stop.load()) {
+                    if (!loggedIn) {
+                        loggedIn = login();
+                        continue;
+                    }
                     SoapClient client = c.client(QStringLiteral("WSBasic"));
                     client.setTimeouts({15000, 15000, 120000});
                     QString said;
@@ -159,22 +216,33 @@ void BM_ChainUnderLoad(benchmark::State &state)
                                              {SoapArg::integer(QStringLiteral("nShopID"), 100 + shop),
                                               SoapArg::text(QStringLiteral("sCallName"), QStringLiteral("shop_downloadincrsyncdata")),
                                               SoapArg::text(QStringLiteral("sArgs"), all)});
-                    } catch (const std::exception &) {
+                    } catch (const std::exception &e) {
+                        said = QString::fromUtf8(e.what());
                     }
-                    if (said.contains(QStringLiteral("服务端忙")))
+                    if (said.contains(QStringLiteral("服务端忙"))) {
                         ++busy;
+                        // A shop told busy downloads again at its next heartbeat.
+                        for (int i = 0; i < 10 && !stop.load(); ++i)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    }
                     else if (said.contains(QStringLiteral("Succeed=\"True\"")))
                         ++downloads;
                     else
-                        ++failures;
+                        fail(QStringLiteral("download"), said);
                 }
                 SoapTransport::releaseForCurrentThread();
             });
+        while (ready.load() < settlers + downloaders)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        clock.start();
+        go = true;
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        // Settlements are counted to here; a download under way still ends.
         stop = true;
+        seconds_ = double(clock.elapsed()) / 1000.0;
+        settledInTime = settled.load();
         for (auto &t : threads)
             t.join();
-        seconds_ = double(clock.elapsed()) / 1000.0;
         peakMb = statusKb("VmHWM:") / 1024.0;
         // Resting: the resident size once two readings a quarter second apart agree.
         double last = -1;
@@ -187,7 +255,9 @@ void BM_ChainUnderLoad(benchmark::State &state)
         }
         restMb = statusKb("VmRSS:") / 1024.0;
     }
-    state.counters["settled_per_s"] = double(settled.load()) / std::max(0.001, seconds_);
+    for (const QString &f : std::as_const(failed))
+        std::fprintf(stderr, "failed %s\n", qPrintable(f));
+    state.counters["settled_per_s"] = double(settledInTime) / std::max(0.001, seconds_);
     state.counters["voided"] = voided.load();
     state.counters["settle_p50_ms"] = percentile(settleMs, 0.5);
     state.counters["settle_p99_ms"] = percentile(settleMs, 0.99);
@@ -228,8 +298,15 @@ int main(int argc, char **argv)
     }
     QProcess server;
     const auto startServer = [&] {
-        server.setProgram(QStringLiteral(QUELLIX_SERVER));
-        server.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data});
+        // QUELLIX_BENCH_SERVER_CPUS (e.g. "2" or "2,3") pins the server alone
+        // to those cores; taskset runs it in its own process.
+        const QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data};
+        // QUELLIX_BENCH_SERVER runs another build of the server (an earlier
+        // one, to compare).
+        const QString cpus = qEnvironmentVariable("QUELLIX_BENCH_SERVER_CPUS");
+        const QString program = qEnvironmentVariable("QUELLIX_BENCH_SERVER", QStringLiteral(QUELLIX_SERVER));
+        server.setProgram(cpus.isEmpty() ? program : QStringLiteral("taskset"));
+        server.setArguments(cpus.isEmpty() ? args : QStringList{QStringLiteral("-c"), cpus, program} + args);
         server.setProcessChannelMode(QProcess::MergedChannels);
         server.start();
         static const QRegularExpression serving(QStringLiteral("serving (http://127\\.0\\.0\\.1:\\d+)"));
@@ -252,7 +329,7 @@ int main(int argc, char **argv)
     // Each shop issues two cards; every card is booked on by two shops.
     {
         Caller head{g_base};
-        head.login(shopUser(0), QStringLiteral("p"));
+        logIn(head, shopUser(0));
         for (int i = 0; i < 2 * g_shops; ++i) {
             const QString id = head.addCard({{QStringLiteral("ShopID"), QStringLiteral("100")},
                                              {QStringLiteral("CardNO"), QStringLiteral("C-%1").arg(i)}},

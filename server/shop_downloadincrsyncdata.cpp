@@ -124,14 +124,14 @@ QList<SyncTable> syncTables()
 
 // Bounds the mirrors served at once. Each is written as it is read and holds
 // little memory (a piece of the reply and its read connection's pages), but
-// it holds a worker for as long as its reader takes, and a chain's shops all
-// downloading at once must leave the workers that settlements and log-ins
-// need. Nobody waits for a place: a download that finds none is answered
+// it holds a worker for as long as its reader takes and a core while it is
+// read fast, and a chain's shops all downloading at once must leave the
+// workers and the cores that settlements and log-ins need. Nobody waits for a place: a download that finds none is answered
 // busy at once, and the shop downloads again at its next heartbeat.
 class MirrorShare
 {
 public:
-    static constexpr int MaxAtOnce = 8;
+    static constexpr int MaxAtOnce = 2;
 
     class Place
     {
