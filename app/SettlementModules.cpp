@@ -6,6 +6,7 @@
 
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
+#include "remote/Tdm_RemoteSvr.h"
 #include "messaging/TDM_Notify.h"
 #include "messaging/Tdm_CSSMS.h"
 #include "sale/SaleNotices.h"
@@ -21,14 +22,16 @@ namespace quellix {
 namespace {
 
 constexpr int kRepairAgainMSec = 3 * 60 * 1000;
+constexpr int kFirstRepairPollMSec = 2000;
 
 } // namespace
 
-SettlementModules::SettlementModules(const Neighbours &n)
+SettlementModules::SettlementModules(const Neighbours &n) : m_remote(n.remote)
 {
     SaleSettlement::Context context{n.sys.ADOConnSQL(), n.sale, n.stock, n.sys.DBLock(), n.dao, n.accounts};
     context.arrange = &n.arrange;
     context.host = &n.host;
+    context.remote = &n.remote;
     m_settlement = std::make_unique<SaleSettlement>(std::move(context));
 
     // The figures read the bill's pay rows and the cashier's templates.
@@ -42,9 +45,12 @@ SettlementModules::~SettlementModules() = default;
 
 void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messaging)
 {
-    // Once the loop runs, so the card-account calls of the repair find the
-    // remote module started.
+    // Only once the heartbeat reached the chain's server: before that every
+    // booking could only be reported as not to be taken back, and a server
+    // that is down could not tell a booking that stands from none.
     const auto repair = [this, &common, &messaging] {
+        if (!m_remote.MainSvrCanAccess())
+            return false;
         QStringList texts;
         try {
             texts = m_settlement->RepairInterrupted();
@@ -55,8 +61,17 @@ void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messag
             common.LogText(text);
             messaging.notify().AddMessage(text);
         }
+        return true;
     };
-    QTimer::singleShot(0, m_lifetime.get(), repair);
+    // Looked at often until the server is first reached, so a start's
+    // repair is not three minutes late.
+    auto *first = new QTimer(m_lifetime.get());
+    first->setInterval(kFirstRepairPollMSec);
+    QObject::connect(first, &QTimer::timeout, m_lifetime.get(), [first, repair] {
+        if (repair())
+            first->stop();
+    });
+    first->start();
     // Asked again now and then: a workstation of the shop that died meanwhile
     // leaves its runs to the others, and a booking request that reached the
     // server after its settlement gave up is taken back.

@@ -54,13 +54,17 @@ public:
     // The SMS client and the messages inbox are made after the cashier: the
     // notices send through the one from now on, and once the loop runs the
     // repair of interrupted settlements logs what it did or could not do
-    // and puts it into the other.
+    // and puts it into the other. It first runs once the chain's server
+    // can be reached (the remote workers start after the log-in), and
+    // again every three minutes.
     void StartRepair(Tdm_Common &common, MessagingModules &messaging);
 
 private:
     std::unique_ptr<SaleSettlement> m_settlement;
     std::unique_ptr<SaleNoticeLinks> m_noticeLinks;
     std::unique_ptr<SaleNotices> m_notices;
+    // Whether the chain's server can be reached: the repair waits for it.
+    Tdm_RemoteSvr &m_remote;
     // The queued repair runs only while the modules live.
     std::unique_ptr<QObject> m_lifetime;
 };

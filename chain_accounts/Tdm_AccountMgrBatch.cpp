@@ -199,6 +199,10 @@ void Tdm_AccountMgr::BatchPay(bool doTest, const QString &billCode, const QStrin
     QDomDocument reply;
     try {
         reply = CallBooking(QStringLiteral("Card_BatchPay"), params, !doTest, billCode, guid, firstCardId, 0, total);
+    } catch (const TServerRefusalException &e) {
+        // The server answered and booked none of the batch: a caller that
+        // journals the batch has nothing to look up or take back.
+        throw TServerRefusalException(prefix + messageOf(e));
     } catch (const std::exception &e) {
         throw Exception(prefix + messageOf(e));
     }

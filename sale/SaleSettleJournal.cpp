@@ -19,6 +19,7 @@ const QString kJournalFile = QStringLiteral("SaleSettleJournal.db");
 SaleSettleJournal::SaleSettleJournal(const QString &mainDatabaseFile)
     : m_file(QFileInfo(mainDatabaseFile).absoluteDir().filePath(kJournalFile))
 {
+    m_clock.start();
 }
 
 SaleSettleJournal::~SaleSettleJournal() = default;
@@ -129,10 +130,35 @@ QString SaleSettleJournal::ownName() { return SettleRunOwner::ownName(QFileInfo(
 
 bool SaleSettleJournal::ownerAlive(const Run &run)
 {
-    return SettleRunOwner::alive(QFileInfo(m_file).absolutePath(), run.owner);
+    switch (SettleRunOwner::life(QFileInfo(m_file).absolutePath(), run.owner)) {
+    case SettleRunOwner::Alive:
+        return true;
+    case SettleRunOwner::Gone:
+        return false;
+    case SettleRunOwner::Unknown:
+        break;
+    }
+    // No mark to look at: a workstation of an earlier version (it writes no
+    // owner) or one whose mark was removed may be running it right now. It
+    // counts as gone only once this program has seen it, unchanged, for
+    // longer than a settlement can take; the time is this program's own, so
+    // no other workstation's clock is trusted.
+    const QString key = QString::number(run.id) + QLatin1Char('/') + run.owner;
+    const auto it = m_unknownSince.constFind(key);
+    if (it == m_unknownSince.constEnd()) {
+        m_unknownSince.insert(key, m_clock.elapsed());
+        return m_unknownOwnerWaitMSec > 0;
+    }
+    return m_clock.elapsed() - *it < m_unknownOwnerWaitMSec;
 }
 
-void SaleSettleJournal::sweepOwners() { SettleRunOwner::sweep(QFileInfo(m_file).absolutePath()); }
+void SaleSettleJournal::sweepOwners()
+{
+    QStringList named;
+    for (const Run &r : openRuns())
+        named << r.owner;
+    SettleRunOwner::sweep(QFileInfo(m_file).absolutePath(), named);
+}
 
 bool SaleSettleJournal::claim(Run &run)
 {
@@ -205,6 +231,9 @@ QDateTime SaleSettleJournal::sentAt(qint64 row)
 qint64 SaleSettleJournal::intent(qint64 run, const Booking &b)
 {
     DbConnection &j = db();
+    // Before each call this program's mark is looked at: one somebody
+    // removed is made again, so its run is never taken for another's.
+    ownName();
     // The wall clock, not the business one: it says how long ago the
     // request went out, so how long it may still be on its way.
     j.exec(QStringLiteral("insert into SettleJournalBookings (intJournalID, intAction, intKind, intPayMode, intCardID,"

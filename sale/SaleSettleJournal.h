@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -21,7 +23,8 @@ class DbConnection;
 class SaleSettleJournal
 {
 public:
-    enum RunKind { Settle = 1, Void = 2 };
+    // A merge claims its bills only while it writes them; it books nothing.
+    enum RunKind { Settle = 1, Void = 2, Merge = 3 };
     enum Action { Book = 1, Cancel = 2 };
 
     // One call of a run. A booking (Book) is sent with detailId 0 and gets
@@ -75,8 +78,11 @@ public:
     QList<Run> openRuns();
     // This program's owner name, as its runs carry it.
     QString ownName();
-    // Whether the run's owner still runs (this program among them).
+    // Whether the run's owner may still run (this program among them): a
+    // run without a mark to look at counts as running until this program
+    // has seen it for longer than a settlement can take.
     bool ownerAlive(const Run &run);
+    void setUnknownOwnerWait(int seconds) { m_unknownOwnerWaitMSec = qint64(seconds) * 1000; }
     // Takes a run whose owner is gone for this program, in one statement:
     // of two workstations starting at once, one gets it. True when it is
     // this program's now (or was already).
@@ -115,6 +121,13 @@ private:
 
     QString m_file;
     std::unique_ptr<DbConnection> m_db;
+    // When this program first saw each run without a mark ("run/owner"), on
+    // its own steady clock.
+    QElapsedTimer m_clock;
+    QHash<QString, qint64> m_unknownSince;
+    // The longest a settlement can take: every call of a bill waits at most
+    // its time-out, and a bill makes a few of them.
+    qint64 m_unknownOwnerWaitMSec = 30 * 60 * 1000;
 };
 
 } // namespace quellix

@@ -29,6 +29,7 @@
 #include "TDM_Sale.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/DbConnection.h"
+#include "core/sys/DbError.h"
 #include "core/sys/DbLock.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -37,6 +38,7 @@
 #include "payment/PayParams.h"
 #include "payment/PayTexts.h"
 #include "remote/TRemoteSvrException.h"
+#include "remote/TServerRefusalException.h"
 
 #include <QScopeGuard>
 
@@ -50,6 +52,9 @@ const QString kSettleFailed = QStringLiteral("结算失败: ");
 
 QString settleCause(const std::exception &e)
 {
+    // SQLite's own text is English; a full disk is said in the cashier's words.
+    if (const auto *db = dynamic_cast<const DbError *>(&e); db && db->nativeCode() == 13)
+        return settletext::diskFull();
     if (const auto *own = dynamic_cast<const Exception *>(&e))
         return own->message();
     return QString::fromUtf8(e.what());
@@ -80,7 +85,10 @@ private:
     SaleSettlement &m_owner;
 };
 
-SaleSettlement::SaleSettlement(Context context) : m_ctx(std::move(context)) {}
+SaleSettlement::SaleSettlement(Context context) : m_ctx(std::move(context))
+{
+    m_clock.start();
+}
 
 SaleSettlement::~SaleSettlement() = default;
 
@@ -159,7 +167,13 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
         throw Exception(settletext::alreadySettled());
     DbConnection &db = m_ctx.db;
     log(QStringLiteral("收银结算=8"));
-    const qint64 run = claimBill(SaleSettleJournal::Settle, bill);
+    qint64 run = 0;
+    try {
+        run = claimBill(SaleSettleJournal::Settle, bill);
+    } catch (const DbError &e) {
+        // Nothing was booked: the journal could not be written (a full disk).
+        throw Exception(settleFailure(settleCause(e)));
+    }
     // Settled by a run that ended between the check above and the claim.
     if (m_ctx.sale.IsBillAccounted(bill.billId)) {
         journal().drop(run);
@@ -351,7 +365,12 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
         if (!revocable)
             throw Exception(QStringLiteral("产品作废失败！"));
     }
-    const qint64 run = claimBill(SaleSettleJournal::Void, bill);
+    qint64 run = 0;
+    try {
+        run = claimBill(SaleSettleJournal::Void, bill);
+    } catch (const DbError &e) {
+        throw Exception(QStringLiteral("作废失败：") + settleCause(e));
+    }
     {
         ActiveRun active(*this, run);
         SaleSettleJournal::Booking blankOut;
@@ -397,7 +416,7 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
             // and the next void of the bill or the next start finishes the
             // local part, so both books agree without anyone editing data.
             const QString cause = settleCause(e);
-            journal().note(run, cause);
+            journalWrite([&] { journal().note(run, cause); });
             log(QStringLiteral("账单【%1】作废未完成: ").arg(bill.billCode) + cause);
             throw Exception(cause + voidLeftText(run));
         }
@@ -446,8 +465,12 @@ bool SaleSettlement::finishOpenVoid(const BillRef &bill)
         if (!journal().claim(run))
             throw Exception(settletext::voidingElsewhere());
         const QString text = repairVoid(run);
-        if (!m_ctx.sale.IsBillBackOut(bill.billId))
+        if (!m_ctx.sale.IsBillBackOut(bill.billId)) {
+            // A void that never sent anything was only dropped: this one goes on.
+            if (text.isEmpty())
+                return false;
             throw Exception(text);
+        }
         log(text);
         return true;
     }
@@ -475,6 +498,10 @@ qint64 SaleSettlement::claimBill(SaleSettleJournal::RunKind kind, const BillRef 
             // this in) is as busy as another workstation's.
             if (m_journalId > 0 || m_repairing || !journal().claim(other))
                 throw Exception(busy);
+            if (other.kind == SaleSettleJournal::Merge) {
+                journal().drop(other.id);
+                continue;
+            }
             m_repairing = true;
             const auto done = qScopeGuard([this] { m_repairing = false; });
             left = other.kind == SaleSettleJournal::Void ? repairVoid(other) : repairSettle(other);
@@ -645,26 +672,47 @@ void SaleSettlement::journaledBatch(QStringList &items, const std::function<void
     // Every item that may book is written, with its card and amount, before
     // the batch goes out.
     const QList<qint64> rows = journal().plan(run, batchBookings(items, false));
-    // No answer, or a refusal: the rows stay, and the take-back asks the
-    // server what it holds under the bill; it alone keeps a record, for
-    // what it could not settle.
-    {
+    // No answer: the rows stay, and the take-back asks the server what it
+    // holds under the bill; it alone keeps a record, for what it could not
+    // settle.
+    try {
         Tdm_AccountMgr::JournaledByCaller journaled(m_ctx.accounts);
         call();
+    } catch (const TServerRefusalException &) {
+        // The server answered and refused the batch (over the member's
+        // credit limit, a card short): it books all of a batch or none, so
+        // nothing stands and there is nothing to look up or take back.
+        journal().replace(run, rows, {});
+        throw;
     }
     journal().replace(run, rows, batchBookings(items, true));
 }
 
+// A take-back the payment made is noted; a note that cannot be written
+// (a full disk) leaves the booking listed, and a later repair finds it
+// cancelled already.
 void SaleSettlement::markBatchUndone(int detailId)
 {
     if (m_journalId > 0)
-        journal().markUndone(m_journalId, BatchPay, detailId);
+        journalWrite([&] { journal().markUndone(m_journalId, BatchPay, detailId); });
 }
 
 void SaleSettlement::noteUndone(int kind, int payMode, int detailId)
 {
     if (m_journalId > 0)
-        journal().undone(m_journalId, kind, payMode, detailId);
+        journalWrite([&] { journal().undone(m_journalId, kind, payMode, detailId); });
+}
+
+bool SaleSettlement::journalWrite(const std::function<void()> &write)
+{
+    try {
+        write();
+        return true;
+    } catch (const std::exception &e) {
+        m_journalFailed = true;
+        log(QStringLiteral("结算日志写入失败：") + settleCause(e));
+        return false;
+    }
 }
 
 // The card bookings of a payment as the journal sees them: every booking

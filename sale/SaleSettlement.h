@@ -13,6 +13,8 @@
 
 namespace quellix {
 
+class Tdm_RemoteSvr;
+
 class BillMultiPay;
 class DbConnection;
 class DbLock;
@@ -57,6 +59,12 @@ public:
         // The business clock, the cashier's name and the log; without it (a
         // test's settlement) the wall clock, no name and no log lines.
         ISaleHost *host = nullptr;
+        // The shop's account on the chain's server: the server names the
+        // shop that made each booking by it, so a repair never mistakes a
+        // booking of another shop (which numbers its bills alike) for its
+        // own. Without it (a test's settlement) the bookings are not told
+        // apart by shop.
+        const Tdm_RemoteSvr *remote = nullptr;
     };
     struct BillRef
     {
@@ -121,7 +129,12 @@ public:
     QStringList RepairInterrupted();
     // How long a booking request that got no answer may still reach the
     // server: until then a run given up keeps looking for it.
+    // The window is this program's own time since it first saw the watch:
+    // the sender's clock is never compared with this one.
     void SetLateBookingWindow(int seconds) { m_lateWindowSec = seconds; }
+    // How long a run without an owner's mark (an earlier version's, or one
+    // whose mark was removed) is left alone after this program first sees it.
+    void SetUnknownOwnerWait(int seconds) { journal().setUnknownOwnerWait(seconds); }
 
     // Settle and VoidBill call it; once per payment, after its card
     // bookings are connected: every card
@@ -164,10 +177,15 @@ private:
     struct TakeBack
     {
         int undone = 0, untouched = 0, unknown = 0;
-        QStringList failed;
+        // Causes of what stays: cancels of bookings known to stand that
+        // failed, and bookings the server could not be asked about (which
+        // may stand or not).
+        QStringList failed, unchecked;
+        bool left() const { return !failed.isEmpty() || !unchecked.isEmpty(); }
     };
     TakeBack takeBackRun(const SaleSettleJournal::Run &run);
     QSet<qint64> knownDetails(int billId);
+    QString shopAccount() const;
     bool settledByRun(const SaleSettleJournal::Run &run);
     QStringList checkLateBookings();
     void backOutLocally(const BillRef &bill);
@@ -183,6 +201,11 @@ private:
     template <class Call>
     bool journaledItems(int kind, int payMode, int card, const QStringList &items, Call &&call);
     void noteUndone(int kind, int payMode, int detailId);
+    // A journal write on a path that takes bookings back: one that fails
+    // (a full disk) is logged and the take-back goes on; the journal then
+    // still lists what was taken back, which a later repair finds
+    // cancelled already.
+    bool journalWrite(const std::function<void()> &write);
     void markBatchUndone(int detailId);
     // A batch is journaled item by item, each with its card, account and
     // amount, so that a batch whose answer never came can be looked up on
@@ -195,7 +218,12 @@ private:
     qint64 m_journalId = 0;
     QStringList m_warnings;
     int m_lateWindowSec = 30 * 60;
+    // When this program first saw each late watch, on its own steady clock.
+    QElapsedTimer m_clock;
+    QHash<qint64, qint64> m_watchSeen;
     bool m_repairing = false;
+    // A journal write of the take-back in progress failed.
+    bool m_journalFailed = false;
 };
 
 } // namespace quellix

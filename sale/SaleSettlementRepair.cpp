@@ -11,11 +11,13 @@
 #include "core/data/MemTable.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/sys/DbConnection.h"
+#include "core/sys/DbError.h"
 #include "core/sys/DbLock.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "payment/BillMultiPay.h"
 #include "remote/TRemoteSvrException.h"
+#include "remote/Tdm_RemoteSvr.h"
 
 #include <QDomDocument>
 #include <QDateTime>
@@ -32,6 +34,8 @@ namespace {
 
 QString repairCause(const std::exception &e)
 {
+    if (const auto *db = dynamic_cast<const DbError *>(&e); db && db->nativeCode() == 13)
+        return settletext::diskFull();
     if (const auto *own = dynamic_cast<const Exception *>(&e))
         return own->message();
     return QString::fromUtf8(e.what());
@@ -73,7 +77,9 @@ qint64 detailKey(int accountCate, int source, int id)
 class SaleSettlement::ServerDetails
 {
 public:
-    explicit ServerDetails(Tdm_AccountMgr &accounts) : m_accounts(accounts) {}
+    // `shop`: the account this shop's bookings are made under (empty: not
+    // told apart by shop).
+    ServerDetails(Tdm_AccountMgr &accounts, const QString &shop) : m_accounts(accounts), m_shop(shop) {}
 
     struct Detail
     {
@@ -83,6 +89,7 @@ public:
         bool cancelled = false;
         int source = 1;
         double times = 0; // the uses a booking of a count moved
+        QString shop;     // the shop that made it, as the server names it
     };
 
     // The server's id of the card's account of that category; 0 when the
@@ -121,7 +128,8 @@ public:
             list.append({t.asInteger(QStringLiteral("intID")), t.asFloat(QStringLiteral("decMoney")),
                          t.asString(QStringLiteral("vhrBillCode")), t.asInteger(QStringLiteral("intCancelled")) != 0,
                          t.hasField(QStringLiteral("intSource")) ? t.asInteger(QStringLiteral("intSource")) : 1,
-                         t.hasField(QStringLiteral("decTime")) ? t.asFloat(QStringLiteral("decTime")) : 0.0});
+                         t.hasField(QStringLiteral("decTime")) ? t.asFloat(QStringLiteral("decTime")) : 0.0,
+                         t.hasField(QStringLiteral("vhrShopName")) ? t.asString(QStringLiteral("vhrShopName")) : QString()});
         });
         return list;
     }
@@ -129,7 +137,11 @@ public:
     // The detail a booking sent without an answer made on the server: its
     // id; 0 when the server holds none (the booking never landed); -1 when
     // no list of the server shows bookings of that kind.
-    int standing(const SaleSettleJournal::Booking &b, const QString &billCode, QSet<qint64> &known)
+    // Only a booking this shop made counts: every shop of a chain numbers
+    // its bills from 000001, so a bill code alone names bookings of several
+    // shops on a card they share. `foundKey` gets the detail's key.
+    int standing(const SaleSettleJournal::Booking &b, const QString &billCode, QSet<qint64> &known,
+                 qint64 *foundKeyOut = nullptr)
     {
         if (b.accountCate == 0 || b.card <= 0)
             return -1;
@@ -147,8 +159,20 @@ public:
         const double uses = Tvx_StrTools::GetParamValue(b.items, QStringLiteral("Time")).toDouble();
         int found = 0;
         qint64 foundKey = 0;
-        for (const Detail &d : details(account)) {
+        const QList<Detail> all = details(account);
+        // The names the server gives this shop: its account, and whatever
+        // name the server shows on a booking this shop knows as its own.
+        QSet<QString> ownNames;
+        if (!m_shop.isEmpty()) {
+            ownNames << m_shop;
+            for (const Detail &d : all)
+                if (known.contains(detailKey(b.accountCate, d.source, d.id)) && !d.shop.isEmpty())
+                    ownNames << d.shop;
+        }
+        for (const Detail &d : all) {
             if (d.cancelled || known.contains(detailKey(b.accountCate, d.source, d.id)) || d.billCode.compare(billCode, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!ownNames.isEmpty() && !ownNames.contains(d.shop))
                 continue;
             if (uses > 0) {
                 if (d.times >= 0 || qAbs(qAbs(d.times) - uses) > 0.00005 || qAbs(qAbs(d.money) - qAbs(b.money)) > 0.005)
@@ -168,6 +192,8 @@ public:
         }
         if (found > 0)
             known.insert(foundKey);
+        if (foundKeyOut)
+            *foundKeyOut = foundKey;
         return found;
     }
 
@@ -188,10 +214,16 @@ public:
 
 private:
     Tdm_AccountMgr &m_accounts;
+    QString m_shop;
     QHash<qint64, int> m_accountIds;
 };
 
 // ---- taking a settlement back -------------------------------------------------------------
+
+QString SaleSettlement::shopAccount() const
+{
+    return m_ctx.remote ? m_ctx.remote->WebUserName() : QString();
+}
 
 // What a lost answer cannot be: a detail a run of the journal (this one, or
 // another run of the same bill) or the bill's stored rows already name. A
@@ -222,7 +254,7 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(const SaleSettleJournal::Ru
     const BillRef bill{run.billId, run.billCode, run.billGuid, run.fillDate, false};
     const QList<SaleSettleJournal::Booking> bookings = journal().bookings(run.id);
     QSet<qint64> known = knownDetails(bill.billId);
-    ServerDetails server(m_ctx.accounts);
+    ServerDetails server(m_ctx.accounts, shopAccount());
     for (SaleSettleJournal::Booking b : bookings) {
         if (b.action != SaleSettleJournal::Book || b.undone)
             continue;
@@ -231,35 +263,40 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(const SaleSettleJournal::Ru
             try {
                 found = server.standing(b, bill.billCode, known);
             } catch (const std::exception &e) {
-                t.failed << repairCause(e);
+                t.unchecked << repairCause(e);
                 continue;
             }
             if (found < 0) {
                 // No list of the server shows it: the administrator checks.
                 keepRepair(settletext::settleOperation(), bill, b, QStringLiteral("结算中断，记账结果未知"));
                 ++t.unknown;
-                journal().forget(b.row);
+                journalWrite([&] { journal().forget(b.row); });
                 continue;
             }
             if (found == 0) {
                 // Not there yet, which is not never: its request may still
-                // be on its way. It is watched until it can no longer land.
-                journal().watchLate(b.row, run, b);
+                // be on its way. It is watched until it can no longer land;
+                // a watch that cannot be written leaves the row for the next
+                // repair to ask about again.
+                if (!journalWrite([&] { journal().watchLate(b.row, run, b); }))
+                    t.unchecked << settletext::diskFull();
                 ++t.untouched;
                 continue;
             }
             b.detailId = found;
-            journal().booked(b.row, found);
+            journalWrite([&] { journal().booked(b.row, found); });
         }
+        // Each write below that fails leaves the booking listed as
+        // standing: the next repair finds it cancelled already ("已经撤销").
         try {
             undoBooking(b, bill.billCode);
-            journal().setUndone(b.row);
+            journalWrite([&] { journal().setUndone(b.row); });
             ++t.undone;
         } catch (const std::exception &e) {
             // Cancelled already: by an earlier try whose answer, or whose
             // note of it, was lost.
             if (cancelledBefore(e)) {
-                journal().setUndone(b.row);
+                journalWrite([&] { journal().setUndone(b.row); });
                 ++t.undone;
                 continue;
             }
@@ -281,18 +318,32 @@ QString SaleSettlement::undoRun(qint64 runId, const BillRef &bill)
     run.billCode = bill.billCode;
     run.billGuid = bill.billGuid;
     run.fillDate = bill.fillDate;
-    const TakeBack t = takeBackRun(run);
-    if (t.failed.isEmpty()) {
-        journal().drop(runId);
+    m_journalFailed = false;
+    TakeBack t;
+    try {
+        t = takeBackRun(run);
+    } catch (const std::exception &e) {
+        // The journal could not even be read: what it lists stays for the
+        // repair that runs every three minutes.
+        log(QStringLiteral("账单【%1】撤销会员卡记账时出错：").arg(bill.billCode) + repairCause(e));
+        return QStringLiteral("\n服务器上本单的会员卡记账未能全部撤销，已记入结算日志，稍后将再次撤销。");
+    }
+    if (!t.left()) {
+        journalWrite([&] { journal().drop(runId); });
         QString text;
+        // With a full disk the cashier is told what the server holds: the
+        // journal may still list bookings, which the next repair finds
+        // taken back.
+        if (m_journalFailed)
+            text += QStringLiteral("\n服务器上本单的 %1 笔会员卡记账已撤销，账单未结算。").arg(t.undone);
         if (t.unknown > 0)
             text += QStringLiteral("\n另有 %1 笔会员卡记账结果未知，已记入卡账户待处理记录，请联系管理员核对。").arg(t.unknown);
         return text;
     }
-    const QString note = QStringLiteral("会员卡记账未能全部撤销: ") + t.failed.join(QStringLiteral("; "));
-    journal().note(runId, note);
+    const QString note = QStringLiteral("会员卡记账未能全部撤销: ") + (t.failed + t.unchecked).join(QStringLiteral("; "));
+    journalWrite([&] { journal().note(runId, note); });
     log(QStringLiteral("账单【%1】").arg(bill.billCode) + note);
-    return QStringLiteral("\n服务器上本单的会员卡记账未能全部撤销，已记入结算日志，下次启动时将再次撤销。");
+    return QStringLiteral("\n服务器上本单的会员卡记账未能全部撤销，已记入结算日志，稍后将再次撤销。");
 }
 
 // ---- start-up -------------------------------------------------------------------------------
@@ -307,6 +358,9 @@ QStringList SaleSettlement::RepairInterrupted()
         return texts;
     m_repairing = true;
     const auto done = qScopeGuard([this] { m_repairing = false; });
+    // This program's mark, made again if somebody removed it, before the
+    // marks of programs that are gone are cleared.
+    journal().ownName();
     journal().sweepOwners();
     const QList<SaleSettleJournal::Run> runs = journal().openRuns();
     // Each run is claimed in a copy: the list keeps the owners as read, so a
@@ -321,6 +375,11 @@ QStringList SaleSettlement::RepairInterrupted()
         });
         if (billBusy || !journal().claim(run))
             continue;
+        // A merge cut short booked nothing: its claim only goes.
+        if (run.kind == SaleSettleJournal::Merge) {
+            journal().drop(run.id);
+            continue;
+        }
         try {
             const QString text = run.kind == SaleSettleJournal::Void ? repairVoid(run) : repairSettle(run);
             if (!text.isEmpty()) {
@@ -381,7 +440,7 @@ QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
     }
     // Never committed here: every booking the server holds is taken back.
     const TakeBack t = takeBackRun(run);
-    if (t.failed.isEmpty() && m_ctx.sale.IsBillAccounted(bill.billId)) {
+    if (!t.left() && m_ctx.sale.IsBillAccounted(bill.billId)) {
         // Another run settled the bill: this one's bookings went back.
         journal().drop(run.id);
         if (t.undone == 0 && t.unknown == 0)
@@ -392,9 +451,16 @@ QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
                + (t.unknown > 0 ? QStringLiteral("另有 %1 笔记账结果未知，已记入卡账户待处理记录，请联系管理员核对。").arg(t.unknown)
                                 : QString());
     }
-    if (!t.failed.isEmpty()) {
-        journal().note(run.id, t.failed.join(QStringLiteral("; ")));
-        return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算；服务器上有 %2 笔会员卡记账暂时无法撤销（%3），下次启动时将再次撤销。")
+    if (t.left()) {
+        journal().note(run.id, (t.failed + t.unchecked).join(QStringLiteral("; ")));
+        // Only what is known to stand is said to stand: a booking the server
+        // could not be asked about may never have landed.
+        if (t.failed.isEmpty())
+            return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算；%2 笔会员卡记账暂时无法向服务器核对（%3），稍后将再次核对并撤销。")
+                .arg(bill.billCode)
+                .arg(t.unchecked.size())
+                .arg(t.unchecked.join(QStringLiteral("; ")));
+        return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算；服务器上有 %2 笔会员卡记账暂时无法撤销（%3），稍后将再次撤销。")
             .arg(bill.billCode)
             .arg(t.failed.size())
             .arg(t.failed.join(QStringLiteral("; ")));
@@ -420,22 +486,36 @@ QStringList SaleSettlement::checkLateBookings()
 {
     QStringList texts;
     const QList<SaleSettleJournal::LateWatch> watches = journal().lateWatches();
+    QSet<qint64> watched;
+    for (const SaleSettleJournal::LateWatch &w : watches)
+        watched << w.id;
+    for (auto it = m_watchSeen.begin(); it != m_watchSeen.end();)
+        it = watched.contains(it.key()) ? std::next(it) : m_watchSeen.erase(it);
     if (watches.isEmpty())
         return texts;
-    const QList<SaleSettleJournal::Run> runs = journal().openRuns();
-    const QDateTime nowUtc = QDateTime::currentDateTimeUtc();
-    ServerDetails server(m_ctx.accounts);
+    ServerDetails server(m_ctx.accounts, shopAccount());
     for (const SaleSettleJournal::LateWatch &w : watches) {
+        // How long it may still land is this program's own time since it
+        // first saw the watch: the sending workstation's clock may differ
+        // from this one by minutes or hours (a wrong time zone), and the
+        // request went out before the watch was written.
+        const qint64 seenAt = m_watchSeen.contains(w.id) ? m_watchSeen.value(w.id) : m_clock.elapsed();
+        m_watchSeen.insert(w.id, seenAt);
+        const bool expired = m_clock.elapsed() - seenAt > qint64(m_lateWindowSec) * 1000;
+        const auto runOfBill = [&] {
+            const QList<SaleSettleJournal::Run> runs = journal().openRuns();
+            return std::any_of(runs.cbegin(), runs.cend(), [&](const SaleSettleJournal::Run &r) { return r.billId == w.billId; });
+        };
         // A run of the bill going on, or waiting for its repair, books under
         // the same bill code: its bookings are not told apart before it ends.
-        if (std::any_of(runs.cbegin(), runs.cend(), [&](const SaleSettleJournal::Run &r) { return r.billId == w.billId; }))
+        if (runOfBill())
             continue;
-        const bool expired = !w.sent.isValid() || w.sent.secsTo(nowUtc) > m_lateWindowSec;
         SaleSettleJournal::Booking b = w.booking;
         QSet<qint64> known = knownDetails(w.billId);
         int found = 0;
+        qint64 foundKey = 0;
         try {
-            found = server.standing(b, w.billCode, known);
+            found = server.standing(b, w.billCode, known, &foundKey);
         } catch (const std::exception &e) {
             // Asked again at the next look.
             log(QStringLiteral("账单【%1】核对迟到的会员卡记账时出错：%2").arg(w.billCode, repairCause(e)));
@@ -446,6 +526,14 @@ QStringList SaleSettlement::checkLateBookings()
                 journal().endWatch(w.id);
             continue;
         }
+        // Looked at again after the server's list was read: a run of the
+        // bill opened meanwhile (on any workstation) may have made what was
+        // found, and so may one that settled the bill since. Any run that
+        // opened before this look is in the journal now or has ended; one
+        // that ended either settled (its bookings are the bill's stored
+        // rows) or took its own bookings back.
+        if (runOfBill() || knownDetails(w.billId).contains(foundKey))
+            continue;
         b.detailId = found;
         try {
             undoBooking(b, w.billCode);
@@ -456,6 +544,7 @@ QStringList SaleSettlement::checkLateBookings()
             }
         }
         journal().endWatch(w.id);
+        m_watchSeen.remove(w.id);
         texts << QStringLiteral("账单【%1】结算放弃后到达服务器的 1 笔会员卡记账已撤销。").arg(w.billCode);
     }
     return texts;
@@ -472,7 +561,7 @@ QStringList SaleSettlement::checkLateBookings()
 QStringList SaleSettlement::finishVoidCancels(qint64 run, const BillRef &bill, const QString &checkCause, int &toCheck)
 {
     QStringList failed;
-    ServerDetails server(m_ctx.accounts);
+    ServerDetails server(m_ctx.accounts, shopAccount());
     for (const SaleSettleJournal::Booking &b : journal().bookings(run)) {
         if (b.action != SaleSettleJournal::Cancel || b.undone)
             continue;
@@ -541,6 +630,13 @@ QString SaleSettlement::repairVoid(const SaleSettleJournal::Run &run)
 {
     const BillRef bill{run.billId, run.billCode, run.billGuid, run.fillDate, false};
     if (m_ctx.sale.IsBillBackOut(bill.billId)) {
+        journal().drop(run.id);
+        return QString();
+    }
+    // Its plan (written in one go before the first call) never made it to
+    // the journal (cut short, or a full disk): nothing was sent, and the bill
+    // simply stays settled.
+    if (journal().bookings(run.id).isEmpty()) {
         journal().drop(run.id);
         return QString();
     }

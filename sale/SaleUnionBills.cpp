@@ -1,7 +1,12 @@
 #include "SaleUnionBills.h"
 
-#include "core/sys/DbConnection.h"
+#include "SaleSettleJournal.h"
+#include "SaleSettleTexts.h"
 
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -93,19 +98,75 @@ SaleUnionBills::Bill SaleUnionBills::CreateEmptyBill(int guestKind, const QStrin
 
 bool SaleUnionBills::SaveUnionSet(int parentId, const QList<int> &before, const QList<int> &after)
 {
+    QList<int> joined, left;
+    for (int id : after)
+        if (!before.contains(id) && id != parentId && !joined.contains(id))
+            joined << id;
+    for (int id : before)
+        if (!after.contains(id) && !left.contains(id))
+            left << id;
+    if (joined.isEmpty() && left.isEmpty())
+        return false;
+    // Every bill the merge changes, the parent too, is claimed in the
+    // settlement journal the way a settle or a void claims it: while the
+    // merge is written none of them is settled or voided, and one that is
+    // being settled or voided now refuses the merge.
+    SaleSettleJournal journal(m_db.settings().databaseFile);
+    QList<qint64> claims;
+    const auto release = qScopeGuard([&] {
+        for (const qint64 run : std::as_const(claims)) {
+            try {
+                journal.drop(run);
+            } catch (...) {
+                // A claim left behind is dropped by the next start's repair.
+            }
+        }
+    });
+    QList<int> bills{parentId};
+    bills << joined << left;
+    for (const int id : std::as_const(bills)) {
+        QSqlQuery q = m_db.query(QStringLiteral("select vhrBillCode, uGUID, dtmFillDate from Sale_Bill where intID=?"), {id});
+        if (!q.next())
+            continue;
+        const QString code = q.value(0).toString();
+        const qint64 run = journal.open(SaleSettleJournal::Merge, id, code, q.value(1).toString(),
+                                        QDate::fromString(q.value(2).toString().left(10), QStringLiteral("yyyy-MM-dd")),
+                                        m_host.UserName(), m_host.Now());
+        if (run == 0) {
+            bool voiding = false;
+            for (const SaleSettleJournal::Run &r : journal.openRuns())
+                voiding = voiding || (r.billId == id && r.kind == SaleSettleJournal::Void);
+            throw Exception(QStringLiteral("账单【%1】").arg(code)
+                            + (voiding ? settletext::voidingElsewhere() : settletext::settlingElsewhere()));
+        }
+        claims << run;
+    }
     int changed = 0;
     DbTransaction tx(m_db);
-    for (int id : after) {
-        if (before.contains(id) || id == parentId)
-            continue;
+    // Checked in the transaction that writes the merge: a settled parent
+    // has paid for its children already, a settled child would be paid
+    // twice, and a voided bill takes no part.
+    const auto refuseUnlessOpen = [&](int id) {
+        QSqlQuery q = m_db.query(QStringLiteral("select vhrBillCode, ifnull(intIsAccount,0), ifnull(intBackOut,0),"
+                                                " dtmAccountTime is not null from Sale_Bill where intID=?"),
+                                 {id});
+        if (!q.next())
+            return;
+        const QString code = QStringLiteral("账单【%1】").arg(q.value(0).toString());
+        if (q.value(1).toInt() != 0 || q.value(3).toBool())
+            throw Exception(code + settletext::alreadySettled());
+        if (q.value(2).toInt() != 0)
+            throw Exception(code + QStringLiteral("单据已作废."));
+    };
+    refuseUnlessOpen(parentId);
+    for (int id : std::as_const(joined)) {
+        refuseUnlessOpen(id);
         // A bill that became a parent elsewhere meanwhile stays unmerged.
         changed += m_db.exec(QStringLiteral("update Sale_Bill set intParentBillID=? where intID=? and not exists "
                                             "(select 1 from Sale_Bill c where c.intParentBillID=Sale_Bill.intID)"),
                              {parentId, id});
     }
-    for (int id : before) {
-        if (after.contains(id))
-            continue;
+    for (int id : std::as_const(left)) {
         changed += m_db.exec(QStringLiteral("update Sale_Bill set intParentBillID=null where intID=? and intParentBillID=?"),
                              {id, parentId});
     }

@@ -46,7 +46,10 @@ public:
                          int fillManId, const CodeProvider &codes);
     // Writes the merge set in one transaction: bills that joined get the
     // parent (unless they have children of their own), bills that left are
-    // released. True when a bill changed.
+    // released. True when a bill changed. Refused (raises the text) when the
+    // parent or a joining bill is settled or voided, or when a bill it
+    // changes is being settled or voided (by its claim in the settlement
+    // journal, held while the merge is written).
     bool SaveUnionSet(int parentId, const QList<int> &before, const QList<int> &after);
     // Deletes empty bills made in the dialog that the operator gave up.
     void DeleteBills(const QList<int> &ids);

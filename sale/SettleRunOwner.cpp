@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QUuid>
 
@@ -56,61 +57,91 @@ QHash<QString, OwnLock> &ownLocks()
 
 } // namespace
 
-QString SettleRunOwner::ownName(const QString &folder)
+namespace {
+
+// A fresh mark of `name`, locked under a name nobody looks at and then put in
+// place: a workstation checking it never finds it unlocked, so never takes
+// it for gone. Answers its open file.
+int makeMark(const QString &folder, const QString &name)
 {
-    const QString key = QDir(folder).absolutePath();
-    std::lock_guard guard(ownLocksMutex());
-    auto &locks = ownLocks();
-    if (const auto it = locks.constFind(key); it != locks.constEnd())
-        return it->name;
-    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    // Locked under a name nobody looks at, then put in place: a workstation
-    // checking it never finds it unlocked, so never takes it for gone.
-    const QByteArray pending = QFile::encodeName(lockPath(key, name) + QStringLiteral(".new"));
+    const QByteArray pending = QFile::encodeName(lockPath(folder, name) + QStringLiteral(".new"));
     const int fd = ::open(pending.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         throw Exception(QStringLiteral("结算日志的工作站标记无法建立：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    if (!lockWhole(fd) || ::rename(pending.constData(), QFile::encodeName(lockPath(key, name)).constData()) != 0) {
+    if (!lockWhole(fd) || ::rename(pending.constData(), QFile::encodeName(lockPath(folder, name)).constData()) != 0) {
         const QString cause = QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
         ::unlink(pending.constData());
         throw Exception(QStringLiteral("结算日志的工作站标记无法建立：%1").arg(cause));
     }
-    locks.insert(key, OwnLock{name, fd});
+    return fd;
+}
+
+} // namespace
+
+QString SettleRunOwner::ownName(const QString &folder)
+{
+    const QString key = QDir(folder).absolutePath();
+    std::lock_guard guard(ownLocksMutex());
+    auto &locks = ownLocks();
+    if (const auto it = locks.find(key); it != locks.end()) {
+        // Removed by someone: made again under the same name. The old file's
+        // lock goes with the file nobody can find any more.
+        if (!QFileInfo::exists(lockPath(key, it->name))) {
+            const int fd = makeMark(key, it->name);
+            ::close(it->fd);
+            it->fd = fd;
+        }
+        return it->name;
+    }
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    locks.insert(key, OwnLock{name, makeMark(key, name)});
     return name;
 }
 
-void SettleRunOwner::sweep(const QString &folder)
+void SettleRunOwner::sweep(const QString &folder, const QStringList &named)
 {
-    // The marks of programs that ended: each is taken and removed by alive().
-    const QDir dir(folder);
+    const QString key = QDir(folder).absolutePath();
+    const QDir dir(key);
     for (const QString &file : dir.entryList({QStringLiteral("SaleSettleJournal-*.owner")}, QDir::Files)) {
         const QString name = file.mid(int(qstrlen("SaleSettleJournal-")), file.size() - int(qstrlen("SaleSettleJournal-"))
                                                                                  - int(qstrlen(".owner")));
-        alive(folder, name);
+        if (named.contains(name))
+            continue;
+        {
+            std::lock_guard guard(ownLocksMutex());
+            if (const auto it = ownLocks().constFind(key); it != ownLocks().constEnd() && it->name == name)
+                continue;
+        }
+        const QByteArray path = QFile::encodeName(lockPath(key, name));
+        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Gone: its mark goes, while this look holds it.
+        if (lockWhole(fd))
+            ::unlink(path.constData());
+        ::close(fd);
     }
 }
 
-bool SettleRunOwner::alive(const QString &folder, const QString &name)
+SettleRunOwner::Life SettleRunOwner::life(const QString &folder, const QString &name)
 {
     if (name.isEmpty())
-        return false;
+        return Unknown;
     const QString key = QDir(folder).absolutePath();
     {
         std::lock_guard guard(ownLocksMutex());
         if (const auto it = ownLocks().constFind(key); it != ownLocks().constEnd() && it->name == name)
-            return true;
+            return Alive;
     }
     const QByteArray path = QFile::encodeName(lockPath(key, name));
     const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
-        return errno != ENOENT;
+        return errno == ENOENT ? Unknown : Alive;
+    // The lock is let go at once: the mark stays for the run that names it.
     const bool taken = lockWhole(fd);
-    // Gone: its mark goes with it, while this look holds it.
-    if (taken)
-        ::unlink(path.constData());
     ::close(fd);
-    return !taken;
+    return taken ? Gone : Alive;
 }
 
 } // namespace quellix

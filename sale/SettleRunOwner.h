@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -14,15 +15,23 @@ namespace quellix {
 class SettleRunOwner
 {
 public:
+    // What a look at an owner can tell.
+    enum Life {
+        Alive,   // its program holds its mark: it still runs
+        Gone,    // its mark is there and nobody holds it: the program ended
+        Unknown, // no mark to look at: a run of an earlier version (no owner
+                 // written), or a mark somebody removed; its program may run
+    };
+
     // This program's owner for the journal in `folder`, made and locked on
-    // first use and held until the program ends.
+    // first use and held until the program ends. A mark removed meanwhile is
+    // made again, so a live program's runs never go without one for long.
     static QString ownName(const QString &folder);
-    // Whether the program `name` still runs; a run left with no owner (by an
-    // earlier version) has none that runs.
-    static bool alive(const QString &folder, const QString &name);
-    // Removes the marks of programs that are gone (they are left by every
-    // program that ended, as a lock file outlives its lock).
-    static void sweep(const QString &folder);
+    static Life life(const QString &folder, const QString &name);
+    // Removes the marks of programs that are gone, except those a run still
+    // names: a run's mark stays until its run is taken, so a missing mark
+    // always means "not known", never "gone".
+    static void sweep(const QString &folder, const QStringList &named);
 
 private:
     class Held;

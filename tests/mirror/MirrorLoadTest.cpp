@@ -29,11 +29,18 @@ TEST_F(MirrorLoadTest, FullDownloadFillsEveryTableAndTheStamp)
 TEST_F(MirrorLoadTest, CardSecretsAreKeptAsSaltedHashesOnly)
 {
     fullLoad();
-    const QString stored = local(QStringLiteral("select vhrPassword from su_member_CardInfo where intID=?"), {moneyCard}).toString();
-    EXPECT_FALSE(stored.contains(QStringLiteral("Pw12")));
-    EXPECT_FALSE(local(QStringLiteral("select vhrSafeKey from su_member_CardInfo where intID=?"), {moneyCard})
-                     .toString()
-                     .contains(QStringLiteral("K9")));
+    // Each secret is kept in the slow salted form of its own text: a random
+    // salt may hold any letters, so the form is what is checked, not the
+    // absence of the secret's letters.
+    for (const auto &[column, secret] : {std::pair{"vhrPassword", "Pw12"}, std::pair{"vhrSafeKey", "K9"}}) {
+        const QString stored =
+            local(QStringLiteral("select %1 from su_member_CardInfo where intID=?").arg(QLatin1String(column)), {moneyCard})
+                .toString();
+        EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$"))) << column << ' ' << stored.toStdString();
+        EXPECT_FALSE(CardSecretHash::NeedsRehash(stored)) << column;
+        EXPECT_TRUE(CardSecretHash::Matches(stored, QLatin1String(secret))) << column;
+        EXPECT_FALSE(CardSecretHash::Matches(stored, QString::fromLatin1(secret).toLower())) << column;
+    }
     EXPECT_TRUE(mirror->CheckMemberCardPW(12, int(moneyCard), QStringLiteral("Pw12")));
     EXPECT_FALSE(mirror->CheckMemberCardPW(12, int(moneyCard), QStringLiteral("pw12")));
     // The card view hands back neither.

@@ -4,6 +4,7 @@
 
 #include "sale/BillRevokeHistory.h"
 #include "sale/SaleBillList.h"
+#include "sale/SaleSettleJournal.h"
 #include "sale/SaleUnionBills.h"
 
 #include <QRegularExpression>
@@ -82,6 +83,67 @@ TEST_F(UnionTest, SavingTheMergeSet)
     EXPECT_FALSE(m_union->SaveUnionSet(parent, {}, {}));
     ASSERT_TRUE(m_sale->AccountBill(parent));
     EXPECT_EQ(count(QStringLiteral("Sale_Bill"), QStringLiteral("intIsAccount=1")), 1);
+}
+
+// A merge checks both sides where the settlement does: in the transaction
+// that writes it (settled, voided) and by the claim a settle or void holds
+// in the settlement journal (being settled or voided on any workstation).
+struct RefusedMerge
+{
+    const char *name;
+    bool childIsTheBill; // the state below is the joining bill's, else the parent's
+    int settled, voided, run; // run: 0 none, 1 a settle going on, 2 a void going on
+    const char *said;
+};
+
+class UnionRefusal : public UnionTest, public ::testing::WithParamInterface<RefusedMerge>
+{
+};
+
+TEST_P(UnionRefusal, LeavesTheBillsAsTheyWereAndSaysWhy)
+{
+    const RefusedMerge c = GetParam();
+    const int parent = bill(QStringLiteral("P"), QString(), QStringLiteral("2026-01-31 09:00:00"), c.childIsTheBill ? 0 : c.settled,
+                            c.childIsTheBill ? 0 : c.voided);
+    const int child = bill(QStringLiteral("A"), QString(), QStringLiteral("2026-01-31 09:00:00"), c.childIsTheBill ? c.settled : 0,
+                           c.childIsTheBill ? c.voided : 0);
+    const int subject = c.childIsTheBill ? child : parent;
+    SaleSettleJournal journal(db().settings().databaseFile);
+    if (c.run != 0)
+        journal.open(c.run == 2 ? SaleSettleJournal::Void : SaleSettleJournal::Settle, subject, QString(), QString(),
+                     QDate(2026, 1, 31), QString(), m_now);
+    QString said = QStringLiteral("<nothing raised>");
+    try {
+        m_union->SaveUnionSet(parent, {}, {child});
+    } catch (const Exception &e) {
+        said = e.message();
+    }
+    EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << said.toStdString();
+    EXPECT_TRUE(m_union->Children(parent).isEmpty());
+    // No claim of the merge is left behind.
+    EXPECT_EQ(journal.openRuns().size(), c.run != 0 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bills, UnionRefusal,
+    ::testing::Values(RefusedMerge{"SettledParent", false, 1, 0, 0, "此单据已经结算！"},
+                      RefusedMerge{"SettledChild", true, 1, 0, 0, "此单据已经结算！"},
+                      RefusedMerge{"VoidedParent", false, 0, 1, 0, "单据已作废."},
+                      RefusedMerge{"VoidedChild", true, 0, 1, 0, "单据已作废."},
+                      RefusedMerge{"ParentBeingSettled", false, 0, 0, 1, "此单据正在其他工作站结算，请稍后再试。"},
+                      RefusedMerge{"ChildBeingSettled", true, 0, 0, 1, "此单据正在其他工作站结算，请稍后再试。"},
+                      RefusedMerge{"ParentBeingVoided", false, 0, 0, 2, "此单据正在其他工作站作废，请稍后再试。"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A merge holds its claims only while it writes: the bills settle afterwards.
+TEST_F(UnionTest, AMergeLeavesNoClaimAndTheParentSettlesWithItsChild)
+{
+    const int parent = bill(QStringLiteral("P"));
+    const int child = bill(QStringLiteral("A"));
+    EXPECT_TRUE(m_union->SaveUnionSet(parent, {}, {child}));
+    EXPECT_TRUE(SaleSettleJournal(db().settings().databaseFile).openRuns().isEmpty());
+    ASSERT_TRUE(m_sale->AccountBill(parent));
+    EXPECT_EQ(count(QStringLiteral("Sale_Bill"), QStringLiteral("intIsAccount=1")), 2);
 }
 
 TEST_F(UnionTest, EmptyBillsBelongToTheBusinessDay)

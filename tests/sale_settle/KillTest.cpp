@@ -109,7 +109,8 @@ TEST_P(SettleKilledInFlight, TheRepairAsksTheServerAndLeavesNoPendingRecord)
     if (GetParam().lands) {
         svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=AccountSurplus-60, FundSurplus=FundSurplus-60 WHERE ID=?"),
                 {card});
-        svrExec(QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times, BillCode) VALUES (?, 60, 60, 0, ?)"),
+        svrExec(QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times, BillCode, ShopUser)"
+                               " VALUES (?, 60, 60, 0, ?, 'shop1')"),
                 {card, ref().billCode});
     }
 

@@ -144,6 +144,7 @@ struct SettleGraph
                 OnSettleLog(line);
         };
         c.host = &settleHost;
+        c.remote = &remote;
         settlement = std::make_unique<SaleSettlement>(std::move(c));
         pay = std::make_unique<BillMultiPay>(db, [] { return settleNow(); });
         CardAccountHooks::Settings points;

@@ -284,11 +284,15 @@ TEST_F(SettleTest, ABookingWithoutAnAnswerIsWatchedOnlyWhileItCanStillLand)
     EXPECT_EQ(watched(), 1);
     EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
     EXPECT_EQ(watched(), 1);
-    // Sent longer ago than a request can take to land: let go.
-    journal.exec(QStringLiteral("update SettleLateWatch set dtmSent=?"),
-                 {QDateTime::currentDateTimeUtc().addSecs(-31 * 60).toString(Qt::ISODate)});
-    EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
-    EXPECT_EQ(watched(), 0);
+    // Watched by this program for longer than a request can take to land:
+    // let go.
+    graph->settlement->SetLateBookingWindow(1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            graph->settlement->RepairInterrupted();
+            return watched() == 0;
+        },
+        20000));
     EXPECT_EQ(cardOnServer()[0], 500);
 }
 
