@@ -4,9 +4,9 @@
 #include "Tdm_SvrReduData.h"
 
 #include "CountCardUses.h"
-#include "ReplayLockOwner.h"
 #include "SvrReduDataRows.h"
 #include "core/sys/DbLock.h"
+#include "core/sys/OwnerLockFile.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/IUploadQueue.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -335,14 +335,18 @@ bool Tdm_SvrReduData::ReplayOnce()
     return true;
 }
 
+// A batch being sent carries the name of the program sending it: a lock
+// file beside the shop file that the program holds while it runs, so the
+// other workstations of the shop know when it is gone.
 QString Tdm_SvrReduData::OwnReplayName() const
 {
-    return ReplayLockOwner::ownName(QFileInfo(m_ctx.settings.databaseFile).absolutePath());
+    return OwnerLockFile::ownName(QFileInfo(m_ctx.settings.databaseFile).absolutePath(), QStringLiteral("LocalReduReplay-"),
+                                  replayText("离线记账回放的工作站标记无法建立：%1"));
 }
 
 bool Tdm_SvrReduData::ReplayOwnerAlive(const QString &name) const
 {
-    return ReplayLockOwner::alive(QFileInfo(m_ctx.settings.databaseFile).absolutePath(), name);
+    return OwnerLockFile::alive(QFileInfo(m_ctx.settings.databaseFile).absolutePath(), QStringLiteral("LocalReduReplay-"), name);
 }
 
 // A batch whose program is gone (killed while sending it) is taken over by

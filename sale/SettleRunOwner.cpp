@@ -1,116 +1,32 @@
 #include "SettleRunOwner.h"
 
-#include "core/tools/Exceptions.h"
-
-#include <QDir>
-#include <QFile>
-#include <QHash>
-#include <QUuid>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <mutex>
-#include <unistd.h>
+#include "core/sys/OwnerLockFile.h"
 
 namespace quellix {
 
 namespace {
 
-QString lockPath(const QString &folder, const QString &name)
+const QString &prefix()
 {
-    return QDir(folder).filePath(QStringLiteral("SaleSettleJournal-%1.owner").arg(name));
-}
-
-// A lock of the open file itself, not of the process: a second look at the
-// same file from this program does not count as holding it, and closing that
-// look does not let this program's own lock go.
-bool lockWhole(int fd)
-{
-    struct flock l{};
-    l.l_type = F_WRLCK;
-    l.l_whence = SEEK_SET;
-    l.l_start = 0;
-    l.l_len = 0;
-    return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
-}
-
-struct OwnLock
-{
-    QString name;
-    int fd = -1;
-};
-
-std::mutex &ownLocksMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-// Held until the program ends: the system lets the locks go then.
-QHash<QString, OwnLock> &ownLocks()
-{
-    static auto *locks = new QHash<QString, OwnLock>;
-    return *locks;
+    static const QString p = QStringLiteral("SaleSettleJournal-");
+    return p;
 }
 
 } // namespace
 
 QString SettleRunOwner::ownName(const QString &folder)
 {
-    const QString key = QDir(folder).absolutePath();
-    std::lock_guard guard(ownLocksMutex());
-    auto &locks = ownLocks();
-    if (const auto it = locks.constFind(key); it != locks.constEnd())
-        return it->name;
-    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    // Locked under a name nobody looks at, then put in place: a workstation
-    // checking it never finds it unlocked, so never takes it for gone.
-    const QByteArray pending = QFile::encodeName(lockPath(key, name) + QStringLiteral(".new"));
-    const int fd = ::open(pending.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw Exception(QStringLiteral("结算日志的工作站标记无法建立：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    if (!lockWhole(fd) || ::rename(pending.constData(), QFile::encodeName(lockPath(key, name)).constData()) != 0) {
-        const QString cause = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fd);
-        ::unlink(pending.constData());
-        throw Exception(QStringLiteral("结算日志的工作站标记无法建立：%1").arg(cause));
-    }
-    locks.insert(key, OwnLock{name, fd});
-    return name;
+    return OwnerLockFile::ownName(folder, prefix(), QStringLiteral("结算日志的工作站标记无法建立：%1"));
 }
 
 void SettleRunOwner::sweep(const QString &folder)
 {
-    // The marks of programs that ended: each is taken and removed by alive().
-    const QDir dir(folder);
-    for (const QString &file : dir.entryList({QStringLiteral("SaleSettleJournal-*.owner")}, QDir::Files)) {
-        const QString name = file.mid(int(qstrlen("SaleSettleJournal-")), file.size() - int(qstrlen("SaleSettleJournal-"))
-                                                                                 - int(qstrlen(".owner")));
-        alive(folder, name);
-    }
+    OwnerLockFile::sweep(folder, prefix());
 }
 
 bool SettleRunOwner::alive(const QString &folder, const QString &name)
 {
-    if (name.isEmpty())
-        return false;
-    const QString key = QDir(folder).absolutePath();
-    {
-        std::lock_guard guard(ownLocksMutex());
-        if (const auto it = ownLocks().constFind(key); it != ownLocks().constEnd() && it->name == name)
-            return true;
-    }
-    const QByteArray path = QFile::encodeName(lockPath(key, name));
-    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return errno != ENOENT;
-    const bool taken = lockWhole(fd);
-    // Gone: its mark goes with it, while this look holds it.
-    if (taken)
-        ::unlink(path.constData());
-    ::close(fd);
-    return !taken;
+    return OwnerLockFile::alive(folder, prefix(), name);
 }
 
 } // namespace quellix
