@@ -166,21 +166,25 @@ void Tdm_SvrReduData::MoveByCall(DbConnection &c, MirrorAccount &a, const QVaria
     case lraBatchAddCent:
         a.money += direction * money;
         break;
-    case lraSufficient:
-    case lraMoneyFund: {
-        // A count card's deposit went in as uses.
+    case lraSufficient: {
+        // As the deposit's answer booked it: a money card's money, a count
+        // card's uses, nothing on other kinds.
         QSqlQuery card = c.query(QStringLiteral("select ifnull(intSaleType,0), ifnull(decTimeRate,0), ifnull(decTimeMoney,0)"
                                                 " from su_member_CardInfo where intID=?"),
                                  {a.cardId});
-        const bool countCard = row.value(QStringLiteral("intAction")).toInt() == lraSufficient && card.next()
-                               && card.value(0).toInt() == 2;
-        if (countCard)
-            a.times += direction * CountCardUses::ForMoney(money, card.value(1).toDouble(), card.value(2).toDouble()).value_or(0);
-        else if (!(row.value(QStringLiteral("intAction")).toInt() == lraSufficient && card.isValid() && card.value(0).toInt() != 1))
+        const int kind = card.next() ? card.value(0).toInt() : 1;
+        if (kind == 1)
             a.money += direction * money;
-        a.fund += direction * paid;
+        else if (kind == 2)
+            a.times += direction * CountCardUses::ForMoney(money, card.value(1).toDouble(), card.value(2).toDouble()).value_or(0);
+        if (kind == 1 || kind == 2)
+            a.fund += direction * paid;
         break;
     }
+    case lraMoneyFund:
+        a.money += direction * money;
+        a.fund += direction * paid;
+        break;
     case lraConsumeCancel:
         if (money > 0)
             a.money += direction * money;
