@@ -4,9 +4,9 @@
 #include "Tdm_SvrReduData.h"
 
 #include "CountCardUses.h"
-#include "ReplayLockOwner.h"
 #include "SvrReduDataRows.h"
 #include "core/sys/DbLock.h"
+#include "core/sys/OwnerLockFile.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/IUploadQueue.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -166,21 +166,25 @@ void Tdm_SvrReduData::MoveByCall(DbConnection &c, MirrorAccount &a, const QVaria
     case lraBatchAddCent:
         a.money += direction * money;
         break;
-    case lraSufficient:
-    case lraMoneyFund: {
-        // A count card's deposit went in as uses.
+    case lraSufficient: {
+        // As the deposit's answer booked it: a money card's money, a count
+        // card's uses, nothing on other kinds.
         QSqlQuery card = c.query(QStringLiteral("select ifnull(intSaleType,0), ifnull(decTimeRate,0), ifnull(decTimeMoney,0)"
                                                 " from su_member_CardInfo where intID=?"),
                                  {a.cardId});
-        const bool countCard = row.value(QStringLiteral("intAction")).toInt() == lraSufficient && card.next()
-                               && card.value(0).toInt() == 2;
-        if (countCard)
-            a.times += direction * CountCardUses::ForMoney(money, card.value(1).toDouble(), card.value(2).toDouble()).value_or(0);
-        else if (!(row.value(QStringLiteral("intAction")).toInt() == lraSufficient && card.isValid() && card.value(0).toInt() != 1))
+        const int kind = card.next() ? card.value(0).toInt() : 1;
+        if (kind == 1)
             a.money += direction * money;
-        a.fund += direction * paid;
+        else if (kind == 2)
+            a.times += direction * CountCardUses::ForMoney(money, card.value(1).toDouble(), card.value(2).toDouble()).value_or(0);
+        if (kind == 1 || kind == 2)
+            a.fund += direction * paid;
         break;
     }
+    case lraMoneyFund:
+        a.money += direction * money;
+        a.fund += direction * paid;
+        break;
     case lraConsumeCancel:
         if (money > 0)
             a.money += direction * money;
@@ -335,14 +339,18 @@ bool Tdm_SvrReduData::ReplayOnce()
     return true;
 }
 
+// A batch being sent carries the name of the program sending it: a lock
+// file beside the shop file that the program holds while it runs, so the
+// other workstations of the shop know when it is gone.
 QString Tdm_SvrReduData::OwnReplayName() const
 {
-    return ReplayLockOwner::ownName(QFileInfo(m_ctx.settings.databaseFile).absolutePath());
+    return OwnerLockFile::ownName(QFileInfo(m_ctx.settings.databaseFile).absolutePath(), QStringLiteral("LocalReduReplay-"),
+                                  replayText("离线记账回放的工作站标记无法建立：%1"));
 }
 
 bool Tdm_SvrReduData::ReplayOwnerAlive(const QString &name) const
 {
-    return ReplayLockOwner::alive(QFileInfo(m_ctx.settings.databaseFile).absolutePath(), name);
+    return OwnerLockFile::alive(QFileInfo(m_ctx.settings.databaseFile).absolutePath(), QStringLiteral("LocalReduReplay-"), name);
 }
 
 // A batch whose program is gone (killed while sending it) is taken over by
