@@ -34,4 +34,28 @@ void ServerLog::line(const QString &text)
     }
 }
 
+void ServerLog::refusal(const QString &address, const QString &text)
+{
+    if (!enabled())
+        return;
+    int count = 0;
+    {
+        std::lock_guard lock(m_countMutex);
+        const qint64 minute = QDateTime::currentSecsSinceEpoch() / 60;
+        if (minute != m_minute) {
+            m_minute = minute;
+            m_refusals.clear();
+        }
+        // The addresses of one minute are few unless someone floods from
+        // many: then only the count of each is dropped, never a line allowed.
+        if (m_refusals.size() > 4096 && !m_refusals.contains(address))
+            return;
+        count = ++m_refusals[address];
+    }
+    if (count <= RefusalsPerMinute)
+        line(text);
+    else if (count == RefusalsPerMinute + 1)
+        line(QStringLiteral("refused %1: more refusals of this address in this minute are not logged").arg(address));
+}
+
 } // namespace quellix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <mutex>
@@ -19,11 +20,19 @@ public:
 
     bool enabled() const { return !m_file.isEmpty() || m_echo; }
     void line(const QString &text);
+    // A refusal of a caller at `address`: at most RefusalsPerMinute lines
+    // for one address in a minute, then one line saying more were not
+    // logged, so that a caller's flood of refused calls cannot fill the disk.
+    void refusal(const QString &address, const QString &text);
+    static constexpr int RefusalsPerMinute = 30;
 
 private:
     QString m_file;
     bool m_echo = false;
     bool m_failed = false;
+    std::mutex m_countMutex;
+    qint64 m_minute = 0;
+    QHash<QString, int> m_refusals; // this minute's, by address
     std::mutex m_mutex;
 };
 

@@ -54,7 +54,7 @@ void logRefusal(ServerLog &log, const SoapCall &call, const QString &cause)
     }
     if (user.isEmpty() && call.operation == QLatin1String("Login3"))
         user = call.arg(QStringLiteral("user")).left(64);
-    log.line(QStringLiteral("refused %1 account %2 %3/%4: %5")
+    log.refusal(call.peer, QStringLiteral("refused %1 account %2 %3/%4: %5")
                  .arg(call.peer, user.isEmpty() ? QStringLiteral("(none)") : user, call.service, call.operation, cause));
 }
 

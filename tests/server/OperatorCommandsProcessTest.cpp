@@ -5,7 +5,10 @@
 #include "ChainCaller.h"
 #include "ServerProgram.h"
 #include "remote/SoapTransport.h"
+#include "server/ServerLog.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -252,6 +255,38 @@ TEST_F(OperatorCommandsProcess, UserNamesAreTrimmedAlikeInEveryCommand)
     EXPECT_TRUE(list.contains(QStringLiteral("account branchB: branch of chainB; shops 35"))) << list.toStdString();
     EXPECT_TRUE(list.contains(QStringLiteral("serial SN-T: chain of chainB"))) << list.toStdString();
     EXPECT_TRUE(creditInfo(a, rows.member).contains(QStringLiteral("CreditLimitMoney=\"20\"")));
+}
+
+} // namespace
+
+namespace {
+
+// A caller's flood of refused calls is logged up to a bound a minute, then
+// said once: the log cannot be made to fill the disk.
+TEST_F(OperatorCommandsProcess, RefusalsAreLoggedWithAddressAndAccountUpToABoundAMinute)
+{
+    firstDay();
+    startServer();
+    Caller stranger{m_server->baseUrl()};
+    const auto logged = [&] {
+        QFile file(m_data + QStringLiteral("/quellix-server.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString refused = QStringLiteral("refused 127.0.0.1 account (none) WSMember/GetMemberMaxCode: 店铺未登录或登录已失效");
+    const QString more = QStringLiteral("refused 127.0.0.1: more refusals of this address in this minute are not logged");
+    // Two rounds, in case the minute turns between the first calls.
+    for (int round = 0; round < 2 && !logged().contains(more); ++round)
+        for (int i = 0; i < 2 * ServerLog::RefusalsPerMinute; ++i)
+            EXPECT_EQ(stranger.call(QStringLiteral("WSMember"), QStringLiteral("GetMemberMaxCode"),
+                                    {SoapArg::integer(QStringLiteral("shopid"), 12), SoapArg::integer(QStringLiteral("codelength"), 4)}),
+                      QStringLiteral("fault: 店铺未登录或登录已失效"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged().contains(more); }, 10000)) << logged().toStdString();
+    const QString log = logged();
+    EXPECT_GE(log.count(refused), ServerLog::RefusalsPerMinute);
+    EXPECT_LE(log.count(refused), 2 * ServerLog::RefusalsPerMinute);
+    // Every line has its time first.
+    for (const QString &line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(QDateTime::fromString(line.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()) << line.toStdString();
 }
 
 } // namespace
