@@ -404,6 +404,7 @@ OperatorCommands::End OperatorCommands::runAll(ServerStore &store, const QList<A
     };
     // One transaction: another process (the running server) sees all of
     // the command line's changes or none.
+    QStringList doneLines;
     run("BEGIN IMMEDIATE");
     try {
         for (const Command &command : table()) {
@@ -411,16 +412,19 @@ OperatorCommands::End OperatorCommands::runAll(ServerStore &store, const QList<A
                 if (a.command != &command)
                     continue;
                 const Outcome outcome = command.run(store, a.value, readSecret);
-                said << outcome.said;
                 if (outcome.end != End::Done) {
                     run("ROLLBACK");
+                    // What the earlier commands said is undone with them.
+                    said << outcome.said;
                     if (asked.size() > 1)
                         said << kSays + QStringLiteral("nothing of this command line was done");
                     return outcome.end;
                 }
+                doneLines << outcome.said;
             }
         }
         run("COMMIT");
+        said << doneLines;
     } catch (...) {
         store.withDatabase([](const QSqlDatabase &db) {
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));

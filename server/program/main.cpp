@@ -141,7 +141,14 @@ int main(int argc, char **argv)
     }
     if (!asked.isEmpty()) {
         QStringList said;
-        const auto end = quellix::OperatorCommands::runAll(server.store(), asked, readSecret, said);
+        auto end = quellix::OperatorCommands::End::Refused;
+        try {
+            end = quellix::OperatorCommands::runAll(server.store(), asked, readSecret, said);
+        } catch (const std::exception &e) {
+            // A file another program holds too long, a full disk: nothing was kept.
+            std::fprintf(stderr, "quellix-server: cannot change the data file (%s); nothing was done\n", e.what());
+            return 1;
+        }
         std::fprintf(end == quellix::OperatorCommands::End::Done ? stdout : stderr, "%s\n", qPrintable(said.join(QLatin1Char('\n'))));
         return int(end);
     }

@@ -200,7 +200,7 @@ TEST_F(OperatorCommandsProcess, ACommandLineOfSeveralOptionsDoesAllOrNone)
     said = command({QStringLiteral("--record-shop"), QStringLiteral("chainB=50"), QStringLiteral("--assign-serial"),
                     QStringLiteral("SN-C=chainB"), QStringLiteral("--record-shop"), QStringLiteral("nobody=51")});
     EXPECT_EQ(said.code, 1);
-    EXPECT_TRUE(said.text.endsWith(QStringLiteral("quellix-server: nothing of this command line was done"))) << said.text.toStdString();
+    EXPECT_EQ(said.text, QStringLiteral("quellix-server: no such account nobody\nquellix-server: nothing of this command line was done"));
     const QString list = command({QStringLiteral("--list")}).text;
     EXPECT_TRUE(list.contains(QStringLiteral("account chainB: head shop; shops 34,40,41\n"))) << list.toStdString();
     EXPECT_FALSE(list.contains(QStringLiteral("SN-C"))) << list.toStdString();
