@@ -305,7 +305,11 @@ void RemoteSvrPush::BasicInfoThread(std::stop_token stop)
             } catch (const std::exception &e) {
                 if (!Running(stop))
                     break;
-                m_remote.LogError(QStringLiteral("GetShopBasicInfo2: ") + messageOf(e));
+                // At start-up the thread may ask before the shop's log-in is
+                // through: the refusal of a missing session is no fault while
+                // the log-in below can still mend it.
+                if (!firstError || !messageOf(e).contains(QStringLiteral("店铺未登录或登录已失效")))
+                    m_remote.LogError(QStringLiteral("GetShopBasicInfo2: ") + messageOf(e));
                 if (!firstError) {
                     Pause(stop, retryPause());
                     continue;

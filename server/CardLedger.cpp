@@ -401,6 +401,16 @@ int CardLedger::countCardTimes(const QSqlDatabase &db, qint64 cardTypeId, double
     return int(std::floor(money / timeMoney * t.value(2).toDouble() + 1e-9));
 }
 
+bool CardLedger::creditWithinLimit(double surplusAfter, double keptLimit)
+{
+    return !(keptLimit > 0) || cents(surplusAfter) >= -keptLimit - kMoneyEps;
+}
+
+QString CardLedger::creditLimitAnswer(double keptLimit)
+{
+    return keptLimit > 0 ? number(keptLimit) : QStringLiteral("-1");
+}
+
 qint64 CardLedger::creditConsume(const QSqlDatabase &db, qint64 memberId, double money, const QString &billCode,
                                  double &prepaid)
 {
@@ -412,7 +422,7 @@ qint64 CardLedger::creditConsume(const QSqlDatabase &db, qint64 memberId, double
     if (!(money > 0))
         refuse("金额有误");
     const double surplus = a.value(0).toDouble();
-    if (cents(surplus - money) < -a.value(1).toDouble() - kMoneyEps)
+    if (!creditWithinLimit(surplus - money, a.value(1).toDouble()))
         refuse("超出会员挂账额度");
     D::exec(db, QStringLiteral("UPDATE SvrCreditAccounts SET AccountSurplus=? WHERE MemberID=?"),
             {cents(surplus - money), memberId});

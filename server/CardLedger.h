@@ -147,6 +147,13 @@ public:
     // count card whose time money is 0 or less, when money is deposited.
     static int countCardTimes(const QSqlDatabase &db, qint64 cardTypeId, double money);
 
+    // A member's credit limit as kept (SvrCreditAccounts.CreditLimitMoney):
+    // 0 is no limit, as the shop's mirror reads the same kept value, so the
+    // server and the mirror answer one limit for one member; a limit below
+    // 0 is never kept (the operator's command refuses it).
+    static bool creditWithinLimit(double surplusAfter, double keptLimit);
+    // The limit as MemberCredit_GetInfo answers it: "-1" for no limit.
+    static QString creditLimitAnswer(double keptLimit);
     // Member credit: a consumption put on the member's credit account (its
     // prepaid part back in prepaid), and its cancel.
     static qint64 creditConsume(const QSqlDatabase &db, qint64 memberId, double money, const QString &billCode,

@@ -130,8 +130,14 @@ void requireShop(const QSqlDatabase &db, const QString &chain, qint64 shopId, co
         if (owner.compare(chain, Qt::CaseInsensitive) == 0)
             MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO temp.CallerShops (ShopID) VALUES (?)"), {shopId});
     }
-    if (owner.isEmpty() || owner.compare(chain, Qt::CaseInsensitive) != 0)
+    if (owner.isEmpty() || owner.compare(chain, Qt::CaseInsensitive) != 0) {
+        // A shop whose own number the operator has not recorded yet (a
+        // chain's first day, a file of an older server) is told so, whatever
+        // number it named: that says nothing of other chains' numbers.
+        if (!user.isEmpty() && ChainScope::shopsOfAccount(db, user).isEmpty())
+            throw SoapFaultError(ChainScope::unrecordedShopText());
         refuse();
+    }
 }
 
 // Runs f with the store's choice of recording unknown shop numbers.
@@ -385,6 +391,20 @@ QList<qint64> ChainScope::shopsOfAccount(const QSqlDatabase &db, const QString &
     if (q.exec())
         while (q.next())
             out << q.value(0).toLongLong();
+    return out;
+}
+
+QList<qint64> ChainScope::shopsOfChain(const QSqlDatabase &db, const QString &chain)
+{
+    QList<qint64> out;
+    if (chain.isEmpty())
+        return out;
+    QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT a.ShopID FROM SvrShopAccounts a WHERE ")
+                                                  + chainOfAccountSql(QStringLiteral("a.UserName"))
+                                                  + QStringLiteral("=? COLLATE NOCASE ORDER BY a.ShopID"),
+                                          {chain});
+    while (q.next())
+        out << q.value(0).toLongLong();
     return out;
 }
 

@@ -115,6 +115,9 @@ public:
     static QString chainOfShop(const QSqlDatabase &db, qint64 shopId);
     // The shop numbers recorded for a web account, lowest first.
     static QList<qint64> shopsOfAccount(const QSqlDatabase &db, const QString &userName);
+    // The shop numbers of a chain (its head shop's account and its
+    // branches'), lowest first.
+    static QList<qint64> shopsOfChain(const QSqlDatabase &db, const QString &chain);
     // The shop a call acts for: `named` when it is one of the session's own
     // shops, the session's first shop when `named` is 0 (0 when it has none);
     // any other shop is refused (otherShopText).
@@ -149,6 +152,7 @@ public:
 
     static QString refusalText() { return QStringLiteral("无权操作其他连锁的数据"); }
     static QString otherShopText() { return QStringLiteral("无权操作其他店铺的数据"); }
+    static QString unrecordedShopText() { return QStringLiteral("本店铺编号尚未在服务端登记，请联系服务端管理员"); }
 
     static void ensureTables(const QSqlDatabase &db);
 };

@@ -12,6 +12,7 @@
 #include "ChainScope.h"
 #include "HttpRouteRegistry.h"
 #include "MemberServiceData.h"
+#include "OlderFileUpgrade.h"
 #include "ServerStore.h"
 
 #include <QDir>
@@ -55,8 +56,7 @@ void commandReply(httplib::Response &res, bool succeed, const QString &cause, co
 bool mayChangePicture(ServerStore &store, const QString &name, bool exists, qint64 shopId)
 {
     return store.withDatabase([&](const QSqlDatabase &db) {
-        MemberServiceData::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrCommandImages (Name TEXT PRIMARY KEY"
-                                                   " COLLATE NOCASE, ShopID INTEGER NOT NULL)"));
+        OlderFileUpgrade::ensurePictureOwners(db);
         ChainScope::ensureTables(db);
         QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ShopID FROM SvrCommandImages WHERE Name=?"), {name});
         if (!q.next())

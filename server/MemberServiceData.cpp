@@ -75,80 +75,85 @@ ServerStore &MemberServiceData::open(const SoapCall &call)
     t_requestShop = ShopDataHooks::shopOf(call);
     ServerStore &store = call.server->store();
     store.withDatabase([](const QSqlDatabase &db) {
-        for (const char *sql : {
-                 "CREATE TABLE IF NOT EXISTS SvrMembers (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
-                 " Code TEXT COLLATE NOCASE, Name TEXT COLLATE NOCASE, MobilePhone TEXT DEFAULT '',"
-                 " PYCode TEXT DEFAULT '', Birthday TEXT DEFAULT '')",
-                 "CREATE TABLE IF NOT EXISTS SvrMemberNotes (ID INTEGER PRIMARY KEY AUTOINCREMENT, Kind TEXT,"
-                 " ShopID INTEGER, MemberID INTEGER, RDate TEXT DEFAULT '', Content TEXT DEFAULT '')",
-                 "CREATE TABLE IF NOT EXISTS SvrCards (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
-                 " CardNO TEXT NOT NULL COLLATE NOCASE, MemberID INTEGER DEFAULT 0, CardTypeID INTEGER DEFAULT 0,"
-                 " Password TEXT DEFAULT '', SafeKey TEXT DEFAULT '', State INTEGER DEFAULT 0,"
-                 " AccountSurplus REAL DEFAULT 0, FundSurplus REAL DEFAULT 0, TimeSurplus INTEGER DEFAULT 0,"
-                 " Cent REAL DEFAULT 0)",
-                 "CREATE TABLE IF NOT EXISTS SvrCardAccountDetails (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                 " CardID INTEGER, Money REAL, SubFund REAL, Times INTEGER, BillCode TEXT, Cancelled INTEGER DEFAULT 0)",
-                 "CREATE TABLE IF NOT EXISTS SvrCardTypes (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
-                 " Code TEXT COLLATE NOCASE, Name TEXT COLLATE NOCASE, SaleType INTEGER DEFAULT 1,"
-                 " IsStop INTEGER DEFAULT 0)",
-                 "CREATE TABLE IF NOT EXISTS SvrCreditAccounts (MemberID INTEGER PRIMARY KEY, MemberCode TEXT,"
-                 " MemberName TEXT, AccountSurplus REAL DEFAULT 0, CreditLimitMoney REAL DEFAULT 0)",
-                 "CREATE TABLE IF NOT EXISTS SvrCreditDetails (ID INTEGER PRIMARY KEY AUTOINCREMENT, MemberID INTEGER,"
-                 " Money REAL, BillCode TEXT, OptKind INTEGER, Cancelled INTEGER DEFAULT 0, OptTime TEXT)",
-                 "CREATE TABLE IF NOT EXISTS SvrCentDetails (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID INTEGER,"
-                 " Amount REAL, BillCode TEXT, Cancelled INTEGER DEFAULT 0)",
-                 "CREATE TABLE IF NOT EXISTS SvrEnrolls (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
-                 " Type INTEGER, IdentityID INTEGER DEFAULT 0, EnrollData TEXT, EnrollImage TEXT,"
-                 " CheckWord INTEGER DEFAULT 0)"})
-            exec(db, QString::fromLatin1(sql));
-        dropServerWideCardNumbers(db);
-        exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS SvrCardsByNumber ON SvrCards (CardNO)"));
-        // The members' and card types' whole records, and the members'
-        // fingerprints and reminders, added to stores made before they were kept.
-        static const std::pair<const char *, const char *> columns[] = {
-            {"SvrMembers", "Sex TEXT DEFAULT ''"},          {"SvrMembers", "CardID TEXT DEFAULT ''"},
-            {"SvrMembers", "Address TEXT DEFAULT ''"},      {"SvrMembers", "PostCode TEXT DEFAULT ''"},
-            {"SvrMembers", "Birth TEXT DEFAULT ''"},        {"SvrMembers", "IsCNBirth INTEGER DEFAULT 0"},
-            {"SvrMembers", "Tel TEXT DEFAULT ''"},          {"SvrMembers", "Introducer TEXT DEFAULT ''"},
-            {"SvrMembers", "Remark TEXT DEFAULT ''"},       {"SvrMembers", "CreateMan TEXT DEFAULT ''"},
-            {"SvrMembers", "CreateTime TEXT DEFAULT ''"},   {"SvrMembers", "EditMan TEXT DEFAULT ''"},
-            {"SvrMembers", "EditTime TEXT DEFAULT ''"},     {"SvrMembers", "SketchImage TEXT DEFAULT ''"},
-            {"SvrMembers", "MainImage TEXT DEFAULT ''"},
-            {"SvrCards", "Remark TEXT DEFAULT ''"},         {"SvrCards", "CreateMan TEXT DEFAULT ''"},
-            {"SvrCards", "CreateTime TEXT DEFAULT ''"},     {"SvrCards", "EditMan TEXT DEFAULT ''"},
-            {"SvrCards", "EditTime TEXT DEFAULT ''"},       {"SvrCards", "LiftTerminateTime TEXT DEFAULT ''"},
-            {"SvrCards", "CanDeductSCharge INTEGER DEFAULT 1"}, {"SvrCards", "CanSendNotifySMS INTEGER DEFAULT 1"},
-            {"SvrCards", "ParentCardID INTEGER DEFAULT 0"},
-            // The shop (its web account) that issued a card or made a booking.
-            {"SvrCards", "ShopUser TEXT DEFAULT ''"},       {"SvrCardAccountDetails", "ShopUser TEXT DEFAULT ''"},
-            {"SvrCentDetails", "ShopUser TEXT DEFAULT ''"},
-            {"SvrCardAccountDetails", "CreateTime TEXT DEFAULT ''"},
-            {"SvrCardTypes", "TimeMoney REAL DEFAULT 0"},   {"SvrCardTypes", "TimeRate REAL DEFAULT 0"},
-            {"SvrCardTypes", "Discount REAL DEFAULT 1"},    {"SvrCardTypes", "JFRate REAL DEFAULT 0"},
-            {"SvrCardTypes", "ShowNO INTEGER DEFAULT 0"},   {"SvrCardTypes", "Remark TEXT DEFAULT ''"},
-            {"SvrCardTypes", "BaseValue REAL"},             {"SvrCardTypes", "IsGlobal INTEGER DEFAULT 0"},
-            {"SvrCardTypes", "LifeDays INTEGER DEFAULT 0"}, {"SvrCardTypes", "GainMoneyRote REAL"},
-            {"SvrCardTypes", "AccountMinimumMoney REAL"},   {"SvrCardTypes", "ServiceChargeCycle INTEGER DEFAULT 0"},
-            {"SvrCardTypes", "ServiceChargePrice REAL"},    {"SvrCardTypes", "AddCentToParentCard INTEGER DEFAULT 0"},
-            {"SvrCardTypes", "DeductSChargeMode INTEGER DEFAULT 0"}, {"SvrCardTypes", "CanFundAgain INTEGER DEFAULT 1"}};
-        for (const auto &[table, column] : columns)
-            ensureColumn(db, table, column);
-        for (const char *sql : {
-                 "CREATE TABLE IF NOT EXISTS SvrMemberEnrolls (ID INTEGER PRIMARY KEY AUTOINCREMENT, MemberID INTEGER,"
-                 " EnrollID INTEGER, EnrollNO INTEGER)",
-                 "CREATE TABLE IF NOT EXISTS SvrMemberLogs (ID INTEGER PRIMARY KEY AUTOINCREMENT, Kind TEXT, ShopID INTEGER,"
-                 " MemberID INTEGER, MemberName TEXT, RegDate TEXT, Item TEXT, ItemMoney REAL, AddProduct TEXT,"
-                 " Employee TEXT, FeedBack TEXT, CreateMan TEXT, CreateTime TEXT, EditMan TEXT, EditTime TEXT,"
-                 " HasImage INTEGER, MainImage TEXT, SketchImage TEXT, ImageRemark TEXT)",
-                 "CREATE TABLE IF NOT EXISTS SvrMemberReminds (intID INTEGER PRIMARY KEY AUTOINCREMENT, intShopID INTEGER,"
-                 " intMemberID INTEGER, intRemindType INTEGER DEFAULT 0, dtmOneOffTime TEXT, intRemindDay INTEGER,"
-                 " vhrRemindContent TEXT DEFAULT '', dtmCreateTime TEXT)"})
-            exec(db, QString::fromLatin1(sql));
-        CardSpecialOperations::ensureRecording(db);
-        MirrorChangeStamp::ensure(db);
+        ensureTables(db);
         return 0;
     });
     return store;
+}
+
+void MemberServiceData::ensureTables(const QSqlDatabase &db)
+{
+    for (const char *sql : {
+             "CREATE TABLE IF NOT EXISTS SvrMembers (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+             " Code TEXT COLLATE NOCASE, Name TEXT COLLATE NOCASE, MobilePhone TEXT DEFAULT '',"
+             " PYCode TEXT DEFAULT '', Birthday TEXT DEFAULT '')",
+             "CREATE TABLE IF NOT EXISTS SvrMemberNotes (ID INTEGER PRIMARY KEY AUTOINCREMENT, Kind TEXT,"
+             " ShopID INTEGER, MemberID INTEGER, RDate TEXT DEFAULT '', Content TEXT DEFAULT '')",
+             "CREATE TABLE IF NOT EXISTS SvrCards (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+             " CardNO TEXT NOT NULL COLLATE NOCASE, MemberID INTEGER DEFAULT 0, CardTypeID INTEGER DEFAULT 0,"
+             " Password TEXT DEFAULT '', SafeKey TEXT DEFAULT '', State INTEGER DEFAULT 0,"
+             " AccountSurplus REAL DEFAULT 0, FundSurplus REAL DEFAULT 0, TimeSurplus INTEGER DEFAULT 0,"
+             " Cent REAL DEFAULT 0)",
+             "CREATE TABLE IF NOT EXISTS SvrCardAccountDetails (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " CardID INTEGER, Money REAL, SubFund REAL, Times INTEGER, BillCode TEXT, Cancelled INTEGER DEFAULT 0)",
+             "CREATE TABLE IF NOT EXISTS SvrCardTypes (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+             " Code TEXT COLLATE NOCASE, Name TEXT COLLATE NOCASE, SaleType INTEGER DEFAULT 1,"
+             " IsStop INTEGER DEFAULT 0)",
+             "CREATE TABLE IF NOT EXISTS SvrCreditAccounts (MemberID INTEGER PRIMARY KEY, MemberCode TEXT,"
+             " MemberName TEXT, AccountSurplus REAL DEFAULT 0, CreditLimitMoney REAL DEFAULT 0)",
+             "CREATE TABLE IF NOT EXISTS SvrCreditDetails (ID INTEGER PRIMARY KEY AUTOINCREMENT, MemberID INTEGER,"
+             " Money REAL, BillCode TEXT, OptKind INTEGER, Cancelled INTEGER DEFAULT 0, OptTime TEXT)",
+             "CREATE TABLE IF NOT EXISTS SvrCentDetails (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID INTEGER,"
+             " Amount REAL, BillCode TEXT, Cancelled INTEGER DEFAULT 0)",
+             "CREATE TABLE IF NOT EXISTS SvrEnrolls (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+             " Type INTEGER, IdentityID INTEGER DEFAULT 0, EnrollData TEXT, EnrollImage TEXT,"
+             " CheckWord INTEGER DEFAULT 0)"})
+        exec(db, QString::fromLatin1(sql));
+    dropServerWideCardNumbers(db);
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS SvrCardsByNumber ON SvrCards (CardNO)"));
+    // The members' and card types' whole records, and the members'
+    // fingerprints and reminders, added to stores made before they were kept.
+    static const std::pair<const char *, const char *> columns[] = {
+        {"SvrMembers", "Sex TEXT DEFAULT ''"},          {"SvrMembers", "CardID TEXT DEFAULT ''"},
+        {"SvrMembers", "Address TEXT DEFAULT ''"},      {"SvrMembers", "PostCode TEXT DEFAULT ''"},
+        {"SvrMembers", "Birth TEXT DEFAULT ''"},        {"SvrMembers", "IsCNBirth INTEGER DEFAULT 0"},
+        {"SvrMembers", "Tel TEXT DEFAULT ''"},          {"SvrMembers", "Introducer TEXT DEFAULT ''"},
+        {"SvrMembers", "Remark TEXT DEFAULT ''"},       {"SvrMembers", "CreateMan TEXT DEFAULT ''"},
+        {"SvrMembers", "CreateTime TEXT DEFAULT ''"},   {"SvrMembers", "EditMan TEXT DEFAULT ''"},
+        {"SvrMembers", "EditTime TEXT DEFAULT ''"},     {"SvrMembers", "SketchImage TEXT DEFAULT ''"},
+        {"SvrMembers", "MainImage TEXT DEFAULT ''"},
+        {"SvrCards", "Remark TEXT DEFAULT ''"},         {"SvrCards", "CreateMan TEXT DEFAULT ''"},
+        {"SvrCards", "CreateTime TEXT DEFAULT ''"},     {"SvrCards", "EditMan TEXT DEFAULT ''"},
+        {"SvrCards", "EditTime TEXT DEFAULT ''"},       {"SvrCards", "LiftTerminateTime TEXT DEFAULT ''"},
+        {"SvrCards", "CanDeductSCharge INTEGER DEFAULT 1"}, {"SvrCards", "CanSendNotifySMS INTEGER DEFAULT 1"},
+        {"SvrCards", "ParentCardID INTEGER DEFAULT 0"},
+        // The shop (its web account) that issued a card or made a booking.
+        {"SvrCards", "ShopUser TEXT DEFAULT ''"},       {"SvrCardAccountDetails", "ShopUser TEXT DEFAULT ''"},
+        {"SvrCentDetails", "ShopUser TEXT DEFAULT ''"},
+        {"SvrCardAccountDetails", "CreateTime TEXT DEFAULT ''"},
+        {"SvrCardTypes", "TimeMoney REAL DEFAULT 0"},   {"SvrCardTypes", "TimeRate REAL DEFAULT 0"},
+        {"SvrCardTypes", "Discount REAL DEFAULT 1"},    {"SvrCardTypes", "JFRate REAL DEFAULT 0"},
+        {"SvrCardTypes", "ShowNO INTEGER DEFAULT 0"},   {"SvrCardTypes", "Remark TEXT DEFAULT ''"},
+        {"SvrCardTypes", "BaseValue REAL"},             {"SvrCardTypes", "IsGlobal INTEGER DEFAULT 0"},
+        {"SvrCardTypes", "LifeDays INTEGER DEFAULT 0"}, {"SvrCardTypes", "GainMoneyRote REAL"},
+        {"SvrCardTypes", "AccountMinimumMoney REAL"},   {"SvrCardTypes", "ServiceChargeCycle INTEGER DEFAULT 0"},
+        {"SvrCardTypes", "ServiceChargePrice REAL"},    {"SvrCardTypes", "AddCentToParentCard INTEGER DEFAULT 0"},
+        {"SvrCardTypes", "DeductSChargeMode INTEGER DEFAULT 0"}, {"SvrCardTypes", "CanFundAgain INTEGER DEFAULT 1"}};
+    for (const auto &[table, column] : columns)
+        ensureColumn(db, table, column);
+    for (const char *sql : {
+             "CREATE TABLE IF NOT EXISTS SvrMemberEnrolls (ID INTEGER PRIMARY KEY AUTOINCREMENT, MemberID INTEGER,"
+             " EnrollID INTEGER, EnrollNO INTEGER)",
+             "CREATE TABLE IF NOT EXISTS SvrMemberLogs (ID INTEGER PRIMARY KEY AUTOINCREMENT, Kind TEXT, ShopID INTEGER,"
+             " MemberID INTEGER, MemberName TEXT, RegDate TEXT, Item TEXT, ItemMoney REAL, AddProduct TEXT,"
+             " Employee TEXT, FeedBack TEXT, CreateMan TEXT, CreateTime TEXT, EditMan TEXT, EditTime TEXT,"
+             " HasImage INTEGER, MainImage TEXT, SketchImage TEXT, ImageRemark TEXT)",
+             "CREATE TABLE IF NOT EXISTS SvrMemberReminds (intID INTEGER PRIMARY KEY AUTOINCREMENT, intShopID INTEGER,"
+             " intMemberID INTEGER, intRemindType INTEGER DEFAULT 0, dtmOneOffTime TEXT, intRemindDay INTEGER,"
+             " vhrRemindContent TEXT DEFAULT '', dtmCreateTime TEXT)"})
+        exec(db, QString::fromLatin1(sql));
+    CardSpecialOperations::ensureRecording(db);
+    MirrorChangeStamp::ensure(db);
 }
 
 QSqlQuery MemberServiceData::exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)

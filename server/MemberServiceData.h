@@ -29,6 +29,9 @@ public:
     // Refuses a request of a shop that is not logged in, and makes sure the
     // tables exist.
     static ServerStore &open(const SoapCall &call);
+    // The member tables made or brought up to date on a connection, for
+    // whoever writes them outside a request (the operator's commands).
+    static void ensureTables(const QSqlDatabase &db);
     // The web account of the shop whose request open() let in on this
     // thread: what the card bookings of the request are made for.
     static QString requestShop();

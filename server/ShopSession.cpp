@@ -40,7 +40,7 @@ namespace {
 
 QString serialKey(const QString &serial)
 {
-    return QStringLiteral("Serial.") + serial + QStringLiteral(".Chain");
+    return QStringLiteral("Serial.") + ShopSession::serialName(serial) + QStringLiteral(".Chain");
 }
 
 // Each chain keeps its own record of the last log-in of its shops that
@@ -48,7 +48,7 @@ QString serialKey(const QString &serial)
 // record of another's.
 QString serialOwnerKey(const QString &serial, const QString &chain)
 {
-    return QStringLiteral("Serial.") + serial + QStringLiteral(".Owner.") + chain.toLower();
+    return QStringLiteral("Serial.") + ShopSession::serialName(serial) + QStringLiteral(".Owner.") + chain.toLower();
 }
 
 } // namespace
@@ -63,17 +63,45 @@ void ShopSession::noteSerial(const SoapCall &call, const QString &userName, cons
     store.setValue(serialOwnerKey(serial, ChainScope::chainOfAccount(store, userName)), call.peer + QLatin1Char('|') + session);
 }
 
+QString ShopSession::serialName(const QString &given)
+{
+    QString out;
+    for (const QChar c : given.normalized(QString::NormalizationForm_KC)) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            continue;
+        out += c;
+    }
+    return out.toUpper();
+}
+
+ShopSession::SerialGiven ShopSession::giveSerial(ServerStore &store, const QString &serial, const QString &userName,
+                                                 bool move, QString *heldBy)
+{
+    if (serialName(serial).isEmpty())
+        return SerialGiven::NoSerial;
+    if (!store.shopAccount(userName.trimmed()))
+        return SerialGiven::NoAccount;
+    const QString chain = ChainScope::chainOfAccount(store, userName.trimmed());
+    const QString held = chainOfSerial(store, serial);
+    if (heldBy)
+        *heldBy = held;
+    if (held.compare(chain, Qt::CaseInsensitive) == 0)
+        return SerialGiven::AlreadyTheChains;
+    if (!held.isEmpty() && !move)
+        return SerialGiven::HeldByAnother;
+    store.setValue(serialKey(serial), chain);
+    return SerialGiven::Given;
+}
+
 bool ShopSession::assignSerial(ServerStore &store, const QString &serial, const QString &userName)
 {
-    if (serial.trimmed().isEmpty() || !store.shopAccount(userName))
-        return false;
-    store.setValue(serialKey(serial.trimmed()), ChainScope::chainOfAccount(store, userName));
-    return true;
+    const SerialGiven given = giveSerial(store, serial, userName, false);
+    return given == SerialGiven::Given || given == SerialGiven::AlreadyTheChains;
 }
 
 QString ShopSession::chainOfSerial(const ServerStore &store, const QString &serial)
 {
-    return serial.trimmed().isEmpty() ? QString() : store.value(serialKey(serial.trimmed()));
+    return serialName(serial).isEmpty() ? QString() : store.value(serialKey(serial));
 }
 
 ShopSession::SerialOwner ShopSession::ownerOfSerial(const ServerStore &store, const QString &serial)
@@ -81,7 +109,7 @@ ShopSession::SerialOwner ShopSession::ownerOfSerial(const ServerStore &store, co
     const QString chain = chainOfSerial(store, serial);
     if (chain.isEmpty())
         return {};
-    const QString owner = store.value(serialOwnerKey(serial.trimmed(), chain));
+    const QString owner = store.value(serialOwnerKey(serial, chain));
     return {owner.section(QLatin1Char('|'), 0, -2), owner.section(QLatin1Char('|'), -1)};
 }
 

@@ -35,7 +35,25 @@ public:
     // with the session and the address it logged in from; a record of one
     // chain never changes another's.
     static void noteSerial(const SoapCall &call, const QString &userName, const QString &session);
-    // false when the account does not exist.
+    // A serial as the server keeps it: compatibility forms folded (full-width
+    // letters and digits are the plain ones), spaces and control characters
+    // dropped, upper case; so "ser2", " SER2" and "ＳＥＲ２" are one serial.
+    static QString serialName(const QString &given);
+    enum class SerialGiven
+    {
+        Given,          // now the chain's
+        AlreadyTheChains,
+        HeldByAnother,  // given to another chain, and this was not a move
+        NoAccount,
+        NoSerial,
+    };
+    // Gives the serial to the chain of the account. A serial given to another
+    // chain is taken from it only when `move` says so; `heldBy` receives the
+    // chain that held it.
+    static SerialGiven giveSerial(ServerStore &store, const QString &serial, const QString &userName, bool move,
+                                  QString *heldBy = nullptr);
+    // giveSerial without a move: false when the account does not exist or
+    // another chain holds the serial.
     static bool assignSerial(ServerStore &store, const QString &serial, const QString &userName);
     // The chain a serial was given to ('' for one the operator gave to none).
     static QString chainOfSerial(const ServerStore &store, const QString &serial);

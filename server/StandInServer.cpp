@@ -34,6 +34,32 @@ QString serviceName(const QString &pathStem)
     return QString();
 }
 
+// The refusals a shop may ask the operator about: a chain or shop
+// boundary, an unrecorded shop number, a busy answer, an ended log-in.
+bool operatorMayBeAsked(const QString &cause)
+{
+    static const QStringList causes{ChainScope::refusalText(), ChainScope::otherShopText(), ChainScope::unrecordedShopText(),
+                                    QStringLiteral("服务端忙，请稍后再试"), QStringLiteral("店铺未登录或登录已失效")};
+    return causes.contains(cause);
+}
+
+// "refused <address> account <name> <service>/<operation>: <cause>": the
+// account is the session's, or for a log-in the name it was tried under.
+void logRefusal(ServerLog &log, const SoapCall &call, const QString &cause)
+{
+    if (!log.enabled())
+        return;
+    QString user;
+    try {
+        user = ShopDataHooks::shopOf(call);
+    } catch (const std::exception &) {
+    }
+    if (user.isEmpty() && call.operation == QLatin1String("Login3"))
+        user = call.arg(QStringLiteral("user")).left(64);
+    log.refusal(call.peer, QStringLiteral("refused %1 account %2 %3/%4: %5")
+                 .arg(call.peer, user.isEmpty() ? QStringLiteral("(none)") : user, call.service, call.operation, cause));
+}
+
 } // namespace
 
 StandInServer::StandInServer(Options options) : m_options(std::move(options))
@@ -43,6 +69,7 @@ StandInServer::StandInServer(Options options) : m_options(std::move(options))
                                 .filePath(QStringLiteral("quellix-server"));
     m_port = m_options.port;
     m_store = std::make_unique<ServerStore>(m_options.dataDir);
+    m_log = std::make_unique<ServerLog>(m_options.logFile, m_options.logToOutput);
     m_store->setSessionIdleSeconds(m_options.sessionIdleSeconds);
     m_store->setShopNumbersOnFirstUse(m_options.shopNumbersOnFirstUse);
 }
@@ -331,6 +358,10 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
         const ChainScope::Current scope(user.isEmpty() ? QString() : ChainScope::chainOf(call));
         ChainScope::enter(call, ChainScope::current());
         const SoapResult result = (*&handler)(call);
+        // A log-in refused (a wrong password, a lock, a wait) answers a
+        // result, not a fault.
+        if (call.operation == QLatin1String("Login3") && result.value().contains(QLatin1String("Succeed=\"False\"")))
+            logRefusal(*m_log, call, QStringLiteral("log-in ") + result.value().section(QStringLiteral("Cause=\""), 1).section(QLatin1Char('"'), 0, 0));
         if (!pause(answer.lateMSec)) {
             res.status = 503;
             return;
@@ -353,6 +384,8 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
         }
         res.set_content(ServerEnvelope::reply(m_options.nameSpace, parsed->operation, result.hasResult(), result.value()).toStdString(), kXmlType);
     } catch (const SoapFaultError &e) {
+        if (operatorMayBeAsked(e.cause()))
+            logRefusal(*m_log, call, e.cause());
         serverFault(e.cause());
     } catch (const std::exception &e) {
         serverFault(QString::fromUtf8(e.what()));

@@ -2,6 +2,7 @@
 
 #include "ReceivedRequest.h"
 #include "ScriptedAnswer.h"
+#include "ServerLog.h"
 #include "ServerStore.h"
 #include "core/tools/InputLimits.h"
 
@@ -64,6 +65,10 @@ public:
         // it (one chain could take the numbers of another's next shops);
         // quellix-server never does.
         bool shopNumbersOnFirstUse = false;
+        // The operator's log (ServerLog): its file ('' none), and whether its
+        // lines also go to the standard error. Tests keep neither.
+        QString logFile;
+        bool logToOutput = false;
     };
 
     explicit StandInServer(Options options);
@@ -85,6 +90,7 @@ public:
     QString baseUrl() const;
     const QString &nameSpace() const { return m_options.nameSpace; }
     ServerStore &store() { return *m_store; }
+    ServerLog &log() { return *m_log; }
 
     // Queues an answer for the next calls of an operation (first queued, first used).
     // A generic verb is scripted alone as "CommonRemoteCall/" + its name in lower case.
@@ -111,6 +117,7 @@ private:
     Options m_options;
     int m_port = 0;
     std::unique_ptr<ServerStore> m_store;
+    std::unique_ptr<ServerLog> m_log;
     std::unique_ptr<httplib::Server> m_http;
     QString m_startError;
     std::thread m_thread;

@@ -1,6 +1,7 @@
 // The member-credit accounts of WSMember: a member may run up credit to the
 // limit of the account; repayments bring the balance back, a consumption can
 // be cancelled once, and the details and a period's totals are listed.
+#include "CardLedger.h"
 #include "ChainScope.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
@@ -45,7 +46,7 @@ QString book(const SoapCall &call, int kind, double change)
         if ((kind == Consume && change >= 0) || (kind == BackMoney && change <= 0))
             return refuse(QStringLiteral("金额有误"));
         const double surplus = a.value(0).toDouble();
-        if (surplus + change < -a.value(1).toDouble() - 1e-9)
+        if (!CardLedger::creditWithinLimit(surplus + change, a.value(1).toDouble()))
             return refuse(QStringLiteral("超出会员挂账额度"));
         if (test)
             return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), QStringLiteral("0")},
@@ -100,7 +101,7 @@ SoapResult getInfo(const SoapCall &call)
         info.setAttribute(QStringLiteral("AccountSurplus"), D::number(q.value(1).toDouble()));
         info.setAttribute(QStringLiteral("MemberCode"), q.value(2).toString());
         info.setAttribute(QStringLiteral("MemberName"), q.value(3).toString());
-        info.setAttribute(QStringLiteral("CreditLimitMoney"), D::number(q.value(4).toDouble()));
+        info.setAttribute(QStringLiteral("CreditLimitMoney"), CardLedger::creditLimitAnswer(q.value(4).toDouble()));
         doc.documentElement().appendChild(info);
         return doc.toString(-1);
     }));

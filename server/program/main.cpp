@@ -1,8 +1,7 @@
 // quellix-server: the stand-in for the makers' web services, started by
 // scripts/run beside the shop program. Serves until SIGINT or SIGTERM.
-#include "server/ChainScope.h"
-#include "server/GuessLimiter.h"
-#include "server/ShopSession.h"
+#include "server/OlderFileUpgrade.h"
+#include "server/OperatorCommands.h"
 #include "server/StandInServer.h"
 
 #include <QCommandLineParser>
@@ -11,11 +10,50 @@
 #include <QTemporaryFile>
 
 #include <csignal>
+#include <cstdio>
+#include <iostream>
 #include <malloc.h>
+#include <optional>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
 #include <memory>
 #include <sys/stat.h>
-#include <cstdio>
 #include <pthread.h>
+
+namespace {
+
+// A secret an operator's command needs, one line of the standard input
+// (typed without echo at a terminal), so that it never stands on the
+// command line.
+std::optional<QString> readSecret(const QString &prompt)
+{
+    const bool terminal = ::isatty(STDIN_FILENO);
+    termios before{};
+    if (terminal) {
+        std::fprintf(stderr, "%s", qPrintable(prompt));
+        std::fflush(stderr);
+        if (::tcgetattr(STDIN_FILENO, &before) == 0) {
+            termios quiet = before;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        }
+    }
+    std::string line;
+    const bool read = bool(std::getline(std::cin, line));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+        std::fprintf(stderr, "\n");
+    }
+    if (!read)
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -39,19 +77,22 @@ int main(int argc, char **argv)
     QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the server's database."), QStringLiteral("folder"), QDir::currentPath() + QStringLiteral("/server-data"));
     QCommandLineOption nsOption(QStringLiteral("namespace"), QStringLiteral("XML namespace of the SOAP services."), QStringLiteral("uri"), QStringLiteral("http://tempuri.org/"));
     QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("Address to bind (default 127.0.0.1)."), QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    QCommandLineOption unlockOption(QStringLiteral("unlock-account"),
-                                    QStringLiteral("Lift the lock that failed log-ins put on a shop's web account, then exit."),
-                                    QStringLiteral("user"));
     QCommandLineOption idleOption(QStringLiteral("session-idle"),
                                   QStringLiteral("Seconds a shop's log-in lasts without calls (default 7200)."),
                                   QStringLiteral("seconds"), QString::number(quellix::ServerStore::DefaultSessionIdleSeconds));
-    QCommandLineOption serialOption(QStringLiteral("assign-serial"),
-                                    QStringLiteral("Give a machine's serial number to the chain of a shop's web account, then exit."),
-                                    QStringLiteral("serial=user"));
-    QCommandLineOption recordShopOption(QStringLiteral("record-shop"),
-                                        QStringLiteral("Record a shop number as the shop of a web account, then exit."),
-                                        QStringLiteral("user=number"));
-    parser.addOptions({portOption, dataOption, nsOption, hostOption, unlockOption, idleOption, serialOption, recordShopOption});
+    // The operator's commands, one option each; any of them makes this run
+    // do them and exit instead of serving.
+    std::vector<std::pair<const quellix::OperatorCommands::Command *, QCommandLineOption>> commandOptions;
+    for (const auto &command : quellix::OperatorCommands::table()) {
+        const QString description = QString::fromUtf8(command.description) + QStringLiteral(" Then exit.");
+        commandOptions.emplace_back(&command, command.valueName
+                                                  ? QCommandLineOption(QString::fromLatin1(command.option), description,
+                                                                       QString::fromLatin1(command.valueName))
+                                                  : QCommandLineOption(QString::fromLatin1(command.option), description));
+    }
+    parser.addOptions({portOption, dataOption, nsOption, hostOption, idleOption});
+    for (const auto &[command, option] : commandOptions)
+        parser.addOption(option);
     parser.process(app);
 
     bool ok = false;
@@ -64,6 +105,8 @@ int main(int argc, char **argv)
     options.dataDir = parser.value(dataOption);
     options.nameSpace = parser.value(nsOption);
     options.host = parser.value(hostOption);
+    options.logFile = QDir(options.dataDir).filePath(QStringLiteral("quellix-server.log"));
+    options.logToOutput = true;
     options.sessionIdleSeconds = parser.value(idleOption).toInt(&ok);
     if (!ok || options.sessionIdleSeconds <= 0) {
         std::fprintf(stderr, "quellix-server: bad session idle time %s\n", qPrintable(parser.value(idleOption)));
@@ -88,47 +131,31 @@ int main(int argc, char **argv)
         return 1;
     }
     quellix::StandInServer &server = *made;
-    if (parser.isSet(unlockOption)) {
-        const QString user = parser.value(unlockOption);
-        // A mistyped name must not look like a lock lifted.
-        if (!server.store().shopAccount(user)) {
-            std::fprintf(stderr, "quellix-server: no such account %s\n", qPrintable(user));
-            return 1;
-        }
-        quellix::GuessLimiter::lift(server.store(), quellix::GuessLimiter::Kind::WebAccount, user);
-        std::printf("quellix-server: account %s unlocked\n", qPrintable(user));
-        return 0;
+    // An older file's first-use records are set aside before any command or
+    // call could read them, and the operator is told what to record.
+    for (const QString &line : quellix::OlderFileUpgrade::run(server.store()))
+        server.log().line(line);
+    QList<quellix::OperatorCommands::Asked> asked;
+    for (const auto &[command, option] : commandOptions) {
+        if (!parser.isSet(option))
+            continue;
+        if (!command->valueName)
+            asked << quellix::OperatorCommands::Asked{command, QString()};
+        for (const QString &value : parser.values(option))
+            asked << quellix::OperatorCommands::Asked{command, value};
     }
-    if (parser.isSet(serialOption)) {
-        const QString serial = parser.value(serialOption).section(QLatin1Char('='), 0, 0);
-        const QString user = parser.value(serialOption).section(QLatin1Char('='), 1);
-        if (!quellix::ShopSession::assignSerial(server.store(), serial, user)) {
-            std::fprintf(stderr, "quellix-server: no such account %s or no serial\n", qPrintable(user));
+    if (!asked.isEmpty()) {
+        QStringList said;
+        auto end = quellix::OperatorCommands::End::Refused;
+        try {
+            end = quellix::OperatorCommands::runAll(server.store(), asked, readSecret, said);
+        } catch (const std::exception &e) {
+            // A file another program holds too long, a full disk: nothing was kept.
+            std::fprintf(stderr, "quellix-server: cannot change the data file (%s); nothing was done\n", e.what());
             return 1;
         }
-        std::printf("quellix-server: serial %s given to the chain of %s\n", qPrintable(serial), qPrintable(user));
-        return 0;
-    }
-    if (parser.isSet(recordShopOption)) {
-        // A chain's shop numbers are the ones its accounts are given here;
-        // no shop takes one by naming it.
-        const QString value = parser.value(recordShopOption);
-        const QString user = value.section(QLatin1Char('='), 0, 0).trimmed();
-        const qint64 shop = value.section(QLatin1Char('='), 1).trimmed().toLongLong(&ok);
-        if (!ok || shop <= 0) {
-            std::fprintf(stderr, "quellix-server: bad shop number in %s\n", qPrintable(value));
-            return 2;
-        }
-        if (!server.store().shopAccount(user)) {
-            std::fprintf(stderr, "quellix-server: no such account %s\n", qPrintable(user));
-            return 1;
-        }
-        if (!quellix::ChainScope::assignShop(server.store(), shop, user)) {
-            std::fprintf(stderr, "quellix-server: shop %lld is another account's\n", static_cast<long long>(shop));
-            return 1;
-        }
-        std::printf("quellix-server: shop %lld recorded for %s\n", static_cast<long long>(shop), qPrintable(user));
-        return 0;
+        std::fprintf(end == quellix::OperatorCommands::End::Done ? stdout : stderr, "%s\n", qPrintable(said.join(QLatin1Char('\n'))));
+        return int(end);
     }
     if (!server.start()) {
         std::fprintf(stderr, "quellix-server: cannot listen on %s\n", qPrintable(server.startError()));

@@ -3,6 +3,9 @@
 #include "core/tools/Exceptions.h"
 #include "remote/TCannotDisposeException.h"
 #include "remote/TCardNoNotFoundException.h"
+#include "server/OperatorCommands.h"
+
+#include <algorithm>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -168,6 +171,36 @@ TEST_F(LocalAnswerTest, MemberCreditWithoutLimitSaysMinusOne)
     EXPECT_EQ(param(info, "LimitMoney"), QStringLiteral("-1"));
     EXPECT_EQ(param(info, "AccountSurplus"), QStringLiteral("100"));
     EXPECT_THROW(mirror->MemberCredit_GetInfo(777777), TCannotDisposeException);
+}
+
+// The operator opens a member's credit account with a limit or none; the
+// server online and the mirror offline then answer one limit for her, and
+// the cashier reads "-1" as no limit.
+TEST_F(LocalAnswerTest, TheServerAndTheMirrorAnswerTheLimitTheOperatorSet)
+{
+    const struct
+    {
+        const char *limit;
+        const char *answered;
+    } cases[] = {{"350", "350"}, {"none", "-1"}, {"80.5", "80.5"}};
+    const auto *command = &*std::find_if(OperatorCommands::table().begin(), OperatorCommands::table().end(),
+                                         [](const OperatorCommands::Command &c) { return qstrcmp(c.option, "member-credit") == 0; });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limit);
+        QStringList said;
+        ASSERT_EQ(OperatorCommands::runAll(server().store(), {{command, QStringLiteral("shop1:M1=") + QLatin1String(c.limit)}},
+                                           {}, said),
+                  OperatorCommands::End::Done)
+            << said.join(QLatin1Char('|')).toStdString();
+        fullLoad();
+        semiOffline(false);
+        const QString online = param(m_remote->svr->MemberCredit_GetInfo(int(m)), "LimitMoney");
+        semiOffline(true);
+        const QString offline = param(m_remote->svr->MemberCredit_GetInfo(int(m)), "LimitMoney");
+        semiOffline(false);
+        EXPECT_EQ(online, QLatin1String(c.answered));
+        EXPECT_EQ(offline, online);
+    }
 }
 
 TEST_F(LocalAnswerTest, TimeItemAccountsListOnlyItemsInUseHere)

@@ -465,9 +465,10 @@ TEST(BasicInformation, TheThreadLogsInWhenRefusedAndReadsTheServersInformation)
     s.push->Start();
     ASSERT_TRUE(waitFor([&] { return s.push->BasicInfoDone(); }));
     // The shop was not logged in: refused once, logged in on the thread's
-    // own client, asked again.
+    // own client, asked again; nothing was wrong, so nothing is logged.
     EXPECT_EQ(s.main->receivedCount(QStringLiteral("GetShopBasicInfo2")), 2);
     EXPECT_GE(s.main->receivedCount(QStringLiteral("Login3")), 1);
+    EXPECT_FALSE(s.logHas(QStringLiteral("GetShopBasicInfo2"))) << s.logged().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(s.push->GetBasicAttr(QStringLiteral("canlistdiffshopmemberinfo")), QStringLiteral("1"));
     int count = 0, word = 0;
     s.svr->GetSvrKeyCorrCheckData(count, word);

@@ -23,12 +23,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMap>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -47,23 +45,16 @@ class CreditAndHooksRoad : public RoadProgram
 protected:
     QString said(const MessageService::Script &script) const { return script.texts().join(QLatin1Char('|')); }
 
-    // A statement on the stand-in server's own file, standing in for the
-    // chain's back office, where a member's credit limit is set.
-    void serverExec(const QString &sql, const QVariantList &values)
+    // The server's operator opens a member's credit account beside the
+    // running server, as the README's first day does: exit code and output.
+    std::pair<int, QString> operatorCommand(const QStringList &args)
     {
-        const QString name = QStringLiteral("road-server-write");
-        {
-            QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            s.setDatabaseName(m_home + QStringLiteral("server/QuellixServer.db"));
-            s.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-            ASSERT_TRUE(s.open());
-            QSqlQuery q(s);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        }
-        QSqlDatabase::removeDatabase(name);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(QUELLIX_SERVER), QStringList{QStringLiteral("--data"), m_home + QStringLiteral("server")} + args);
+        if (!p.waitForFinished(30000))
+            return {-1, QString()};
+        return {p.exitCode(), QString::fromLocal8Bit(p.readAll()).trimmed()};
     }
     double creditSurplus(int member)
     {
@@ -84,9 +75,14 @@ TEST_F(CreditAndHooksRoad, ACreditSaleAtTheCashierIsRepaidFromTheCustomerList)
     const QVariantList owner = serverRow(QStringLiteral("select MemberID from SvrCards where ID=?"), {card});
     ASSERT_FALSE(owner.isEmpty());
     const int member = owner.first().toInt();
-    serverExec(QStringLiteral("insert into SvrCreditAccounts (MemberID, MemberCode, MemberName, AccountSurplus,"
-                              " CreditLimitMoney) values (?, '0001', ?, 0, 500)"),
-               {member, QStringLiteral("王芳")});
+    const QVariantList account = serverRow(QStringLiteral("select vhrUserName from ShopAccounts"), {});
+    ASSERT_FALSE(account.isEmpty());
+    // The member is named by her code.
+    const auto opened =
+        operatorCommand({QStringLiteral("--member-credit"), account.first().toString() + QStringLiteral(":0001=500")});
+    ASSERT_EQ(opened.first, 0) << opened.second.toStdString();
+    ASSERT_EQ(serverRow(QStringLiteral("select CreditLimitMoney from SvrCreditAccounts where MemberID=?"), {member}).value(0).toDouble(),
+              500);
     const int wash = itemId(QStringLiteral("001"));
     ASSERT_GT(wash, 0);
     int bill = 0;

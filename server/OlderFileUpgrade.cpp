@@ -1,0 +1,156 @@
+#include "OlderFileUpgrade.h"
+
+#include "ChainScope.h"
+#include "MemberServiceData.h"
+#include "SMSServiceStore.h"
+#include "ServerStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace quellix {
+namespace {
+
+using D = MemberServiceData;
+
+const char *kDoneKey = "Upgrade.FirstUseRecordsSetAside";
+
+bool tableExists(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"), {table});
+    return q.next();
+}
+
+void ensureCandidates(const QSqlDatabase &db)
+{
+    D::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrUpgradeCandidates (Kind TEXT NOT NULL, Name TEXT NOT NULL"
+                               " COLLATE NOCASE, Chain TEXT COLLATE NOCASE, PRIMARY KEY (Kind, Name))"));
+}
+
+} // namespace
+
+QStringList OlderFileUpgrade::run(ServerStore &store)
+{
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        QStringList said;
+        if (!tableExists(db, QStringLiteral("SvrShopChains")) || !store.value(QString::fromLatin1(kDoneKey)).isEmpty())
+            return said;
+        ChainScope::ensureTables(db);
+        ensureCandidates(db);
+        D::exec(db, QStringLiteral("SAVEPOINT OlderFileUpgrade"));
+        try {
+            // The shop numbers the old rule gave: candidates only.
+            D::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrUpgradeCandidates (Kind, Name, Chain)"
+                                       " SELECT 'shop', CAST(ShopID AS TEXT), Chain FROM SvrShopChains"));
+            // The serials the old rule gave: set aside, so that no chain
+            // keeps one it only named first.
+            D::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrUpgradeCandidates (Kind, Name, Chain)"
+                                       " SELECT 'serial', substr(vhrKey, 8, length(vhrKey) - 13), vhrValue FROM ServerValues"
+                                       " WHERE vhrKey LIKE 'Serial.%.Chain'"));
+            D::exec(db, QStringLiteral("DELETE FROM ServerValues WHERE vhrKey LIKE 'Serial.%.Chain'"));
+            store.setValue(QString::fromLatin1(kDoneKey), QStringLiteral("1"));
+            D::exec(db, QStringLiteral("RELEASE OlderFileUpgrade"));
+        } catch (...) {
+            D::exec(db, QStringLiteral("ROLLBACK TO OlderFileUpgrade"));
+            D::exec(db, QStringLiteral("RELEASE OlderFileUpgrade"));
+            throw;
+        }
+        said << QStringLiteral("quellix-server: this data file was kept by an older server, which gave shop numbers and"
+                               " serials to whichever chain named them first; none of them is taken as a record");
+        QSqlQuery a = D::exec(db, QStringLiteral("SELECT vhrUserName FROM ShopAccounts WHERE vhrUserName NOT IN"
+                                                 " (SELECT UserName FROM SvrShopAccounts) ORDER BY vhrUserName"));
+        while (a.next())
+            said << QStringLiteral("quellix-server: account %1 has no shop number (quellix-server --record-shop %1=<number>)")
+                        .arg(a.value(0).toString());
+        said << candidates(store);
+        said << ownPictures(store, db);
+        said << oldTexts(db);
+        return said;
+    });
+}
+
+void OlderFileUpgrade::ensurePictureOwners(const QSqlDatabase &db)
+{
+    D::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrCommandImages (Name TEXT PRIMARY KEY COLLATE NOCASE,"
+                               " ShopID INTEGER NOT NULL)"));
+}
+
+QString OlderFileUpgrade::picturesFolder(const ServerStore &store)
+{
+    return QFileInfo(store.filePath()).dir().filePath(QStringLiteral("CommandImages"));
+}
+
+// The older server kept no record of who put a picture up: its owner is the
+// shop of the one member or member log that names it; the rest wait for the
+// operator (--picture-owner).
+QStringList OlderFileUpgrade::ownPictures(ServerStore &store, const QSqlDatabase &db)
+{
+    QStringList said;
+    ensurePictureOwners(db);
+    const bool members = tableExists(db, QStringLiteral("SvrMembers"));
+    const bool logs = tableExists(db, QStringLiteral("SvrMemberLogs"));
+    const QStringList names = QDir(picturesFolder(store)).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        if (D::exec(db, QStringLiteral("SELECT 1 FROM SvrCommandImages WHERE Name=?"), {name}).next())
+            continue;
+        QStringList naming;
+        if (members)
+            naming << QStringLiteral("SELECT ShopID FROM SvrMembers WHERE MainImage=? OR SketchImage=?");
+        if (logs)
+            naming << QStringLiteral("SELECT ShopID FROM SvrMemberLogs WHERE MainImage=? OR SketchImage=?");
+        QList<qint64> shops;
+        if (!naming.isEmpty()) {
+            QSqlQuery q = D::exec(db, QStringLiteral("SELECT DISTINCT ShopID FROM (") + naming.join(QStringLiteral(" UNION "))
+                                          + QStringLiteral(") WHERE ShopID > 0"),
+                                  QVariantList(naming.size() * 2, name));
+            while (q.next())
+                shops << q.value(0).toLongLong();
+        }
+        if (shops.size() == 1) {
+            D::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrCommandImages (Name, ShopID) VALUES (?, ?)"), {name, shops.first()});
+            said << QStringLiteral("quellix-server: picture %1 is shop %2's (its member's record names it)").arg(name).arg(shops.first());
+        } else {
+            said << QStringLiteral("quellix-server: picture %1 has no owner (quellix-server --picture-owner %1=<shop>)").arg(name);
+        }
+    }
+    return said;
+}
+
+// Texts the older server sent were kept without the chain that paid them
+// and nothing it kept tells which: the operator says (--old-texts).
+QStringList OlderFileUpgrade::oldTexts(const QSqlDatabase &db)
+{
+    if (!tableExists(db, QStringLiteral("SMS_Sent")))
+        return {};
+    SMSServiceStore::ensureTables(db);
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT intBatch, count(*), min(dtmSendTime), max(dtmSendTime) FROM SMS_Sent"
+                                             " WHERE ifnull(vhrChain, '')='' GROUP BY intBatch ORDER BY intBatch"));
+    QStringList said;
+    while (q.next())
+        said << QStringLiteral("quellix-server: texts of batch %1 (%2, %3 to %4) have no chain (quellix-server --old-texts %1-%1=<user>)")
+                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+    return said;
+}
+
+QStringList OlderFileUpgrade::candidates(ServerStore &store)
+{
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        QStringList out;
+        if (!tableExists(db, QStringLiteral("SvrUpgradeCandidates")))
+            return out;
+        // Only what is still no record: a number or serial the operator
+        // has given since is no candidate any more.
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT c.Kind, c.Name, c.Chain FROM SvrUpgradeCandidates c"
+                                                 " WHERE NOT (c.Kind='shop' AND CAST(c.Name AS INTEGER) IN (SELECT ShopID FROM SvrShopAccounts))"
+                                                 " AND NOT (c.Kind='serial' AND EXISTS (SELECT 1 FROM ServerValues v"
+                                                 " WHERE v.vhrKey='Serial.' || upper(c.Name) || '.Chain'))"
+                                                 " ORDER BY c.Kind, c.Chain, CAST(c.Name AS INTEGER), c.Name"));
+        while (q.next())
+            out << QStringLiteral("quellix-server: candidate %1 %2 for the chain of %3 (the older server's first use; not recorded)")
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        return out;
+    });
+}
+
+} // namespace quellix

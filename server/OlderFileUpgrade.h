@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace quellix {
+
+class ServerStore;
+
+// A data file of the server before shop numbers and serials were the
+// operator's records: it gave a shop number (table SvrShopChains) and a
+// machine's serial (store value "Serial.<serial>.Chain") to whichever chain
+// named it first. Nothing such a rule let anyone claim is taken as a record:
+// at the first start on such a file the serials it gave are set aside as
+// candidates, owned by nobody, and the operator is told which accounts have
+// no shop number and which numbers and serials the old rule gave their
+// chains, to record with --record-shop and --assign-serial. A picture it
+// kept gets the shop the old records name as its owner where one does; texts
+// it sent, which name no chain, are counted where the operator says.
+class OlderFileUpgrade
+{
+public:
+    OlderFileUpgrade() = delete;
+
+    // Upgrades the file once (later starts find it marked); the lines to
+    // say on the output and in the log, none for a file that needed nothing.
+    static QStringList run(ServerStore &store);
+    // The candidates the older file offered, as --list shows them.
+    static QStringList candidates(ServerStore &store);
+
+    // Which shop put each picture up (SvrCommandImages), and where the
+    // pictures are kept.
+    static void ensurePictureOwners(const QSqlDatabase &db);
+    static QString picturesFolder(const ServerStore &store);
+
+private:
+    static QStringList ownPictures(ServerStore &store, const QSqlDatabase &db);
+    static QStringList oldTexts(const QSqlDatabase &db);
+};
+
+} // namespace quellix

@@ -1,0 +1,438 @@
+#include "OperatorCommands.h"
+
+#include "ChainScope.h"
+#include "GuessLimiter.h"
+#include "MemberServiceData.h"
+#include "OlderFileUpgrade.h"
+#include "SMSServiceStore.h"
+#include "ServerStore.h"
+#include "ShopSession.h"
+#include "core/tools/GbkCodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace quellix {
+namespace {
+
+using Outcome = OperatorCommands::Outcome;
+using End = OperatorCommands::End;
+
+const QString kSays = QStringLiteral("quellix-server: ");
+
+Outcome done(const QString &text)
+{
+    return {End::Done, kSays + text};
+}
+Outcome refused(const QString &text)
+{
+    return {End::Refused, kSays + text};
+}
+Outcome badInput(const QString &text)
+{
+    return {End::BadInput, kSays + text};
+}
+
+// "name=value" split at its first '='; nullopt without one.
+std::optional<std::pair<QString, QString>> splitPair(const QString &value)
+{
+    const qsizetype at = value.indexOf(QLatin1Char('='));
+    if (at < 0)
+        return std::nullopt;
+    return std::make_pair(value.left(at), value.mid(at + 1));
+}
+
+QString headShopKey(const QString &user)
+{
+    return QStringLiteral("Shop.") + user + QStringLiteral(".HeadShop");
+}
+
+QString headShopOf(const ServerStore &store, const QString &user)
+{
+    return store.value(headShopKey(user)).trimmed();
+}
+
+// The account as the store spells it (names are matched without regard
+// to case), '' when there is none.
+QString accountNamed(const ServerStore &store, const QString &given)
+{
+    const auto account = store.shopAccount(OperatorCommands::userName(given));
+    return account ? account->userName : QString();
+}
+
+// A password the log-in digest can be made of (its GBK bytes), with no
+// control character, 6 to 64 characters; '' when it is fine.
+QString passwordFault(const QString &password)
+{
+    if (password.size() < 6 || password.size() > 64)
+        return QStringLiteral("a password has 6 to 64 characters");
+    for (const QChar c : password)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return QStringLiteral("a password has no control characters");
+    if (GbkCodec::decode(GbkCodec::encode(password)) != password)
+        return QStringLiteral("a password has only characters the shop program can send");
+    return QString();
+}
+
+std::optional<QString> readPassword(const OperatorCommands::ReadSecret &readSecret, const QString &user, QString &fault)
+{
+    const std::optional<QString> password = readSecret(QStringLiteral("password for %1: ").arg(user));
+    if (!password) {
+        fault = QStringLiteral("no password for %1 on the standard input").arg(user);
+        return std::nullopt;
+    }
+    fault = passwordFault(*password);
+    if (!fault.isEmpty())
+        return std::nullopt;
+    return password;
+}
+
+Outcome addAccount(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &readSecret)
+{
+    const QString user = OperatorCommands::userName(value);
+    if (!OperatorCommands::validNewUserName(user))
+        return badInput(QStringLiteral("bad account name %1 (1 to 32 letters, digits, '_', '-' or '@')").arg(value));
+    if (store.shopAccount(user))
+        return refused(QStringLiteral("account %1 exists (--set-password changes its password)").arg(user));
+    QString fault;
+    const std::optional<QString> password = readPassword(readSecret, user, fault);
+    if (!password)
+        return badInput(fault);
+    ShopSession::addAccount(store, user, *password);
+    return done(QStringLiteral("account %1 made").arg(user));
+}
+
+Outcome setPassword(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &readSecret)
+{
+    const QString user = accountNamed(store, value);
+    if (user.isEmpty())
+        return refused(QStringLiteral("no such account %1").arg(OperatorCommands::userName(value)));
+    QString fault;
+    const std::optional<QString> password = readPassword(readSecret, user, fault);
+    if (!password)
+        return badInput(fault);
+    ShopSession::addAccount(store, user, *password);
+    return done(QStringLiteral("password of %1 changed").arg(user));
+}
+
+Outcome headShop(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
+{
+    const auto pair = splitPair(value);
+    if (!pair)
+        return badInput(QStringLiteral("bad head shop %1 (branch=head)").arg(value));
+    const QString branch = accountNamed(store, pair->first);
+    const QString head = accountNamed(store, pair->second);
+    if (branch.isEmpty())
+        return refused(QStringLiteral("no such account %1").arg(OperatorCommands::userName(pair->first)));
+    if (head.isEmpty())
+        return refused(QStringLiteral("no such account %1").arg(OperatorCommands::userName(pair->second)));
+    if (branch.compare(head, Qt::CaseInsensitive) == 0)
+        return refused(QStringLiteral("%1 cannot be its own head shop").arg(branch));
+    // A chain is one head shop and its branches: a head shop is no branch,
+    // and a branch heads nothing.
+    if (!headShopOf(store, head).isEmpty())
+        return refused(QStringLiteral("%1 is a branch of %2, not a head shop").arg(head, headShopOf(store, head)));
+    const bool heads = store.withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT 1 FROM ServerValues WHERE vhrKey LIKE 'Shop.%.HeadShop'"
+                                                                 " AND trim(vhrValue)=? COLLATE NOCASE LIMIT 1"),
+                                              {branch});
+        return q.next();
+    });
+    if (heads)
+        return refused(QStringLiteral("%1 is the head shop of other accounts").arg(branch));
+    const QString before = headShopOf(store, branch);
+    if (before.compare(head, Qt::CaseInsensitive) == 0)
+        return done(QStringLiteral("%1 is already a branch of %2").arg(branch, before));
+    // Moving a branch moves its rows to another chain: not done by a slip.
+    if (!before.isEmpty())
+        return refused(QStringLiteral("%1 is a branch of %2").arg(branch, before));
+    store.setValue(headShopKey(branch), head);
+    return done(QStringLiteral("%1 is a branch of %2").arg(branch, head));
+}
+
+Outcome recordShop(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
+{
+    // A chain's shop numbers are the ones its accounts are given here; no
+    // shop takes one by naming it.
+    const auto pair = splitPair(value);
+    bool ok = false;
+    const qint64 shop = pair ? pair->second.trimmed().toLongLong(&ok) : 0;
+    if (!ok || shop <= 0 || shop > OperatorCommands::MaxShopNumber)
+        return badInput(QStringLiteral("bad shop number in %1").arg(value));
+    const QString user = accountNamed(store, pair->first);
+    if (user.isEmpty())
+        return refused(QStringLiteral("no such account %1").arg(OperatorCommands::userName(pair->first)));
+    if (!ChainScope::assignShop(store, shop, user))
+        return refused(QStringLiteral("shop %1 is another account's").arg(shop));
+    return done(QStringLiteral("shop %1 recorded for %2").arg(shop).arg(user));
+}
+
+Outcome giveSerial(ServerStore &store, const QString &value, bool move)
+{
+    const auto pair = splitPair(value);
+    if (!pair || ShopSession::serialName(pair->first).isEmpty())
+        return badInput(QStringLiteral("bad serial in %1 (serial=user)").arg(value));
+    const QString serial = ShopSession::serialName(pair->first);
+    const QString user = accountNamed(store, pair->second);
+    QString heldBy;
+    switch (ShopSession::giveSerial(store, serial, user, move, &heldBy)) {
+    case ShopSession::SerialGiven::Given:
+        return done(QStringLiteral("serial %1 given to the chain of %2").arg(serial, user)
+                    + (heldBy.isEmpty() ? QString() : QStringLiteral(" (taken from the chain of %1)").arg(heldBy)));
+    case ShopSession::SerialGiven::AlreadyTheChains:
+        return done(QStringLiteral("serial %1 is already the chain of %2's").arg(serial, user));
+    case ShopSession::SerialGiven::HeldByAnother:
+        return refused(QStringLiteral("serial %1 is the chain of %2's (--move-serial takes it from that chain)")
+                           .arg(serial, heldBy));
+    case ShopSession::SerialGiven::NoAccount:
+        break;
+    case ShopSession::SerialGiven::NoSerial:
+        return badInput(QStringLiteral("bad serial in %1 (serial=user)").arg(value));
+    }
+    return refused(QStringLiteral("no such account %1").arg(OperatorCommands::userName(pair->second)));
+}
+
+Outcome unlockAccount(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
+{
+    const QString user = accountNamed(store, value);
+    // A mistyped name must not look like a lock lifted.
+    if (user.isEmpty())
+        return refused(QStringLiteral("no such account %1").arg(OperatorCommands::userName(value)));
+    GuessLimiter::lift(store, GuessLimiter::Kind::WebAccount, user);
+    return done(QStringLiteral("account %1 unlocked").arg(user));
+}
+
+// A member's credit account and its limit: "<user>:<member code or
+// mobile>=<limit>", the limit an amount above 0 or "none". A kept limit of 0
+// is no limit (CardLedger::creditWithinLimit), so "0" is refused rather than
+// read one way here and another at the cashier.
+Outcome memberCredit(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
+{
+    const qsizetype colon = value.indexOf(QLatin1Char(':'));
+    const qsizetype equals = value.lastIndexOf(QLatin1Char('='));
+    const QString usage = QStringLiteral("bad member credit %1 (user:member=limit, the member by code or mobile,"
+                                         " the limit an amount above 0 or none)")
+                              .arg(value);
+    if (colon <= 0 || equals <= colon + 1)
+        return badInput(usage);
+    const QString member = value.mid(colon + 1, equals - colon - 1).trimmed();
+    const QString limitText = value.mid(equals + 1).trimmed();
+    double limit = 0;
+    if (limitText.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0) {
+        static const QRegularExpression amount(QStringLiteral("^\\d{1,9}(\\.\\d{1,2})?$"));
+        bool ok = false;
+        limit = limitText.toDouble(&ok);
+        if (!amount.match(limitText).hasMatch() || !ok || !(limit > 0))
+            return badInput(usage);
+    }
+    const QString user = accountNamed(store, value.left(colon));
+    if (user.isEmpty())
+        return refused(QStringLiteral("no such account %1").arg(OperatorCommands::userName(value.left(colon))));
+    return store.withDatabase([&](const QSqlDatabase &db) -> Outcome {
+        ChainScope::ensureTables(db);
+        MemberServiceData::ensureTables(db);
+        const QString chain = ChainScope::chainOfAccount(store, user);
+        const QList<qint64> shops = ChainScope::shopsOfChain(db, chain);
+        if (shops.isEmpty())
+            return refused(QStringLiteral("the chain of %1 has no shop number recorded (--record-shop)").arg(user));
+        QStringList numbers;
+        for (const qint64 shop : shops)
+            numbers << QString::number(shop);
+        QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ID, Code, Name FROM SvrMembers WHERE ShopID IN (")
+                                                      + numbers.join(QLatin1Char(','))
+                                                      + QStringLiteral(") AND (Code=? OR MobilePhone=?) ORDER BY ID"),
+                                              {member, member});
+        QList<QVariantList> found;
+        while (q.next())
+            found << QVariantList{q.value(0), q.value(1), q.value(2)};
+        if (found.isEmpty())
+            return refused(QStringLiteral("the chain of %1 has no member with code or mobile %2").arg(user, member));
+        if (found.size() > 1)
+            return refused(QStringLiteral("%1 names %2 members of the chain of %3; name one by its code")
+                               .arg(member)
+                               .arg(found.size())
+                               .arg(user));
+        const QVariantList &m = found.first();
+        // Two plain statements: the mirror's change stamps are kept by
+        // triggers, whose own conflict rule an upsert would override.
+        if (MemberServiceData::exec(db, QStringLiteral("UPDATE SvrCreditAccounts SET CreditLimitMoney=? WHERE MemberID=?"),
+                                    {limit, m[0]})
+                .numRowsAffected()
+            <= 0)
+            MemberServiceData::exec(db, QStringLiteral("INSERT INTO SvrCreditAccounts (MemberID, MemberCode, MemberName,"
+                                                       " AccountSurplus, CreditLimitMoney) VALUES (?, ?, ?, 0, ?)"),
+                                    {m[0], m[1], m[2], limit});
+        return done(QStringLiteral("credit account of member %1 %2 of the chain of %3: %4")
+                        .arg(m[1].toString(), m[2].toString(), user,
+                             limit > 0 ? QStringLiteral("limit ") + MemberServiceData::number(limit)
+                                       : QStringLiteral("no limit")));
+    });
+}
+
+// "<picture name>=<shop number>": the shop that owns a picture the older
+// server kept without an owner.
+Outcome pictureOwner(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
+{
+    const auto pair = splitPair(value);
+    bool ok = false;
+    const qint64 shop = pair ? pair->second.trimmed().toLongLong(&ok) : 0;
+    const QString name = pair ? pair->first.trimmed() : QString();
+    static const QRegularExpression pictureName(QStringLiteral("^[0-9A-Fa-f]{16}\\.jpg$"));
+    if (!ok || shop <= 0 || shop > OperatorCommands::MaxShopNumber || !pictureName.match(name).hasMatch())
+        return badInput(QStringLiteral("bad picture owner %1 (name=shop)").arg(value));
+    if (!QFileInfo::exists(QDir(OlderFileUpgrade::picturesFolder(store)).filePath(name)))
+        return refused(QStringLiteral("no picture %1").arg(name));
+    return store.withDatabase([&](const QSqlDatabase &db) -> Outcome {
+        ChainScope::ensureTables(db);
+        OlderFileUpgrade::ensurePictureOwners(db);
+        if (ChainScope::chainOfShop(db, shop).isEmpty())
+            return refused(QStringLiteral("shop %1 is no account's (--record-shop)").arg(shop));
+        QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ShopID FROM SvrCommandImages WHERE Name=?"), {name});
+        if (q.next())
+            return q.value(0).toLongLong() == shop ? done(QStringLiteral("picture %1 is already shop %2's").arg(name).arg(shop))
+                                                   : refused(QStringLiteral("picture %1 is shop %2's").arg(name, q.value(0).toString()));
+        MemberServiceData::exec(db, QStringLiteral("INSERT INTO SvrCommandImages (Name, ShopID) VALUES (?, ?)"), {name, shop});
+        return done(QStringLiteral("picture %1 given to shop %2").arg(name).arg(shop));
+    });
+}
+
+// "<first batch>-<last batch>=<user>": texts the older server sent, which
+// name no chain, counted for the chain of the account.
+Outcome oldTexts(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,9})\\s*-\\s*(\\d{1,9})\\s*=(.*)$"));
+    const QRegularExpressionMatch m = form.match(value);
+    if (!m.hasMatch() || m.captured(1).toLongLong() > m.captured(2).toLongLong())
+        return badInput(QStringLiteral("bad old texts %1 (first-last=user, batch numbers)").arg(value));
+    const QString user = accountNamed(store, m.captured(3));
+    if (user.isEmpty())
+        return refused(QStringLiteral("no such account %1").arg(OperatorCommands::userName(m.captured(3))));
+    const QString chain = ChainScope::chainOfAccount(store, user);
+    return store.withDatabase([&](const QSqlDatabase &db) -> Outcome {
+        SMSServiceStore::ensureTables(db);
+        const int changed = MemberServiceData::exec(db, QStringLiteral("UPDATE SMS_Sent SET vhrChain=? WHERE ifnull(vhrChain, '')=''"
+                                                                       " AND intBatch BETWEEN ? AND ?"),
+                                                    {chain, m.captured(1).toLongLong(), m.captured(2).toLongLong()})
+                                .numRowsAffected();
+        if (changed <= 0)
+            return refused(QStringLiteral("no text without a chain in batches %1-%2").arg(m.captured(1), m.captured(2)));
+        return done(QStringLiteral("%1 old texts counted for the chain of %2").arg(changed).arg(user));
+    });
+}
+
+// What the server holds, for the operator to check: accounts with their head
+// shop and shop numbers, the serials given, and what an older file's
+// first-use records offer as candidates. Never a password or key.
+Outcome list(ServerStore &store, const QString &, const OperatorCommands::ReadSecret &)
+{
+    QStringList lines = store.withDatabase([&](const QSqlDatabase &db) {
+        ChainScope::ensureTables(db);
+        QStringList out;
+        QSqlQuery a = MemberServiceData::exec(db, QStringLiteral("SELECT vhrUserName FROM ShopAccounts ORDER BY vhrUserName"));
+        while (a.next()) {
+            const QString user = a.value(0).toString();
+            QStringList shops;
+            for (const qint64 shop : ChainScope::shopsOfAccount(db, user))
+                shops << QString::number(shop);
+            const QString head = headShopOf(store, user);
+            out << QStringLiteral("account %1: %2; shops %3")
+                       .arg(user, head.isEmpty() ? QStringLiteral("head shop") : QStringLiteral("branch of ") + head,
+                            shops.isEmpty() ? QStringLiteral("none") : shops.join(QLatin1Char(',')));
+        }
+        QSqlQuery s = MemberServiceData::exec(db, QStringLiteral("SELECT substr(vhrKey, 8, length(vhrKey) - 13), vhrValue"
+                                                                 " FROM ServerValues WHERE vhrKey LIKE 'Serial.%.Chain'"
+                                                                 " ORDER BY vhrKey"));
+        while (s.next())
+            out << QStringLiteral("serial %1: chain of %2").arg(s.value(0).toString(), s.value(1).toString());
+        return out;
+    });
+    if (lines.isEmpty())
+        lines << QStringLiteral("no account");
+    for (QString &line : lines)
+        line.prepend(kSays);
+    lines << OlderFileUpgrade::candidates(store);
+    return {End::Done, lines.join(QLatin1Char('\n'))};
+}
+
+} // namespace
+
+bool OperatorCommands::validNewUserName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 32)
+        return false;
+    for (const QChar c : name)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('-') && c != QLatin1Char('@'))
+            return false;
+    return true;
+}
+
+const std::vector<OperatorCommands::Command> &OperatorCommands::table()
+{
+    static const std::vector<Command> commands{
+        {"add-account", "user", "Make a shop's web account; its password is read from the standard input.", addAccount},
+        {"set-password", "user", "Change a web account's password, read from the standard input.", setPassword},
+        {"head-shop", "branch=head", "Name the head shop (web account) of a branch's web account.", headShop},
+        {"record-shop", "user=number", "Record a shop number as the shop of a web account.", recordShop},
+        {"assign-serial", "serial=user", "Give a machine's serial number to the chain of a shop's web account.",
+         [](ServerStore &store, const QString &value, const ReadSecret &) { return giveSerial(store, value, false); }},
+        {"move-serial", "serial=user", "Give a machine's serial number to the chain of a web account, taking it from the chain that has it.",
+         [](ServerStore &store, const QString &value, const ReadSecret &) { return giveSerial(store, value, true); }},
+        {"member-credit", "user:member=limit",
+         "Open or change the credit account of a member of the account's chain (by code or mobile): a limit above 0, or none.",
+         memberCredit},
+        {"picture-owner", "name=shop", "Give a picture an older server kept without an owner to a shop.", pictureOwner},
+        {"old-texts", "first-last=user", "Count the texts of an older server's batches, which name no chain, for an account's chain.",
+         oldTexts},
+        {"unlock-account", "user", "Lift the lock that failed log-ins put on a shop's web account.", unlockAccount},
+        {"list", nullptr, "List the accounts, their head shops and shop numbers, and the serials given (no secret).", list},
+    };
+    return commands;
+}
+
+OperatorCommands::End OperatorCommands::runAll(ServerStore &store, const QList<Asked> &asked, const ReadSecret &readSecret,
+                                               QStringList &said)
+{
+    const auto run = [&](const char *sql) {
+        store.withDatabase([sql](const QSqlDatabase &db) {
+            MemberServiceData::exec(db, QString::fromLatin1(sql));
+            return 0;
+        });
+    };
+    // One transaction: another process (the running server) sees all of
+    // the command line's changes or none.
+    QStringList doneLines;
+    run("BEGIN IMMEDIATE");
+    try {
+        for (const Command &command : table()) {
+            for (const Asked &a : asked) {
+                if (a.command != &command)
+                    continue;
+                const Outcome outcome = command.run(store, a.value, readSecret);
+                if (outcome.end != End::Done) {
+                    run("ROLLBACK");
+                    // What the earlier commands said is undone with them.
+                    said << outcome.said;
+                    if (asked.size() > 1)
+                        said << kSays + QStringLiteral("nothing of this command line was done");
+                    return outcome.end;
+                }
+                doneLines << outcome.said;
+            }
+        }
+        run("COMMIT");
+        said << doneLines;
+    } catch (...) {
+        store.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            return 0;
+        });
+        throw;
+    }
+    return End::Done;
+}
+
+} // namespace quellix
