@@ -98,8 +98,11 @@ public:
     // One employee's figures of the last day, and of the last thirty days.
     double EmployeeDay() { return m_figures->Employee(kEmployee, start(0), end(), 0).turnover; }
     double EmployeeMonth() { return m_figures->Employee(kEmployee, start(29), end(), 0).turnover; }
-    // One employee's turnover in the service items (kind 0 under no category).
-    double EmployeeKindMonth() { return m_figures->EmployeeKind(kEmployee, 1, 0, start(29), end(), 0).turnover; }
+    // One employee's turnover of thirty days in one kind of items.
+    double EmployeeKindMonth()
+    {
+        return m_figures->EmployeeKind(kEmployee, kFirstItemKind, 0, start(29), end(), 0).turnover;
+    }
     // The wage sheet's item commission, the commission's lines and its
     // categories of one employee's last thirty days.
     double ItemGainTotals()

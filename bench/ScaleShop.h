@@ -2,12 +2,13 @@
 
 // The shop databases of the scale measures: 300 sale bills a day from the
 // first of January 2017 (3 lines, 3 line employees and a pay row per bill,
-// a member and card per ten bills, 10,000 items, 60 employees, a stock bill
-// per five bills, an audited check-work record for each of the day's first
-// sixty bills), written straight through SQLite on the schema the program's
-// first connection makes, and kept in a folder with a stamp of the upgrade
-// script and the generator, made again when either changes. The benchmarks
-// and the statement growth test read the same rows.
+// a member and card per ten bills, 10,000 items of ten service kinds, 60
+// employees, a stock bill per five bills, an audited check-work record for
+// each of the day's first sixty bills), written straight through SQLite on
+// the schema the program's first connection makes, and kept in a folder
+// with a stamp of the upgrade script and the generator, made again when
+// either changes. The benchmarks and the statement growth test read the
+// same rows.
 #include "BenchSchema.h"
 
 #include <QCryptographicHash>
@@ -35,8 +36,10 @@ constexpr int kOpenToday = 20;
 constexpr int kItems = 10000;
 constexpr int kEmployees = 60;
 constexpr int kShopId = 10001;
+constexpr int kItemKinds = 10;
+constexpr int kFirstItemKind = 5001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 6;
+constexpr int kGeneratorVersion = 7;
 inline const QDate kFirstDay(2017, 1, 1);
 
 inline QString scriptPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/UpgradeDataBase.bas"); }
@@ -159,9 +162,14 @@ inline bool generate(const QString &file, int bills)
     bool ok = true;
     {
         Writer w(raw);
+        // Ten service kinds, the items spread over them.
+        for (int k = 0; k < kItemKinds; ++k)
+            w.insert("insert into BaseData (intID, intParentID, vhrCode, vhrName, bitIsStoped) values (?,3,?,?,0)",
+                     kFirstItemKind + k, QStringLiteral("K%1").arg(k + 1), QStringLiteral("服务类%1").arg(k + 1));
         for (int i = 1; i <= kItems; ++i)
-            w.insert("insert into ProductItem (intID, vhrCode, vhrName, intGainType, decGainValue) values (?,?,?,19,5)", i,
-                     QStringLiteral("I%1").arg(i), QStringLiteral("项目%1").arg(i));
+            w.insert("insert into ProductItem (intID, vhrCode, vhrName, intGainType, decGainValue, intProItemType) "
+                     "values (?,?,?,19,5,?)",
+                     i, QStringLiteral("I%1").arg(i), QStringLiteral("项目%1").arg(i), kFirstItemKind + i % kItemKinds);
         for (int e = 1; e <= kEmployees; ++e)
             w.insert("insert into Employee (intID, vhrCode, vhrName) values (?,?,?)", 1000 + e,
                      QStringLiteral("E%1").arg(e), QStringLiteral("员工%1").arg(e));

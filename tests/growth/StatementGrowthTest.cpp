@@ -1,5 +1,5 @@
 // Whether a statement's work grows with the shop's history. The manager's
-// sheets run through the program's own modules on two shops of the scale
+// sheets and the cashier's bill list run through the program's own modules on two shops of the scale
 // generator, 10,000 and 100,000 sale bills (the same 300 bills a day and
 // the same employees, so the large one holds ten times the history), over
 // the same length of period. SQLite counts, for each statement, the
@@ -9,6 +9,7 @@
 // small one reads history outside its period: it fails unless listed below
 // as meant, with its reason.
 #include "bench/ScaleManagerShop.h"
+#include "sale/SaleBillList.h"
 
 #include <QCoreApplication>
 #include <QSqlDriver>
@@ -115,6 +116,36 @@ private:
     Tally m_tally;
 };
 
+// The cashier's bill list of the last day: its open bills, its settled
+// bills and its voided ones, each counted and listed, and a bill found by
+// its whole additional number.
+struct CashierOperation
+{
+    const char *name;
+    SaleBillList::Filter (*filter)(const QDate &day);
+};
+SaleBillList::Filter ofDay(const QDate &day, SaleBillList::State state, bool voided)
+{
+    SaleBillList::Filter f;
+    f.from = f.to = day;
+    f.state = state;
+    f.voided = voided;
+    return f;
+}
+const CashierOperation kCashierOperations[] = {
+    {"CashierOpenBills", [](const QDate &day) { return ofDay(day, SaleBillList::Open, false); }},
+    {"CashierSettledBills", [](const QDate &day) { return ofDay(day, SaleBillList::Settled, false); }},
+    {"CashierVoidedBills", [](const QDate &day) { return ofDay(day, SaleBillList::Settled, true); }},
+    {"CashierBillByAddCode",
+     [](const QDate &day) {
+         SaleBillList::Filter f;
+         f.kind = SaleBillList::Filter::AddCode;
+         f.text = day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0001");
+         return f;
+     }},
+};
+constexpr std::size_t kOperationCount = std::size(kCashierOperations);
+
 // What each operation's statements counted on a shop of `bills` bills, the
 // operation run once before (settings read, statements prepared).
 std::map<QString, Tally> countOperations(int bills)
@@ -131,6 +162,19 @@ std::map<QString, Tally> countOperations(int bills)
         (shop.*op.run)();
         counts.take();
         (shop.*op.run)();
+        byOperation[QString::fromLatin1(op.name)] = counts.take();
+    }
+    SaleBillList list(shop.db());
+    MemTable rows;
+    for (const CashierOperation &op : kCashierOperations) {
+        const SaleBillList::Filter filter = op.filter(shop.shopLastDay());
+        const auto run = [&] {
+            list.Count(filter);
+            list.Load(filter, rows);
+        };
+        run();
+        counts.take();
+        run();
         byOperation[QString::fromLatin1(op.name)] = counts.take();
     }
     return byOperation;
@@ -171,18 +215,18 @@ bool grows(qint64 small, qint64 large) { return large > kFloor && double(large) 
 
 TEST_F(StatementGrowth, EveryOperationRanItsStatementsAtBothSizes)
 {
-    ASSERT_EQ(s_small->size(), ManagerShop::Operations().size()) << "the small shop could not be made or read";
-    ASSERT_EQ(s_large->size(), ManagerShop::Operations().size()) << "the large shop could not be made or read";
-    for (const ManagerShop::Operation &op : ManagerShop::Operations()) {
-        const QString name = QString::fromLatin1(op.name);
-        EXPECT_FALSE(s_small->at(name).empty()) << op.name;
-        EXPECT_FALSE(s_large->at(name).empty()) << op.name;
+    const std::size_t all = ManagerShop::Operations().size() + kOperationCount;
+    ASSERT_EQ(s_small->size(), all) << "the small shop could not be made or read";
+    ASSERT_EQ(s_large->size(), all) << "the large shop could not be made or read";
+    for (const auto &[name, statements] : *s_large) {
+        EXPECT_FALSE(statements.empty()) << name.toStdString();
+        EXPECT_FALSE(s_small->at(name).empty()) << name.toStdString();
     }
 }
 
 TEST_F(StatementGrowth, NoStatementsWorkGrowsWithTheHistory)
 {
-    ASSERT_EQ(s_large->size(), ManagerShop::Operations().size());
+    ASSERT_EQ(s_large->size(), ManagerShop::Operations().size() + kOperationCount);
     for (const auto &[operation, statements] : *s_large) {
         const Tally &smallTally = s_small->at(operation);
         for (const auto &[sql, large] : statements) {

@@ -31,7 +31,7 @@ const QStringList kFolders = {
     QStringLiteral("chain_accounts"), QStringLiteral("members"),  QStringLiteral("stock"),
     QStringLiteral("commission"),  QStringLiteral("staff"),       QStringLiteral("upload"),
     QStringLiteral("data_access"), QStringLiteral("messaging"),   QStringLiteral("reports"),
-    QStringLiteral("shell"),
+    QStringLiteral("shell"),       QStringLiteral("items"),
 };
 
 // Tables that grow with the shop's history; everything else (items,
@@ -213,6 +213,15 @@ const ListedScan kNotPlanned[] = {
     {"reports/framework/TDM_StoredReports.cpp", "with",
      "not a statement: a first word a stored report's statement may begin with"},
     {"shell/settings/TfrmRuntimeParam.cpp", "replace", "not a statement: the action a secret's edit records"},
+    {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "(select sum(a.decMoneySurplus) from su_Card_AccountSet s",
+     "a correlated sub-select (by the card c) kept for the card views; planned inside the views' statements"},
+    {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "(select sum(a.decFundSurplus) from su_Card_AccountSet s",
+     "a correlated sub-select (by the card c) kept for the card views; planned inside the views' statements"},
+    {"data_access/Tdm_DAO_TurnoverStats.cpp", "(select min(%1) from %2 where %1>=%3 and %4)",
+     "a hop along a date index, put into the business periods' statement, which is planned whole"},
+    {"items/TDM_BaseData.cpp", "select a.*, b.vhrName as vhrType, c.vhrName as vhrUnit,",
+     "the item listing's first piece, finished by the lines after it; the whole listing is planned inside the item "
+     "list's statement (items/ProductItemListStore.cpp)"},
     {"shell/settings/TInitDataBase.cpp", "delete from",
      "clearing the data by hand empties a table of a module not built yet only when the table is there"},
 };
@@ -271,6 +280,31 @@ struct HoleValue
     "(p.bk=1 and ifnull(c.intBuyerType,0)<>3) or (p.bk=2 and c.intBuyerType=3))) "
 
 const HoleValue kHoleValues[] = {
+    // A pay mode's column of the deposit details, a sub-select by the
+    // deposit bill: planned for one bill.
+    {"reports/business/CardSufficientWithdrawalDetails.cpp", "^(select z.decPayMoney from Sale_BillPayDetails z",
+     "select (select z.decPayMoney from Sale_BillPayDetails z where z.intBillID=a.intID and z.intType=2 and "
+     "z.intPayMode=1 order by z.intID limit 1) as decPayMoney_1 from SaveMoneyBill a where a.intID=?"},
+    // The default operation kinds of the item categories and items (the
+    // gain calculation modes read the same way), and the item list over
+    // the product listing with its companies.
+    {"items/ItemDefaults.cpp", "^select a.intID, a.vhrCode, a.vhrName, (select c.%1",
+     "select a.intID, a.vhrCode, a.vhrName, (select c.intOperateKindID from ItemCate_DefaultOperate c inner join "
+     "Item_OperateKind v on v.intID=c.intOperateKindID where c.intCateID=a.intID limit 1) from BaseData a where "
+     "a.bitIsStoped=0 and a.intParentID=? order by a.vhrCode"},
+    {"items/ItemDefaults.cpp", "^select a.intID, a.vhrCode, a.vhrName, (select i.%1",
+     "select a.intID, a.vhrCode, a.vhrName, (select i.intOperateKindID from Item_DefaultOperate i where "
+     "i.intItemID=a.intID and (i.intOperateKindID=0 or i.intOperateKindID in (select intID from Item_OperateKind)) "
+     "limit 1), (select c.intOperateKindID from ItemCate_DefaultOperate c inner join Item_OperateKind v on "
+     "v.intID=c.intOperateKindID where c.intCateID=a.intProItemType limit 1) from ProductItem a where a.bitIsStop=0 "
+     "and a.intDataType=? and (?=0 or a.intProItemType=?) order by a.vhrCode"},
+    {"items/ProductItemListStore.cpp", "^Select a.*, iif(a.intNotSell=1",
+     "Select a.*, iif(a.intNotSell=1, '禁止', '') as vhrNotSell From (select a.*, b.vhrName as vhrType, c.vhrName as "
+     "vhrUnit, d.vhrName as vhrUnitUp, e.vhrName as vhrGainType, f.vhrName as vhrProducer, g.vhrName as vhrProvider "
+     "from ProductItem a left join BaseData b on a.intProItemType=b.intID left join BaseData c on a.intUnit=c.intID "
+     "left join BaseData d on a.intUnitUp=d.intID left join BaseData e on a.intGainType=e.intID left join "
+     "Material_Company f on a.intProducerID=f.intID left join Material_Company g on a.intProviderID=g.intID where "
+     "(intDataType=1) ) a  Where (a.bitIsStop is null or a.bitIsStop=0) order by vhrCode "},
     {"sale/SaleEntryLines.cpp", "details.arg(from)",
      "o.intID, o.vhrCode, o.vhrName, o.decRate, o.bitBeforeCostGain, iif(r.intID is not null and ifnull(r.intDel,0)=0, "
      "o.intWorkRole, 0) from ProductItem p join Item_DefaultOperate d on d.intItemID=p.intID join Item_OperateDetails o on "
@@ -874,6 +908,12 @@ TEST(SqlLiteralsTest, JoinsAdjacentLiteralsAndMarksRunTimePieces)
         "QString s = QStringLiteral(\"a quote \\\" inside\");\n");
     const QList<SqlLiteral> found = sqlLiteralsOf(source, QStringLiteral("x.cpp"));
     ASSERT_EQ(found.size(), 4);
+    // A statement behind a comment, or written as a sub-select, is one too.
+    EXPECT_EQ(sqlLiteralsOf(QStringLiteral("db.query(QStringLiteral(\"/* day */ select a from t\"));\n"
+                                           "QString c = QStringLiteral(\"(select max(a) from t)\");\n"),
+                            QStringLiteral("y.cpp"))
+                  .size(),
+              2);
     EXPECT_EQ(found[0].text, QStringLiteral("select a from t where b=?"));
     EXPECT_EQ(found[0].line, 2);
     EXPECT_FALSE(found[0].builtAtRunTime);

@@ -27,8 +27,11 @@ QChar unescaped(QChar c)
 
 bool startsWithSqlVerb(const QString &text)
 {
-    static const QRegularExpression verb(QStringLiteral("^\\s*(select|update|delete|insert|replace|with|create)\\b"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    // Comments before the verb are skipped, and so is the parenthesis of a
+    // statement written as a sub-select.
+    static const QRegularExpression verb(
+        QStringLiteral("^\\s*(?:/\\*.*?\\*/\\s*|--[^\\n]*\\n\\s*)*\\(?\\s*(select|update|delete|insert|replace|with|create)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return verb.match(text).hasMatch();
 }
 
@@ -588,7 +591,8 @@ QList<SqlLiteral> gatherSqlLiterals(const QString &sourceRoot, const QStringList
     const QDir root(sourceRoot);
     for (const QString &folder : folders) {
         QStringList files;
-        QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             files.append(it.next());
         files.sort();
