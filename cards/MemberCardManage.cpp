@@ -185,6 +185,12 @@ bool MemberCardManage::LoadCardByNumber(const QString &cardNo, const QString &pa
     m_card.clear();
     const QString no = toNumber(cardNo);
     const bool check = NeedsPassword() && m_s.member.CardNeedsPassword(no);
+    // An emptied password box is a password not yet typed, asked for, never
+    // counted as a wrong try.
+    if (check && password.isEmpty()) {
+        message = EmptyPasswordText();
+        return false;
+    }
     int id = 0;
     // The member layer counts, delays and locks wrong passwords.
     if (!m_s.member.LoadCardForSaveMoney(no, password, check, id, message, PageCaption(m_page)) || id <= 0) {

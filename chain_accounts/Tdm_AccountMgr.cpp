@@ -671,11 +671,16 @@ QString Tdm_AccountMgr::GetMemberCreditInfo(int memberId)
 int Tdm_AccountMgr::MemberCreditConsume(int memberId, const QString &billCode, double money, bool doTest,
                                         double &fundMoney)
 {
+    // What was kept of the member's credit no longer holds once it is booked.
+    if (!doTest)
+        m_memberCreditCache.remove(memberId);
     return m_remote.MemberCredit_GenerateConsumeDetail(memberId, money, billCode, doTest, fundMoney);
 }
 
 void Tdm_AccountMgr::MemberCreditConsumeCancel(int detailId)
 {
+    // The detail does not say whose it was: every member's is asked afresh.
+    m_memberCreditCache.clear();
     if (detailId > 0)
         m_remote.MemberCredit_ConsumeCancel(detailId);
 }

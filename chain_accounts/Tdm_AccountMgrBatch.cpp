@@ -179,6 +179,9 @@ void Tdm_AccountMgr::BatchPay(bool doTest, const QString &billCode, const QStrin
                               double addCentRate, QStringList &payItems)
 {
     const QString prefix = text("本次结算请求失败：");
+    // A batch may book member credit: what was kept of it is asked afresh.
+    if (!doTest)
+        m_memberCreditCache.clear();
     QString params;
     try {
         params = BatchPayRequest(doTest, billCode, guid, addCentByRealMoney, addCentRate, m_clientAffirm, payItems);
@@ -373,6 +376,7 @@ QString Tdm_AccountMgr::BatchCancelParams(const QStringList &cancelItems)
 
 void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
 {
+    m_memberCreditCache.clear();
     // Items booked offline (minus their queued call) and still queued are
     // taken out of the queue, so the replay never sends them; once sent,
     // they are cancelled under the server's id like the others. The time

@@ -212,6 +212,7 @@ void Tdm_AccountMgr::BlankOutBillPackages(int saleBillId)
 int Tdm_AccountMgr::MemberCreditBackMoney(int memberId, const QString &billCode, const QString &payText,
                                           int posOperateId, int payMode, double money, const QDate &billDate)
 {
+    m_memberCreditCache.remove(memberId);
     const int detailId = m_remote.MemberCredit_AccountBackMoney(memberId, money, billCode);
     try {
         return m_dao.AddCreditRepayBill(memberId, billCode, QDateTime(billDate, QTime(0, 0)), money, payMode, detailId,

@@ -37,6 +37,13 @@ QString cardViewJoins(const char *moneyTypes)
 #define MIRROR_SET_FUND                                                                                               \
     "(select sum(a.decFundSurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID"   \
     " where s.intCardID=c.intID)"
+// The fields the card windows read beside the balances, as the server's card
+// answer names them: the money account, the member's credit, the parent card.
+#define MIRROR_CARD_ACCOUNTS                                                                                          \
+    " f.decMoneySurplus as MoneyAccountBalance, f.decMoneySurplus as MoneyAccountBalance2, f.intID as AccountID,"  \
+    " ifnull((select ca.decMoneySurplus from su_member_Account ca where ca.intID=m.intMemberCreditAccountID), 0)"   \
+    " as decMemberCreditBalance, 0 as decPresentMoneyBalance, c.intParentCardID as intParentCardID,"             \
+    " (select pc.vhrCardNo from su_member_CardInfo pc where pc.intID=c.intParentCardID) as vhrParentCardNo,"
 #define MIRROR_CARD_BALANCES                                                                                          \
     " iif(c.intSaleType in (1,2), f.decMoneySurplus, " MIRROR_SET_MONEY ") as Balance,"                           \
     " iif(c.intSaleType in (1,2), f.decMoneySurplus, " MIRROR_SET_MONEY ") as Balance2,"                          \
@@ -44,7 +51,8 @@ QString cardViewJoins(const char *moneyTypes)
     " iif(c.intSaleType in (1,2), f.intTimeSurplus, 0) as Time, iif(c.intSaleType in (1,2), f.intTimeSurplus, 0) as Time2," \
     " iif(c.intSaleType in (1,2), f.decFundSurplus, " MIRROR_SET_FUND ") as FundSurplus,"                         \
     " iif(c.intSaleType in (1,2), f.decFundSurplus, " MIRROR_SET_FUND ") as FundSurplus2,"                        \
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, g.decMoneySurplus) as MoneySurplus,"
+    " iif(c.intSaleType in (1,2), f.decMoneySurplus, g.decMoneySurplus) as MoneySurplus,"                       \
+    MIRROR_CARD_ACCOUNTS
 
 // Password and safe key are kept as hashes only: the views hand back none.
 const char *kCardViewByNumber =
@@ -97,6 +105,7 @@ const char *kCardViewById =
     " iif(c.intSaleType=2, f.intTimeSurplus, 0) as Time, iif(c.intSaleType=2, f.intTimeSurplus, 0) as Time2,"
     " f.decFundSurplus as FundSurplus, iif(c.intSaleType=1, f.decFundSurplus, 0) as FundSurplus2,"
     " iif(c.intSaleType=1, f.decFundSurplus, 0) as ValidSurplusFundMoney,"
+    MIRROR_CARD_ACCOUNTS
     " c.intParentCardID as ParentCardID, p.vhrCardNo as ParentCardNo"
     " from su_member_CardInfo c join su_member_Account f on f.intID=(select min(a.intID) from su_member_Account a"
     " where a.intCardID=c.intID and a.intType=1)"

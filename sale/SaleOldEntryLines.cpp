@@ -291,6 +291,16 @@ void SaleOldEntryLines::fillReceiveFromCard()
 {
     MemTable &bill = m_sale.ADOQ_Bill();
     const int type = bill.asInteger(QStringLiteral("intAccountType"));
+    if (type == 4) {
+        // A count card bound before the services were added: the uses offered
+        // follow the services as they change, never more than the card holds.
+        const double uses = OfferedUses();
+        bill.edit();
+        setOldEntryValue(bill, QStringLiteral("decReceiveMoney"), uses);
+        setOldEntryValue(bill, QStringLiteral("decGiveMoney"), m_card.BoundCard().time2 - uses);
+        bill.post();
+        return;
+    }
     if (type != 2 && type != 3)
         return;
     const CardFigures card = m_card.BoundCard();
@@ -315,11 +325,17 @@ void SaleOldEntryLines::CalcBillTotals()
     bill.post();
     if (!changed)
         return;
+    // A count card's uses follow the services before the totals go to the
+    // pay bar, which takes them as the uses to settle.
+    const bool countCard = bill.asInteger(QStringLiteral("intAccountType")) == 4;
+    if (countCard)
+        fillReceiveFromCard();
     // The receivable follows the discount total; the card's figures are
     // then compared with the new receivable.
     if (m_cashier)
         m_cashier->DiscountTotalChanged();
-    fillReceiveFromCard();
+    if (!countCard)
+        fillReceiveFromCard();
 }
 
 void SaleOldEntryLines::CalcGiveMoney()

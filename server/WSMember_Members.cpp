@@ -46,8 +46,13 @@ QString lookUpWhere(const SoapCall &call, QVariantList &binds)
         const QString value = D::lookUpValue(lookUp, QString::fromLatin1(key));
         if (value.isEmpty())
             continue;
-        where += QStringLiteral(" AND ") + QLatin1String(column) + QStringLiteral(" LIKE '%' || ? || '%'");
-        binds << value;
+        // What the user typed is searched for as it is: "%" and "_" are no wildcards.
+        QString escaped = value;
+        escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+        escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        where += QStringLiteral(" AND ") + QLatin1String(column) + QStringLiteral(" LIKE '%' || ? || '%' ESCAPE '\\'");
+        binds << escaped;
     }
     if (D::lookUpValue(lookUp, QStringLiteral("LookUpType")).compare(QLatin1String("ByCredit"), Qt::CaseInsensitive) == 0) {
         const double begin = D::lookUpValue(lookUp, QStringLiteral("CreditBegin")).toDouble();

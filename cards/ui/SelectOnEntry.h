@@ -14,6 +14,11 @@ class SelectOnEntry : public QObject
 public:
     // The filter lives as the box's child.
     static void Install(QLineEdit *edit);
+    // Gives the box the focus with its text selected, and the next click into
+    // it (it already has the focus, so no entry comes) selects it again: after
+    // a question sends the user back to correct an amount, a click never
+    // appends to the amount.
+    static void Reselect(QLineEdit *edit);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -751,7 +751,7 @@ bool TFram_MemberCardInfo::ValidateInput()
     // Only an amount the user may type differs from the paid one by mistake.
     if (!cxCE_AccountMoney->isEnabled() || CardCreditQuestion::Confirmed(r.PaidMoney, r.AccountMoney, this))
         return true;
-    cxCE_AccountMoney->setFocus();
+    SelectOnEntry::Reselect(cxCE_AccountMoney);
     return false;
 }
 

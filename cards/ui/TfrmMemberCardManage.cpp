@@ -528,6 +528,8 @@ void TfrmMemberCardManage::btnFindCardNOClick()
     showCard();
     if (!ok && !message.isEmpty())
         MessageService::information(message, MessageService::hintCaption(), this);
+    if (!ok && message == MemberCardManage::EmptyPasswordText())
+        m_password->setFocus();
     if (ok)
         focusNextChild();
 }
@@ -551,7 +553,7 @@ bool TfrmMemberCardManage::creditConfirmed()
     // Only an amount the user may type differs from the paid one by mistake.
     if (m_credited->isReadOnly() || !m_credited->isEnabled() || CardCreditQuestion::Confirmed(in.paid, in.credited, this))
         return true;
-    m_credited->setFocus();
+    SelectOnEntry::Reselect(m_credited);
     return false;
 }
 

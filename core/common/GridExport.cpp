@@ -41,7 +41,8 @@ bool isNumber(const QVariant &v);
 QString cellText(const QVariant &v);
 Cell typedCell(const QVariant &value, const QString &text);
 
-Grid collect(const QAbstractItemModel &model, QList<int> columns, const QList<GridExport::FooterCell> &footer)
+Grid collect(const QAbstractItemModel &model, QList<int> columns, const QList<GridExport::FooterCell> &footer,
+             const std::function<QString(const QModelIndex &)> &shownText)
 {
     if (columns.isEmpty())
         for (int c = 0; c < model.columnCount(); ++c)
@@ -56,7 +57,7 @@ Grid collect(const QAbstractItemModel &model, QList<int> columns, const QList<Gr
             QVariant value = model.data(index, GridExport::ValueRole);
             if (!value.isValid())
                 value = model.data(index, Qt::EditRole);
-            row.append(typedCell(value, cellText(model.data(index, Qt::DisplayRole))));
+            row.append(typedCell(value, shownText ? shownText(index) : cellText(model.data(index, Qt::DisplayRole))));
         }
         grid.rows.append(row);
     }
@@ -71,7 +72,9 @@ Grid collect(const QAbstractItemModel &model, QList<int> columns, const QList<Gr
     return grid;
 }
 
-QString cellText(const QVariant &v)
+} // namespace
+
+QString GridExport::CellText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return {};
@@ -81,6 +84,10 @@ QString cellText(const QVariant &v)
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     return v.toString();
 }
+
+namespace {
+
+QString cellText(const QVariant &v) { return GridExport::CellText(v); }
 
 bool isNumber(const QVariant &v)
 {
@@ -169,6 +176,22 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// A text cell a spreadsheet would run as a formula ("=HYPERLINK(...)",
+// "@SUM(1)", "+1+cmd") is written behind an apostrophe, which the spreadsheet
+// reads as "this is text"; a figure ("-12.50") is left to be read as a figure.
+QString spreadsheetText(const Cell &cell)
+{
+    const QString &text = cell.text;
+    if (cell.number.isValid() || text.isEmpty())
+        return text;
+    const QChar first = text.at(0);
+    const bool formulaStart = first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+                              first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
+    if (!formulaStart || readsAsNumber(text))
+        return text;
+    return QLatin1Char('\'') + text;
+}
+
 QString textField(QString text)
 {
     // A tab or a line break inside a cell would start a new cell or row.
@@ -213,7 +236,7 @@ void writeText(const Grid &grid, const QString &fileName, GridExport::Format for
         for (const auto &row : grid.rows) {
             QStringList cells;
             for (const Cell &cell : row)
-                cells.append(cell.text);
+                cells.append(spreadsheetText(cell));
             line(cells);
         }
     }
@@ -308,9 +331,10 @@ QString GridExport::FileNameWithExtension(const QString &fileName, Format format
 }
 
 void GridExport::Export(const QAbstractItemModel &model, const QString &fileName, Format format,
-                        const QList<int> &columns, const QList<FooterCell> &footer)
+                        const QList<int> &columns, const QList<FooterCell> &footer,
+                        const std::function<QString(const QModelIndex &)> &shownText)
 {
-    const Grid grid = collect(model, columns, footer);
+    const Grid grid = collect(model, columns, footer, shownText);
     if (format == Format::Xlsx)
         writeXlsx(grid, fileName);
     else

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QModelIndex>
+
+#include <functional>
+
 #include <Qt>
 #include <QString>
 #include <QVariant>
@@ -28,6 +32,9 @@ public:
 
     GridExport() = delete;
 
+    // A model's display value as the export writes it when no grid shows it.
+    static QString CellText(const QVariant &value);
+
     // The export dialog's filter and the extension of each format.
     static QString DialogFilter();
     static QString Extension(Format format);
@@ -47,8 +54,12 @@ public:
     // Every row of the model, then the totals row when one is given (by the
     // model's columns); `columns` chooses and orders the columns (all when
     // empty). Raises quellix::Exception when the file cannot be written.
+    // `shownText`, when given, is a cell's text as the grid shows it (its
+    // delegate's), written in place of the model's display text, so a moment
+    // the screen shows as its day is exported as that day.
     static void Export(const QAbstractItemModel &model, const QString &fileName, Format format,
-                       const QList<int> &columns = {}, const QList<FooterCell> &footer = {});
+                       const QList<int> &columns = {}, const QList<FooterCell> &footer = {},
+                       const std::function<QString(const QModelIndex &)> &shownText = {});
     // Every visible row of the table, the visible fields in order.
     static void Export(MemTable &table, const QString &fileName, Format format);
 };

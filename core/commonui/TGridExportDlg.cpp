@@ -5,7 +5,10 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <typeinfo>
 
 namespace quellix {
 
@@ -38,7 +41,16 @@ void TGridExportDlg::ExportGrid(QTableView *grid, const QList<GridExport::Footer
         if (!grid->isColumnHidden(logical))
             columns.append(logical);
     }
-    GridExport::Export(*grid->model(), GridExport::FileNameWithExtension(chosen, format), format, columns, footer);
+    // Each cell as the grid shows it: a list's own delegate formats its dates
+    // and figures (a moment shown as its day), and the file says the same.
+    const auto shown = [grid](const QModelIndex &index) {
+        const QVariant value = index.data(Qt::DisplayRole);
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(grid->itemDelegateForIndex(index));
+        if (delegate && typeid(*delegate) != typeid(QStyledItemDelegate) && value.isValid() && !value.isNull())
+            return delegate->displayText(value, grid->locale());
+        return GridExport::CellText(value);
+    };
+    GridExport::Export(*grid->model(), GridExport::FileNameWithExtension(chosen, format), format, columns, footer, shown);
     MessageService::information(QStringLiteral("表格数据导出完成"), QString(), grid->window());
 }
 

@@ -70,6 +70,9 @@ MessageService::Answer MessageService::show(Kind kind, const QString &text, cons
 
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(title);
+    // What a message names (a member's name, the server's answer) is shown as
+    // the characters it is, never read as HTML.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (kind) {
     case Kind::Information: box.setIcon(QMessageBox::Information); break;

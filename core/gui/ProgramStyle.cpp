@@ -1,6 +1,11 @@
 #include "ProgramStyle.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -84,6 +89,44 @@ void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOption
                                                 horizontal ? -2.5 : -0.5);
     painter->drawRoundedRect(shape, 2, 2);
     painter->restore();
+}
+
+void ProgramStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (auto *label = qobject_cast<QLabel *>(widget); label && label->textFormat() == Qt::AutoText)
+        label->setTextFormat(Qt::PlainText);
+}
+
+void ProgramStyle::polish(QApplication *app)
+{
+    QProxyStyle::polish(app);
+    app->installEventFilter(this);
+}
+
+void ProgramStyle::unpolish(QApplication *app)
+{
+    app->removeEventFilter(this);
+    QProxyStyle::unpolish(app);
+}
+
+bool ProgramStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
+        return QProxyStyle::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    QString tip;
+    // A grid's tip is its cell's; any other widget's its own.
+    auto *view = widget->parentWidget() ? qobject_cast<QAbstractItemView *>(widget->parentWidget()) : nullptr;
+    if (view && view->viewport() == widget)
+        tip = view->indexAt(help->pos()).data(Qt::ToolTipRole).toString();
+    else
+        tip = widget->toolTip();
+    if (tip.isEmpty() || !Qt::mightBeRichText(tip) || widget->property("richToolTip").toBool())
+        return QProxyStyle::eventFilter(watched, event);
+    QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), widget);
+    return true;
 }
 
 } // namespace quellix

@@ -19,6 +19,17 @@ public:
                        const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
+
+    // Data is shown as the text it is: a label that did not ask for rich text
+    // is plain text (a member named "<h1>Amy</h1>" reads so), and a tip that
+    // looks like HTML is shown as its characters. Our own rich captions say
+    // Qt::RichText where they are made.
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+    void polish(QWidget *widget) override;
+    void polish(QApplication *app) override;
+    void unpolish(QApplication *app) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 } // namespace quellix

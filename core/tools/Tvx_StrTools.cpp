@@ -302,12 +302,14 @@ QByteArray Tvx_StrTools::UrlDecodeBytes(const QByteArray &bytes)
 
 QString Tvx_StrTools::UrlEncode(const QString &text, bool spaceAsPlus)
 {
-    return QString::fromLatin1(UrlEncodeBytes(GbkCodec::encode(text), spaceAsPlus));
+    // GBK as the parameter strings have always been; a character GBK lacks
+    // keeps its GB18030 form so a name typed with it is still found by it.
+    return QString::fromLatin1(UrlEncodeBytes(GbkCodec::encodeWhole(text), spaceAsPlus));
 }
 
 QString Tvx_StrTools::UrlDecode(const QString &text)
 {
-    return GbkCodec::decode(UrlDecodeBytes(GbkCodec::encode(text)));
+    return GbkCodec::decodeWhole(UrlDecodeBytes(GbkCodec::encodeWhole(text)));
 }
 
 // --- Splitting --------------------------------------------------------------------

@@ -96,6 +96,7 @@ TFram_MemberInfo::TFram_MemberInfo(MemberFormServices services, QWidget *parent)
     introRow->addWidget(edit(QStringLiteral("Introducer")), 1);
     m_changeLink = new QLabel(QStringLiteral("<a href=\"change\">换</a>"), this);
     m_changeLink->setObjectName(QStringLiteral("lblChangeOwner"));
+    m_changeLink->setTextFormat(Qt::RichText);
     m_changeLink->setToolTip(QStringLiteral("会员卡更换所属会员"));
     m_changeLink->setVisible(false);
     connect(m_changeLink, &QLabel::linkActivated, this, [this] {

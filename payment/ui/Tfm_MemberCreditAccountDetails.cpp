@@ -171,6 +171,7 @@ void Tfm_MemberCreditAccountDetails::LoadDetails()
     MemTable rows;
     const QDomElement set = Tvx_XMLTools::GetNodeByPath(doc.documentElement(), QStringLiteral("Details/RecordSet"), false);
     m_grid->setRowCount(0);
+    m_owed = 0;
     if (set.isNull())
         return;
     Tvx_XMLTools::DefineFieldsFromXml(set, rows);
@@ -197,6 +198,13 @@ void Tfm_MemberCreditAccountDetails::LoadDetails()
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setItem(row, c, new QTableWidgetItem(cells.at(c)));
     }
+    m_owed = running < 0 ? -running : 0;
+}
+
+QString Tfm_MemberCreditAccountDetails::AboveDebtQuestion(double owed, double money)
+{
+    return QStringLiteral("本次还款金额（%1元）大于该会员当前的挂账欠款（%2元），确定进行该次还款操作吗？")
+        .arg(creditMoneyText(money), creditMoneyText(owed));
 }
 
 void Tfm_MemberCreditAccountDetails::SetAmount(double money)
@@ -301,10 +309,21 @@ void Tfm_MemberCreditAccountDetails::Repay()
         fail(QStringLiteral("还款的金额数值有误"));
         return;
     }
-    if (!realTime(m_payMode)
-        && MessageService::question(QStringLiteral("确定进行该次还款操作"), MessageService::hintCaption(),
-                                    MessageService::Buttons::YesNo, this)
-               != MessageService::Answer::Yes)
+    // More than is owed (a slip such as 2800 for 280) is asked about by
+    // name, before any money is taken, in every pay mode.
+    const bool aboveDebt = m_money - m_owed > 0.005;
+    if (aboveDebt) {
+        if (MessageService::question(AboveDebtQuestion(m_owed, m_money), MessageService::hintCaption(),
+                                     MessageService::Buttons::YesNo, this)
+            != MessageService::Answer::Yes) {
+            m_amount->setFocus();
+            m_amount->selectAll();
+            return;
+        }
+    } else if (!realTime(m_payMode)
+               && MessageService::question(QStringLiteral("确定进行该次还款操作"), MessageService::hintCaption(),
+                                           MessageService::Buttons::YesNo, this)
+                      != MessageService::Answer::Yes)
         return;
     const QString code = m_billCode;
     const double money = m_money;

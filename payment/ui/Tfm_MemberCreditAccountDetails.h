@@ -43,6 +43,8 @@ public:
     void EditMixedPayModes();
     void Repay();
     void RepayWhole(int payMode);
+    // The question a repayment above what the member owes asks first.
+    static QString AboveDebtQuestion(double owed, double money);
 
     QTableWidget *Grid() const { return m_grid; }
     QComboBox *PayModeCombo() const { return m_payModeCombo; }
@@ -74,6 +76,8 @@ private:
     QString m_billCode;
     int m_payMode = 0;
     double m_money = 0;
+    // What the member owes by the last details the server sent (0: nothing).
+    double m_owed = 0;
     QString m_payModeSet;
 
     QTableWidget *m_grid = nullptr;

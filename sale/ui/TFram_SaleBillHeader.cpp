@@ -30,6 +30,21 @@ QString moneyText(double value)
     return QString::number(value, 'f', 2);
 }
 
+// A one-line box keeps one line: a pasted line break goes, and a length is
+// counted in characters, so an emoji at the end is kept whole or not at all.
+QString oneLine(const QString &text, int maxChars)
+{
+    QString line = text;
+    line.remove(QLatin1Char('\r'));
+    line.remove(QLatin1Char('\n'));
+    if (maxChars <= 0)
+        return line;
+    qsizetype at = 0;
+    for (int count = 0; at < line.size() && count < maxChars; ++count)
+        at += (line.at(at).isHighSurrogate() && at + 1 < line.size() && line.at(at + 1).isLowSurrogate()) ? 2 : 1;
+    return line.left(at);
+}
+
 // The card's fields, read-only, four to a row.
 const QList<QPair<QString, QString>> &cardFieldCaptions()
 {
@@ -129,7 +144,8 @@ void TFram_SaleBillHeader::build()
     vhrBuyerCode = new QLineEdit(this);
     vhrBuyerCode->setReadOnly(true);
     vhrBuyerName = new QLineEdit(this);
-    vhrBuyerName->setMaxLength(20);
+    // Twenty characters (counted by bindText), not twenty UTF-16 units.
+    vhrBuyerName->setProperty("maxChars", 20);
     // The walk-in names and a common full name stay whole beside the button.
     vhrBuyerName->setMinimumWidth(vhrBuyerName->fontMetrics().horizontalAdvance(QStringLiteral("散客女散客")) + 12);
     btnChooseCustomer = new QPushButton(QStringLiteral("选择顾客..."), this);
@@ -218,9 +234,15 @@ void TFram_SaleBillHeader::build()
 
 void TFram_SaleBillHeader::bindText(QLineEdit *edit, const QString &field)
 {
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) {
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString &typed) {
         if (!takesTyping())
             return;
+        const QString text = oneLine(typed, edit->property("maxChars").toInt());
+        if (text != typed) {
+            const int cursor = int(qMin<qsizetype>(edit->cursorPosition(), text.size()));
+            edit->setText(text);
+            edit->setCursorPosition(cursor);
+        }
         m_bill.SetValue(field, text);
         emit Edited();
     });

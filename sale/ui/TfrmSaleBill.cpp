@@ -530,6 +530,10 @@ void TfrmSaleBill::mnuNewClick()
             m_state = Opened;
             m_billId = 0;
             ClearBoundCard();
+            // A new bill asks the server afresh: a member's credit repaid or
+            // spent at another desk since the last bill is not shown stale.
+            if (m_s.accounts)
+                m_s.accounts->ClearCache();
             clearCustomerDisplay();
             log(QStringLiteral("开单=3"));
             m_bill->TakeNewBillDefaults(businessDate());
@@ -682,6 +686,10 @@ void TfrmSaleBill::discountTotalChanged()
 {
     m_bill->TakeAutoPreferential();
     receivableChanged();
+    // The old style's receive field shows what the totals brought (a count
+    // card's uses follow the services).
+    if (m_oldEntry)
+        m_oldEntry->RefreshReceiveField();
 }
 
 void TfrmSaleBill::receivableChanged()

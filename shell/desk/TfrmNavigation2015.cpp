@@ -270,8 +270,11 @@ TfrmNavigation2015::TfrmNavigation2015(TDMSys &sys, TdmSystemWin &systemWin, She
     RzGS_Exit->setAutoRaise(true);
     auto *status = new QHBoxLayout;
     status->setContentsMargins(8, 2, 8, 2);
-    for (QLabel *l : {RzSP_Company, RzSP_User, RzSP_Time, RzSP_TechnicCompany})
+    // The shop's, the user's and the support's names are shown as they are.
+    for (QLabel *l : {RzSP_Company, RzSP_User, RzSP_Time, RzSP_TechnicCompany}) {
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        l->setTextFormat(Qt::PlainText);
+    }
     for (QLabel *l : {RzSP_Company, RzSP_User, RzSP_Time})
         status->addWidget(l, 1);
     status->addWidget(RzGS_Exit);

@@ -66,6 +66,7 @@ TfrmOPNavigation::TfrmOPNavigation(TDMSys &sys, TdmSystemWin &systemWin, QWidget
     auto *intro = new QLabel(QStringLiteral("第一次使用本软件请按下面步骤操作（点<span style=\"color:#c00000\">红色文字</span>"
                                             "按钮可直接进行相应操作）："),
                              this);
+    intro->setTextFormat(Qt::RichText);
     auto *setup = new QGroupBox(this);
     auto *setupLayout = new QVBoxLayout(setup);
     setupLayout->addWidget(new QLabel(QStringLiteral("打开软件"), setup));

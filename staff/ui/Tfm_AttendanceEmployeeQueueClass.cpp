@@ -7,6 +7,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "core/widgets/HandlerGuard.h"
 #include "core/widgets/GridPrint.h"
+#include "core/widgets/BandedHeader.h"
 #include "core/widgets/FrozenColumns.h"
 
 #include <QComboBox>
@@ -62,18 +63,23 @@ Tfm_AttendanceEmployeeQueueClass::Tfm_AttendanceEmployeeQueueClass(const StaffSe
     TabSet_Mode->addTab(QStringLiteral("1.员工当前缺省班次"));
     TabSet_Mode->addTab(QStringLiteral("2.员工的月份排班"));
     RzURLLabel_PrintReport = new QLabel(QStringLiteral("<a href='print'>打印月员工排班表</a>"), this);
+    RzURLLabel_PrintReport->setTextFormat(Qt::RichText);
     DBGridEh_QueueClass = AttendanceGrid::Make(this);
+    // The class columns are narrow: "缺省班次" is one title spanning them.
+    DBGridEh_QueueClass->setHorizontalHeader(new BandedHeader(DBGridEh_QueueClass));
     Panel_Ready = AttendanceGrid::MakeProgressPanel(this, ProgressBar_Ready);
     DBGridEh_QueueClass->installEventFilter(this);
 
     m_legend1 = new QLabel(this);
     m_legend1->setWordWrap(true);
+    m_legend1->setTextFormat(Qt::RichText);
     m_legend1->setText(rosterLegend({QStringLiteral("注："), QStringLiteral("“√”表示员工当前缺省是该班次，“"),
                                      QStringLiteral("灰色"),
                                      QStringLiteral("”数值是员工在未设置班次时的缺省班次。鼠标双击单元格切换班次选择，按"),
                                      QStringLiteral("“Delete”键删除设置的状态，恢复到缺省状态。")}));
     m_legend2 = new QLabel(this);
     m_legend2->setWordWrap(true);
+    m_legend2->setTextFormat(Qt::RichText);
     m_legend2->setText(rosterLegend(
         {QStringLiteral("注："), QStringLiteral("“√”表示员工在当天需要出勤该班次，“"), QStringLiteral("灰色"),
          QStringLiteral("”数值是由员工的当前缺省班次确定的排班状态，“"), QStringLiteral("黑色"),

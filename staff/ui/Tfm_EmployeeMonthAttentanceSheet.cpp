@@ -81,6 +81,7 @@ Tfm_EmployeeMonthAttentanceSheet::Tfm_EmployeeMonthAttentanceSheet(const StaffSe
 
     auto *legend = new QLabel(this);
     legend->setWordWrap(true);
+    legend->setTextFormat(Qt::RichText);
     legend->setText(QStringLiteral("注：单元格中符号的含义：√ 正常出勤  △ 迟到  ▲ 早退  ◇ 未打下班考勤 × 旷工  ○ 事假  ◎ 病假<br>“"
                                    "<span style='background:#C0DCC0'>绿色</span>”的底表示该员工该日该班休息或未被排班。"
                                    "单元格中“红色”符号表示该考勤已进行了扣款。<br>"

@@ -157,6 +157,63 @@ TEST(CardOperationForms, ACreditFarAbovePaidAsksBeforeItIsBooked)
               u("充值金额（500,500.00元）远大于存款实收（500.00元），确定按此金额充值吗？"));
 }
 
+// After 否 on the "远大于" question the credited amount has the focus with
+// its text selected, and a click into it (no new entry: it has the focus
+// already) selects it again, so what is typed replaces the amount.
+TEST(CardOperationForms, AfterNoOnTheCreditQuestionAClickSelectsTheAmount)
+{
+    CardOperations m;
+    const int card = m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
+    const CardOperationServices s = formServices(m);
+    TfrmMemberCardManage form(s, MemberCardManage::pgDeposit);
+    MessageService::Script script;
+    ASSERT_TRUE(showWithCard8001(form));
+    QTest::keyClicks(form.PaidEdit(), QStringLiteral("500"));
+    form.CreditedEdit()->setText(QStringLiteral("5000"));
+    script.answer(MessageService::Answer::No);
+    QTest::mouseClick(form.OperationButton(), Qt::LeftButton);
+    ASSERT_EQ(script.texts(), QStringList{MemberCardManage::CreditFarAbovePaidQuestion(500, 5000)});
+    QLineEdit *credited = form.CreditedEdit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return credited->hasFocus(); }));
+    QTest::mouseClick(credited, Qt::LeftButton, {}, QPoint(credited->width() / 2, credited->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return credited->selectedText() == QStringLiteral("5000"); }))
+        << "selected \"" << credited->selectedText().toStdString() << "\"";
+    QTest::keyClicks(credited, QStringLiteral("300"));
+    EXPECT_EQ(credited->text(), QStringLiteral("300"));
+    test::shot(form, "card-manage-credited-reselected");
+    // A second click is an ordinary one again.
+    QTest::mouseClick(credited, Qt::LeftButton, {}, QPoint(credited->width() - 4, credited->height() / 2));
+    QApplication::processEvents();
+    EXPECT_TRUE(credited->selectedText().isEmpty());
+    EXPECT_EQ(m.money(card), 300);
+}
+
+// 验证 with the password box empty asks for the password and counts no
+// failed try: as many empty tries as lock a card leave it open to its
+// right password.
+TEST(CardOperationForms, VerifyingWithAnEmptyPasswordAsksAndCountsNoTry)
+{
+    CardOperations m;
+    m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
+    const CardOperationServices s = formServices(m);
+    TfrmMemberCardManage form(s, MemberCardManage::pgDeposit);
+    form.show();
+    for (int i = 0; i <= CardPasswordGuard::MaxTries; ++i) {
+        MessageService::Script script;
+        form.CardNOEdit()->setText(QStringLiteral("8001"));
+        form.PasswordEdit()->clear();
+        form.btnFindCardNOClick();
+        EXPECT_EQ(script.texts(), QStringList{u("请输入密码")}) << i;
+        EXPECT_TRUE(form.CardValue(u("姓　　名")).isEmpty());
+    }
+    MessageService::Script script;
+    form.CardNOEdit()->setText(QStringLiteral("8001"));
+    form.PasswordEdit()->setText(QStringLiteral("111"));
+    form.btnFindCardNOClick();
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.CardValue(u("姓　　名")), u("张三"));
+}
+
 // Wrong passwords typed into the card-operation window lock the card; the
 // password page's "解除密码锁定", shown only to a user who may reset card
 // passwords, lifts it.

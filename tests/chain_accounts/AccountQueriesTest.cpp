@@ -171,10 +171,16 @@ TEST_F(AccountTest, ForwardersSkipWhatBooksNothing)
     EXPECT_EQ(credit(m), -120);
     EXPECT_EQ(param(mgr->GetMemberCreditInfo(int(m)), "AccountSurplus"), QStringLiteral("-120"));
     mgr->MemberCreditConsumeCancel(creditDetail);
-    // Answered from the cache for the rest of the bill.
-    EXPECT_EQ(param(mgr->GetMemberCreditInfo(int(m)), "AccountSurplus"), QStringLiteral("-120"));
-    mgr->ClearCache();
+    // A booking or its cancel is asked afresh, never answered from what was kept.
     EXPECT_EQ(param(mgr->GetMemberCreditInfo(int(m)), "AccountSurplus"), QStringLiteral("0"));
+    mgr->MemberCreditConsume(int(m), QStringLiteral("S3"), 50, false, fund);
+    EXPECT_EQ(param(mgr->GetMemberCreditInfo(int(m)), "AccountSurplus"), QStringLiteral("-50"));
+    // A change the server made elsewhere (another desk) is kept out until the
+    // cache is cleared, as a new bill clears it.
+    svrExec(QStringLiteral("update SvrCreditAccounts set AccountSurplus=-170 where MemberID=?"), {m});
+    EXPECT_EQ(param(mgr->GetMemberCreditInfo(int(m)), "AccountSurplus"), QStringLiteral("-50"));
+    mgr->ClearCache();
+    EXPECT_EQ(param(mgr->GetMemberCreditInfo(int(m)), "AccountSurplus"), QStringLiteral("-170"));
 }
 
 TEST_F(AccountTest, ExtraAccountCategoriesWaitForTheMirrorAtMostAWhile)

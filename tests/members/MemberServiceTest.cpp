@@ -163,6 +163,26 @@ TEST(MemberService, MemberPagesAndTheMembersWithCredit)
     EXPECT_EQ(Tvx_StrTools::GetParamValue(text, QStringLiteral("CreditEnd")), QStringLiteral("100"));
 }
 
+// The look-up finds what was typed: a name outside GBK is found by it, and
+// "%" and "_" are the characters themselves, never wildcards.
+TEST(MemberService, LookUpFindsWhatWasTypedAndNoWildcards)
+{
+    Members m;
+    ASSERT_GT(m.addMember(QStringLiteral("0001"), QStringLiteral("小美😀")), 0);
+    ASSERT_GT(m.addMember(QStringLiteral("0002"), QStringLiteral("a_b")), 0);
+    ASSERT_GT(m.addMember(QStringLiteral("0003"), QStringLiteral("满100%送")), 0);
+    ASSERT_GT(m.addMember(QStringLiteral("0004"), QStringLiteral("小美")), 0);
+    struct Case { const char *typed; int found; } cases[] = {
+        {"😀", 1}, {"小美😀", 1}, {"小美", 2}, {"_", 1}, {"___", 0}, {"%", 1}, {"0%", 1}, {"a%b", 0}, {"\\", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(m.dm->GetMemberTotalRecordsByLookUp(lookUp(QStringLiteral("MemberName"), QString::fromUtf8(c.typed))), c.found)
+            << c.typed;
+    m.dm->GetMemberByLookUp(lookUp(QStringLiteral("MemberName"), QStringLiteral("😀")), 0, 10);
+    ASSERT_EQ(m.dm->dxMD_Member.rowCount(), 1);
+    EXPECT_EQ(m.dm->dxMD_Member.asString(QStringLiteral("Name")), QStringLiteral("小美😀"));
+}
+
 TEST(MemberService, CardTypesAreCreatedListedStoppedAndARefusedDeleteKeepsTheRow)
 {
     Members m;

@@ -59,6 +59,36 @@ TEST_F(LocalAnswerTest, TheCardViewGivesTheMirroredBalances)
     EXPECT_THROW(mirror->GetMemberCardByCardNO(12, QStringLiteral("nope")), TCardNoNotFoundException);
 }
 
+// Every card view the mirror answers with carries the fields the card windows
+// read as the server names them: the deposit window's 余额 is the money
+// account's balance, never ¥0.00 beside the money that can be taken.
+TEST_F(LocalAnswerTest, EveryCardViewAnswersTheFieldsTheCardWindowsRead)
+{
+    const struct { const char *view; QString reply; } views[] = {
+        {"by number", mirror->GetMemberCardByCardNO(12, QStringLiteral("c1"))},
+        {"by id", mirror->GetMemberCardXMLString(12, int(moneyCard))},
+        {"page", mirror->GetMemberCardByLookUp(12, QString(), 0, 100)},
+    };
+    const struct { const char *field; QString value; } fields[] = {
+        {"MoneyAccountBalance", QStringLiteral("300")}, {"MoneyAccountBalance2", QStringLiteral("300")},
+        {"decMemberCreditBalance", QString()}, {"decPresentMoneyBalance", QStringLiteral("0")},
+        {"AccountID", QString()}, {"intParentCardID", QString()}, {"vhrParentCardNo", QString()},
+    };
+    for (const auto &v : views) {
+        MemTable t;
+        loadReply(v.reply, t);
+        t.first();
+        while (!t.eof() && t.value(QStringLiteral("ID")).toLongLong() != moneyCard)
+            t.next();
+        ASSERT_FALSE(t.eof()) << v.view;
+        for (const auto &f : fields) {
+            EXPECT_GE(t.fieldIndex(QLatin1String(f.field)), 0) << v.view << " lacks " << f.field;
+            if (!f.value.isEmpty() && t.fieldIndex(QLatin1String(f.field)) >= 0)
+                EXPECT_EQ(t.value(QLatin1String(f.field)).toDouble(), f.value.toDouble()) << v.view << " " << f.field;
+        }
+    }
+}
+
 TEST_F(LocalAnswerTest, ACardNotInUseIsFoundByIdButNotByNumber)
 {
     m_db->exec(QStringLiteral("update su_member_CardInfo set intStatus=1 where intID=?"), {moneyCard});

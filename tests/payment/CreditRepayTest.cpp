@@ -122,6 +122,49 @@ TEST_F(CreditRepay, RepaymentRoundTripBooksThereAndHere)
     EXPECT_EQ(grid->horizontalHeaderItem(6)->text(), text("账户余额"));
 }
 
+// A repayment above the debt (80 owed) asks first, naming both amounts:
+// declined, nothing is booked; confirmed, it is booked. Up to the debt only
+// the usual question comes.
+TEST_F(CreditRepay, ARepaymentAboveTheDebtAsksNamingTheDebtAndTheAmount)
+{
+    const struct { double money; MessageService::Answer answer; QString asked; double balance; } cases[] = {
+        {800, MessageService::Answer::No, Tfm_MemberCreditAccountDetails::AboveDebtQuestion(80, 800), -80},
+        {100, MessageService::Answer::Yes, Tfm_MemberCreditAccountDetails::AboveDebtQuestion(80, 100), 20},
+    };
+    int n = 1;
+    // Each case a member of its own who owes 80.
+    const auto owing80 = [&] {
+        m = member(text("钱七"), 0, 500);
+        double fund = 0;
+        mgr->MemberCreditConsume(int(m), QStringLiteral("S%1").arg(++n), 80, false, fund);
+    };
+    for (const auto &c : cases) {
+        owing80();
+        auto dialog = open();
+        MessageService::Script script;
+        script.answer(c.answer);
+        dialog->SetAmount(c.money);
+        dialog->ChoosePayMode(1);
+        dialog->Repay();
+        ASSERT_FALSE(script.texts().isEmpty());
+        EXPECT_EQ(script.texts().first(), c.asked) << c.money;
+        EXPECT_FALSE(script.texts().contains(text("确定进行该次还款操作"))) << c.money;
+        EXPECT_DOUBLE_EQ(credit(m), c.balance) << c.money;
+    }
+    EXPECT_EQ(Tfm_MemberCreditAccountDetails::AboveDebtQuestion(280, 2800),
+              text("本次还款金额（2800.00元）大于该会员当前的挂账欠款（280.00元），确定进行该次还款操作吗？"));
+    // Exactly the debt: the usual question only.
+    owing80();
+    auto dialog = open();
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes);
+    dialog->SetAmount(80);
+    dialog->ChoosePayMode(1);
+    dialog->Repay();
+    EXPECT_EQ(script.texts(), (QStringList{text("确定进行该次还款操作"), text("还款操作已完成")}));
+    EXPECT_DOUBLE_EQ(credit(m), 0);
+}
+
 TEST_F(CreditRepay, RecordRulesBeforeAnythingIsBooked)
 {
     auto dialog = open();

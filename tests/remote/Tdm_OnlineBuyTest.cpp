@@ -226,6 +226,23 @@ TEST(Tdm_OnlineBuy, UploadThenDownloadGivesTheSameBytes)
     EXPECT_EQ(wait.lastTotal, bytes.size());
 }
 
+// A backup named with characters GBK lacks is listed under the name it had.
+TEST(Tdm_OnlineBuy, ABackupNamedOutsideGbkKeepsItsName)
+{
+    OnlineBuyRun r;
+    const QString name = QStringLiteral("店😀备份𠀀.mdbbkz");
+    r.module->UploadFileToCloud(r.writeFile(name, QByteArray(100, 'q')), true, true, false);
+    ASSERT_GT(r.onlyUploadId(), 0);
+    const QString stored = r.world.server->store().withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("select vhrSourFileName from CA_CloudFiles"));
+        return q.next() ? q.value(0).toString() : QString();
+    });
+    EXPECT_EQ(stored, name);
+    const QString records = r.module->GetUploadedFileInfoSet().toString(-1);
+    EXPECT_TRUE(records.contains(name)) << records.toStdString();
+}
+
 TEST(Tdm_OnlineBuy, ADownloadCutHalfWayLeavesTheOldFile)
 {
     OnlineBuyRun r;

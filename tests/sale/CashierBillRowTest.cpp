@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
@@ -169,6 +171,36 @@ TEST_F(CashierBillRow, AHeaderEditOfASavedBillIsKeptOrAskedAbout)
     }
 }
 
+// A name pasted into the buyer-name box is one line of at most twenty
+// characters: an emoji at the end is kept whole (never half a character), one
+// past the twentieth goes whole, and a pasted line break is dropped.
+TEST_F(CashierBillRow, ThePastedBuyerNameIsOneLineOfWholeCharacters)
+{
+    struct Case { QString pasted, kept; } cases[] = {
+        {QString(19, QChar(0x7F8E)) + QStringLiteral("😀"), QString(19, QChar(0x7F8E)) + QStringLiteral("😀")},
+        {QString(19, QChar(0x7F8E)) + QStringLiteral("😀😀"), QString(19, QChar(0x7F8E)) + QStringLiteral("😀")},
+        {QStringLiteral("李\r\n娜\n"), QStringLiteral("李娜")},
+    };
+    for (const auto &c : cases) {
+        open();
+        form->ItemFrame()->AddItem(wash);
+        QApplication::processEvents();
+        QLineEdit *name = form->Header().vhrBuyerName;
+        ASSERT_FALSE(name->isReadOnly());
+        name->setFocus();
+        name->clear();
+        QGuiApplication::clipboard()->setText(c.pasted);
+        name->paste();
+        EXPECT_EQ(name->text(), c.kept);
+        MessageService::Script script;
+        ASSERT_TRUE(form->mnuSaveClick()) << script.texts().join('|').toStdString();
+        const QString stored = cell(QStringLiteral("select vhrBuyerName from Sale_Bill where intID=?"), {form->BillID()}).toString();
+        EXPECT_EQ(stored, c.kept);
+        EXPECT_FALSE(stored.contains(QChar(0xFFFD)));
+        form->close();
+    }
+}
+
 // "选择顾客...": the member picked is the bill's buyer without a card, shown
 // with his code, name and phone, saved so and listed by his name; one the
 // list no longer holds leaves the buyer blank, never a walk-in's name over a
@@ -314,6 +346,44 @@ TEST_F(CashierBillRow, AnOldStyleCountCardIsOfferedItsUsesAndRefusesMore)
     EXPECT_TRUE(script.shown().isEmpty()) << script.texts().join('|').toStdString();
     EXPECT_DOUBLE_EQ(bill.asFloat(QStringLiteral("decReceiveMoney")), 10);
     EXPECT_DOUBLE_EQ(bill.asFloat(QStringLiteral("decGiveMoney")), 0);
+}
+
+// The old style with a count card bound before the services are added: the
+// uses offered follow the services as they come (two services, two uses),
+// never more than the card holds.
+TEST_F(CashierBillRow, AnOldStyleCountCardsOfferFollowsTheServices)
+{
+    const struct { int held; double offered; } cases[] = {{10, 2}, {1, 1}};
+    int number = 3;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.held);
+        const QString card = QStringLiteral("800%1").arg(number);
+        addCard(card, number++, 2);
+        cards.last()[QStringLiteral("Time")] = c.held;
+        cards.last()[QStringLiteral("Time2")] = c.held;
+        open(false);
+        TFram_SaleOldEntry *frame = form->OldEntryFrame();
+        frame->SetActivePage(SaleOldEntryLines::ServicePage);
+        {
+            MessageService::Script quiet;
+            ASSERT_TRUE(form->BindCardByNumber(card, false)) << quiet.texts().join('|').toStdString();
+        }
+        MemTable &bill = m_sale->ADOQ_Bill();
+        ASSERT_EQ(bill.asInteger(QStringLiteral("intAccountType")), 4);
+        EXPECT_DOUBLE_EQ(bill.asFloat(QStringLiteral("decReceiveMoney")), 1);
+        frame->ItemPicked(wash);
+        frame->ItemPicked(wash);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(bill.asFloat(QStringLiteral("decReceiveMoney")), c.offered);
+        EXPECT_EQ(frame->Edit_ReceiveMoney->value(), c.offered);
+        EXPECT_EQ(frame->Edit_GiveMoney->value(), c.held - c.offered);
+        EXPECT_EQ(form->PayModel().totals().shouldPayTimeOld, c.offered);
+        if (c.held == 10)
+            shot(*form, "cashier-old-style-count-card-follows");
+        MessageService::Script leave;
+        leave.answer(MessageService::Answer::No);
+        form->close();
+    }
 }
 
 } // namespace

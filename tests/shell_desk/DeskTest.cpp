@@ -596,6 +596,23 @@ TEST_F(NavigationTest, TheSalesSectionFollowsShowOldOpenBill)
     EXPECT_EQ(page->lblTitle->text(), QStringLiteral("进销存管理"));
 }
 
+// The desk's labels that name data (the shop's name) show it as the text it
+// is: every label that holds the name is plain text.
+TEST_F(NavigationTest, TheShopsNameIsShownAsPlainText)
+{
+    const QString hostile = QStringLiteral("<h1>Amy</h1><font color=white>店</font><img src=x>");
+    db().exec(QStringLiteral("update UseCompany set vhrName=?"), {hostile});
+    page->ShowStatusTexts();
+    int holding = 0;
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        if (!label->text().contains(hostile))
+            continue;
+        ++holding;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+    EXPECT_GE(holding, 1);
+}
+
 // A section's icons and report links are made when it is first shown.
 TEST_F(NavigationTest, ASectionShownLaterGetsItsIconsThen)
 {

@@ -62,6 +62,38 @@ TEST_F(QueryListExportTest, TheExportEndsWithTheTotalsRowTheScreenShows)
     EXPECT_TRUE(QString::fromUtf8(csv.readAll()).endsWith(QStringLiteral("合计,35.00,\r\n")));
 }
 
+// A list that shows a moment as its day (its display format has no time)
+// exports that day, in the workbook and in the text formats, as the screen
+// and the print show it; its figures stay numbers.
+TEST_F(QueryListExportTest, AMomentShownAsItsDayIsExportedAsThatDay)
+{
+    QList<TQueryField> fields{QueryField("vhrCode", FieldType::String, "单号"), QueryField("decMoney", FieldType::Float, "金额", 1),
+                              QueryField("dtmDate", FieldType::DateTime, "日期"),
+                              QueryField("intBillType", FieldType::SmallInt, "类型", 0, false)};
+    fields[1].displayFormat = QStringLiteral("#,##0.00");
+    fields[2].displayFormat = QStringLiteral("yyyy-mm-dd");
+    TfQueryList list(*source);
+    list.Prepare(QStringLiteral("单据查询"), QStringLiteral("select vhrCode, decMoney, dtmDate, intBillType from Bill"),
+                 QStringLiteral(" (intBillType=1) "), fields, false, true);
+    list.show();
+    list.FirstActivation();
+    ASSERT_EQ(list.Data().rowCount(), 3);
+
+    const XlsxSheet sheet(exportList(list, QStringLiteral("days.xlsx"), 4));
+    ASSERT_TRUE(sheet.isValid());
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(sheet.cell(row, 1).kind, XlsxSheet::Number) << row;
+        ASSERT_EQ(sheet.cell(row, 2).kind, XlsxSheet::Date) << row;
+        EXPECT_EQ(sheet.cell(row, 2).moment().time(), QTime(0, 0)) << row;
+    }
+    EXPECT_EQ(sheet.cell(1, 2).moment(), QDateTime(QDate(2024, 1, 31), QTime(0, 0)));
+    QFile csv(exportList(list, QStringLiteral("days.csv"), 2));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral(",2024-01-31\r\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("09:30"))) << text.toStdString();
+}
+
 // Input queued while the rows came (an export or a print clicked meanwhile)
 // runs when the wait form closes: it must meet the totals of those rows.
 TEST_F(QueryListExportTest, InputQueuedWhileTheRowsComeMeetsTheirTotals)

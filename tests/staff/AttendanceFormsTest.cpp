@@ -8,6 +8,7 @@
 #include "platform/FingerprintReader.h"
 #include "staff/ui/Tfm_AttendanceClassSetting.h"
 #include "staff/ui/Tfm_AttendanceEmployeeQueueClass.h"
+#include "core/widgets/BandedHeader.h"
 #include "staff/ui/Tfm_EmployeeAttendance.h"
 #include "staff/ui/Tfm_EmployeeMonthAttentanceSheet.h"
 
@@ -149,6 +150,14 @@ TEST_F(AttendanceFormsTest, RosterDefaultsAndMonth)
     form.Prepare();
     QTableWidget *grid = form.Grid();
     EXPECT_EQ(form.Caption()->text(), QStringLiteral("员工缺省班次设置"));
+    // "缺省班次" is one band over the class columns, each column titled by its class.
+    ASSERT_NE(qobject_cast<BandedHeader *>(grid->horizontalHeader()), nullptr);
+    EXPECT_EQ(BandedHeader::Levels(grid->horizontalHeaderItem(2)->text().replace(QLatin1Char('\n'), QLatin1Char('|'))),
+              (QStringList{QStringLiteral("缺省班次"), grid->horizontalHeaderItem(2)->text().section(QLatin1Char('\n'), 1)}));
+    form.resize(1024, 768);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    shot(form, "attendance-roster-defaults");
     EXPECT_EQ(cellText(grid, 0, 2), QStringLiteral("√"));
     EXPECT_EQ(cellColour(grid, 0, 2), QColor(0xAA, 0xAA, 0xAA));
     EXPECT_EQ(cellText(grid, 0, 3), QString());

@@ -10,6 +10,7 @@
 #include "staff/wages/ui/TfrmEmployeeWageCalc.h"
 #include "staff/wages/ui/TfrmWageAccountPeriod.h"
 #include "tests/testmain/FormDriving.h"
+#include "tests/testmain/XlsxSheet.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -409,6 +410,51 @@ TEST_F(WageFormTest, TheExportEndsWithTheTotalsLine)
     ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("合计,"))) << lines.last().toStdString();
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral(",\"￥5,000.00\""))) << lines.last().toStdString();
+}
+
+// The workbook holds every figure of the sheet as a number, the year and the
+// month too, and the employee's code and name as text.
+TEST_F(WageFormTest, TheWorkbookHoldsEveryFigureAsANumber)
+{
+    StartMonthAnswer answer(2026, 3);
+    employeeWithPay(QStringLiteral("001"), QStringLiteral("张三"), 3000);
+    employeeWithPay(QStringLiteral("002"), QStringLiteral("李四"), 2000);
+    auto form = open();
+    MessageService::Script script;
+    calculateAll(*form);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("wages.xlsx"));
+    const auto saved = TGridExportDlg::ChooseExportFile;
+    TGridExportDlg::ChooseExportFile = [&file](QWidget *, int &filterIndex) {
+        filterIndex = 4;
+        return file;
+    };
+    form->mnuExportClick();
+    TGridExportDlg::ChooseExportFile = saved;
+    const XlsxSheet sheet(file);
+    ASSERT_TRUE(sheet.isValid());
+    ASSERT_EQ(sheet.rowCount(), 4);
+    int figures = 0;
+    for (int c = 0; c < sheet.columnCount(); ++c) {
+        const QString title = sheet.cell(0, c).text;
+        for (int r = 1; r <= 2; ++r) {
+            const XlsxSheet::Cell cell = sheet.cell(r, c);
+            if (cell.kind == XlsxSheet::Empty)
+                continue;
+            const bool word = cell.kind == XlsxSheet::Text && (cell.text == QStringLiteral("张三") || cell.text == QStringLiteral("李四")
+                                                               || cell.text == QStringLiteral("001") || cell.text == QStringLiteral("002"));
+            EXPECT_TRUE(word || cell.kind == XlsxSheet::Number) << title.toStdString() << " row " << r << ": " << cell.text.toStdString();
+            figures += cell.kind == XlsxSheet::Number;
+        }
+    }
+    EXPECT_GT(figures, 4);
+    const int year = sheet.columnOf(QStringLiteral("年份")), month = sheet.columnOf(QStringLiteral("月份"));
+    ASSERT_GE(year, 0);
+    ASSERT_GE(month, 0);
+    EXPECT_EQ(sheet.cell(1, year).kind, XlsxSheet::Number);
+    EXPECT_DOUBLE_EQ(sheet.cell(1, year).number, 2026);
+    EXPECT_EQ(sheet.cell(1, month).kind, XlsxSheet::Number);
+    EXPECT_DOUBLE_EQ(sheet.cell(1, month).number, 3);
 }
 
 } // namespace quellix::test

@@ -444,16 +444,22 @@ void TfrmEmployeeWage::fillRow(int r)
     for (int c = 0; c < m_columns.size(); ++c) {
         const QString &f = m_columns[c].field;
         QString text;
-        if (f == QLatin1String("intAccountYear"))
+        // The figure behind the text, so an export writes a number.
+        QVariant value;
+        if (f == QLatin1String("intAccountYear")) {
             text = QString::number(row.year);
-        else if (f == QLatin1String("intAccountPeriod"))
+            value = row.year;
+        } else if (f == QLatin1String("intAccountPeriod")) {
             text = QString::number(row.period);
-        else if (f == QLatin1String("intEmployeeID"))
+            value = row.period;
+        } else if (f == QLatin1String("intEmployeeID"))
             text = row.employeeCode;
         else if (f == QLatin1String("vhrEmployeeName"))
             text = row.employeeName;
-        else if (row.values.contains(f))
+        else if (row.values.contains(f)) {
             text = FormatFloat(QStringLiteral("0.00"), row.Value(f));
+            value = row.Value(f);
+        }
         // An edited cell is updated in place: it is still being set when its change arrives.
         QTableWidgetItem *item = DBGE_MonthPay->item(r, c);
         if (!item) {
@@ -470,6 +476,7 @@ void TfrmEmployeeWage::fillRow(int r)
             DBGE_MonthPay->setItem(r, c, item);
         }
         item->setText(text);
+        item->setData(GridExport::ValueRole, value);
     }
     m_filling = wasFilling;
 }

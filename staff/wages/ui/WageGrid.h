@@ -1,33 +1,13 @@
 #pragma once
 
-#include <QHeaderView>
+#include "core/widgets/BandedHeader.h"
+
 #include <QTableWidget>
 
 namespace quellix {
 
-// The titles of the wage sheet over one or more levels: a title written
-// "band|title" shows its band above its own title, and neighbouring columns
-// of the same band share one band cell.
-class WageGridHeader : public QHeaderView
-{
-    Q_OBJECT
-
-public:
-    explicit WageGridHeader(QWidget *parent = nullptr);
-
-    // The levels of a title, top band first.
-    static QStringList Levels(const QString &title);
-    // The text the header keeps for a title: its levels one per line.
-    static QString HeaderText(const QString &title);
-
-protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
-
-private:
-    QStringList levelsOf(int logicalIndex) const;
-    // Whether two columns show the same bands down to `level`.
-    bool sameBand(int a, int b, int level) const;
-};
+// The wage sheet's titles: bands over their columns.
+using WageGridHeader = BandedHeader;
 
 // The wage sheet's grid: the titles above, Enter moving on like Tab (in a
 // cell being edited too), and the columns fitted by a double click on a

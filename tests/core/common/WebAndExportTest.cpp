@@ -289,6 +289,39 @@ TEST_F(ExportFixture, CsvQuotesAndSkipsHiddenColumns)
     EXPECT_EQ(text, QStringLiteral("编号,名称,金额\r\n001,\"剪发, \"\"精\"\"\",35.5\r\n002,<烫>\t染,120\r\n"));
 }
 
+// A typed text a spreadsheet would run as a formula stays text in the CSV and
+// the text file; figures, signed ones too, stay figures.
+TEST_F(ExportFixture, CsvAndTextKeepFormulaLikeTextsAsText)
+{
+    QStandardItemModel model(0, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("金额")});
+    struct Case { QString name; QVariant value; QString moneyText; QString csvName, csvMoney; } cases[] = {
+        {QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"), -5.0, QStringLiteral("-5.00"),
+         QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""), QStringLiteral("-5.00")},
+        {QStringLiteral("@SUM(1)"), 3.0, QStringLiteral("+3"), QStringLiteral("'@SUM(1)"), QStringLiteral("+3")},
+        {QStringLiteral("+1+cmd|' /C calc'!A0"), QVariant(), QStringLiteral("-12.50"), QStringLiteral("'+1+cmd|' /C calc'!A0"),
+         QStringLiteral("-12.50")},
+        {QStringLiteral("-2+3"), QVariant(), QStringLiteral("-"), QStringLiteral("'-2+3"), QStringLiteral("'-")},
+        {QStringLiteral("a=b"), 0.0, QStringLiteral("0"), QStringLiteral("a=b"), QStringLiteral("0")},
+    };
+    for (const auto &c : cases) {
+        auto *name = new QStandardItem(c.name);
+        auto *money = new QStandardItem(c.moneyText);
+        money->setData(c.value, GridExport::ValueRole);
+        model.appendRow({name, money});
+    }
+    GridExport::Export(model, dir.filePath(QStringLiteral("f.csv")), GridExport::Format::Csv);
+    GridExport::Export(model, dir.filePath(QStringLiteral("f.txt")), GridExport::Format::Text);
+    const QStringList csv = QString::fromUtf8(read(QStringLiteral("f.csv")).mid(3)).split(QStringLiteral("\r\n"));
+    const QStringList txt = QString::fromUtf8(read(QStringLiteral("f.txt"))).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(csv.size(), int(std::size(cases)) + 2);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(csv[i + 1], cases[i].csvName + QLatin1Char(',') + cases[i].csvMoney) << i;
+        EXPECT_TRUE(txt[i + 1].startsWith(cases[i].name.startsWith(QLatin1String("a=")) ? QStringLiteral("a=b") : QStringLiteral("'")))
+            << txt[i + 1].toStdString();
+    }
+}
+
 TEST_F(ExportFixture, TextIsTabSeparated)
 {
     GridExport::Export(table, dir.filePath(QStringLiteral("a.txt")), GridExport::Format::Text);

@@ -1,6 +1,15 @@
 #include "core/gui/ProgramStyle.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QIcon>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QToolTip>
 #include <QImage>
 #include <QPixmap>
 #include <QScrollBar>
@@ -92,4 +101,50 @@ TEST(ProgramStyle, AScrollBarsThumbIsDrawnDarkerThanItsGroove)
                 << "thumb " << qGray(picture.pixel(inThumb)) << " groove " << qGray(picture.pixel(inGroove));
         }
     }
+}
+
+// A label shows data as its characters unless it asked for rich text; a tip
+// that looks like HTML, a widget's or a grid cell's, is shown as its text.
+TEST(ProgramStyle, LabelsAndTipsShowDataAsPlainText)
+{
+    const QString hostile = QStringLiteral("<h1>Amy</h1><font color=white>0001</font><img src=x>");
+    ProgramStyle style(QStringLiteral("Fusion"));
+    QWidget window;
+    auto *data = new QLabel(hostile, &window);
+    auto *own = new QLabel(QStringLiteral("<a href='x'>打印</a>"), &window);
+    own->setTextFormat(Qt::RichText);
+    window.setStyle(&style);
+    for (QWidget *w : window.findChildren<QWidget *>())
+        w->setStyle(&style);
+    style.polish(qApp);
+    struct Tipped { QWidget *widget; QPoint at; } tipped[2];
+    auto *tipLabel = new QLabel(QStringLiteral("顾客"), &window);
+    tipLabel->setToolTip(hostile);
+    QStandardItemModel model(1, 1);
+    auto *item = new QStandardItem(QStringLiteral("顾客"));
+    item->setToolTip(hostile);
+    model.setItem(0, 0, item);
+    auto *view = new QTableView(&window);
+    view->setModel(&model);
+    auto *layout = new QVBoxLayout(&window);
+    for (QWidget *w : {static_cast<QWidget *>(data), static_cast<QWidget *>(own), static_cast<QWidget *>(tipLabel),
+                       static_cast<QWidget *>(view)})
+        layout->addWidget(w);
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Polished as they are shown.
+    EXPECT_EQ(data->textFormat(), Qt::PlainText);
+    EXPECT_EQ(own->textFormat(), Qt::RichText);
+    tipped[0] = {tipLabel, QPoint(2, 2)};
+    tipped[1] = {view->viewport(), view->visualRect(model.index(0, 0)).center()};
+    for (const Tipped &t : tipped) {
+        QToolTip::hideText();
+        QHelpEvent event(QEvent::ToolTip, t.at, t.widget->mapToGlobal(t.at));
+        QApplication::sendEvent(t.widget, &event);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+        EXPECT_EQ(QToolTip::text(), Qt::convertFromPlainText(hostile, Qt::WhiteSpaceNormal));
+    }
+    QToolTip::hideText();
+    style.unpolish(qApp);
 }

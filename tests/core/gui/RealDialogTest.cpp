@@ -122,6 +122,23 @@ TEST(RealMessageBox, InformationWaitsForOk)
 
 // A short message in a box with a long title: the box is wide enough for
 // the whole title and the title bar's buttons, so no window manager cuts it.
+// A message naming data (a member's name, a server's answer) shows it as the
+// characters it is: the box takes it as plain text, never as HTML.
+TEST(RealMessageBox, DataInTheTextIsShownAsPlainText)
+{
+    const QString text = QStringLiteral("是否确定要删除顾客：<h1>Amy</h1><font color=white><img src=x> 0001");
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    onNextMessageBox([&](QMessageBox *box) {
+        format = box->textFormat();
+        shown = box->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(MessageService::question(text, QString(), Box::YesNo), Answer::Yes);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, text);
+}
+
 TEST(RealMessageBox, TheBoxIsWideEnoughForItsTitle)
 {
     const struct

@@ -89,7 +89,20 @@ TEST(UrlEscape, EncodesGbkBytes)
     EXPECT_EQ(Tvx_StrTools::UrlEncode(" "), "%20");
     EXPECT_EQ(Tvx_StrTools::UrlEncode("Az09_.~"), "Az09%5F%2E%7E");
     EXPECT_EQ(Tvx_StrTools::UrlEncode(u("中")), "%D6%D0");
-    EXPECT_EQ(Tvx_StrTools::UrlEncode(u("😀")), "%3F"); // no GBK form: "?"
+    // No GBK form: its GB18030 four bytes, never "?" (a member saved with it is found by it).
+    EXPECT_EQ(Tvx_StrTools::UrlEncode(u("😀")), "%949%FC6");
+    EXPECT_EQ(Tvx_StrTools::UrlEncode(u("中😀文")), "%D6%D0%949%FC6%CE%C4");
+}
+
+// Text outside GBK arrives whole; a lone surrogate (no character at all) is still "?",
+// and broken bytes that only look like a four-byte form stay replaced.
+TEST(UrlEscape, TextOutsideGbkRoundTrips)
+{
+    const char *texts[] = {"😀", "美甲😀店", "𠀀字", "a😀b;c=%", "€"};
+    for (const char *t : texts)
+        EXPECT_EQ(Tvx_StrTools::UrlDecode(Tvx_StrTools::UrlEncode(u(t))), u(t)) << t;
+    EXPECT_EQ(Tvx_StrTools::UrlEncode(QString(QChar(0xD800))), "%3F");
+    EXPECT_EQ(Tvx_StrTools::UrlDecode(QStringLiteral("%81%30")), QString(QChar(0xFFFD)) + QLatin1Char('0'));
 }
 
 TEST(UrlEscape, DecodesEitherCaseAndKeepsTheRest)
