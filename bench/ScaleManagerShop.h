@@ -5,8 +5,8 @@
 // wage sheet and the stock bill look-up, each run through the program's own
 // modules on the shop's last day or its last thirty days. The benchmarks
 // and the statement growth test run the same operations, so what one
-// measures the other counts. Every write (the wage rows) happens in one
-// transaction rolled back when the shop closes.
+// measures the other counts. The wage rows, the only write, are rolled
+// back after each run, so the kept shops stay as generated.
 #include "BenchSaleStubs.h"
 #include "ScaleShop.h"
 #include "commission/CommissionCalc.h"
@@ -25,6 +25,8 @@
 #include "stock/TDM_Material.h"
 #include "tests/testmain/FakeLineGainSettings.h"
 
+#include <QScopeGuard>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,7 +41,11 @@ public:
         : m_bills(bills), m_settings{file}, m_day(scale::lastDay(bills)),
           m_common(QDateTime(scale::lastDay(bills), QTime(18, 0))), m_keeper(QDateTime(scale::lastDay(bills), QTime(18, 0)))
     {
+        // Programs that run at once wait for each other's wage rows (each
+        // run's transaction holds the shop's write lock for its length).
+        m_settings.busyTimeoutMs = 10 * 60 * 1000;
         m_db = &DbConnection::forCurrentThread(m_settings);
+        // What the modules write while they start is rolled back.
         m_db->begin();
         m_dao = std::make_unique<Tdm_DAO>(*m_db, m_common, m_queue);
         m_dao->LoadTurnoverGainSections();
@@ -54,10 +60,15 @@ public:
         m_items = std::make_unique<TDM_BaseData>(*m_db, m_keeper);
         m_saleOuts = std::make_unique<MaterialBillDocument>(*m_db, *m_profile, *m_material, *m_items,
                                                             int(TDM_Material::SaleOut));
+        m_db->rollback();
+        // The operations only read (the wage sheet's own rows aside), so
+        // programs that run at once share the kept shops: a write would fail
+        // here rather than change them.
+        m_db->exec(QStringLiteral("pragma query_only=1"));
     }
     ~ManagerShop()
     {
-        m_db->rollback();
+        m_db->exec(QStringLiteral("pragma query_only=0"));
         m_saleOuts.reset();
         m_items.reset();
         m_material.reset();
@@ -120,6 +131,14 @@ public:
         EmployeeWageSheet::Switches s;
         s.shiftAttendance = false;
         const int year = m_day.year(), period = m_day.month();
+        // The month's wage rows are written in a transaction of their own,
+        // rolled back at the end.
+        m_db->exec(QStringLiteral("pragma query_only=0"));
+        m_db->begin();
+        const auto back = qScopeGuard([this] {
+            m_db->rollback();
+            m_db->exec(QStringLiteral("pragma query_only=1"));
+        });
         m_wages->EnsureWageRows(year, period, {});
         const auto columns = m_wages->Columns(year, period, s);
         auto rows = m_wages->LoadRows(year, period, {});

@@ -9,6 +9,7 @@
 // small one reads history outside its period: it fails unless listed below
 // as meant, with its reason.
 #include "bench/ScaleManagerShop.h"
+#include "core/tools/Exceptions.h"
 #include "sale/SaleBillList.h"
 
 #include <QCoreApplication>
@@ -195,8 +196,16 @@ class StatementGrowth : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_small = new std::map<QString, Tally>(countOperations(kSmall));
-        s_large = new std::map<QString, Tally>(countOperations(kLarge));
+        s_small = new std::map<QString, Tally>;
+        s_large = new std::map<QString, Tally>;
+        // A failure is the tests' to report (thrown from here it would
+        // only skip them).
+        try {
+            *s_small = countOperations(kSmall);
+            *s_large = countOperations(kLarge);
+        } catch (const Exception &e) {
+            s_error = e.message();
+        }
     }
     static void TearDownTestSuite()
     {
@@ -206,7 +215,9 @@ protected:
     }
     static std::map<QString, Tally> *s_small;
     static std::map<QString, Tally> *s_large;
+    static QString s_error;
 };
+QString StatementGrowth::s_error;
 
 std::map<QString, Tally> *StatementGrowth::s_small = nullptr;
 std::map<QString, Tally> *StatementGrowth::s_large = nullptr;
@@ -215,6 +226,7 @@ bool grows(qint64 small, qint64 large) { return large > kFloor && double(large) 
 
 TEST_F(StatementGrowth, EveryOperationRanItsStatementsAtBothSizes)
 {
+    ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
     const std::size_t all = ManagerShop::Operations().size() + kOperationCount;
     ASSERT_EQ(s_small->size(), all) << "the small shop could not be made or read";
     ASSERT_EQ(s_large->size(), all) << "the large shop could not be made or read";
@@ -226,6 +238,7 @@ TEST_F(StatementGrowth, EveryOperationRanItsStatementsAtBothSizes)
 
 TEST_F(StatementGrowth, NoStatementsWorkGrowsWithTheHistory)
 {
+    ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
     ASSERT_EQ(s_large->size(), ManagerShop::Operations().size() + kOperationCount);
     for (const auto &[operation, statements] : *s_large) {
         const Tally &smallTally = s_small->at(operation);
@@ -252,6 +265,7 @@ TEST_F(StatementGrowth, NoStatementsWorkGrowsWithTheHistory)
 // reason is not kept after its statement changed.
 TEST_F(StatementGrowth, EveryMeantGrowthIsAStatementRun)
 {
+    ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
     for (const auto &[start, reason] : meantGrowth()) {
         bool seen = false;
         for (const auto &[operation, statements] : *s_large)
