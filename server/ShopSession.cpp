@@ -38,9 +38,10 @@ void ShopSession::requireLogin(const SoapCall &call)
 
 namespace {
 
+// A serial is kept under its one name, as its protection password is.
 QString serialKey(const QString &serial)
 {
-    return QStringLiteral("Serial.") + serial + QStringLiteral(".Chain");
+    return QStringLiteral("Serial.") + GuessLimiter::nameKey(serial) + QStringLiteral(".Chain");
 }
 
 // Each chain keeps its own record of the last log-in of its shops that
@@ -48,7 +49,7 @@ QString serialKey(const QString &serial)
 // record of another's.
 QString serialOwnerKey(const QString &serial, const QString &chain)
 {
-    return QStringLiteral("Serial.") + serial + QStringLiteral(".Owner.") + chain.toLower();
+    return QStringLiteral("Serial.") + GuessLimiter::nameKey(serial) + QStringLiteral(".Owner.") + chain.toLower();
 }
 
 } // namespace
@@ -56,7 +57,7 @@ QString serialOwnerKey(const QString &serial, const QString &chain)
 void ShopSession::noteSerial(const SoapCall &call, const QString &userName, const QString &session)
 {
     const QString serial =
-        Tvx_StrTools::GetParamValue(call.arg(QStringLiteral("sContext")), QStringLiteral("UKeySerialNumber")).trimmed();
+        GuessLimiter::nameKey(Tvx_StrTools::GetParamValue(call.arg(QStringLiteral("sContext")), QStringLiteral("UKeySerialNumber")));
     if (serial.isEmpty() || session.isEmpty())
         return;
     ServerStore &store = call.server->store();
@@ -65,15 +66,15 @@ void ShopSession::noteSerial(const SoapCall &call, const QString &userName, cons
 
 bool ShopSession::assignSerial(ServerStore &store, const QString &serial, const QString &userName)
 {
-    if (serial.trimmed().isEmpty() || !store.shopAccount(userName))
+    if (GuessLimiter::nameKey(serial).isEmpty() || !store.shopAccount(userName))
         return false;
-    store.setValue(serialKey(serial.trimmed()), ChainScope::chainOfAccount(store, userName));
+    store.setValue(serialKey(serial), ChainScope::chainOfAccount(store, userName));
     return true;
 }
 
 QString ShopSession::chainOfSerial(const ServerStore &store, const QString &serial)
 {
-    return serial.trimmed().isEmpty() ? QString() : store.value(serialKey(serial.trimmed()));
+    return GuessLimiter::nameKey(serial).isEmpty() ? QString() : store.value(serialKey(serial));
 }
 
 ShopSession::SerialOwner ShopSession::ownerOfSerial(const ServerStore &store, const QString &serial)
@@ -81,7 +82,7 @@ ShopSession::SerialOwner ShopSession::ownerOfSerial(const ServerStore &store, co
     const QString chain = chainOfSerial(store, serial);
     if (chain.isEmpty())
         return {};
-    const QString owner = store.value(serialOwnerKey(serial.trimmed(), chain));
+    const QString owner = store.value(serialOwnerKey(serial, chain));
     return {owner.section(QLatin1Char('|'), 0, -2), owner.section(QLatin1Char('|'), -1)};
 }
 

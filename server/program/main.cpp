@@ -46,7 +46,11 @@ int main(int argc, char **argv)
     QCommandLineOption recordShopOption(QStringLiteral("record-shop"),
                                         QStringLiteral("Record a shop number as the shop of a web account, then exit."),
                                         QStringLiteral("user=number"));
+    QCommandLineOption shopKeyOption(QStringLiteral("make-shop-key"),
+                                     QStringLiteral("Make the key a shop sends its sale data and pictures with, show it once, then exit."),
+                                     QStringLiteral("number"));
     parser.addOptions({portOption, dataOption, nsOption, hostOption, unlockOption, idleOption, serialOption, recordShopOption});
+    parser.addOption(shopKeyOption);
     parser.process(app);
 
     bool ok = false;
@@ -123,6 +127,21 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("quellix-server: shop %lld recorded for %s\n", static_cast<long long>(shop), qPrintable(user));
+        return 0;
+    }
+    if (parser.isSet(shopKeyOption)) {
+        // The key is shown here once: the server keeps only its digest.
+        const qint64 shop = parser.value(shopKeyOption).trimmed().toLongLong(&ok);
+        if (!ok || shop <= 0) {
+            std::fprintf(stderr, "quellix-server: bad shop number %s\n", qPrintable(parser.value(shopKeyOption)));
+            return 2;
+        }
+        if (!quellix::ChainScope::isRecordedShop(server.store(), shop)) {
+            std::fprintf(stderr, "quellix-server: shop %lld is no account's; record it first\n", static_cast<long long>(shop));
+            return 1;
+        }
+        const QString key = quellix::ChainScope::makeShopKey(server.store(), shop);
+        std::printf("quellix-server: key of shop %lld (shown only now): %s\n", static_cast<long long>(shop), qPrintable(key));
         return 0;
     }
     if (!server.start()) {
