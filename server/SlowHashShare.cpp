@@ -105,10 +105,11 @@ SlowHashShare::Place SlowHashShare::takeOrRefuse(const QString &chain, int count
         waiting += w->chain == key ? 1 : 0;
     if (waiting >= MaxWaitingPerChain)
         throw SoapFaultError(QStringLiteral("服务端忙，请稍后再试"));
+    const int maxWait = perChain().value(key) > 0 ? BusyChainWaitMSec : MaxWaitMSec;
     Waiter me{key, count};
     g_waiters.push_back(&me);
     grantWaiting();
-    if (!g_granted.wait_for(lock, std::chrono::milliseconds(MaxWaitMSec), [&] { return me.granted; })) {
+    if (!g_granted.wait_for(lock, std::chrono::milliseconds(maxWait), [&] { return me.granted; })) {
         g_waiters.remove(&me);
         throw SoapFaultError(QStringLiteral("服务端忙，请稍后再试"));
     }

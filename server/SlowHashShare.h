@@ -14,8 +14,9 @@ namespace quellix {
 // turn (the chain served longest ago first), so a chain that does not flood
 // is served at the next free place however many chains flood. A chain keeps
 // at most MaxWaitingPerChain requests waiting (each holds a worker); one
-// more, or one that waited MaxWaitMSec, is answered busy
-// ("服务端忙，请稍后再试").
+// more is answered busy ("服务端忙，请稍后再试"), as is one that waited
+// MaxWaitMSec, or BusyChainWaitMSec when its chain was hashing already (a
+// flood is told busy soon, a chain that does not flood waits its turn).
 class SlowHashShare
 {
 public:
@@ -24,7 +25,8 @@ public:
     static constexpr int MaxAtOnce = 4;
     static constexpr int MaxPerChain = 2;
     static constexpr int MaxWaitingPerChain = 2;
-    static constexpr int MaxWaitMSec = 1000;
+    static constexpr int MaxWaitMSec = 3000;
+    static constexpr int BusyChainWaitMSec = 1000;
 
     // A place for `count` hashes of the chain, given back when it goes.
     class Place
