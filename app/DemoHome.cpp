@@ -46,7 +46,6 @@
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QUuid>
 
 #include <zip.h>
 
@@ -251,14 +250,11 @@ void ensureDemoShopAccount()
     // A machine's serial is the chain's only by the operator's record: the
     // demo's operator gives this installation's serial to the demo chain.
     ShopSession::assignSerial(store, TDMSys::InstallationSerialNumber(), user);
-    // The server takes sale data only with the shop's own key: the demo shop
-    // gets one of its own, kept on both sides under the home's shop number.
-    QString uploadKey = secrets.value(QStringLiteral("UpLoadKey")).trimmed();
-    if (uploadKey.isEmpty()) {
-        uploadKey = QUuid::createUuid().toString(QUuid::Id128);
-        secrets.setValue(QStringLiteral("UpLoadKey"), uploadKey);
-    }
-    store.setValue(QStringLiteral("UpLoad.Key.%1").arg(homeShopId()), uploadKey);
+    // The server takes sale data and pictures only with the key it made for
+    // the shop, and keeps only its digest: the demo home has the server make
+    // the home's shop one, as its operator would, and keeps it on the
+    // shop's side.
+    secrets.setValue(QStringLiteral("UpLoadKey"), ChainScope::makeShopKey(store, homeShopId()));
 }
 
 // Tells what failed: the system's own text, or a library's (the stand-in

@@ -1,5 +1,7 @@
 #include "ChainScope.h"
 
+#include "GuessLimiter.h"
+
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopDataHooks.h"
@@ -10,8 +12,10 @@
 #include "core/tools/InputLimits.h"
 #include "core/tools/Tvx_StrTools.h"
 
+#include <QCryptographicHash>
 #include <QDomDocument>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 
 #include <mutex>
@@ -451,16 +455,67 @@ bool ChainScope::sessionMayPostFor(ServerStore &store, const QString &session, q
     });
 }
 
-bool ChainScope::mayActForShop(ServerStore &store, qint64 shopId, const QString &key, const QString &session)
+namespace {
+
+QString shopKeyDigestKey(qint64 shopId)
+{
+    return QStringLiteral("UpLoad.KeyDigest.") + QString::number(shopId);
+}
+
+QString digestOfShopKey(const QString &key)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(key.trimmed().toLower().toLatin1(), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+bool ChainScope::mayActForShop(ServerStore &store, qint64 shopId, const QString &key, const QString &session,
+                               const QString &peer)
 {
     if (shopId <= 0)
         return false;
-    QString expected = store.value(QStringLiteral("UpLoad.Key.") + QString::number(shopId));
-    if (expected.isEmpty())
-        expected = store.value(QStringLiteral("UpLoad.Key"));
-    if (!expected.isEmpty() && key == expected)
-        return true;
+    // Only a key the server made counts: a text set by hand, or one key for
+    // the whole server, acts for nobody.
+    const QString expected = store.value(shopKeyDigestKey(shopId));
+    if (!key.isEmpty() && !expected.isEmpty()) {
+        // Waits only, for the caller that failed: a stranger's wrong keys
+        // must not hold the shop's own posts, and a made key is beyond
+        // guessing.
+        const GuessLimiter::Outcome outcome = GuessLimiter::check(
+            store, {{GuessLimiter::Kind::ShopKey, QString::number(shopId) + QLatin1Char('|') + peer, false}}, [&] {
+                GuessLimiter::noteCompared(GuessLimiter::Kind::ShopKey);
+                return digestOfShopKey(key) == expected;
+            });
+        if (outcome.verdict == GuessLimiter::Verdict::Right)
+            return true;
+    }
     return sessionMayPostFor(store, session, shopId);
+}
+
+bool ChainScope::isRecordedShop(ServerStore &store, qint64 shopId)
+{
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        ensureTables(db);
+        return !chainOfShop(db, shopId).isEmpty();
+    });
+}
+
+QString ChainScope::makeShopKey(ServerStore &store, qint64 shopId)
+{
+    if (shopId <= 0)
+        return QString();
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    const QString key = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+    store.setValue(shopKeyDigestKey(shopId), digestOfShopKey(key));
+    store.withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM SvrGuessCounts WHERE intKind=? AND vhrKey LIKE ? || '|%'"));
+        q.addBindValue(int(GuessLimiter::Kind::ShopKey));
+        q.addBindValue(QString::number(shopId));
+        return q.exec();
+    });
+    return key;
 }
 
 bool ChainScope::assignShop(ServerStore &store, qint64 shopId, const QString &userName)

@@ -145,10 +145,21 @@ public:
     // session is logged in for the web account the shop number is recorded for.
     static QString sessionOfCookie(const QString &cookieHeader);
     static bool sessionMayPostFor(ServerStore &store, const QString &session, qint64 shopId);
-    // Whether a plain HTTP request acts for the shop: it brings the shop's
-    // own key (store value "UpLoad.Key.<shop>", else the server's
-    // "UpLoad.Key"), or a logged-in session of the shop's own account.
-    static bool mayActForShop(ServerStore &store, qint64 shopId, const QString &key, const QString &session);
+    // Whether a plain HTTP request (sale data, pictures) acts for the shop:
+    // it brings the key the server made for that shop, or comes from a
+    // logged-in session of the shop's own account. A key acts for its own
+    // shop number only; a wrong one is counted as a guess at that shop's
+    // key from the caller's address (GuessLimiter::Kind::ShopKey), whose
+    // waits hold that caller only, so nobody holds a shop's own posts up.
+    static bool mayActForShop(ServerStore &store, qint64 shopId, const QString &key, const QString &session,
+                              const QString &peer);
+    // Makes the shop's key for sale data and pictures (128 random bits, 32
+    // hex digits) and keeps only its digest, so the key is shown once, to
+    // whoever made it; a key made before for the shop acts no more. '' for
+    // no shop number.
+    static QString makeShopKey(ServerStore &store, qint64 shopId);
+    // Whether the operator recorded the shop number for a web account.
+    static bool isRecordedShop(ServerStore &store, qint64 shopId);
 
     static QString refusalText() { return QStringLiteral("无权操作其他连锁的数据"); }
     static QString otherShopText() { return QStringLiteral("无权操作其他店铺的数据"); }

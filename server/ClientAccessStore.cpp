@@ -33,6 +33,11 @@ void ClientAccessStore::ensureTables(const QSqlDatabase &db)
     q.exec(QStringLiteral("create unique index if not exists CA_CloudFilesKey on CA_CloudFiles (vhrKey)"));
 }
 
+QString ClientAccessStore::protectKey(const QString &serialNumber, const char *what)
+{
+    return QStringLiteral("ClientAccess.Protect.%1.%2").arg(GuessLimiter::serialKey(serialNumber), QLatin1String(what));
+}
+
 QString ClientAccessStore::newFileKey()
 {
     return QUuid::createUuid().toString(QUuid::Id128);
@@ -47,7 +52,7 @@ QString ClientAccessStore::ownerRefusal(const SoapCall &call, const QString &ser
                                         const QString &scrambled)
 {
     ServerStore &store = call.server->store();
-    if (serial.trimmed().isEmpty() || tokens.isEmpty())
+    if (GuessLimiter::serialKey(serial).isEmpty() || tokens.isEmpty())
         return notOwnerText();
     QString used;
     const QString why = provePassword(call, serial, [&](const QString &password) {
@@ -84,8 +89,14 @@ QString ClientAccessStore::provePassword(const SoapCall &call, const QString &se
 {
     ServerStore &store = call.server->store();
     const bool owner = loggedInOwner(store, call, serial);
+    // A serial without a password proves nothing by its name alone: only
+    // the shop logged in with it gets past the empty one, so a name nobody
+    // keeps (a kept one spelled another way that is not read as it) is no
+    // secret of its own that an empty password opens.
+    if (!owner && !hasPassword(store, serial))
+        return notOwnerText();
     const GuessLimiter::Outcome outcome =
-        GuessLimiter::check(store, {{GuessLimiter::Kind::ProtectPassword, serial.trimmed(), !owner}}, [&] {
+        GuessLimiter::check(store, {{GuessLimiter::Kind::ProtectPassword, GuessLimiter::serialKey(serial), !owner}}, [&] {
             GuessLimiter::noteCompared(GuessLimiter::Kind::ProtectPassword);
             return proves(store.value(protectKey(serial, "Password")));
         });

@@ -32,10 +32,8 @@ public:
     static QString maxFilesKey() { return QStringLiteral("ClientAccess.CloudStorageMaxFiles"); }
     static QString serviceNowKey() { return QStringLiteral("ClientAccess.ServiceNow"); }
     static QString cutDownloadKey() { return QStringLiteral("ClientAccess.CutDownloadAt"); }
-    static QString protectKey(const QString &serialNumber, const char *what)
-    {
-        return QStringLiteral("ClientAccess.Protect.%1.%2").arg(serialNumber, QLatin1String(what));
-    }
+    // Kept under the serial's one name (GuessLimiter::nameKey), as its count is.
+    static QString protectKey(const QString &serialNumber, const char *what);
 
     // A token for scrambling the protection password with, given to one
     // caller (its network address): it serves that caller once, within

@@ -11,6 +11,7 @@
 // ClientAccessStore::cutDownloadKey() set, a GET drops its connection after
 // that many bytes.
 #include "ClientAccessStore.h"
+#include "GuessLimiter.h"
 #include "HttpRouteRegistry.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
@@ -48,7 +49,7 @@ SoapResult notOwner(const QString &why)
 
 SoapResult requestUpload(const SoapCall &call)
 {
-    const QString serial = call.arg(QStringLiteral("sSerialNumber"));
+    const QString serial = GuessLimiter::serialKey(call.arg(QStringLiteral("sSerialNumber")));
     if (const QString why = ClientAccessStore::ownerRefusal(call, serial); !why.isEmpty())
         return notOwner(why);
     bool ok = false;
@@ -60,7 +61,7 @@ SoapResult requestUpload(const SoapCall &call)
     return store.withDatabase([&](const QSqlDatabase &db) {
         ClientAccessStore::ensureTables(db);
         QSqlQuery used(db);
-        used.prepare(QStringLiteral("select count(*) from CA_CloudFiles where vhrSerialNumber=? and intCanDownload<>0"));
+        used.prepare(QStringLiteral("select count(*) from CA_CloudFiles where vhrSerialNumber=? collate nocase and intCanDownload<>0"));
         used.addBindValue(serial);
         used.exec();
         if (used.next() && used.value(0).toInt() >= maxFiles)
@@ -85,14 +86,14 @@ SoapResult completeNotify(const SoapCall &call)
 {
     // The notice carries no identity of its own: the serial travels in its
     // parameters with the proof.
-    const QString serial = param(call, QStringLiteral("SerialNumber"));
+    const QString serial = GuessLimiter::serialKey(param(call, QStringLiteral("SerialNumber")));
     if (const QString why = ClientAccessStore::ownerRefusal(call, serial); !why.isEmpty())
         return notOwner(why);
     const qint64 id = param(call, QStringLiteral("UploadID")).toLongLong();
     call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ClientAccessStore::ensureTables(db);
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("update CA_CloudFiles set intCanDownload=1 where intUploadID=? and vhrSerialNumber=?"
+        q.prepare(QStringLiteral("update CA_CloudFiles set intCanDownload=1 where intUploadID=? and vhrSerialNumber=? collate nocase"
                                  " and intReceived=intFileSize"));
         q.addBindValue(id);
         q.addBindValue(serial);
@@ -104,14 +105,14 @@ SoapResult completeNotify(const SoapCall &call)
 
 SoapResult requestDownload(const SoapCall &call)
 {
-    const QString serial = call.arg(QStringLiteral("sSerialNumber"));
+    const QString serial = GuessLimiter::serialKey(call.arg(QStringLiteral("sSerialNumber")));
     if (const QString why = ClientAccessStore::ownerRefusal(call, serial); !why.isEmpty())
         return notOwner(why);
     const qint64 id = param(call, QStringLiteral("UploadID")).toLongLong();
     return call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ClientAccessStore::ensureTables(db);
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("select intFileSize, vhrKey from CA_CloudFiles where intUploadID=? and vhrSerialNumber=?"
+        q.prepare(QStringLiteral("select intFileSize, vhrKey from CA_CloudFiles where intUploadID=? and vhrSerialNumber=? collate nocase"
                                  " and intCanDownload<>0"));
         q.addBindValue(id);
         q.addBindValue(serial);
@@ -126,7 +127,7 @@ SoapResult requestDownload(const SoapCall &call)
 
 SoapResult fileInfoSet(const SoapCall &call)
 {
-    const QString serial = call.arg(QStringLiteral("sSerialNumber"));
+    const QString serial = GuessLimiter::serialKey(call.arg(QStringLiteral("sSerialNumber")));
     if (const QString why = ClientAccessStore::ownerRefusal(call, serial); !why.isEmpty())
         return notOwner(why);
     return call.server->store().withDatabase([&](const QSqlDatabase &db) {
@@ -137,7 +138,7 @@ SoapResult fileInfoSet(const SoapCall &call)
         q.prepare(QStringLiteral("select dtmTime, vhrSourFileName, intFileSize,"
                                  " case when intCanDownload<>0 then '上传完成' else '上传未完成' end as vhrStatus,"
                                  " intUploadID as intNo, intUploadID, intCanDownload"
-                                 " from CA_CloudFiles where vhrSerialNumber=? order by intUploadID"));
+                                 " from CA_CloudFiles where vhrSerialNumber=? collate nocase order by intUploadID"));
         q.addBindValue(serial);
         q.exec();
         MemberServiceData::appendRecordSet(doc.documentElement(), q);

@@ -1,9 +1,9 @@
 // The online protection password of a client: a one-time token to scramble
 // the password with, the check, the change with the bound phone and mailbox,
 // the bound details, and sending the password to the phone or mailbox (the
-// stand-in only counts the sends). A client without a stored password has
-// the empty one.
+// stand-in only counts the sends).
 #include "ClientAccessStore.h"
+#include "GuessLimiter.h"
 #include "ServerStore.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
@@ -39,14 +39,14 @@ SoapResult checkOnlineProtectPassword(const SoapCall &call)
 // first password comes only from the shop logged in with it.
 SoapResult updateOnlineProtectPassword(const SoapCall &call)
 {
-    if (const QString why = passwordRefusal(call, call.arg(QStringLiteral("sOldPassword"))); !why.isEmpty())
-        return SoapResult::text(ClientAccessStore::result(
-            false, why == ClientAccessStore::notOwnerText() ? QStringLiteral("当前在线保护密码不正确") : why));
     ServerStore &store = call.server->store();
     const QString serial = serialOf(call);
     if (!ClientAccessStore::hasPassword(store, serial) && !ClientAccessStore::loggedInOwner(store, call, serial))
         return SoapResult::text(
             ClientAccessStore::result(false, QStringLiteral("只有以本机序列号登录了连锁服务端的店铺才能设置在线保护密码")));
+    if (const QString why = passwordRefusal(call, call.arg(QStringLiteral("sOldPassword"))); !why.isEmpty())
+        return SoapResult::text(ClientAccessStore::result(
+            false, why == ClientAccessStore::notOwnerText() ? QStringLiteral("当前在线保护密码不正确") : why));
     store.setValue(ClientAccessStore::protectKey(serial, "Password"), call.arg(QStringLiteral("sNewPassword")));
     store.setValue(ClientAccessStore::protectKey(serial, "Phone"), call.arg(QStringLiteral("sMobilePhone")));
     store.setValue(ClientAccessStore::protectKey(serial, "Email"), call.arg(QStringLiteral("sEmail")));
@@ -70,25 +70,53 @@ SoapResult getOnlineProtectInfo(const SoapCall &call)
     return SoapResult::text(doc.toString(-1));
 }
 
-SoapResult sendTo(const SoapCall &call, const char *bound, const char *counter, const QString &missing)
+// Sending the password to the bound phone or mailbox needs nothing but a
+// serial, so the answer is the same whether the serial has one bound, has
+// none or is nobody's, and a serial gets few texts: at most one a minute
+// and TextsPerDay a day. Each ask at a serial that has one bound is counted
+// like a guess (its waits hold), and an ask held back is answered alike.
+constexpr int TextsPerDay = 3;
+constexpr int SecondsBetweenTexts = 60;
+
+SoapResult sendTo(const SoapCall &call, const char *bound, const char *counter, const QString &done)
 {
     ServerStore &store = call.server->store();
     const QString serial = serialOf(call);
-    if (store.value(ClientAccessStore::protectKey(serial, bound)).trimmed().isEmpty())
-        return SoapResult::text(ClientAccessStore::result(false, missing));
-    const QString key = ClientAccessStore::protectKey(serial, counter);
-    store.setValue(key, QString::number(store.value(key, QStringLiteral("0")).toInt() + 1));
-    return SoapResult::text(ClientAccessStore::result(true, QString()));
+    const SoapResult answer = SoapResult::text(ClientAccessStore::result(true, done));
+    if (GuessLimiter::serialKey(serial).isEmpty() || store.value(ClientAccessStore::protectKey(serial, bound)).trimmed().isEmpty())
+        return answer;
+    const QString askKey = GuessLimiter::serialKey(serial) + QLatin1Char('|') + QLatin1String(bound);
+    store.withDatabase([&](const QSqlDatabase &) {
+        if (!GuessLimiter::refusal(store, GuessLimiter::Kind::ProtectTextAsk, askKey, false).isEmpty())
+            return 0;
+        GuessLimiter::failed(store, GuessLimiter::Kind::ProtectTextAsk, askKey);
+        // The times of the texts sent in the last day.
+        const QDateTime now = GuessLimiter::now();
+        const QString sentKey = ClientAccessStore::protectKey(serial, counter) + QStringLiteral("Times");
+        QStringList kept;
+        for (const QString &t : store.value(sentKey).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (t.toLongLong() > now.addDays(-1).toMSecsSinceEpoch())
+                kept << t;
+        const qint64 last = kept.isEmpty() ? 0 : kept.last().toLongLong();
+        if (kept.size() >= TextsPerDay || (last && now.toMSecsSinceEpoch() - last < SecondsBetweenTexts * 1000LL))
+            return 0;
+        kept << QString::number(now.toMSecsSinceEpoch());
+        store.setValue(sentKey, kept.join(QLatin1Char(',')));
+        const QString key = ClientAccessStore::protectKey(serial, counter);
+        store.setValue(key, QString::number(store.value(key, QStringLiteral("0")).toInt() + 1));
+        return 0;
+    });
+    return answer;
 }
 
 SoapResult sendToMobilePhone(const SoapCall &call)
 {
-    return sendTo(call, "Phone", "SentToPhone", QStringLiteral("没有绑定手机"));
+    return sendTo(call, "Phone", "SentToPhone", QStringLiteral("如本机绑定了手机，在线保护密码将发送到该手机"));
 }
 
 SoapResult sendToEmail(const SoapCall &call)
 {
-    return sendTo(call, "Email", "SentToEmail", QStringLiteral("没有绑定邮箱"));
+    return sendTo(call, "Email", "SentToEmail", QStringLiteral("如本机绑定了邮箱，在线保护密码将发送到该邮箱"));
 }
 
 using R = SoapOperationRegistry::Registration;

@@ -92,7 +92,8 @@ void runCommand(const HttpRouteRegistry::Context &context, const httplib::Reques
     const qint64 shopId = QString::fromStdString(req.get_param_value("ShopID")).trimmed().toLongLong(&shopOk);
     if (!shopOk
         || !ChainScope::mayActForShop(store, shopId, QString::fromStdString(req.get_param_value("Key")),
-                                      ChainScope::sessionOfCookie(QString::fromStdString(req.get_header_value("Cookie"))))) {
+                                      ChainScope::sessionOfCookie(QString::fromStdString(req.get_header_value("Cookie"))),
+                                      QString::fromStdString(req.remote_addr))) {
         res.status = 403;
         res.set_content("Forbidden", "text/plain");
         return;

@@ -322,10 +322,27 @@ void GuardedHttpServer::stopServing()
     m_wakeFd = -1;
 }
 
+namespace {
+
+std::string peerOf(int fd)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return std::string();
+    char text[INET6_ADDRSTRLEN] = {};
+    const void *raw = address.ss_family == AF_INET6 ? static_cast<const void *>(&reinterpret_cast<sockaddr_in6 &>(address).sin6_addr)
+                                                    : static_cast<const void *>(&reinterpret_cast<sockaddr_in &>(address).sin_addr);
+    return ::inet_ntop(address.ss_family, raw, text, sizeof text) ? std::string(text) : std::string();
+}
+
+} // namespace
+
 bool GuardedHttpServer::process_and_close_socket(socket_t sock)
 {
     Waiting w;
     w.fd = sock;
+    w.peer = peerOf(sock);
     w.requestsLeft = keep_alive_max_count_;
     w.idleUntil = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
     park(std::move(w));
@@ -459,8 +476,27 @@ void GuardedHttpServer::gate()
             std::lock_guard lock(m_gateMutex);
             if (m_gateStopping)
                 break;
-            for (Waiting &w : m_incoming)
+            for (Waiting &w : m_incoming) {
+                // The address's oldest waiting connection goes when it
+                // would hold more than its share (one that dribbles a
+                // request in counts as one that sends none).
+                size_t idle = 0;
+                size_t oldest = waiting.size();
+                for (size_t j = 0; j < waiting.size(); ++j) {
+                    if (waiting[j].peer != w.peer)
+                        continue;
+                    ++idle;
+                    if (oldest == waiting.size() || waiting[j].idleUntil < waiting[oldest].idleUntil)
+                        oldest = j;
+                }
+                if (idle >= IdlePerAddress && oldest < waiting.size()) {
+                    closeSocket(waiting[oldest].fd);
+                    if (oldest + 1 != waiting.size())
+                        waiting[oldest] = std::move(waiting.back());
+                    waiting.pop_back();
+                }
                 waiting.push_back(std::move(w));
+            }
             m_incoming.clear();
         }
         const auto now = Clock::now();
@@ -554,6 +590,7 @@ void GuardedHttpServer::serve(Waiting w)
     if (served && !closed && inStep && w.requestsLeft > 1 && svr_sock_ != INVALID_SOCKET) {
         Waiting again;
         again.fd = w.fd;
+        again.peer = w.peer;
         again.bytes = stream.leftover();
         again.requestsLeft = w.requestsLeft - 1;
         again.idleUntil = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);

@@ -21,7 +21,9 @@ namespace quellix {
 // request must arrive whole within a bound or its connection is cut; a body
 // announced larger than the payload limit is refused from its headers,
 // before it is read, and a chunked body as soon as its chunks pass the limit
-// (its chunks are read here too, so a slow chunked sender holds no worker); the port is bound without SO_REUSEPORT, so a second
+// (its chunks are read here too, so a slow chunked sender holds no worker);
+// one network address holds at most IdlePerAddress waiting connections; the
+// port is bound without SO_REUSEPORT, so a second
 // server cannot share a port another one serves; replies are never
 // compressed.
 class GuardedHttpServer : public httplib::Server
@@ -38,6 +40,12 @@ public:
     // Called by every handler as it starts, on the connection's own thread:
     // the request has been read in full, its bound no longer applies.
     static void requestRead();
+
+    // Connections one network address may hold waiting for their next
+    // request: a newer one lets its oldest go, so one caller's idle
+    // connections neither use up the server's descriptors nor keep anybody
+    // else's calls waiting.
+    static constexpr size_t IdlePerAddress = 64;
 
     // Why binding failed, found by trying it again ("127.0.0.1:8731: the
     // port is already in use by another program").
@@ -63,7 +71,7 @@ private:
         Clock::time_point readUntil; // set once the request's first byte came
         bool started = false;
         size_t requestEnd = 0;      // where the whole request ends in bytes
-
+        std::string peer;           // the network address it came from
     };
     // A connection a worker serves: watched for a body still coming in.
     struct Serving

@@ -39,8 +39,9 @@ struct Count
     QDateTime last;
 };
 
-Count countOf(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString &key)
+Count countOf(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString &sentKey)
 {
+    const QString key = GuessLimiter::nameKey(sentKey);
     ensureTable(db);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT intFailures, dtmLastFailure FROM SvrGuessCounts WHERE intKind=? AND vhrKey=?"));
@@ -68,8 +69,9 @@ QString secretDeclarationKey(const QString &service, const QString &operation)
     return service.toLower() + QLatin1Char('/') + operation.toLower();
 }
 
-void stampFailure(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString &key)
+void stampFailure(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString &sentKey)
 {
+    const QString key = GuessLimiter::nameKey(sentKey);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure=? WHERE intKind=? AND vhrKey=?"));
     q.addBindValue(GuessLimiter::now().toString(kTime));
@@ -79,6 +81,27 @@ void stampFailure(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString
 }
 
 } // namespace
+
+QString GuessLimiter::nameKey(const QString &sent)
+{
+    const QString plain = sent.normalized(QString::NormalizationForm_KC);
+    QString kept;
+    kept.reserve(plain.size());
+    for (const QChar c : plain) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            continue;
+        kept.append(c);
+    }
+    return kept.trimmed();
+}
+
+QString GuessLimiter::serialKey(const QString &sent)
+{
+    QString kept = nameKey(sent);
+    kept.removeIf([](QChar c) { return c.isSpace(); });
+    return kept.toUpper();
+}
 
 QDateTime GuessLimiter::now()
 {
@@ -118,8 +141,15 @@ GuessLimiter::Outcome GuessLimiter::check(ServerStore &store, const QList<Counte
 {
     struct Counting
     {
-        Counting() { ++t_counting; }
+        Counting() : from(t_comparisons.size()) { ++t_counting; }
         ~Counting() { --t_counting; }
+        // The comparisons made in this step were of a right secret.
+        void wasRight() const
+        {
+            for (qsizetype i = from; i < t_comparisons.size(); ++i)
+                t_comparisons[i].right = true;
+        }
+        qsizetype from;
     };
     const auto judge = [&](bool right) {
         for (const Counter &c : counters) {
@@ -137,7 +167,9 @@ GuessLimiter::Outcome GuessLimiter::check(ServerStore &store, const QList<Counte
     // through has already taken its place in the count.
     const auto countTry = [&] {
         for (const Counter &c : counters)
-            if (const QString why = refusal(store, c.kind, c.key, c.lockApplies); !why.isEmpty())
+            if (!c.waitApplies && !c.lockApplies)
+                continue;
+            else if (const QString why = refusal(store, c.kind, c.key, c.lockApplies); !why.isEmpty())
                 return why;
         for (const Counter &c : counters)
             failed(store, c.kind, c.key);
@@ -149,7 +181,10 @@ GuessLimiter::Outcome GuessLimiter::check(ServerStore &store, const QList<Counte
             if (const QString why = countTry(); !why.isEmpty())
                 return Outcome{Verdict::Refused, why};
             Counting counting;
-            return judge(compare());
+            const bool right = compare();
+            if (right)
+                counting.wasRight();
+            return judge(right);
         });
     }
     if (const QString why = store.withDatabase([&](const QSqlDatabase &) { return countTry(); }); !why.isEmpty())
@@ -158,6 +193,8 @@ GuessLimiter::Outcome GuessLimiter::check(ServerStore &store, const QList<Counte
     {
         Counting counting;
         right = compare();
+        if (right)
+            counting.wasRight();
     }
     return judge(right);
 }
@@ -167,6 +204,12 @@ int GuessLimiter::delaySec(int failures)
     if (failures < FreeTries)
         return 0;
     return std::min(MaxDelaySec, 1 << std::min(failures - FreeTries, 16));
+}
+
+int GuessLimiter::delaySec(Kind kind, int failures)
+{
+    const int wait = delaySec(failures);
+    return kind == Kind::WebAccount ? std::min(wait, StrangersMaxDelaySec) : wait;
 }
 
 QString GuessLimiter::refusal(ServerStore &store, Kind kind, const QString &key, bool lockApplies)
@@ -183,18 +226,21 @@ QString GuessLimiter::refusal(ServerStore &store, Kind kind, const QString &key,
         case Kind::WebAccount:
         case Kind::WebAccountCaller:
         case Kind::WebAccountShop:
+        case Kind::ProtectTextAsk:
+        case Kind::ShopKey:
             break;
         }
         return QStringLiteral("该账户登录失败次数过多，已被锁定，请联系服务端管理员解锁");
     }
-    const int wait = delaySec(c.failures);
+    const int wait = delaySec(kind, c.failures);
     if (wait > 0 && c.last.isValid() && now() < c.last.addSecs(wait))
         return QStringLiteral("密码错误次数过多，请%1秒后再试").arg(wait);
     return QString();
 }
 
-void GuessLimiter::failed(ServerStore &store, Kind kind, const QString &key)
+void GuessLimiter::failed(ServerStore &store, Kind kind, const QString &sentKey)
 {
+    const QString key = nameKey(sentKey);
     store.withDatabase([&](const QSqlDatabase &db) {
         ensureTable(db);
         QSqlQuery q(db);
@@ -208,8 +254,9 @@ void GuessLimiter::failed(ServerStore &store, Kind kind, const QString &key)
     });
 }
 
-void GuessLimiter::succeeded(ServerStore &store, Kind kind, const QString &key)
+void GuessLimiter::succeeded(ServerStore &store, Kind kind, const QString &sentKey)
 {
+    const QString key = nameKey(sentKey);
     store.withDatabase([&](const QSqlDatabase &db) {
         ensureTable(db);
         QSqlQuery q(db);
@@ -220,8 +267,9 @@ void GuessLimiter::succeeded(ServerStore &store, Kind kind, const QString &key)
     });
 }
 
-void GuessLimiter::lift(ServerStore &store, Kind kind, const QString &key)
+void GuessLimiter::lift(ServerStore &store, Kind kind, const QString &sentKey)
 {
+    const QString key = nameKey(sentKey);
     succeeded(store, kind, key);
     if (kind != Kind::WebAccount)
         return;
@@ -241,7 +289,7 @@ void GuessLimiter::lift(ServerStore &store, Kind kind, const QString &key)
 
 QString GuessLimiter::shopKey(const QString &account, const QString &loginCookie)
 {
-    return account + QLatin1Char('|')
+    return nameKey(account) + QLatin1Char('|')
         + QString::fromLatin1(QCryptographicHash::hash(loginCookie.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
@@ -284,12 +332,45 @@ bool GuessLimiter::knownShop(ServerStore &store, const QString &account, const Q
     });
 }
 
-QString GuessLimiter::strangersWaitText(ServerStore &store, const QString &account)
+QString GuessLimiter::strangersWaitText(ServerStore &store, const QString &account, const QString &peer)
 {
-    const Count c = store.withDatabase([&](const QSqlDatabase &db) { return countOf(db, Kind::WebAccount, account); });
-    const qint64 left = c.last.isValid() ? now().secsTo(c.last.addSecs(delaySec(c.failures))) : 0;
-    return QStringLiteral("该账户近来从其他地址登录失败次数过多，本机尚未在此登录过，请%1秒后再试")
-        .arg(std::max<qint64>(1, left));
+    const QString name = nameKey(account);
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        const Count c = countOf(db, Kind::WebAccount, name);
+        const QDateTime at = now();
+        const qint64 leftMs = c.last.isValid() ? at.msecsTo(c.last.addSecs(delaySec(Kind::WebAccount, c.failures))) : 0;
+        // Rounded up: a caller told one second with 1.2 left would come back too early.
+        const qint64 told = std::max<qint64>(1, (leftMs + 999) / 1000);
+        if (countOf(db, Kind::WebAccountCaller, name + QLatin1Char('|') + peer).failures == 0) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SvrLoginTickets (vhrKey TEXT PRIMARY KEY COLLATE NOCASE,"
+                                  " dtmFrom TEXT, dtmUntil TEXT)"));
+            q.prepare(QStringLiteral("DELETE FROM SvrLoginTickets WHERE dtmUntil<?"));
+            q.addBindValue(at.toString(kTime));
+            q.exec();
+            q.prepare(QStringLiteral("INSERT OR REPLACE INTO SvrLoginTickets (vhrKey, dtmFrom, dtmUntil) VALUES (?, ?, ?)"));
+            q.addBindValue(name + QLatin1Char('|') + peer);
+            q.addBindValue(at.addSecs(told).toString(kTime));
+            q.addBindValue(at.addSecs(told + TicketSec).toString(kTime));
+            q.exec();
+        }
+        return QStringLiteral("该账户近来从其他地址登录失败次数过多，本机尚未在此登录过，请%1秒后再试").arg(told);
+    });
+}
+
+bool GuessLimiter::takeStrangersWaitTicket(ServerStore &store, const QString &account, const QString &peer)
+{
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='SvrLoginTickets'")) || !q.next())
+            return false;
+        const QString at = now().toString(kTime);
+        q.prepare(QStringLiteral("DELETE FROM SvrLoginTickets WHERE vhrKey=? AND dtmFrom<=? AND dtmUntil>=?"));
+        q.addBindValue(nameKey(account) + QLatin1Char('|') + peer);
+        q.addBindValue(at);
+        q.addBindValue(at);
+        return q.exec() && q.numRowsAffected() > 0;
+    });
 }
 
 void GuessLimiter::trimUnknownNames(ServerStore &store, const QString &peer)
@@ -308,7 +389,15 @@ void GuessLimiter::trimUnknownNames(ServerStore &store, const QString &peer)
         q.addBindValue(peer);
         q.addBindValue(peer);
         q.addBindValue(peer);
-        q.addBindValue(KeptUnknownNames);
+        q.addBindValue(KeptUnknownNames / 2);
+        q.exec();
+        // A name that is no account is counted across callers only while
+        // some caller's count of it is kept.
+        q.prepare(QStringLiteral("DELETE FROM SvrGuessCounts WHERE intKind=? AND vhrKey NOT IN (SELECT vhrUserName FROM ShopAccounts)"
+                                 " AND NOT EXISTS (SELECT 1 FROM SvrGuessCounts c WHERE c.intKind=?"
+                                 "  AND substr(c.vhrKey, 1, length(SvrGuessCounts.vhrKey) + 1)=SvrGuessCounts.vhrKey || '|' COLLATE NOCASE)"));
+        q.addBindValue(int(Kind::WebAccount));
+        q.addBindValue(int(Kind::WebAccountCaller));
         return q.exec();
     });
 }

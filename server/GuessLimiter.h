@@ -38,6 +38,8 @@ public:
         ProtectPassword,  // per client serial
         WebAccountCaller, // "<account>|<network address>"
         WebAccountShop,   // "<account>|<digest of a log-in cookie it was given>"
+        ProtectTextAsk,   // "<serial>|<phone or email>": asks to send its protection password
+        ShopKey,          // a shop number: its key for sale data and pictures
     };
     static constexpr int FreeTries = 9;
     static constexpr int LockAfter = 10;
@@ -49,6 +51,8 @@ public:
         Kind kind;
         QString key;
         bool lockApplies = true;
+        // Without it the try is counted here but not held by this count's wait.
+        bool waitApplies = true;
     };
     enum class Verdict { Refused, Wrong, Right };
     struct Outcome
@@ -74,6 +78,7 @@ public:
     {
         Kind kind;
         bool counted;
+        bool right = false; // the secret was right
     };
     // The comparisons made on this thread since the last call (cleared).
     static QList<Comparison> takeComparisons();
@@ -85,6 +90,19 @@ public:
         Declaration(const char *service, const char *operation, std::initializer_list<Kind> kinds);
     };
     static QList<Kind> declaredSecrets(const QString &service, const QString &operation);
+
+    // The one name a secret is read and counted under, made from the name a
+    // caller sends: full-width letters and digits read as their plain
+    // forms, control and format characters (NUL, CR, LF, tab among them)
+    // are dropped and spaces around it trimmed. Letters keep their case;
+    // every table a secret or its count lives in compares names without
+    // case. So a name that differs from a kept one only so is that secret,
+    // counted there, and never a secret of its own.
+    static QString nameKey(const QString &sent);
+    // A machine serial's one name: its name key without any space and in
+    // capitals, so every spelling an operator or a shop may type of one
+    // serial is that serial, for its records and its secrets alike.
+    static QString serialKey(const QString &sent);
 
     // The time the counts, the one-time tokens and the SMS sessions are
     // judged by: the clock, or the one a test pinned (an invalid time unpins it).
@@ -101,10 +119,23 @@ public:
     static void lift(ServerStore &store, Kind kind, const QString &key);
     static int failures(ServerStore &store, Kind kind, const QString &key);
     // What a workstation that never logged in is told while it waits out the
-    // failures other callers made at the account: why, and for how long.
-    static QString strangersWaitText(ServerStore &store, const QString &account);
+    // failures other callers made at the account: why, and for how long
+    // (whole seconds, rounded up, so it is never told less than is left).
+    // A caller that has no failure of its own at the account is held to that
+    // time: when it comes back then (within TicketSec) its next try is let
+    // past the others' wait once (takeStrangersWaitTicket), so strangers
+    // failing on from any number of addresses do not keep a new workstation
+    // of the chain out.
+    static QString strangersWaitText(ServerStore &store, const QString &account, const QString &peer);
+    static bool takeStrangersWaitTicket(ServerStore &store, const QString &account, const QString &peer);
+    static constexpr int TicketSec = 120;
     // The wait after that many failures in a row.
     static int delaySec(int failures);
+    // The wait a count holds: the failures all strangers made at an account
+    // together make them wait at most a minute, so a workstation told to
+    // wait is in within two.
+    static int delaySec(Kind kind, int failures);
+    static constexpr int StrangersMaxDelaySec = 60;
 
     // The log-in cookies an account's shops were given, kept as digests (the
     // last few per account), so a shop that logged in before is told apart
@@ -118,7 +149,9 @@ public:
     static QString shopKey(const QString &account, const QString &loginCookie);
     static constexpr int KeptShopCookies = 200;
     // The failures a caller made at names that are no account are kept for
-    // its newest few names only, so nobody grows the counts by inventing names.
+    // its newest few names only, so nobody grows the counts by inventing
+    // names: KeptUnknownNames counts in all, each name counted for the
+    // caller and across callers (as an account is), so half as many names.
     static void trimUnknownNames(ServerStore &store, const QString &peer);
     static constexpr int KeptUnknownNames = 16;
 };

@@ -206,6 +206,19 @@ Outcome unlockAccount(ServerStore &store, const QString &value, const OperatorCo
     return done(QStringLiteral("account %1 unlocked").arg(user));
 }
 
+// A shop's key for its sale data and pictures, made by the server and shown
+// this once: the server keeps only its digest, so a lost key is made again.
+Outcome makeShopKey(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
+{
+    bool ok = false;
+    const qint64 shop = value.trimmed().toLongLong(&ok);
+    if (!ok || shop <= 0)
+        return badInput(QStringLiteral("bad shop number %1").arg(value));
+    if (!ChainScope::isRecordedShop(store, shop))
+        return refused(QStringLiteral("shop %1 is no account's; record it first").arg(shop));
+    return done(QStringLiteral("key of shop %1 (shown only now): %2").arg(shop).arg(ChainScope::makeShopKey(store, shop)));
+}
+
 // A member's credit account and its limit: "<user>:<member code or
 // mobile>=<limit>", the limit an amount above 0 or "none". A kept limit of 0
 // is no limit (CardLedger::creditWithinLimit), so "0" is refused rather than
@@ -377,6 +390,8 @@ const std::vector<OperatorCommands::Command> &OperatorCommands::table()
         {"set-password", "user", "Change a web account's password, read from the standard input.", setPassword},
         {"head-shop", "branch=head", "Name the head shop (web account) of a branch's web account.", headShop},
         {"record-shop", "user=number", "Record a shop number as the shop of a web account.", recordShop},
+        {"make-shop-key", "number", "Make the key a shop sends its sale data and pictures with and show it once.",
+         makeShopKey},
         {"assign-serial", "serial=user", "Give a machine's serial number to the chain of a shop's web account.",
          [](ServerStore &store, const QString &value, const ReadSecret &) { return giveSerial(store, value, false); }},
         {"move-serial", "serial=user", "Give a machine's serial number to the chain of a web account, taking it from the chain that has it.",

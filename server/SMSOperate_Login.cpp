@@ -5,6 +5,7 @@
 // shop's log-in lets nobody else send. Only a serial the server's records
 // give a chain logs in, and the session sends on that chain's balance.
 #include "ClientAccessStore.h"
+#include "GuessLimiter.h"
 #include "OneTimeTokens.h"
 #include "SMSServiceStore.h"
 #include "ServerStore.h"
@@ -52,6 +53,7 @@ SoapResult smsOperateLogin(const SoapCall &call)
     QString clientSerial = serial;
     if (clientSerial.startsWith(QStringLiteral("2;")))
         clientSerial.remove(0, 2);
+    clientSerial = GuessLimiter::serialKey(clientSerial);
     const QString chain = ShopSession::chainOfSerial(store, clientSerial);
     if (token.isEmpty() || chain.isEmpty())
         return SoapResult::boolean(false);

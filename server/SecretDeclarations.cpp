@@ -30,6 +30,12 @@ const D cloudList(ClientAccessStore::Service, "BaiduCloudStorageGetClientUploadF
 
 const D smsLogin(SMSServiceStore::Service, "OperateLogin", {K::ProtectPassword});
 
+// The plain HTTP doors of a shop: its sale data and its pictures.
+const D saleData("/UpLoad.ashx", "POST", {K::ShopKey});
+const D pictures("/Command.ashx", "UploadFile", {K::ShopKey});
+const D pictureAddress("/Command.ashx", "GetFileDownloadUrl", {K::ShopKey});
+const D pictureDeletion("/Command.ashx", "DeleteFile", {K::ShopKey});
+
 } // namespace file_SecretDeclarations
 } // namespace
 } // namespace quellix

@@ -38,6 +38,7 @@ void ShopSession::requireLogin(const SoapCall &call)
 
 namespace {
 
+// A serial is kept under its one name, as its protection password is.
 QString serialKey(const QString &serial)
 {
     return QStringLiteral("Serial.") + ShopSession::serialName(serial) + QStringLiteral(".Chain");
@@ -56,7 +57,7 @@ QString serialOwnerKey(const QString &serial, const QString &chain)
 void ShopSession::noteSerial(const SoapCall &call, const QString &userName, const QString &session)
 {
     const QString serial =
-        Tvx_StrTools::GetParamValue(call.arg(QStringLiteral("sContext")), QStringLiteral("UKeySerialNumber")).trimmed();
+        GuessLimiter::serialKey(Tvx_StrTools::GetParamValue(call.arg(QStringLiteral("sContext")), QStringLiteral("UKeySerialNumber")));
     if (serial.isEmpty() || session.isEmpty())
         return;
     ServerStore &store = call.server->store();
@@ -65,13 +66,7 @@ void ShopSession::noteSerial(const SoapCall &call, const QString &userName, cons
 
 QString ShopSession::serialName(const QString &given)
 {
-    QString out;
-    for (const QChar c : given.normalized(QString::NormalizationForm_KC)) {
-        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            continue;
-        out += c;
-    }
-    return out.toUpper();
+    return GuessLimiter::serialKey(given);
 }
 
 ShopSession::SerialGiven ShopSession::giveSerial(ServerStore &store, const QString &serial, const QString &userName,

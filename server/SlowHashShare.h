@@ -9,9 +9,14 @@ namespace quellix {
 
 // Bounds the memory-hard hashes of card passwords and safe keys (64 MB each):
 // at most MaxAtOnce run on the server at a time and at most MaxPerChain for
-// one chain, so one chain's flood neither takes the server's memory nor the
-// share another chain needs. Nobody waits for a place: a request that finds
-// none is answered busy at once, so no worker is held by waiting.
+// one chain, so hashing never holds more than MaxAtOnce * 64 MB. A request
+// that finds no place waits for one, and places are given chain by chain in
+// turn (the chain served longest ago first), so a chain that does not flood
+// is served at the next free place however many chains flood. A chain keeps
+// at most MaxWaitingPerChain requests waiting (each holds a worker); one
+// more is answered busy ("服务端忙，请稍后再试"), as is one that waited
+// MaxWaitMSec, or BusyChainWaitMSec when its chain was hashing already (a
+// flood is told busy soon, a chain that does not flood waits its turn).
 class SlowHashShare
 {
 public:
@@ -19,6 +24,9 @@ public:
 
     static constexpr int MaxAtOnce = 4;
     static constexpr int MaxPerChain = 2;
+    static constexpr int MaxWaitingPerChain = 2;
+    static constexpr int MaxWaitMSec = 3000;
+    static constexpr int BusyChainWaitMSec = 1000;
 
     // A place for `count` hashes of the chain, given back when it goes.
     class Place
@@ -36,9 +44,10 @@ public:
         int m_count;
     };
 
-    // nullopt when the server or the chain has no room for `count` more.
+    // nullopt when the server or the chain has no room for `count` more now,
+    // or others wait for a place.
     static std::optional<Place> take(const QString &chain, int count = 1);
-    // A place or the busy fault ("服务端忙，请稍后再试").
+    // A place, in the chain's turn, or the busy fault.
     static Place takeOrRefuse(const QString &chain, int count = 1);
     static int running();
 };

@@ -3,8 +3,9 @@
 // the comma-separated RecIDs taken. A row posted again (the shop lost our
 // reply) is answered again but kept once; a different row under a RecID
 // already taken is kept beside it, never dropped. A post is taken only from
-// the shop itself: with the shop's key (store value "UpLoad.Key.<shop>", or
-// the server's "UpLoad.Key") or from a logged-in session of the shop's chain.
+// the shop itself: with the key the server made for the shop
+// (`quellix-server --make-shop-key`) or from a logged-in session of the
+// shop's chain.
 #include "ChainScope.h"
 #include "HttpRouteRegistry.h"
 #include "ServerStore.h"
@@ -47,7 +48,7 @@ void takeSaleData(const HttpRouteRegistry::Context &context, const httplib::Requ
     const qint64 shopId = shop.toLongLong(&shopOk);
     if (!shopOk || shopId <= 0)
         return badRequest();
-    if (!ChainScope::mayActForShop(store, shopId, sent, session))
+    if (!ChainScope::mayActForShop(store, shopId, sent, session, QString::fromStdString(req.remote_addr)))
         return forbidden();
     static std::mutex takeMutex;
     std::lock_guard lock(takeMutex);

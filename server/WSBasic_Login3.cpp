@@ -17,7 +17,10 @@ namespace {
 namespace file_WSBasic_Login3 {
 
 // An account that does not exist is answered as a wrong password, counted
-// the same way, so a stranger learns nothing of which accounts there are.
+// the same way (for the caller and across callers) and given the same work
+// (the known-workstation look-up and the digest), so a stranger learns
+// nothing of which accounts there are, neither from the answer, the wait
+// nor the time it takes.
 SoapResult login3(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
@@ -32,37 +35,40 @@ SoapResult login3(const SoapCall &call)
         return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_No_Token")));
     }
 
-    const QString user = call.arg(QStringLiteral("user"));
-    const bool exists = store.shopAccount(user).has_value();
+    // The account is read and counted under its one name.
+    const QString user = GuessLimiter::nameKey(call.arg(QStringLiteral("user")));
+    const bool exists = !user.isEmpty() && store.shopAccount(user).has_value();
+    const QString cookie = call.arg(QStringLiteral("sLoginCookie"));
+    const QString callerKey = user + QLatin1Char('|') + call.peer;
     // A shop that logged in before names the cookie it was given then and
     // is counted on its own, so a stranger's failures neither wait nor lock
     // it out. Any other caller waits out the failures of every such caller
-    // of the account and is locked on its own address only.
-    const bool known = exists && GuessLimiter::knownShop(store, user, call.arg(QStringLiteral("sLoginCookie")));
+    // of the account and is locked on its own address only; a workstation
+    // that never failed here and came back when it was told is let past
+    // the strangers' wait once.
+    const bool known = GuessLimiter::knownShop(store, user, cookie) && exists;
     QList<GuessLimiter::Counter> counters;
     if (known) {
-        counters.append({GuessLimiter::Kind::WebAccountShop, GuessLimiter::shopKey(user, call.arg(QStringLiteral("sLoginCookie")))});
+        counters.append({GuessLimiter::Kind::WebAccountShop, GuessLimiter::shopKey(user, cookie)});
     } else {
-        counters.append({GuessLimiter::Kind::WebAccountCaller, user + QLatin1Char('|') + call.peer});
-        // A name that is no account has no count of its own across callers:
-        // only the caller's, of which few are kept.
-        if (exists)
-            counters.append({GuessLimiter::Kind::WebAccount, user, false});
+        counters.append({GuessLimiter::Kind::WebAccountCaller, callerKey});
+        GuessLimiter::Counter acrossCallers{GuessLimiter::Kind::WebAccount, user, false};
+        acrossCallers.waitApplies = !GuessLimiter::takeStrangersWaitTicket(store, user, call.peer);
+        counters.append(acrossCallers);
     }
     const GuessLimiter::Outcome outcome = GuessLimiter::check(store, counters, [&] {
-        return exists && ShopSession::digestMatches(store, user, token, call.arg(QStringLiteral("password")));
+        const bool matches = ShopSession::digestMatches(store, user, token, call.arg(QStringLiteral("password")));
+        return exists && matches;
     });
+    GuessLimiter::trimUnknownNames(store, call.peer);
     if (outcome.verdict == GuessLimiter::Verdict::Refused) {
         // A workstation that never logged in here and waits out the
-        // failures others made at the account is told why it waits.
-        const bool othersFailed = !known && GuessLimiter::failures(store, GuessLimiter::Kind::WebAccountCaller,
-                                                                    user + QLatin1Char('|') + call.peer)
+        // failures others made at the name is told why it waits.
+        const bool othersFailed = !known && GuessLimiter::failures(store, GuessLimiter::Kind::WebAccountCaller, callerKey)
                 < GuessLimiter::FreeTries;
         return SoapResult::text(ShopSession::resultDocument(
-            false, othersFailed ? GuessLimiter::strangersWaitText(store, user) : outcome.why));
+            false, othersFailed ? GuessLimiter::strangersWaitText(store, user, call.peer) : outcome.why));
     }
-    if (!exists)
-        GuessLimiter::trimUnknownNames(store, call.peer);
     if (outcome.verdict == GuessLimiter::Verdict::Wrong)
         return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_Invalid_Password")));
 
@@ -70,7 +76,7 @@ SoapResult login3(const SoapCall &call)
     store.openSession(session, user);
     store.setValue(QStringLiteral("Session.") + session + QStringLiteral(".Context"), call.arg(QStringLiteral("sContext")));
     ShopSession::noteSerial(call, user, session);
-    GuessLimiter::rememberShop(store, user, session, known ? call.arg(QStringLiteral("sLoginCookie")) : QString());
+    GuessLimiter::rememberShop(store, user, session, known ? cookie : QString());
     return SoapResult::text(ShopSession::resultDocument(true, QString(), {{QStringLiteral("ShopLoginCookie"), session}}))
         .withSetCookie(ShopSession::cookieName() + QLatin1Char('=') + session);
 }

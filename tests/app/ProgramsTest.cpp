@@ -6,6 +6,7 @@
 #include "core/sys/Secrets.h"
 #include "messaging/Tdm_CSSMS.h"
 #include "server/SMSServiceStore.h"
+#include "server/ChainScope.h"
 #include "server/ServerStore.h"
 
 #include <QDir>
@@ -281,8 +282,11 @@ TEST_F(Programs, EachDemoHomesUploadKeyLiesUnderItsOwnShopNumber)
     ServerStore store(server);
     EXPECT_FALSE(keys[0].isEmpty());
     EXPECT_NE(keys[0], keys[1]);
-    EXPECT_EQ(store.value(QStringLiteral("UpLoad.Key.10001")), keys[0]);
-    EXPECT_EQ(store.value(QStringLiteral("UpLoad.Key.10002")), keys[1]);
+    // Each key is the server's for its own home's shop only.
+    EXPECT_EQ(keys[0].size(), 32);
+    EXPECT_TRUE(ChainScope::mayActForShop(store, 10001, keys[0], QString(), QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(ChainScope::mayActForShop(store, 10002, keys[1], QString(), QStringLiteral("127.0.0.1")));
+    EXPECT_FALSE(ChainScope::mayActForShop(store, 10002, keys[0], QString(), QStringLiteral("127.0.0.1")));
 }
 
 } // namespace quellix::test

@@ -81,7 +81,7 @@ TEST_F(ImageStore, DownloadOnlyFromTheImageServerAndOnlyJpeg)
     const QList<Case> cases = {
         {QStringLiteral("http://images.example.invalid/") + name, QStringLiteral("下载地址不在图片服务器上")},
         {QStringLiteral("file:///etc/passwd"), QStringLiteral("下载地址不在图片服务器上")},
-        {server->baseUrl() + QStringLiteral("/Command.ashx?ShopID=10001&Key=shop-key&Command=None&Image=") + name, QStringLiteral("不是JPEG图片")},
+        {server->baseUrl() + QStringLiteral("/Command.ashx?ShopID=10001&Key=") + shopKey + QStringLiteral("&Command=None&Image=") + name, QStringLiteral("不是JPEG图片")},
     };
     for (const Case &c : cases) {
         server->store().setValue(QStringLiteral("Command.DownloadUrl"), c.url);

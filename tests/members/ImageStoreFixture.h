@@ -6,6 +6,7 @@
 
 #include "core/sys/DbConnection.h"
 #include "members/Tdm_ImageOperate.h"
+#include "server/ChainScope.h"
 #include "server/StandInServer.h"
 
 #include <QDir>
@@ -27,6 +28,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<DbConnection> db;
     std::unique_ptr<StandInServer> server;
+    QString shopKey; // the key the server made for shop 10001
     std::unique_ptr<Tdm_ImageOperate> images;
     QString local;
     FakeRunContext run;
@@ -48,10 +50,10 @@ protected:
         o.keepAliveTimeoutSec = 1;
         server = std::make_unique<StandInServer>(o);
         ASSERT_TRUE(server->start());
-        // The shop's key, as the demo home keeps it on both sides.
-        server->store().setValue(QStringLiteral("UpLoad.Key.10001"), QStringLiteral("shop-key"));
+        // The shop's key, made by the server as the demo home has it made.
+        shopKey = ChainScope::makeShopKey(server->store(), 10001);
         images = std::make_unique<Tdm_ImageOperate>(*db, &run);
-        images->SetShop(10001, QStringLiteral("shop-key"));
+        images->SetShop(10001, shopKey);
         images->SetWorkerWaits(20, 50, 200);
         images->SetRequestTimeout(5000);
     }

@@ -138,9 +138,10 @@ TEST(Login, RefusedLogInRaisesTheServersCause)
 
 TEST(Login, ADirectoryFaultReachesTheUserAsTheServersOwnWords)
 {
-    // The directory does not know the shop's account: its SOAP fault is
-    // shown without the transport's English preamble.
+    // The directory answers with a SOAP fault: it is shown without the
+    // transport's English preamble.
     test::CallServer directory;
+    directory->script(QStringLiteral("Svr_GetShopServiceBaseURL2"), ScriptedAnswer::fault(QStringLiteral("用户名不存在")));
     CallModule m(false);
     m.startWith(directory.url(), m.main.url());
     m.main->script(QStringLiteral("Login3"),

@@ -88,10 +88,22 @@ struct OnlineBuyRun : IRunContext
     QStringList logged;
     std::unique_ptr<Tdm_OnlineBuy> module;
 
+    // The shop's protection password as the program keeps it.
+    struct KeptPassword : IProtectPasswordStore
+    {
+        QString password = QStringLiteral("pw-0");
+        QString GetOnlineProtectPwd() const override { return password; }
+        void SetOnlineProtectPwd(const QString &p) override { password = p; }
+    } kept;
+
     OnlineBuyRun()
     {
         module = std::make_unique<Tdm_OnlineBuy>(ClientAccessIdentity{QStringLiteral("SN-9"), QString(), 2, world.baseUrl()}, *this);
         module->SetRetryWaitMSec(10);
+        // The server serves a serial's backups only with its protection
+        // password (or to the shop logged in with it): the shop has one.
+        setPassword(kept.password);
+        module->SetProtectPasswordStore(&kept);
     }
     // The run parameters and the log under a lock: the retry writes them
     // from its own thread.
@@ -176,11 +188,13 @@ TEST(Tdm_OnlineBuy, UpdateChangesPasswordAndBindingsAndRefreshShowsThem)
 {
     OnlineBuyRun r;
     r.setPassword(QStringLiteral("old"));
+    r.kept.password = QStringLiteral("old");
     int refreshed = 0;
     r.module->OnProtectInfo = [&] { ++refreshed; };
     r.module->UpdateOnlineProtectPassword(QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("13800000000"),
                                           QStringLiteral("a@b.c"));
     EXPECT_TRUE(r.module->CheckOnlineProtectPassword(QStringLiteral("new")));
+    r.kept.password = QStringLiteral("new");
     r.module->GetOnlineProtectInfo();
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(r.module->BindMobilePhone(), QStringLiteral("13800000000"));
@@ -200,8 +214,14 @@ TEST(Tdm_OnlineBuy, FailuresCarryTheirOperationsPrefix)
     OnlineBuyRun r;
     EXPECT_EQ(raisedMessage([&] { r.module->UpdateOnlineProtectPassword(QStringLiteral("bad"), QStringLiteral("n"), {}, {}); }),
               QStringLiteral("更新在线保护信息失败：当前在线保护密码不正确"));
+    // The server answers a send alike for every serial; a refusal it gives
+    // is shown with the operation's prefix.
+    r.world.server->script(QStringLiteral("SendProtectPwdToMobilePhone"),
+                           ScriptedAnswer::result(QStringLiteral("<R Succeed=\"0\" Cause=\"没有绑定手机\"/>")));
     EXPECT_EQ(raisedMessage([&] { r.module->SendProtectPwdToMobilePhone(); }),
               QStringLiteral("发送在线保护密码到绑定手机失败：没有绑定手机"));
+    r.world.server->script(QStringLiteral("SendProtectPwdToEmail"),
+                           ScriptedAnswer::result(QStringLiteral("<R Succeed=\"0\" Cause=\"没有绑定邮箱\"/>")));
     EXPECT_EQ(raisedMessage([&] { r.module->SendProtectPwdToEmail(); }),
               QStringLiteral("发送在线保护密码到绑定邮箱失败：没有绑定邮箱"));
     r.world.server->script(QStringLiteral("SendProtectPwdToEmail"), ScriptedAnswer::result(QStringLiteral("<R Succeed=\"yes\"/>")));

@@ -20,6 +20,29 @@ struct AddressCaller
     int port = 0;
     QMap<QByteArray, QByteArray> cookies;
 
+    // A plain POST (sale data, picture commands): "<status code> <body>".
+    QString post(const QString &pathAndQuery, const QByteArray &body)
+    {
+        const QByteArray request = "POST " + pathAndQuery.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+            + "\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size())
+            + "\r\n\r\n" + body;
+        QTcpSocket socket;
+        if (!socket.bind(QHostAddress(source)))
+            return QStringLiteral("bind: ") + socket.errorString();
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        if (!socket.waitForConnected(10000))
+            return QStringLiteral("connect: ") + socket.errorString();
+        socket.write(request);
+        QByteArray reply;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(30000))
+            reply += socket.readAll();
+        reply += socket.readAll();
+        const qsizetype split = reply.indexOf("\r\n\r\n");
+        if (split < 0)
+            return QStringLiteral("no reply");
+        return QString::fromUtf8(reply.left(split).split(' ').value(1)) + QLatin1Char(' ') + QString::fromUtf8(reply.mid(split + 4));
+    }
+
     // The reply's result, or "fault: <fault string>", or "http: <status line>".
     QString call(const QString &path, const QString &operation, const QList<SoapArg> &args)
     {

@@ -596,14 +596,14 @@ std::pair<int, std::string> imageCommand(int port, const std::string &query, con
 
 TEST_F(ChainData, TheImageServerTakesCommandsOnlyWithTheShopsKeyOrSession)
 {
-    server->store().setValue(QStringLiteral("UpLoad.Key.12"), QStringLiteral("key-12"));
+    const std::string key12 = ChainScope::makeShopKey(server->store(), 12).toStdString();
     const int port = server->port();
     const std::string image = "Image=0123456789ABCDEF.jpg";
     const QString file = dir.path() + QStringLiteral("/CommandImages/0123456789ABCDEF.jpg");
     // Nobody's, a wrong key, another shop's number, the other chain's session.
     const QString sessionB = sessionOf(*b);
     for (const auto &[query, cookie] : std::initializer_list<std::pair<std::string, std::string>>{
-             {"", ""}, {"ShopID=12&Key=wrong&", ""}, {"ShopID=34&Key=key-12&", ""},
+             {"", ""}, {"ShopID=12&Key=wrong&", ""}, {"ShopID=34&Key=" + key12 + "&", ""},
              {"ShopID=12&", "QuellixSession=" + sessionB.toStdString()}}) {
         EXPECT_EQ(imageCommand(port, query + "Command=UploadFile&" + image, cookie, "jpeg").first, 403) << query << cookie;
         EXPECT_EQ(imageCommand(port, query + "Command=GetFileDownloadUrl&" + image, cookie).first, 403) << query << cookie;
@@ -613,7 +613,7 @@ TEST_F(ChainData, TheImageServerTakesCommandsOnlyWithTheShopsKeyOrSession)
     EXPECT_TRUE(server->store().value(QStringLiteral("Command.Count.UploadFile")).isEmpty());
 
     // The shop's key, and a session of its chain.
-    EXPECT_EQ(imageCommand(port, "ShopID=12&Key=key-12&Command=UploadFile&" + image, {}, "jpeg").first, 200);
+    EXPECT_EQ(imageCommand(port, "ShopID=12&Key=" + key12 + "&Command=UploadFile&" + image, {}, "jpeg").first, 200);
     EXPECT_TRUE(QFile::exists(file));
     const QString sessionA = sessionOf(*a);
     const auto url = imageCommand(port, "ShopID=12&Command=GetFileDownloadUrl&" + image, "QuellixSession=" + sessionA.toStdString());
@@ -622,6 +622,6 @@ TEST_F(ChainData, TheImageServerTakesCommandsOnlyWithTheShopsKeyOrSession)
 
     // A name that is no command leaves no counter behind.
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(imageCommand(port, "ShopID=12&Key=key-12&Command=Made" + std::to_string(i) + "&" + image).first, 200);
+        EXPECT_EQ(imageCommand(port, "ShopID=12&Key=" + key12 + "&Command=Made" + std::to_string(i) + "&" + image).first, 200);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ServerValues WHERE vhrKey LIKE 'Command.Count.%'")).toInt(), 2);
 }

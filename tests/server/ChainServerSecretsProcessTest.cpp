@@ -19,6 +19,8 @@
 #include "server/SlowHashShare.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,10 +30,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -68,6 +78,17 @@ qint64 peakMemoryKb(const QString &data)
         for (const QByteArray &line : status.readAll().split('\n'))
             if (line.startsWith("VmHWM:"))
                 return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// The files the server process has open (0 when it cannot be read).
+qint64 openFiles(const QString &data)
+{
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(data.toLocal8Bit() + '\0'))
+            return QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
     }
     return 0;
 }
@@ -333,11 +354,16 @@ TEST_F(ChainServerSecrets, ALogInAndTheBackupAddressAnswerAStrangerAlikeForAnyNa
         return c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetUrlOfBackUpService2"),
                       {SoapArg::text(QStringLiteral("strParam"), user)});
     };
+    const auto shopAddress = [&](const QString &user) {
+        AddressCaller c = stranger(9);
+        return c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("Svr_GetShopServiceBaseURL2"),
+                      {SoapArg::text(QStringLiteral("sUserName"), user)});
+    };
     const struct
     {
         const char *what;
         std::function<QString(const QString &)> ask;
-    } cases[] = {{"log-in", logIn}, {"backup address", backup}};
+    } cases[] = {{"log-in", logIn}, {"backup address", backup}, {"shop address", shopAddress}};
     // Chain B's account has no backup server, as a name that is no account has none.
     for (const auto &k : cases)
         EXPECT_EQ(k.ask(QStringLiteral("chainB")), k.ask(QStringLiteral("no-such-account"))) << k.what;
@@ -425,8 +451,8 @@ TEST_F(ChainServerSecrets, OneChainsFloodOfCardChecksNeitherRefusesAnotherChains
                     ++answered;
                 else if (reply == QStringLiteral("fault: 服务端忙，请稍后再试"))
                     ++busy;
-                else
-                    ++odd;
+                else if (++odd == 1)
+                    ADD_FAILURE() << reply.toStdString();
             }
             SoapTransport::releaseForCurrentThread();
         });
@@ -449,6 +475,341 @@ TEST_F(ChainServerSecrets, OneChainsFloodOfCardChecksNeitherRefusesAnotherChains
     const qint64 grew = peakMemoryKb(data) - memoryBefore;
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(grew, (SlowHashShare::MaxPerChain + 2) * 64 * 1024) << grew << " kB";
+#else
+    Q_UNUSED(grew);
+#endif
+}
+
+namespace {
+
+QString logInFrom(AddressCaller c, const QString &user, const QString &password, const QString &cookie = QString())
+{
+    const QString token = c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetTOKEN"), {});
+    return c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("Login3"),
+                  {SoapArg::text(QStringLiteral("user"), user),
+                   SoapArg::text(QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(password, token)),
+                   SoapArg::text(QStringLiteral("sLoginCookie"), cookie), SoapArg::text(QStringLiteral("sContext"), QString())});
+}
+
+// The seconds a held log-in is told to wait (0 when it is not held).
+int toldSeconds(const QString &reply)
+{
+    if (!reply.contains(QStringLiteral("秒后再试")))
+        return 0;
+    return reply.section(QStringLiteral("请"), -1).section(QStringLiteral("秒"), 0, 0).toInt();
+}
+
+} // namespace
+
+TEST_F(ChainServerSecrets, ASerialSpelledAnotherWayIsThatSerialsSecretCountedThere)
+{
+    const auto counted = [&] {
+        return withStore([](ServerStore &s) { return GuessLimiter::failures(s, GuessLimiter::Kind::ProtectPassword, QStringLiteral("SN-A")); });
+    };
+    AddressCaller guesser = stranger(2);
+    // Spelled with spaces, a tab, another case or full width, it is SN-A:
+    // its right password opens it there.
+    EXPECT_TRUE(strangerCloudList(guesser, QStringLiteral("ＳＮ－ａ "), kSecretOfSNA).contains(QStringLiteral("Succeed=\"1\"")));
+    // Eight wrong guesses at SN-A, then the empty password under each
+    // spelling: none lists the backups, none clears the count.
+    for (int i = 0; i < GuessLimiter::FreeTries - 1; ++i)
+        EXPECT_FALSE(strangerCloudList(guesser, QStringLiteral("SN-A"), QStringLiteral("10%1").arg(i)).contains(QStringLiteral("Succeed=\"1\"")));
+    ASSERT_EQ(counted(), GuessLimiter::FreeTries - 1);
+    for (const QString &spelling : {QStringLiteral(" SN-A"), QStringLiteral("SN-A "), QStringLiteral("\tSN-A"), QStringLiteral("sn-a"),
+                                    QStringLiteral("ＳＮ－Ａ"), QStringLiteral("0SN-A")}) {
+        for (const ProtectDoor &door : {ProtectDoor(strangerCloudList), ProtectDoor(strangerProtectCheck)}) {
+            const QString reply = door(guesser, spelling, QString());
+            EXPECT_FALSE(reply.contains(QStringLiteral("Succeed=\"1\""))) << spelling.toStdString() << ": " << reply.toStdString();
+            EXPECT_GE(counted(), GuessLimiter::FreeTries - 1) << spelling.toStdString();
+        }
+    }
+}
+
+TEST_F(ChainServerSecrets, TextingTheProtectionPasswordIsBoundedAndAnsweredAlikeForEverySerial)
+{
+    withStore([](ServerStore &s) {
+        s.setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Phone"), QStringLiteral("13800000000"));
+        s.setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Email"), QStringLiteral("a@b.c"));
+        return 0;
+    });
+    AddressCaller stranger2 = stranger(2);
+    const auto ask = [&](const char *operation, const QString &serial) {
+        return stranger2.call(kClientAccessAt, QLatin1String(operation), {SoapArg::text(QStringLiteral("sSerialNumber"), serial)});
+    };
+    for (const char *operation : {"SendProtectPwdToMobilePhone", "SendProtectPwdToEmail"}) {
+        const QString bound = ask(operation, QStringLiteral("SN-A"));
+        // A serial without a phone and one nobody has are answered the same.
+        EXPECT_EQ(ask(operation, QStringLiteral("SN-A2")), bound) << operation;
+        EXPECT_EQ(ask(operation, QStringLiteral("SN-NOBODY")), bound) << operation;
+        // Asked on and on, the bound one is sent one text in the minute.
+        for (int i = 0; i < 30; ++i)
+            EXPECT_EQ(ask(operation, i % 2 ? QStringLiteral(" SN-A") : QStringLiteral("SN-A")), bound) << operation;
+    }
+    EXPECT_EQ(withStore([](ServerStore &s) { return s.value(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "SentToPhone")); }),
+              QStringLiteral("1"));
+    EXPECT_EQ(withStore([](ServerStore &s) { return s.value(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "SentToEmail")); }),
+              QStringLiteral("1"));
+}
+
+TEST_F(ChainServerSecrets, AnAccountAndANameThatIsNoneAreHeldAlikeAfterFailuresFromAnotherAddress)
+{
+    // Nine failures at each name from one address, their wait made long.
+    for (const QString &user : {QStringLiteral("chainB"), QStringLiteral("no-such-account")})
+        for (int i = 0; i < GuessLimiter::FreeTries; ++i)
+            EXPECT_TRUE(logInFrom(stranger(30), user, QStringLiteral("guess")).contains(QStringLiteral("Err_Invalid_Password")));
+    withStore([](ServerStore &s) {
+        return s.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure=?"));
+            q.addBindValue(QDateTime::currentDateTime().addSecs(100).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+            return q.exec();
+        });
+    });
+    // From another address both are held with the same words.
+    const auto withoutNumbers = [](QString reply) { return reply.remove(QRegularExpression(QStringLiteral("[0-9]+"))); };
+    const QString account = logInFrom(stranger(31), QStringLiteral("chainB"), QStringLiteral("guess"));
+    const QString none = logInFrom(stranger(31), QStringLiteral("no-such-account"), QStringLiteral("guess"));
+    EXPECT_TRUE(account.contains(QStringLiteral("该账户近来从其他地址登录失败次数过多"))) << account.toStdString();
+    EXPECT_EQ(withoutNumbers(none), withoutNumbers(account));
+}
+
+TEST_F(ChainServerSecrets, ANewWorkstationThatWaitsAsToldGetsInWithinTwoMinutesWhileStrangersFailFromManyAddresses)
+{
+    // Strangers fail at the account from eight addresses as fast as the
+    // server answers, until the new workstation is in.
+    std::atomic<bool> done{false};
+    std::atomic<int> failed{0};
+    std::vector<std::jthread> strangers;
+    for (int t = 0; t < 4; ++t)
+        strangers.emplace_back([&, t] {
+            for (int i = 0; !done; ++i)
+                if (logInFrom(stranger(40 + (t * 2 + i % 2)), QStringLiteral("chainA"), QStringLiteral("guess%1").arg(i))
+                        .contains(QStringLiteral("Err_Invalid_Password")))
+                    ++failed;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed >= GuessLimiter::FreeTries; }, 60000));
+    // The new workstation, at an address of its own, tries with the right
+    // password and waits exactly as long as it is told each time.
+    QElapsedTimer clock;
+    clock.start();
+    QString reply;
+    int tries = 0;
+    QStringList told;
+    while (clock.elapsed() < 120000) {
+        reply = logInFrom(stranger(60), QStringLiteral("chainA"), QStringLiteral("pa"));
+        ++tries;
+        const int wait = toldSeconds(reply);
+        if (wait == 0)
+            break;
+        told << QString::number(wait);
+        QElapsedTimer waited;
+        waited.start();
+        // Waiting as told is what is under test: it comes back after exactly that.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waited.elapsed() >= wait * 1000LL; }, wait * 1000 + 1000));
+    }
+    done = true;
+    strangers.clear();
+    EXPECT_TRUE(reply.contains(kLogInSucceeded)) << reply.toStdString() << " after " << tries << " tries, told " << told.join(QLatin1Char(',')).toStdString();
+    EXPECT_LE(clock.elapsed(), 120000);
+    // Told once, it was let in when it came back.
+    EXPECT_LE(tries, 2) << told.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(ChainServerSecrets, AStrangersIdleConnectionsKeepNobodyElsesCallsWaiting)
+{
+    // 1,200 connections from one stranger's address, more than the server
+    // has descriptors for; this process needs room for them itself, and
+    // the server the limit it commonly has.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 1400)
+        GTEST_SKIP() << "the process may not open 1,400 files";
+    const rlimit before = limit;
+    // The server runs with the common limit of 1,024 files.
+    ASSERT_TRUE(server->stop());
+    limit.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), data);
+    const bool started = server->start();
+    limit.rlim_cur = std::max<rlim_t>(before.rlim_cur, 1400);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    ASSERT_TRUE(started) << server->failure().toStdString();
+    const qint64 filesBefore = openFiles(data);
+    ASSERT_GT(filesBefore, 0);
+    std::vector<int> idle;
+    struct CloseAll
+    {
+        std::vector<int> &fds;
+        rlimit restore;
+        ~CloseAll()
+        {
+            for (const int fd : fds)
+                ::close(fd);
+            ::setrlimit(RLIMIT_NOFILE, &restore);
+        }
+    } closeAll{idle, before};
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(server->port()));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    // Made fifty at a time, each batch let settle before the next, so the
+    // server's queue of new connections is not what turns them away.
+    const auto settled = [](int fd) {
+        pollfd p{fd, POLLOUT, 0};
+        return ::poll(&p, 1, 0) == 1;
+    };
+    const auto established = [](int fd) {
+        int error = 0;
+        socklen_t size = sizeof error;
+        pollfd p{fd, POLLOUT, 0};
+        return ::poll(&p, 1, 0) == 1 && !(p.revents & POLLERR) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0
+            && error == 0;
+    };
+    for (int batch = 0; batch < 24; ++batch) {
+        for (int i = 0; i < 50; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ASSERT_GE(fd, 0);
+            idle.push_back(fd);
+            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
+            ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+        }
+        // A connection the server cannot take stays unsettled: bounded, so
+        // all are made well within the server's idle time.
+        const bool all = QTest::qWaitFor([&] { return std::all_of(idle.end() - 50, idle.end(), settled); }, 100);
+        Q_UNUSED(all);
+    }
+    EXPECT_GE(std::count_if(idle.cbegin(), idle.cend(), established), 800);
+    // The server holds few of them, well before its idle time would end them.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openFiles(data) < filesBefore + 100; }, 1000))
+        << openFiles(data) << " files open, " << filesBefore << " before";
+    // Others' calls come while the stranger's connections are fresh.
+    // Others' calls, each on a connection of its own, are answered.
+    for (int i = 0; i < 5; ++i) {
+        AddressCaller other = stranger(3);
+        QElapsedTimer answered;
+        answered.start();
+        const QString reply = other.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetUrlOfBackUpService2"),
+                                         {SoapArg::text(QStringLiteral("strParam"), QStringLiteral("chainA"))});
+        // Well within the server's idle time, which the stranger's
+        // connections would otherwise make it wait out.
+        EXPECT_LT(answered.elapsed(), 4000) << i;
+        EXPECT_EQ(Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_1")), QStringLiteral("http://backup-a:8731")) << reply.toStdString();
+    }
+}
+
+TEST_F(ChainServerSecrets, AShopsKeyIsTheServersOwnShownOnceCountedAndActsForThatShopOnly)
+{
+    // The operator has the server make shop 12's key: shown once, 128 bits.
+    const auto made = runServerOnce(data, {QStringLiteral("--make-shop-key"), QStringLiteral("12")});
+    ASSERT_EQ(made.first, 0) << made.second.toStdString();
+    const QString key = QRegularExpression(QStringLiteral("[0-9a-f]{32}")).match(made.second).captured(0);
+    ASSERT_EQ(key.size(), 32) << made.second.toStdString();
+    EXPECT_FALSE(withStore([&](ServerStore &s) {
+        return s.withDatabase([&](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT 1 FROM ServerValues WHERE vhrValue LIKE ?"));
+            q.addBindValue(QLatin1Char('%') + key + QLatin1Char('%'));
+            return q.exec() && q.next();
+        });
+    })) << "the key itself is kept";
+    // A number no account has gets no key.
+    EXPECT_EQ(runServerOnce(data, {QStringLiteral("--make-shop-key"), QStringLiteral("999")}).first, 1);
+
+    const QByteArray sale = R"(<shop ID="12"><Sale_Bill DataID="5" DataType="1" RecID="31"><r intID="5"/></Sale_Bill></shop>)";
+    const QByteArray otherChains = R"(<shop ID="34"><Sale_Bill DataID="5" DataType="1" RecID="31"><r intID="5"/></Sale_Bill></shop>)";
+    // A stranger's wrong keys are counted: past the free tries it waits,
+    // the right key too.
+    AddressCaller guesser = stranger(5);
+    for (int i = 0; i < GuessLimiter::FreeTries; ++i)
+        EXPECT_EQ(guesser.post(QStringLiteral("/UpLoad.ashx?Key=%1").arg(1000 + i), sale), QStringLiteral("403 Forbidden"));
+    EXPECT_EQ(guesser.post(QStringLiteral("/UpLoad.ashx?Key=") + key, sale), QStringLiteral("403 Forbidden"));
+    // The shop itself is not held by them.
+    AddressCaller shop = stranger(6);
+    EXPECT_EQ(shop.post(QStringLiteral("/UpLoad.ashx?Key=") + key, sale), QStringLiteral("200 31"));
+    // The key acts for no shop of another chain: neither its sale data nor its pictures.
+    EXPECT_EQ(shop.post(QStringLiteral("/UpLoad.ashx?Key=") + key, otherChains), QStringLiteral("403 Forbidden"));
+    EXPECT_EQ(shop.post(QStringLiteral("/Command.ashx?ShopID=34&Key=%1&Command=UploadFile&Image=0123456789ABCDEF.jpg").arg(key), "jpeg"),
+              QStringLiteral("403 Forbidden"));
+    EXPECT_TRUE(shop.post(QStringLiteral("/Command.ashx?ShopID=12&Key=%1&Command=UploadFile&Image=0123456789ABCDEF.jpg").arg(key), "jpeg")
+                    .startsWith(QStringLiteral("200 ")));
+    // A key made again replaces it.
+    ASSERT_EQ(runServerOnce(data, {QStringLiteral("--make-shop-key"), QStringLiteral("12")}).first, 0);
+    EXPECT_EQ(shop.post(QStringLiteral("/UpLoad.ashx?Key=") + key, sale), QStringLiteral("403 Forbidden"));
+}
+
+TEST_F(ChainServerSecrets, AChainThatDoesNotFloodIsNeitherRefusedWhileTwoOrThreeOthersFloodTheirCardChecks)
+{
+    withStore([](ServerStore &s) {
+        ShopSession::addAccount(s, QStringLiteral("chainC"), QStringLiteral("pc"));
+        ShopSession::addAccount(s, QStringLiteral("chainD"), QStringLiteral("pd"));
+        return ChainScope::assignShop(s, 56, QStringLiteral("chainC")) && ChainScope::assignShop(s, 78, QStringLiteral("chainD"));
+    });
+    Caller c{server->baseUrl()}, d{server->baseUrl()};
+    struct Chain
+    {
+        Caller *caller;
+        const char *user, *password, *shop;
+        QString card;
+    };
+    std::vector<Chain> chains{{a.get(), "chainA", "pa", "12", {}}, {b.get(), "chainB", "pb", "34", {}}, {&c, "chainC", "pc", "56", {}},
+                              {&d, "chainD", "pd", "78", {}}};
+    for (Chain &k : chains) {
+        ASSERT_TRUE(loginAsProgram(*k.caller, QLatin1String(k.user), QLatin1String(k.password), QString()).contains(kLogInSucceeded));
+        k.card = k.caller->addCard({{QStringLiteral("ShopID"), QLatin1String(k.shop)},
+                                    {QStringLiteral("CardNO"), QLatin1String(k.user) + QStringLiteral("-1")},
+                                    {QStringLiteral("Password"), QStringLiteral("1234")}},
+                                   QStringLiteral("100"));
+        ASSERT_GT(k.card.toInt(), 0) << k.user << ": " << k.card.toStdString();
+    }
+    const auto answerOf = [](const std::function<QString()> &call) {
+        try {
+            return call();
+        } catch (const std::exception &e) {
+            return QStringLiteral("error: ") + QString::fromUtf8(e.what());
+        }
+    };
+    const auto check = [&](const Chain &k) {
+        return answerOf([&] {
+            return k.caller->call(QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardPW"),
+                                  {SoapArg::integer(QStringLiteral("id"), k.card.toInt()), SoapArg::text(QStringLiteral("password"), QStringLiteral("1234"))});
+        });
+    };
+    const qint64 memoryBefore = peakMemoryKb(data);
+    for (const int flooding : {2, 3}) {
+        // The flooding chains check their own cards from 16 threads each, as
+        // fast as the server answers, until the quiet chain is done.
+        std::atomic<bool> done{false};
+        std::atomic<int> busy{0};
+        std::vector<std::jthread> flood;
+        for (int f = 1; f <= flooding; ++f)
+            for (int t = 0; t < 16; ++t)
+                flood.emplace_back([&, f] {
+                    while (!done)
+                        if (check(chains[size_t(f)]) == QStringLiteral("fault: 服务端忙，请稍后再试"))
+                            ++busy;
+                    SoapTransport::releaseForCurrentThread();
+                });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return busy > 0; }, 60000)) << flooding;
+        // Chain A's checks and a card it issues go through whenever they come.
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(check(chains[0]), QStringLiteral("true")) << flooding << " flooding, check " << i;
+        const QString issued = answerOf([&] {
+            return a->addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                               {QStringLiteral("CardNO"), QStringLiteral("A-F%1").arg(flooding)},
+                               {QStringLiteral("Password"), QStringLiteral("1")}},
+                              QStringLiteral("10"));
+        });
+        EXPECT_GT(issued.toInt(), 0) << flooding << " flooding: " << issued.toStdString();
+        done = true;
+        flood.clear();
+    }
+    // Hashing took at most its four places (64 MB each) however many flooded.
+    const qint64 grew = peakMemoryKb(data) - memoryBefore;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(grew, (SlowHashShare::MaxAtOnce + 2) * 64 * 1024) << grew << " kB";
 #else
     Q_UNUSED(grew);
 #endif

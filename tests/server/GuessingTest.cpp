@@ -386,3 +386,57 @@ TEST_F(Guessing, EmptyAmountsAreRefusedByTheCardVerbsBeforeAnythingIsBooked)
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(a->verb(QStringLiteral("Card_GetMoneyAccountInfo"), 12, params({{QStringLiteral("CardID"), card}})).contains(QStringLiteral("500")), true);
 }
+
+TEST(GuessLimiter, AWaitIsToldRoundedUpSoItIsNeverShorterThanTheOneLeft)
+{
+    QTemporaryDir dir;
+    ServerStore store(dir.path());
+    ShopSession::addAccount(store, QStringLiteral("chainA"), QStringLiteral("pa"));
+    struct Unpin
+    {
+        ~Unpin() { GuessLimiter::pinClock(QDateTime()); }
+    } unpin;
+    const QDateTime failedAt = QDateTime::currentDateTime();
+    GuessLimiter::pinClock(failedAt);
+    for (int failures = 1; failures <= GuessLimiter::FreeTries + 3; ++failures) {
+        GuessLimiter::failed(store, GuessLimiter::Kind::WebAccount, QStringLiteral("chainA"));
+        if (failures < GuessLimiter::FreeTries)
+            continue;
+        // Told while part of a second of the wait has passed: the whole
+        // seconds left, rounded up.
+        const int wait = GuessLimiter::delaySec(GuessLimiter::Kind::WebAccount, failures);
+        GuessLimiter::pinClock(failedAt.addMSecs(300));
+        const QString told = GuessLimiter::strangersWaitText(store, QStringLiteral("chainA"), QStringLiteral("10.0.0.9"));
+        EXPECT_TRUE(told.contains(QStringLiteral("请%1秒后再试").arg(wait))) << failures << ": " << told.toStdString();
+        GuessLimiter::pinClock(failedAt);
+    }
+}
+
+TEST(ProtectionPasswordTexts, ASerialGetsAFewADayAtMostOneAMinute)
+{
+    QTemporaryDir dir;
+    StandInServer::Options o;
+    o.dataDir = dir.path();
+    StandInServer server(o);
+    server.store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Phone"), QStringLiteral("13800000000"));
+    const auto send = SoapOperationRegistry::instance().find(QLatin1String(ClientAccessStore::Service), QStringLiteral("SendProtectPwdToMobilePhone"));
+    struct Unpin
+    {
+        ~Unpin() { GuessLimiter::pinClock(QDateTime()); }
+    } unpin;
+    const QDateTime start = QDateTime::currentDateTime();
+    const auto sent = [&] { return server.store().value(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "SentToPhone")).toInt(); };
+    // Asked every 20 seconds for a day's first hour.
+    for (int s = 0; s < 3600; s += 20) {
+        GuessLimiter::pinClock(start.addSecs(s));
+        send(SoapCall{QLatin1String(ClientAccessStore::Service), QStringLiteral("SendProtectPwdToMobilePhone"),
+                      {{QStringLiteral("sSerialNumber"), QStringLiteral("SN-A")}}, &server, QString(), QStringLiteral("10.0.0.9")});
+        EXPECT_LE(sent(), 1 + s / 60) << s;
+    }
+    EXPECT_EQ(sent(), 3);
+    // A day after the first, one more.
+    GuessLimiter::pinClock(start.addSecs(24 * 3600 + 30));
+    send(SoapCall{QLatin1String(ClientAccessStore::Service), QStringLiteral("SendProtectPwdToMobilePhone"),
+                  {{QStringLiteral("sSerialNumber"), QStringLiteral("SN-A")}}, &server, QString(), QStringLiteral("10.0.0.9")});
+    EXPECT_EQ(sent(), 4);
+}

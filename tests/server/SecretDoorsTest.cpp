@@ -17,6 +17,7 @@
 #include "server/StandInServer.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -68,36 +69,128 @@ public:
         return findings;
     }
 
+    // The names a door's caller gives its secret under.
+    struct Naming
+    {
+        QString user, serial, card, cardNo;
+    };
+    Naming keptNaming() const { return {QStringLiteral("chainA"), QStringLiteral("SN-A"), m_card, QStringLiteral("A-0001")}; }
+
+    // For every door that declares a secret: nine wrong tries under the kept
+    // names, then each spelling of those names with a wrong and with an
+    // empty secret, each from those nine counted failures (their wait over).
+    // None may pass, and none may lower or clear a count the nine made.
+    QStringList walkNames(const QList<Door> &doors, const QList<std::pair<QString, std::function<QString(const QString &)>>> &spellings)
+    {
+        QStringList findings;
+        ServerStore &store = m_server.store();
+        for (const Door &d : doors) {
+            if (GuessLimiter::declaredSecrets(d.service, d.operation).isEmpty())
+                continue;
+            const QString name = d.service + QLatin1Char('/') + d.operation;
+            clearCounts();
+            for (int i = 0; i < GuessLimiter::FreeTries; ++i)
+                call(d, keptNaming(), kWrong);
+            GuessLimiter::takeComparisons();
+            const QList<Row> kept = counts();
+            if (kept.isEmpty())
+                findings << name + QStringLiteral(": nine wrong tries left no count");
+            for (const auto &[spelling, spell] : spellings) {
+                for (const QString &secret : {kWrong, QString()}) {
+                    restore(kept);
+                    // Past the nine failures' wait, so the try is looked at.
+                    GuessLimiter::pinClock(QDateTime::currentDateTime().addSecs(GuessLimiter::MaxDelaySec + 1));
+                    const Naming k = keptNaming();
+                    call(d, {spell(k.user), spell(k.serial), spell(k.card), spell(k.cardNo)}, secret);
+                    GuessLimiter::pinClock(QDateTime());
+                    const QString what = QStringLiteral("%1 with %2").arg(spelling, secret.isEmpty() ? QStringLiteral("the empty secret")
+                                                                                                      : QStringLiteral("a wrong secret"));
+                    for (const auto &c : GuessLimiter::takeComparisons())
+                        if (c.right)
+                            findings << name + QStringLiteral(": %1 passes").arg(what);
+                    const QList<Row> after = counts();
+                    for (const Row &r : kept) {
+                        const auto now = std::find_if(after.cbegin(), after.cend(), [&](const Row &a) { return a.kind == r.kind && a.key == r.key; });
+                        if (now == after.cend() || now->failures < r.failures)
+                            findings << name + QStringLiteral(": %1 lowers the count of %2").arg(what, r.key);
+                    }
+                }
+            }
+        }
+        clearCounts();
+        Q_UNUSED(store);
+        return findings;
+    }
+
 private:
-    void callWithWrongSecrets(const Door &d)
+    struct Row
+    {
+        int kind;
+        QString key;
+        int failures;
+        QString last;
+    };
+    QList<Row> counts()
+    {
+        return m_server.store().withDatabase([](const QSqlDatabase &db) {
+            QList<Row> rows;
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT intKind, vhrKey, intFailures, dtmLastFailure FROM SvrGuessCounts"));
+            while (q.next())
+                rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString()});
+            return rows;
+        });
+    }
+    void clearCounts() { restore({}); }
+    void restore(const QList<Row> &rows)
+    {
+        m_server.store().withDatabase([&](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DELETE FROM SvrGuessCounts"));
+            for (const Row &r : rows) {
+                q.prepare(QStringLiteral("INSERT INTO SvrGuessCounts (intKind, vhrKey, intFailures, dtmLastFailure) VALUES (?, ?, ?, ?)"));
+                q.addBindValue(r.kind);
+                q.addBindValue(r.key);
+                q.addBindValue(r.failures);
+                q.addBindValue(r.last);
+                q.exec();
+            }
+            return 0;
+        });
+    }
+
+    void callWithWrongSecrets(const Door &d) { call(d, keptNaming(), kWrong); }
+
+    void call(const Door &d, const Naming &n, const QString &secret)
     {
         ServerStore &store = m_server.store();
         // Fresh tokens for every kind of door, so each gets as far as its comparison.
         const QString smsSession = QStringLiteral("walk-sms");
         OneTimeTokens::issue(store, ShopSession::tokenKind(), m_session, kWalkPeer);
-        OneTimeTokens::issue(store, SMSServiceStore::tokenKind(), smsSession, kWalkPeer);
+        const QString smsToken = OneTimeTokens::issue(store, SMSServiceStore::tokenKind(), smsSession, kWalkPeer);
         const QString token = ClientAccessStore::issueToken(store, kWalkPeer);
-        const QString scrambled = Tvx_StrTools::ScrambleToHex(kWrong, token.toLower());
+        const QString scrambled = Tvx_StrTools::ScrambleToHex(secret, token.toLower());
         const QList<QPair<QString, QString>> args{
-            {QStringLiteral("user"), QStringLiteral("chainA")},
-            {QStringLiteral("password"), kWrong},
+            {QStringLiteral("user"), n.user},
+            {QStringLiteral("password"), secret},
             {QStringLiteral("sLoginCookie"), QString()},
             {QStringLiteral("sContext"), QString()},
-            {QStringLiteral("sSerialNumber"), QStringLiteral("SN-A")},
+            {QStringLiteral("sSerialNumber"), n.serial},
             {QStringLiteral("sProtectPassword"), scrambled},
             {QStringLiteral("sOldPassword"), scrambled},
             {QStringLiteral("sNewPassword"), QStringLiteral("new")},
             {QStringLiteral("sArgs"), params({{QStringLiteral("OperateToken"), token}, {QStringLiteral("ProtectPassword"), scrambled},
-                                              {QStringLiteral("SerialNumber"), QStringLiteral("SN-A")},
-                                              {QStringLiteral("CardID"), m_card}, {QStringLiteral("CardNO"), QStringLiteral("A-0001")},
-                                              {QStringLiteral("Password"), kWrong}, {QStringLiteral("SafeKey"), kWrong}})},
-            {QStringLiteral("sResult"), Tvx_StrTools::ScrambleToHex(kWrong, SMSServiceStore::defaultLoginKey())},
-            {QStringLiteral("id"), m_card},
-            {QStringLiteral("cardno"), QStringLiteral("A-0001")},
-            {QStringLiteral("safekey"), kWrong},
+                                              {QStringLiteral("SerialNumber"), n.serial},
+                                              {QStringLiteral("CardID"), n.card}, {QStringLiteral("CardNO"), n.cardNo},
+                                              {QStringLiteral("Password"), secret}, {QStringLiteral("SafeKey"), secret}})},
+            // The SMS log-in's answer, as a client makes it for the serial it names.
+            {QStringLiteral("sResult"), Tvx_StrTools::ScrambleToHex(n.serial + smsToken + secret, SMSServiceStore::defaultLoginKey())},
+            {QStringLiteral("id"), n.card},
+            {QStringLiteral("cardno"), n.cardNo},
+            {QStringLiteral("safekey"), secret},
             {QStringLiteral("nShopID"), QStringLiteral("12")},
             {QStringLiteral("shopid"), QStringLiteral("12")},
-            {QStringLiteral("strParam"), QStringLiteral("chainA")},
+            {QStringLiteral("strParam"), n.user},
         };
         const QString cookie = ShopSession::cookieName() + QLatin1Char('=') + m_session + QStringLiteral("; ")
             + SMSServiceStore::cookieName() + QLatin1Char('=') + smsSession;
@@ -173,6 +266,78 @@ TEST_F(SecretDoors, EveryOperationThatComparesASecretDeclaresItAndCountsTheTry)
     ASSERT_GT(doors.size(), 100);
     const QStringList findings = walk.walk(doors);
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// A name as a caller may spell it: spaces, tabs and line ends around it, a
+// NUL, another case, full-width letters and digits, leading zeros.
+QString fullWidth(const QString &name)
+{
+    QString wide;
+    for (const QChar c : name)
+        wide.append(c.unicode() > 0x20 && c.unicode() < 0x7f ? QChar(c.unicode() - 0x20 + 0xff00) : c);
+    return wide;
+}
+
+QList<std::pair<QString, std::function<QString(const QString &)>>> spellings()
+{
+    using S = std::function<QString(const QString &)>;
+    return {
+        {QStringLiteral("a leading space"), S([](const QString &n) { return QLatin1Char(' ') + n; })},
+        {QStringLiteral("a trailing space"), S([](const QString &n) { return n + QLatin1Char(' '); })},
+        {QStringLiteral("a leading tab"), S([](const QString &n) { return QLatin1Char('\t') + n; })},
+        {QStringLiteral("a trailing tab"), S([](const QString &n) { return n + QLatin1Char('\t'); })},
+        {QStringLiteral("a trailing CR"), S([](const QString &n) { return n + QLatin1Char('\r'); })},
+        {QStringLiteral("a leading LF"), S([](const QString &n) { return QLatin1Char('\n') + n; })},
+        {QStringLiteral("a trailing NUL"), S([](const QString &n) { return n + QChar(0); })},
+        {QStringLiteral("a NUL inside"), S([](const QString &n) { return n.left(1) + QChar(0) + n.mid(1); })},
+        {QStringLiteral("lower case"), S([](const QString &n) { return n.toLower(); })},
+        {QStringLiteral("upper case"), S([](const QString &n) { return n.toUpper(); })},
+        {QStringLiteral("full width"), S(fullWidth)},
+        {QStringLiteral("a leading zero"), S([](const QString &n) { return QLatin1Char('0') + n; })},
+        {QStringLiteral("leading zeros"), S([](const QString &n) { return QStringLiteral("000") + n; })},
+    };
+}
+
+} // namespace
+
+TEST_F(SecretDoors, NoSpellingOfAKeptNameIsASecretOfItsOwnNorClearsItsCount)
+{
+    DoorWalk walk(*server, session, card);
+    const QStringList findings = walk.walkNames(everyDoor(), spellings());
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SecretDoors, TheNameWalkFindsADoorThatReadsASecretUnderTheNameAsSent)
+{
+    // A door as the cloud requests were: counted under the trimmed serial,
+    // the password read under the serial as sent, so " SN-A" has the empty
+    // one, and a right try there clears the count of SN-A.
+    const auto careless = [](const SoapCall &call) {
+        ServerStore &store = call.server->store();
+        const QString serial = call.arg(QStringLiteral("sSerialNumber"));
+        const QString sent = Tvx_StrTools::UnscrambleFromHex(call.arg(QStringLiteral("sProtectPassword")),
+                                                             OneTimeTokens::unused(store, QLatin1String(ClientAccessStore::TokenKind), call.peer)
+                                                                 .value(0)
+                                                                 .toLower());
+        const auto outcome = GuessLimiter::check(store, {{GuessLimiter::Kind::ProtectPassword, serial.trimmed()}}, [&] {
+            GuessLimiter::noteCompared(GuessLimiter::Kind::ProtectPassword);
+            return sent == store.value(QStringLiteral("ClientAccess.Protect.%1.Password").arg(serial));
+        });
+        return SoapResult::boolean(outcome.verdict == GuessLimiter::Verdict::Right);
+    };
+    const GuessLimiter::Declaration declared("WalkProbe", "ReadsUnderTheNameAsSent", {GuessLimiter::Kind::ProtectPassword});
+    DoorWalk walk(*server, session, card);
+    const QStringList findings =
+        walk.walkNames({{QStringLiteral("WalkProbe"), QStringLiteral("ReadsUnderTheNameAsSent"), careless}}, spellings());
+    const QString joined = findings.join(QLatin1Char('\n'));
+    EXPECT_TRUE(joined.contains(QStringLiteral("WalkProbe/ReadsUnderTheNameAsSent: a leading space with the empty secret passes")))
+        << joined.toStdString();
+    EXPECT_TRUE(joined.contains(QStringLiteral("a leading space with the empty secret lowers the count of SN-A"))) << joined.toStdString();
+    // A spelling the careless door reads as the kept name is that secret: a
+    // wrong secret there passes nothing.
+    EXPECT_FALSE(joined.contains(QStringLiteral("lower case with a wrong secret"))) << joined.toStdString();
 }
 
 TEST_F(SecretDoors, TheWalkFindsADoorThatComparesASecretWithoutItsCount)

@@ -114,10 +114,10 @@ TEST(StandInServer, FaultTextCarriesTheCauseBehindTheArrow)
     Running r;
     auto c = r.client();
     try {
-        c.Invoke(QStringLiteral("Svr_GetShopServiceBaseURL2"), {SoapArg::text(QStringLiteral("sUserName"), QStringLiteral("nobody"))});
+        c.Invoke(QStringLiteral("GetToShopNotifyStatus"));
         FAIL() << "no fault";
     } catch (const SoapFault &f) {
-        EXPECT_EQ(f.message(), QStringLiteral("Server was unable to process request. ---> 用户名不存在"));
+        EXPECT_EQ(f.message(), QStringLiteral("Server was unable to process request. ---> 店铺未登录或登录已失效"));
     }
 }
 

@@ -152,7 +152,7 @@ TEST_F(SaleUpload, AListedRowNamingAnotherTableOrColumnIsNeverRead)
 TEST_F(SaleUpload, APassMarksTheRowsTheServerTookWithTimeAndUser)
 {
     UpLoadServer s;
-    makeUploader(s.url());
+    makeUploader(s.url(), 12, s.key);
     listing->QueueSaleBill(12, addBill(), 1);
     QString result;
     uploader->UploadBatch(result);
@@ -216,7 +216,7 @@ TEST_F(SaleUpload, ARefusedPostFailsWithoutShowingOrLoggingTheKey)
 TEST_F(SaleUpload, AnOpenScreenKeepsTheBackgroundPassOff)
 {
     UpLoadServer s;
-    makeUploader(s.url());
+    makeUploader(s.url(), 12, s.key);
     listing->QueueSaleBill(12, addBill(), 1);
     uploader->SetScreenOpen(true);
     uploader->StartBackgroundUpload();   // the open screen keeps it off

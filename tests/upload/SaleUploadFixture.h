@@ -2,6 +2,7 @@
 
 #include "UploadQueueFixture.h"
 
+#include "server/ChainScope.h"
 #include "server/StandInServer.h"
 #include "upload/SaleDataUploader.h"
 #include "upload/TXMLFormat.h"
@@ -112,11 +113,12 @@ protected:
     QStringList &logged = session.logged;
 };
 
-// A stand-in server with the upload key "k".
+// A stand-in server that made shop 12's upload key (`key`).
 struct UpLoadServer
 {
     QTemporaryDir dir;
     std::unique_ptr<StandInServer> server;
+    QString key;
     UpLoadServer()
     {
         StandInServer::Options o;
@@ -125,7 +127,7 @@ struct UpLoadServer
         o.shopNumbersOnFirstUse = true;
         server = std::make_unique<StandInServer>(o);
         server->start();
-        server->store().setValue(QStringLiteral("UpLoad.Key"), QStringLiteral("k"));
+        key = ChainScope::makeShopKey(server->store(), 12);
     }
     QString url() const { return server->baseUrl() + QStringLiteral("/UpLoad.ashx"); }
 };

@@ -40,7 +40,7 @@ protected:
 TEST_F(UploadScreens, TheScreenUploadsUntilNothingIsLeftAndCloses)
 {
     UpLoadServer s;
-    makeUploader(s.url());
+    makeUploader(s.url(), 12, s.key);
     for (int i = 0; i < 30; ++i)
         listing->QueueSaleBill(12, addBill(), 1);
     ASSERT_EQ(uploader->WaitingCount(), 120);
@@ -70,7 +70,7 @@ TEST_F(UploadScreens, AFailedPassStopsTheLoopAndSaysWhatIsLeft)
 TEST_F(UploadScreens, TheCheckSaysWhatWaits)
 {
     UpLoadServer s;
-    makeUploader(s.url());
+    makeUploader(s.url(), 12, s.key);
     TfrmManualUpLoad form(services());
     form.btnCheck->click();
     EXPECT_EQ(form.lbl_Info->text(), QStringLiteral("没有检测到需要上传的数据！"));
@@ -86,7 +86,7 @@ TEST_F(UploadScreens, TheCheckSaysWhatWaits)
 TEST_F(UploadScreens, F12ShowsTheRelistButtonOnlyToTheAdministrator)
 {
     UpLoadServer s;
-    makeUploader(s.url());
+    makeUploader(s.url(), 12, s.key);
     for (const bool admin : {false, true}) {
         SCOPED_TRACE(admin);
         TfrmManualUpLoad form(services(admin));
@@ -101,7 +101,7 @@ TEST_F(UploadScreens, F12ShowsTheRelistButtonOnlyToTheAdministrator)
 TEST_F(UploadScreens, TheRelistTakesTwoNumbersFromTheInputBoxes)
 {
     UpLoadServer s;
-    makeUploader(s.url());
+    makeUploader(s.url(), 12, s.key);
     const int first = addBill();
     const int second = addBill();
     addBill();
@@ -156,7 +156,7 @@ TEST_F(UploadScreens, Pictures)
     if (dir.isEmpty())
         GTEST_SKIP() << "QUELLIX_SHOT_DIR not set";
     UpLoadServer s;
-    makeUploader(s.url());
+    makeUploader(s.url(), 12, s.key);
     listing->QueueSaleBill(12, addBill(), 1);
     TfrmManualUpLoad form(services(true));
     form.show();
