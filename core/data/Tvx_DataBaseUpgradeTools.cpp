@@ -1,5 +1,7 @@
 #include "Tvx_DataBaseUpgradeTools.h"
 
+#include <QRegularExpression>
+
 #include "core/tools/EConvertError.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/GbkCodec.h"
@@ -9,6 +11,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -181,6 +184,22 @@ QStringList Tvx_DataBaseUpgradeTools::SplitStatements(const QString &sql)
     return out;
 }
 
+namespace {
+
+// A block runs again when the recorded upgrade date is older than it (a
+// database put back to an earlier date, a copy restored over a newer
+// program's): a column it adds that is there already is that step done, not
+// a failed upgrade that must stop the start.
+bool addsAColumnAlreadyThere(const QString &statement, const QSqlError &error)
+{
+    static const QRegularExpression addColumn(QStringLiteral("^\\s*alter\\s+table\\s+\\S+\\s+add\\s"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return error.databaseText().contains(QLatin1String("duplicate column name"), Qt::CaseInsensitive)
+           && addColumn.match(statement).hasMatch();
+}
+
+} // namespace
+
 void Tvx_DataBaseUpgradeTools::reportError(const QString &text)
 {
     if (OnError)
@@ -313,6 +332,8 @@ void Tvx_DataBaseUpgradeTools::Execute(QSqlDatabase &db, QIODevice &stream, int 
             for (const QString &stmt : statements) {
                 QSqlQuery q(db);
                 if (!q.exec(stmt)) {
+                    if (addsAColumnAlreadyThere(stmt, q.lastError()))
+                        continue;
                     failure = QStringLiteral("(line: %1)").arg(b.endLine) + errorText(q.lastError());
                     break;
                 }

@@ -168,6 +168,29 @@ TEST_F(UpgradeScript, FailingDateIsRolledBackReportedAndRunsAgain)
     EXPECT_EQ(recorded(), "2012-03-01");
 }
 
+// A database whose recorded date was put back runs its later blocks again: a
+// column they add that is there already is that step done, while any other
+// failure of the same kind of statement still stops the run.
+TEST_F(UpgradeScript, AColumnAddedAgainIsDoneAndOtherFailuresStillCount)
+{
+    const QByteArray script = QByteArray(kSysInfo) +
+                              "{UpgradeDate=2012-01-01}\ncreate table A (x)\ngo\n"
+                              "{UpgradeDate=2012-02-01}\nalter table A add column y text;\ngo\n"
+                              "{UpgradeDate=2012-03-01}\nALTER  TABLE A ADD z integer;\ngo\n";
+    run(script);
+    ASSERT_TRUE(m_errors.isEmpty()) << m_errors.join(' ').toStdString();
+    setRecorded("2011-06-01");
+    run(script);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(' ').toStdString();
+    EXPECT_EQ(recorded(), "2012-03-01");
+
+    setRecorded("2012-02-15");
+    run(QByteArray(kSysInfo) + "{UpgradeDate=2012-04-01}\nalter table Missing add column y text;\ngo\n"
+                               "{UpgradeDate=2012-05-01}\ncreate table A (x)\ngo\n");
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_EQ(recorded(), "2012-02-15");
+}
+
 TEST_F(UpgradeScript, MalformedHeaderStopsBeforeAnythingRuns)
 {
     run(kSysInfo);
