@@ -166,10 +166,13 @@ void Tfrm_BillMultiPay::AmountTyped()
     if (m_model.lines().isEmpty() || m_model.IsStoredBillView() || !m_amount->isModified())
         return;
     m_amount->setModified(false);
-    const PayTyping typing = m_model.TypeAmount(0, m_amount->text().toDouble());
-    if (!typing.message.isEmpty())
-        MessageService::warning(typing.message, MessageService::hintCaption(), this);
-    RefreshLayout();
+    // A credit amount beyond the member's limit is refused by an error: the
+    // box still goes back to what the line settles.
+    run([&] {
+        const PayTyping typing = m_model.TypeAmount(0, m_amount->text().toDouble());
+        if (!typing.message.isEmpty())
+            MessageService::warning(typing.message, MessageService::hintCaption(), this);
+    });
 }
 
 void Tfrm_BillMultiPay::TimesTyped()

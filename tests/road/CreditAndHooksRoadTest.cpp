@@ -15,15 +15,19 @@
 #include "sale/ui/TfrmSaleBill.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "shell/TdmSystemWin.h"
+#include "sale/print/TDMBillPrint.h"
+#include "sale/ui/TFram_SaleBillHeader.h"
 #include "shell/TfrmInputPSW.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
@@ -178,6 +182,135 @@ TEST_F(CreditAndHooksRoad, ACreditSaleAtTheCashierIsRepaidFromTheCustomerList)
     EXPECT_DOUBLE_EQ(creditSurplus(member), 0) << said(script).toStdString();
     EXPECT_EQ(local(QStringLiteral("select count(*) from Member_CreditAccountBackMoneyRecords")).toInt(), 1)
         << said(script).toStdString();
+}
+
+// One cashier session, three bills for the member with a credit limit of
+// 300, while another workstation books on her account at the server in
+// between: each bill shows what she owes as the server has it, the pay bar
+// lets no more on credit than the limit leaves, and the bill and its receipt
+// keep the balance the server holds after the sale.
+TEST_F(CreditAndHooksRoad, CreditFiguresFollowTheServerWithinOneCashierSession)
+{
+    MessageService::Script script;
+    const int card = issueCard(createCardType(), QStringLiteral("8101"), 100);
+    ASSERT_GT(card, 0) << said(script).toStdString();
+    const int member = serverRow(QStringLiteral("select MemberID from SvrCards where ID=?"), {card}).value(0).toInt();
+    ASSERT_GT(member, 0);
+    const QString account = serverRow(QStringLiteral("select vhrUserName from ShopAccounts"), {}).value(0).toString();
+    ASSERT_FALSE(account.isEmpty());
+    const auto opened = operatorCommand({QStringLiteral("--member-credit"), account + QStringLiteral(":0001=300")});
+    ASSERT_EQ(opened.first, 0) << opened.second.toStdString();
+    const int wash = itemId(QStringLiteral("001"));  // 50
+    const int perm = itemId(QStringLiteral("002"));  // 200
+    ASSERT_GT(wash, 0);
+    ASSERT_GT(perm, 0);
+    // Another workstation of the chain puts a sale on her credit: it reaches
+    // the server without passing this cashier.
+    int otherBills = 0;
+    const auto otherWorkstationBooks = [&](double money) {
+        double fund = 0;
+        ASSERT_GT(modules.remoteModules->remote().MemberCredit_GenerateConsumeDetail(
+                      member, money, QStringLiteral("QT%1").arg(++otherBills), false, fund),
+                  0);
+    };
+    const auto owedShown = [](TfrmSaleBill *form) {
+        QLabel *label = form->Header().CardField(QStringLiteral("decBalanceCredit"));
+        return label ? label->text() : QStringLiteral("no 挂账余额 on the bill");
+    };
+    const auto choose = [](Tfrm_BillMultiPay *bar, int mode) {
+        const int index = bar->ModeCombo()->findData(mode);
+        ASSERT_GE(index, 0) << "pay mode " << mode << " is not offered";
+        bar->ModeCombo()->setCurrentIndex(index);
+        bar->ComboChosen(index);
+    };
+
+    int last = 0;
+    onNextModal<TfrmSaleBill>([&](TfrmSaleBill *form) {
+        const auto closeForm = qScopeGuard([form] { form->close(); });
+        auto *bar = form->findChild<Tfrm_BillMultiPay *>();
+        ASSERT_NE(bar, nullptr);
+
+        // The first bill: she owes nothing and pays 50 from her card.
+        form->mnuNewClick();
+        form->ItemFrame()->AddItem(wash);
+        QApplication::processEvents();
+        ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8101"), false)) << said(script).toStdString();
+        EXPECT_EQ(owedShown(form), QStringLiteral("0.00"));
+        ASSERT_TRUE(form->PayModel().IsFullyPaid()) << said(script).toStdString();
+        form->mnuAccountClick();
+        ASSERT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {form->BillID()}).toInt(), 1)
+            << said(script).toStdString();
+
+        // 120 on her credit elsewhere; the next bill shows it.
+        otherWorkstationBooks(120);
+        ASSERT_DOUBLE_EQ(creditSurplus(member), -120);
+        form->mnuNewClick();
+        form->ItemFrame()->AddItem(wash);
+        QApplication::processEvents();
+        ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8101"), false)) << said(script).toStdString();
+        EXPECT_EQ(owedShown(form), QStringLiteral("120.00"));
+        choose(bar, pmCash);
+        bar->AmountEdit()->setText(QStringLiteral("50"));
+        bar->AmountEdit()->setModified(true);
+        bar->AmountTyped();
+        ASSERT_TRUE(form->PayModel().IsFullyPaid()) << said(script).toStdString();
+        form->mnuAccountClick();
+        ASSERT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {form->BillID()}).toInt(), 1)
+            << said(script).toStdString();
+
+        // 80 more elsewhere: 200 owed on 300. A perm of 200 takes 100 on
+        // credit and no more; the rest is paid in cash.
+        otherWorkstationBooks(80);
+        ASSERT_DOUBLE_EQ(creditSurplus(member), -200);
+        form->mnuNewClick();
+        form->ItemFrame()->AddItem(perm);
+        QApplication::processEvents();
+        ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8101"), false)) << said(script).toStdString();
+        EXPECT_EQ(owedShown(form), QStringLiteral("200.00"));
+        choose(bar, pmMemberCredit);
+        // Her own member, the one whose card is bound.
+        script.answer(MessageService::Answer::Yes);
+        bar->MemberButton()->click();
+        ASSERT_EQ(form->PayModel().lines().first().creditMemberID, member) << said(script).toStdString();
+        EXPECT_DOUBLE_EQ(form->PayModel().lines().first().payMoney, 100) << said(script).toStdString();
+        // 160 typed on credit is refused in the bar, before 结算, and the
+        // bar goes back to what the line settles.
+        bar->AmountEdit()->setText(QStringLiteral("160"));
+        bar->AmountEdit()->setModified(true);
+        bar->AmountTyped();
+        EXPECT_TRUE(script.texts().contains(QStringLiteral("该会员挂账额度不足"))) << said(script).toStdString();
+        EXPECT_DOUBLE_EQ(form->PayModel().lines().first().payMoney, 100);
+        EXPECT_DOUBLE_EQ(bar->AmountEdit()->text().toDouble(), 100) << bar->AmountEdit()->text().toStdString();
+        EXPECT_FALSE(form->PayModel().IsFullyPaid());
+        shot(*form, "credit-road-limit-refused");
+        // The rest in cash on a line of its own, as the pay lines window adds it.
+        BillMultiPay &pay = form->PayModel();
+        const int cash = pay.AddLine(pmCash);
+        const PayTyping typed = pay.TypeAmount(cash, 100);
+        ASSERT_TRUE(typed.posted) << typed.message.toStdString();
+        ASSERT_TRUE(pay.IsFullyPaid()) << said(script).toStdString();
+        form->mnuAccountClick();
+        last = form->BillID();
+    });
+    QString message;
+    modules.shell->systemWin().RunFunction(508, message);
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    ASSERT_GT(last, 0) << said(script).toStdString();
+    EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {last}).toInt(), 1)
+        << said(script).toStdString();
+    EXPECT_DOUBLE_EQ(creditSurplus(member), -300) << said(script).toStdString();
+    // The bill keeps the balance the server holds after it, and prints it.
+    EXPECT_DOUBLE_EQ(local(QStringLiteral("select decMoneyCardSurplus from Sale_BillPayDetails where intBillID=? and intPayMode=?"),
+                           {last, int(pmMemberCredit)})
+                         .toDouble(),
+                     -300);
+    const QString pdf = m_home + QStringLiteral("credit-receipt.pdf");
+    modules.billPrint->PrintSaleReceiptToPdf(last, pdf);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("卡余额:-300.00"))) << printed.toStdString();
 }
 
 // Every window the menu opens, with the frames inside it, and every module
