@@ -9,6 +9,7 @@
 #include "core/sys/TDBHelper.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
+#include "core/tools/ReplacingFile.h"
 #include "shell/TfrmAppStartUp.h"
 #include "shell/TfrmMDIMain.h"
 #ifdef QUELLIX_BENCH_START
@@ -118,10 +119,18 @@ int main(int argc, char **argv)
         const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/UpgradeDataBase.bas");
         const QString used = ProgramHome::file(QStringLiteral("UpgradeDataBase.bas"));
         QFile a(shipped), b(used);
-        if (a.open(QIODevice::ReadOnly) && (!b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())) {
-            b.close();
-            QFile::remove(used);
-            QFile::copy(shipped, used);
+        if (a.open(QIODevice::ReadOnly)) {
+            const QByteArray script = a.readAll();
+            if (!b.open(QIODevice::ReadOnly) || script != b.readAll()) {
+                b.close();
+                // On a full disk the home keeps the script it had; the
+                // upgrade then says what it could not do.
+                try {
+                    ReplacingFile::Replace(used, script);
+                } catch (const EFileWrite &e) {
+                    std::fprintf(stderr, "%s\n", e.detail().toUtf8().constData());
+                }
+            }
         }
     }
     QApplication::setOrganizationName(QStringLiteral("Ortik"));

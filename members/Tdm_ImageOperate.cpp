@@ -7,6 +7,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/sys/ProfileSetting.h"
 #include "core/tools/EConvertError.h"
+#include "core/tools/ReplacingFile.h"
 #include "core/tools/ThreadPriority.h"
 #include "core/tools/Tvx_FileTools.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -20,7 +21,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QUrl>
@@ -169,18 +169,16 @@ QString Tdm_ImageOperate::commandUrl(const QString &command, const QString &name
     return url.toString(QUrl::FullyEncoded);
 }
 
-QString Tdm_ImageOperate::storeJpeg(const QImage &png, const QString &name)
+QString Tdm_ImageOperate::storeJpeg(const QImage &png, const QString &name, bool queue)
 {
     const QString path = localPath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Tvx_ImageTools::PngToJpeg(png)) < 0) {
-        const QString reason = file.errorString();
-        file.close();
-        QFile::remove(path);
-        throw TImageOperateException(QStringLiteral("无法写入图片文件 %1: %2").arg(path, reason));
+    // A picture replaced on a full disk keeps the one it had.
+    try {
+        ReplacingFile::Replace(path, Tvx_ImageTools::PngToJpeg(png));
+    } catch (const EFileWrite &e) {
+        throw TImageOperateException(e.message());
     }
-    file.close();
-    if (HasServer())
+    if (queue && HasServer())
         QueueUpload(name, path);
     return name;
 }
@@ -203,8 +201,19 @@ std::pair<QString, QString> Tdm_ImageOperate::SaveImageWithThumb(QImage png)
         throw TImageOperateException(kImageLoadFailed);
     const QString thumbName = newName();
     const QString mainName = newName();
-    storeJpeg(png, mainName);
-    storeJpeg(Tvx_ImageTools::ShrinkPng(png, m_thumbWidth, m_thumbHeight), thumbName);
+    // Both pictures or neither: a picture without its thumbnail would be
+    // left behind unnamed by any member.
+    storeJpeg(png, mainName, false);
+    try {
+        storeJpeg(Tvx_ImageTools::ShrinkPng(png, m_thumbWidth, m_thumbHeight), thumbName, false);
+    } catch (...) {
+        Tvx_FileTools::DeleteFileIfAny(localPath(mainName));
+        throw;
+    }
+    if (HasServer()) {
+        QueueUpload(mainName, localPath(mainName));
+        QueueUpload(thumbName, localPath(thumbName));
+    }
     return {thumbName, mainName};
 }
 
@@ -289,9 +298,11 @@ QString Tdm_ImageOperate::GetImageFile(const QString &name)
     }
     if (!bytes.startsWith("\xFF\xD8\xFF"))
         throw TImageOperateException(failed + QStringLiteral("下载的内容不是JPEG图片"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw TImageOperateException(QStringLiteral("无法写入图片文件 %1: %2").arg(path, file.errorString()));
+    try {
+        ReplacingFile::Replace(path, bytes);
+    } catch (const EFileWrite &e) {
+        throw TImageOperateException(e.message());
+    }
     return path;
 }
 

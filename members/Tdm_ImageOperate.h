@@ -85,7 +85,9 @@ public:
 private:
     QString localPath(const QString &name) const;
     QString checkedName(const QString &name) const;
-    QString storeJpeg(const QImage &png, const QString &name);
+    // Writes the picture whole (or raises and leaves none); `queue`: it is
+    // listed for upload when there is an image server.
+    QString storeJpeg(const QImage &png, const QString &name, bool queue = true);
     QString newName() const;
     QString commandUrl(const QString &command, const QString &name) const;
     QByteArray request(const QByteArray &method, const QString &url, const QByteArray &body, qint64 maxBytes);

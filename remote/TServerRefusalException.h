@@ -11,6 +11,14 @@ class TServerRefusalException : public Exception
 {
 public:
     using Exception::Exception;
+
+    // Whether a server's fault is the chain server's answer when its own
+    // disk is full: a write of the request failed and it stored nothing, so
+    // the call is refused, not of unknown outcome.
+    static bool IsServerDiskFull(const QString &faultText)
+    {
+        return faultText.contains(QStringLiteral("服务器磁盘空间不足，请求没有执行"));
+    }
 };
 
 } // namespace quellix

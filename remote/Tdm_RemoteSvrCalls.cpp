@@ -7,6 +7,7 @@
 #include "SoapTransport.h"
 #include "SoapTransportError.h"
 #include "TRemoteSvrException.h"
+#include "TServerRefusalException.h"
 
 #include <QThread>
 
@@ -72,6 +73,13 @@ QVariant Tdm_RemoteSvr::RunWithRelogin(int serverKind, const std::function<QVari
             throw TRemoteSvrException(TransportCut(e.message()));
         } catch (const std::exception &e) {
             const QString message = messageOf(e);
+            // A server out of disk space stored nothing: a log-in again
+            // would meet the same, and the caller must not take it for a
+            // lost answer.
+            if (TServerRefusalException::IsServerDiskFull(message)) {
+                LogError(QStringLiteral("Remote Function Call Error: ") + message);
+                throw TServerRefusalException(ServerCut(message));
+            }
             if (renewed) {
                 LogError(QStringLiteral("Remote Function Call Error: ") + message);
                 throw TRemoteSvrException(ServerCut(message));
@@ -83,6 +91,8 @@ QVariant Tdm_RemoteSvr::RunWithRelogin(int serverKind, const std::function<QVari
                 if (!stillLoggedIn)
                     Login(serverKind);
             } catch (const std::exception &loginError) {
+                if (TServerRefusalException::IsServerDiskFull(messageOf(loginError)))
+                    throw TServerRefusalException(ServerCut(messageOf(loginError)));
                 throw TRemoteSvrException(ServerCut(messageOf(loginError)));
             }
             if (stillLoggedIn)
@@ -144,6 +154,8 @@ QVariant Tdm_RemoteSvr::CallWithTimeout(const QVariantList &args, const RemoteCl
     if (!record->waitDone(timeoutMSec))
         throw TRemoteSvrException(QStringLiteral("远程调用失败，可能是网络原因，稍后重试"));
     const auto outcome = record->outcome();
+    if (!outcome.succeeded && TServerRefusalException::IsServerDiskFull(outcome.errorText))
+        throw TServerRefusalException(ServerCut(outcome.errorText));
     if (!outcome.succeeded)
         throw TRemoteSvrException(outcome.errorText);
     return outcome.result;
@@ -174,7 +186,7 @@ void Tdm_RemoteSvr::RunQueuedCall(const std::shared_ptr<TAsynBlockCallRecord> &r
                 break;
             } catch (const std::exception &e) {
                 const QString message = messageOf(e);
-                if (renewed) {
+                if (renewed || TServerRefusalException::IsServerDiskFull(message)) {
                     record->finish(false, message, {});
                     break;
                 }

@@ -14,9 +14,11 @@
 #include "GuessLimiter.h"
 #include "HttpRouteRegistry.h"
 #include "MemberServiceData.h"
+#include "ServerDiskFull.h"
 #include "ServerStore.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
+#include "core/tools/ReplacingFile.h"
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QDateTime>
@@ -169,12 +171,15 @@ void putFile(const HttpRouteRegistry::Context &context, const httplib::Request &
         res.status = 404;
         return;
     }
-    QFile file(ClientAccessStore::cloudFile(context.dataDir, id));
-    if (!file.open(QIODevice::WriteOnly) || file.write(req.body.data(), qint64(req.body.size())) != qint64(req.body.size())) {
+    // A shop's backup sent again replaces the one kept only when the new
+    // one is wholly on the disk.
+    try {
+        ReplacingFile::Replace(ClientAccessStore::cloudFile(context.dataDir, id), QByteArray::fromStdString(req.body));
+    } catch (const EFileWrite &e) {
+        ServerDiskFull::Log(QStringLiteral("cloud file upload"), e.detail());
         res.status = 500;
         return;
     }
-    file.close();
     context.store->withDatabase([&](const QSqlDatabase &db) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("update CA_CloudFiles set intReceived=? where intUploadID=?"));

@@ -13,7 +13,9 @@
 #include "HttpRouteRegistry.h"
 #include "MemberServiceData.h"
 #include "OlderFileUpgrade.h"
+#include "ServerDiskFull.h"
 #include "ServerStore.h"
+#include "core/tools/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,8 +133,11 @@ void runCommand(const HttpRouteRegistry::Context &context, const httplib::Reques
         return;
     }
     if (command == QLatin1String("UploadFile") && req.method == "POST") {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(req.body.data(), qint64(req.body.size())) < 0) {
+        // A picture sent again replaces the kept one only when wholly written.
+        try {
+            ReplacingFile::Replace(path, QByteArray::fromStdString(req.body));
+        } catch (const EFileWrite &e) {
+            ServerDiskFull::Log(QStringLiteral("picture upload"), e.detail());
             res.status = 500;
             return;
         }

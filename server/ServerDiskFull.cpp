@@ -16,6 +16,12 @@ bool IsDiskFailure(const QString &text)
            || text.contains(QLatin1String("No space left on device"), Qt::CaseInsensitive);
 }
 
+bool IsNoSpace(const QString &text)
+{
+    return text.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("No space left on device"), Qt::CaseInsensitive);
+}
+
 bool StoreFolderFull(const ServerStore &store)
 {
     const auto state = ReplacingFile::ProbeFolder(QFileInfo(store.filePath()).absolutePath());
@@ -25,6 +31,11 @@ bool StoreFolderFull(const ServerStore &store)
 QString RefusalText()
 {
     return QStringLiteral("服务器磁盘空间不足，请求没有执行，请稍后再试");
+}
+
+QString DiskErrorText()
+{
+    return QStringLiteral("服务器磁盘读写出错，请求可能没有完成，请稍后核对");
 }
 
 void Log(const QString &what, const QString &detail)

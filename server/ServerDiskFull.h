@@ -12,11 +12,17 @@ class ServerStore;
 namespace ServerDiskFull {
 // Whether a failure's text is SQLite's full disk or disk error.
 bool IsDiskFailure(const QString &text);
+// Whether it is the full disk alone: a write that found no space never
+// completed its commit, so nothing of the request stands. A disk error may
+// come after the commit was written (a failed sync), and is no refusal.
+bool IsNoSpace(const QString &text);
 // Whether a write into the store's folder fails for want of space (or of
 // a working disk).
 bool StoreFolderFull(const ServerStore &store);
 // The refusal: nothing of the request was done.
 QString RefusalText();
+// A disk error: whether the request was done is not known.
+QString DiskErrorText();
 // One line on standard error: what failed and SQLite's own words.
 void Log(const QString &what, const QString &detail);
 } // namespace ServerDiskFull

@@ -346,7 +346,9 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
     const auto serverFault = [&](const QString &cause) {
         if (ServerDiskFull::IsDiskFailure(cause)) {
             ServerDiskFull::Log(parsed->operation, cause);
-            sendFault(QStringLiteral("soap:Server"), ServerEnvelope::processFaultText(ServerDiskFull::RefusalText()));
+            sendFault(QStringLiteral("soap:Server"),
+                      ServerEnvelope::processFaultText(ServerDiskFull::IsNoSpace(cause) ? ServerDiskFull::RefusalText()
+                                                                                        : ServerDiskFull::DiskErrorText()));
             return;
         }
         sendFault(QStringLiteral("soap:Server"), ServerEnvelope::processFaultText(cause));

@@ -11,13 +11,13 @@
 //       checks a signed information file and its package as the program does.
 #include "Exceptions.h"
 #include "OnlineUpgrader.h"
+#include "ReplacingFile.h"
 #include "UpgradeInfo.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -91,10 +91,12 @@ int sign(const QStringList &args)
     info.Sign(secret);
     const QString target =
         args.size() > 4 ? args[4] : QFileInfo(package).absolutePath() + QStringLiteral("/upgrade.inf");
-    QSaveFile out(target);
-    const QByteArray text = info.ToText();
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
-        throw Exception(QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+    // An earlier signature stays unless the new one is wholly written.
+    try {
+        ReplacingFile::Replace(target, info.ToText());
+    } catch (const EFileWrite &e) {
+        throw Exception(QStringLiteral("cannot write %1: %2").arg(target, e.detail()));
+    }
     std::printf("%s\n", qPrintable(target));
     return 0;
 }

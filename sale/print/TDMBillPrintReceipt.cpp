@@ -3,14 +3,16 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Money.h"
+#include "core/tools/ReplacingFile.h"
 #include "sale/SaleSettings.h"
 #include "sale/print/PrintRows.h"
 #include "sale/print/ReceiptRoll.h"
 #include "sale/print/ReceiptTemplate.h"
 #include "sale/print/ReceiptTemplates.h"
 
+#include <QBuffer>
 #include <QPagedPaintDevice>
-#include <QPrinter>
+#include <QPdfWriter>
 
 namespace quellix {
 
@@ -302,10 +304,16 @@ void TDMBillPrint::PrintSaleReceipt(int billId) const
 
 void TDMBillPrint::PrintSaleReceiptToPdf(int billId, const QString &fileName) const
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    RenderSaleReceipt(billId, printer, 1);
+    // The printer's own file writer does not check its writes: the PDF is
+    // made in memory and replaces the file whole, or the old one stays.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(1200);
+        RenderSaleReceipt(billId, writer, 1);
+    }
+    ReplacingFile::Replace(fileName, pdf.data());
 }
 
 } // namespace quellix

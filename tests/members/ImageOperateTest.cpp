@@ -1,4 +1,5 @@
 #include "ImageStoreFixture.h"
+#include "WriterWalk.h"
 
 #include <QFile>
 #include <QTest>
@@ -190,3 +191,44 @@ TEST_F(ImageStore, AMissingLocalFileCountsAgainstItsRowOnly)
 }
 
 } // namespace
+
+namespace quellix::test {
+
+// A picture and its thumbnail saved, and a picture fetched from the image
+// server: a full disk or a disk error at any write, sync, close or rename
+// leaves the pictures folder as it was (no half picture, no picture without
+// its thumbnail), says why in the user's words and names no picture.
+TEST_F(ImageStore, APictureIsWrittenWholeOrNotAtAllAtEveryWritePosition)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    initWithServer();
+    const auto [thumb, main] = images->SaveImageWithThumb(portrait());
+    ASSERT_TRUE(waitQueueEmpty());
+    const auto clearLocal = [&] {
+        QDir(local).removeRecursively();
+        QDir().mkpath(local);
+        QFile old(local + QStringLiteral("/00000000000000AA.jpg"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        const QByteArray bytes("\xFF\xD8\xFF an earlier picture");
+        ASSERT_EQ(old.write(bytes), bytes.size());
+    };
+    failwrite::Writer fetch;
+    fetch.name = QStringLiteral("picture fetched from the image server");
+    fetch.prepare = clearLocal;
+    fetch.run = [&, name = main] { return QFileInfo(images->GetImageFile(name)).size() > 0; };
+    fetch.watched = local;
+    fetch.pattern = local + QStringLiteral("/*");
+    failwrite::WalkEveryPosition(fetch, dir.path());
+
+    initLocalOnly();
+    failwrite::Writer save = fetch;
+    save.name = QStringLiteral("picture and thumbnail saved");
+    save.run = [&] {
+        images->SaveImageWithThumb(portrait());
+        return true;
+    };
+    failwrite::WalkEveryPosition(save, dir.path());
+    EXPECT_EQ(0, queued());
+}
+
+} // namespace quellix::test

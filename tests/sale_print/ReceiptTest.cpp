@@ -1,4 +1,5 @@
 #include "BillPrintFixture.h"
+#include "WriterWalk.h"
 
 #include "sale/SaleSettings.h"
 #include "sale/print/ReceiptTemplates.h"
@@ -212,6 +213,36 @@ TEST_F(ReceiptTest, CopiesArePagesAndEmptyRowsLengthenThePage)
         return p.pageLayout().fullRect(QPageLayout::Millimeter).height();
     };
     EXPECT_GT(pageHeight(5), pageHeight(0) + 10);
+}
+
+
+// The receipt printed to a file over an earlier one: a full disk or a disk
+// error at any write, sync, close or rename of it keeps the earlier file,
+// says why in the user's words, and reports no success.
+TEST_F(ReceiptTest, APrintedFileIsReplacedWholeOrKeptAtEveryWritePosition)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    const int bill = settledBill();
+    const QString folder = m_dir.filePath(QStringLiteral("printed"));
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/receipt.pdf");
+    failwrite::Writer writer;
+    writer.name = QStringLiteral("receipt to PDF");
+    writer.prepare = [&] {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write("the earlier receipt"), 19);
+    };
+    writer.run = [&] {
+        m_print->PrintSaleReceiptToPdf(bill, file);
+        return true;
+    };
+    writer.watched = folder;
+    writer.pattern = folder + QStringLiteral("/*");
+    failwrite::WalkEveryPosition(writer, m_dir.path());
+    // With space again the receipt is the bill's.
+    writer.run();
+    EXPECT_TRUE(pdfText(file).contains(QStringLiteral("XS0001")));
 }
 
 } // namespace quellix::test

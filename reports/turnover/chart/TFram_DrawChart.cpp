@@ -1,6 +1,7 @@
 #include "TFram_DrawChart.h"
 
 #include "core/gui/MessageService.h"
+#include "core/tools/ReplacingFile.h"
 #include "core/widgets/GridPrint.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
@@ -310,7 +312,15 @@ QImage TFram_DrawChart::Picture()
 bool TFram_DrawChart::SaveAsBitmap(const QString &fileName)
 {
     const bool bmp = fileName.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
-    return Picture().save(fileName, bmp ? "BMP" : "PNG");
+    // Encoded in memory, then the file replaced whole: a full disk keeps
+    // the picture that was there.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!Picture().save(&buffer, bmp ? "BMP" : "PNG"))
+        return false;
+    ReplacingFile::Replace(fileName, bytes);
+    return true;
 }
 
 void TFram_DrawChart::saveAs()
@@ -321,7 +331,14 @@ void TFram_DrawChart::saveAs()
         return;
     if (!name.contains(QLatin1Char('.')))
         name += QStringLiteral(".png");
-    if (SaveAsBitmap(name))
+    bool saved = false;
+    try {
+        saved = SaveAsBitmap(name);
+    } catch (const EFileWrite &e) {
+        MessageService::error(e.message(), MessageService::hintCaption(), this);
+        return;
+    }
+    if (saved)
         MessageService::information(QStringLiteral("  保存成功"), MessageService::hintCaption(), this);
     else
         MessageService::error(QStringLiteral("图片保存失败"), MessageService::hintCaption(), this);

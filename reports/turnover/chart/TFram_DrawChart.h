@@ -38,7 +38,9 @@ public:
     void Draw();
     // Prints the chart unless a print is already running.
     void Print();
-    // Writes the chart as a picture (PNG, or BMP by the name's ending).
+    // Writes the chart as a picture (PNG, or BMP by the name's ending):
+    // false when it could not be encoded; a file not written whole raises
+    // EFileWrite and the old one stays.
     bool SaveAsBitmap(const QString &fileName);
     // The chart as a picture of its current size.
     QImage Picture();
