@@ -174,7 +174,7 @@ TEST_F(UpgradeScript, FailingDateIsRolledBackReportedAndRunsAgain)
 TEST_F(UpgradeScript, AColumnAddedAgainIsDoneAndOtherFailuresStillCount)
 {
     const QByteArray script = QByteArray(kSysInfo) +
-                              "{UpgradeDate=2012-01-01}\ncreate table A (x)\ngo\n"
+                              "{UpgradeDate=2012-01-01}\ncreate table if not exists A (x)\ngo\n"
                               "{UpgradeDate=2012-02-01}\nalter table A add column y text;\ngo\n"
                               "{UpgradeDate=2012-03-01}\nALTER  TABLE A ADD z integer;\ngo\n";
     run(script);
@@ -185,6 +185,7 @@ TEST_F(UpgradeScript, AColumnAddedAgainIsDoneAndOtherFailuresStillCount)
     EXPECT_EQ(recorded(), "2012-03-01");
 
     setRecorded("2012-02-15");
+    m_errors.clear();
     run(QByteArray(kSysInfo) + "{UpgradeDate=2012-04-01}\nalter table Missing add column y text;\ngo\n"
                                "{UpgradeDate=2012-05-01}\ncreate table A (x)\ngo\n");
     ASSERT_EQ(m_errors.size(), 1);
