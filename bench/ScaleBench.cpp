@@ -23,29 +23,14 @@
 // write of a run happens in one transaction rolled back at the end, so the
 // kept files stay as generated; the commit, the same at both sizes, is left
 // out at both. QUELLIX_BENCH_TINY=1 runs 100 and 1,000 bills instead.
-#include "tests/testmain/FakeSaleHost.h"
 #include "BenchDatabase.h"
 #include "BenchRemote.h"
-#include "BenchSaleStubs.h"
-#include "BenchSettleBill.h"
-#include "ScaleShop.h"
 #include "LoopbackSoap.h"
+#include "ScaleCashierShop.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
-#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
-#include "data_access/IUploadQueue.h"
-#include "data_access/Tdm_DAO.h"
-#include "core/common/IBackCalcQueue.h"
-#include "platform/SimulatedReceiptPrinterPort.h"
-#include "reports/business/BillTrialSheet.h"
-#include "reports/business/IBillAuditHost.h"
-#include "sale/SaleUnionBills.h"
-#include "sale/print/TDMBillPrint.h"
-#include "sale/ISaleStock.h"
 #include "sale/SaleBillList.h"
-#include "sale/TDM_Sale.h"
-#include "upload/UpLoadData.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -85,130 +70,46 @@ QString dataFolder()
 // The kept database of `bills` sale bills, made when missing or stale.
 QString fixtureFile(int bills) { return bench::scale::ShopFile(dataFolder(), bills); }
 
-// What the receipt and the bill audit take from the rest of the program:
-// no run parameters, no log, no back-calculation, no commission rules.
-struct PrintHost : TDMBillPrint::Host
-{
-    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
-    void SetRunParam(const QString &, const QString &, const QString &) override {}
-    void Log(const QString &) override {}
-    QString PayModeName(int) override { return QString(); }
-};
-struct AuditHost : IBillAuditHost
-{
-    Rules ReadRules(int, int, int, int, bool, int, int) override { return {}; }
-    std::vector<double> CalcLineGains(int, const LineMoney &, const std::vector<GainInput> &persons) override
-    {
-        return std::vector<double>(persons.size(), 0.0);
-    }
-    DefaultBases Defaults() override { return {}; }
-    void RebuildDay(DayTable, const QDate &) override {}
-};
-struct NoBackCalc : IBackCalcQueue
-{
-    void AddQueueTask(int, int, const QDateTime &, const QDateTime &) override {}
-    void QueueBillRecalc(int, int) override {}
-    void RunQueueNow(int) override {}
-};
-
-// The program's modules over one kept database, every write in a
-// transaction rolled back when the shop closes.
+// The cashier's modules over one kept database (ScaleCashierShop.h), and
+// the card-account mirror's look-ups over the same file.
 struct Shop
 {
     int bills = 0;
+    std::unique_ptr<CashierShop> cashier;
     DbSettings settings;
-    DbConnection *db = nullptr;
-    bench::BenchCommon common;
-    std::unique_ptr<Tdm_DAO> dao;
-    std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
     DbLock lock;
-    bench::NoQueue queue;
-    // The cashier's settlement path over this shop: the real stock, the
-    // sale module, the payment with its card bookings on the stand-in
-    // server, the settlement and its journal.
-    std::unique_ptr<test::SettleGraph> graph;
-    int settleBills = 0;
-    std::unique_ptr<UpLoadData> upload;
-    test::FakeSaleHost saleHost;
-    std::unique_ptr<TDM_Sale> sale;
     // The fixture's clock, no log, no server.
     struct Host : IMirrorContext
     {
-        QDateTime &now;
-        explicit Host(QDateTime &at) : now(at) {}
+        QDateTime now;
+        explicit Host(QDateTime at) : now(std::move(at)) {}
         QDateTime Now() override { return now; }
         void Log(const QString &, int) override {}
         bool CanRemoteCall() override { return false; }
-    } mirrorHost{now};
+    } mirrorHost;
     std::unique_ptr<Tdm_SvrReduData> mirror;
-    // The receipt, the merge dialog and the bill audit.
-    SimulatedReceiptPrinterPort printerPort;
-    PrintHost printHost;
-    std::unique_ptr<TDMBillPrint> print;
-    std::unique_ptr<SaleUnionBills> unionBills;
-    AuditHost auditHost;
-    NoBackCalc backCalc;
-    std::unique_ptr<BillTrialSheet> audit;
-    QDateTime now;
     bool ok = false;
 
-    explicit Shop(int size) : bills(size), common(QDateTime(lastDay(size), QTime(18, 0))), now(lastDay(size), QTime(18, 0))
+    explicit Shop(int size) : bills(size), mirrorHost(QDateTime(lastDay(size), QTime(18, 0)))
     {
         const QString file = fixtureFile(bills);
         if (file.isEmpty())
             return;
-        settings = DbSettings{file};
-        db = &DbConnection::forCurrentThread(settings);
-        dao = std::make_unique<Tdm_DAO>(*db, common, queue);
-        profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
-        upload = std::make_unique<UpLoadData>(settings, queue);
-        saleHost.clock = [this] { return now; };
-        saleHost.userName = QStringLiteral("管理员");
-        saleHost.shopId = kShopId;
-        DbConnection *d = db;
-        saleHost.makeNewCode = [d](const QString &sql, const QString &) {
-            return QStringLiteral("%1").arg(d->scalar(sql).toLongLong() + 1, 8, 10, QLatin1Char('0'));
-        };
-        db->begin();
-        graph = std::make_unique<test::SettleGraph>(*db, *g_svr, true);
-        bench::StockProductOne(*db, *graph);
-        sale = std::make_unique<TDM_Sale>(*db, *profile, lock, *dao, *graph->stock, *upload, saleHost);
-        sale->LoadSettings();
+        cashier = std::make_unique<CashierShop>(file, bills, *g_svr, g_card);
+        settings = cashier->settings();
         Tdm_SvrReduData::Context m{.settings = settings,
                                    .dbLock = lock,
                                    .host = mirrorHost,
                                    .passwordSalt = QByteArrayLiteral("bench-salt")};
         mirror = std::make_unique<Tdm_SvrReduData>(std::move(m));
-        print = std::make_unique<TDMBillPrint>(*db, *profile, printerPort, printHost);
-        unionBills = sale->MakeUnionBills();
-        audit = std::make_unique<BillTrialSheet>(*db, *dao, lock, backCalc, auditHost, nullptr);
         ok = true;
     }
     ~Shop()
     {
-        if (db)
-            db->rollback();
-        audit.reset();
-        unionBills.reset();
-        print.reset();
         mirror.reset();
-        sale.reset();
-        graph.reset();
-        upload.reset();
-        profile.reset();
-        dao.reset();
-        if (db)
-            DbConnection::dropForCurrentThread(settings.databaseFile);
+        cashier.reset();
     }
 
-    // The newest settled bill that has a bill merged into it.
-    int mergedParent() const
-    {
-        int b = bills - kOpenToday;
-        while (b > 1 && !mergedIntoPrevious(b))
-            --b;
-        return b - 1;
-    }
     // The whole additional number of the newest bill that has one and is
     // listed on its own.
     QString newestAddCode() const
@@ -218,37 +119,6 @@ struct Shop
         if (mergedIntoPrevious(b))
             --b;
         return addCodeOf(kFirstDay.addDays((b - 1) / kBillsPerDay), (b - 1) % kBillsPerDay);
-    }
-
-    // A new bill of three lines, each with its serving employee, saved.
-    int saveBill()
-    {
-        sale->NewBill();
-        TDM_Sale::SaveInput input;
-        input.saleTotal = 264;
-        input.discountTotal = 264;
-        input.saveEntries = [this](int billId) {
-            for (int l = 0; l < 3; ++l) {
-                db->exec(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemName, "
-                                        "decAmount, decPrice, decTotal, decDiscountTotal) values (?, 1, ?, '项目', 1, 88, 88, 88)"),
-                         {billId, 1 + l});
-                const int lineId = int(db->lastInsertId());
-                sale->InsertEntryEmployee(billId, lineId, 1001 + l, QStringLiteral("E%1").arg(l + 1),
-                                          QStringLiteral("员工%1").arg(l + 1));
-            }
-        };
-        sale->SaveBill(input);
-        return sale->CurrentBillID();
-    }
-
-    // A bill of two services and a product paid 60 from the money card and
-    // 40 in cash, ready to settle.
-    SaleSettlement::BillRef billToSettle()
-    {
-        QString code;
-        const int id = bench::NewSettleBill(*db, g_card, settleBills, code);
-        graph->mixedPayment(g_card, 60, 40);
-        return {id, code, bench::SettleBillGuid(code), test::settleNow().date(), false};
     }
 };
 
@@ -272,23 +142,10 @@ void BM_CashierOpen(benchmark::State &state)
     Shop *shop = shopFor(state);
     if (!shop)
         return;
-    SaleBillList list(*shop->db);
-    SaleBillList::Filter today;
-    today.from = today.to = shop->now.date();
-    today.state = SaleBillList::Open;
-    MemTable rows;
-    for (auto _ : state) {
-        const int count = list.Count(today);
-        list.Load(today, rows);
-        benchmark::DoNotOptimize(count);
-        benchmark::DoNotOptimize(shop->sale->LastBill());
-        shop->sale->NewBill();
-        benchmark::DoNotOptimize(shop->sale->NextBillCode());
-        benchmark::DoNotOptimize(shop->sale->NextAddCode(shop->now.date()));
-        QString refusal;
-        benchmark::DoNotOptimize(shop->sale->CheckBillDate(refusal, shop->now.date()));
-    }
-    if (rows.rowCount() < 1)
+    int listed = 0;
+    for (auto _ : state)
+        listed = shop->cashier->Open();
+    if (listed < 1)
         state.SkipWithError("today's open bills were not listed");
 }
 
@@ -301,10 +158,9 @@ void BM_CashierSave(benchmark::State &state)
     // dialog's candidates stay the generator's open bills, not as many as
     // this bench happened to save in that home.
     for (auto _ : state) {
-        const int bill = shop->saveBill();
+        const int bill = shop->cashier->Save();
         state.PauseTiming();
-        shop->db->exec(QStringLiteral("update Sale_Bill set intIsAccount=1, dtmAccountTime=? where intID=?"),
-                       {shop->now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), bill});
+        shop->cashier->MarkSettled(bill);
         state.ResumeTiming();
     }
 }
@@ -319,10 +175,10 @@ void BM_CashierSettle(benchmark::State &state)
         return;
     for (auto _ : state) {
         state.PauseTiming();
-        const SaleSettlement::BillRef bill = shop->billToSettle();
+        const SaleSettlement::BillRef bill = shop->cashier->BillToSettle();
         state.ResumeTiming();
         try {
-            if (!shop->graph->settlement->SettleCore(bill, shop->graph->apply()))
+            if (!shop->cashier->Settle(bill))
                 state.SkipWithError("not settled");
         } catch (const std::exception &e) {
             state.SkipWithError(e.what());
@@ -341,11 +197,11 @@ void BM_CashierVoid(benchmark::State &state)
         return;
     for (auto _ : state) {
         state.PauseTiming();
-        const SaleSettlement::BillRef bill = shop->billToSettle();
+        const SaleSettlement::BillRef bill = shop->cashier->BillToSettle();
         try {
-            shop->graph->settlement->SettleCore(bill, shop->graph->apply());
+            shop->cashier->Settle(bill);
             state.ResumeTiming();
-            shop->graph->settlement->VoidBill(bill, shop->graph->apply());
+            shop->cashier->Void(bill);
         } catch (const std::exception &e) {
             state.SkipWithError(e.what());
             break;
@@ -393,7 +249,7 @@ void BM_LineCommission(benchmark::State &state)
         e.gainRate = 10;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(shop->sale->CalcLineGains(1, line, employees));
+        benchmark::DoNotOptimize(shop->cashier->sale().CalcLineGains(1, line, employees));
 }
 
 // The receipt's data of a settled bill and the bill merged into it, as the
@@ -403,10 +259,9 @@ void BM_ReceiptData(benchmark::State &state)
     Shop *shop = shopFor(state);
     if (!shop)
         return;
-    const int bill = shop->mergedParent();
     qsizetype lines = 0;
     for (auto _ : state)
-        lines = shop->print->LoadSaleReceipt(bill).lines.size();
+        lines = shop->cashier->ReceiptLines();
     if (lines != 6)
         state.SkipWithError("the receipt did not hold the lines of both bills");
 }
@@ -418,10 +273,8 @@ void BM_MergeCandidates(benchmark::State &state)
     if (!shop)
         return;
     qsizetype found = 0;
-    for (auto _ : state) {
-        found = shop->unionBills->Candidates(shop->bills, false).size();
-        benchmark::DoNotOptimize(shop->unionBills->Candidates(shop->bills, true));
-    }
+    for (auto _ : state)
+        found = shop->cashier->MergeCandidates();
     if (found < kOpenToday - 1)
         state.SkipWithError("the open bills were not the candidates");
 }
@@ -430,7 +283,7 @@ void BM_MergeCandidates(benchmark::State &state)
 // counted and listed; it finds one bill.
 void searchAddCode(benchmark::State &state, Shop *shop, const QString &text)
 {
-    SaleBillList list(*shop->db);
+    SaleBillList list(shop->cashier->db());
     SaleBillList::Filter byCode;
     byCode.kind = SaleBillList::Filter::AddCode;
     byCode.text = text;
@@ -469,10 +322,9 @@ void BM_BillAuditDay(benchmark::State &state)
     Shop *shop = shopFor(state);
     if (!shop)
         return;
-    const QString day = shop->now.date().toString(QStringLiteral("yyyy-MM-dd"));
     qsizetype lines = 0;
     for (auto _ : state)
-        lines = shop->audit->LoadDay(day).lines.size();
+        lines = shop->cashier->AuditDayLines();
     if (lines == 0)
         state.SkipWithError("the day's lines were not read");
 }

@@ -99,25 +99,37 @@ QString SaleBillList::WhereOf(const Filter &f, QVariantList &values)
     return where;
 }
 
+SaleBillList::Statement SaleBillList::LoadStatement(const Filter &filter)
+{
+    Statement s;
+    const QString where = WhereOf(filter, s.values);
+    s.sql = QStringLiteral("select intID, vhrBillCode, vhrBuyerCode, vhrBuyerName, vhrRotateCardsCode, "
+                           "vhrAddCode, vhrBuyerCardCode, intBuyerType, decSaleTotal, decDiscountTotal, "
+                           "decPreferentialMoney, decAccountReceivable, vhrRemark, vhrFillMan, dtmFillDate, "
+                           "dtmCreateTime, vhrAccountMan, dtmAccountTime from Sale_Bill")
+            + where + QStringLiteral(" order by vhrAddCode, vhrBillCode");
+    return s;
+}
+
+SaleBillList::Statement SaleBillList::CountStatement(const Filter &filter)
+{
+    Statement s;
+    const QString where = WhereOf(filter, s.values);
+    s.sql = QStringLiteral("select count(1) from Sale_Bill") + where;
+    return s;
+}
+
 void SaleBillList::Load(const Filter &filter, MemTable &rows)
 {
-    QVariantList values;
-    const QString where = WhereOf(filter, values);
-    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrBillCode, vhrBuyerCode, vhrBuyerName, vhrRotateCardsCode, "
-                                            "vhrAddCode, vhrBuyerCardCode, intBuyerType, decSaleTotal, decDiscountTotal, "
-                                            "decPreferentialMoney, decAccountReceivable, vhrRemark, vhrFillMan, dtmFillDate, "
-                                            "dtmCreateTime, vhrAccountMan, dtmAccountTime from Sale_Bill")
-                                 + where
-                                 + QStringLiteral(" order by vhrAddCode, vhrBillCode"),
-                             values);
+    const Statement s = LoadStatement(filter);
+    QSqlQuery q = m_db.query(s.sql, s.values);
     rows.fillFromQuery(q, true);
 }
 
 int SaleBillList::Count(const Filter &filter)
 {
-    QVariantList values;
-    const QString where = WhereOf(filter, values);
-    return m_db.scalar(QStringLiteral("select count(1) from Sale_Bill") + where, values).toInt();
+    const Statement s = CountStatement(filter);
+    return m_db.scalar(s.sql, s.values).toInt();
 }
 
 } // namespace quellix

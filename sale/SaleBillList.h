@@ -40,6 +40,17 @@ public:
 
     static QString WhereOf(const Filter &filter, QVariantList &values);
 
+    // The statements Load and Count run for `filter`, with their values:
+    // one place builds them, so what is planned and counted elsewhere is
+    // what the cashier's list runs.
+    struct Statement
+    {
+        QString sql;
+        QVariantList values;
+    };
+    static Statement LoadStatement(const Filter &filter);
+    static Statement CountStatement(const Filter &filter);
+
 private:
     DbConnection &m_db;
 };

@@ -1,5 +1,7 @@
 // Whether a statement's work grows with the shop's history. The manager's
-// sheets and the cashier's bill list run through the program's own modules on two shops of the scale
+// sheets, the cashier's bill list and the cashier's paths (open, save,
+// settle, void, the receipt, the merge dialog, the bill audit) run through
+// the program's own modules on two shops of the scale
 // generator, 10,000 and 100,000 sale bills (the same 300 bills a day and
 // the same employees, so the large one holds ten times the history), over
 // the same length of period. SQLite counts, for each statement, the
@@ -8,19 +10,26 @@
 // whose count on the large shop is more than half as much again as on the
 // small one reads history outside its period: it fails unless listed below
 // as meant, with its reason.
+#include "bench/BenchRemote.h"
+#include "bench/ScaleCashierShop.h"
 #include "bench/ScaleManagerShop.h"
 #include "core/tools/Exceptions.h"
+#include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleBillList.h"
+#include "server/StandInServer.h"
 
 #include <QCoreApplication>
 #include <QSqlDriver>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 
 using namespace quellix;
 using namespace quellix::bench::scale;
@@ -147,36 +156,137 @@ const CashierOperation kCashierOperations[] = {
 };
 constexpr std::size_t kOperationCount = std::size(kCashierOperations);
 
+// The cashier's own paths through the cashier's modules (ScaleCashierShop.h),
+// each with what readies it, which is not counted: the bill a settlement
+// settles, the settled bill a void takes back.
+struct CashierPath
+{
+    const char *name;
+    std::function<void(CashierShop &)> ready;
+    // Answers what is wrong with the path's result, or nothing.
+    std::function<QString(CashierShop &)> run;
+};
+std::vector<CashierPath> cashierPaths()
+{
+    auto bill = std::make_shared<SaleSettlement::BillRef>();
+    auto saved = std::make_shared<int>(0);
+    const auto fine = [](bool ok, const char *otherwise) { return ok ? QString() : QString::fromUtf8(otherwise); };
+    return {
+        {"CashierOpen", {}, [fine](CashierShop &c) { return fine(c.Open() >= 1, "today's open bills were not listed"); }},
+        // A bill saved by the run before is marked settled first, so the
+        // day's open bills stay the generator's.
+        {"CashierSave",
+         [saved](CashierShop &c) {
+             if (*saved > 0)
+                 c.MarkSettled(*saved);
+         },
+         [saved, fine](CashierShop &c) {
+             *saved = c.Save();
+             return fine(*saved > 0, "the bill was not saved");
+         }},
+        {"CashierSettle", [bill](CashierShop &c) { *bill = c.BillToSettle(); },
+         [bill, fine](CashierShop &c) { return fine(c.Settle(*bill), "the bill was not settled"); }},
+        {"CashierVoid",
+         [bill](CashierShop &c) {
+             *bill = c.BillToSettle();
+             c.Settle(*bill);
+         },
+         [bill](CashierShop &c) {
+             c.Void(*bill);
+             return QString();
+         }},
+        {"CashierReceipt",
+         {},
+         [fine](CashierShop &c) { return fine(c.ReceiptLines() == 6, "the receipt did not hold the lines of both bills"); }},
+        {"CashierMergeCandidates",
+         {},
+         [fine](CashierShop &c) {
+             return fine(c.MergeCandidates() >= kOpenToday - 1, "the open bills were not the candidates");
+         }},
+        {"CashierBillAuditDay", {}, [fine](CashierShop &c) { return fine(c.AuditDayLines() > 0, "the day's lines were not read"); }},
+    };
+}
+const std::size_t kCashierPathCount = cashierPaths().size();
+
+// The server the settlements book their card money on, in this process on
+// a thread of its own, and the module that calls it with its money card.
+struct CardServer
+{
+    QTemporaryDir dir;
+    std::unique_ptr<StandInServer> server;
+    Tdm_RemoteSvr remote;
+    int card = 0;
+
+    CardServer()
+    {
+        StandInServer::Options o;
+        o.dataDir = dir.path();
+        // One shop program of one chain: its shop numbers are taken as it names them.
+        o.shopNumbersOnFirstUse = true;
+        server = std::make_unique<StandInServer>(o);
+        if (!server->start())
+            return;
+        bench::AddBenchShop(*server);
+        card = bench::StartSettleRemote(remote, server->baseUrl());
+    }
+    ~CardServer()
+    {
+        bench::StopBenchRemote(remote);
+        server->stop();
+    }
+};
+
 // What each operation's statements counted on a shop of `bills` bills, the
-// operation run once before (settings read, statements prepared).
-std::map<QString, Tally> countOperations(int bills)
+// operation run once before (settings read, statements prepared). What a
+// path found wrong is added to `problems`.
+std::map<QString, Tally> countOperations(int bills, CardServer &cards, QStringList &problems)
 {
     std::map<QString, Tally> byOperation;
     const QString file = ShopFile(dataFolder(), bills);
     if (file.isEmpty())
         return byOperation;
-    ManagerShop shop(file, bills);
-    StatementCounts counts(shop.db());
+    {
+        ManagerShop shop(file, bills);
+        StatementCounts counts(shop.db());
+        if (!counts.ok())
+            return byOperation;
+        for (const ManagerShop::Operation &op : ManagerShop::Operations()) {
+            (shop.*op.run)();
+            counts.take();
+            (shop.*op.run)();
+            byOperation[QString::fromLatin1(op.name)] = counts.take();
+        }
+        SaleBillList list(shop.db());
+        MemTable rows;
+        for (const CashierOperation &op : kCashierOperations) {
+            const SaleBillList::Filter filter = op.filter(shop.shopLastDay());
+            const auto run = [&] {
+                list.Count(filter);
+                list.Load(filter, rows);
+            };
+            run();
+            counts.take();
+            run();
+            byOperation[QString::fromLatin1(op.name)] = counts.take();
+        }
+    }
+    // The cashier's writes stay in the shop's transaction, rolled back when
+    // it closes: the kept shop is left as made.
+    CashierShop cashier(file, bills, cards.remote, cards.card);
+    StatementCounts counts(cashier.db());
     if (!counts.ok())
         return byOperation;
-    for (const ManagerShop::Operation &op : ManagerShop::Operations()) {
-        (shop.*op.run)();
-        counts.take();
-        (shop.*op.run)();
-        byOperation[QString::fromLatin1(op.name)] = counts.take();
-    }
-    SaleBillList list(shop.db());
-    MemTable rows;
-    for (const CashierOperation &op : kCashierOperations) {
-        const SaleBillList::Filter filter = op.filter(shop.shopLastDay());
-        const auto run = [&] {
-            list.Count(filter);
-            list.Load(filter, rows);
-        };
-        run();
-        counts.take();
-        run();
-        byOperation[QString::fromLatin1(op.name)] = counts.take();
+    for (const CashierPath &path : cashierPaths()) {
+        QString wrong;
+        for (int i = 0; i < 2; ++i) {
+            if (path.ready)
+                path.ready(cashier);
+            counts.take();
+            wrong = path.run(cashier);
+        }
+        if (!wrong.isEmpty())
+            problems << QStringLiteral("%1 at %2 bills: %3").arg(QString::fromLatin1(path.name)).arg(bills).arg(wrong);
+        byOperation[QString::fromLatin1(path.name)] = counts.take();
     }
     return byOperation;
 }
@@ -201,10 +311,19 @@ protected:
         // A failure is the tests' to report (thrown from here it would
         // only skip them).
         try {
-            *s_small = countOperations(kSmall);
-            *s_large = countOperations(kLarge);
+            CardServer cards;
+            if (cards.card <= 0) {
+                s_error = QStringLiteral("the card server could not be reached");
+                return;
+            }
+            QStringList problems;
+            *s_small = countOperations(kSmall, cards, problems);
+            *s_large = countOperations(kLarge, cards, problems);
+            s_error = problems.join(QLatin1Char('\n'));
         } catch (const Exception &e) {
             s_error = e.message();
+        } catch (const std::exception &e) {
+            s_error = QString::fromUtf8(e.what());
         }
     }
     static void TearDownTestSuite()
@@ -227,7 +346,7 @@ bool grows(qint64 small, qint64 large) { return large > kFloor && double(large) 
 TEST_F(StatementGrowth, EveryOperationRanItsStatementsAtBothSizes)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    const std::size_t all = ManagerShop::Operations().size() + kOperationCount;
+    const std::size_t all = ManagerShop::Operations().size() + kOperationCount + kCashierPathCount;
     ASSERT_EQ(s_small->size(), all) << "the small shop could not be made or read";
     ASSERT_EQ(s_large->size(), all) << "the large shop could not be made or read";
     for (const auto &[name, statements] : *s_large) {
@@ -239,7 +358,7 @@ TEST_F(StatementGrowth, EveryOperationRanItsStatementsAtBothSizes)
 TEST_F(StatementGrowth, NoStatementsWorkGrowsWithTheHistory)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    ASSERT_EQ(s_large->size(), ManagerShop::Operations().size() + kOperationCount);
+    ASSERT_EQ(s_large->size(), ManagerShop::Operations().size() + kOperationCount + kCashierPathCount);
     for (const auto &[operation, statements] : *s_large) {
         const Tally &smallTally = s_small->at(operation);
         for (const auto &[sql, large] : statements) {

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <vector>
 
 namespace quellix::test {
 namespace {
@@ -220,6 +221,9 @@ const ListedScan kNotPlanned[] = {
      "a correlated sub-select (by the card c) kept for the card views; planned inside the views' statements"},
     {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "(select sum(a.decFundSurplus) from su_Card_AccountSet s",
      "a correlated sub-select (by the card c) kept for the card views; planned inside the views' statements"},
+    {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "(select pc.vhrCardNo from su_member_CardInfo pc",
+     "a correlated sub-select (the parent card by its id) kept for the card views; planned inside the views' "
+     "statements"},
     {"data_access/Tdm_DAO_TurnoverStats.cpp", "(select min(%1) from %2 where %1>=%3 and %4)",
      "a hop along a date index, put into the business periods' statement, which is planned whole"},
     {"items/TDM_BaseData.cpp", "select a.*, b.vhrName as vhrType, c.vhrName as vhrUnit,",
@@ -514,6 +518,34 @@ public:
         return true;
     }
 
+    // The plan with `values` bound, as the statement runs with them: a
+    // like's pattern, for one, decides whether an index can serve it.
+    bool plan(const QString &sql, const QVariantList &values, QStringList &lines, QString &error)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray text = (QStringLiteral("explain query plan ") + sql).toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+            error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        for (int i = 0; i < int(values.size()); ++i) {
+            const QVariant &v = values[i];
+            if (v.isNull())
+                sqlite3_bind_null(stmt, i + 1);
+            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            else if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            else
+                sqlite3_bind_text(stmt, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            lines.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3))));
+        sqlite3_finalize(stmt);
+        return true;
+    }
+
     // Whether the schema has a table (or view) of this name.
     bool hasTable(const QString &name)
     {
@@ -564,6 +596,66 @@ QStringList scannedGrowingTables(const QStringList &plan, const QString &sql)
                                                                   : detail + QStringLiteral(" (") + growing.join(QLatin1Char('/')) + QLatin1Char(')'));
     }
     return out;
+}
+
+// The forms of the cashier's bill list, each as its window builds it: by
+// date and state as the day opens it and as ticked, by a hand tag, and by an
+// additional number typed whole or in part. A form whose statements scan is
+// meant only with its reason.
+struct BillListForm
+{
+    const char *name;
+    SaleBillList::Filter filter;
+    const char *meant; // why a scan is meant, or null
+};
+
+SaleBillList::Filter billsOfDays(const QDate &from, const QDate &to, bool byState, SaleBillList::State state, bool voided)
+{
+    SaleBillList::Filter f;
+    f.kind = SaleBillList::Filter::DateState;
+    f.from = from;
+    f.to = to;
+    f.byState = byState;
+    f.state = state;
+    f.voided = voided;
+    return f;
+}
+
+SaleBillList::Filter billsByText(SaleBillList::Filter::Kind kind, const char *text)
+{
+    SaleBillList::Filter f;
+    f.kind = kind;
+    f.text = QString::fromUtf8(text);
+    return f;
+}
+
+const std::vector<BillListForm> &billListForms()
+{
+    static const char *const noRun =
+        "a part of one or two characters holds no run of three to look it up by: the like compares the number of "
+        "every bill, as asked; the cashier types three characters or more to narrow it";
+    static const QDate day(2026, 12, 15);
+    using F = SaleBillList::Filter;
+    static const std::vector<BillListForm> forms = {
+        {"the day's open bills", billsOfDays(day, day, true, SaleBillList::Open, false), nullptr},
+        {"the day's settled bills", billsOfDays(day, day, true, SaleBillList::Settled, false), nullptr},
+        {"the day's bills in any state", billsOfDays(day, day, true, SaleBillList::All, false), nullptr},
+        {"the day's bills, state unticked", billsOfDays(day, day, false, SaleBillList::Open, false), nullptr},
+        {"the day's voided bills", billsOfDays(day, day, false, SaleBillList::Open, true), nullptr},
+        {"a month's settled bills", billsOfDays(day.addDays(-30), day, true, SaleBillList::Settled, false), nullptr},
+        {"by hand tag", billsByText(F::RotateCard, "A01"), nullptr},
+        {"by a whole additional number", billsByText(F::AddCode, "202612150012"), nullptr},
+        {"by its last six characters", billsByText(F::AddCode, "150012"), nullptr},
+        {"by five characters", billsByText(F::AddCode, "50012"), nullptr},
+        {"by four characters", billsByText(F::AddCode, "0012"), nullptr},
+        {"by three characters", billsByText(F::AddCode, "012"), nullptr},
+        {"around a wildcard", billsByText(F::AddCode, "2612%0012"), nullptr},
+        {"by wide letters", billsByText(F::AddCode, "ＶＩＰ"), nullptr},
+        {"by a quote in the text", billsByText(F::AddCode, "1\"23"), nullptr},
+        {"by two characters", billsByText(F::AddCode, "12"), noRun},
+        {"by one character", billsByText(F::AddCode, "2"), noRun},
+    };
+    return forms;
 }
 
 class QueryPlanTest : public ::testing::Test
@@ -699,9 +791,20 @@ TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
         }
         // Built at run time: planned as built, with representative values
         // in its holes. The cashier's bill list is planned below through
-        // its own builder, filter by filter.
-        if (l.file.endsWith(QLatin1String("sale/SaleBillList.cpp")))
+        // its own builder, form by form; a statement of that file the
+        // builder does not hand out would go unplanned.
+        if (l.file.endsWith(QLatin1String("sale/SaleBillList.cpp"))) {
+            const QString begins = normalisedSql(l.pieces.isEmpty() ? l.text : l.pieces.first().text);
+            bool handedOut = false;
+            for (const BillListForm &form : billListForms())
+                for (const SaleBillList::Statement &st :
+                     {SaleBillList::LoadStatement(form.filter), SaleBillList::CountStatement(form.filter)})
+                    handedOut = handedOut || normalisedSql(st.sql).startsWith(begins);
+            if (!handedOut)
+                m_unplanned.append(where + QStringLiteral(": not handed out by the bill list's builder | ")
+                                   + begins.left(100));
             continue;
+        }
         if (l.pieces.isEmpty()) {
             QString whole;
             withHoleValues(l, whole, m_holeValuesUsed);
@@ -767,48 +870,37 @@ TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
             << "listed scan no longer found: " << kListedScans[i].file << " " << kListedScans[i].begins;
 }
 
-// The cashier's bill list puts its statement together from the filter; each
-// kind of filter is planned as it is built.
+// The cashier's bill list puts its statements together from the filter;
+// each form's count and list are planned as the list runs them, with the
+// values it binds.
 TEST_F(QueryPlanTest, CashierBillListUsesAnIndexForEveryFilter)
 {
-    QList<SaleBillList::Filter> filters;
-    SaleBillList::Filter today;
-    today.kind = SaleBillList::Filter::DateState;
-    today.from = today.to = QDate(2026, 12, 15);
-    today.byState = true;
-    today.state = SaleBillList::Open;
-    filters << today;
-    SaleBillList::Filter settled = today;
-    settled.state = SaleBillList::Settled;
-    filters << settled;
-    SaleBillList::Filter voided = today;
-    voided.voided = true;
-    filters << voided;
-    SaleBillList::Filter tag;
-    tag.kind = SaleBillList::Filter::RotateCard;
-    tag.text = QStringLiteral("A01");
-    filters << tag;
-    // A customer's whole additional number, or its last six digits or more.
-    SaleBillList::Filter addCode;
-    addCode.kind = SaleBillList::Filter::AddCode;
-    addCode.text = QStringLiteral("202612150012");
-    filters << addCode;
-    // A part of one, of five, four or three characters, or around a wildcard.
-    for (const char *part : {"50012", "0012", "012", "2612%0012", "ＶＩＰ"}) {
-        addCode.text = QString::fromUtf8(part);
-        filters << addCode;
+    QStringList failures, meantButIndexed;
+    for (const BillListForm &form : billListForms()) {
+        QStringList scans;
+        for (const SaleBillList::Statement &st :
+             {SaleBillList::CountStatement(form.filter), SaleBillList::LoadStatement(form.filter)}) {
+            QStringList plan;
+            QString error;
+            const QString text = normalisedSql(st.sql);
+            ++m_checked;
+            if (!s_plans->plan(text, st.values, plan, error)) {
+                m_unplanned.append(QString::fromUtf8(form.name) + QStringLiteral(": ") + error + QStringLiteral(" | ") + text);
+                continue;
+            }
+            for (const QString &scan : scannedGrowingTables(plan, text))
+                scans << QString::fromUtf8(form.name) + QStringLiteral(": ") + scan + QStringLiteral("\n    ") + text;
+        }
+        if (!scans.isEmpty() && !form.meant)
+            failures += scans;
+        if (scans.isEmpty() && form.meant)
+            meantButIndexed << QString::fromUtf8(form.name);
     }
-    QStringList failures;
-    for (const SaleBillList::Filter &f : std::as_const(filters)) {
-        QVariantList values;
-        const QString where = SaleBillList::WhereOf(f, values);
-        failures += unintendedScans(QStringLiteral("select count(1) from Sale_Bill") + where, QStringLiteral("bill count"));
-        failures += unintendedScans(QStringLiteral("select intID from Sale_Bill") + where
-                                        + QStringLiteral(" order by vhrAddCode, vhrBillCode"),
-                                    QStringLiteral("bill list"));
-    }
+    EXPECT_EQ(m_checked, int(2 * billListForms().size()));
     EXPECT_TRUE(m_unplanned.isEmpty()) << m_unplanned.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(meantButIndexed.isEmpty()) << "listed as meant but served by an index: "
+                                           << meantButIndexed.join(QStringLiteral(", ")).toStdString();
 }
 
 // The bill find window lists its base statement with the conditions picked
