@@ -201,9 +201,6 @@ const ListedScan kNotPlanned[] = {
     {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "select c.intID as ID, c.vhrCardNo as CardNO",
      "the mirror's card views go on in a macro the scanner does not expand; the look-up by number is planned whole "
      "by MirrorCardLookUpByNumberUsesAnIndex, the page reads the mirror's cards by their number's index"},
-    {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "(select pc.vhrCardNo from su_member_CardInfo pc",
-     "a column of the mirror's card views, in a macro the scanner does not expand: a look-up of one card by its "
-     "id, planned with the views"},
     {"commission/EmployeeTurnoverTotals.cpp", "with p(s, e, job, kind, cate) as",
      "the filter values' one-row table, planned with both statements it begins"},
     {"reports/turnover/ShopDaySheet.cpp", "with p as (select ? as s, ? as e, ? as bk)",
