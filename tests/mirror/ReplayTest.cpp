@@ -459,8 +459,10 @@ TEST_F(QueuedCallTest, ABatchWhoseMarkWasRemovedIsNotTakenOverWhileItsProgramRun
     EXPECT_TRUE(mirror->ReplayOnce());
     EXPECT_FALSE(logged().contains(u("本地冗余 接手已退出工作站未完成的回放，1 条记录")));
     ASSERT_TRUE(waitFor([&] { return completed(consumeDetail) == 1 && completed(pointsDetail) == 1; }, 60000));
-    EXPECT_EQ(local(QStringLiteral("select vhrLockOwner from su_LocalReduCallRecords where intID=?"), {-consumeDetail}).toString(),
-              owner);
+    EXPECT_EQ(local(QStringLiteral("select vhrLockOwner from su_LocalReduCallRecords where intID=?"), {-consumeDetail})
+                  .toString()
+                  .toStdString(),
+              owner.toStdString());
     EXPECT_TRUE(waitFor([&] { return QFile::exists(mark); }, 30000));
     killChild();
     EXPECT_EQ(serverReplays(), 2);
@@ -493,8 +495,9 @@ TEST_P(UnmarkedBatch, IsTakenOverOnlyOnceItsProgramCannotStillBeSendingIt)
     EXPECT_EQ(completed(pointsDetail), 1);
     EXPECT_EQ(completed(consumeDetail), 0);
     EXPECT_EQ(local(QStringLiteral("select ifnull(vhrLockOwner,'') from su_LocalReduCallRecords where intID=?"), {-consumeDetail})
-                  .toString(),
-              owner);
+                  .toString()
+                  .toStdString(),
+              owner.toStdString());
     EXPECT_EQ(voidBill(), u("因为某种原因操作失败，稍后重试"));
 
     ASSERT_TRUE(waitFor(
