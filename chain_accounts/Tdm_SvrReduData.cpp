@@ -63,6 +63,7 @@ const QString kSyncBusyText = QStringLiteral("当前有数据同步正在处理�
 
 Tdm_SvrReduData::Tdm_SvrReduData(Context context, QObject *parent) : QObject(parent), m_ctx(std::move(context))
 {
+    m_unknownClock.start();
     Timer_DownloadIncrSyncData.setInterval(10);
     Timer_DownloadIncrSyncData.setSingleShot(true);
     connect(&Timer_DownloadIncrSyncData, &QTimer::timeout, this, &Tdm_SvrReduData::Timer_DownloadIncrSyncDataTimer);

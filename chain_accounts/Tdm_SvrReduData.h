@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlQuery>
 #include <QObject>
@@ -73,6 +74,11 @@ public:
         int refreshAttempts = 10;
         int refreshPauseMSec = 10000;
         int cancelLockWaitMSec = 1000;
+        // How long a batch whose owner left no mark to look at (an earlier
+        // version's, or a mark somebody removed) is left alone after this
+        // program first sees it: its program may still be sending it. As
+        // long as a settlement's run without a mark waits.
+        int unknownOwnerWaitMSec = 30 * 60 * 1000;
     };
 
     explicit Tdm_SvrReduData(Context context, QObject *parent = nullptr);
@@ -212,10 +218,17 @@ private:
     bool RefreshAccounts(std::stop_token stop, const QString &accountList);
     void RefreshPendingAccounts();
     // This program's name on the batches it sends, and whether the program
-    // of another name still runs (a lock file beside the shop file).
+    // of another name surely still runs (a lock file beside the shop file).
     QString OwnReplayName() const;
     bool ReplayOwnerAlive(const QString &name) const;
+    // Whether the program of another name may still be sending its batches:
+    // one without a mark counts as sending until this program has seen it
+    // so for longer than unknownOwnerWaitMSec.
+    bool ReplayOwnerMayRun(const QString &name);
     void TakeOverGoneBatches(const QString &me);
+    // Clears the marks programs that ended left, but not those a locked
+    // batch still names.
+    void SweepReplayMarks();
     // Ends the replay's pause at once (a void waits on a batch).
     void WakeReplay();
     void WakeReplayForGone(DbConnection &db, int recordId);
@@ -254,6 +267,12 @@ private:
     QTimer Timer_ProposeSwitchHalfOffline;
     std::mutex m_noticeMutex;
     QString m_replayNoticeText;
+
+    // When this program first saw each batch owner without a mark, on its
+    // own steady clock: no other workstation's clock is trusted.
+    std::mutex m_unknownMutex;
+    QElapsedTimer m_unknownClock;
+    QHash<QString, qint64> m_unknownSince;
 
     std::mutex m_sleepMutex;
     std::condition_variable_any m_sleepWake;

@@ -226,9 +226,22 @@ void Tdm_SvrReduData::ReplayLoop(std::stop_token stop)
         // The replay runs without the clean-up; old rows wait for the next start.
         Log(replayText("本地冗余 清除历史处理记录失败：%1").arg(QString::fromUtf8(e.what())), 2);
     }
+    try {
+        SweepReplayMarks();
+    } catch (const std::exception &) {
+        // The marks of ended programs wait for the next start or take-over.
+    }
     QElapsedTimer outage;
     bool proposalMade = false;
     while (m_alive && !stop.stop_requested()) {
+        // This program's mark, if somebody removed it, is made again at each
+        // turn, even while the server is out of reach: the other workstations
+        // leave its batches alone only for a while without one.
+        try {
+            OwnReplayName();
+        } catch (const std::exception &) {
+            // Said by the pass that needs the name.
+        }
         if (!RemoteReachable()) {
             if (!outage.isValid())
                 outage.start();
@@ -350,7 +363,42 @@ QString Tdm_SvrReduData::OwnReplayName() const
 
 bool Tdm_SvrReduData::ReplayOwnerAlive(const QString &name) const
 {
-    return OwnerLockFile::alive(QFileInfo(m_ctx.settings.databaseFile).absolutePath(), QStringLiteral("LocalReduReplay-"), name);
+    return OwnerLockFile::life(QFileInfo(m_ctx.settings.databaseFile).absolutePath(), QStringLiteral("LocalReduReplay-"), name)
+           == OwnerLockFile::Alive;
+}
+
+bool Tdm_SvrReduData::ReplayOwnerMayRun(const QString &name)
+{
+    const OwnerLockFile::Life life
+        = OwnerLockFile::life(QFileInfo(m_ctx.settings.databaseFile).absolutePath(), QStringLiteral("LocalReduReplay-"), name);
+    std::lock_guard guard(m_unknownMutex);
+    if (life != OwnerLockFile::Unknown) {
+        // A mark made again starts the wait afresh should it go once more.
+        m_unknownSince.remove(name);
+        return life == OwnerLockFile::Alive;
+    }
+    // No mark to look at: an earlier version's batch (no name) or one whose
+    // mark was removed while its program may be sending it right now. It
+    // counts as gone only once this program has seen it so for longer than
+    // a live program takes to make its mark again.
+    const auto it = m_unknownSince.constFind(name);
+    if (it == m_unknownSince.constEnd()) {
+        m_unknownSince.insert(name, m_unknownClock.elapsed());
+        return m_timings.unknownOwnerWaitMSec > 0;
+    }
+    return m_unknownClock.elapsed() - *it < m_timings.unknownOwnerWaitMSec;
+}
+
+void Tdm_SvrReduData::SweepReplayMarks()
+{
+    QStringList named;
+    {
+        QSqlQuery q = db().query(QStringLiteral("select distinct ifnull(vhrLockOwner,'') from su_LocalReduCallRecords"
+                                                " where dtmCompleteTime is null and ifnull(intLock,0)<>0"));
+        while (q.next())
+            named << q.value(0).toString();
+    }
+    OwnerLockFile::sweep(QFileInfo(m_ctx.settings.databaseFile).absolutePath(), QStringLiteral("LocalReduReplay-"), named);
 }
 
 // A batch whose program is gone (killed while sending it) is taken over by
@@ -369,15 +417,21 @@ void Tdm_SvrReduData::TakeOverGoneBatches(const QString &me)
         while (q.next())
             owners << q.value(0).toString();
     }
+    bool tookAny = false;
     for (const QString &owner : std::as_const(owners)) {
-        if (ReplayOwnerAlive(owner))
+        if (ReplayOwnerMayRun(owner))
             continue;
         const int taken = c.exec(QStringLiteral("update su_LocalReduCallRecords set vhrLockOwner=? where dtmCompleteTime"
                                                 " is null and ifnull(intLock,0)<>0 and ifnull(vhrLockOwner,'')=?"),
                                  {me, owner});
-        if (taken > 0)
+        if (taken > 0) {
+            tookAny = true;
             Log(replayText("本地冗余 接手已退出工作站未完成的回放，%1 条记录").arg(taken), 1);
+        }
     }
+    // The gone program's mark is no longer named by any batch.
+    if (tookAny)
+        SweepReplayMarks();
 }
 
 void Tdm_SvrReduData::WakeReplay()

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quellix {
@@ -37,7 +38,22 @@ bool lockWhole(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
 }
 
-std::mutex &ownNamesMutex()
+// Whether `path` still names the file open as `fd`: a mark its program made
+// again after a removal is another file under the same name.
+bool stillNamed(int fd, const QByteArray &path)
+{
+    struct stat open{}, named{};
+    return ::fstat(fd, &open) == 0 && ::stat(path.constData(), &named) == 0 && open.st_dev == named.st_dev
+           && open.st_ino == named.st_ino;
+}
+
+struct OwnLock
+{
+    QString name;
+    int fd = -1;
+};
+
+std::mutex &ownLocksMutex()
 {
     static std::mutex m;
     return m;
@@ -45,10 +61,10 @@ std::mutex &ownNamesMutex()
 
 // By folder and prefix; held until the program ends, when the system lets
 // the locks go.
-QHash<QString, QString> &ownNames()
+QHash<QString, OwnLock> &ownLocks()
 {
-    static auto *names = new QHash<QString, QString>;
-    return *names;
+    static auto *locks = new QHash<QString, OwnLock>;
+    return *locks;
 }
 
 QString ownKey(const QString &folder, const QString &prefix)
@@ -56,18 +72,18 @@ QString ownKey(const QString &folder, const QString &prefix)
     return QDir(folder).absolutePath() + QLatin1Char('/') + prefix;
 }
 
-} // namespace
-
-QString OwnerLockFile::ownName(const QString &folder, const QString &prefix, const QString &failure)
+bool isOwn(const QString &folder, const QString &prefix, const QString &name)
 {
-    const QString key = ownKey(folder, prefix);
-    std::lock_guard guard(ownNamesMutex());
-    if (const auto it = ownNames().constFind(key); it != ownNames().constEnd())
-        return *it;
-    const QString dir = QDir(folder).absolutePath();
-    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    // Locked under a name nobody looks at, then put in place: a workstation
-    // checking it never finds it unlocked, so never takes it for gone.
+    std::lock_guard guard(ownLocksMutex());
+    const auto it = ownLocks().constFind(ownKey(folder, prefix));
+    return it != ownLocks().constEnd() && it->name == name;
+}
+
+// A fresh mark of `name`, locked under a name nobody looks at and then put in
+// place: a workstation checking it never finds it unlocked, so never takes it
+// for gone. Answers its open file.
+int makeMark(const QString &dir, const QString &prefix, const QString &name, const QString &failure)
+{
     const QByteArray pending = QFile::encodeName(lockPath(dir, prefix, name) + QStringLiteral(".new"));
     const int fd = ::open(pending.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -78,38 +94,75 @@ QString OwnerLockFile::ownName(const QString &folder, const QString &prefix, con
         ::unlink(pending.constData());
         throw Exception(failure.arg(cause));
     }
+    return fd;
+}
+
+} // namespace
+
+QString OwnerLockFile::ownName(const QString &folder, const QString &prefix, const QString &failure)
+{
+    const QString dir = QDir(folder).absolutePath();
+    std::lock_guard guard(ownLocksMutex());
+    auto &locks = ownLocks();
+    if (const auto it = locks.find(ownKey(dir, prefix)); it != locks.end()) {
+        // Removed (or replaced) by someone: made again under the same name.
+        // The old file's lock goes with the file nobody can find any more.
+        if (!stillNamed(it->fd, QFile::encodeName(lockPath(dir, prefix, it->name)))) {
+            const int fd = makeMark(dir, prefix, it->name, failure);
+            ::close(it->fd);
+            it->fd = fd;
+        }
+        return it->name;
+    }
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
     // The descriptor stays open (and locked) until the program ends.
-    ownNames().insert(key, name);
+    locks.insert(ownKey(dir, prefix), OwnLock{name, makeMark(dir, prefix, name, failure)});
     return name;
 }
 
-void OwnerLockFile::sweep(const QString &folder, const QString &prefix)
-{
-    const QDir dir(folder);
-    const int suffix = int(qstrlen(kSuffix));
-    for (const QString &file : dir.entryList({prefix + QLatin1Char('*') + QLatin1String(kSuffix)}, QDir::Files))
-        alive(folder, prefix, file.mid(prefix.size(), file.size() - prefix.size() - suffix));
-}
-
-bool OwnerLockFile::alive(const QString &folder, const QString &prefix, const QString &name)
+OwnerLockFile::Life OwnerLockFile::life(const QString &folder, const QString &prefix, const QString &name)
 {
     if (name.isEmpty())
-        return false;
-    {
-        std::lock_guard guard(ownNamesMutex());
-        if (ownNames().value(ownKey(folder, prefix)) == name)
-            return true;
+        return Unknown;
+    const QString dir = QDir(folder).absolutePath();
+    if (isOwn(dir, prefix, name))
+        return Alive;
+    const QByteArray path = QFile::encodeName(lockPath(dir, prefix, name));
+    // A live program that makes its removed mark again replaces the file this
+    // look opened and lets that one's lock go: the lock taken counts only
+    // while the name still leads to the file it was taken on.
+    for (int look = 0; look < 3; ++look) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT ? Unknown : Alive;
+        // The lock is let go at once: the mark stays for the work that names it.
+        const bool taken = lockWhole(fd);
+        const bool same = !taken || stillNamed(fd, path);
+        ::close(fd);
+        if (same)
+            return taken ? Gone : Alive;
     }
-    const QByteArray path = QFile::encodeName(lockPath(QDir(folder).absolutePath(), prefix, name));
-    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return errno != ENOENT;
-    const bool taken = lockWhole(fd);
-    // Gone: its mark goes with it, while this look holds it.
-    if (taken)
-        ::unlink(path.constData());
-    ::close(fd);
-    return !taken;
+    return Unknown;
+}
+
+void OwnerLockFile::sweep(const QString &folder, const QString &prefix, const QStringList &named)
+{
+    const QString dir = QDir(folder).absolutePath();
+    const int suffix = int(qstrlen(kSuffix));
+    for (const QString &file : QDir(dir).entryList({prefix + QLatin1Char('*') + QLatin1String(kSuffix)}, QDir::Files)) {
+        const QString name = file.mid(prefix.size(), file.size() - prefix.size() - suffix);
+        if (named.contains(name) || isOwn(dir, prefix, name))
+            continue;
+        const QByteArray path = QFile::encodeName(lockPath(dir, prefix, name));
+        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Gone: its mark goes, while this look holds it (and only that file,
+        // not one its program made again meanwhile).
+        if (lockWhole(fd) && stillNamed(fd, path))
+            ::unlink(path.constData());
+        ::close(fd);
+    }
 }
 
 } // namespace quellix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quellix {
 
@@ -8,20 +9,30 @@ namespace quellix {
 // workstations of one shop file) can check for life: a lock file named
 // `<prefix><name>.owner` that this program holds locked while it runs. The
 // system lets the lock go the moment the program ends, however it ends, so a
-// lock that can be taken names a program that is gone.
+// mark whose lock can be taken names a program that is gone. A missing mark
+// tells nothing: it was never written (an earlier version's work carries no
+// name) or somebody removed it while its program runs on.
 class OwnerLockFile
 {
 public:
+    // What a look at a program's mark can tell.
+    enum Life {
+        Alive,   // its program holds its mark: it still runs
+        Gone,    // its mark is there and nobody holds it: the program ended
+        Unknown, // no mark to look at (or no name): its program may still run
+    };
+
     // This program's name for `prefix` in `folder`, made and locked on first
-    // use and held until the program ends. `failure` ("...：%1") is raised
-    // with the system's reason when the mark cannot be made.
+    // use and held until the program ends. A mark removed meanwhile is made
+    // again under the same name, so a live program never goes without one
+    // for long. `failure` ("...：%1") is raised with the system's reason when
+    // the mark cannot be made.
     static QString ownName(const QString &folder, const QString &prefix, const QString &failure);
-    // Whether the program `name` still runs; no name has none that runs. A
-    // gone program's mark is removed by the look that finds it gone.
-    static bool alive(const QString &folder, const QString &prefix, const QString &name);
-    // Removes the marks of programs that are gone (every program that ended
-    // leaves one, as a lock file outlives its lock).
-    static void sweep(const QString &folder, const QString &prefix);
+    static Life life(const QString &folder, const QString &prefix, const QString &name);
+    // Removes the marks of `prefix` whose programs are gone, except those
+    // `named` (work still carries their name): such a mark stays until its
+    // work is taken, so a missing mark never means "gone".
+    static void sweep(const QString &folder, const QString &prefix, const QStringList &named);
 };
 
 } // namespace quellix

@@ -71,6 +71,12 @@ protected:
                                          .passwordSalt = QByteArrayLiteral("test-salt")};
         auto result = std::make_unique<Tdm_SvrReduData>(std::move(context));
         result->SetPrompts(&prompts);
+        result->SetReplayTimings(fastTimings());
+        return result;
+    }
+    // The replay's waits, short for the tests.
+    static Tdm_SvrReduData::ReplayTimings fastTimings()
+    {
         Tdm_SvrReduData::ReplayTimings timings;
         timings.startDelayMSec = 0;
         timings.busyPauseMSec = 10;
@@ -81,8 +87,7 @@ protected:
         timings.refreshAttempts = 3;
         timings.refreshPauseMSec = 30;
         timings.cancelLockWaitMSec = 20;
-        result->SetReplayTimings(timings);
-        return result;
+        return timings;
     }
 
     // The whole mirror from the stand-in, loaded on this thread.

@@ -5,6 +5,9 @@
 
 #include <QProcess>
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -435,6 +438,84 @@ TEST_F(QueuedCallTest, ARunningWorkstationFinishesTheBatchOfOneThatWasKilled)
     EXPECT_DOUBLE_EQ(cardMoney(moneyCard), 300);
     EXPECT_TRUE(waitFor([&] { return pending() == 0 && cardCent(moneyCard) == 40; }, 60000));
 }
+
+// The mark of a workstation that is sending a batch was removed beside the
+// shop file: it still runs, so no other workstation takes its batch over;
+// it finishes the batch itself and makes its mark again.
+TEST_F(QueuedCallTest, ABatchWhoseMarkWasRemovedIsNotTakenOverWhileItsProgramRuns)
+{
+    consumeOffline();
+    reachable = true;
+    killedAfterBooking();
+    const QString owner = local(QStringLiteral("select ifnull(vhrLockOwner,'') from su_LocalReduCallRecords where intID=?"),
+                                {-consumeDetail})
+                              .toString();
+    ASSERT_FALSE(owner.isEmpty());
+    const QString mark = QFileInfo(m_file).absoluteDir().filePath(QStringLiteral("LocalReduReplay-%1.owner").arg(owner));
+    ASSERT_TRUE(QFile::remove(mark));
+
+    // A pass of this workstation's replay while the other's answer is held:
+    // it sends what is free (the points) and leaves the other's batch alone.
+    EXPECT_TRUE(mirror->ReplayOnce());
+    EXPECT_FALSE(logged().contains(u("本地冗余 接手已退出工作站未完成的回放，1 条记录")));
+    ASSERT_TRUE(waitFor([&] { return completed(consumeDetail) == 1 && completed(pointsDetail) == 1; }, 60000));
+    EXPECT_EQ(local(QStringLiteral("select vhrLockOwner from su_LocalReduCallRecords where intID=?"), {-consumeDetail})
+                  .toString()
+                  .toStdString(),
+              owner.toStdString());
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(mark); }, 30000));
+    killChild();
+    EXPECT_EQ(serverReplays(), 2);
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), 240);
+    EXPECT_DOUBLE_EQ(cardCent(moneyCard), 46);
+}
+
+// A batch locked without a mark to look at: by an earlier version (no
+// name) or by a workstation whose mark was removed and that is gone. Its
+// program may be sending it, so it is left alone until this program has
+// seen it so for longer than the wait; then it is taken over and sent.
+class UnmarkedBatch : public QueuedCallTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(UnmarkedBatch, IsTakenOverOnlyOnceItsProgramCannotStillBeSendingIt)
+{
+    consumeOffline();
+    const QString owner = QString::fromLatin1(GetParam());
+    m_db->exec(QStringLiteral("update su_LocalReduCallRecords set intLock=1, vhrLockOwner=? where intID=?"),
+               {owner.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(owner), -consumeDetail});
+    Tdm_SvrReduData::ReplayTimings timings = fastTimings();
+    timings.unknownOwnerWaitMSec = 1500;
+    mirror->SetReplayTimings(timings);
+    reachable = true;
+    QElapsedTimer seen;
+    seen.start();
+
+    EXPECT_TRUE(mirror->ReplayOnce()); // the free points call
+    EXPECT_EQ(completed(pointsDetail), 1);
+    EXPECT_EQ(completed(consumeDetail), 0);
+    EXPECT_EQ(local(QStringLiteral("select ifnull(vhrLockOwner,'') from su_LocalReduCallRecords where intID=?"), {-consumeDetail})
+                  .toString()
+                  .toStdString(),
+              owner.toStdString());
+    EXPECT_EQ(voidBill(), u("因为某种原因操作失败，稍后重试"));
+
+    ASSERT_TRUE(waitFor(
+        [&] {
+            mirror->ReplayOnce();
+            return completed(consumeDetail) == 1;
+        },
+        30000));
+    EXPECT_GE(seen.elapsed(), timings.unknownOwnerWaitMSec);
+    EXPECT_TRUE(logged().contains(u("本地冗余 接手已退出工作站未完成的回放，1 条记录")));
+    EXPECT_EQ(serverReplays(), 2);
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), 240);
+    EXPECT_EQ(voidBill(), QString());
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, UnmarkedBatch, ::testing::Values("", "5b1c0a52-0d7e-4c55-9a70-2f4f7c1e0d11"),
+                         [](const auto &info) { return std::string(*info.param ? "MarkRemoved" : "EarlierVersion"); });
 
 // A call that got no answer stays the replay's: a void cannot take it out of
 // the queue while it may still land.
