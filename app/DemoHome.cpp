@@ -253,8 +253,14 @@ void ensureDemoShopAccount()
     // The server takes sale data and pictures only with the key it made for
     // the shop, and keeps only its digest: the demo home has the server make
     // the home's shop one, as its operator would, and keeps it on the
-    // shop's side.
-    secrets.setValue(QStringLiteral("UpLoadKey"), ChainScope::makeShopKey(store, homeShopId()));
+    // shop's side. A key the server still takes is kept, so a run changes
+    // nothing the shop already uploads with; one it no longer takes (none
+    // yet, or an earlier run whose secrets.ini write failed after the server
+    // kept the new digest) is made anew.
+    const QString keyName = QStringLiteral("UpLoadKey");
+    const QString kept = secrets.value(keyName).trimmed();
+    if (kept.isEmpty() || !ChainScope::mayActForShop(store, homeShopId(), kept, QString(), QStringLiteral("demo-home")))
+        secrets.setValue(keyName, ChainScope::makeShopKey(store, homeShopId()));
 }
 
 // Tells what failed: the system's own text, or a library's (the stand-in

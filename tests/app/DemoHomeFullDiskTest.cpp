@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,8 +21,17 @@ QByteArray demoHomeFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// Each line of `now` is a line of `before` or of `after`, and it has as
-// many lines as `before`: every key is there, old or new, none cut.
+// A shop key the server makes is random: any run that makes one writes a
+// value of its own, whole as 32 hex digits.
+bool madeShopKeyLine(const QByteArray &line)
+{
+    static const QRegularExpression made(QStringLiteral("^UpLoadKey=[0-9a-f]{32}$"));
+    return made.match(QString::fromLatin1(line)).hasMatch();
+}
+
+// Each line of `now` is a line of `before` or of `after`, or a shop key made
+// whole, and it has as many lines as `before`: every key is there, old or
+// new, none cut.
 bool keyByKeyOldOrNew(const QByteArray &now, const QByteArray &before, const QByteArray &after)
 {
     const QList<QByteArray> lines = now.split('\n');
@@ -30,7 +40,7 @@ bool keyByKeyOldOrNew(const QByteArray &now, const QByteArray &before, const QBy
     const QList<QByteArray> old = before.split('\n');
     const QList<QByteArray> fresh = after.split('\n');
     for (const QByteArray &line : lines)
-        if (!old.contains(line) && !fresh.contains(line))
+        if (!old.contains(line) && !fresh.contains(line) && !madeShopKeyLine(line))
             return false;
     return true;
 }
@@ -112,6 +122,9 @@ TEST(DemoHomeFullDisk, AFullDiskAtAnyWriteIsToldAndCutsNoFile)
             QFile c(config);
             ASSERT_TRUE(c.open(QIODevice::WriteOnly | QIODevice::Truncate));
             c.write(configBefore);
+            QFile k(secrets);
+            ASSERT_TRUE(k.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            k.write(secretsBefore);
         }
         failwrite::Scope scope(home + QStringLiteral("*"));
         scope.nth(long(n));

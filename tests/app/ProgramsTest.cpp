@@ -289,4 +289,33 @@ TEST_F(Programs, EachDemoHomesUploadKeyLiesUnderItsOwnShopNumber)
     EXPECT_FALSE(ChainScope::mayActForShop(store, 10002, keys[0], QString(), QStringLiteral("127.0.0.1")));
 }
 
+// A second run keeps the upload key the server takes, so what the shop
+// uploads with does not change under it; a key the server no longer takes
+// (one written by hand, or left by a run whose secrets.ini write failed
+// after the server kept the new digest) is made anew.
+TEST_F(Programs, TheDemoHomeKeepsAnUploadKeyTheServerTakesAndRemakesOneItDoesNot)
+{
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Data")));
+    QFile db(home + QStringLiteral("/Data/QuellixDB.db"));
+    ASSERT_TRUE(db.open(QIODevice::WriteOnly));   // a home made by an earlier run
+    db.close();
+    const Outcome first = run(QStringLiteral(QUELLIX_DEMO_HOME), {}, {}, home);
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const QString secrets = home + QStringLiteral("/secrets.ini");
+    const QString made = Secrets(secrets).value(QStringLiteral("UpLoadKey"));
+    ASSERT_EQ(made.size(), 32);
+    const Outcome again = run(QStringLiteral(QUELLIX_DEMO_HOME), {}, {}, home);
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(Secrets(secrets).value(QStringLiteral("UpLoadKey")), made);
+
+    Secrets(secrets).setValue(QStringLiteral("UpLoadKey"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+    const Outcome stale = run(QStringLiteral(QUELLIX_DEMO_HOME), {}, {}, home);
+    ASSERT_EQ(stale.exitCode, 0) << stale.err.toStdString();
+    const QString remade = Secrets(secrets).value(QStringLiteral("UpLoadKey"));
+    EXPECT_EQ(remade.size(), 32);
+    EXPECT_NE(remade, QStringLiteral("0123456789abcdef0123456789abcdef"));
+    EXPECT_NE(remade, made);
+}
+
 } // namespace quellix::test

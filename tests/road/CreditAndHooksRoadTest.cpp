@@ -166,7 +166,11 @@ TEST_F(CreditAndHooksRoad, ACreditSaleAtTheCashierIsRepaidFromTheCustomerList)
         onNextModal<Tfm_MemberCreditAccountDetails>([&](Tfm_MemberCreditAccountDetails *details) {
             const auto closeDetails = qScopeGuard([details] { details->reject(); });
             ASSERT_TRUE(details->RepayPanel()->isVisible());
-            EXPECT_GE(details->Grid()->rowCount(), 1);
+            // The window asks the server for the account's rows once it is
+            // shown; the debt a repayment is weighed against comes with them,
+            // so nothing is repaid before they are there.
+            ASSERT_TRUE(QTest::qWaitFor([details] { return details->Grid()->rowCount() >= 1; }, 30000))
+                << said(script).toStdString();
             details->SetPrintBill(false);
             details->SetAmount(due);
             details->ChoosePayMode(1);
