@@ -180,17 +180,18 @@ bool MemberCardManage::NeedsPassword() const
     return m_page != pgDeposit || m_s.member.GetNeedCardPwdOfSaveMoney();
 }
 
+QString MemberCardManage::EmptyPasswordText()
+{
+    return TDM_Member::EmptyCardPasswordText();
+}
+
 bool MemberCardManage::LoadCardByNumber(const QString &cardNo, const QString &password, QString &message)
 {
     m_card.clear();
     const QString no = toNumber(cardNo);
     const bool check = NeedsPassword() && m_s.member.CardNeedsPassword(no);
-    // An emptied password box is a password not yet typed, asked for, never
-    // counted as a wrong try.
-    if (check && password.isEmpty()) {
-        message = EmptyPasswordText();
-        return false;
-    }
+    // An emptied password box is checked too (a card without a password
+    // loads with it); on a card with one it is asked for, never counted.
     int id = 0;
     // The member layer counts, delays and locks wrong passwords.
     if (!m_s.member.LoadCardForSaveMoney(no, password, check, id, message, PageCaption(m_page)) || id <= 0) {

@@ -88,7 +88,7 @@ public:
     bool NeedsPassword() const;
     bool LoadCardByNumber(const QString &cardNo, const QString &password, QString &message);
     // What LoadCardByNumber says when the password it needs is empty.
-    static QString EmptyPasswordText() { return QStringLiteral("请输入密码"); }
+    static QString EmptyPasswordText();
     bool LoadCardWithoutPassword(const QString &cardNo, QString &message);
     bool LoadCardToForm(int cardId);
     // Before every operation: the typed number must be the loaded card's.

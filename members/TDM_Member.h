@@ -191,7 +191,8 @@ public:
     // The one check of a card's own password, for every screen: a card
     // locked or still waiting after wrong entries is not asked (the check
     // raises why), a wrong entry is counted and logged with `where`, the
-    // entry that locks the card raises the lock's text.
+    // entry that locks the card raises the lock's text. An empty entry is
+    // checked (a card without a password passes) but never counted.
     bool CheckCardPassword(int cardId, const QString &password, const QString &where = QStringLiteral("会员卡密码"));
     // The same where the shared card password is also taken: it is tested
     // here first, and a text that is the shared password never goes on to
@@ -216,7 +217,9 @@ public:
     // the lock's text.
     bool CheckCardProof(int cardId, const QString &where, const std::function<bool()> &proof);
     bool CardNeedsPassword(const QString &cardNo);
-    // `where` names the page the password was typed on, for the log.
+    static QString EmptyCardPasswordText() { return QStringLiteral("请输入密码"); }
+    // `where` names the page the password was typed on, for the log. An
+    // empty entry refused says EmptyCardPasswordText.
     bool LoadCardForSaveMoney(const QString &cardNo, const QString &password, bool checkPassword, int &cardId,
                               QString &message, const QString &where);
     bool CanWithdraw() const { return true; }

@@ -637,7 +637,18 @@ bool TDM_Member::CheckCardProof(int cardId, const QString &where, const std::fun
 
 bool TDM_Member::CheckCardPassword(int cardId, const QString &password, const QString &where)
 {
-    return CheckCardProof(cardId, where, [&] { return m_remote.CheckMemberCardPW(shopId(), cardId, password); });
+    const auto matches = [&] { return m_remote.CheckMemberCardPW(shopId(), cardId, password); };
+    if (!password.isEmpty())
+        return CheckCardProof(cardId, where, matches);
+    // An empty entry is checked like any other, so a card without a password
+    // passes with it; on a card that has one it is a password not typed yet,
+    // never a wrong try: it is one single text, nothing to guess with.
+    CardPasswordGuard &guard = PasswordGuard();
+    guard.Admit(cardId);
+    if (!matches())
+        return false;
+    guard.Succeeded(cardId);
+    return true;
 }
 
 bool TDM_Member::CheckCardPasswordOrCommon(int cardId, const QString &password, const QString &where)
@@ -698,7 +709,7 @@ bool TDM_Member::LoadCardForSaveMoney(const QString &cardNo, const QString &pass
     try {
         if (CheckCardPasswordOrCommon(cardId, password, where))
             return true;
-        message = QStringLiteral("会员卡密码输入不正确,请重试.");
+        message = password.isEmpty() ? EmptyCardPasswordText() : QStringLiteral("会员卡密码输入不正确,请重试.");
     } catch (const ECardPasswordRefused &e) {
         // Locked, or the wait after wrong entries not over: the guard's text.
         message = e.message();

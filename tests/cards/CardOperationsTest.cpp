@@ -64,7 +64,7 @@ TEST(CardOperationsLoad, EachRefusalOfTheCardCheckOnEveryPage)
 TEST(CardOperationsLoad, TheDepositPageAsksThePasswordOnlyWithItsSetting)
 {
     CardOperations m;
-    m.card(QStringLiteral("8001"), m.moneyType);
+    const int card = m.card(QStringLiteral("8001"), m.moneyType);
     m.dm->SetNeedCardPwdOfSaveMoney(false);
     auto deposit = m.form(MemberCardManage::pgDeposit);
     EXPECT_FALSE(deposit->NeedsPassword());
@@ -72,11 +72,44 @@ TEST(CardOperationsLoad, TheDepositPageAsksThePasswordOnlyWithItsSetting)
     EXPECT_EQ(deposit->cardText(QStringLiteral("MemberName")), u("张三"));
     m.dm->SetNeedCardPwdOfSaveMoney(true);
     auto again = m.form(MemberCardManage::pgDeposit);
-    EXPECT_EQ(again->LoadCardByNO(QStringLiteral("8001"), QString()).message, u("会员卡密码输入不正确,请重试."));
+    // An empty entry on a card with a password is asked for and counts no
+    // try; a wrong one is counted.
+    EXPECT_EQ(again->LoadCardByNO(QStringLiteral("8001"), QString()).message, u("请输入密码"));
+    EXPECT_FALSE(again->HasCard());
+    EXPECT_EQ(m.guard->Failures(card), 0);
+    EXPECT_EQ(again->LoadCardByNO(QStringLiteral("8001"), QStringLiteral("112")).message,
+              u("会员卡密码输入不正确,请重试."));
+    EXPECT_EQ(m.guard->Failures(card), 1);
     m.passPasswordWait();
     EXPECT_TRUE(again->LoadCardByNO(QStringLiteral("8001"), QStringLiteral("111")).ok);
     // A loaded card must still be the one whose number is typed.
     EXPECT_EQ(again->LoadCardByNO(QStringLiteral("8003"), QStringLiteral("111")).message, u("会员卡卡号输入有误"));
+}
+
+// A card without a password is checked with the empty entry and loads with
+// it on every page that asks, however often: nothing is counted against it.
+TEST(CardOperationsLoad, ACardWithoutAPasswordLoadsWithAnEmptyEntryOnEveryPageThatAsks)
+{
+    CardOperations m;
+    const int card = m.card(QStringLiteral("8001"), m.moneyType, 300, 100, 0, QString());
+    m.dm->SetNeedCardPwdOfSaveMoney(true);
+    int asking = 0;
+    for (int p = MemberCardManage::pgDeposit; p <= MemberCardManage::pgPoints; ++p) {
+        const auto page = static_cast<MemberCardManage::Page>(p);
+        for (int i = 0; i <= CardPasswordGuard::MaxTries; ++i) {
+            auto f = m.form(page);
+            if (!f->NeedsPassword())
+                break;
+            asking += i == 0;
+            const MemberCardManage::Outcome o = f->LoadCardByNO(QStringLiteral("8001"), QString());
+            EXPECT_TRUE(o.ok) << p << ": " << o.message.toStdString();
+            EXPECT_TRUE(o.message.isEmpty()) << p << ": " << o.message.toStdString();
+            EXPECT_EQ(f->cardText(QStringLiteral("MemberName")), u("张三")) << p;
+        }
+    }
+    EXPECT_EQ(asking, MemberCardManage::pgPoints - MemberCardManage::pgDeposit + 1);
+    EXPECT_EQ(m.guard->Failures(card), 0);
+    EXPECT_FALSE(m.guard->IsLocked(card));
 }
 
 // ---- deposit ----------------------------------------------------------------------

@@ -49,13 +49,14 @@ struct Members : MemberModule
         t.post();
         return dm->InsertCardType();
     }
-    int addCard(const QString &cardNo, int memberId, int typeId, double money = 100, double paid = 80)
+    int addCard(const QString &cardNo, int memberId, int typeId, double money = 100, double paid = 80,
+                const QString &password = QStringLiteral("111"))
     {
         MemTable card;
         card.setFields(TDM_Member::CardFields(true));
         card.open();
         card.append();
-        setFields(card, {{"CardNO", cardNo}, {"MemberID", memberId}, {"CardTypeID", typeId}, {"Password", "111"}});
+        setFields(card, {{"CardNO", cardNo}, {"MemberID", memberId}, {"CardTypeID", typeId}, {"Password", password}});
         card.post();
         return dm->InsertMemberCard(card, money, paid);
     }
@@ -361,6 +362,7 @@ TEST(MemberService, ACardForADeposit)
     const int open = m.addType(QStringLiteral("02"), QStringLiteral("金卡"), 1, 1);
     const int card = m.addCard(QStringLiteral("8001"), member, open);
     m.addCard(QStringLiteral("8002"), member, closed);
+    const int noPassword = m.addCard(QStringLiteral("8003"), member, open, 100, 80, QString());
     m.commonPassword = TDMSys::MakePasswordHash(QStringLiteral("8888"));
     m.rights << QStringLiteral("使用卡公共密码");
 
@@ -378,7 +380,11 @@ TEST(MemberService, ACardForADeposit)
         {"8002", "111", true, false, 0, "该卡已被设置为不能续卡充值", 0},
         {"8001", "111", true, true, card, "", 1},
         {"8001", "000", true, false, card, "会员卡密码输入不正确,请重试.", 1},
-        {"8001", "", true, false, card, "会员卡密码输入不正确,请重试.", 1},
+        // An empty entry is checked, asked for and not counted; a card
+        // without a password passes with it.
+        {"8001", "", true, false, card, "请输入密码", 1},
+        {"8003", "", true, true, noPassword, "", 1},
+        {"8003", "1", true, false, noPassword, "会员卡密码输入不正确,请重试.", 1},
         {"8001", "8888", true, true, card, "", 0},
         {"8001", "000", false, true, card, "", 0},
     };
@@ -395,7 +401,8 @@ TEST(MemberService, ACardForADeposit)
         EXPECT_EQ(m.main->receivedCount(QStringLiteral("CheckMemberCardPW")) - before, c.serverChecks) << c.password;
         m.passPasswordWait();
     }
-    // Each wrong password is logged under the page it was typed on.
+    // Each wrong password (the empty entry is none) is logged under the page
+    // it was typed on.
     ASSERT_EQ(m.guardLog.size(), 2) << m.guardLog.join('|').toStdString();
     for (const QString &line : m.guardLog)
         EXPECT_TRUE(line.contains(QStringLiteral("会员卡管理-取款验证失败"))) << line.toStdString();
