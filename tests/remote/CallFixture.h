@@ -84,13 +84,23 @@ struct CallModule : ModuleLog
     void startWith(const QString &directory, const QString &main1, const QString &redu1 = QString())
     {
         svr->Start(QStringLiteral("12"), 10, 60, directory, main1, QString(), redu1, QString(), 1234);
-        svr->SetHeartbeatIntervalMSec(20);
-        // Every caller starts against live stand-in servers: a module that
-        // never reaches them would make the test's own checks meaningless.
-        if (!QTest::qWaitFor([&] { return svr->MainSvrCanAccess() && (redu1.isEmpty() || svr->ReduSvrCanAccess()); },
-                             30000))
-            ADD_FAILURE() << "the remote module did not reach the stand-in servers";
+        // Each heartbeat thread beats once at its start and then sleeps a
+        // minute, so no beat is on its way once the first has come back: a
+        // beat still going out when a test stops a server would fail and
+        // count the server unreachable (shorter beats left such a straggler
+        // under load, however the counts were waited for).
         svr->SetHeartbeatIntervalMSec(60000);
+        const auto reached = [&] { return svr->MainSvrCanAccess() && (redu1.isEmpty() || svr->ReduSvrCanAccess()); };
+        if (!QTest::qWaitFor(reached, 5000)) {
+            // A first beat that found no server yet (its address still being
+            // fetched): beat quickly until one does.
+            svr->SetHeartbeatIntervalMSec(20);
+            // Every caller starts against live stand-in servers: a module that
+            // never reaches them would make the test's own checks meaningless.
+            if (!QTest::qWaitFor(reached, 30000))
+                ADD_FAILURE() << "the remote module did not reach the stand-in servers";
+            svr->SetHeartbeatIntervalMSec(60000);
+        }
         // A beat already on its way still lands; let it come back, so that no
         // test's own change of the servers meets a late beat: every beat the
         // server took has been counted by the module. (A beat that failed is

@@ -502,6 +502,15 @@ TEST(Tdm_OnlineBuy, ADownloadOnAFullDiskKeepsTheOldFileAndSaysWhy)
             failwrite::Scope scope(pattern);
             scope.nth(n).error(QLatin1String(f.error)).shortWrite(f.shortWrite).arm();
             const QString told = raisedMessage([&] { r.module->DownloadFileFromCloud(id, target); });
+            // The file is written as its pieces arrive, so a loaded machine
+            // may take it in fewer writes than the counting run: a call that
+            // never came leaves a whole download (the first always comes).
+            if (!scope.failed() && n > 1) {
+                EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+                EXPECT_EQ(OnlineBuyRun::readFile(target), bytes);
+                EXPECT_EQ(beside(), QStringList{QStringLiteral("back.mdbbkz")});
+                continue;
+            }
             EXPECT_TRUE(told.contains(QString::fromUtf8(f.says))) << told.toStdString();
             EXPECT_EQ(OnlineBuyRun::readFile(target), QByteArray("old contents"));
             EXPECT_EQ(beside(), QStringList{QStringLiteral("back.mdbbkz")});

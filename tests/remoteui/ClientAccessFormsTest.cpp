@@ -30,6 +30,16 @@ using namespace quellix::test;
 
 namespace {
 
+// The stored protection password as a test keeps it, with what was written.
+struct KeptPassword : IProtectPasswordStore
+{
+    QString stored;
+    QStringList written;
+    explicit KeptPassword(QString password = QString()) : stored(std::move(password)) {}
+    QString GetOnlineProtectPwd() const override { return stored; }
+    void SetOnlineProtectPwd(const QString &password) override { written << password; }
+};
+
 struct FormsWorld
 {
     ClientAccessWorld world;
@@ -41,12 +51,24 @@ struct FormsWorld
     QStringList &logged = context.logged;
     QDateTime &now = context.now;
     std::unique_ptr<Tdm_OnlineBuy> onlineBuy;
+    // The shop's protection password as the program keeps it.
+    KeptPassword shopPassword{QStringLiteral("pw-0")};
 
     FormsWorld()
     {
         now = QDateTime(QDate(2026, 6, 1), QTime(12, 0));
         onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, context);
+        // The server serves a serial's backups only with its protection
+        // password (or to the shop logged in with it): the shop has one.
+        setServerPassword(shopPassword.stored);
+        onlineBuy->SetProtectPasswordStore(&shopPassword);
     }
+    // The serial's protection password as the server keeps it; '' for none.
+    void setServerPassword(const QString &password)
+    {
+        world.server->store().setValue(ClientAccessStore::protectKey(identity.serialNumber, "Password"), password);
+    }
+    QString serverPassword() { return world.server->store().value(ClientAccessStore::protectKey(identity.serialNumber, "Password")); }
     CloudBackupServices cloud()
     {
         return {&access, onlineBuy.get(), &context, world.dir.path()};
@@ -97,16 +119,6 @@ TEST(TfrmReceiveFromSvrInfo, ShowsTheServersLines)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("来自服务器的信息"));
 }
 
-// The stored protection password as a test keeps it, with what was written.
-struct KeptPassword : IProtectPasswordStore
-{
-    QString stored;
-    QStringList written;
-    explicit KeptPassword(QString password = QString()) : stored(std::move(password)) {}
-    QString GetOnlineProtectPwd() const override { return stored; }
-    void SetOnlineProtectPwd(const QString &password) override { written << password; }
-};
-
 TEST(Tfm_OnlineProtectPwdCheckChange, CheckingTheStoredPasswordWritesItBack)
 {
     FormsWorld w;
@@ -138,21 +150,37 @@ TEST(Tfm_OnlineProtectPwdCheckChange, DifferentNewPasswordsNeverReachTheService)
     EXPECT_EQ(w.world.server->receivedCount(QStringLiteral("UpdateOnlineProtectPassword")), 0);
 }
 
+// A refused update keeps the password on both sides and says why: a wrong
+// current password, or a first password from a shop not logged in with the
+// serial (the server asks that first).
 TEST(Tfm_OnlineProtectPwdCheckChange, AFailedUpdateChangesNothing)
 {
-    FormsWorld w;
-    KeptPassword kept(QStringLiteral("wrong"));
-    QStringList &written = kept.written;
-    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, kept);
-    form.Edit_NewPassword->setText(QStringLiteral("n"));
-    form.Edit_NewPassword2->setText(QStringLiteral("n"));
-    MessageService::Script script;
-    script.answer(MessageService::Answer::Yes);
-    form.UpdateClicked();
-    ASSERT_EQ(script.texts().size(), 2);
-    EXPECT_EQ(script.texts()[1], QStringLiteral("更新在线保护信息失败：当前在线保护密码不正确"));
-    EXPECT_TRUE(written.isEmpty());
-    EXPECT_EQ(form.Edit_OldPassword->text(), QStringLiteral("wrong"));
+    const struct
+    {
+        QString onServer;
+        QString said;
+    } cases[] = {
+        {QStringLiteral("pw"), QStringLiteral("更新在线保护信息失败：当前在线保护密码不正确")},
+        {QString(), QStringLiteral("更新在线保护信息失败：只有以本机序列号登录了连锁服务端的店铺才能设置在线保护密码")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.onServer.toStdString());
+        FormsWorld w;
+        w.setServerPassword(c.onServer);
+        KeptPassword kept(QStringLiteral("wrong"));
+        QStringList &written = kept.written;
+        Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, kept);
+        form.Edit_NewPassword->setText(QStringLiteral("n"));
+        form.Edit_NewPassword2->setText(QStringLiteral("n"));
+        MessageService::Script script;
+        script.answer(MessageService::Answer::Yes);
+        form.UpdateClicked();
+        ASSERT_EQ(script.texts().size(), 2);
+        EXPECT_EQ(script.texts()[1], c.said);
+        EXPECT_TRUE(written.isEmpty());
+        EXPECT_EQ(form.Edit_OldPassword->text(), QStringLiteral("wrong"));
+        EXPECT_EQ(w.serverPassword(), c.onServer);
+    }
 }
 
 TEST(Tfm_OnlineProtectPwdCheckChange, TheMobileFieldIgnoresLetters)
