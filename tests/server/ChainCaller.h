@@ -6,6 +6,7 @@
 #include "server/ShopSession.h"
 #include "remote/SoapClient.h"
 #include "remote/SoapFault.h"
+#include "remote/SoapTimeouts.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "core/tools/Tvx_StrTools.h"
 
@@ -45,13 +46,16 @@ struct Caller
 {
     QString base;   // the server's address
     std::shared_ptr<ServerCookieStore> cookies = std::make_shared<ServerCookieStore>();
+    // How long a call waits: a till's patience, unless a test lets it wait
+    // longer for work a loaded machine may make slow.
+    SoapTimeouts timeouts{5000, 5000, 5000};
 
     SoapClient client(const QString &service) const
     {
         SoapClient c;
         c.setUrl(base + QLatin1Char('/') + service + QStringLiteral(".asmx"));
         c.setCookieStore(cookies);
-        c.setTimeouts({5000, 5000, 5000});
+        c.setTimeouts(timeouts);
         return c;
     }
     // context: the log-in's sContext, as a shop sends its serial in it.

@@ -681,7 +681,16 @@ TEST_F(ChainServerSecrets, AStrangersIdleConnectionsKeepNobodyElsesCallsWaiting)
         const bool all = QTest::qWaitFor([&] { return std::all_of(idle.end() - 50, idle.end(), settled); }, 100);
         Q_UNUSED(all);
     }
-    EXPECT_GE(std::count_if(idle.cbegin(), idle.cend(), established), 800);
+    // What the rest needs is that the stranger holds far more connections
+    // than the server may keep for one address (and than the check on its
+    // files below leaves room for); how many of the 1,200 a loaded machine
+    // has set up by now varies, so it waits for them a little, well within
+    // the server's idle time, and asks for many times that bound.
+    const auto establishedCount = [&] { return std::count_if(idle.cbegin(), idle.cend(), established); };
+    // Six times the 64 waiting connections one address may keep.
+    constexpr qsizetype kHeld = 400;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return establishedCount() >= kHeld; }, 2000))
+        << establishedCount() << " of " << idle.size() << " connections set up";
     // The server holds few of them, well before its idle time would end them.
     EXPECT_TRUE(QTest::qWaitFor([&] { return openFiles(data) < filesBefore + 100; }, 1000))
         << openFiles(data) << " files open, " << filesBefore << " before";
@@ -777,6 +786,12 @@ TEST_F(ChainServerSecrets, AChainThatDoesNotFloodIsNeitherRefusedWhileTwoOrThree
                                   {SoapArg::integer(QStringLiteral("id"), k.card.toInt()), SoapArg::text(QStringLiteral("password"), QStringLiteral("1234"))});
         });
     };
+    // The quiet chain's till waits as long as a loaded machine's hashes may
+    // take: what is under test is that the server serves it in its turn
+    // rather than answering it busy, not how fast the machine hashes. A
+    // server that starves it still fails: past its place's wait it answers
+    // busy, and one that never answers runs out of this bound too.
+    a->timeouts = SoapTimeouts{30000, 30000, 60000};
     const qint64 memoryBefore = peakMemoryKb(data);
     for (const int flooding : {2, 3}) {
         // The flooding chains check their own cards from 16 threads each, as

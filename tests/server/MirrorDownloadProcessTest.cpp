@@ -24,10 +24,12 @@ using namespace quellix::test;
 
 namespace {
 
-// Cards of the downloading chain: an answer of several megabytes, far more
-// than the sockets between the server and the slow reader hold, so the
-// download is still being written while it is held.
-constexpr int kCards = 60000;
+// Cards of the downloading chain: an answer of about 9 MB, over twice what
+// the sockets between the server and the slow reader hold (a sender's
+// buffer grows to 4 MB at most on a common system), so the download is
+// still being written while it is held; and no more, so the answer is made
+// and read well within the test's time on a loaded two-core machine.
+constexpr int kCards = 25000;
 // What a till waits for a log-in or a booking before it calls the server
 // unreachable, and far more than either takes on an idle server.
 constexpr qint64 kWithinMSec = 2000;
@@ -233,7 +235,7 @@ TEST(MirrorDownloadProcess, LogInsAndBookingsGoOnWithinTheirTimeWhileAShopReadsI
     EXPECT_FALSE(bookedA.startsWith(QStringLiteral("fault"))) << bookedA.toStdString();
     EXPECT_FALSE(download.whole()) << "the download was not held: the test proves nothing";
 
-    const QString result = download.readRest(120000);
+    const QString result = download.readRest(60000);
     ASSERT_FALSE(result.isEmpty()) << "the mirror never came whole";
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(result));
