@@ -87,6 +87,9 @@ protected:
         timings.refreshAttempts = 3;
         timings.refreshPauseMSec = 30;
         timings.cancelLockWaitMSec = 20;
+        // A batch whose mark is missing waits as long as a live program
+        // takes to make it again; in these tests that is a loop's turn.
+        timings.unknownOwnerWaitMSec = 1500;
         return timings;
     }
 
