@@ -695,6 +695,8 @@ TEST_P(OfflineSchedule, EveryBillEndsWithItsBookingsExactlyOnceOrNone)
             if (between(0, 1) == 1)
                 server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), QString::number(between(100, 1500)));
             ASSERT_TRUE(startReplayChild(child));
+            // The kill's moment is the schedule's draw, not a wait for a
+            // state: whatever the child had done by then, the end checks hold.
             QTest::qWait(between(100, 2000));
             killChild();
             break;
