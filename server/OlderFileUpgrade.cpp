@@ -63,9 +63,8 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
         while (a.next())
             said << QStringLiteral("quellix-server: account %1 has no shop number (quellix-server --record-shop %1=<number>)")
                         .arg(a.value(0).toString());
-        said << candidates(store);
         said << ownPictures(store, db);
-        said << oldTexts(db);
+        said << candidates(store);
         return said;
     });
 }
@@ -83,7 +82,7 @@ QString OlderFileUpgrade::picturesFolder(const ServerStore &store)
 
 // The older server kept no record of who put a picture up: its owner is the
 // shop of the one member or member log that names it; the rest wait for the
-// operator (--picture-owner).
+// operator (--picture-owner), listed among the candidates.
 QStringList OlderFileUpgrade::ownPictures(ServerStore &store, const QSqlDatabase &db)
 {
     QStringList said;
@@ -110,10 +109,22 @@ QStringList OlderFileUpgrade::ownPictures(ServerStore &store, const QSqlDatabase
         if (shops.size() == 1) {
             D::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrCommandImages (Name, ShopID) VALUES (?, ?)"), {name, shops.first()});
             said << QStringLiteral("quellix-server: picture %1 is shop %2's (its member's record names it)").arg(name).arg(shops.first());
-        } else {
-            said << QStringLiteral("quellix-server: picture %1 has no owner (quellix-server --picture-owner %1=<shop>)").arg(name);
         }
     }
+    return said;
+}
+
+// Every picture kept is recorded with its shop as it is put up: one without
+// a record is the older server's, nobody's until the operator gives it.
+QStringList OlderFileUpgrade::unownedPictures(const ServerStore &store, const QSqlDatabase &db)
+{
+    QStringList said;
+    if (!tableExists(db, QStringLiteral("SvrCommandImages")))
+        return said;
+    const QStringList names = QDir(picturesFolder(store)).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    for (const QString &name : names)
+        if (!D::exec(db, QStringLiteral("SELECT 1 FROM SvrCommandImages WHERE Name=?"), {name}).next())
+            said << QStringLiteral("quellix-server: picture %1 has no owner (quellix-server --picture-owner %1=<shop>)").arg(name);
     return said;
 }
 
@@ -149,6 +160,9 @@ QStringList OlderFileUpgrade::candidates(ServerStore &store)
         while (q.next())
             out << QStringLiteral("quellix-server: candidate %1 %2 for the chain of %3 (the older server's first use; not recorded)")
                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        // What the operator has not given yet stays listed after the first
+        // start, for one who missed what it said.
+        out << unownedPictures(store, db) << oldTexts(db);
         return out;
     });
 }

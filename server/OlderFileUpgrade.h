@@ -26,7 +26,9 @@ public:
     // Upgrades the file once (later starts find it marked); the lines to
     // say on the output and in the log, none for a file that needed nothing.
     static QStringList run(ServerStore &store);
-    // The candidates the older file offered, as --list shows them.
+    // What the older file left for the operator to give, as --list shows
+    // it: its shop numbers and serials, its pictures without an owner and
+    // its texts without a chain.
     static QStringList candidates(ServerStore &store);
 
     // Which shop put each picture up (SvrCommandImages), and where the
@@ -36,6 +38,7 @@ public:
 
 private:
     static QStringList ownPictures(ServerStore &store, const QSqlDatabase &db);
+    static QStringList unownedPictures(const ServerStore &store, const QSqlDatabase &db);
     static QStringList oldTexts(const QSqlDatabase &db);
 };
 

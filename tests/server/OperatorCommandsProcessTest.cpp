@@ -272,16 +272,24 @@ TEST_F(OperatorCommandsProcess, RefusalsAreLoggedWithAddressAndAccountUpToABound
         QFile file(m_data + QStringLiteral("/quellix-server.log"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    const QString refused = QStringLiteral("refused 127.0.0.1 account (none) WSMember/GetMemberMaxCode: 店铺未登录或登录已失效");
+    const auto maxCode = [&] {
+        return stranger.call(QStringLiteral("WSMember"), QStringLiteral("GetMemberMaxCode"),
+                             {SoapArg::integer(QStringLiteral("shopid"), 12), SoapArg::integer(QStringLiteral("codelength"), 4)});
+    };
+    // A call before any log-in is no refusal an operator is asked about: the
+    // shop logs in when told so.
+    EXPECT_EQ(maxCode(), QStringLiteral("fault: 店铺未登录或登录已失效"));
+    // Chain B asking for chain A's shop is one, and chain B floods with it.
+    ASSERT_TRUE(loggedIn(stranger.login(QStringLiteral("chainB"), kPasswordB)));
+    const QString refused = QStringLiteral("refused 127.0.0.1 account chainB WSMember/GetMemberMaxCode: ") + ChainScope::refusalText();
     const QString more = QStringLiteral("refused 127.0.0.1: more refusals of this address in this minute are not logged");
     // Two rounds, in case the minute turns between the first calls.
     for (int round = 0; round < 2 && !logged().contains(more); ++round)
         for (int i = 0; i < 2 * ServerLog::RefusalsPerMinute; ++i)
-            EXPECT_EQ(stranger.call(QStringLiteral("WSMember"), QStringLiteral("GetMemberMaxCode"),
-                                    {SoapArg::integer(QStringLiteral("shopid"), 12), SoapArg::integer(QStringLiteral("codelength"), 4)}),
-                      QStringLiteral("fault: 店铺未登录或登录已失效"));
+            EXPECT_EQ(maxCode(), QStringLiteral("fault: ") + ChainScope::refusalText());
     ASSERT_TRUE(QTest::qWaitFor([&] { return logged().contains(more); }, 10000)) << logged().toStdString();
     const QString log = logged();
+    EXPECT_FALSE(log.contains(QStringLiteral("店铺未登录或登录已失效"))) << log.toStdString();
     EXPECT_GE(log.count(refused), ServerLog::RefusalsPerMinute);
     EXPECT_LE(log.count(refused), 2 * ServerLog::RefusalsPerMinute);
     // Every line has its time first.
