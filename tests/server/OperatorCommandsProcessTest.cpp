@@ -5,11 +5,13 @@
 #include "ChainCaller.h"
 #include "ServerProgram.h"
 #include "remote/SoapTransport.h"
+#include "server/OperatorCommands.h"
 #include "server/ServerLog.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -295,6 +297,35 @@ TEST_F(OperatorCommandsProcess, RefusalsAreLoggedWithAddressAndAccountUpToABound
     // Every line has its time first.
     for (const QString &line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         EXPECT_TRUE(QDateTime::fromString(line.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()) << line.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The README's chain server section shows every command of the operator in
+// an example line, so an operator reading it finds each one.
+TEST(OperatorCommandsReadme, EveryCommandHasAnExampleInTheChainServerSection)
+{
+    QFile file(QStringLiteral(QUELLIX_SOURCE_ROOT "/README.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString section = QString::fromUtf8(file.readAll())
+                                .section(QStringLiteral("\n## The chain server\n"), 1)
+                                .section(QStringLiteral("\n## "), 0, 0);
+    ASSERT_FALSE(section.isEmpty());
+    // An example is a line of a code block that runs the server ($S stands
+    // for it there).
+    static const QRegularExpression runsServer(QStringLiteral("^ {4,}(.*\\| )?(\\$S|quellix-server) "));
+    QStringList examples;
+    for (const QString &line : section.split(QLatin1Char('\n')))
+        if (runsServer.match(line).hasMatch())
+            examples << line;
+    ASSERT_FALSE(examples.isEmpty());
+    for (const OperatorCommands::Command &command : OperatorCommands::table()) {
+        const QRegularExpression option(QStringLiteral("\\s--%1(\\s|$)").arg(QLatin1String(command.option)));
+        EXPECT_FALSE(examples.filter(option).isEmpty()) << command.option << " has no example:\n"
+                                                        << examples.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 } // namespace
