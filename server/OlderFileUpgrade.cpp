@@ -36,6 +36,7 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
         QStringList said;
         if (!tableExists(db, QStringLiteral("SvrShopChains")) || !store.value(QString::fromLatin1(kDoneKey)).isEmpty())
             return said;
+        QString texts;
         ChainScope::ensureTables(db);
         ensureCandidates(db);
         D::exec(db, QStringLiteral("SAVEPOINT OlderFileUpgrade"));
@@ -49,6 +50,7 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
                                        " SELECT 'serial', substr(vhrKey, 8, length(vhrKey) - 13), vhrValue FROM ServerValues"
                                        " WHERE vhrKey LIKE 'Serial.%.Chain'"));
             D::exec(db, QStringLiteral("DELETE FROM ServerValues WHERE vhrKey LIKE 'Serial.%.Chain'"));
+            texts = ownTexts(store, db);
             store.setValue(QString::fromLatin1(kDoneKey), QStringLiteral("1"));
             D::exec(db, QStringLiteral("RELEASE OlderFileUpgrade"));
         } catch (...) {
@@ -64,6 +66,8 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
             said << QStringLiteral("quellix-server: account %1 has no shop number (quellix-server --record-shop %1=<number>)")
                         .arg(a.value(0).toString());
         said << ownPictures(store, db);
+        if (!texts.isEmpty())
+            said << texts;
         said << candidates(store);
         return said;
     });
@@ -128,8 +132,35 @@ QStringList OlderFileUpgrade::unownedPictures(const ServerStore &store, const QS
     return said;
 }
 
-// Texts the older server sent were kept without the chain that paid them
-// and nothing it kept tells which: the operator says (--old-texts).
+// Texts the older server sent were kept without the chain that paid them.
+// It sent only on a session of a chain's serial, so a file that holds one
+// chain sent all of them for that chain; the serials it gave are no record,
+// so where it holds several, nothing it kept tells which, and the operator
+// says (--old-texts). The line to say, '' when none was counted.
+QString OlderFileUpgrade::ownTexts(const ServerStore &store, const QSqlDatabase &db)
+{
+    if (!tableExists(db, QStringLiteral("SMS_Sent")))
+        return QString();
+    QStringList chains;
+    QSqlQuery a = D::exec(db, QStringLiteral("SELECT vhrUserName FROM ShopAccounts"));
+    while (a.next()) {
+        const QString chain = ChainScope::chainOfAccount(store, a.value(0).toString());
+        if (!chains.contains(chain, Qt::CaseInsensitive))
+            chains << chain;
+    }
+    if (chains.size() != 1)
+        return QString();
+    SMSServiceStore::ensureTables(db);
+    const int counted = D::exec(db, QStringLiteral("UPDATE SMS_Sent SET vhrChain=? WHERE ifnull(vhrChain, '')=''"), {chains.first()})
+                            .numRowsAffected();
+    if (counted <= 0)
+        return QString();
+    return QStringLiteral("quellix-server: %1 texts the older server sent are counted for the chain of %2, the file's one chain")
+        .arg(counted)
+        .arg(chains.first());
+}
+
+// The older server's texts no chain is known for: the operator says (--old-texts).
 QStringList OlderFileUpgrade::oldTexts(const QSqlDatabase &db)
 {
     if (!tableExists(db, QStringLiteral("SMS_Sent")))

@@ -17,7 +17,8 @@ class ServerStore;
 // no shop number and which numbers and serials the old rule gave their
 // chains, to record with --record-shop and --assign-serial. A picture it
 // kept gets the shop the old records name as its owner where one does; texts
-// it sent, which name no chain, are counted where the operator says.
+// it sent, which name no chain, are counted for the file's chain where it
+// holds one, else where the operator says.
 class OlderFileUpgrade
 {
 public:
@@ -38,6 +39,7 @@ public:
 
 private:
     static QStringList ownPictures(ServerStore &store, const QSqlDatabase &db);
+    static QString ownTexts(const ServerStore &store, const QSqlDatabase &db);
     static QStringList unownedPictures(const ServerStore &store, const QSqlDatabase &db);
     static QStringList oldTexts(const QSqlDatabase &db);
 };

@@ -23,6 +23,21 @@ using namespace quellix::test;
 
 namespace {
 
+// Two texts the older server sent in its batch 1, as it kept them: no chain.
+void writeOldTexts(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("create table if not exists SMS_Sent (intID integer primary key autoincrement,"
+                                      " intBatch integer, vhrNumber text, vhrContent text, vhrContext text, intPoints integer,"
+                                      " dtmSendTime text)")));
+    for (const char *number : {"13900000001", "13900000002"}) {
+        q.prepare(QStringLiteral("insert into SMS_Sent (intBatch, vhrNumber, vhrContent, vhrContext, intPoints, dtmSendTime)"
+                                 " values (1, ?, 'hello', 'MsgCate=2', 1, '2026-12-10 10:00:00')"));
+        q.addBindValue(QLatin1String(number));
+        EXPECT_TRUE(q.exec());
+    }
+}
+
 // The older server's file, in the form it wrote: its web accounts (the same
 // form this server keeps), the shop numbers it gave to the first chain that
 // named them (SvrShopChains) and the serials likewise ("Serial.<s>.Chain",
@@ -54,15 +69,7 @@ void writeOlderFile(const QString &data)
         MemberServiceData::ensureTables(db);
         EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO SvrMembers (ShopID, Code, Name, MainImage)"
                                           " VALUES (12, 'M1', 'a', '00000000000000A1.jpg')")));
-        EXPECT_TRUE(q.exec(QStringLiteral("create table if not exists SMS_Sent (intID integer primary key autoincrement,"
-                                          " intBatch integer, vhrNumber text, vhrContent text, vhrContext text, intPoints integer,"
-                                          " dtmSendTime text)")));
-        for (const char *number : {"13900000001", "13900000002"}) {
-            q.prepare(QStringLiteral("insert into SMS_Sent (intBatch, vhrNumber, vhrContent, vhrContext, intPoints, dtmSendTime)"
-                                     " values (1, ?, 'hello', 'MsgCate=2', 1, '2026-12-10 10:00:00')"));
-            q.addBindValue(QLatin1String(number));
-            EXPECT_TRUE(q.exec());
-        }
+        writeOldTexts(db);
         return 0;
     });
     QDir().mkpath(data + QStringLiteral("/CommandImages"));
@@ -244,4 +251,47 @@ TEST(OlderFileUpgradeProcess, APictureTheOperatorGivesIsChangedByThatShopAndNoOt
     EXPECT_EQ(pictureOf(data, given), QByteArray("(gone)"));
     SoapTransport::releaseForCurrentThread();
     EXPECT_TRUE(server.stop());
+}
+
+// An older file that holds one chain (a head shop and its branch): the older
+// server sent texts only on a chain's session, so every text it kept is that
+// chain's, counted there at the upgrade with nothing for the operator to say.
+TEST(OlderFileUpgradeProcess, TextsOfAFileThatHoldsOneChainAreCountedForThatChain)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("server"));
+    {
+        ServerStore store(data);
+        ShopSession::addAccount(store, QStringLiteral("chainA"), QStringLiteral("pa"));
+        ShopSession::addAccount(store, QStringLiteral("branchA"), QStringLiteral("pb"));
+        store.setValue(QStringLiteral("Shop.branchA.HeadShop"), QStringLiteral("chainA"));
+        store.setValue(QStringLiteral("Serial.SN-A.Chain"), QStringLiteral("chainA"));
+        store.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SvrShopChains (ShopID INTEGER PRIMARY KEY,"
+                                              " Chain TEXT COLLATE NOCASE, UserName TEXT COLLATE NOCASE, ClaimTime TEXT)")));
+            EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO SvrShopChains (ShopID, Chain, UserName, ClaimTime)"
+                                              " VALUES (12, 'chainA', 'chainA', '2026-12-01 09:00:00')")));
+            writeOldTexts(db);
+            return 0;
+        });
+    }
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    const QString said = QString::fromUtf8(server.said());
+    const QString counted = QStringLiteral("quellix-server: 2 texts the older server sent are counted for the chain of chainA");
+    EXPECT_TRUE(said.contains(counted)) << said.toStdString();
+    EXPECT_TRUE(logOf(data).contains(counted)) << logOf(data).toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("have no chain"))) << said.toStdString();
+    // Nothing is left for the operator to give them to.
+    EXPECT_FALSE(command(data, {QStringLiteral("--list")}).second.contains(QStringLiteral("have no chain")));
+    EXPECT_EQ(command(data, {QStringLiteral("--old-texts"), QStringLiteral("1-1=chainA")}).first, 1);
+    SoapTransport::releaseForCurrentThread();
+    EXPECT_TRUE(server.stop());
+    ServerStore store(data);
+    EXPECT_EQ(store.withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SELECT count(*) FROM SMS_Sent WHERE vhrChain='chainA'")) && q.next() ? q.value(0).toInt() : -1;
+    }),
+              2);
 }
