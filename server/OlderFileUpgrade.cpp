@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace quellix {
@@ -36,6 +37,7 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
         QStringList said;
         if (!tableExists(db, QStringLiteral("SvrShopChains")) || !store.value(QString::fromLatin1(kDoneKey)).isEmpty())
             return said;
+        QStringList pictures;
         QString texts;
         ChainScope::ensureTables(db);
         ensureCandidates(db);
@@ -50,6 +52,7 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
                                        " SELECT 'serial', substr(vhrKey, 8, length(vhrKey) - 13), vhrValue FROM ServerValues"
                                        " WHERE vhrKey LIKE 'Serial.%.Chain'"));
             D::exec(db, QStringLiteral("DELETE FROM ServerValues WHERE vhrKey LIKE 'Serial.%.Chain'"));
+            pictures = ownPictures(store, db);
             texts = ownTexts(store, db);
             store.setValue(QString::fromLatin1(kDoneKey), QStringLiteral("1"));
             D::exec(db, QStringLiteral("RELEASE OlderFileUpgrade"));
@@ -65,7 +68,7 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
         while (a.next())
             said << QStringLiteral("quellix-server: account %1 has no shop number (quellix-server --record-shop %1=<number>)")
                         .arg(a.value(0).toString());
-        said << ownPictures(store, db);
+        said << pictures;
         if (!texts.isEmpty())
             said << texts;
         said << candidates(store);
@@ -126,8 +129,12 @@ QStringList OlderFileUpgrade::unownedPictures(const ServerStore &store, const QS
     if (!tableExists(db, QStringLiteral("SvrCommandImages")))
         return said;
     const QStringList names = QDir(picturesFolder(store)).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    // Only the names the server gives pictures (16 hex digits), which the
+    // operator's command takes.
+    static const QRegularExpression pictureName(QStringLiteral("^[0-9A-Fa-f]{16}\\.jpg$"));
     for (const QString &name : names)
-        if (!D::exec(db, QStringLiteral("SELECT 1 FROM SvrCommandImages WHERE Name=?"), {name}).next())
+        if (pictureName.match(name).hasMatch()
+            && !D::exec(db, QStringLiteral("SELECT 1 FROM SvrCommandImages WHERE Name=?"), {name}).next())
             said << QStringLiteral("quellix-server: picture %1 has no owner (quellix-server --picture-owner %1=<shop>)").arg(name);
     return said;
 }
