@@ -213,8 +213,14 @@ protected:
     {
         QDateTime Now() override { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)); }
         void Log(const QString &, int) override {}
-        bool CanRemoteCall() override { return reachable.load(); }
+        bool CanRemoteCall() override
+        {
+            ++asked;
+            return reachable.load();
+        }
         std::atomic<bool> reachable{true};
+        // Each turn of the replay loop asks once.
+        std::atomic<int> asked{0};
     } m_host;
     std::unique_ptr<Tdm_SvrReduData> m_mirror;
     QProcess m_child;
@@ -232,12 +238,14 @@ TEST(OfflineReplayChild, ReplaysUntilKilled)
 }
 
 // What follows the second workstation's death after the server booked its
-// batch (its answer held, so never read): this workstation voids the bill,
-// or lets it stand.
+// batch (its answer held, so never read): this workstation, running
+// already, voids the bill or lets it stand; or it starts with the server out
+// of reach and the cashier voids the bill at once.
 struct KilledReplayCase
 {
     const char *name;
     bool voided;
+    bool startsOutOfReach;
 };
 
 class KilledReplay : public OfflineExplorer, public ::testing::WithParamInterface<KilledReplayCase>
@@ -246,11 +254,13 @@ class KilledReplay : public OfflineExplorer, public ::testing::WithParamInterfac
 
 // A sale of 60 with 6 points, answered offline; the second workstation
 // replays it and is killed once the server booked the payment. This
-// workstation, running already, takes the batch over: the server answers
-// from what it booked, so nothing is booked twice; a void then gives back
-// exactly what stands, on the server and in the mirror.
+// workstation takes the batch over: the server answers from what it
+// booked, so nothing is booked twice. A void while the payment may have
+// landed waits for it (nothing is given back in the mirror alone); once it
+// is known, the void gives back exactly what stands.
 TEST_P(KilledReplay, LeavesTheCardsMoneyAndPointsRight)
 {
+    const KilledReplayCase c = GetParam();
     OfflineBill bill{QStringLiteral("K1"), 0, 60, 6};
     sell(bill);
     ASSERT_LT(bill.consume, 0);
@@ -260,29 +270,42 @@ TEST_P(KilledReplay, LeavesTheCardsMoneyAndPointsRight)
     holdReplayAnswers(4000);
     ASSERT_TRUE(startSecondWorkstation());
     ASSERT_TRUE(QTest::qWaitFor([&] { return serverReplays() > 0; }, 60000));
-    m_host.reachable = true;
-    m_mirror->StartReplayMonitor(true, true);
-    killSecondWorkstation();
-    holdReplayAnswers(0);
+    if (c.startsOutOfReach) {
+        killSecondWorkstation();
+        holdReplayAnswers(0);
+        m_mirror->StartReplayMonitor(true, true);
+        const int turns = m_host.asked;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_host.asked >= turns + 2; }, 30000));
+        EXPECT_FALSE(tryVoid(bill));
+        EXPECT_EQ(lastRefusal, u("因为某种原因操作失败，稍后重试"));
+        EXPECT_EQ(pending(), 2);
+        EXPECT_DOUBLE_EQ(mirrorMoney(), 240);
+        m_host.reachable = true;
+    } else {
+        m_host.reachable = true;
+        m_mirror->StartReplayMonitor(true, true);
+        killSecondWorkstation();
+        holdReplayAnswers(0);
+    }
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pending() == 0; }, 60000));
     EXPECT_EQ(serverReplays(), 2);
     EXPECT_DOUBLE_EQ(serverMoney(), 240);
     EXPECT_DOUBLE_EQ(serverPoints(), 46);
-    if (GetParam().voided) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tryVoid(bill); }, 60000));
+    if (c.voided) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tryVoid(bill); }, 60000)) << lastRefusal.toStdString();
         EXPECT_DOUBLE_EQ(serverMoney(), 300);
         EXPECT_DOUBLE_EQ(serverPoints(), 40);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000));
     } else {
         // The batch's account takes the server's balance once it completed.
         EXPECT_TRUE(QTest::qWaitFor([&] { return mirrorMoney() == serverMoney(); }, 60000));
     }
-    EXPECT_EQ(queueLeft(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, KilledReplay,
-                         ::testing::Values(KilledReplayCase{"Voided", true}, KilledReplayCase{"Kept", false}),
+                         ::testing::Values(KilledReplayCase{"Voided", true, false}, KilledReplayCase{"Kept", false, false},
+                                           KilledReplayCase{"VoidedAfterAStartOutOfReach", true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 class OfflineSchedule : public OfflineExplorer, public ::testing::WithParamInterface<int>
