@@ -32,8 +32,16 @@ ServerStore::WriteTurn::WriteTurn(const ServerStore &store) : m_store(store)
 {
     m_store.m_mutex.lock();
     m_outermost = t_turnDepth++ == 0;
-    if (m_outermost)
+    if (!m_outermost)
+        return;
+    try {
         m_changesBefore = m_store.changesOfConnection();
+    } catch (...) {
+        // No turn was taken: nothing is left locked.
+        --t_turnDepth;
+        m_store.m_mutex.unlock();
+        throw;
+    }
 }
 
 ServerStore::WriteTurn::~WriteTurn()
