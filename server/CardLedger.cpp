@@ -94,8 +94,9 @@ void CardLedger::ensureTables(const QSqlDatabase &db)
 
 QString CardLedger::run(const SoapCall &call, const std::function<QString(const QSqlDatabase &, bool &)> &work)
 {
-    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        makeTables(db);
+    ServerStore &store = D::open(call);
+    store.ensureOnce("CardLedger", makeTables);
+    return store.withDatabase([&](const QSqlDatabase &db) {
         D::Transaction tx(db);
         bool commit = true;
         try {

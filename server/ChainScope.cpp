@@ -283,12 +283,23 @@ void ChainScope::ensureTables(const QSqlDatabase &db)
     MemberServiceData::exec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS CallerShops (ShopID INTEGER PRIMARY KEY)"));
 }
 
+void ChainScope::ensureRequestTables(const ServerStore &store)
+{
+    store.ensureOnce("ChainScope", [](const QSqlDatabase &db) { ensureTables(db); });
+    // This connection's own temporary table, made on each connection.
+    store.withOwnConnection([](const QSqlDatabase &db) {
+        return MemberServiceData::exec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS CallerShops (ShopID INTEGER PRIMARY KEY)"));
+    });
+}
+
 void ChainScope::enter(const SoapCall &call, const QString &chain)
 {
     // The request's verbs and the ledger check its rows on this thread.
-    t_shopNumbersOnFirstUse = call.server->store().shopNumbersOnFirstUse();
-    call.server->store().withDatabase([&](const QSqlDatabase &db) {
-        ensureTables(db);
+    ServerStore &store = call.server->store();
+    t_shopNumbersOnFirstUse = store.shopNumbersOnFirstUse();
+    // Only this thread's temporary table is written, from a read: no lock.
+    ensureRequestTables(store);
+    store.withOwnConnection([&](const QSqlDatabase &db) {
         MemberServiceData::exec(db, QStringLiteral("DELETE FROM temp.CallerShops"));
         if (!chain.isEmpty())
             MemberServiceData::exec(db, QStringLiteral("INSERT INTO temp.CallerShops (ShopID) SELECT a.ShopID FROM"
@@ -363,15 +374,18 @@ void ChainScope::check(const SoapCall &call, const QString &verb)
         entry.refs.prepend({From::Arg, "nShopID", nullptr, Kind::Shop});
     const QString user = ShopDataHooks::shopOf(call);
     ServerStore &store = call.server->store();
+    const auto requireRows = [&](const QSqlDatabase &db) {
+        for (const Ref &ref : std::as_const(entry.refs))
+            for (const QString &value : valuesOf(call, ref))
+                if (!value.trimmed().isEmpty())
+                    requireRow(db, chain, user, ref.kind, value);
+        return 0;
+    };
+    ensureRequestTables(store);
+    // Only reads, unless shop numbers are recorded on first use: every
+    // request checks, and bookings must not queue behind the checks.
     withFirstUse(store, [&] {
-        return store.withDatabase([&](const QSqlDatabase &db) {
-            ensureTables(db);
-            for (const Ref &ref : std::as_const(entry.refs))
-                for (const QString &value : valuesOf(call, ref))
-                    if (!value.trimmed().isEmpty())
-                        requireRow(db, chain, user, ref.kind, value);
-            return 0;
-        });
+        return store.shopNumbersOnFirstUse() ? store.withDatabase(requireRows) : store.withOwnConnection(requireRows);
     });
 }
 

@@ -166,6 +166,9 @@ public:
     static QString unrecordedShopText() { return QStringLiteral("本店铺编号尚未在服务端登记，请联系服务端管理员"); }
 
     static void ensureTables(const QSqlDatabase &db);
+    // The tables once per store, and this thread's temporary table of the
+    // request's shops.
+    static void ensureRequestTables(const ServerStore &store);
 };
 
 } // namespace quellix

@@ -74,10 +74,7 @@ ServerStore &MemberServiceData::open(const SoapCall &call)
     ShopSession::requireLogin(call);
     t_requestShop = ShopDataHooks::shopOf(call);
     ServerStore &store = call.server->store();
-    store.withDatabase([](const QSqlDatabase &db) {
-        ensureTables(db);
-        return 0;
-    });
+    store.ensureOnce("MemberServiceData", [](const QSqlDatabase &db) { ensureTables(db); });
     return store;
 }
 

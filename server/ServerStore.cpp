@@ -2,11 +2,16 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <stdexcept>
 
 namespace quellix {
@@ -18,7 +23,104 @@ void exec(QSqlQuery &q)
         throw std::runtime_error(q.lastError().text().toStdString());
 }
 
+// How deep this thread is in the store's lock: only the outermost turn syncs.
+thread_local int t_turnDepth = 0;
+
 } // namespace
+
+ServerStore::WriteTurn::WriteTurn(const ServerStore &store) : m_store(store)
+{
+    m_store.m_mutex.lock();
+    m_outermost = t_turnDepth++ == 0;
+    if (!m_outermost)
+        return;
+    try {
+        m_changesBefore = m_store.changesOfConnection();
+    } catch (...) {
+        // No turn was taken: nothing is left locked.
+        --t_turnDepth;
+        m_store.m_mutex.unlock();
+        throw;
+    }
+}
+
+ServerStore::WriteTurn::~WriteTurn()
+{
+    if (!m_done)
+        release(false);
+}
+
+void ServerStore::WriteTurn::finish()
+{
+    release(true);
+}
+
+void ServerStore::WriteTurn::release(bool raise)
+{
+    m_done = true;
+    bool wrote = false;
+    if (m_outermost) {
+        try {
+            wrote = m_store.changesOfConnection() != m_changesBefore;
+        } catch (const std::exception &) {
+            // Not knowing, sync.
+            wrote = true;
+        }
+    }
+    --t_turnDepth;
+    m_store.m_mutex.unlock();
+    if (!wrote)
+        return;
+    try {
+        m_store.syncLog();
+    } catch (const std::exception &) {
+        // On the way out of a failure the failure is what the caller hears.
+        if (raise)
+            throw;
+    }
+}
+
+bool ServerStore::ensured(const char *tables) const
+{
+    std::lock_guard lock(m_connectionsMutex);
+    return m_ensured.count(tables) != 0;
+}
+
+void ServerStore::noteEnsured(const char *tables) const
+{
+    std::lock_guard lock(m_connectionsMutex);
+    m_ensured.insert(tables);
+}
+
+qint64 ServerStore::changesOfConnection() const
+{
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("SELECT total_changes()")) || !q.next())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    return q.value(0).toLongLong();
+}
+
+void ServerStore::syncLog() const
+{
+    // Every connection commits without waiting for the disk (synchronous
+    // NORMAL); a commit is in the log file when it returns, and one sync of
+    // that file puts every commit so far on the disk. Requests that wrote at
+    // the same time share the disk's wait instead of queueing for it one
+    // behind the other under the lock.
+    const QByteArray log = QFile::encodeName(m_file + QStringLiteral("-wal"));
+    const int fd = ::open(log.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // No log: the file is not in WAL mode, and SQLite synced the commit.
+        if (errno == ENOENT)
+            return;
+        throw std::runtime_error("disk I/O error: the store's log cannot be opened to be synced");
+    }
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    // Said as a disk error, never as a full disk: the commit is made.
+    if (!synced)
+        throw std::runtime_error("disk I/O error: the store's log could not be synced");
+}
 
 ServerStore::ServerStore(const QString &dataDir)
 {
@@ -78,6 +180,11 @@ QSqlDatabase ServerStore::connection(const QString &kind) const
     d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!d.open())
         throw std::runtime_error(d.lastError().text().toStdString());
+    // The write lock's turn ends with a sync of the log (WriteTurn), out of
+    // the lock; SQLite's own sync at each commit would hold the lock over it.
+    QSqlQuery q(d);
+    if (!q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        throw std::runtime_error(q.lastError().text().toStdString());
     std::lock_guard lock(m_connectionsMutex);
     m_connections << name;
     return d;
@@ -103,7 +210,6 @@ ServerStore::Snapshot::~Snapshot()
 
 QString ServerStore::value(const QString &key, const QString &defaultValue) const
 {
-    std::lock_guard lock(m_mutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT vhrValue FROM ServerValues WHERE vhrKey=?"));
     q.addBindValue(key);
@@ -113,17 +219,17 @@ QString ServerStore::value(const QString &key, const QString &defaultValue) cons
 
 void ServerStore::setValue(const QString &key, const QString &value)
 {
-    std::lock_guard lock(m_mutex);
+    WriteTurn turn(*this);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"));
     q.addBindValue(key);
     q.addBindValue(value);
     exec(q);
+    turn.finish();
 }
 
 std::optional<ServerStore::ShopAccount> ServerStore::shopAccount(const QString &userName) const
 {
-    std::lock_guard lock(m_mutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT vhrUserName, vhrShopUrl1, vhrShopUrl2, vhrBackUpUrl1, vhrBackUpUrl2"
                              " FROM ShopAccounts WHERE vhrUserName=?"));
@@ -145,7 +251,7 @@ void ServerStore::ensureAccount(const QString &userName)
 
 void ServerStore::setShopUrls(const QString &userName, const QString &url1, const QString &url2)
 {
-    std::lock_guard lock(m_mutex);
+    WriteTurn turn(*this);
     ensureAccount(userName);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE ShopAccounts SET vhrShopUrl1=?, vhrShopUrl2=? WHERE vhrUserName=?"));
@@ -153,11 +259,12 @@ void ServerStore::setShopUrls(const QString &userName, const QString &url1, cons
     q.addBindValue(url2);
     q.addBindValue(userName);
     exec(q);
+    turn.finish();
 }
 
 void ServerStore::setBackUpUrls(const QString &userName, const QString &url1, const QString &url2)
 {
-    std::lock_guard lock(m_mutex);
+    WriteTurn turn(*this);
     ensureAccount(userName);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE ShopAccounts SET vhrBackUpUrl1=?, vhrBackUpUrl2=? WHERE vhrUserName=?"));
@@ -165,11 +272,12 @@ void ServerStore::setBackUpUrls(const QString &userName, const QString &url1, co
     q.addBindValue(url2);
     q.addBindValue(userName);
     exec(q);
+    turn.finish();
 }
 
 void ServerStore::openSession(const QString &cookie, const QString &userName)
 {
-    std::lock_guard lock(m_mutex);
+    WriteTurn turn(*this);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO Sessions (vhrCookie, vhrUserName, dtmLogin, dtmLogout, dtmLastCall)"
                              " VALUES (?, ?, ?, NULL, ?)"));
@@ -178,6 +286,7 @@ void ServerStore::openSession(const QString &cookie, const QString &userName)
     q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
     exec(q);
+    turn.finish();
 }
 
 QString ServerStore::sessionUser(const QString &cookie) const
@@ -200,7 +309,7 @@ QString ServerStore::sessionUser(const QString &cookie) const
     if (read.next())
         return read.value(0).toString();
     read.finish();
-    std::lock_guard lock(m_mutex);
+    WriteTurn turn(*this);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE Sessions SET dtmLogout=? WHERE vhrCookie=? AND dtmLogout IS NULL"
                              " AND ifnull(dtmLastCall, dtmLogin) < ?"));
@@ -215,7 +324,10 @@ QString ServerStore::sessionUser(const QString &cookie) const
     q.prepare(QStringLiteral("SELECT vhrUserName FROM Sessions WHERE vhrCookie=? AND dtmLogout IS NULL"));
     q.addBindValue(cookie);
     exec(q);
-    return q.next() ? q.value(0).toString() : QString();
+    const QString user = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    turn.finish();
+    return user;
 }
 
 void ServerStore::setSessionIdleSeconds(int seconds)
@@ -230,13 +342,15 @@ int ServerStore::sessionIdleSeconds() const
 
 bool ServerStore::closeSession(const QString &cookie)
 {
-    std::lock_guard lock(m_mutex);
+    WriteTurn turn(*this);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE Sessions SET dtmLogout=? WHERE vhrCookie=? AND dtmLogout IS NULL"));
     q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     q.addBindValue(cookie);
     exec(q);
-    return q.numRowsAffected() > 0;
+    const bool closed = q.numRowsAffected() > 0;
+    turn.finish();
+    return closed;
 }
 
 } // namespace quellix

@@ -8,6 +8,9 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
+#include <type_traits>
 
 namespace quellix {
 
@@ -16,7 +19,9 @@ namespace quellix {
 // values its heartbeat replies carry, and the log-in sessions. Each request
 // thread gets its own connection for writes, which one lock serialises, and
 // one for long reads (a mirror's download), which read a snapshot of their
-// own beside the writes (the file is in WAL mode) and hold no lock.
+// own beside the writes (the file is in WAL mode) and hold no lock. A write
+// is on the disk before its caller goes on, but the disk is waited for
+// after the lock is let go, so the writes of many requests share one wait.
 class ServerStore
 {
 public:
@@ -60,11 +65,45 @@ public:
 
     // Runs f with this thread's connection under the store's lock, so an
     // operation that keeps tables of its own in the same file reads and
-    // writes them as one step.
+    // writes them as one step. What f committed is on the disk when this
+    // returns; the wait for the disk comes after the lock is let go.
     template <class F>
     auto withDatabase(F &&f) const
     {
-        std::lock_guard lock(m_mutex);
+        WriteTurn turn(*this);
+        if constexpr (std::is_void_v<std::invoke_result_t<F &, QSqlDatabase>>) {
+            f(db());
+            turn.finish();
+        } else {
+            auto result = f(db());
+            turn.finish();
+            return result;
+        }
+    }
+
+    // Runs make under the store's lock the first time this store is asked
+    // for `tables`, and never again: the tables a verb keeps are made once
+    // per run, not on every request.
+    template <class F>
+    void ensureOnce(const char *tables, F &&make) const
+    {
+        if (ensured(tables))
+            return;
+        withDatabase([&](const QSqlDatabase &d) {
+            if (!ensured(tables)) {
+                make(d);
+                noteEnsured(tables);
+            }
+            return 0;
+        });
+    }
+
+    // Runs f with this thread's own connection and no lock: for reads that
+    // are no part of a write (they see every write that ended before), and
+    // for this thread's temporary tables.
+    template <class F>
+    auto withOwnConnection(F &&f) const
+    {
         return f(db());
     }
 
@@ -100,6 +139,34 @@ public:
     }
 
 private:
+    // The store's lock for one withDatabase: taken on construction; on the
+    // way out, once the outermost turn of the thread lets the lock go, what
+    // its connection committed is synced to the disk.
+    class WriteTurn
+    {
+    public:
+        explicit WriteTurn(const ServerStore &store);
+        ~WriteTurn();
+        WriteTurn(const WriteTurn &) = delete;
+        WriteTurn &operator=(const WriteTurn &) = delete;
+        // Lets the lock go and syncs; a failed sync raises.
+        void finish();
+
+    private:
+        void release(bool raise);
+        const ServerStore &m_store;
+        bool m_outermost = false;
+        bool m_done = false;
+        qint64 m_changesBefore = 0;
+    };
+
+    bool ensured(const char *tables) const;
+    void noteEnsured(const char *tables) const;
+    qint64 changesOfConnection() const;
+    // Puts the write-ahead log on the disk (the commits made on every
+    // connection so far); raises SQLite's words for a disk error.
+    void syncLog() const;
+
     QSqlDatabase db() const;
     QSqlDatabase readDb() const;
     QSqlDatabase connection(const QString &kind) const;
@@ -111,6 +178,7 @@ private:
     std::atomic<bool> m_shopNumbersOnFirstUse{false};
     mutable std::mutex m_connectionsMutex;
     mutable QStringList m_connections;
+    mutable std::set<std::string> m_ensured;
     std::atomic<int> m_sessionIdleSeconds{DefaultSessionIdleSeconds};
 };
 

@@ -199,10 +199,12 @@ public:
         // The chain's own tables, as made for any other verb of the request.
         m_tables = syncTables();
         m_chainShops = ChainScope::callerShopsSql();
-        store.withDatabase([&](const QSqlDatabase &db) {
+        store.ensureOnce("MirrorDownload", [](const QSqlDatabase &db) {
             CardLedger::ensureTables(db);
             // The categories' shop, before any shop defined a category.
             D::ensureColumn(db, "SvrExtraAccountCates", "ShopID INTEGER DEFAULT 0");
+        });
+        store.withDatabase([&](const QSqlDatabase &db) {
             // Taken under the lock, the snapshot holds every write that
             // ended before and none that comes after; the stamp it carries
             // is noted as handed out before any later change can be made.

@@ -1,0 +1,119 @@
+// The server's store under a write held long: what every request reads
+// before it is let in (a session, a server value, a web account) is read
+// beside the write and never waits for it, or one slow write would hold
+// every shop's call.
+#include "server/ServerStore.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+#include <vector>
+
+using namespace quellix;
+
+namespace {
+
+struct PlainRead
+{
+    const char *name;
+    std::function<QString(const ServerStore &)> read;
+    QString expected;
+};
+
+TEST(ServerStore, PlainReadsAreAnsweredWhileAnotherThreadHoldsAWrite)
+{
+    QTemporaryDir dir;
+    ServerStore store(dir.filePath(QStringLiteral("server")));
+    store.setValue(QStringLiteral("Shop.shop1.HeadShop"), QStringLiteral("head"));
+    store.setShopUrls(QStringLiteral("shop1"), QStringLiteral("http://a"), QStringLiteral("http://b"));
+    store.openSession(QStringLiteral("cookie1"), QStringLiteral("shop1"));
+    const PlainRead reads[] = {
+        {"a server value", [](const ServerStore &s) { return s.value(QStringLiteral("Shop.shop1.HeadShop")); },
+         QStringLiteral("head")},
+        {"a web account", [](const ServerStore &s) { return s.shopAccount(QStringLiteral("shop1"))->shopUrl2; },
+         QStringLiteral("http://b")},
+        {"a fresh session", [](const ServerStore &s) { return s.sessionUser(QStringLiteral("cookie1")); },
+         QStringLiteral("shop1")},
+        {"a row on the thread's own connection",
+         [](const ServerStore &s) {
+             return s.withOwnConnection([](const QSqlDatabase &db) {
+                 QSqlQuery q(db);
+                 q.exec(QStringLiteral("SELECT vhrUserName FROM Sessions WHERE vhrCookie='cookie1'"));
+                 return q.next() ? q.value(0).toString() : QString();
+             });
+         },
+         QStringLiteral("shop1")},
+    };
+
+    // A write that holds the store's lock (its transaction open) until let go.
+    std::promise<void> holding, letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    std::thread writer([&] {
+        store.withDatabase([&](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            q.exec(QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES ('held', '1')"));
+            holding.set_value();
+            released.wait();
+            q.exec(QStringLiteral("COMMIT"));
+            return 0;
+        });
+    });
+    holding.get_future().wait();
+    // One reader thread: the store keeps a connection per thread.
+    QStringList answers;
+    std::promise<void> read;
+    std::thread reader([&] {
+        for (const PlainRead &r : reads) {
+            try {
+                answers << r.read(store);
+            } catch (const std::exception &e) {
+                answers << QString::fromUtf8(e.what());
+            }
+        }
+        read.set_value();
+    });
+    // Far more than the reads take; reads that waited for the write would
+    // only come once it is let go.
+    const bool came = read.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(came);
+    letGo.set_value();
+    writer.join();
+    reader.join();
+    for (qsizetype i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers.at(i), reads[i].expected) << reads[i].name;
+    EXPECT_EQ(store.value(QStringLiteral("held")), QStringLiteral("1"));
+}
+
+// What a verb keeps is made the first time it is asked for, once.
+TEST(ServerStore, TablesAreMadeOnceWhateverTheThread)
+{
+    QTemporaryDir dir;
+    ServerStore store(dir.filePath(QStringLiteral("server")));
+    std::atomic<int> made{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5; ++i)
+                store.ensureOnce("Kept", [&](const QSqlDatabase &db) {
+                    ++made;
+                    QSqlQuery(db).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Kept (ID INTEGER PRIMARY KEY)"));
+                });
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(made.load(), 1);
+    EXPECT_TRUE(store.withOwnConnection([](const QSqlDatabase &db) {
+        return QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM Kept"));
+    }));
+}
+
+} // namespace
