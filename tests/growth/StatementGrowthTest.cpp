@@ -1,5 +1,6 @@
 // Whether a statement's work grows with the shop's history. The manager's
-// sheets, the cashier's bill list and the cashier's paths (open, save,
+// sheets, every coded and stock list of the report menu, the stock sheets,
+// the cashier's bill list and the cashier's paths (open, save,
 // settle, void, the receipt, the merge dialog, the bill audit) run through
 // the program's own modules on two shops of the scale
 // generator, 10,000 and 100,000 sale bills (the same 300 bills a day and
@@ -14,14 +15,21 @@
 #include "bench/ScaleCashierShop.h"
 #include "bench/ScaleManagerShop.h"
 #include "core/tools/Exceptions.h"
+#include "core/widgets/QueryCondition.h"
+#include "reports/framework/IReportContext.h"
+#include "reports/framework/IReportMemberMoney.h"
+#include "reports/framework/TDM_CodedReports.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleBillList.h"
 #include "server/StandInServer.h"
+#include "stock/MaterialReports.h"
+#include "stock/ui/StockForms.h"
 
 #include <QCoreApplication>
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -156,6 +164,113 @@ const CashierOperation kCashierOperations[] = {
 };
 constexpr std::size_t kOperationCount = std::size(kCashierOperations);
 
+// The report menu's lists, each over the shop's last thirty days: every
+// coded report (walked by its number, so a report added to the list is
+// counted too) and every stock list report (walked over the stock
+// functions' numbers as the menu opens them), the stock list run as its
+// window runs it with the find dialog's day range on the bill's date.
+constexpr int kMenuDays = 30;
+
+struct MenuHost final : IReportContext, IReportMemberMoney
+{
+    explicit MenuHost(QDate day) : now(day, QTime(18, 0)) {}
+    QDateTime Now() override { return now; }
+    QString ShopName() override { return QStringLiteral("门店"); }
+    QString UserName() override { return QStringLiteral("管理员"); }
+    void NeedPurview(int) override {}
+    QList<QPair<int, QString>> SaleExtraPayModes() override { return {}; }
+    bool BusinessDayWindow(const QDate &begin, const QDate &end, QDateTime &start, QDateTime &finish) override
+    {
+        start = QDateTime(begin, QTime(0, 0));
+        finish = QDateTime(end.addDays(1), QTime(0, 0));
+        return true;
+    }
+    SheetRows SaveMoneyBills(const QDateTime &, const QDateTime &, int) override { return {}; }
+    SheetRows SaveMoneyDays(const QDateTime &, const QDateTime &, int) override { return {}; }
+    SheetRows Withdrawals(const QDateTime &, const QDateTime &, int) override { return {}; }
+    SheetRows WithdrawalDays(const QDateTime &, const QDateTime &, int) override { return {}; }
+    QDateTime now;
+};
+
+std::vector<CodedReport> codedReports()
+{
+    std::vector<CodedReport> all;
+    for (int k = int(CodedReport::SaleBillTotal); k <= int(CodedReport::CentConvertGiftTotal); ++k)
+        all.push_back(CodedReport(k));
+    return all;
+}
+
+std::vector<int> stockListReports()
+{
+    std::vector<int> all;
+    for (int id = 400; id < 500; ++id) {
+        StockForms::ListReport r;
+        if (StockForms::GetListReport(id, r))
+            all.push_back(id);
+    }
+    return all;
+}
+
+// The menu's lists as named operations over one shop: what each runs.
+std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &shop, TDM_CodedReports &coded)
+{
+    std::vector<std::pair<QString, std::function<void()>>> lists;
+    const QDate day = shop.shopLastDay();
+    for (const CodedReport report : codedReports()) {
+        ReportChoices c;
+        c.begin = day.addDays(1 - kMenuDays);
+        c.end = day;
+        c.itemType = 0;
+        c.employeeId = ManagerShop::kEmployee;
+        lists.emplace_back(QStringLiteral("Coded %1 %2").arg(int(report)).arg(coded.Describe(report).caption),
+                           [&coded, report, c] { coded.Run(report, c); });
+    }
+    // Every row a statement gives is read, as the list shows them all.
+    const auto readAll = [&shop](const QString &sql, const QVariantList &params) {
+        QSqlQuery q = shop.db().query(sql, params);
+        while (q.next()) {
+        }
+    };
+    const QVariantList days{day.addDays(1 - kMenuDays).toString(Qt::ISODate), day.toString(Qt::ISODate)};
+    for (const int id : stockListReports()) {
+        lists.emplace_back(QStringLiteral("StockList %1").arg(id), [readAll, id, days] {
+            StockForms::ListReport r;
+            StockForms::GetListReport(id, r);
+            // As the list puts its statement, its own condition and the
+            // find dialog's days on the bill's date together.
+            readAll(QStringLiteral("Select * From  (") + r.sql + QStringLiteral(") a  Where  (") + r.condition
+                        + QStringLiteral(") and (")
+                        + QueryCondition::DayRange(QStringLiteral("dtmBillDate"), QStringLiteral(">="))
+                        + QStringLiteral(" and ")
+                        + QueryCondition::DayRange(QStringLiteral("dtmBillDate"), QStringLiteral("<=")) + QLatin1Char(')'),
+                    days);
+        });
+    }
+    // The stock sheets of their own windows: the stock and its alerts, the
+    // month's stock summary and the products' summary of the period.
+    lists.emplace_back(QStringLiteral("StockAmounts 409"), [readAll, &shop] {
+        readAll(QStringLiteral("Select * From  (") + MaterialReports::MaterialAmtSql(shop.items().ProductItemSql())
+                    + QStringLiteral(") a "),
+                {});
+    });
+    lists.emplace_back(QStringLiteral("StockAlerts 410"), [readAll] {
+        readAll(QStringLiteral("Select * From  (") + MaterialReports::AmtAlertSql() + QStringLiteral(") a "), {});
+    });
+    lists.emplace_back(QStringLiteral("StockMonthTotal 424"), [readAll, day] {
+        QVariantList params;
+        const QString sql = MaterialReports::AmtTotalSql(day.year(), day.month(), params);
+        readAll(QStringLiteral("Select * From  (") + sql + QStringLiteral(") a "), params);
+    });
+    lists.emplace_back(QStringLiteral("ProductTotal 428"), [readAll, day] {
+        QVariantList params;
+        const QString sql =
+            MaterialReports::TotalSql(0, QStringLiteral("所有"), day.addDays(1 - kMenuDays), day, params);
+        readAll(QStringLiteral("Select * From  (") + sql + QStringLiteral(") a "), params);
+    });
+    return lists;
+}
+const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 4;
+
 // The cashier's own paths through the cashier's modules (ScaleCashierShop.h),
 // each with what readies it, which is not counted: the bill a settlement
 // settles, the settled bill a void takes back.
@@ -256,6 +371,18 @@ std::map<QString, Tally> countOperations(int bills, CardServer &cards, QStringLi
             (shop.*op.run)();
             byOperation[QString::fromLatin1(op.name)] = counts.take();
         }
+        MenuHost host(shop.shopLastDay());
+        TDM_CodedReports coded(shop.db(), host, host);
+        for (const auto &[name, run] : menuLists(shop, coded)) {
+            try {
+                run();
+                counts.take();
+                run();
+                byOperation[name] = counts.take();
+            } catch (const Exception &e) {
+                problems << QStringLiteral("%1 at %2 bills: %3").arg(name).arg(bills).arg(e.message());
+            }
+        }
         SaleBillList list(shop.db());
         MemTable rows;
         for (const CashierOperation &op : kCashierOperations) {
@@ -346,7 +473,7 @@ bool grows(qint64 small, qint64 large) { return large > kFloor && double(large) 
 TEST_F(StatementGrowth, EveryOperationRanItsStatementsAtBothSizes)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    const std::size_t all = ManagerShop::Operations().size() + kOperationCount + kCashierPathCount;
+    const std::size_t all = ManagerShop::Operations().size() + kOperationCount + kCashierPathCount + kMenuListCount;
     ASSERT_EQ(s_small->size(), all) << "the small shop could not be made or read";
     ASSERT_EQ(s_large->size(), all) << "the large shop could not be made or read";
     for (const auto &[name, statements] : *s_large) {
@@ -358,7 +485,7 @@ TEST_F(StatementGrowth, EveryOperationRanItsStatementsAtBothSizes)
 TEST_F(StatementGrowth, NoStatementsWorkGrowsWithTheHistory)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    ASSERT_EQ(s_large->size(), ManagerShop::Operations().size() + kOperationCount + kCashierPathCount);
+    ASSERT_EQ(s_large->size(), ManagerShop::Operations().size() + kOperationCount + kCashierPathCount + kMenuListCount);
     for (const auto &[operation, statements] : *s_large) {
         const Tally &smallTally = s_small->at(operation);
         for (const auto &[sql, large] : statements) {
