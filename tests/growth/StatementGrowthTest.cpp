@@ -19,6 +19,8 @@
 #include "reports/framework/IReportContext.h"
 #include "reports/framework/IReportMemberMoney.h"
 #include "reports/framework/TDM_CodedReports.h"
+#include "reports/turnover/EmployeeSaleSummary.h"
+#include "reports/turnover/ShopDaySheet.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleBillList.h"
 #include "server/StandInServer.h"
@@ -267,9 +269,20 @@ std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &sh
             MaterialReports::TotalSql(0, QStringLiteral("所有"), day.addDays(1 - kMenuDays), day, params);
         readAll(QStringLiteral("Select * From  (") + sql + QStringLiteral(") a "), params);
     });
+    // "员工业绩汇总表" of one employee's thirty days, and "每天营业对比表"
+    // of the whole month thirty days back (a whole month at both sizes).
+    lists.emplace_back(QStringLiteral("EmployeeSaleSummary 210"), [&shop, day] {
+        EmployeeSaleSummary(shop.db()).Query(ManagerShop::kEmployee, day.addDays(1 - kMenuDays), day, true);
+    });
+    lists.emplace_back(QStringLiteral("ShopDays 512"), [&shop, day] {
+        const QDate month = day.addDays(-kMenuDays);
+        const QList<RunColumn> fixed = ShopDaySheet::FixedColumns(false, {});
+        SheetRows rows = ShopDaySheet::ListDays(QDate(month.year(), month.month(), 1), fixed, RunColumns{});
+        ShopDaySheet(shop.db()).Extract(rows, 0, {}, RunColumns{}, true, false);
+    });
     return lists;
 }
-const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 4;
+const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 6;
 
 // The cashier's own paths through the cashier's modules (ScaleCashierShop.h),
 // each with what readies it, which is not counted: the bill a settlement
