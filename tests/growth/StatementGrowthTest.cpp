@@ -24,6 +24,7 @@
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleBillList.h"
 #include "server/StandInServer.h"
+#include "shell/desk/TfrmNavigation2015.h"
 #include "stock/MaterialReports.h"
 #include "stock/ui/StockForms.h"
 
@@ -516,6 +517,69 @@ TEST_F(StatementGrowth, NoStatementsWorkGrowsWithTheHistory)
                           << " -> " << large.steps << ", full-scan steps " << small.fullScanSteps << " -> "
                           << large.fullScanSteps << ", sorts " << small.sorts << " -> " << large.sorts << ", runs "
                           << small.runs << " -> " << large.runs << "):\n  " << sql.toStdString();
+        }
+    }
+}
+
+// What counts each list of the report menu: the operations whose names
+// start so. A list the menu gains is neither here nor among those not yet
+// counted, and fails until it is counted.
+std::map<int, QStringList> countedMenuLists()
+{
+    std::map<int, QStringList> counted = {
+        {507, {QStringLiteral("Coded ")}}, {607, {QStringLiteral("Coded ")}}, {804, {QStringLiteral("Coded ")}},
+        {805, {QStringLiteral("Coded ")}}, {409, {QStringLiteral("StockAmounts 409")}},
+        {410, {QStringLiteral("StockAlerts 410")}}, {424, {QStringLiteral("StockMonthTotal 424")}},
+        {428, {QStringLiteral("ProductTotal 428")}}, {210, {QStringLiteral("EmployeeSaleSummary 210")}},
+        {512, {QStringLiteral("ShopDays 512")}}, {511, {QStringLiteral("EmployeeDays")}},
+        {513, {QStringLiteral("EmployeesOfDay")}}, {514, {QStringLiteral("EmployeesOfMonth")}},
+        {209, {QStringLiteral("TurnoverGainLines"), QStringLiteral("GainCategories")}},
+    };
+    for (const int id : stockListReports())
+        counted[id] = {QStringLiteral("StockList %1").arg(id)};
+    return counted;
+}
+
+// The menu's lists not counted, with the reason.
+const std::map<int, const char *> &menuListsNotCounted()
+{
+    static const std::map<int, const char *> notCounted = {
+        {509, "a year's sheet: the small shop holds 34 days of its year and the large one 333, so the same year is "
+              "not the same share of the two histories"},
+        {510, "a year's sheet, as 509"},
+        {208, "card operations' commission: the generator makes no card operations"},
+        {312, "members' sheet: the generator makes no member account operations"},
+        {316, "member credit operations: the generator makes none"},
+        {317, "card operation records: the generator makes none"},
+        {318, "deposits and withdrawals: the generator makes none"},
+        {319, "card types' counts: no history read"},
+        {605, "attendance sheet: not yet driven here"},
+        {517, "employees' item turnover: not yet driven here"},
+        {617, "payment trade records: the generator makes none"},
+        {618, "payment trade records: the generator makes none"},
+    };
+    return notCounted;
+}
+
+TEST_F(StatementGrowth, EveryListOfTheReportMenuIsCounted)
+{
+    ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    const std::map<int, QStringList> counted = countedMenuLists();
+    const auto links = TfrmNavigation2015::ReportLinks();
+    ASSERT_FALSE(links.isEmpty());
+    for (const auto &[id, caption] : links) {
+        if (menuListsNotCounted().count(id))
+            continue;
+        const auto found = counted.find(id);
+        if (found == counted.end()) {
+            ADD_FAILURE() << "the report menu's list " << id << " " << caption.toStdString() << " is not counted";
+            continue;
+        }
+        for (const QString &start : found->second) {
+            bool ran = false;
+            for (const auto &[operation, statements] : *s_large)
+                ran = ran || (operation.startsWith(start) && !statements.empty());
+            EXPECT_TRUE(ran) << id << " " << caption.toStdString() << ": " << start.toStdString() << " did not run";
         }
     }
 }
