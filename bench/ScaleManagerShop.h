@@ -85,6 +85,8 @@ public:
     ManagerShop &operator=(const ManagerShop &) = delete;
 
     DbConnection &db() { return *m_db; }
+    TDM_Material &material() { return *m_material; }
+    TDM_BaseData &items() { return *m_items; }
     QDate shopLastDay() const { return m_day; }
     // An employee who serves on every day.
     static constexpr int kEmployee = 1001;

@@ -104,22 +104,26 @@ std::vector<TurnoverGainCalc::CategoryRow> TurnoverGainCalc::categories(int empl
         found = db.records(QStringLiteral("select intID, vhrCode, vhrName, intParentID from BaseData where intParentID "
                                           "in (3,4) and bitIsStoped=0 order by vhrCode"));
     } else {
-        // The period's bills first (their date index; cross joins keep that
-        // order) and the employee's shares among their lines: led by the
-        // employee, every share of the employee's whole history would be
-        // read. The bounds are written as text once for their two places.
+        // The employee's shares within the span of bill numbers the
+        // period's bills hold (read from their date index), by the
+        // employee's and bill's index: a period costs the employee's part
+        // of it at any length of history. Each bill's date is checked again
+        // (a bill of another day may hold a number inside the span). The
+        // bounds are written as text once for their places.
         const QVariant from = DbConnection::toDbValue(start), to = DbConnection::toDbValue(end);
         found = db.records(
             QStringLiteral(
                 "select x.intID, x.vhrCode, x.vhrName, x.intParentID from BaseData x where x.intParentID in (3,4) and "
-                "x.bitIsStoped=0 and x.intID in (select d.intProItemType from Sale_Bill c cross join "
-                "Sale_BillEntry b cross join Sale_EntryEmployee a cross join ProductItem d where c.dtmFillDate>=? and "
-                "c.dtmFillDate<? and b.intBillID=c.intID and a.intSaleEntryID=b.intID and +a.intEmployeeID=? and "
+                "x.bitIsStoped=0 and x.intID in (select d.intProItemType from (select min(intID) as lo, max(intID) as "
+                "hi from Sale_Bill where dtmFillDate>=? and dtmFillDate<?) r cross join Sale_EntryEmployee a cross "
+                "join Sale_BillEntry b cross join Sale_Bill c cross join ProductItem d where a.intEmployeeID=? and "
+                "a.intSaleBillID>=r.lo and a.intSaleBillID<=r.hi and b.intID=a.intSaleEntryID and c.intID=b.intBillID "
+                "and c.dtmFillDate>=? and c.dtmFillDate<? and "
                 "d.intID=b.intItemID and c.intBackOut=0 union select d.intProItemType from Member_CardOperateGainDetails "
                 "a cross join Card_OperateRecords b cross join ProductItem d where ? and a.intEmployeeID=? and "
                 "a.bitValid<>0 and b.intID=a.intCORID and d.intID=a.intMapItemID and datetime(b.dtmBillDate)>=? and "
                 "datetime(b.dtmBillDate)<?) order by x.vhrCode"),
-            {from, to, employeeId, cardTurnover ? 1 : 0, employeeId, from, to});
+            {from, to, employeeId, from, to, cardTurnover ? 1 : 0, employeeId, from, to});
     }
     std::vector<CategoryRow> rows;
     rows.reserve(std::size_t(found.size()));

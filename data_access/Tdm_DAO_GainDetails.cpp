@@ -47,18 +47,20 @@ std::vector<Tdm_DAO::TurnoverGainLine> Tdm_DAO::GetTurnoverGainLines(int employe
                                                                     const QDateTime &end, bool includeCardOperates)
 {
     // The employee's sale lines of settled, not voided bills in calculation
-    // order, then the valid card-operation rows. Cross joins start from the
-    // period's bills (their date index) and pick the employee's shares among
-    // their lines: led by the employee's index, every share of the
-    // employee's whole history would be read for each period. The unary plus
-    // keeps that index out; only the period's own lines are sorted.
+    // order, then the valid card-operation rows. The span of bill numbers
+    // the period's bills hold comes from their date index; the employee's
+    // shares within it are read by the employee's and bill's index, so a
+    // period costs the employee's part of it at any length of history. Each
+    // bill's date is checked again (a bill of another day may hold a number
+    // inside the span); only the employee's own lines are sorted.
     static const QString saleLines = QStringLiteral(
         "select a.intID, b.decDiscountTotal, a.decTurnoverMoney, a.bitIsAssigner, c.intBuyerType, p.intDataType, "
-        "p.intProItemType, c.intID from Sale_Bill c cross join Sale_BillEntry b cross join Sale_EntryEmployee a "
-        "left join ProductItem p on p.intID=b.intItemID where "
-        "(c.dtmFillDate>=:dtmStartDate) and (c.dtmFillDate<:dtmEndDate) and (b.intBillID=c.intID) and "
-        "(a.intSaleEntryID=b.intID) and (+a.intEmployeeID=:intEmployeeID) and (c.intBackOut=0) and "
-        "(c.dtmAccountTime is not null) order by a.intID");
+        "p.intProItemType, c.intID from (select min(intID) as lo, max(intID) as hi from Sale_Bill where "
+        "dtmFillDate>=:dtmStartDate and dtmFillDate<:dtmEndDate) r cross join Sale_EntryEmployee a cross join "
+        "Sale_BillEntry b cross join Sale_Bill c left join ProductItem p on p.intID=b.intItemID where "
+        "(a.intEmployeeID=:intEmployeeID) and (a.intSaleBillID>=r.lo) and (a.intSaleBillID<=r.hi) and "
+        "(b.intID=a.intSaleEntryID) and (c.intID=b.intBillID) and (c.dtmFillDate>=:dtmStartDate) and "
+        "(c.dtmFillDate<:dtmEndDate) and (c.intBackOut=0) and (c.dtmAccountTime is not null) order by a.intID");
     static const QString cardRows = QStringLiteral(
         "select a.intID, null, a.decTurnoverMoney, 0, 1, p.intDataType, p.intProItemType, b.intID from "
         "Member_CardOperateGainDetails a cross join Card_OperateRecords b left join ProductItem p on "

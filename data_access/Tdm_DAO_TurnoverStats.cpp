@@ -12,6 +12,10 @@ namespace {
 const QString kCountedBills = QStringLiteral(
     "(c.dtmFillDate>=@dtmStartDate) and (c.dtmFillDate<@dtmEndDate) and (c.intBackOut=0) and "
     "(c.dtmAccountTime is not null) and ((@intIgnoreNotInStatiBill<>0) or (c.intInStati<>0))");
+// The share's designation: 0 every share, 1 walk-in ones, 2 designated ones.
+const QString kSpecifyFilter = QStringLiteral(
+    " and ((@intSpecifyStatus=0) or ((@intSpecifyStatus=1) and (ifnull(a.bitIsAssigner,0)=0)) or "
+    "((@intSpecifyStatus=2) and (ifnull(a.bitIsAssigner,0)<>0)))");
 const QString kItemFilter = QStringLiteral(
     "((@intItemKind=0) or (d.intProItemType=@intItemKind)) and ((@intTurnoverCate=0) or (d.intProItemType in "
     "(select z.intKey2 from sys_KeyCorrelateSet z where z.intType=100 and z.intKey=@intTurnoverCate)))");
@@ -41,25 +45,45 @@ double Tdm_DAO::GetEmployeeTurnover(int employeeId, int itemKind, int turnoverCa
                                     double &turnover)
 {
     // Customers and sales count each line once, whoever of its employees
-    // served it; the turnover counts every employee's share.
-    static const QString sql =
+    // served it; the turnover counts every employee's share. Every
+    // employee's: the period's bills lead.
+    static const QString everyone =
         QStringLiteral("with q as (select a.intID as intRowID, b.intID as intEntryID, b.intBillID, b.decDiscountTotal, "
                        "iif(a.decTurnoverMoney is not null, a.decTurnoverMoney, "
                        "b.decDiscountTotal*ifnull(a.decTurnoverRate,100)/100) as decTurnover "
                        "from Sale_EntryEmployee a inner join Sale_BillEntry b on a.intSaleEntryID=b.intID "
                        "inner join Sale_Bill c on b.intBillID=c.intID left join ProductItem d on "
                        "b.intItemID=d.intID where ")
-        + kCountedBills
-        + QStringLiteral(" and ((@intEmployeeID=0) or (a.intEmployeeID=@intEmployeeID)) and ((@intSpecifyStatus=0) "
-                         "or ((@intSpecifyStatus=1) and (ifnull(a.bitIsAssigner,0)=0)) or ((@intSpecifyStatus=2) "
-                         "and (ifnull(a.bitIsAssigner,0)<>0))) and ")
-        + kItemFilter + QStringLiteral(" and ") + kBillKindFilter
+        + kCountedBills + kSpecifyFilter + QStringLiteral(" and ") + kItemFilter + QStringLiteral(" and ")
+        + kBillKindFilter
         + QStringLiteral(") select (select count(distinct intBillID) from q) as intClientCount, "
                          "(select sum(decDiscountTotal) from (select min(intRowID), decDiscountTotal from q "
                          "group by intEntryID)) as decTotalMoney, (select sum(decTurnover) from q) as decTurnoverMoney");
-    DaoStatement &s = Statement(sql);
+    // One employee's, asked for each category and quadrant of the wage
+    // sheet: the employee's shares within the span of bill numbers the
+    // period's bills hold (their date index gives it), by the employee's and
+    // bill's index, rather than every share of every bill of the period.
+    // The bills' dates are still compared (a bill of another day may hold a
+    // number inside the span).
+    static const QString one =
+        QStringLiteral("with r as (select min(intID) as lo, max(intID) as hi from Sale_Bill where "
+                       "dtmFillDate>=@dtmStartDate and dtmFillDate<@dtmEndDate), q as (select a.intID as intRowID, "
+                       "b.intID as intEntryID, b.intBillID, b.decDiscountTotal, "
+                       "iif(a.decTurnoverMoney is not null, a.decTurnoverMoney, "
+                       "b.decDiscountTotal*ifnull(a.decTurnoverRate,100)/100) as decTurnover "
+                       "from r cross join Sale_EntryEmployee a cross join Sale_BillEntry b cross join Sale_Bill c "
+                       "left join ProductItem d on b.intItemID=d.intID where a.intEmployeeID=@intEmployeeID and "
+                       "a.intSaleBillID>=r.lo and a.intSaleBillID<=r.hi and b.intID=a.intSaleEntryID and "
+                       "c.intID=b.intBillID and ")
+        + kCountedBills + kSpecifyFilter + QStringLiteral(" and ") + kItemFilter + QStringLiteral(" and ")
+        + kBillKindFilter
+        + QStringLiteral(") select (select count(distinct intBillID) from q) as intClientCount, "
+                         "(select sum(decDiscountTotal) from (select min(intRowID), decDiscountTotal from q "
+                         "group by intEntryID)) as decTotalMoney, (select sum(decTurnover) from q) as decTurnoverMoney");
+    DaoStatement &s = Statement(employeeId != 0 ? one : everyone);
     setCountedLines(s, start, end, itemKind, turnoverCate, billKind);
-    SetParam(s, QStringLiteral("intEmployeeID"), employeeId);
+    if (employeeId != 0)
+        SetParam(s, QStringLiteral("intEmployeeID"), employeeId);
     SetParam(s, QStringLiteral("intSpecifyStatus"), specifyStatus);
     DaoCursor c = s.open();
     c.next();

@@ -102,3 +102,18 @@ go
 {UpgradeDate=2026-12-15 08:40:05;DataBaseTypes=1}
 create index if not exists ix_Sale_EntryEmployee_Bill on Sale_EntryEmployee (intSaleBillID)
 go
+// The commission sheets read an employee's shares of a period's bills: the
+// employee's shares among the period's span of bill numbers, not the whole
+// history's. Shares written without their bill by an earlier version take
+// their line's bill first; the index on the employee alone is the new
+// one's first column and goes.
+{UpgradeDate=2026-12-17 08:45:01;DataBaseTypes=1}
+update Sale_EntryEmployee set intSaleBillID=(select b.intBillID from Sale_BillEntry b where b.intID=Sale_EntryEmployee.intSaleEntryID)
+where intSaleBillID is null and exists (select 1 from Sale_BillEntry b where b.intID=Sale_EntryEmployee.intSaleEntryID)
+go
+{UpgradeDate=2026-12-17 08:45:02;DataBaseTypes=1}
+create index if not exists ix_Sale_EntryEmployee_EmployeeBill on Sale_EntryEmployee (intEmployeeID, intSaleBillID)
+go
+{UpgradeDate=2026-12-17 08:45:03;DataBaseTypes=1}
+drop index if exists ix_Sale_EntryEmployee_Employee
+go

@@ -198,18 +198,24 @@ void TDM_Employee::GetItemGainTotals(int employeeId, const QDate &begin, const Q
     service = 0;
     product = 0;
     // Kept prepared: the wage sheet asks this for every employee in turn.
-    // The period's bills lead through their date index (the days from the
-    // first to the day after the last, compared as text) and the employee's
-    // shares are picked among their lines: led by the employee, every share
-    // of the employee's whole history would be read for each period.
+    // The span of bill numbers the period's bills hold is read from their
+    // date index (the days from the first to the day after the last,
+    // compared as text), and the employee's shares are read within that
+    // span by the employee's and bill's index: a period costs the
+    // employee's part of it, whatever the length of the history, where
+    // led by the period's bills every employee's shares were read for each.
+    // The dates are checked again on each bill: a bill filled on another
+    // day may hold a number inside the span.
+    const QString from = DbDate::toDateText(begin), to = DbDate::toDateText(end.addDays(1));
     const QList<QSqlRecord> found = m_db.records(
         QStringLiteral("select sum(c.decGainMoney) as decGainMoney, "
                        "sum(iif(b.intItemType=1, c.decGainMoney, 0)) as decGainMoney_S "
-                       "from Sale_Bill a cross join Sale_BillEntry b cross join Sale_EntryEmployee c "
-                       "where a.dtmFillDate>=? and a.dtmFillDate<? and b.intBillID=a.intID and "
-                       "c.intSaleEntryID=b.intID and +c.intEmployeeID=? "
+                       "from (select min(intID) as lo, max(intID) as hi from Sale_Bill where dtmFillDate>=? and "
+                       "dtmFillDate<?) p cross join Sale_EntryEmployee c cross join Sale_BillEntry b cross join Sale_Bill a "
+                       "where c.intEmployeeID=? and c.intSaleBillID>=p.lo and c.intSaleBillID<=p.hi and "
+                       "b.intID=c.intSaleEntryID and a.intID=b.intBillID and a.dtmFillDate>=? and a.dtmFillDate<? "
                        "and (a.intIsAccount=1) and (a.intBackOut<>1)"),
-        {DbDate::toDateText(begin), DbDate::toDateText(end.addDays(1)), employeeId});
+        {from, to, employeeId, from, to});
     if (found.isEmpty())
         return;
     total = found.first().value(0).toDouble();

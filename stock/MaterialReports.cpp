@@ -38,7 +38,10 @@ QString MaterialReports::TotalSql(int billType, const QString &typeText, const Q
         inner << billType;
     }
     if (from.isValid() && to.isValid()) {
-        where += QStringLiteral(" and date(a.dtmBillDate) between ? and ?");
+        // The bill's stamp itself compared, from the first day to the day
+        // after the last, so the period's bills are found by the date index
+        // rather than every bill's date worked out.
+        where += QStringLiteral(" and a.dtmBillDate>=date(?) and a.dtmBillDate<date(?, '+1 day')");
         inner << from.toString(QStringLiteral("yyyy-MM-dd")) << to.toString(QStringLiteral("yyyy-MM-dd"));
     }
     params << typeText;

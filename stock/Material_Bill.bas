@@ -218,3 +218,8 @@ go
 {UpgradeDate=2026-12-15 11:40:01;DataBaseTypes=1}
 create index if not exists ix_Material_BillEntry_InStock on Material_BillEntry (intMaterialID) where decStock<>0
 go
+// The stock lists read one type's bills of a period: by the type alone they
+// would read every bill of the type the shop ever made.
+{UpgradeDate=2026-12-17 08:45:04;DataBaseTypes=1}
+create index if not exists ix_Material_Bill_TypeDate on Material_Bill (intBillType, dtmBillDate)
+go

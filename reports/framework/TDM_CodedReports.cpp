@@ -44,6 +44,20 @@ struct Conditions
         sql += fragment;
         values << value;
     }
+    // The shares `c` of one employee among the bills of the days, read by the
+    // employee's and bill's index within the span of numbers the days' bills
+    // hold (their date index gives it): by the employee alone, every share
+    // of the employee's whole history would be read for the days. The
+    // bills' own dates are still compared (a bill of another day may hold a
+    // number inside the span).
+    void employeeShares(int employeeId, const QDate &begin, const QDate &end)
+    {
+        sql += QStringLiteral(" and c.intEmployeeID=? and c.intSaleBillID>=(select min(intID) from Sale_Bill where "
+                              "dtmFillDate>=? and dtmFillDate<?) and c.intSaleBillID<=(select max(intID) from "
+                              "Sale_Bill where dtmFillDate>=? and dtmFillDate<?)");
+        const QString from = begin.toString(kDay), to = end.addDays(1).toString(kDay);
+        values << employeeId << from << to << from << to;
+    }
 };
 
 // Puts the rows in the order of their first column, a unique number.
@@ -1040,7 +1054,7 @@ CodedResult TDM_CodedReports::empGainEntry(const ReportChoices &c)
     CodedResult r;
     itemTypeChoice(c, cond, "b.intItemType", r, "服务项目", "销售产品");
     if (c.employeeId > 0) {
-        cond.add(QStringLiteral(" and c.intEmployeeID=?"), c.employeeId);
+        cond.employeeShares(c.employeeId, beginOf(c), endOf(c));
         cond.text += S(" 员工:") + c.employeeName;
     }
     r.rows = readEmpGain(m_db, cond.sql, cond.values);
@@ -1064,7 +1078,7 @@ CodedResult TDM_CodedReports::empGainTotal(const ReportChoices &c)
     Conditions cond;
     cond.days(QStringLiteral("a.dtmFillDate"), beginOf(c), endOf(c));
     cond.text = S(" 单据日期:从") + c.begin.toString(kDay) + S(" 到 ") + c.end.toString(kDay);
-    cond.add(QStringLiteral(" and c.intEmployeeID=?"), c.employeeId);
+    cond.employeeShares(c.employeeId, beginOf(c), endOf(c));
     cond.text += S(" 员工:") + c.employeeName;
     CodedResult r;
     r.rows = readEmpGain(m_db, cond.sql, cond.values);

@@ -12,10 +12,17 @@ namespace {
 // Amounts add up at four decimals, as money does.
 double add4(double a, double b) { return std::round((a + b) * 10000.0) / 10000.0; }
 
+// The employee's shares of settled, not voided bills of the days: read by
+// the employee's and bill's index within the span of bill numbers the days'
+// bills hold (their date index gives it), not every share of the employee's
+// history. The days run from the first to the day after the last, compared
+// as text, on the span and on each bill (a bill of another day may hold a
+// number inside the span). Values: the days twice around the employee.
 const QString kShares = QStringLiteral(
-    "from Sale_EntryEmployee a inner join Sale_BillEntry b on a.intSaleEntryID=b.intID inner join Sale_Bill c on "
-    "b.intBillID=c.intID where a.intEmployeeID=? and c.intIsAccount=1 and ifnull(c.intBackOut,0)<>1 and "
-    "date(c.dtmFillDate)>=? and date(c.dtmFillDate)<=?");
+    "from (select min(intID) as lo, max(intID) as hi from Sale_Bill where dtmFillDate>=? and dtmFillDate<?) r "
+    "cross join Sale_EntryEmployee a cross join Sale_BillEntry b cross join Sale_Bill c where a.intEmployeeID=? and "
+    "a.intSaleBillID>=r.lo and a.intSaleBillID<=r.hi and b.intID=a.intSaleEntryID and c.intID=b.intBillID and "
+    "c.intIsAccount=1 and ifnull(c.intBackOut,0)<>1 and c.dtmFillDate>=? and c.dtmFillDate<?");
 
 enum Col
 {
@@ -59,6 +66,7 @@ EmployeeSaleSummary::Result EmployeeSaleSummary::Query(int employeeId, const QDa
         return rows.back();
     };
     const QString fromText = from.toString(Qt::ISODate), toText = to.toString(Qt::ISODate);
+    const QString nextText = to.addDays(1).toString(Qt::ISODate);
 
     Totals &t = r.totals;
     if (cardRows) {
@@ -83,7 +91,7 @@ EmployeeSaleSummary::Result EmployeeSaleSummary::Query(int employeeId, const QDa
                                             "count(distinct b.intBillID), "
                                             "count(distinct iif(ifnull(a.bitIsAssigner,0)<>0,b.intBillID,null)) ") +
                                  kShares,
-                             {employeeId, fromText, toText});
+                             {fromText, nextText, employeeId, fromText, nextText});
     if (q.next()) {
         t.amount = q.value(0).toDouble();
         t.serviceTurnover = q.value(1).toDouble();
@@ -102,7 +110,7 @@ EmployeeSaleSummary::Result EmployeeSaleSummary::Query(int employeeId, const QDa
     QSqlQuery s = m_db.query(QStringLiteral("select b.intBillID, b.intItemID, b.vhrItemName, ifnull(b.decAmount,0), "
                                             "ifnull(a.decTurnoverMoney,0), ifnull(a.decGainMoney,0) ") +
                                  kShares + QStringLiteral(" order by b.intBillID, b.intID"),
-                             {employeeId, fromText, toText});
+                             {fromText, nextText, employeeId, fromText, nextText});
     QSet<int> counted;
     while (s.next()) {
         const int bill = s.value(0).toInt();

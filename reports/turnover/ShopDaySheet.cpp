@@ -271,7 +271,9 @@ void ShopDaySheet::Extract(SheetRows &rows, int billRange, const QList<ExtraPayM
             r.add("decFundPresentCent", q.value(3).toDouble());
         }
         q = m_db.query(QStringLiteral("select d.intPayMode, sum(d.decPayMoney) from (") + deposits +
-                           QStringLiteral(") f inner join Sale_BillPayDetails d on d.intBillID=f.intID and d.intType=2 "
+                           // The day's deposits lead and their pay lines are found by their bill:
+                           // led by the pay lines, every pay line of the history was read each day.
+                           QStringLiteral(") f cross join Sale_BillPayDetails d where d.intBillID=f.intID and d.intType=2 "
                                           "group by d.intPayMode"),
                        {s, e});
         while (q.next()) {

@@ -14,6 +14,18 @@ const QString kCountedBill = QStringLiteral(
     "c.intBackOut=0 and c.dtmAccountTime is not null and c.intInStati<>0 and c.dtmFillDate>=p.s and c.dtmFillDate<p.e "
     "and (p.bk=0 or (p.bk=1 and ifnull(c.intBuyerType,0)<>3) or (p.bk=2 and c.intBuyerType=3))");
 
+// The span of bill numbers the bills of the period p.s to p.e hold, as `r`
+// (lo, hi), read from their date index.
+const QString kPeriodSpan = QStringLiteral(
+    "r as (select min(c.intID) as lo, max(c.intID) as hi from p cross join Sale_Bill c where c.dtmFillDate>=p.s and "
+    "c.dtmFillDate<p.e)");
+
+// The shares `a` of employee p.emp within the span r, their lines `b` and
+// bills `c`.
+const QString kEmployeeShares = QStringLiteral(
+    "a.intEmployeeID=p.emp and a.intSaleBillID>=r.lo and a.intSaleBillID<=r.hi and b.intID=a.intSaleEntryID and "
+    "c.intID=b.intBillID");
+
 // A line's item of kind p.kind, or of a kind of statistics category p.cat.
 QString kindFilter()
 {
@@ -34,13 +46,16 @@ EmployeeFigures TurnoverFigures::Employee(int employeeId, const QDateTime &start
 {
     // The buyer's sex: the bill's own, else a walk-in's kind, else the
     // member's; first shares only, so two shares of a line count once.
-    // The period's bills lead (their date index) and the employee's shares
-    // are picked among their lines: led by the employee, a day would read
-    // every share of the employee's whole history. The unary plus keeps the
-    // employee's index out of both reads, the first-share one included.
+    // The span of bill numbers the period's bills hold is read from their
+    // date index (kPeriodSpan), and the employee's shares within it by the
+    // employee's and bill's index: a day costs the employee's part of it,
+    // at any length of history. Each bill's date is checked again (a bill
+    // of another day may hold a number inside the span). The unary plus
+    // keeps the employee's index out of the first-share read, which finds
+    // the line's shares by the line.
     static const QString sql =
-        QStringLiteral("with p as (select ? as emp, ? as s, ? as e, ? as bk), "
-                       "sh as (select a.intID as rowId, b.intBillID as billId, ifnull(a.bitIsAssigner,0)<>0 as des, ")
+        QStringLiteral("with p as (select ? as emp, ? as s, ? as e, ? as bk), ") + kPeriodSpan
+        + QStringLiteral(", sh as (select a.intID as rowId, b.intBillID as billId, ifnull(a.bitIsAssigner,0)<>0 as des, ")
         + kShareTurnover
         + QStringLiteral(" as t, ifnull(a.decGainMoney,0) as g, ifnull(d.intDataType,0) as dt, "
                          "(select min(z.intID) from Sale_EntryEmployee z where z.intSaleEntryID=a.intSaleEntryID and "
@@ -48,10 +63,10 @@ EmployeeFigures TurnoverFigures::Employee(int employeeId, const QDateTime &start
                          "case when c.intBuyerSex=2 then 2 when c.intBuyerSex=1 then 1 "
                          "when c.intBuyerType=2 or m.vhrSex='男' then 2 when c.intBuyerType=1 or m.vhrSex='女' then 1 "
                          "else 0 end as sex "
-                         "from p cross join Sale_Bill c cross join Sale_BillEntry b cross join Sale_EntryEmployee a "
+                         "from p cross join r cross join Sale_EntryEmployee a cross join Sale_BillEntry b cross join Sale_Bill c "
                          "left join ProductItem d on b.intItemID=d.intID "
                          "left join Member_Info m on c.intBuyerType=3 and m.intID=c.intBuyerID "
-                         "where b.intBillID=c.intID and a.intSaleEntryID=b.intID and +a.intEmployeeID=p.emp and ")
+                         "where ") + kEmployeeShares + QStringLiteral(" and ")
         + kCountedBill
         + QStringLiteral("), "
                          "cg as (select g.* from p, Member_CardOperateGainDetails g where g.intEmployeeID=p.emp and "
@@ -100,14 +115,14 @@ EmployeeFigures TurnoverFigures::Employee(int employeeId, const QDateTime &start
 KindFigures TurnoverFigures::EmployeeKind(int employeeId, int itemKind, int category, const QDateTime &start,
                                           const QDateTime &end, int billRange)
 {
-    // Led by the period's bills, as Employee() is.
+    // The employee's shares within the period's span, as Employee() reads.
     static const QString sql =
-        QStringLiteral("with p as (select ? as emp, ? as kind, ? as cat, ? as s, ? as e, ? as bk), "
-                       "sh as (select b.intBillID as billId, ifnull(a.bitIsAssigner,0)<>0 as des, ")
+        QStringLiteral("with p as (select ? as emp, ? as kind, ? as cat, ? as s, ? as e, ? as bk), ") + kPeriodSpan
+        + QStringLiteral(", sh as (select b.intBillID as billId, ifnull(a.bitIsAssigner,0)<>0 as des, ")
         + kShareTurnover
-        + QStringLiteral(" as t, ifnull(a.decGainMoney,0) as g from p cross join Sale_Bill c cross join Sale_BillEntry b "
-                         "cross join Sale_EntryEmployee a cross join ProductItem d where b.intBillID=c.intID and "
-                         "a.intSaleEntryID=b.intID and d.intID=b.intItemID and +a.intEmployeeID=p.emp and ")
+        + QStringLiteral(" as t, ifnull(a.decGainMoney,0) as g from p cross join r cross join Sale_EntryEmployee a "
+                         "cross join Sale_BillEntry b cross join Sale_Bill c cross join ProductItem d where ")
+        + kEmployeeShares + QStringLiteral(" and d.intID=b.intItemID and ")
         + kCountedBill + QStringLiteral(" and ") + kindFilter()
         + QStringLiteral(") select (select count(distinct billId) from sh), (select sum(t) from sh), (select sum(g) from sh), "
                          "(select count(*) from sh where not des), (select count(*) from sh where des), "

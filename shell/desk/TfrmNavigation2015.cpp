@@ -122,6 +122,15 @@ const char *const kSectionButtons[][2] = {
 
 } // namespace
 
+QList<QPair<int, QString>> TfrmNavigation2015::ReportLinks()
+{
+    QList<QPair<int, QString>> links;
+    for (const Page &page : reportPages())
+        for (const Link &l : page.links)
+            links.append({l.id, QString::fromUtf8(l.caption)});
+    return links;
+}
+
 TfrmNavigation2015::TfrmNavigation2015(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &services,
                                        TDM_Thread &thread, DeskServices &desk, QWidget *parent)
     : QWidget(parent), m_sys(sys), m_systemWin(systemWin), m_services(services), m_thread(thread), m_desk(desk)

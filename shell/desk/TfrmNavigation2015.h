@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -34,6 +37,10 @@ class TfrmNavigation2015 : public QWidget
 public:
     TfrmNavigation2015(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &services, TDM_Thread &thread,
                        DeskServices &desk, QWidget *parent = nullptr);
+
+    // The function number and caption of every report link of the report
+    // pages, in page order.
+    static QList<QPair<int, QString>> ReportLinks();
 
     void RefreshView();
     void ShowStatusTexts();

@@ -54,9 +54,11 @@ protected:
     int addServing(int lineId, int employeeId, const QVariant &turnover, bool designated = false,
                    const QVariant &turnoverRate = QVariant())
     {
-        return insert(QStringLiteral("insert into Sale_EntryEmployee (intSaleEntryID, intEmployeeID, decTurnoverMoney, "
-                                     "bitIsAssigner, decTurnoverRate) values (?, ?, ?, ?, ?)"),
-                      {lineId, employeeId, turnover, designated ? 1 : 0, turnoverRate});
+        // The share keeps its line's bill, as the cashier writes it.
+        return insert(QStringLiteral("insert into Sale_EntryEmployee (intSaleBillID, intSaleEntryID, intEmployeeID, "
+                                     "decTurnoverMoney, bitIsAssigner, decTurnoverRate) values ((select intBillID from "
+                                     "Sale_BillEntry where intID=?), ?, ?, ?, ?, ?)"),
+                      {lineId, lineId, employeeId, turnover, designated ? 1 : 0, turnoverRate});
     }
     // A sale of one line served by one employee; answers the serving row.
     int addSale(const QDateTime &fill, int employeeId, int itemId, double turnover, bool designated = false,

@@ -1,5 +1,6 @@
 // Whether a statement's work grows with the shop's history. The manager's
-// sheets, the cashier's bill list and the cashier's paths (open, save,
+// sheets, every coded and stock list of the report menu, the stock sheets,
+// the cashier's bill list and the cashier's paths (open, save,
 // settle, void, the receipt, the merge dialog, the bill audit) run through
 // the program's own modules on two shops of the scale
 // generator, 10,000 and 100,000 sale bills (the same 300 bills a day and
@@ -14,14 +15,24 @@
 #include "bench/ScaleCashierShop.h"
 #include "bench/ScaleManagerShop.h"
 #include "core/tools/Exceptions.h"
+#include "core/widgets/QueryCondition.h"
+#include "reports/framework/IReportContext.h"
+#include "reports/framework/IReportMemberMoney.h"
+#include "reports/framework/TDM_CodedReports.h"
+#include "reports/turnover/EmployeeSaleSummary.h"
+#include "reports/turnover/ShopDaySheet.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleBillList.h"
 #include "server/StandInServer.h"
+#include "shell/desk/TfrmNavigation2015.h"
+#include "stock/MaterialReports.h"
+#include "stock/ui/StockForms.h"
 
 #include <QCoreApplication>
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -156,6 +167,124 @@ const CashierOperation kCashierOperations[] = {
 };
 constexpr std::size_t kOperationCount = std::size(kCashierOperations);
 
+// The report menu's lists, each over the shop's last thirty days: every
+// coded report (walked by its number, so a report added to the list is
+// counted too) and every stock list report (walked over the stock
+// functions' numbers as the menu opens them), the stock list run as its
+// window runs it with the find dialog's day range on the bill's date.
+constexpr int kMenuDays = 30;
+
+struct MenuHost final : IReportContext, IReportMemberMoney
+{
+    explicit MenuHost(QDate day) : now(day, QTime(18, 0)) {}
+    QDateTime Now() override { return now; }
+    QString ShopName() override { return QStringLiteral("门店"); }
+    QString UserName() override { return QStringLiteral("管理员"); }
+    void NeedPurview(int) override {}
+    QList<QPair<int, QString>> SaleExtraPayModes() override { return {}; }
+    bool BusinessDayWindow(const QDate &begin, const QDate &end, QDateTime &start, QDateTime &finish) override
+    {
+        start = QDateTime(begin, QTime(0, 0));
+        finish = QDateTime(end.addDays(1), QTime(0, 0));
+        return true;
+    }
+    SheetRows SaveMoneyBills(const QDateTime &, const QDateTime &, int) override { return {}; }
+    SheetRows SaveMoneyDays(const QDateTime &, const QDateTime &, int) override { return {}; }
+    SheetRows Withdrawals(const QDateTime &, const QDateTime &, int) override { return {}; }
+    SheetRows WithdrawalDays(const QDateTime &, const QDateTime &, int) override { return {}; }
+    QDateTime now;
+};
+
+std::vector<CodedReport> codedReports()
+{
+    std::vector<CodedReport> all;
+    for (int k = int(CodedReport::SaleBillTotal); k <= int(CodedReport::CentConvertGiftTotal); ++k)
+        all.push_back(CodedReport(k));
+    return all;
+}
+
+std::vector<int> stockListReports()
+{
+    std::vector<int> all;
+    for (int id = 400; id < 500; ++id) {
+        StockForms::ListReport r;
+        if (StockForms::GetListReport(id, r))
+            all.push_back(id);
+    }
+    return all;
+}
+
+// The menu's lists as named operations over one shop: what each runs.
+std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &shop, TDM_CodedReports &coded)
+{
+    std::vector<std::pair<QString, std::function<void()>>> lists;
+    const QDate day = shop.shopLastDay();
+    for (const CodedReport report : codedReports()) {
+        ReportChoices c;
+        c.begin = day.addDays(1 - kMenuDays);
+        c.end = day;
+        c.itemType = 0;
+        c.employeeId = ManagerShop::kEmployee;
+        lists.emplace_back(QStringLiteral("Coded %1 %2").arg(int(report)).arg(coded.Describe(report).caption),
+                           [&coded, report, c] { coded.Run(report, c); });
+    }
+    // Every row a statement gives is read, as the list shows them all.
+    const auto readAll = [&shop](const QString &sql, const QVariantList &params) {
+        QSqlQuery q = shop.db().query(sql, params);
+        while (q.next()) {
+        }
+    };
+    const QVariantList days{day.addDays(1 - kMenuDays).toString(Qt::ISODate), day.toString(Qt::ISODate)};
+    for (const int id : stockListReports()) {
+        lists.emplace_back(QStringLiteral("StockList %1").arg(id), [readAll, id, days] {
+            StockForms::ListReport r;
+            StockForms::GetListReport(id, r);
+            // As the list puts its statement, its own condition and the
+            // find dialog's days on the bill's date together.
+            readAll(QStringLiteral("Select * From  (") + r.sql + QStringLiteral(") a  Where  (") + r.condition
+                        + QStringLiteral(") and (")
+                        + QueryCondition::DayRange(QStringLiteral("dtmBillDate"), QStringLiteral(">="))
+                        + QStringLiteral(" and ")
+                        + QueryCondition::DayRange(QStringLiteral("dtmBillDate"), QStringLiteral("<=")) + QLatin1Char(')'),
+                    days);
+        });
+    }
+    // The stock sheets of their own windows: the stock and its alerts, the
+    // month's stock summary and the products' summary of the period.
+    lists.emplace_back(QStringLiteral("StockAmounts 409"), [readAll, &shop] {
+        readAll(QStringLiteral("Select * From  (") + MaterialReports::MaterialAmtSql(shop.items().ProductItemSql())
+                    + QStringLiteral(") a "),
+                {});
+    });
+    lists.emplace_back(QStringLiteral("StockAlerts 410"), [readAll] {
+        readAll(QStringLiteral("Select * From  (") + MaterialReports::AmtAlertSql() + QStringLiteral(") a "), {});
+    });
+    lists.emplace_back(QStringLiteral("StockMonthTotal 424"), [readAll, day] {
+        QVariantList params;
+        const QString sql = MaterialReports::AmtTotalSql(day.year(), day.month(), params);
+        readAll(QStringLiteral("Select * From  (") + sql + QStringLiteral(") a "), params);
+    });
+    lists.emplace_back(QStringLiteral("ProductTotal 428"), [readAll, day] {
+        QVariantList params;
+        const QString sql =
+            MaterialReports::TotalSql(0, QStringLiteral("所有"), day.addDays(1 - kMenuDays), day, params);
+        readAll(QStringLiteral("Select * From  (") + sql + QStringLiteral(") a "), params);
+    });
+    // "员工业绩汇总表" of one employee's thirty days, and "每天营业对比表"
+    // of the whole month thirty days back (a whole month at both sizes).
+    lists.emplace_back(QStringLiteral("EmployeeSaleSummary 210"), [&shop, day] {
+        EmployeeSaleSummary(shop.db()).Query(ManagerShop::kEmployee, day.addDays(1 - kMenuDays), day, true);
+    });
+    lists.emplace_back(QStringLiteral("ShopDays 512"), [&shop, day] {
+        const QDate month = day.addDays(-kMenuDays);
+        const QList<RunColumn> fixed = ShopDaySheet::FixedColumns(false, {});
+        SheetRows rows = ShopDaySheet::ListDays(QDate(month.year(), month.month(), 1), fixed, RunColumns{});
+        ShopDaySheet(shop.db()).Extract(rows, 0, {}, RunColumns{}, true, false);
+    });
+    return lists;
+}
+const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 6;
+
 // The cashier's own paths through the cashier's modules (ScaleCashierShop.h),
 // each with what readies it, which is not counted: the bill a settlement
 // settles, the settled bill a void takes back.
@@ -256,6 +385,18 @@ std::map<QString, Tally> countOperations(int bills, CardServer &cards, QStringLi
             (shop.*op.run)();
             byOperation[QString::fromLatin1(op.name)] = counts.take();
         }
+        MenuHost host(shop.shopLastDay());
+        TDM_CodedReports coded(shop.db(), host, host);
+        for (const auto &[name, run] : menuLists(shop, coded)) {
+            try {
+                run();
+                counts.take();
+                run();
+                byOperation[name] = counts.take();
+            } catch (const Exception &e) {
+                problems << QStringLiteral("%1 at %2 bills: %3").arg(name).arg(bills).arg(e.message());
+            }
+        }
         SaleBillList list(shop.db());
         MemTable rows;
         for (const CashierOperation &op : kCashierOperations) {
@@ -346,7 +487,7 @@ bool grows(qint64 small, qint64 large) { return large > kFloor && double(large) 
 TEST_F(StatementGrowth, EveryOperationRanItsStatementsAtBothSizes)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    const std::size_t all = ManagerShop::Operations().size() + kOperationCount + kCashierPathCount;
+    const std::size_t all = ManagerShop::Operations().size() + kOperationCount + kCashierPathCount + kMenuListCount;
     ASSERT_EQ(s_small->size(), all) << "the small shop could not be made or read";
     ASSERT_EQ(s_large->size(), all) << "the large shop could not be made or read";
     for (const auto &[name, statements] : *s_large) {
@@ -358,7 +499,7 @@ TEST_F(StatementGrowth, EveryOperationRanItsStatementsAtBothSizes)
 TEST_F(StatementGrowth, NoStatementsWorkGrowsWithTheHistory)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    ASSERT_EQ(s_large->size(), ManagerShop::Operations().size() + kOperationCount + kCashierPathCount);
+    ASSERT_EQ(s_large->size(), ManagerShop::Operations().size() + kOperationCount + kCashierPathCount + kMenuListCount);
     for (const auto &[operation, statements] : *s_large) {
         const Tally &smallTally = s_small->at(operation);
         for (const auto &[sql, large] : statements) {
@@ -376,6 +517,69 @@ TEST_F(StatementGrowth, NoStatementsWorkGrowsWithTheHistory)
                           << " -> " << large.steps << ", full-scan steps " << small.fullScanSteps << " -> "
                           << large.fullScanSteps << ", sorts " << small.sorts << " -> " << large.sorts << ", runs "
                           << small.runs << " -> " << large.runs << "):\n  " << sql.toStdString();
+        }
+    }
+}
+
+// What counts each list of the report menu: the operations whose names
+// start so. A list the menu gains is neither here nor among those not yet
+// counted, and fails until it is counted.
+std::map<int, QStringList> countedMenuLists()
+{
+    std::map<int, QStringList> counted = {
+        {507, {QStringLiteral("Coded ")}}, {607, {QStringLiteral("Coded ")}}, {804, {QStringLiteral("Coded ")}},
+        {805, {QStringLiteral("Coded ")}}, {409, {QStringLiteral("StockAmounts 409")}},
+        {410, {QStringLiteral("StockAlerts 410")}}, {424, {QStringLiteral("StockMonthTotal 424")}},
+        {428, {QStringLiteral("ProductTotal 428")}}, {210, {QStringLiteral("EmployeeSaleSummary 210")}},
+        {512, {QStringLiteral("ShopDays 512")}}, {511, {QStringLiteral("EmployeeDays")}},
+        {513, {QStringLiteral("EmployeesOfDay")}}, {514, {QStringLiteral("EmployeesOfMonth")}},
+        {209, {QStringLiteral("TurnoverGainLines"), QStringLiteral("GainCategories")}},
+    };
+    for (const int id : stockListReports())
+        counted[id] = {QStringLiteral("StockList %1").arg(id)};
+    return counted;
+}
+
+// The menu's lists not counted, with the reason.
+const std::map<int, const char *> &menuListsNotCounted()
+{
+    static const std::map<int, const char *> notCounted = {
+        {509, "a year's sheet: the small shop holds 34 days of its year and the large one 333, so the same year is "
+              "not the same share of the two histories"},
+        {510, "a year's sheet, as 509"},
+        {208, "card operations' commission: the generator makes no card operations"},
+        {312, "members' sheet: the generator makes no member account operations"},
+        {316, "member credit operations: the generator makes none"},
+        {317, "card operation records: the generator makes none"},
+        {318, "deposits and withdrawals: the generator makes none"},
+        {319, "card types' counts: no history read"},
+        {605, "attendance sheet: not yet driven here"},
+        {517, "employees' item turnover: not yet driven here"},
+        {617, "payment trade records: the generator makes none"},
+        {618, "payment trade records: the generator makes none"},
+    };
+    return notCounted;
+}
+
+TEST_F(StatementGrowth, EveryListOfTheReportMenuIsCounted)
+{
+    ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    const std::map<int, QStringList> counted = countedMenuLists();
+    const auto links = TfrmNavigation2015::ReportLinks();
+    ASSERT_FALSE(links.isEmpty());
+    for (const auto &[id, caption] : links) {
+        if (menuListsNotCounted().count(id))
+            continue;
+        const auto found = counted.find(id);
+        if (found == counted.end()) {
+            ADD_FAILURE() << "the report menu's list " << id << " " << caption.toStdString() << " is not counted";
+            continue;
+        }
+        for (const QString &start : found->second) {
+            bool ran = false;
+            for (const auto &[operation, statements] : *s_large)
+                ran = ran || (operation.startsWith(start) && !statements.empty());
+            EXPECT_TRUE(ran) << id << " " << caption.toStdString() << ": " << start.toStdString() << " did not run";
         }
     }
 }

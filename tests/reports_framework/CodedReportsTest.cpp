@@ -81,9 +81,11 @@ protected:
     }
     void serve(int line, int employee, bool designated, double turnover, double gain)
     {
-        insert(QStringLiteral("insert into Sale_EntryEmployee (intSaleEntryID, intEmployeeID, bitIsAssigner, "
-                              "decTurnoverMoney, decGainMoney) values (?, ?, ?, ?, ?)"),
-               {line, employee, designated ? 1 : 0, turnover, gain});
+        // The share keeps its line's bill, as the cashier writes it.
+        insert(QStringLiteral("insert into Sale_EntryEmployee (intSaleBillID, intSaleEntryID, intEmployeeID, bitIsAssigner, "
+                              "decTurnoverMoney, decGainMoney) values ((select intBillID from Sale_BillEntry where "
+                              "intID=?), ?, ?, ?, ?, ?)"),
+               {line, line, employee, designated ? 1 : 0, turnover, gain});
     }
     int pay(int bill, int mode, double money, double cash = 0)
     {

@@ -649,3 +649,33 @@ TEST_F(OldStyleTest, CommissionByRulesOrByTheItemsRate)
     EXPECT_EQ(moneys(), (QList<double>{5, 15}));
     EXPECT_EQ(count(QStringLiteral("Sale_EntryEmployee"), QStringLiteral("intGainType=19")), 2);
 }
+
+// A database an earlier version kept, with a line's share written without
+// its bill, takes the line's bill for it on upgrade, so the commission
+// sheets that read an employee's shares by the bill find it.
+TEST_F(SaleTest, AnEarlierVersionsShareTakesItsLinesBillOnUpgrade)
+{
+    const int bill = insert(QStringLiteral("insert into Sale_Bill (vhrBillCode, dtmFillDate) values ('1', '2026-03-10 10:00:00')"), {});
+    const int line = insert(QStringLiteral("insert into Sale_BillEntry (intBillID) values (?)"), {bill});
+    const int share = insert(QStringLiteral("insert into Sale_EntryEmployee (intSaleEntryID, intEmployeeID) values (?, 7)"), {line});
+    // A share of a line no longer on file keeps no bill.
+    const int orphan = insert(QStringLiteral("insert into Sale_EntryEmployee (intSaleEntryID, intEmployeeID) values (?, 7)"),
+                              {line + 1000});
+    // As the earlier version left it: its index on the employee alone, and
+    // its upgrade date before the step that fills the bills.
+    db().exec(QStringLiteral("drop index ix_Sale_EntryEmployee_EmployeeBill"));
+    db().exec(QStringLiteral("create index ix_Sale_EntryEmployee_Employee on Sale_EntryEmployee (intEmployeeID)"));
+    db().exec(QStringLiteral("update SysInfo set sValue='2026-12-17 08:00:00' where sName='UpgradeDate'"));
+
+    ASSERT_EQ(runUpgradeScript(db(), upgradeScriptPath()), QString());
+    EXPECT_EQ(db().scalar(QStringLiteral("select intSaleBillID from Sale_EntryEmployee where intID=?"), {share}).toInt(), bill);
+    EXPECT_TRUE(db().scalar(QStringLiteral("select intSaleBillID from Sale_EntryEmployee where intID=?"), {orphan}).isNull());
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and "
+                                         "name='ix_Sale_EntryEmployee_EmployeeBill'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and "
+                                         "name='ix_Sale_EntryEmployee_Employee'"))
+                  .toInt(),
+              0);
+}

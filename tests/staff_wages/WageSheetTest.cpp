@@ -187,9 +187,9 @@ protected:
                                 {time});
         const int entry = insert(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType) values (?, ?)"),
                                  {bill, itemType});
-        insert(QStringLiteral("insert into Sale_EntryEmployee (intSaleEntryID, intEmployeeID, decGainMoney) values "
-                              "(?, ?, ?)"),
-               {entry, employeeId, money});
+        insert(QStringLiteral("insert into Sale_EntryEmployee (intSaleBillID, intSaleEntryID, intEmployeeID, "
+                              "decGainMoney) values (?, ?, ?, ?)"),
+               {bill, entry, employeeId, money});
     }
     void checkWork(int employeeId, int property, double money, const QString &time, bool audited)
     {

@@ -53,3 +53,27 @@ TEST_F(StockTest, TheProductSummaryCostsAnUnsuppliedLineAtTheCostPrice)
     EXPECT_DOUBLE_EQ(summaryCost(db(), TDM_Material::SaleOut), 0);
     EXPECT_DOUBLE_EQ(summaryCost(db(), 0), 28);
 }
+
+// The summary of a period holds the bills of its first and last days whole,
+// at any time of day, and none of the days around them.
+TEST_F(StockTest, TheProductSummaryOfAPeriodHoldsItsWholeFirstAndLastDays)
+{
+    product(1);
+    const struct
+    {
+        const char *at;
+        double amount;
+    } bills[] = {{"2026-03-08 23:59:59", 1}, {"2026-03-09 00:00:00", 2}, {"2026-03-10 23:59:59", 4},
+                 {"2026-03-11 00:00:00", 8}};
+    for (const auto &b : bills) {
+        const int id = bill(TDM_Material::SaleOut, {{1, b.amount, 30}},
+                            QDateTime::fromString(QString::fromLatin1(b.at), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        db().exec(QStringLiteral("update Material_Bill set intIsAudit=1 where intID=?"), {id});
+    }
+    QVariantList params;
+    const QString sql =
+        MaterialReports::TotalSql(0, QStringLiteral("t"), QDate(2026, 3, 9), QDate(2026, 3, 10), params);
+    QSqlQuery q = db().query(QStringLiteral("select 出库数量 from (") + sql + QStringLiteral(") s where intID=1"), params);
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 6);
+}
