@@ -677,16 +677,28 @@ TEST_F(ChainServerSecrets, AStrangersIdleConnectionsKeepNobodyElsesCallsWaiting)
                 << when << ": " << reply.toStdString();
         }
     };
-    // All at once, as fast as the stranger can open them, and others call
-    // while they come in.
-    for (int i = 0; i < 1200; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ASSERT_GE(fd, 0);
-        idle.push_back(fd);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
-        ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    // The stranger opens them as fast as it can and, once it has 1,200,
+    // goes on replacing its oldest with a new one while others call.
+    idle.assign(1200, -1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    {
+        std::jthread storm([&] {
+            for (size_t k = 0; !stop || k < idle.size(); ++k) {
+                int &fd = idle[k % idle.size()];
+                if (fd >= 0)
+                    ::close(fd);
+                fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0)
+                    continue;
+                ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+                ++opened;
+            }
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened >= 1200; }, 10000));
+        othersCall("while the stranger's connections come in");
+        stop = true;
     }
-    othersCall("while the stranger's connections come in");
     // What the rest needs is that the stranger holds far more connections
     // than the server may keep for one address (and than the check on its
     // files below leaves room for); how many of the 1,200 a loaded machine
