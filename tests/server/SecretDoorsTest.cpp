@@ -482,15 +482,15 @@ TEST(AccountLogIns, AnAccountAndANameThatIsNoneDoTheSameWorkAndAreCountedAlike)
         QList<GuessLimiter::Comparison> compared;
     };
     // A wrong password at the name, from one address, with a token of its own.
-    const auto logIn = [&](const QString &user, int attempt) {
+    const auto logIn = [&](const QString &user, int attempt, const QString &peer = kWalkPeer) {
         const QString session = QStringLiteral("walk-%1-%2").arg(user).arg(attempt);
-        const QString token = OneTimeTokens::issue(store, ShopSession::tokenKind(), session, kWalkPeer);
+        const QString token = OneTimeTokens::issue(store, ShopSession::tokenKind(), session, peer);
         const SoapCall call{QStringLiteral("WSBasic"), QStringLiteral("Login3"),
                             {{QStringLiteral("user"), user},
                              {QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(QStringLiteral("guess%1").arg(attempt), token)},
                              {QStringLiteral("sLoginCookie"), QString()},
                              {QStringLiteral("sContext"), QString()}},
-                            &server, ShopSession::cookieName() + QLatin1Char('=') + session, kWalkPeer};
+                            &server, ShopSession::cookieName() + QLatin1Char('=') + session, peer};
         GuessLimiter::takeComparisons();
         Work w;
         {
@@ -511,9 +511,11 @@ TEST(AccountLogIns, AnAccountAndANameThatIsNoneDoTheSameWorkAndAreCountedAlike)
     // Try after try up to the wait and past it, each name's work is the
     // other's: the same statements in the same order, one counted compare
     // of the account's secret, the same answer and the same counts kept.
-    for (int attempt = 0; attempt < GuessLimiter::FreeTries + 2; ++attempt) {
-        const Work account = logIn(QStringLiteral("chainB"), attempt);
-        const Work none = logIn(QStringLiteral("no-such-account"), attempt);
+    // The last tries come from another address, held by the first one's failures.
+    for (int attempt = 0; attempt < GuessLimiter::FreeTries + 4; ++attempt) {
+        const QString peer = attempt < GuessLimiter::FreeTries + 2 ? kWalkPeer : QStringLiteral("10.20.30.41");
+        const Work account = logIn(QStringLiteral("chainB"), attempt, peer);
+        const Work none = logIn(QStringLiteral("no-such-account"), attempt, peer);
         EXPECT_EQ(none.answer, account.answer) << attempt;
         EXPECT_EQ(none.statements.join(QLatin1Char('\n')).toStdString(), account.statements.join(QLatin1Char('\n')).toStdString()) << attempt;
         ASSERT_EQ(account.compared.size(), none.compared.size()) << attempt;
@@ -523,7 +525,7 @@ TEST(AccountLogIns, AnAccountAndANameThatIsNoneDoTheSameWorkAndAreCountedAlike)
         }
         for (const auto kind : {GuessLimiter::Kind::WebAccount, GuessLimiter::Kind::WebAccountCaller}) {
             const auto key = [&](const QString &user) {
-                return kind == GuessLimiter::Kind::WebAccount ? user : user + QLatin1Char('|') + kWalkPeer;
+                return kind == GuessLimiter::Kind::WebAccount ? user : user + QLatin1Char('|') + peer;
             };
             EXPECT_EQ(GuessLimiter::failures(store, kind, key(QStringLiteral("no-such-account"))),
                       GuessLimiter::failures(store, kind, key(QStringLiteral("chainB"))))
