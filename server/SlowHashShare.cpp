@@ -169,7 +169,8 @@ SlowHashShare::Place SlowHashShare::takeOrRefuse(const QString &chain, int count
     Waiter me{key, count};
     g_waiters.push_back(&me);
     grantWaiting();
-    const int maxWait = floods ? BusyChainWaitMSec : MaxWaitMSec;
+    // A chain hashing already asks for more at once: it waits as a flood does.
+    const int maxWait = floods || perChain().value(key) > 0 ? BusyChainWaitMSec : MaxWaitMSec;
     if (!g_granted.wait_for(lock, std::chrono::milliseconds(maxWait), [&] { return me.granted || me.refused; }) || me.refused) {
         g_waiters.remove(&me);
         refuse(key);

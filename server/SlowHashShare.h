@@ -17,9 +17,10 @@ namespace quellix {
 // flood, which is also served before any flooding chain when places are
 // given out; flooding chains are served chain by chain in turn (the chain
 // served longest ago first). A request that finds no place waits for one:
-// a chain keeps at most MaxWaitingPerChain waiting, a flooding chain's each
-// at most BusyChainWaitMSec (another's MaxWaitMSec, a bound it does not
-// meet while a hash takes less), and is answered busy
+// a chain keeps at most MaxWaitingPerChain waiting, a flooding chain's or
+// one hashing already each at most BusyChainWaitMSec (another's
+// MaxWaitMSec, a bound it does not meet while a hash takes less), and is
+// answered busy
 // ("服务端忙，请稍后再试") beyond.
 // All chains together keep at most MaxWaiting requests waiting (each holds
 // one of the server's workers), so however many chains flood, hashing holds
