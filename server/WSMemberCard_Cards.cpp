@@ -133,6 +133,11 @@ void rehashIfOld(const QSqlDatabase &db, const QString &column, qint64 id, const
 bool secretMatches(const SoapCall &call, GuessLimiter::Kind kind, const QString &column, const QString &where,
                    const QVariant &card, const QString &typed)
 {
+    // The place comes first, so a flood answered busy costs the store nothing;
+    // an empty entry is never hashed and needs none.
+    std::optional<SlowHashShare::Place> place;
+    if (!typed.isEmpty())
+        place.emplace(SlowHashShare::takeOrRefuse(ChainScope::chainOf(call)));
     ServerStore &store = D::open(call);
     struct Found
     {
@@ -151,7 +156,6 @@ bool secretMatches(const SoapCall &call, GuessLimiter::Kind kind, const QString 
     });
     if (found.id == 0 || (typed.isEmpty() && !found.stored.isEmpty()))
         return false;
-    const SlowHashShare::Place place = SlowHashShare::takeOrRefuse(ChainScope::chainOf(call));
     const auto outcome = GuessLimiter::check(
         store, {{kind, QString::number(found.id)}},
         [&] {
