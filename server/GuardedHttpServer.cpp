@@ -630,6 +630,23 @@ void GuardedHttpServer::watch()
     }
 }
 
+bool GuardedHttpServer::bind_to_port(const std::string &host, int port, int socket_flags)
+{
+    if (!httplib::Server::bind_to_port(host, port, socket_flags))
+        return false;
+    // Listening again on a listening socket only sets its queue's length.
+    ::listen(svr_sock_, ListenBacklog);
+    return true;
+}
+
+int GuardedHttpServer::bind_to_any_port(const std::string &host, int socket_flags)
+{
+    const int port = httplib::Server::bind_to_any_port(host, socket_flags);
+    if (port > 0)
+        ::listen(svr_sock_, ListenBacklog);
+    return port;
+}
+
 std::string GuardedHttpServer::bindError(const std::string &host, int port)
 {
     const std::string where = host + ":" + std::to_string(port);

@@ -47,6 +47,14 @@ public:
     // else's calls waiting.
     static constexpr size_t IdlePerAddress = 64;
 
+    // Bind as the library does, then let many connections wait to be
+    // taken: the library's short queue of new connections, filled by one
+    // caller opening many at once, would make the system drop everybody
+    // else's for a second or more before their next try.
+    bool bind_to_port(const std::string &host, int port, int socket_flags = 0);
+    int bind_to_any_port(const std::string &host, int socket_flags = 0);
+    static constexpr int ListenBacklog = 4096;
+
     // Why binding failed, found by trying it again ("127.0.0.1:8731: the
     // port is already in use by another program").
     static std::string bindError(const std::string &host, int port);

@@ -362,8 +362,10 @@ bool GuessLimiter::takeStrangersWaitTicket(ServerStore &store, const QString &ac
 {
     return store.withDatabase([&](const QSqlDatabase &db) {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='SvrLoginTickets'")) || !q.next())
-            return false;
+        // Made here too, so every log-in does the same work whether or not
+        // a ticket was ever given.
+        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SvrLoginTickets (vhrKey TEXT PRIMARY KEY COLLATE NOCASE,"
+                              " dtmFrom TEXT, dtmUntil TEXT)"));
         const QString at = now().toString(kTime);
         q.prepare(QStringLiteral("DELETE FROM SvrLoginTickets WHERE vhrKey=? AND dtmFrom<=? AND dtmUntil>=?"));
         q.addBindValue(nameKey(account) + QLatin1Char('|') + peer);

@@ -14,11 +14,14 @@ namespace quellix {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct Waiter
 {
     QString chain;
     int count = 1;
     bool granted = false;
+    bool refused = false; // its place in the waiting room went to a chain that does not flood
 };
 
 std::mutex g_lock;
@@ -38,10 +41,29 @@ QHash<QString, quint64> &lastServed()
     static QHash<QString, quint64> turns;
     return turns;
 }
+// When each chain was last answered busy.
+QHash<QString, Clock::time_point> &lastBusy()
+{
+    static QHash<QString, Clock::time_point> times;
+    return times;
+}
+
+bool flooding(const QString &chain)
+{
+    const auto it = lastBusy().constFind(chain);
+    return it != lastBusy().cend() && Clock::now() - *it < std::chrono::milliseconds(SlowHashShare::FloodMemoryMSec);
+}
+
+[[noreturn]] void refuse(const QString &chain)
+{
+    lastBusy()[chain] = Clock::now();
+    throw SoapFaultError(QStringLiteral("服务端忙，请稍后再试"));
+}
 
 bool fits(const QString &chain, int count)
 {
-    return g_running + count <= SlowHashShare::MaxAtOnce && perChain().value(chain) + count <= SlowHashShare::MaxPerChain;
+    const int room = SlowHashShare::MaxAtOnce - (flooding(chain) ? SlowHashShare::QuietPlaces : 0);
+    return g_running + count <= room && perChain().value(chain) + count <= SlowHashShare::MaxPerChain;
 }
 
 void give(const QString &chain, int count)
@@ -51,16 +73,25 @@ void give(const QString &chain, int count)
     lastServed()[chain] = ++g_turn;
 }
 
-// Gives free places to waiting requests, chain by chain in turn; called
-// with the lock held.
+// Whether waiting request a goes before b: a chain that does not flood
+// first, in the order they came; then flooding chains in turn.
+bool before(const Waiter &a, const Waiter &b)
+{
+    const bool floodsA = flooding(a.chain), floodsB = flooding(b.chain);
+    if (floodsA != floodsB)
+        return !floodsA;
+    return floodsA && lastServed().value(a.chain) < lastServed().value(b.chain);
+}
+
+// Gives free places to waiting requests in their turn; called with the
+// lock held.
 void grantWaiting()
 {
     bool gave = false;
     for (;;) {
         auto best = g_waiters.end();
         for (auto it = g_waiters.begin(); it != g_waiters.end(); ++it)
-            if (fits((*it)->chain, (*it)->count)
-                && (best == g_waiters.end() || lastServed().value((*it)->chain) < lastServed().value((*best)->chain)))
+            if (fits((*it)->chain, (*it)->count) && (best == g_waiters.end() || before(**it, **best)))
                 best = it;
         if (best == g_waiters.end())
             break;
@@ -71,6 +102,33 @@ void grantWaiting()
     }
     if (gave)
         g_granted.notify_all();
+}
+
+// Makes room in a full waiting room for a chain that does not flood: the
+// newest waiting request of the flooding chain holding most goes. False
+// when only chains that do not flood wait.
+bool makeRoom()
+{
+    QHash<QString, int> held;
+    for (const Waiter *w : g_waiters)
+        ++held[w->chain];
+    auto victim = g_waiters.end();
+    int most = 0;
+    for (auto it = g_waiters.begin(); it != g_waiters.end(); ++it) {
+        if (!flooding((*it)->chain))
+            continue;
+        const int h = held.value((*it)->chain) + perChain().value((*it)->chain);
+        if (h >= most) {
+            most = h;
+            victim = it;
+        }
+    }
+    if (victim == g_waiters.end())
+        return false;
+    (*victim)->refused = true;
+    g_waiters.erase(victim);
+    g_granted.notify_all();
+    return true;
 }
 
 } // namespace
@@ -100,18 +158,22 @@ SlowHashShare::Place SlowHashShare::takeOrRefuse(const QString &chain, int count
 {
     std::unique_lock lock(g_lock);
     const QString key = chain.toLower();
+    const bool floods = flooding(key);
     int waiting = 0;
     for (const Waiter *w : g_waiters)
         waiting += w->chain == key ? 1 : 0;
     if (waiting >= MaxWaitingPerChain)
-        throw SoapFaultError(QStringLiteral("服务端忙，请稍后再试"));
-    const int maxWait = perChain().value(key) > 0 ? BusyChainWaitMSec : MaxWaitMSec;
+        refuse(key);
+    if (int(g_waiters.size()) >= MaxWaiting && (floods || !makeRoom()))
+        refuse(key);
     Waiter me{key, count};
     g_waiters.push_back(&me);
     grantWaiting();
-    if (!g_granted.wait_for(lock, std::chrono::milliseconds(maxWait), [&] { return me.granted; })) {
+    // A chain hashing already asks for more at once: it waits as a flood does.
+    const int maxWait = floods || perChain().value(key) > 0 ? BusyChainWaitMSec : MaxWaitMSec;
+    if (!g_granted.wait_for(lock, std::chrono::milliseconds(maxWait), [&] { return me.granted || me.refused; }) || me.refused) {
         g_waiters.remove(&me);
-        throw SoapFaultError(QStringLiteral("服务端忙，请稍后再试"));
+        refuse(key);
     }
     return Place(key, count);
 }

@@ -24,6 +24,8 @@ struct Response;
 
 namespace quellix {
 
+class GuardedHttpServer;
+
 // The stand-in for the makers' web services: SOAP 1.1 services at
 // /WSBasic.asmx, /WSMember.asmx, /WSMemberCard.asmx and /WSMemberCardType.asmx,
 // the client-access and SMS services at /Halvorine/WebService_ClientAccess.asmx
@@ -118,7 +120,7 @@ private:
     int m_port = 0;
     std::unique_ptr<ServerStore> m_store;
     std::unique_ptr<ServerLog> m_log;
-    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<GuardedHttpServer> m_http;
     QString m_startError;
     std::thread m_thread;
 

@@ -126,12 +126,18 @@ void rehashIfOld(const QSqlDatabase &db, const QString &column, qint64 id, const
 // issued. The try goes through the card's one count (GuessLimiter::check),
 // and the slow hash is verified outside the store's lock in a place of the
 // chain's share of hashing: a flood of guesses neither holds up the other
-// chains' requests nor takes the server's memory, and a guess that finds no
-// place is answered busy at once, holding no worker while it waits.
+// chains' requests nor takes the server's memory.
+// An empty entry on a card that has the secret is a password not typed yet:
+// answered false (the shop asks for it) and never counted, as it is one
+// single text with nothing to guess; on a card without one it passes.
 bool secretMatches(const SoapCall &call, GuessLimiter::Kind kind, const QString &column, const QString &where,
                    const QVariant &card, const QString &typed)
 {
-    const SlowHashShare::Place place = SlowHashShare::takeOrRefuse(ChainScope::chainOf(call));
+    // The place comes first, so a flood answered busy costs the store nothing;
+    // an empty entry is never hashed and needs none.
+    std::optional<SlowHashShare::Place> place;
+    if (!typed.isEmpty())
+        place.emplace(SlowHashShare::takeOrRefuse(ChainScope::chainOf(call)));
     ServerStore &store = D::open(call);
     struct Found
     {
@@ -148,7 +154,7 @@ bool secretMatches(const SoapCall &call, GuessLimiter::Kind kind, const QString 
             return Found{};
         return f;
     });
-    if (found.id == 0)
+    if (found.id == 0 || (typed.isEmpty() && !found.stored.isEmpty()))
         return false;
     const auto outcome = GuessLimiter::check(
         store, {{kind, QString::number(found.id)}},

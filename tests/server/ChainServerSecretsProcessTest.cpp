@@ -655,12 +655,6 @@ TEST_F(ChainServerSecrets, AStrangersIdleConnectionsKeepNobodyElsesCallsWaiting)
     to.sin_family = AF_INET;
     to.sin_port = htons(quint16(server->port()));
     ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    // Made fifty at a time, each batch let settle before the next, so the
-    // server's queue of new connections is not what turns them away.
-    const auto settled = [](int fd) {
-        pollfd p{fd, POLLOUT, 0};
-        return ::poll(&p, 1, 0) == 1;
-    };
     const auto established = [](int fd) {
         int error = 0;
         socklen_t size = sizeof error;
@@ -668,18 +662,42 @@ TEST_F(ChainServerSecrets, AStrangersIdleConnectionsKeepNobodyElsesCallsWaiting)
         return ::poll(&p, 1, 0) == 1 && !(p.revents & POLLERR) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0
             && error == 0;
     };
-    for (int batch = 0; batch < 24; ++batch) {
-        for (int i = 0; i < 50; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ASSERT_GE(fd, 0);
-            idle.push_back(fd);
-            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
-            ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    // Others' calls, each on a connection of its own, are answered within
+    // a second: a connection the server's queue of new ones had no room
+    // for is tried again by the system only after one.
+    const auto othersCall = [&](const char *when) {
+        for (int i = 0; i < 5; ++i) {
+            AddressCaller other = stranger(3);
+            QElapsedTimer answered;
+            answered.start();
+            const QString reply = other.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetUrlOfBackUpService2"),
+                                             {SoapArg::text(QStringLiteral("strParam"), QStringLiteral("chainA"))});
+            EXPECT_LT(answered.elapsed(), 1000) << when << ", call " << i;
+            EXPECT_EQ(Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_1")), QStringLiteral("http://backup-a:8731"))
+                << when << ": " << reply.toStdString();
         }
-        // A connection the server cannot take stays unsettled: bounded, so
-        // all are made well within the server's idle time.
-        const bool all = QTest::qWaitFor([&] { return std::all_of(idle.end() - 50, idle.end(), settled); }, 100);
-        Q_UNUSED(all);
+    };
+    // The stranger opens them as fast as it can and, once it has 1,200,
+    // goes on replacing its oldest with a new one while others call.
+    idle.assign(1200, -1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    {
+        std::jthread storm([&] {
+            for (size_t k = 0; !stop || k < idle.size(); ++k) {
+                int &fd = idle[k % idle.size()];
+                if (fd >= 0)
+                    ::close(fd);
+                fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0)
+                    continue;
+                ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+                ++opened;
+            }
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened >= 1200; }, 10000));
+        othersCall("while the stranger's connections come in");
+        stop = true;
     }
     // What the rest needs is that the stranger holds far more connections
     // than the server may keep for one address (and than the check on its
@@ -695,18 +713,7 @@ TEST_F(ChainServerSecrets, AStrangersIdleConnectionsKeepNobodyElsesCallsWaiting)
     EXPECT_TRUE(QTest::qWaitFor([&] { return openFiles(data) < filesBefore + 100; }, 1000))
         << openFiles(data) << " files open, " << filesBefore << " before";
     // Others' calls come while the stranger's connections are fresh.
-    // Others' calls, each on a connection of its own, are answered.
-    for (int i = 0; i < 5; ++i) {
-        AddressCaller other = stranger(3);
-        QElapsedTimer answered;
-        answered.start();
-        const QString reply = other.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetUrlOfBackUpService2"),
-                                         {SoapArg::text(QStringLiteral("strParam"), QStringLiteral("chainA"))});
-        // Well within the server's idle time, which the stranger's
-        // connections would otherwise make it wait out.
-        EXPECT_LT(answered.elapsed(), 4000) << i;
-        EXPECT_EQ(Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_1")), QStringLiteral("http://backup-a:8731")) << reply.toStdString();
-    }
+    othersCall("while the stranger holds its connections");
 }
 
 TEST_F(ChainServerSecrets, AShopsKeyIsTheServersOwnShownOnceCountedAndActsForThatShopOnly)
@@ -828,4 +835,134 @@ TEST_F(ChainServerSecrets, AChainThatDoesNotFloodIsNeitherRefusedWhileTwoOrThree
 #else
     Q_UNUSED(grew);
 #endif
+}
+
+TEST_F(ChainServerSecrets, AQuietChainsCheckIsServedAtOnceWhileTwelveChainsFloodTheirCardChecks)
+{
+    // Twelve chains flood, three times what the workers could hold if each
+    // kept as many requests waiting for a hash as it may.
+    constexpr int kFlooding = 12;
+    struct Chain
+    {
+        std::unique_ptr<Caller> caller;
+        QString user, card;
+        std::atomic<int> busy{0};
+    };
+    std::vector<std::unique_ptr<Chain>> floods;
+    withStore([&](ServerStore &s) {
+        for (int f = 0; f < kFlooding; ++f) {
+            ShopSession::addAccount(s, QStringLiteral("flood%1").arg(f), QStringLiteral("pf"));
+            EXPECT_TRUE(ChainScope::assignShop(s, 100 + f, QStringLiteral("flood%1").arg(f)));
+        }
+        return 0;
+    });
+    const auto addCard = [](Caller &c, const QString &shop, const QString &number) {
+        return c.addCard({{QStringLiteral("ShopID"), shop}, {QStringLiteral("CardNO"), number}, {QStringLiteral("Password"), QStringLiteral("1234")}},
+                         QStringLiteral("100"));
+    };
+    for (int f = 0; f < kFlooding; ++f) {
+        auto k = std::make_unique<Chain>();
+        k->caller = std::make_unique<Caller>(Caller{server->baseUrl()});
+        k->user = QStringLiteral("flood%1").arg(f);
+        ASSERT_TRUE(loginAsProgram(*k->caller, k->user, QStringLiteral("pf"), QString()).contains(kLogInSucceeded)) << f;
+        k->card = addCard(*k->caller, QString::number(100 + f), k->user + QStringLiteral("-1"));
+        ASSERT_GT(k->card.toInt(), 0) << f << ": " << k->card.toStdString();
+        floods.push_back(std::move(k));
+    }
+    ASSERT_TRUE(loginAsProgram(*a, QStringLiteral("chainA"), QStringLiteral("pa"), QString()).contains(kLogInSucceeded));
+    const QString cardA = addCard(*a, QStringLiteral("12"), QStringLiteral("A-Q1"));
+    ASSERT_GT(cardA.toInt(), 0) << cardA.toStdString();
+    const auto check = [](const Caller &c, const QString &card) {
+        try {
+            return c.call(QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardPW"),
+                          {SoapArg::integer(QStringLiteral("id"), card.toInt()), SoapArg::text(QStringLiteral("password"), QStringLiteral("1234"))});
+        } catch (const std::exception &e) {
+            return QStringLiteral("error: ") + QString::fromUtf8(e.what());
+        }
+    };
+    // What is under test is whose turn the server gives, not how fast a
+    // loaded machine hashes: the quiet till waits as long as it takes.
+    a->timeouts = SoapTimeouts{30000, 30000, 60000};
+    const qint64 memoryBefore = peakMemoryKb(data);
+    // Each flooding chain checks its own card from four threads, as fast as
+    // the server answers; the flood's checks the server has served are counted.
+    std::atomic<bool> done{false};
+    std::atomic<int> served{0};
+    std::vector<std::jthread> threads;
+    for (auto &k : floods)
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, chain = k.get()] {
+                while (!done) {
+                    const QString reply = check(*chain->caller, chain->card);
+                    if (reply == QStringLiteral("true"))
+                        ++served;
+                    else if (reply == QStringLiteral("fault: 服务端忙，请稍后再试"))
+                        ++chain->busy;
+                }
+                SoapTransport::releaseForCurrentThread();
+            });
+    // Every flooding chain has asked for more than it was given.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::all_of(floods.cbegin(), floods.cend(), [](const auto &k) { return k->busy > 0; }); },
+                                120000));
+    // The quiet chain's checks are served at once: while one is under way
+    // the flood is served at most the hashes already running and those that
+    // start beside it, never the floods' waiting work before it.
+    for (int i = 0; i < 6; ++i) {
+        const int before = served;
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(check(*a, cardA).toStdString(), "true") << "check " << i;
+        EXPECT_LE(served - before, 2 * SlowHashShare::MaxAtOnce) << "check " << i << " took " << took.elapsed() << " ms";
+    }
+    done = true;
+    threads.clear();
+    EXPECT_GT(served, 0);
+    // Hashing took at most its four places however many chains flooded.
+    const qint64 grew = peakMemoryKb(data) - memoryBefore;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(grew, (SlowHashShare::MaxAtOnce + 2) * 64 * 1024) << grew << " kB";
+#else
+    Q_UNUSED(grew);
+#endif
+}
+
+TEST_F(ChainServerSecrets, AnEmptyCardSecretIsAskedForAndNeverCountedWhileACardWithoutOneLoadsWithIt)
+{
+    ASSERT_TRUE(loginAsProgram(*a, QStringLiteral("chainA"), QStringLiteral("pa"), QString()).contains(kLogInSucceeded));
+    const QString secured = a->addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                        {QStringLiteral("CardNO"), QStringLiteral("A-E1")},
+                                        {QStringLiteral("Password"), QStringLiteral("1234")},
+                                        {QStringLiteral("SafeKey"), QStringLiteral("888888")}},
+                                       QStringLiteral("100"));
+    const QString open = a->addCard({{QStringLiteral("ShopID"), QStringLiteral("12")}, {QStringLiteral("CardNO"), QStringLiteral("A-E2")}},
+                                    QStringLiteral("100"));
+    ASSERT_GT(secured.toInt(), 0) << secured.toStdString();
+    ASSERT_GT(open.toInt(), 0) << open.toStdString();
+    const auto password = [&](const QString &card, const QString &typed) {
+        return a->call(QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardPW"),
+                       {SoapArg::integer(QStringLiteral("id"), card.toInt()), SoapArg::text(QStringLiteral("password"), typed)});
+    };
+    const auto safeKey = [&](const QString &typed) {
+        return a->call(QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardSafeKey"),
+                       {SoapArg::text(QStringLiteral("cardno"), QStringLiteral("A-E1")), SoapArg::text(QStringLiteral("safekey"), typed)});
+    };
+    const auto counted = [&](GuessLimiter::Kind kind) {
+        return withStore([&](ServerStore &s) { return GuessLimiter::failures(s, kind, secured); });
+    };
+    // The emptied box, sent on and on past the lock: a password not typed
+    // yet, never a wrong one.
+    for (int i = 0; i <= GuessLimiter::LockAfter; ++i) {
+        EXPECT_EQ(password(secured, QString()), QStringLiteral("false")) << i;
+        EXPECT_TRUE(safeKey(QString()).contains(QStringLiteral("Checked Value=\"0\""))) << i;
+    }
+    EXPECT_EQ(counted(GuessLimiter::Kind::CardPassword), 0);
+    EXPECT_EQ(counted(GuessLimiter::Kind::CardSafeKey), 0);
+    // Neither held nor locked by it: the right secrets open the card at once.
+    EXPECT_EQ(password(secured, QStringLiteral("1234")), QStringLiteral("true"));
+    EXPECT_TRUE(safeKey(QStringLiteral("888888")).contains(QStringLiteral("Checked Value=\"1\"")));
+    // A card without a password loads with the empty one.
+    EXPECT_EQ(password(open, QString()), QStringLiteral("true"));
+    // A wrong one typed is still counted.
+    EXPECT_EQ(password(secured, QStringLiteral("9999")), QStringLiteral("false"));
+    EXPECT_EQ(counted(GuessLimiter::Kind::CardPassword), 1);
 }

@@ -16,9 +16,14 @@
 #include "server/SoapOperationRegistry.h"
 #include "server/StandInServer.h"
 
+#include "remote/Tdm_RemoteSvr.h"
+
 #include <QDateTime>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -422,4 +427,109 @@ TEST(SMSSessions, AnIdleSessionEndsAndTheIdsAreTheServers)
     const SoapResult given = token(SoapCall{QLatin1String(SMSServiceStore::Service), QStringLiteral("GetOperateToken"), {}, &server,
                                             SMSServiceStore::cookieName() + QStringLiteral("=mine"), kWalkPeer});
     EXPECT_FALSE(given.setCookie().contains(QStringLiteral("=mine"))) << given.setCookie().toStdString();
+}
+
+namespace {
+
+// The statements a connection runs, in order, as written (their bound
+// values, the names among them, left out).
+class StatementLog
+{
+public:
+    explicit StatementLog(const QSqlDatabase &db)
+    {
+        const QVariant handle = db.driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_handle = *static_cast<sqlite3 *const *>(handle.constData());
+        if (m_handle)
+            sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &StatementLog::ran, this);
+    }
+    ~StatementLog()
+    {
+        if (m_handle)
+            sqlite3_trace_v2(m_handle, 0, nullptr, nullptr);
+    }
+    StatementLog(const StatementLog &) = delete;
+    StatementLog &operator=(const StatementLog &) = delete;
+
+    bool ok() const { return m_handle != nullptr; }
+    QStringList statements;
+
+private:
+    static int ran(unsigned, void *self, void *statement, void *)
+    {
+        static_cast<StatementLog *>(self)->statements << QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+        return 0;
+    }
+    sqlite3 *m_handle = nullptr;
+};
+
+} // namespace
+
+TEST(AccountLogIns, AnAccountAndANameThatIsNoneDoTheSameWorkAndAreCountedAlike)
+{
+    QTemporaryDir dir;
+    StandInServer::Options o;
+    o.dataDir = dir.path();
+    StandInServer server(o);
+    ServerStore &store = server.store();
+    ShopSession::addAccount(store, QStringLiteral("chainB"), QStringLiteral("pb"));
+    const auto login3 = SoapOperationRegistry::instance().find(QStringLiteral("WSBasic"), QStringLiteral("Login3"));
+    struct Work
+    {
+        QString answer;
+        QStringList statements;
+        QList<GuessLimiter::Comparison> compared;
+    };
+    // A wrong password at the name, from one address, with a token of its own.
+    const auto logIn = [&](const QString &user, int attempt, const QString &peer = kWalkPeer) {
+        const QString session = QStringLiteral("walk-%1-%2").arg(user).arg(attempt);
+        const QString token = OneTimeTokens::issue(store, ShopSession::tokenKind(), session, peer);
+        const SoapCall call{QStringLiteral("WSBasic"), QStringLiteral("Login3"),
+                            {{QStringLiteral("user"), user},
+                             {QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(QStringLiteral("guess%1").arg(attempt), token)},
+                             {QStringLiteral("sLoginCookie"), QString()},
+                             {QStringLiteral("sContext"), QString()}},
+                            &server, ShopSession::cookieName() + QLatin1Char('=') + session, peer};
+        GuessLimiter::takeComparisons();
+        Work w;
+        {
+            StatementLog log(store.withDatabase([](const QSqlDatabase &db) { return db; }));
+            EXPECT_TRUE(log.ok());
+            w.answer = login3(call).value();
+            w.statements = log.statements;
+        }
+        w.compared = GuessLimiter::takeComparisons();
+        return w;
+    };
+    // One clock for both names, so the waits they are told are alike to the second.
+    GuessLimiter::pinClock(QDateTime::currentDateTime());
+    struct Unpin
+    {
+        ~Unpin() { GuessLimiter::pinClock(QDateTime()); }
+    } unpin;
+    // Try after try up to the wait and past it, each name's work is the
+    // other's: the same statements in the same order, one counted compare
+    // of the account's secret, the same answer and the same counts kept.
+    // The last tries come from another address, held by the first one's failures.
+    for (int attempt = 0; attempt < GuessLimiter::FreeTries + 4; ++attempt) {
+        const QString peer = attempt < GuessLimiter::FreeTries + 2 ? kWalkPeer : QStringLiteral("10.20.30.41");
+        const Work account = logIn(QStringLiteral("chainB"), attempt, peer);
+        const Work none = logIn(QStringLiteral("no-such-account"), attempt, peer);
+        EXPECT_EQ(none.answer, account.answer) << attempt;
+        EXPECT_EQ(none.statements.join(QLatin1Char('\n')).toStdString(), account.statements.join(QLatin1Char('\n')).toStdString()) << attempt;
+        ASSERT_EQ(account.compared.size(), none.compared.size()) << attempt;
+        for (qsizetype i = 0; i < account.compared.size(); ++i) {
+            EXPECT_EQ(none.compared[i].kind, account.compared[i].kind) << attempt;
+            EXPECT_EQ(none.compared[i].counted, account.compared[i].counted) << attempt;
+        }
+        for (const auto kind : {GuessLimiter::Kind::WebAccount, GuessLimiter::Kind::WebAccountCaller}) {
+            const auto key = [&](const QString &user) {
+                return kind == GuessLimiter::Kind::WebAccount ? user : user + QLatin1Char('|') + peer;
+            };
+            EXPECT_EQ(GuessLimiter::failures(store, kind, key(QStringLiteral("no-such-account"))),
+                      GuessLimiter::failures(store, kind, key(QStringLiteral("chainB"))))
+                << attempt;
+        }
+    }
 }
