@@ -79,6 +79,7 @@ Tdm_SvrReduData::Tdm_SvrReduData(Context context, QObject *parent) : QObject(par
         if (!text.isEmpty() && m_prompts)
             m_prompts->ReplayNotice(text);
     });
+    connect(&Timer_RevokeRefusedStock, &QTimer::timeout, this, &Tdm_SvrReduData::RevokeRefusedStock);
     Timer_ProposeSwitchHalfOffline.setInterval(10);
     Timer_ProposeSwitchHalfOffline.setSingleShot(true);
     connect(&Timer_ProposeSwitchHalfOffline, &QTimer::timeout, this,
@@ -99,6 +100,7 @@ void Tdm_SvrReduData::Stop()
     m_alive = false;
     Timer_DownloadIncrSyncData.stop();
     Timer_LocalReduNotify.stop();
+    Timer_RevokeRefusedStock.stop();
     Timer_ProposeSwitchHalfOffline.stop();
     m_replay.request_stop();
     m_loader.request_stop();
@@ -193,8 +195,13 @@ void Tdm_SvrReduData::StartReplayMonitor(bool allowed, bool start)
     m_halfOfflineAllowed = allowed;
     if (start && !m_replay.joinable()) {
         m_replay = std::jthread([this](std::stop_token stop) { ReplayLoop(stop); });
-        // Stock a program cut short did not get to revoke.
-        QMetaObject::invokeMethod(this, [this] { Timer_LocalReduNotify.start(); }, Qt::QueuedConnection);
+        // Stock a program cut short did not get to revoke, at once and then
+        // at each turn of the timer: a workstation killed after a refusal
+        // leaves its bills to the running ones.
+        QMetaObject::invokeMethod(this, [this] {
+            Timer_LocalReduNotify.start();
+            Timer_RevokeRefusedStock.start(m_timings.refusedStockPauseMSec);
+        }, Qt::QueuedConnection);
     }
 }
 

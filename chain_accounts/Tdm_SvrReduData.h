@@ -79,6 +79,9 @@ public:
         // program first sees it: its program may still be sending it. As
         // long as a settlement's run without a mark waits.
         int unknownOwnerWaitMSec = 30 * 60 * 1000;
+        // How often a running workstation looks for refused sales whose
+        // stock is still to be revoked (its own, or a gone workstation's).
+        int refusedStockPauseMSec = 60000;
     };
 
     explicit Tdm_SvrReduData(Context context, QObject *parent = nullptr);
@@ -122,6 +125,9 @@ public:
     // The heartbeat's data-update time (any thread): arms the incremental
     // download when it is newer than both stamps.
     void OnSvrDataUpdateTimeStamp(const QDateTime &stamp);
+    // Revokes the stock of refused sales this program claims or takes over
+    // from a gone workstation (GUI thread; its timer runs it).
+    void RevokeRefusedStock();
     // The incremental download (GUI thread, armed by the heartbeat).
     void Timer_DownloadIncrSyncDataTimer();
     // Starts a full download without waiting; the loader runs on a thread
@@ -232,7 +238,6 @@ private:
     // Ends the replay's pause at once (a void waits on a batch).
     void WakeReplay();
     void WakeReplayForGone(DbConnection &db, int recordId);
-    void RevokeRefusedStock();
     void NotifyReplayFailure(const QString &text);
     void Timer_ProposeSwitchHalfOfflineTimer();
 
@@ -264,6 +269,7 @@ private:
 
     QTimer Timer_DownloadIncrSyncData;
     QTimer Timer_LocalReduNotify;
+    QTimer Timer_RevokeRefusedStock;
     QTimer Timer_ProposeSwitchHalfOffline;
     std::mutex m_noticeMutex;
     QString m_replayNoticeText;

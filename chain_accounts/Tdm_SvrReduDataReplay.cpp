@@ -65,10 +65,12 @@ void giveBackInMirror(DbConnection &c, const QVariantMap &row)
 // was before it was settled: its other calls still queued (its earned
 // points, its other card lines) leave the queue and the mirror, its pay
 // lines go, and its stock bill is listed to be revoked by the cashier's
-// side (RevokeRefusedStock). A pay line holding a booking the server
-// already has stays, with a log line: only a void takes that back.
-void unsettleWholeBill(DbConnection &c, int billId, const QList<QVariantMap> &refused, QStringList &accounts,
-                       QList<QueuedUpload> &uploads, const std::function<void(const QString &)> &log)
+// side (RevokeRefusedStock), claimed by this program (`me`). A pay line
+// holding a booking the server already has stays, with a log line: only a
+// void takes that back.
+void unsettleWholeBill(DbConnection &c, int billId, const QString &me, const QList<QVariantMap> &refused,
+                       QStringList &accounts, QList<QueuedUpload> &uploads,
+                       const std::function<void(const QString &)> &log)
 {
     const QString billCode = c.scalar(QStringLiteral("select vhrBillCode from Sale_Bill where intID=?"), {billId}).toString();
     QSet<int> refusedIds;
@@ -121,8 +123,9 @@ void unsettleWholeBill(DbConnection &c, int billId, const QList<QVariantMap> &re
         c.exec(QStringLiteral("delete from Sale_PayItemTimeDetails where intPayDetailID=?"), {line});
         c.exec(QStringLiteral("delete from Sale_BillPayDetails where intID=?"), {line});
     }
-    c.exec(QStringLiteral("insert or ignore into su_LocalReduRefusedBills (vhrBillCode, intBillID) values (?,?)"),
-           {billCode, billId});
+    c.exec(QStringLiteral("insert or ignore into su_LocalReduRefusedBills (vhrBillCode, intBillID, vhrClaimOwner)"
+                          " values (?,?,?)"),
+           {billCode, billId, me});
 }
 
 } // namespace
@@ -399,7 +402,12 @@ void Tdm_SvrReduData::SweepReplayMarks()
                                                             " and vhrLockOwner=?"),
                                              {name}, 0)
                                         .toInt()
-                                    > 0;
+                                        > 0
+                                    || c.scalar(QStringLiteral("select count(*) from su_LocalReduRefusedBills"
+                                                               " where vhrClaimOwner=?"),
+                                                {name}, 0)
+                                               .toInt()
+                                           > 0;
                          });
 }
 
@@ -683,7 +691,8 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
         for (const QVariantMap &r : rows)
             giveBackInMirror(c, r);
         if (unsettledBill > 0)
-            unsettleWholeBill(c, unsettledBill, rows, accounts, uploads, [this](const QString &text) { Log(text, 1); });
+            unsettleWholeBill(c, unsettledBill, OwnReplayName(), rows, accounts, uploads,
+                              [this](const QString &text) { Log(text, 1); });
         for (const QVariantMap &r : rows)
             c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=?"), {r.value(QStringLiteral("intID"))});
         // Listed with the undoing itself, as a completion's are.
@@ -699,33 +708,69 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
         RefreshAccounts(m_replay.get_stop_token(), accounts.join(QLatin1Char(',')));
 }
 
-// GUI thread: the stock bills of sales the replay set back to unsettled
-// are revoked by the cashier's side; a bill settled again meanwhile keeps
-// its stock (its new settlement booked it).
+// GUI thread (its timer, the refusal's notice and the start): the stock
+// bills of sales the replay set back to unsettled are revoked by the
+// cashier's side; a bill settled again meanwhile keeps its stock (its new
+// settlement booked it). Each bill is revoked by the workstation that claims
+// it: the one that got the refusal, or a running one once that one is surely
+// gone. The claim, the revocation and the row's removal are one change, so
+// two workstations never both revoke a bill, and a program killed midway
+// leaves the claim to be taken over.
 void Tdm_SvrReduData::RevokeRefusedStock()
 {
     if (!m_revokeStock)
         return;
     DbConnection &c = db();
-    QList<std::pair<QString, int>> bills;
+    QString me;
+    struct Refused
     {
-        QSqlQuery q = c.query(QStringLiteral("select vhrBillCode, intBillID from su_LocalReduRefusedBills"));
+        QString code;
+        int billId;
+        QString owner;
+    };
+    QList<Refused> bills;
+    try {
+        me = OwnReplayName();
+        QSqlQuery q = c.query(QStringLiteral("select vhrBillCode, intBillID, ifnull(vhrClaimOwner,'')"
+                                             " from su_LocalReduRefusedBills order by vhrBillCode"));
         while (q.next())
-            bills.append({q.value(0).toString(), q.value(1).toInt()});
+            bills.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString()});
+    } catch (const std::exception &e) {
+        Log(replayText("未结账单的出库单撤销失败：%1").arg(QString::fromUtf8(e.what())), 1);
+        return;
     }
-    for (const auto &[code, billId] : std::as_const(bills)) {
+    for (const Refused &bill : std::as_const(bills)) {
+        // Another workstation's claim waits while that one may still run
+        // (a claim without a mark to look at, for as long as a batch does).
+        if (bill.owner != me && ReplayOwnerMayRun(bill.owner))
+            continue;
         try {
-            const bool stillUnsettled =
-                c.scalar(QStringLiteral("select count(*) from Sale_Bill where intID=? and ifnull(intIsAccount,0)=0"), {billId}, 0)
-                    .toInt()
-                > 0;
-            if (stillUnsettled && !m_revokeStock(code)) {
-                Log(replayText("单号[%1]的账单未结，出库单撤销失败，稍后重试").arg(code), 1);
+            DbTransaction tx(c);
+            // Taken only under the owner it was read with: a workstation that
+            // took or finished it meanwhile leaves nothing here to take.
+            if (c.exec(QStringLiteral("update su_LocalReduRefusedBills set vhrClaimOwner=? where vhrBillCode=?"
+                                      " and ifnull(vhrClaimOwner,'')=?"),
+                       {me, bill.code, bill.owner})
+                != 1) {
+                tx.rollback();
                 continue;
             }
-            c.exec(QStringLiteral("delete from su_LocalReduRefusedBills where vhrBillCode=?"), {code});
+            const bool stillUnsettled =
+                c.scalar(QStringLiteral("select count(*) from Sale_Bill where intID=? and ifnull(intIsAccount,0)=0"),
+                         {bill.billId}, 0)
+                    .toInt()
+                > 0;
+            if (stillUnsettled && !m_revokeStock(bill.code)) {
+                tx.rollback();
+                Log(replayText("单号[%1]的账单未结，出库单撤销失败，稍后重试").arg(bill.code), 1);
+                continue;
+            }
+            c.exec(QStringLiteral("delete from su_LocalReduRefusedBills where vhrBillCode=?"), {bill.code});
+            tx.commit();
+            if (bill.owner != me)
+                Log(replayText("单号[%1]的账单未结，接手已退出工作站未完成的出库单撤销").arg(bill.code), 1);
         } catch (const std::exception &e) {
-            Log(replayText("单号[%1]的账单未结，出库单撤销失败：%2").arg(code, QString::fromUtf8(e.what())), 1);
+            Log(replayText("单号[%1]的账单未结，出库单撤销失败：%2").arg(bill.code, QString::fromUtf8(e.what())), 1);
         }
     }
 }

@@ -282,3 +282,9 @@ go
 {UpgradeDate=2026-12-17 06:00:02;DataBaseTypes=1}
 create table if not exists su_LocalReduRefusedBills (vhrBillCode text collate nocase primary key, intBillID integer)
 go
+// Which running workstation revokes a refused sale's stock: one claims it in
+// the same change as the revocation, and a gone workstation's claim is taken
+// over, so the stock is revoked once and never left standing.
+{UpgradeDate=2026-12-17 09:30:01;DataBaseTypes=1}
+alter table su_LocalReduRefusedBills add column vhrClaimOwner text;
+go

@@ -21,11 +21,15 @@
 #include "remote/Tdm_RemoteSvr.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -265,7 +269,10 @@ public:
 // The second workstation's body, run in a process of its own by a test that
 // names it: replays the shop file `file` against the server at `url` as a
 // new run of the program does, until it is killed.
-inline void replayUntilKilled(const QString &file, const QString &url)
+// With `revokeDir`, the run revokes refused sales' stock too: it says it
+// began by a file "entered" there, holds the revocation until a file "go"
+// appears, and then counts it in RevokedStock of the shop file.
+inline void replayUntilKilled(const QString &file, const QString &url, const QString &revokeDir = QString())
 {
     Tdm_RemoteSvr remote;
     remote.SetThreadStartPauseMSec(0);
@@ -300,7 +307,26 @@ inline void replayUntilKilled(const QString &file, const QString &url)
     timings.busyPauseMSec = 10;
     timings.idlePauseMSec = 50;
     timings.failedCallPauseMSec = 50;
+    timings.refusedStockPauseMSec = 50;
     mirror.SetReplayTimings(timings);
+    if (!revokeDir.isEmpty())
+        mirror.SetStockRevoker([&file, &revokeDir](const QString &code) {
+            QFile entered(revokeDir + QStringLiteral("/entered"));
+            if (!entered.open(QIODevice::WriteOnly))
+                return false;
+            entered.close();
+            // No events while it is held: the timer stays out of its own turn.
+            QElapsedTimer held;
+            held.start();
+            while (!QFileInfo::exists(revokeDir + QStringLiteral("/go"))) {
+                if (held.elapsed() > 120000)
+                    return false;
+                QThread::msleep(10);
+            }
+            DbConnection::forCurrentThread(DbSettings{file, 5000})
+                .exec(QStringLiteral("update RevokedStock set intTimes=intTimes+1 where vhrBillCode=?"), {code});
+            return true;
+        });
     // As a new run of the program: the replay thread starts and sends.
     mirror.StartReplayMonitor(true, true);
     QTest::qWait(600000);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -109,11 +110,13 @@ protected:
 
     // Another run of the program replaying the shop file (the test below
     // named MirrorReplayChild), until it is killed.
-    bool startReplayChild(QProcess &child)
+    bool startReplayChild(QProcess &child, const QString &revokeDir = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_DB"), m_file);
         env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_URL"), server().baseUrl());
+        if (!revokeDir.isEmpty())
+            env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_REVOKE_DIR"), revokeDir);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MirrorReplayChild.*")});
         return child.waitForStarted();
@@ -213,7 +216,7 @@ TEST(MirrorReplayChild, ReplaysUntilKilled)
     const QString url = qEnvironmentVariable("QUELLIX_MIRROR_CHILD_URL");
     if (file.isEmpty() || url.isEmpty())
         GTEST_SKIP() << "runs only as the child of the killed-replay test";
-    replayUntilKilled(file, url);
+    replayUntilKilled(file, url, qEnvironmentVariable("QUELLIX_MIRROR_CHILD_REVOKE_DIR"));
 }
 
 struct KillCase
@@ -563,6 +566,76 @@ TEST_F(QueuedCallTest, ARefusedPaymentLeavesTheBillAsIfNeverSettled)
     ASSERT_TRUE(waitFor([&] { return !revoked.isEmpty(); }));
     EXPECT_EQ(revoked, QStringList{QStringLiteral("S2")});
     EXPECT_EQ(count(QStringLiteral("su_LocalReduRefusedBills")), 0);
+}
+
+// ---- a refused sale's stock, revoked once by the workstations of the shop ----
+
+// Another run of the program over the shop file (a process of its own) gets
+// the refusal of bill S2's payment and begins to revoke its stock, held there
+// until the test lets it go; each workstation counts the revocations it made
+// in RevokedStock of the shop file, inside its own revocation.
+class RefusedStockTest : public QueuedCallTest
+{
+protected:
+    void SetUp() override
+    {
+        QueuedCallTest::SetUp();
+        ASSERT_TRUE(m_revokeDir.isValid());
+        m_db->exec(QStringLiteral("create table RevokedStock (vhrBillCode text primary key, intTimes integer)"));
+        m_db->exec(QStringLiteral("insert into RevokedStock values ('S2', 0)"));
+        mirror->SetStockRevoker([this](const QString &code) {
+            DbConnection::forCurrentThread(DbSettings{m_file, 5000})
+                .exec(QStringLiteral("update RevokedStock set intTimes=intTimes+1 where vhrBillCode=?"), {code});
+            return true;
+        });
+    }
+    void refusedByTheOther()
+    {
+        consumeOffline();
+        svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=20, FundSurplus=10 WHERE ID=?"), {moneyCard});
+        ASSERT_TRUE(startReplayChild(child, m_revokeDir.path()));
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(m_revokeDir.filePath(QStringLiteral("entered"))); }, 60000));
+        EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {bill2}).toInt(), 0);
+        EXPECT_EQ(count(QStringLiteral("su_LocalReduRefusedBills")), 1);
+    }
+    int revokedTimes() { return local(QStringLiteral("select intTimes from RevokedStock where vhrBillCode='S2'")).toInt(); }
+
+    QTemporaryDir m_revokeDir;
+};
+
+// Both workstations run their timers over the refused bill while the one
+// that got the refusal revokes it: its stock is revoked once.
+TEST_F(RefusedStockTest, TwoWorkstationsRevokeARefusedBillsStockOnce)
+{
+    refusedByTheOther();
+    mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(waitFor([&] { return reachAsked >= 2; }));
+    // This workstation's timer turns meanwhile and leaves the bill alone.
+    EXPECT_FALSE(waitFor([&] { return revokedTimes() > 0; }, 1500));
+    QFile go(m_revokeDir.filePath(QStringLiteral("go")));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("su_LocalReduRefusedBills")) == 0; }, 60000));
+    EXPECT_FALSE(waitFor([&] { return revokedTimes() > 1; }, 500));
+    EXPECT_EQ(revokedTimes(), 1);
+    killChild();
+}
+
+// The workstation that got the refusal is killed before it revoked the
+// stock: a workstation running already takes it over on its timer, without
+// a refusal of its own or a restart.
+TEST_F(RefusedStockTest, ARunningWorkstationRevokesTheStockOfOneKilledAfterTheRefusal)
+{
+    mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(waitFor([&] { return reachAsked >= 2; }));
+    refusedByTheOther();
+    EXPECT_EQ(revokedTimes(), 0);
+    killChild();
+    ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("su_LocalReduRefusedBills")) == 0; }, 60000));
+    EXPECT_EQ(revokedTimes(), 1);
+    EXPECT_TRUE(logged().contains(u("单号[S2]的账单未结，接手已退出工作站未完成的出库单撤销")));
+    EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {bill2}).toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=%1").arg(bill2)), 0);
 }
 
 // ---- random schedules of offline work on two workstations -------------------
