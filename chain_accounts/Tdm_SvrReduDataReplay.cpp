@@ -391,14 +391,16 @@ bool Tdm_SvrReduData::ReplayOwnerMayRun(const QString &name)
 
 void Tdm_SvrReduData::SweepReplayMarks()
 {
-    QStringList named;
-    {
-        QSqlQuery q = db().query(QStringLiteral("select distinct ifnull(vhrLockOwner,'') from su_LocalReduCallRecords"
-                                                " where dtmCompleteTime is null and ifnull(intLock,0)<>0"));
-        while (q.next())
-            named << q.value(0).toString();
-    }
-    OwnerLockFile::sweep(QFileInfo(m_ctx.settings.databaseFile).absolutePath(), QStringLiteral("LocalReduReplay-"), named);
+    DbConnection &c = db();
+    OwnerLockFile::sweep(QFileInfo(m_ctx.settings.databaseFile).absolutePath(), QStringLiteral("LocalReduReplay-"),
+                         [&c](const QString &name) {
+                             return c.scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where"
+                                                            " dtmCompleteTime is null and ifnull(intLock,0)<>0"
+                                                            " and vhrLockOwner=?"),
+                                             {name}, 0)
+                                        .toInt()
+                                    > 0;
+                         });
 }
 
 // A batch whose program is gone (killed while sending it) is taken over by

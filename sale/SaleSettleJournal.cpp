@@ -5,6 +5,7 @@
 #include "core/sys/DbConnection.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QSqlQuery>
 
@@ -154,10 +155,10 @@ bool SaleSettleJournal::ownerAlive(const Run &run)
 
 void SaleSettleJournal::sweepOwners()
 {
-    QStringList named;
-    for (const Run &r : openRuns())
-        named << r.owner;
-    SettleRunOwner::sweep(QFileInfo(m_file).absolutePath(), named);
+    SettleRunOwner::sweep(QFileInfo(m_file).absolutePath(), [this](const QString &name) {
+        const QList<Run> runs = openRuns();
+        return std::any_of(runs.cbegin(), runs.cend(), [&](const Run &r) { return r.owner == name; });
+    });
 }
 
 bool SaleSettleJournal::claim(Run &run)

@@ -26,7 +26,10 @@ public:
     }
     static Life life(const QString &folder, const QString &name) { return OwnerLockFile::life(folder, prefix(), name); }
     // A run's mark stays until its run is taken.
-    static void sweep(const QString &folder, const QStringList &named) { OwnerLockFile::sweep(folder, prefix(), named); }
+    static void sweep(const QString &folder, const std::function<bool(const QString &)> &named)
+    {
+        OwnerLockFile::sweep(folder, prefix(), named);
+    }
 
 private:
     static QString prefix() { return QStringLiteral("SaleSettleJournal-"); }

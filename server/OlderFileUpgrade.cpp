@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace quellix {
@@ -36,6 +37,8 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
         QStringList said;
         if (!tableExists(db, QStringLiteral("SvrShopChains")) || !store.value(QString::fromLatin1(kDoneKey)).isEmpty())
             return said;
+        QStringList pictures;
+        QString texts;
         ChainScope::ensureTables(db);
         ensureCandidates(db);
         D::exec(db, QStringLiteral("SAVEPOINT OlderFileUpgrade"));
@@ -49,6 +52,8 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
                                        " SELECT 'serial', substr(vhrKey, 8, length(vhrKey) - 13), vhrValue FROM ServerValues"
                                        " WHERE vhrKey LIKE 'Serial.%.Chain'"));
             D::exec(db, QStringLiteral("DELETE FROM ServerValues WHERE vhrKey LIKE 'Serial.%.Chain'"));
+            pictures = ownPictures(store, db);
+            texts = ownTexts(store, db);
             store.setValue(QString::fromLatin1(kDoneKey), QStringLiteral("1"));
             D::exec(db, QStringLiteral("RELEASE OlderFileUpgrade"));
         } catch (...) {
@@ -63,9 +68,10 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
         while (a.next())
             said << QStringLiteral("quellix-server: account %1 has no shop number (quellix-server --record-shop %1=<number>)")
                         .arg(a.value(0).toString());
+        said << pictures;
+        if (!texts.isEmpty())
+            said << texts;
         said << candidates(store);
-        said << ownPictures(store, db);
-        said << oldTexts(db);
         return said;
     });
 }
@@ -83,7 +89,7 @@ QString OlderFileUpgrade::picturesFolder(const ServerStore &store)
 
 // The older server kept no record of who put a picture up: its owner is the
 // shop of the one member or member log that names it; the rest wait for the
-// operator (--picture-owner).
+// operator (--picture-owner), listed among the candidates.
 QStringList OlderFileUpgrade::ownPictures(ServerStore &store, const QSqlDatabase &db)
 {
     QStringList said;
@@ -110,15 +116,58 @@ QStringList OlderFileUpgrade::ownPictures(ServerStore &store, const QSqlDatabase
         if (shops.size() == 1) {
             D::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrCommandImages (Name, ShopID) VALUES (?, ?)"), {name, shops.first()});
             said << QStringLiteral("quellix-server: picture %1 is shop %2's (its member's record names it)").arg(name).arg(shops.first());
-        } else {
-            said << QStringLiteral("quellix-server: picture %1 has no owner (quellix-server --picture-owner %1=<shop>)").arg(name);
         }
     }
     return said;
 }
 
-// Texts the older server sent were kept without the chain that paid them
-// and nothing it kept tells which: the operator says (--old-texts).
+// Every picture kept is recorded with its shop as it is put up: one without
+// a record is the older server's, nobody's until the operator gives it.
+QStringList OlderFileUpgrade::unownedPictures(const ServerStore &store, const QSqlDatabase &db)
+{
+    QStringList said;
+    if (!tableExists(db, QStringLiteral("SvrCommandImages")))
+        return said;
+    const QStringList names = QDir(picturesFolder(store)).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    // Only the names the server gives pictures (16 hex digits), which the
+    // operator's command takes.
+    static const QRegularExpression pictureName(QStringLiteral("^[0-9A-Fa-f]{16}\\.jpg$"));
+    for (const QString &name : names)
+        if (pictureName.match(name).hasMatch()
+            && !D::exec(db, QStringLiteral("SELECT 1 FROM SvrCommandImages WHERE Name=?"), {name}).next())
+            said << QStringLiteral("quellix-server: picture %1 has no owner (quellix-server --picture-owner %1=<shop>)").arg(name);
+    return said;
+}
+
+// Texts the older server sent were kept without the chain that paid them.
+// It sent only on a session of a chain's serial, so a file that holds one
+// chain sent all of them for that chain; the serials it gave are no record,
+// so where it holds several, nothing it kept tells which, and the operator
+// says (--old-texts). The line to say, '' when none was counted.
+QString OlderFileUpgrade::ownTexts(const ServerStore &store, const QSqlDatabase &db)
+{
+    if (!tableExists(db, QStringLiteral("SMS_Sent")))
+        return QString();
+    QStringList chains;
+    QSqlQuery a = D::exec(db, QStringLiteral("SELECT vhrUserName FROM ShopAccounts"));
+    while (a.next()) {
+        const QString chain = ChainScope::chainOfAccount(store, a.value(0).toString());
+        if (!chains.contains(chain, Qt::CaseInsensitive))
+            chains << chain;
+    }
+    if (chains.size() != 1)
+        return QString();
+    SMSServiceStore::ensureTables(db);
+    const int counted = D::exec(db, QStringLiteral("UPDATE SMS_Sent SET vhrChain=? WHERE ifnull(vhrChain, '')=''"), {chains.first()})
+                            .numRowsAffected();
+    if (counted <= 0)
+        return QString();
+    return QStringLiteral("quellix-server: %1 texts the older server sent are counted for the chain of %2, the file's one chain")
+        .arg(counted)
+        .arg(chains.first());
+}
+
+// The older server's texts no chain is known for: the operator says (--old-texts).
 QStringList OlderFileUpgrade::oldTexts(const QSqlDatabase &db)
 {
     if (!tableExists(db, QStringLiteral("SMS_Sent")))
@@ -149,6 +198,9 @@ QStringList OlderFileUpgrade::candidates(ServerStore &store)
         while (q.next())
             out << QStringLiteral("quellix-server: candidate %1 %2 for the chain of %3 (the older server's first use; not recorded)")
                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        // What the operator has not given yet stays listed after the first
+        // start, for one who missed what it said.
+        out << unownedPictures(store, db) << oldTexts(db);
         return out;
     });
 }

@@ -17,7 +17,8 @@ class ServerStore;
 // no shop number and which numbers and serials the old rule gave their
 // chains, to record with --record-shop and --assign-serial. A picture it
 // kept gets the shop the old records name as its owner where one does; texts
-// it sent, which name no chain, are counted where the operator says.
+// it sent, which name no chain, are counted for the file's chain where it
+// holds one, else where the operator says.
 class OlderFileUpgrade
 {
 public:
@@ -26,7 +27,9 @@ public:
     // Upgrades the file once (later starts find it marked); the lines to
     // say on the output and in the log, none for a file that needed nothing.
     static QStringList run(ServerStore &store);
-    // The candidates the older file offered, as --list shows them.
+    // What the older file left for the operator to give, as --list shows
+    // it: its shop numbers and serials, its pictures without an owner and
+    // its texts without a chain.
     static QStringList candidates(ServerStore &store);
 
     // Which shop put each picture up (SvrCommandImages), and where the
@@ -36,6 +39,8 @@ public:
 
 private:
     static QStringList ownPictures(ServerStore &store, const QSqlDatabase &db);
+    static QString ownTexts(const ServerStore &store, const QSqlDatabase &db);
+    static QStringList unownedPictures(const ServerStore &store, const QSqlDatabase &db);
     static QStringList oldTexts(const QSqlDatabase &db);
 };
 

@@ -338,8 +338,9 @@ Outcome oldTexts(ServerStore &store, const QString &value, const OperatorCommand
 }
 
 // What the server holds, for the operator to check: accounts with their head
-// shop and shop numbers, the serials given, and what an older file's
-// first-use records offer as candidates. Never a password or key.
+// shop and shop numbers, the serials given, and what an older file left to
+// give (its first-use numbers and serials, pictures without an owner, texts
+// without a chain). Never a password or key.
 Outcome list(ServerStore &store, const QString &, const OperatorCommands::ReadSecret &)
 {
     QStringList lines = store.withDatabase([&](const QSqlDatabase &db) {
@@ -403,7 +404,7 @@ const std::vector<OperatorCommands::Command> &OperatorCommands::table()
         {"old-texts", "first-last=user", "Count the texts of an older server's batches, which name no chain, for an account's chain.",
          oldTexts},
         {"unlock-account", "user", "Lift the lock that failed log-ins put on a shop's web account.", unlockAccount},
-        {"list", nullptr, "List the accounts, their head shops and shop numbers, and the serials given (no secret).", list},
+        {"list", nullptr, "List the accounts, their head shops and shop numbers, the serials given, and what an older data file left to give (no secret).", list},
     };
     return commands;
 }

@@ -35,11 +35,15 @@ QString serviceName(const QString &pathStem)
 }
 
 // The refusals a shop may ask the operator about: a chain or shop
-// boundary, an unrecorded shop number, a busy answer, an ended log-in.
+// boundary, an unrecorded shop number, a busy answer (and, below, a refused
+// log-in). A call without a live log-in is not one: the shop program asks
+// for its basic information as it starts, before its log-in is through, and
+// logs in when told so; a shop that cannot get back in shows as a refused
+// log-in. Logging it would put a line in the log at every shop's start.
 bool operatorMayBeAsked(const QString &cause)
 {
     static const QStringList causes{ChainScope::refusalText(), ChainScope::otherShopText(), ChainScope::unrecordedShopText(),
-                                    QStringLiteral("服务端忙，请稍后再试"), QStringLiteral("店铺未登录或登录已失效")};
+                                    QStringLiteral("服务端忙，请稍后再试")};
     return causes.contains(cause);
 }
 

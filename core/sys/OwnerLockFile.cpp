@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <cerrno>
@@ -145,23 +146,25 @@ OwnerLockFile::Life OwnerLockFile::life(const QString &folder, const QString &pr
     return Unknown;
 }
 
-void OwnerLockFile::sweep(const QString &folder, const QString &prefix, const QStringList &named)
+void OwnerLockFile::sweep(const QString &folder, const QString &prefix, const std::function<bool(const QString &)> &named)
 {
     const QString dir = QDir(folder).absolutePath();
     const int suffix = int(qstrlen(kSuffix));
     for (const QString &file : QDir(dir).entryList({prefix + QLatin1Char('*') + QLatin1String(kSuffix)}, QDir::Files)) {
         const QString name = file.mid(prefix.size(), file.size() - prefix.size() - suffix);
-        if (named.contains(name) || isOwn(dir, prefix, name))
+        if (isOwn(dir, prefix, name))
             continue;
         const QByteArray path = QFile::encodeName(lockPath(dir, prefix, name));
         const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
         if (fd < 0)
             continue;
+        const auto closed = qScopeGuard([fd] { ::close(fd); });
         // Gone: its mark goes, while this look holds it (and only that file,
-        // not one its program made again meanwhile).
-        if (lockWhole(fd) && stillNamed(fd, path))
+        // not one its program made again meanwhile). Its work is looked at
+        // only now: a program that took work and died after a look taken
+        // before this lock would otherwise leave that work without a mark.
+        if (lockWhole(fd) && stillNamed(fd, path) && !named(name))
             ::unlink(path.constData());
-        ::close(fd);
     }
 }
 

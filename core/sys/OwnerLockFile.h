@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+
+#include <functional>
 
 namespace quellix {
 
@@ -30,9 +31,11 @@ public:
     static QString ownName(const QString &folder, const QString &prefix, const QString &failure);
     static Life life(const QString &folder, const QString &prefix, const QString &name);
     // Removes the marks of `prefix` whose programs are gone, except those
-    // `named` (work still carries their name): such a mark stays until its
-    // work is taken, so a missing mark never means "gone".
-    static void sweep(const QString &folder, const QString &prefix, const QStringList &named);
+    // `named` answers true for (work still carries their name): such a mark
+    // stays until its work is taken, so a missing mark never means "gone".
+    // `named` is asked while the gone mark is held, not before: a program
+    // that put its name on work and died a moment later is seen with it.
+    static void sweep(const QString &folder, const QString &prefix, const std::function<bool(const QString &)> &named);
 };
 
 } // namespace quellix

@@ -87,9 +87,10 @@ protected:
         timings.refreshAttempts = 3;
         timings.refreshPauseMSec = 30;
         timings.cancelLockWaitMSec = 20;
-        // A batch whose mark is missing waits as long as a live program
-        // takes to make it again; in these tests that is a loop's turn.
-        timings.unknownOwnerWaitMSec = 1500;
+        // A batch whose mark is missing waits as long as the program's own
+        // (unknownOwnerWaitMSec): a killed workstation never leaves its
+        // batch without a mark, so no test here waits on it but the one
+        // that removes a mark itself.
         return timings;
     }
 

@@ -1,4 +1,5 @@
 #include "MirrorFixture.h"
+#include "OfflineSchedule.h"
 
 #include "core/tools/Exceptions.h"
 #include "data_access/Tdm_UploadRecords.h"
@@ -212,34 +213,7 @@ TEST(MirrorReplayChild, ReplaysUntilKilled)
     const QString url = qEnvironmentVariable("QUELLIX_MIRROR_CHILD_URL");
     if (file.isEmpty() || url.isEmpty())
         GTEST_SKIP() << "runs only as the child of the killed-replay test";
-    CallModule remote(false);
-    remote.svr->SetReceiveTimeoutMSec(120000);
-    remote.startWith(QString(), url);
-    DbLock lock;
-    struct Host : IMirrorContext
-    {
-        QDateTime Now() override { return QDateTime::currentDateTime(); }
-        void Log(const QString &, int) override {}
-        bool CanRemoteCall() override { return true; }
-    } host;
-    // The shop's own upload queue on the same file, accepting rows.
-    Tdm_UploadRecords uploads(DbSettings{file, 5000}, lock);
-    uploads.Start(false);
-    Tdm_SvrReduData::Context context{.settings = DbSettings{file, 5000},
-                                     .dbLock = lock,
-                                     .remote = remote.svr.get(),
-                                     .uploads = &uploads,
-                                     .host = host};
-    Tdm_SvrReduData mirror(std::move(context));
-    Tdm_SvrReduData::ReplayTimings timings;
-    timings.startDelayMSec = 0;
-    timings.busyPauseMSec = 10;
-    timings.idlePauseMSec = 50;
-    timings.failedCallPauseMSec = 50;
-    mirror.SetReplayTimings(timings);
-    // As a new run of the program: the replay thread starts and sends.
-    mirror.StartReplayMonitor(true, true);
-    QTest::qWait(600000);
+    replayUntilKilled(file, url);
 }
 
 struct KillCase
@@ -593,141 +567,36 @@ TEST_F(QueuedCallTest, ARefusedPaymentLeavesTheBillAsIfNeverSettled)
 
 // ---- random schedules of offline work on two workstations -------------------
 
-// Offline sales (a card payment and its points as calls of their own) and
-// voids on this workstation, downloads, spending at another shop that makes
-// the server refuse a replay, and a second workstation (a process) that
-// replays the shop file and is killed at a random moment, while this one's
-// replay runs and the server comes and goes. After the schedule the queue
-// drains and every bill is looked at: a voided or unsettled bill has no
-// booking standing on the server, a settled one its bookings exactly once.
-// Each schedule's seed is printed; QUELLIX_OFFLINE_SEED replays one.
-class OfflineSchedule : public QueuedCallTest, public ::testing::WithParamInterface<int>
+// The schedules of OfflineSchedule.h against the stand-in server. The
+// mirror waits for a batch without a mark as long as the program does: a
+// workstation that is killed never leaves its batch without one, so a void
+// that waits on such a batch fails the schedule.
+class OfflineSchedule : public QueuedCallTest, public OfflineShop, public ::testing::WithParamInterface<int>
 {
 protected:
-    struct Bill
+    Tdm_AccountMgr &cards() override { return *mgr; }
+    Tdm_SvrReduData &replayMirror() override { return *mirror; }
+    DbConnection &shopDb() override { return *m_db; }
+    qint64 cardId() override { return moneyCard; }
+    double serverMoney() override { return cardMoney(moneyCard); }
+    double serverPoints() override { return cardCent(moneyCard); }
+    void spendElsewhere(double money) override
     {
-        QString code;
-        int id = 0;
-        double money = 0, points = 0;
-        int consume = 0, earned = 0; // still to cancel while voiding
-        bool voiding = false;
-    };
-    void sell(Bill &b)
-    {
-        double subFund = 0;
-        b.consume = mgr->CardAccountConsume(int(moneyCard), 0, b.money, b.code, false, subFund);
-        b.earned = mirror->CardCent_GenerateAddCentDetail(int(moneyCard), b.points, b.code);
-        m_db->exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, intIsAccount, vhrAccountMan, dtmAccountTime)"
-                                  " values (?, ?, 1, 'x', '2026-12-14 10:00:00')"),
-                   {b.code, QStringLiteral("{%1}").arg(b.code)});
-        b.id = int(m_db->lastInsertId());
-        m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intCardID,"
-                                  " intCardDetailID, intAddCentDetailID) values (1, ?, 2, ?, ?, ?, ?)"),
-                   {b.id, b.money, moneyCard, b.consume, b.earned});
+        svrExec(spendStatement(), {money, money, moneyCard});
     }
-    bool settledBill(const Bill &b)
+    void holdReplayAnswers(int msec) override
     {
-        return local(QStringLiteral("select ifnull(intIsAccount,0) from Sale_Bill where intID=?"), {b.id}).toInt() == 1;
+        server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), msec > 0 ? QString::number(msec) : QString());
     }
-    // One try of the void's cancels, each done once.
-    bool tryVoid(Bill &b)
-    {
-        b.voiding = true;
-        try {
-            if (b.consume != 0)
-                mgr->CardAccountConsumeCancel(b.consume, b.code);
-            b.consume = 0;
-            if (b.earned != 0)
-                mgr->AddCentCancel(b.earned, b.code);
-            b.earned = 0;
-            return true;
-        } catch (const Exception &) {
-            return false;
-        }
-    }
+    void setReachable(bool on) override { reachable = on; }
+    void download() override { fullLoad(); }
+    bool startSecondWorkstation() override { return startReplayChild(child); }
+    void killSecondWorkstation() override { killChild(); }
 };
 
 TEST_P(OfflineSchedule, EveryBillEndsWithItsBookingsExactlyOnceOrNone)
 {
-    const quint32 seed = qEnvironmentVariableIsSet("QUELLIX_OFFLINE_SEED")
-                             ? quint32(qEnvironmentVariableIntValue("QUELLIX_OFFLINE_SEED")) + quint32(GetParam())
-                             : QRandomGenerator::global()->generate();
-    std::printf("offline schedule %d: seed %u (replay it with QUELLIX_OFFLINE_SEED=%u and --gtest_filter=*OfflineSchedule*/%d)\n",
-                GetParam(), seed, seed - quint32(GetParam()), GetParam());
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 random(seed);
-    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    std::vector<Bill> bills;
-    double spentElsewhere = 0;
-    reachable = between(0, 1) == 1;
-    mirror->StartReplayMonitor(true, true);
-    for (int step = 0; step < 12; ++step) {
-        switch (between(0, 5)) {
-        case 0:
-        case 1: { // a sale while the mirror answers
-            Bill b{QStringLiteral("R%1").arg(bills.size() + 1), 0, double(between(1, 8) * 10), double(between(1, 9))};
-            if (mirrorMoney(moneyAccountOf(moneyCard)) < b.money)
-                break;
-            sell(b);
-            bills.push_back(b);
-            break;
-        }
-        case 2: { // a void of a settled bill, tried once
-            std::vector<Bill *> settled;
-            for (Bill &b : bills)
-                if (!b.voiding && settledBill(b))
-                    settled.push_back(&b);
-            if (!settled.empty())
-                tryVoid(*settled[size_t(between(0, int(settled.size()) - 1))]);
-            break;
-        }
-        case 3:
-            fullLoad();
-            break;
-        case 4: { // the other workstation replays and is killed
-            if (between(0, 2) == 0) {
-                const double spend = between(1, 4) * 20;
-                if (cardMoney(moneyCard) >= spend) {
-                    svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=AccountSurplus-? WHERE ID=?"), {spend, moneyCard});
-                    spentElsewhere += spend;
-                }
-            }
-            if (between(0, 1) == 1)
-                server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), QString::number(between(100, 1500)));
-            ASSERT_TRUE(startReplayChild(child));
-            // The kill's moment is the schedule's draw, not a wait for a
-            // state: whatever the child had done by then, the end checks hold.
-            QTest::qWait(between(100, 2000));
-            killChild();
-            break;
-        }
-        default:
-            reachable = !reachable;
-            break;
-        }
-    }
-    // The server stays in reach: the queue drains and the voids end.
-    reachable = true;
-    ASSERT_TRUE(waitFor([&] { return pending() == 0; }, 120000));
-    for (Bill &b : bills)
-        if (b.voiding)
-            ASSERT_TRUE(waitFor([&] { return tryVoid(b); }, 60000)) << b.code.toStdString();
-    ASSERT_TRUE(waitFor([&] { return pending() == 0; }, 120000));
-
-    double money = 300 - spentElsewhere, points = 40;
-    for (const Bill &b : bills) {
-        const bool stands = !b.voiding && settledBill(b);
-        if (stands) {
-            money -= b.money;
-            points += b.points;
-        } else if (!b.voiding) {
-            // Refused: nothing of it is left on the bill.
-            EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=%1").arg(b.id)), 0) << b.code.toStdString();
-        }
-    }
-    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), money);
-    EXPECT_DOUBLE_EQ(cardCent(moneyCard), points);
-    EXPECT_EQ(count(QStringLiteral("su_LocalReduCallRecords"), QStringLiteral("dtmCompleteTime is null or ifnull(intLock,0)<>0")), 0);
+    runSchedule(seedOf(GetParam(), "*OfflineSchedule*"), 300, 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, OfflineSchedule, ::testing::Range(0, 4));

@@ -339,14 +339,16 @@ TEST_F(ChainData, ASessionEndsAfterTheIdleTimeWithoutCalls)
     o.dataDir = second.path();
     start(o);
     ASSERT_FALSE(HasFatalFailure());
-    // Short only from here: making the first chain's rows may pause longer
-    // than a second between calls on a loaded or instrumented build.
-    server->store().setSessionIdleSeconds(1);
+    // Short only from here, and on a fresh log-in: making the first chain's
+    // rows may pause longer than the idle time between calls on a loaded or
+    // instrumented build. Two seconds leave room for the log-in's own answer.
+    server->store().setSessionIdleSeconds(2);
+    ASSERT_TRUE(a->login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
     const QList<SoapArg> read{SoapArg::integer(QStringLiteral("shopid"), 12), SoapArg::text(QStringLiteral("id"), member)};
     EXPECT_TRUE(a->call(QStringLiteral("WSMember"), QStringLiteral("GetMemberXMLString"), read).contains(QStringLiteral("王五")));
     // Waits, without calling, until the session's last call is past the idle time.
     const auto idle = [&] {
-        const QString cutoff = QDateTime::currentDateTime().addMSecs(-1200).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        const QString cutoff = QDateTime::currentDateTime().addMSecs(-2200).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         return scalar(QStringLiteral("SELECT count(*) FROM Sessions WHERE vhrUserName='chainA' AND dtmLogout IS NULL"
                                      " AND dtmLastCall < '")
                       + cutoff + QLatin1Char('\''))

@@ -2,6 +2,7 @@
 // operator's records, started by quellix-server: what the old first-use rule
 // gave any chain is no record, the operator is told what to record, and a
 // shop whose number is not recorded yet is told so, and the refusal logged.
+#include "AddressCaller.h"
 #include "ChainCaller.h"
 #include "ServerProgram.h"
 #include "remote/SoapTransport.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -20,6 +22,21 @@ using namespace quellix;
 using namespace quellix::test;
 
 namespace {
+
+// Two texts the older server sent in its batch 1, as it kept them: no chain.
+void writeOldTexts(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("create table if not exists SMS_Sent (intID integer primary key autoincrement,"
+                                      " intBatch integer, vhrNumber text, vhrContent text, vhrContext text, intPoints integer,"
+                                      " dtmSendTime text)")));
+    for (const char *number : {"13900000001", "13900000002"}) {
+        q.prepare(QStringLiteral("insert into SMS_Sent (intBatch, vhrNumber, vhrContent, vhrContext, intPoints, dtmSendTime)"
+                                 " values (1, ?, 'hello', 'MsgCate=2', 1, '2026-12-10 10:00:00')"));
+        q.addBindValue(QLatin1String(number));
+        EXPECT_TRUE(q.exec());
+    }
+}
 
 // The older server's file, in the form it wrote: its web accounts (the same
 // form this server keeps), the shop numbers it gave to the first chain that
@@ -52,15 +69,7 @@ void writeOlderFile(const QString &data)
         MemberServiceData::ensureTables(db);
         EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO SvrMembers (ShopID, Code, Name, MainImage)"
                                           " VALUES (12, 'M1', 'a', '00000000000000A1.jpg')")));
-        EXPECT_TRUE(q.exec(QStringLiteral("create table if not exists SMS_Sent (intID integer primary key autoincrement,"
-                                          " intBatch integer, vhrNumber text, vhrContent text, vhrContext text, intPoints integer,"
-                                          " dtmSendTime text)")));
-        for (const char *number : {"13900000001", "13900000002"}) {
-            q.prepare(QStringLiteral("insert into SMS_Sent (intBatch, vhrNumber, vhrContent, vhrContext, intPoints, dtmSendTime)"
-                                     " values (1, ?, 'hello', 'MsgCate=2', 1, '2026-12-10 10:00:00')"));
-            q.addBindValue(QLatin1String(number));
-            EXPECT_TRUE(q.exec());
-        }
+        writeOldTexts(db);
         return 0;
     });
     QDir().mkpath(data + QStringLiteral("/CommandImages"));
@@ -80,6 +89,12 @@ std::pair<int, QString> command(const QString &data, const QStringList &args)
     const QByteArray said = p.readAll();
     EXPECT_EQ(sanitizerReport(said).toStdString(), "");
     return {p.exitCode(), QString::fromLocal8Bit(said)};
+}
+
+QByteArray pictureOf(const QString &data, const char *name)
+{
+    QFile file(data + QStringLiteral("/CommandImages/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(gone)");
 }
 
 QString logOf(const QString &data)
@@ -146,6 +161,10 @@ TEST(OlderFileUpgradeProcess, NothingTheFirstUseRuleGaveIsARecordAndTheOperatorI
     EXPECT_FALSE(list.contains(QStringLiteral("candidate shop 12"))) << list.toStdString();
     EXPECT_FALSE(list.contains(QStringLiteral("candidate serial SN-A"))) << list.toStdString();
     EXPECT_TRUE(list.contains(QStringLiteral("candidate serial SN-B for the chain of chainB"))) << list.toStdString();
+    // What is still to give is listed after the first start too.
+    EXPECT_TRUE(list.contains(QStringLiteral("picture 00000000000000B2.jpg has no owner"))) << list.toStdString();
+    EXPECT_FALSE(list.contains(QStringLiteral("picture 00000000000000A1.jpg"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("texts of batch 1 (2,"))) << list.toStdString();
 
     // The operator gives the rest: the picture to a shop of a recorded
     // number, the old texts to the chain that sent them.
@@ -157,6 +176,9 @@ TEST(OlderFileUpgradeProcess, NothingTheFirstUseRuleGaveIsARecordAndTheOperatorI
     const auto texts = command(data, {QStringLiteral("--old-texts"), QStringLiteral("1-1=chainB")});
     EXPECT_EQ(texts.second.trimmed(), QStringLiteral("quellix-server: 2 old texts counted for the chain of chainB"));
     EXPECT_EQ(command(data, {QStringLiteral("--old-texts"), QStringLiteral("1-1=chainA")}).first, 1);
+    const QString afterwards = command(data, {QStringLiteral("--list")}).second;
+    EXPECT_FALSE(afterwards.contains(QStringLiteral("has no owner"))) << afterwards.toStdString();
+    EXPECT_FALSE(afterwards.contains(QStringLiteral("have no chain"))) << afterwards.toStdString();
 
     // A later start has nothing more to upgrade.
     SoapTransport::releaseForCurrentThread();
@@ -165,4 +187,111 @@ TEST(OlderFileUpgradeProcess, NothingTheFirstUseRuleGaveIsARecordAndTheOperatorI
     EXPECT_FALSE(QString::fromUtf8(server.said()).contains(QStringLiteral("has no shop number"))) << server.said().toStdString();
     SoapTransport::releaseForCurrentThread();
     EXPECT_TRUE(server.stop());
+}
+
+// A picture the older server kept: the shop the operator gives it to (or the
+// one its member's record names) replaces and deletes it through the image
+// commands with its own key; another chain's shop can do neither, and
+// before the operator gives it nobody can.
+TEST(OlderFileUpgradeProcess, APictureTheOperatorGivesIsChangedByThatShopAndNoOther)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("server"));
+    writeOlderFile(data);
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    const auto recorded = command(data, {QStringLiteral("--record-shop"), QStringLiteral("chainA=12"), QStringLiteral("--record-shop"),
+                                         QStringLiteral("chainB=34")});
+    ASSERT_EQ(recorded.first, 0) << recorded.second.toStdString();
+    const auto keyOf = [&](const QString &shop) {
+        const auto made = command(data, {QStringLiteral("--make-shop-key"), shop});
+        EXPECT_EQ(made.first, 0) << made.second.toStdString();
+        return QRegularExpression(QStringLiteral("[0-9a-f]{32}")).match(made.second).captured(0);
+    };
+    const QString keyA = keyOf(QStringLiteral("12"));
+    const QString keyB = keyOf(QStringLiteral("34"));
+    ASSERT_FALSE(keyA.isEmpty());
+    ASSERT_FALSE(keyB.isEmpty());
+
+    AddressCaller caller{QStringLiteral("127.0.0.1"), server.port(), {}};
+    // "<status> <body>" of a command of shop `shop` with its key.
+    const auto run = [&](int shop, const QString &key, const char *command, const char *name, const QByteArray &body = {}) {
+        return caller.post(QStringLiteral("/Command.ashx?ShopID=%1&Key=%2&Command=%3&Image=%4")
+                               .arg(QString::number(shop), key, QLatin1String(command), QLatin1String(name)),
+                           body);
+    };
+    const char *given = "00000000000000B2.jpg";
+    const char *named = "00000000000000A1.jpg";
+    const QByteArray kept = pictureOf(data, given);
+
+    // Nobody's yet: neither shop replaces or deletes it.
+    EXPECT_TRUE(run(12, keyA, "UploadFile", given, "picture-a").startsWith(QStringLiteral("403 ")));
+    EXPECT_TRUE(run(34, keyB, "DeleteFile", given).startsWith(QStringLiteral("403 ")));
+    EXPECT_EQ(pictureOf(data, given), kept);
+
+    // Given to shop 12 while the server runs.
+    const auto owner = command(data, {QStringLiteral("--picture-owner"), QStringLiteral("00000000000000B2.jpg=12")});
+    ASSERT_EQ(owner.first, 0) << owner.second.toStdString();
+    EXPECT_EQ(run(12, keyA, "UploadFile", given, "new-a"), QStringLiteral("200 OK"));
+    EXPECT_EQ(pictureOf(data, given), QByteArray("new-a"));
+    // Another chain's shop, with its own good key, can neither replace it
+    // nor delete it, nor can it name shop 12 with its key.
+    EXPECT_TRUE(run(34, keyB, "UploadFile", given, "new-b").startsWith(QStringLiteral("403 ")));
+    EXPECT_TRUE(run(34, keyB, "DeleteFile", given).startsWith(QStringLiteral("403 ")));
+    EXPECT_TRUE(run(12, keyB, "UploadFile", given, "new-b").startsWith(QStringLiteral("403 ")));
+    EXPECT_EQ(pictureOf(data, given), QByteArray("new-a"));
+
+    // The picture its member's record gave shop 12 at the upgrade: the same.
+    EXPECT_TRUE(run(34, keyB, "UploadFile", named, "new-b").startsWith(QStringLiteral("403 ")));
+    EXPECT_EQ(run(12, keyA, "UploadFile", named, "new-a"), QStringLiteral("200 OK"));
+    EXPECT_EQ(pictureOf(data, named), QByteArray("new-a"));
+
+    // Its shop deletes it, and then it is gone.
+    EXPECT_TRUE(run(12, keyA, "DeleteFile", given).startsWith(QStringLiteral("200 ")));
+    EXPECT_EQ(pictureOf(data, given), QByteArray("(gone)"));
+    SoapTransport::releaseForCurrentThread();
+    EXPECT_TRUE(server.stop());
+}
+
+// An older file that holds one chain (a head shop and its branch): the older
+// server sent texts only on a chain's session, so every text it kept is that
+// chain's, counted there at the upgrade with nothing for the operator to say.
+TEST(OlderFileUpgradeProcess, TextsOfAFileThatHoldsOneChainAreCountedForThatChain)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("server"));
+    {
+        ServerStore store(data);
+        ShopSession::addAccount(store, QStringLiteral("chainA"), QStringLiteral("pa"));
+        ShopSession::addAccount(store, QStringLiteral("branchA"), QStringLiteral("pb"));
+        store.setValue(QStringLiteral("Shop.branchA.HeadShop"), QStringLiteral("chainA"));
+        store.setValue(QStringLiteral("Serial.SN-A.Chain"), QStringLiteral("chainA"));
+        store.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SvrShopChains (ShopID INTEGER PRIMARY KEY,"
+                                              " Chain TEXT COLLATE NOCASE, UserName TEXT COLLATE NOCASE, ClaimTime TEXT)")));
+            EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO SvrShopChains (ShopID, Chain, UserName, ClaimTime)"
+                                              " VALUES (12, 'chainA', 'chainA', '2026-12-01 09:00:00')")));
+            writeOldTexts(db);
+            return 0;
+        });
+    }
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    const QString said = QString::fromUtf8(server.said());
+    const QString counted = QStringLiteral("quellix-server: 2 texts the older server sent are counted for the chain of chainA");
+    EXPECT_TRUE(said.contains(counted)) << said.toStdString();
+    EXPECT_TRUE(logOf(data).contains(counted)) << logOf(data).toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("have no chain"))) << said.toStdString();
+    // Nothing is left for the operator to give them to.
+    EXPECT_FALSE(command(data, {QStringLiteral("--list")}).second.contains(QStringLiteral("have no chain")));
+    EXPECT_EQ(command(data, {QStringLiteral("--old-texts"), QStringLiteral("1-1=chainA")}).first, 1);
+    SoapTransport::releaseForCurrentThread();
+    EXPECT_TRUE(server.stop());
+    ServerStore store(data);
+    EXPECT_EQ(store.withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SELECT count(*) FROM SMS_Sent WHERE vhrChain='chainA'")) && q.next() ? q.value(0).toInt() : -1;
+    }),
+              2);
 }

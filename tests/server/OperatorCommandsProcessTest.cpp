@@ -5,11 +5,13 @@
 #include "ChainCaller.h"
 #include "ServerProgram.h"
 #include "remote/SoapTransport.h"
+#include "server/OperatorCommands.h"
 #include "server/ServerLog.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -272,21 +274,58 @@ TEST_F(OperatorCommandsProcess, RefusalsAreLoggedWithAddressAndAccountUpToABound
         QFile file(m_data + QStringLiteral("/quellix-server.log"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    const QString refused = QStringLiteral("refused 127.0.0.1 account (none) WSMember/GetMemberMaxCode: 店铺未登录或登录已失效");
+    const auto maxCode = [&] {
+        return stranger.call(QStringLiteral("WSMember"), QStringLiteral("GetMemberMaxCode"),
+                             {SoapArg::integer(QStringLiteral("shopid"), 12), SoapArg::integer(QStringLiteral("codelength"), 4)});
+    };
+    // A call before any log-in is no refusal an operator is asked about: the
+    // shop logs in when told so.
+    EXPECT_EQ(maxCode(), QStringLiteral("fault: 店铺未登录或登录已失效"));
+    // Chain B asking for chain A's shop is one, and chain B floods with it.
+    ASSERT_TRUE(loggedIn(stranger.login(QStringLiteral("chainB"), kPasswordB)));
+    const QString refused = QStringLiteral("refused 127.0.0.1 account chainB WSMember/GetMemberMaxCode: ") + ChainScope::refusalText();
     const QString more = QStringLiteral("refused 127.0.0.1: more refusals of this address in this minute are not logged");
     // Two rounds, in case the minute turns between the first calls.
     for (int round = 0; round < 2 && !logged().contains(more); ++round)
         for (int i = 0; i < 2 * ServerLog::RefusalsPerMinute; ++i)
-            EXPECT_EQ(stranger.call(QStringLiteral("WSMember"), QStringLiteral("GetMemberMaxCode"),
-                                    {SoapArg::integer(QStringLiteral("shopid"), 12), SoapArg::integer(QStringLiteral("codelength"), 4)}),
-                      QStringLiteral("fault: 店铺未登录或登录已失效"));
+            EXPECT_EQ(maxCode(), QStringLiteral("fault: ") + ChainScope::refusalText());
     ASSERT_TRUE(QTest::qWaitFor([&] { return logged().contains(more); }, 10000)) << logged().toStdString();
     const QString log = logged();
+    EXPECT_FALSE(log.contains(QStringLiteral("店铺未登录或登录已失效"))) << log.toStdString();
     EXPECT_GE(log.count(refused), ServerLog::RefusalsPerMinute);
     EXPECT_LE(log.count(refused), 2 * ServerLog::RefusalsPerMinute);
     // Every line has its time first.
     for (const QString &line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         EXPECT_TRUE(QDateTime::fromString(line.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()) << line.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The README's chain server section shows every command of the operator in
+// an example line, so an operator reading it finds each one.
+TEST(OperatorCommandsReadme, EveryCommandHasAnExampleInTheChainServerSection)
+{
+    QFile file(QStringLiteral(QUELLIX_SOURCE_ROOT "/README.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString section = QString::fromUtf8(file.readAll())
+                                .section(QStringLiteral("\n## The chain server\n"), 1)
+                                .section(QStringLiteral("\n## "), 0, 0);
+    ASSERT_FALSE(section.isEmpty());
+    // An example is a line of a code block that runs the server ($S stands
+    // for it there).
+    static const QRegularExpression runsServer(QStringLiteral("^ {4,}(.*\\| )?(\\$S|quellix-server) "));
+    QStringList examples;
+    for (const QString &line : section.split(QLatin1Char('\n')))
+        if (runsServer.match(line).hasMatch())
+            examples << line;
+    ASSERT_FALSE(examples.isEmpty());
+    for (const OperatorCommands::Command &command : OperatorCommands::table()) {
+        const QRegularExpression option(QStringLiteral("\\s--%1(\\s|$)").arg(QLatin1String(command.option)));
+        EXPECT_FALSE(examples.filter(option).isEmpty()) << command.option << " has no example:\n"
+                                                        << examples.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 } // namespace

@@ -130,7 +130,7 @@ TEST_F(OwnerLockFileTest, ASweepRemovesOnlyMarksOfEndedProgramsNoWorkNames)
     ended(QStringLiteral("named"));
     ended(QStringLiteral("ended"), other);
 
-    OwnerLockFile::sweep(folder(), kPrefix, {QStringLiteral("named")});
+    OwnerLockFile::sweep(folder(), kPrefix, [](const QString &name) { return name == QStringLiteral("named"); });
 
     const struct
     {
@@ -150,6 +150,32 @@ TEST_F(OwnerLockFileTest, ASweepRemovesOnlyMarksOfEndedProgramsNoWorkNames)
     EXPECT_EQ(OwnerLockFile::life(folder(), kPrefix, QStringLiteral("named")), OwnerLockFile::Gone);
     EXPECT_TRUE(held(markOf(own)));
     EXPECT_TRUE(held(markOf(QStringLiteral("held"))));
+}
+
+// A workstation puts its name on work and is killed while another one
+// sweeps: the sweep asks about the work only while it holds the gone mark,
+// so the mark of work named a moment before stays (a missing mark reads as
+// "not known", and the work would wait for a long time).
+TEST_F(OwnerLockFileTest, AMarkWhoseProgramNamedWorkAndEndedDuringASweepStays)
+{
+    ended(QStringLiteral("a-ended"));
+    int late = tryLock(markOf(QStringLiteral("z-late")));
+    ASSERT_GE(late, 0);
+    QStringList work;
+    OwnerLockFile::sweep(folder(), kPrefix, [&](const QString &name) {
+        // The marks are looked at in name order: while the first is looked
+        // at, the other program names its work and is killed.
+        if (late >= 0) {
+            work << QStringLiteral("z-late");
+            ::close(late);
+            late = -1;
+        }
+        return work.contains(name);
+    });
+    EXPECT_EQ(late, -1);
+    EXPECT_FALSE(QFile::exists(markOf(QStringLiteral("a-ended"))));
+    EXPECT_TRUE(QFile::exists(markOf(QStringLiteral("z-late"))));
+    EXPECT_EQ(OwnerLockFile::life(folder(), kPrefix, QStringLiteral("z-late")), OwnerLockFile::Gone);
 }
 
 TEST_F(OwnerLockFileTest, EachPrefixHasItsOwnName)
