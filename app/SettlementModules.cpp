@@ -23,6 +23,9 @@ namespace {
 
 constexpr int kRepairAgainMSec = 3 * 60 * 1000;
 constexpr int kFirstRepairPollMSec = 2000;
+// Looks after the server was first reached while the repair's own runs
+// still wait on it (a log-in still on its way refuses the first calls).
+constexpr int kFirstRepairRetries = 30;
 
 } // namespace
 
@@ -63,12 +66,21 @@ void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messag
         }
         return true;
     };
-    // Looked at often until the server is first reached, so a start's
+    // Looked at often until the server is first reached, and a while
+    // longer while the runs the repair took are not finished, so a start's
     // repair is not three minutes late.
     auto *first = new QTimer(m_lifetime.get());
     first->setInterval(kFirstRepairPollMSec);
-    QObject::connect(first, &QTimer::timeout, m_lifetime.get(), [first, repair] {
-        if (repair())
+    QObject::connect(first, &QTimer::timeout, m_lifetime.get(), [this, first, repair, retries = 0]() mutable {
+        if (!repair())
+            return;
+        bool left = false;
+        try {
+            left = m_settlement->OwnRunsLeft();
+        } catch (const std::exception &) {
+            // The journal cannot be read now: the three-minute repair goes on.
+        }
+        if (!left || ++retries >= kFirstRepairRetries)
             first->stop();
     });
     first->start();

@@ -127,6 +127,9 @@ public:
     // and bookings that reached the server after their run was given up are
     // taken back; called again later, it does the same for what came since.
     QStringList RepairInterrupted();
+    // Whether runs this program took for repair are still in the journal:
+    // the server did not let their bookings be finished or taken back yet.
+    bool OwnRunsLeft();
     // How long a booking request that got no answer may still reach the
     // server: until then a run given up keeps looking for it.
     // The window is this program's own time since it first saw the watch:

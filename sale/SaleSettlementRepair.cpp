@@ -348,6 +348,15 @@ QString SaleSettlement::undoRun(qint64 runId, const BillRef &bill)
 
 // ---- start-up -------------------------------------------------------------------------------
 
+bool SaleSettlement::OwnRunsLeft()
+{
+    if (!journal().exists())
+        return false;
+    const QString own = journal().ownName();
+    const QList<SaleSettleJournal::Run> runs = journal().openRuns();
+    return std::any_of(runs.begin(), runs.end(), [&](const SaleSettleJournal::Run &r) { return r.owner == own; });
+}
+
 QStringList SaleSettlement::RepairInterrupted()
 {
     QStringList texts;

@@ -80,6 +80,12 @@
 #include "members/TMemberController.h"
 #include "members/ui/MemberFormServices.h"
 #include "app/MemberFormLinks.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "payment/BillMultiPay.h"
+#include "sale/SaleSettleJournal.h"
+#include "server/MemberServiceData.h"
+#include "tests/remote/ServerRows.h"
+#include "tests/testmain/FaultingProxy.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -1350,6 +1356,97 @@ TEST_F(RemoteWiring, AStartMissingAWireIsRefusedBeforeAnythingStarts)
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(modules.remoteModules->remote().Started());
     EXPECT_EQ(server->receivedCount(QStringLiteral("DoHeartbeat")), 0);
+}
+
+// A settlement was cut short with the card's money booked; the program
+// starts while the chain's server is down. Its repair waits for the server:
+// nothing is reported as standing or put aside for the administrator while
+// the server cannot say, and once the server is back the booking is taken
+// back and the inbox says so, without a restart (nor three minutes later).
+TEST_F(RemoteWiring, TheStartsRepairWaitsForTheServerAndFinishesOnceItIsBack)
+{
+    // The program reaches the server through a proxy that cuts it off for
+    // now: it starts with the server down.
+    FaultingProxy proxy(server->port());
+    proxy.setPlan([](const QByteArray &) { return FaultingProxy::Fault{FaultingProxy::Act::DropRequest, 0}; });
+    const QString config = m_home + QStringLiteral("config.ini");
+    TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("HostUrl"), proxy.url() + QLatin1Char('/'));
+    TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("ShopSvrWSUrl"), proxy.url());
+    ShopSession::addAccount(server->store(), QStringLiteral("shop1"), QStringLiteral("pw"));
+    createModules();
+    modules.sys->SetWebCredentials(QStringLiteral("shop1"), QStringLiteral("pw"));
+
+    // On the server, the card and its booking under the bill.
+    ServerStore &store = server->store();
+    store.withDatabase([](const QSqlDatabase &own) { MemberServiceData::ensureTables(own); });
+    const qint64 card = serverExec(store, QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, AccountSurplus, FundSurplus, Cent)"
+                                                         " VALUES (10001, 'C1', 440, 440, 0)"));
+    const qint64 booked = serverExec(store, QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times, BillCode,"
+                                                           " ShopUser) VALUES (?, 60, 0, 0, '000001', 'shop1')"),
+                                     {card});
+    // Here, the bill and the run of a settlement whose workstation is gone
+    // (its mark is there, nobody holds it), with the booking's answer.
+    DbConnection &db = modules.sys->ADOConnSQL();
+    db.exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, dtmCreateTime, dtmFillDate, intIsAccount, intBackOut, intCardID)"
+                           " values ('000001', '{B1}', '2026-12-14 10:00:00', '2026-12-14 00:00:00', 0, 0, ?)"),
+            {card});
+    const int billId = int(db.lastInsertId());
+    const QString dataDir = QFileInfo(db.settings().databaseFile).absolutePath();
+    {
+        SaleSettleJournal journal(db.settings().databaseFile);
+        const qint64 run = journal.open(SaleSettleJournal::Settle, billId, QStringLiteral("000001"), QStringLiteral("{B1}"),
+                                        QDate(2026, 12, 14), QString(), QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+        ASSERT_GT(run, 0);
+        SaleSettleJournal::Booking b;
+        b.kind = 1;
+        b.payMode = pmMoneyCard;
+        b.card = int(card);
+        b.accountCate = Tdm_AccountMgr::Money;
+        b.money = 60;
+        journal.booked(journal.intent(run, b), int(booked));
+    }
+    DbConnection look(DbSettings{dataDir + QStringLiteral("/SaleSettleJournal.db")}, QStringLiteral("start-repair-look"));
+    look.open();
+    look.exec(QStringLiteral("update SettleJournal set vhrOwner='gone-workstation'"));
+    QFile mark(dataDir + QStringLiteral("/SaleSettleJournal-gone-workstation.owner"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    const auto journalRows = [&] { return look.scalar(QStringLiteral("select count(*) from SettleJournal")).toInt(); };
+    const auto cancelled = [&] {
+        return serverScalar(store, QStringLiteral("SELECT Cancelled FROM SvrCardAccountDetails WHERE ID=?"), {booked}).toInt() != 0;
+    };
+    TDM_Notify &inbox = modules.messaging->notify();
+    const int messagesBefore = inbox.GetCount();
+
+    modules.WireAndStart();
+    Tdm_RemoteSvr &remote = modules.remoteModules->remote();
+    remote.SetHeartbeatIntervalMSec(200);
+    ASSERT_FALSE(remote.MainSvrCanAccess());
+    // Several of the repair's looks go by: nothing is done, said or put aside.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return inbox.GetCount() != messagesBefore || journalRows() != 1; }, 7000));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Card_AccountRepairRecords")).toInt(), 0);
+
+    // Back: the booking goes back and the inbox names it.
+    proxy.setPlan({});
+    const auto inboxText = [&] {
+        QStringList said;
+        const MemTable &messages = inbox.dmd_NotifyMsg();
+        for (int i = 0; i < messages.rowCount(); ++i)
+            said << messages.valueAt(i, messages.fieldIndex(QStringLiteral("vhrMessage"))).toString();
+        return said.join(QLatin1Char('\n'));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journalRows() == 0; }, 30000))
+        << look.scalar(QStringLiteral("select group_concat(vhrNote) from SettleJournal")).toString().toStdString() << "\n"
+        << inboxText().toStdString();
+    EXPECT_TRUE(cancelled());
+    EXPECT_DOUBLE_EQ(serverScalar(store, QStringLiteral("SELECT AccountSurplus FROM SvrCards WHERE ID=?"), {card}).toDouble(), 500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inbox.GetCount() > messagesBefore; }, 5000));
+    // The last word on the bill is that its booking was taken back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inboxText().section(QLatin1Char('\n'), -1).contains(QStringLiteral("已撤销服务器上的 1 笔会员卡记账")); },
+                                5000))
+        << inboxText().toStdString();
+    EXPECT_TRUE(inboxText().section(QLatin1Char('\n'), -1).contains(QStringLiteral("000001")));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Card_AccountRepairRecords")).toInt(), 0);
 }
 
 } // namespace quellix::test

@@ -1,21 +1,30 @@
 // Random schedules of cashiers' commands on two or three workstations over
-// one shop file, each workstation a process of its own talking to
-// quellix-server (a process too) through a proxy of its own that holds and
-// drops requests and answers; workstations and the server are killed
-// (SIGKILL) at random moments. A schedule has a phase of settlements and
-// start-up repairs, then usually a phase that voids the bills that ended
-// settled and settles the others again. After it a clean start (a repair
-// with nothing in the way) runs, and the schedule's two bills are checked:
-// a settled bill's bookings stand on the server exactly once, an unsettled
-// or voided bill has none standing, no run is left in the settlement
-// journal and no record waits for the administrator.
+// the shop file, or over the files of two shops of one chain that number
+// their bills alike and share the member's card, each workstation a process
+// of its own talking to quellix-server (a process too) through a proxy of
+// its own that holds and drops requests and answers; workstations and the
+// server are killed (SIGKILL) at random moments. A workstation may run with
+// its clock off by minutes to hours either way, as the earlier version that
+// writes its runs without an owner, or on a disk that fills at a random
+// write; a cashier may merge the shop's second bill into its first while
+// others settle them, and the workstations' marks beside the journal may be
+// removed. A schedule has a phase of settlements, merges and start-up
+// repairs, then usually a phase that voids the bills that ended settled and
+// settles the others again. After it a clean start of each shop (a repair
+// with nothing in the way) runs, and every bill of the schedule is checked:
+// a settled bill's bookings stand on the server exactly once, under its own
+// shop, an unsettled or voided bill has none standing, a merged bill is
+// settled only with the bill it was merged into, no run is left in a
+// settlement journal and no record waits for the administrator.
 //
 // Every schedule is drawn from a seed of its own, printed with it; the
 // first failing schedule ends the run and prints how to replay it:
 //   QUELLIX_EXPLORE_SEED     the first schedule's seed (else drawn at random)
 //   QUELLIX_EXPLORE_SECONDS  no schedule starts after this many seconds (45)
-//   QUELLIX_EXPLORE_SCHEDULES at most this many schedules
+//   QUELLIX_EXPLORE_SCHEDULES at most this many schedules (in the test run
+//                            the time alone bounds it; set both to run more)
 // A replay draws the same schedule; the processes' timing is the machine's.
+#include "FailWrite.h"
 #include "SettleFixture.h"
 #include "ShopProcess.h"
 
@@ -27,6 +36,7 @@
 #include "tests/testmain/SanitizerBuild.h"
 #include "tests/testmain/ServerProgram.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlRecord>
@@ -50,18 +60,31 @@ constexpr int kPhaseBoundMSec = 120000 * kSanitizerSlowdown;
 using Fault = FaultingProxy::Fault;
 using Act = FaultingProxy::Act;
 
+constexpr int kShops = 2;
+
 enum class Command {
     Settle,
     Repair,
     // The bill settled: void it; else settle it (again).
     Finish,
+    // The shop's second bill merged into its first.
+    Merge,
 };
 
 struct Step
 {
     Command command = Command::Settle;
-    int bill = 0;   // which of the schedule's two bills
+    int shop = 0;   // which of the chain's shops the workstation is in
+    int bill = 0;   // which of the shop's two bills
     int startMSec = 0;   // after the phase began
+    // Its wall clock is off by this much.
+    int clockShiftSec = 0;
+    // An earlier version's workstation: its runs carry no owner.
+    bool earlier = false;
+    // A start with no other workstation running.
+    bool alone = false;
+    // Its disk fills this long after it said it is ready (-1: never).
+    int diskFullMSec = -1;
 };
 
 struct PlannedFault
@@ -82,11 +105,17 @@ struct Phase
     std::vector<Step> steps;   // one per workstation
     std::vector<std::vector<PlannedFault>> faults;
     std::vector<Kill> kills;
+    // The workstations' marks beside the journals are removed then (-1: never).
+    int unmarkMSec = -1;
 };
+
+// Each shop's two bills, by the same numbers.
+using Bills = std::array<std::array<int, 2>, kShops>;
 
 struct Schedule
 {
     quint32 seed = 0;
+    int shops = 1;
     // Each bill's card money goes in one batch or line by line, on every
     // workstation alike: a shop books its bills one way.
     std::array<bool, 2> batch{};
@@ -137,6 +166,7 @@ Schedule drawSchedule(quint32 seed)
     Schedule s;
     s.seed = seed;
     s.batch = {chance(50), chance(50)};
+    s.shops = chance(50) ? 2 : 1;
     const int phases = chance(70) ? 2 : 1;
     for (int p = 0; p < phases; ++p) {
         Phase phase;
@@ -144,14 +174,24 @@ Schedule drawSchedule(quint32 seed)
         for (int ws = 0; ws < stations; ++ws) {
             Step step;
             // A workstation starting (its repair) while others are at work.
-            if (chance(25)) {
+            if (chance(20)) {
                 step.command = Command::Repair;
                 step.startMSec = between(0, 2500);
+            } else if (p == 0 && chance(15)) {
+                step.command = Command::Merge;
+                step.startMSec = between(0, 1500);
             } else {
                 step.command = p == 0 ? Command::Settle : Command::Finish;
                 step.startMSec = between(0, 600);
             }
+            step.shop = s.shops > 1 && chance(50) ? 1 : 0;
             step.bill = chance(60) ? 0 : 1;
+            // Off by two minutes to nine hours, ahead or behind.
+            if (chance(30))
+                step.clockShiftSec = (chance(50) ? 1 : -1) * between(120, 9 * 3600);
+            step.earlier = chance(12);
+            if (chance(12))
+                step.diskFullMSec = between(0, 1500);
             phase.steps.push_back(step);
             std::vector<PlannedFault> faults;
             for (int n = between(0, 2); n > 0; --n)
@@ -162,6 +202,8 @@ Schedule drawSchedule(quint32 seed)
         }
         if (chance(25))
             phase.kills.push_back({-1, between(0, 2500), between(100, 1500)});
+        if (chance(15))
+            phase.unmarkMSec = between(0, 2500);
         s.phases.push_back(phase);
     }
     return s;
@@ -175,13 +217,23 @@ QString describe(const Schedule &s)
         for (size_t ws = 0; ws < phase.steps.size(); ++ws) {
             const Step &step = phase.steps[ws];
             QString part = QStringLiteral("ws%1 ").arg(ws + 1);
+            if (s.shops > 1)
+                part += QStringLiteral("shop%1 ").arg(step.shop + 1);
             if (step.command == Command::Repair)
                 part += QStringLiteral("repair");
+            else if (step.command == Command::Merge)
+                part += QStringLiteral("merge b into a");
             else
                 part += QStringLiteral("%1 %2")
                             .arg(step.command == Command::Settle ? QStringLiteral("settle") : QStringLiteral("finish"),
                                  QString(QLatin1Char(char('a' + step.bill))));
             part += QStringLiteral(" @%1ms").arg(step.startMSec);
+            if (step.clockShiftSec != 0)
+                part += QStringLiteral(" clock%1%2s").arg(step.clockShiftSec > 0 ? QStringLiteral("+") : QString()).arg(step.clockShiftSec);
+            if (step.earlier)
+                part += QStringLiteral(" earlier-version");
+            if (step.diskFullMSec >= 0)
+                part += QStringLiteral(" disk-full ready+%1ms").arg(step.diskFullMSec);
             for (const PlannedFault &f : phase.faults[ws])
                 part += QStringLiteral(" #%1:%2%3")
                             .arg(f.ordinal)
@@ -192,10 +244,14 @@ QString describe(const Schedule &s)
         for (const Kill &k : phase.kills)
             parts << (k.target < 0 ? QStringLiteral("kill server @%1ms for %2ms").arg(k.atMSec).arg(k.downMSec)
                                    : QStringLiteral("kill ws%1 ready+%2ms").arg(k.target + 1).arg(k.atMSec));
+        if (phase.unmarkMSec >= 0)
+            parts << QStringLiteral("remove marks @%1ms").arg(phase.unmarkMSec);
         phases << QLatin1Char('[') + parts.join(QStringLiteral("; ")) + QLatin1Char(']');
     }
     const auto mode = [&](size_t bill) { return s.batch[bill] ? QStringLiteral("batch") : QStringLiteral("line"); };
-    return QStringLiteral("a %1, b %2: ").arg(mode(0), mode(1)) + phases.join(QStringLiteral(" then "));
+    return QStringLiteral("%1a %2, b %3: ")
+               .arg(s.shops > 1 ? QStringLiteral("two shops, ") : QString(), mode(0), mode(1))
+        + phases.join(QStringLiteral(" then "));
 }
 
 // The shop's log-in and heartbeat are let through: a workstation that
@@ -213,6 +269,9 @@ struct Workstation
     QString command;
     qint64 readyAt = -1;
     bool killed = false;
+    // Its disk fills once this file is made (empty: it never fills).
+    QString diskArm;
+    bool diskFull = false;
     // Its command is over (it said how it ended, or it ended); it stays
     // logged in until the phase is over.
     bool over() const
@@ -220,7 +279,8 @@ struct Workstation
         if (!shop->running())
             return true;
         for (const QString &end : {QStringLiteral("settled"), QStringLiteral("not settled"), QStringLiteral("refused: "),
-                                   QStringLiteral("voided"), QStringLiteral("repair done")})
+                                   QStringLiteral("voided"), QStringLiteral("repair done"), QStringLiteral("merged"),
+                                   QStringLiteral("not merged")})
             if (!shop->linesStarting(end).isEmpty())
                 return true;
         return false;
@@ -242,6 +302,10 @@ protected:
             ShopSession::addAccount(accounts, QStringLiteral("shop1"), QStringLiteral("密码pw"));
             // The shop number the bills and the card carry is this account's.
             ASSERT_TRUE(ChainScope::assignShop(accounts, 12, QStringLiteral("shop1")));
+            // The chain's second shop, where the member's card is taken too.
+            ShopSession::addAccount(accounts, QStringLiteral("shop2"), QStringLiteral("密码pw"));
+            accounts.setValue(QStringLiteral("Shop.shop2.HeadShop"), QStringLiteral("shop1"));
+            ASSERT_TRUE(ChainScope::assignShop(accounts, 13, QStringLiteral("shop2")));
         }
         m_server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), data);
         ASSERT_TRUE(m_server->start()) << m_server->failure().toStdString();
@@ -266,6 +330,23 @@ protected:
         m_store = std::make_unique<ServerStore>(data);
         for (int ws = 0; ws < kWorkstations; ++ws)
             m_proxies.push_back(std::make_unique<FaultingProxy>(m_server->port()));
+        // The second shop's own file, made as the first one's, with its
+        // own stock of the product.
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("shop2")));
+        m_file2 = m_dir.path() + QStringLiteral("/shop2/QuellixDB.db");
+        ASSERT_TRUE(copyTemplateTo(m_file2));
+        m_db2 = &DbConnection::forCurrentThread(DbSettings{m_file2, 5000});
+        m_graph2 = std::make_unique<SettleGraph>(*m_db2, *m_remote->svr);
+        m_db2->exec(QStringLiteral("insert into ProductItem (intID, vhrCode, vhrName, intDataType) values (1, 'P1', ?, 1)"), {u("洗发水")});
+        m_db2->exec(QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut, vhrOPType)"
+                                   " values (1, 'R0001', ?, 0, 0, ?)"),
+                    {settleNow(), u("库房管理")});
+        const int buy = int(m_db2->lastInsertId());
+        m_db2->exec(QStringLiteral("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName,"
+                                   " decAmount, intProperty, decPrice, decTotal, decStock, decUnitChangeRate)"
+                                   " values (?, 1, 'P1', ?, 100000, 1, 5, 500000, 100000, 1)"),
+                    {buy, u("洗发水")});
+        ASSERT_TRUE(m_graph2->material->AuditBill(buy));
     }
     void TearDown() override
     {
@@ -273,7 +354,41 @@ protected:
         if (m_server)
             m_server->stop();
         m_store.reset();
+        m_graph2.reset();
+        if (m_db2)
+            DbConnection::dropForCurrentThread(m_file2);
         SettleTest::TearDown();
+    }
+
+    // Each shop's file, connection and modules.
+    QString shopFile(int shop) const { return shop == 0 ? m_file : m_file2; }
+    DbConnection &shopDb(int shop) { return shop == 0 ? *m_db : *m_db2; }
+    SettleGraph &shopGraph(int shop) { return shop == 0 ? *graph : *m_graph2; }
+    static QString shopUser(int shop) { return QStringLiteral("shop%1").arg(shop + 1); }
+    // A saved bill of member M in the shop, as the fixture's own.
+    int shopBill(int shop, const QString &code)
+    {
+        if (shop == 0)
+            return saleBill(code);
+        DbConnection &db = shopDb(shop);
+        db.exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, dtmCreateTime, dtmFillDate, intIsAccount, intBackOut,"
+                               " intBuyerType, intCardID) values (?, ?, ?, ?, 0, 0, 3, ?)"),
+                {code, QStringLiteral("{G2-") + code + QLatin1Char('}'), settleNow(), settleNow(), int(card)});
+        const int id = int(db.lastInsertId());
+        for (const auto &[type, item, amount, total] : {std::tuple{1, 11, 1.0, 40.0}, std::tuple{1, 12, 1.0, 30.0},
+                                                        std::tuple{2, 1, 2.0, 30.0}})
+            db.exec(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemCode, vhrItemName, decAmount,"
+                                   " decDiscountTotal) values (?, ?, ?, ?, ?, ?, ?)"),
+                    {id, type, item, QStringLiteral("I%1").arg(item), u("项目"), amount, total});
+        return id;
+    }
+    int shopCount(int shop, const QString &table, const QString &where, const QVariantList &values)
+    {
+        return shopDb(shop).scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + where, values).toInt();
+    }
+    int parentOf(int shop, int billId)
+    {
+        return shopDb(shop).scalar(QStringLiteral("select ifnull(intParentBillID, 0) from Sale_Bill where intID=?"), {billId}).toInt();
     }
 
     QVariant onServer(const QString &sql, const QVariantList &values = {})
@@ -286,28 +401,28 @@ protected:
     }
     // What stands on the server under the bill: the card's money it took
     // and the points it gave, in the ledger and in the single verbs' tables.
-    std::pair<double, double> standing(const QString &billCode)
+    std::pair<double, double> standing(const QString &billCode, const QString &shop)
     {
         double money = 0, points = 0;
         if (serverHas(QStringLiteral("SvrAccountDetails"))) {
             money += onServer(QStringLiteral("SELECT ifnull(sum(-Money), 0) FROM SvrAccountDetails WHERE CardID=? AND AccountCate=1"
-                                             " AND Cancelled=0 AND BillCode=?"),
-                              {card, billCode})
+                                             " AND Cancelled=0 AND BillCode=? AND ShopUser=?"),
+                              {card, billCode, shop})
                          .toDouble();
             points += onServer(QStringLiteral("SELECT ifnull(sum(Money), 0) FROM SvrAccountDetails WHERE CardID=? AND AccountCate=5"
-                                              " AND Cancelled=0 AND BillCode=?"),
-                               {card, billCode})
+                                              " AND Cancelled=0 AND BillCode=? AND ShopUser=?"),
+                               {card, billCode, shop})
                           .toDouble();
         }
         if (serverHas(QStringLiteral("SvrCardAccountDetails")))
             money += onServer(QStringLiteral("SELECT ifnull(sum(Money), 0) FROM SvrCardAccountDetails WHERE CardID=? AND Cancelled=0"
-                                             " AND BillCode=?"),
-                              {card, billCode})
+                                             " AND BillCode=? AND ShopUser=?"),
+                              {card, billCode, shop})
                          .toDouble();
         if (serverHas(QStringLiteral("SvrCentDetails")))
             points += onServer(QStringLiteral("SELECT ifnull(sum(Amount), 0) FROM SvrCentDetails WHERE CardID=? AND Cancelled=0"
-                                              " AND BillCode=?"),
-                               {card, billCode})
+                                              " AND BillCode=? AND ShopUser=?"),
+                               {card, billCode, shop})
                           .toDouble();
         return {money, points};
     }
@@ -320,7 +435,8 @@ protected:
             if (!serverHas(table))
                 return;
             rows << what + QStringLiteral(" ")
-                        + onServer(QStringLiteral("SELECT ifnull(group_concat(ID || ':' || %1 || iif(Cancelled<>0, '(cancelled)', ''), ' '), '-')"
+                        + onServer(QStringLiteral("SELECT ifnull(group_concat(ShopUser || '#' || ID || ':' || %1"
+                                                  " || iif(Cancelled<>0, '(cancelled)', ''), ' '), '-')"
                                                   " FROM %2 WHERE CardID=? AND BillCode=?")
                                        .arg(amount, table),
                                    {card, billCode})
@@ -338,22 +454,73 @@ protected:
                 onServer(QStringLiteral("SELECT ifnull(Cent, 0) FROM SvrCards WHERE ID=?"), {card}).toDouble()};
     }
 
-    // A voided bill is not settled again: its workstation starts instead.
+    // A voided bill is not settled again, nor is a bill merged into
+    // another (the cashier's list shows its parent instead): its
+    // workstation starts instead.
     QString stepName(const Step &step, int billId)
     {
-        if (step.command == Command::Repair || graph->sale->IsBillBackOut(billId))
+        if (step.command == Command::Merge)
+            return QStringLiteral("merge");
+        SettleGraph &g = shopGraph(step.shop);
+        if (step.command == Command::Repair || g.sale->IsBillBackOut(billId) || parentOf(step.shop, billId) != 0)
             return QStringLiteral("repair");
         if (step.command == Command::Settle)
             return QStringLiteral("plain");
-        return graph->sale->IsBillAccounted(billId) ? QStringLiteral("void") : QStringLiteral("plain");
+        return g.sale->IsBillAccounted(billId) ? QStringLiteral("void") : QStringLiteral("plain");
     }
-    void startStation(Workstation &w, int ws, const Step &step, const std::array<int, 2> &bills, const std::array<bool, 2> &batch)
+    void startStation(Workstation &w, int ws, const Step &step, const Bills &bills, const std::array<bool, 2> &batch)
     {
-        const int billId = step.command == Command::Repair ? 0 : bills[size_t(step.bill)];
+        const auto &shopBills = bills[size_t(step.shop)];
+        const int billId = step.command == Command::Repair ? 0
+                           : step.command == Command::Merge ? shopBills[0]
+                                                            : shopBills[size_t(step.bill)];
         w.command = stepName(step, billId);
+        ShopProcess::Options options{batch[size_t(step.bill)], kCallMSec, true, {}, {}};
+        if (step.command == Command::Merge)
+            options.more << QStringLiteral("child=%1").arg(shopBills[1]);
+        if (step.shop == 1)
+            options.more << QStringLiteral("shop=2");
+        if (step.earlier)
+            options.more << QStringLiteral("earlier");
+        // The last start of the day: no other workstation runs, so a run
+        // whose owner cannot be told is nobody's.
+        if (step.alone)
+            options.more << QStringLiteral("unknownwait=0");
+        QStringList preload;
+        if (step.diskFullMSec >= 0) {
+            w.diskArm = m_dir.path() + QStringLiteral("/disk-arm-%1-%2").arg(ws).arg(++m_arms);
+            failwrite::Scope scope(QFileInfo(shopFile(step.shop)).absolutePath() + QStringLiteral("/*"));
+            scope.nth(1).armFile(w.diskArm);
+            for (const QString &pair : failwrite::ChildEnvironment(scope)) {
+                if (pair.startsWith(QLatin1String("LD_PRELOAD=")))
+                    preload << pair.mid(int(qstrlen("LD_PRELOAD=")));
+                else
+                    options.environment << pair;
+            }
+        }
+        if (step.clockShiftSec != 0) {
+            if (preload.isEmpty() && qEnvironmentVariableIsSet("LD_PRELOAD"))
+                preload << qEnvironmentVariable("LD_PRELOAD");
+            preload << QStringLiteral(QUELLIX_CLOCKSHIFT_LIBRARY);
+            options.environment << QStringLiteral("QUELLIX_CLOCKSHIFT_SECONDS=%1").arg(step.clockShiftSec);
+            if (step.diskFullMSec < 0)
+                options.environment << QStringLiteral("ASAN_OPTIONS=") + qEnvironmentVariable("ASAN_OPTIONS")
+                                           + (qEnvironmentVariableIsSet("ASAN_OPTIONS") ? QStringLiteral(":") : QString())
+                                           + QStringLiteral("verify_asan_link_order=0");
+        }
+        if (!preload.isEmpty())
+            options.environment << QStringLiteral("LD_PRELOAD=") + preload.join(QLatin1Char(':'));
         w.shop = std::make_unique<ShopProcess>();
-        w.shop->start(m_file, m_proxies[size_t(ws)]->url(), int(card), billId, w.command,
-                      {batch[size_t(step.bill)], kCallMSec, true});
+        w.shop->start(shopFile(step.shop), m_proxies[size_t(ws)]->url(), int(card), billId, w.command, options);
+    }
+    // Every workstation's mark beside each shop's journal.
+    void removeMarks()
+    {
+        for (int shop = 0; shop < kShops; ++shop) {
+            const QDir folder = QFileInfo(shopFile(shop)).absoluteDir();
+            for (const QString &mark : folder.entryList({QStringLiteral("SaleSettleJournal-*.owner")}, QDir::Files))
+                QFile::remove(folder.filePath(mark));
+        }
     }
     bool proxiesIdle() const
     {
@@ -364,7 +531,7 @@ protected:
     // killed), the server up again, nothing left in the proxies' hands;
     // then the workstations are let go. What each said goes to `said`;
     // false when the phase hung.
-    bool runPhase(const Phase &phase, const std::array<int, 2> &bills, const std::array<bool, 2> &batch, QStringList &said)
+    bool runPhase(const Phase &phase, const Bills &bills, const std::array<bool, 2> &batch, QStringList &said)
     {
         for (size_t ws = 0; ws < m_proxies.size(); ++ws) {
             const std::vector<PlannedFault> faults = ws < phase.faults.size() ? phase.faults[ws] : std::vector<PlannedFault>{};
@@ -380,6 +547,7 @@ protected:
         }
         std::vector<Workstation> stations(phase.steps.size());
         std::vector<bool> killDone(phase.kills.size(), false);
+        bool unmarked = phase.unmarkMSec < 0;
         qint64 serverBackAt = -1, idleSince = -1;
         bool hung = false;
         QElapsedTimer clock;
@@ -401,7 +569,22 @@ protected:
                 // Asked without waiting: it reads what the workstation said.
                 if (w.shop->waitToSay(QStringLiteral("ready"), 0) && w.readyAt < 0)
                     w.readyAt = now;
+                if (!w.diskArm.isEmpty() && !w.diskFull && w.readyAt >= 0 && now >= w.readyAt + phase.steps[ws].diskFullMSec) {
+                    QFile arm(w.diskArm);
+                    w.diskFull = arm.open(QIODevice::WriteOnly);
+                    if (!w.diskFull) {
+                        ADD_FAILURE() << "cannot fill the disk of ws" << ws + 1;
+                        return Tick::Failed;
+                    }
+                }
                 busy = busy || !w.over();
+            }
+            if (!unmarked) {
+                busy = true;
+                if (now >= phase.unmarkMSec) {
+                    removeMarks();
+                    unmarked = true;
+                }
             }
             for (size_t k = 0; k < phase.kills.size(); ++k) {
                 if (killDone[k])
@@ -469,6 +652,8 @@ protected:
             out.replace(QLatin1Char('\n'), QStringLiteral(" | "));
             if (w.killed)
                 out += QStringLiteral(" (killed)");
+            else if (w.diskFull)
+                out += QStringLiteral(" (disk full)");
             else if (w.shop->crashed())
                 out += QStringLiteral(" (crashed)");
             said << QStringLiteral("ws%1 %2: %3").arg(ws + 1).arg(w.command, out);
@@ -478,26 +663,46 @@ protected:
         return !hung;
     }
 
-    // The next start with nothing in the way: no fault, the server up.
-    QString cleanStart()
+    // The next start of each shop with nothing in the way: no fault, the
+    // server up, no other workstation running.
+    QString cleanStart(int shops)
     {
         for (const auto &p : m_proxies)
             p->setPlan({});
         Phase phase;
-        phase.steps.push_back({Command::Repair, 0, 0});
-        phase.faults.emplace_back();
+        for (int shop = 0; shop < shops; ++shop) {
+            Step step;
+            step.command = Command::Repair;
+            step.shop = shop;
+            step.alone = true;
+            phase.steps.push_back(step);
+            phase.faults.emplace_back();
+        }
         QStringList said;
-        runPhase(phase, {0, 0}, {false, false}, said);
+        runPhase(phase, {}, {false, false}, said);
         return said.join(QLatin1Char('\n'));
     }
 
-    // The rows left in the settlement journal, as stored.
-    QStringList journalLeft()
+    QString shopJournal(int shop) const
+    {
+        return QFileInfo(shopFile(shop)).absoluteDir().filePath(QStringLiteral("SaleSettleJournal.db"));
+    }
+    int shopJournalRows(int shop)
+    {
+        if (!QFileInfo::exists(shopJournal(shop)))
+            return 0;
+        DbConnection j(DbSettings{shopJournal(shop)}, QStringLiteral("journal-count"));
+        j.open();
+        return j.scalar(QStringLiteral("select (select count(*) from SettleJournal) + (select count(*) from SettleJournalBookings)"))
+            .toInt();
+    }
+    // The rows left in the shop's settlement journal, as stored.
+    QStringList journalLeft(int shop)
     {
         QStringList rows;
-        if (!QFileInfo::exists(journalFile()))
+        if (!QFileInfo::exists(shopJournal(shop)))
             return rows;
-        DbConnection j(DbSettings{journalFile()}, QStringLiteral("journal-left"));
+        DbConnection j(DbSettings{shopJournal(shop)}, QStringLiteral("journal-left"));
         j.open();
         for (const QString table : {QStringLiteral("SettleJournal"), QStringLiteral("SettleJournalBookings")}) {
             QSqlQuery q = j.query(QStringLiteral("select * from ") + table);
@@ -513,36 +718,63 @@ protected:
 
     // What the schedule's bills came to, against the rules; empty when
     // every rule holds.
-    QStringList check(const std::array<int, 2> &bills, const std::pair<double, double> &cardBefore, QStringList &outcomes)
+    QStringList check(int shops, const Bills &bills, const std::pair<double, double> &cardBefore, QStringList &outcomes)
     {
         QStringList wrong;
         double money = 0, points = 0;
-        QStringList codes;
-        for (size_t i = 0; i < bills.size(); ++i) {
-            const SaleSettlement::BillRef bill = ref(bills[i]);
-            codes << bill.billCode;
-            const bool voided = graph->sale->IsBillBackOut(bill.billId);
-            const bool isSettled = !voided && graph->sale->IsBillAccounted(bill.billId);
-            const auto [charged, earned] = standing(bill.billCode);
-            money += charged;
-            points += earned;
-            const int rows = count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {bill.billId});
-            const int stockOut = count(QStringLiteral("Material_Bill"),
-                                       QStringLiteral("intBillType=2 and ifnull(intBackOut,0)=0 and uSaleBillGUID=?"), {bill.billGuid});
-            const QString state = isSettled ? QStringLiteral("settled") : voided ? QStringLiteral("voided") : QStringLiteral("unsettled");
-            outcomes << state;
-            const QString seen = QStringLiteral("bill %1 (%2) %3: card charged %4, points %5, pay rows %6, stock bills %7")
-                                     .arg(QString(QLatin1Char(char('a' + i))), bill.billCode, state)
-                                     .arg(charged)
-                                     .arg(earned)
-                                     .arg(rows)
-                                     .arg(stockOut);
-            if (isSettled && (qAbs(charged - 60) > 0.005 || qAbs(earned - 10) > 0.005 || rows != 2 || stockOut != 1))
-                wrong << seen + QStringLiteral(" -- a settled bill's bookings stand exactly once\n    server: ")
-                             + serverRows(bill.billCode);
-            if (!isSettled && (qAbs(charged) > 0.005 || qAbs(earned) > 0.005 || rows != 0 || stockOut != 0))
-                wrong << seen + QStringLiteral(" -- an unsettled or voided bill has none standing\n    server: ")
-                             + serverRows(bill.billCode);
+        for (int shop = 0; shop < shops; ++shop) {
+            SettleGraph &g = shopGraph(shop);
+            const auto &shopBills = bills[size_t(shop)];
+            const auto stateOf = [&](int id) {
+                const bool voided = g.sale->IsBillBackOut(id);
+                return voided ? QStringLiteral("voided") : g.sale->IsBillAccounted(id) ? QStringLiteral("settled") : QStringLiteral("unsettled");
+            };
+            QStringList codes;
+            for (size_t i = 0; i < shopBills.size(); ++i) {
+                const int id = shopBills[i];
+                const QSqlRecord row = shopDb(shop).records(QStringLiteral("select vhrBillCode, uGUID from Sale_Bill where intID=?"), {id}).value(0);
+                const QString code = row.value(0).toString(), guid = row.value(1).toString();
+                codes << code;
+                const QString state = stateOf(id);
+                const bool isSettled = state == QLatin1String("settled");
+                const int parent = parentOf(shop, id);
+                const auto [charged, earned] = standing(code, shopUser(shop));
+                money += charged;
+                points += earned;
+                const int rows = shopCount(shop, QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id});
+                const int stockOut = shopCount(shop, QStringLiteral("Material_Bill"),
+                                               QStringLiteral("intBillType=2 and ifnull(intBackOut,0)=0 and uSaleBillGUID=?"), {guid});
+                outcomes << state + (parent ? QStringLiteral("(merged)") : QString());
+                const QString seen = QStringLiteral("%1bill %2 (%3)%4 %5: card charged %6, points %7, pay rows %8, stock bills %9")
+                                         .arg(shops > 1 ? shopUser(shop) + QLatin1Char(' ') : QString(),
+                                              QString(QLatin1Char(char('a' + i))), code,
+                                              parent ? QStringLiteral(" merged into a") : QString(), state)
+                                         .arg(charged)
+                                         .arg(earned)
+                                         .arg(rows)
+                                         .arg(stockOut);
+                const QString server = QStringLiteral("\n    server: ") + serverRows(code);
+                if (parent != 0) {
+                    // Paid with its parent, or not at all.
+                    if (state != stateOf(parent))
+                        wrong << seen + QStringLiteral(" -- a merged bill is settled or voided only with the bill it was merged into (")
+                                     + stateOf(parent) + QLatin1Char(')');
+                    if (qAbs(charged) > 0.005 || qAbs(earned) > 0.005 || rows != 0 || (!isSettled && stockOut != 0))
+                        wrong << seen + QStringLiteral(" -- a merged bill books nothing of its own") + server;
+                    continue;
+                }
+                if (isSettled && (qAbs(charged - 60) > 0.005 || qAbs(earned - 10) > 0.005 || rows != 2 || stockOut != 1))
+                    wrong << seen + QStringLiteral(" -- a settled bill's bookings stand exactly once") + server;
+                if (!isSettled && (qAbs(charged) > 0.005 || qAbs(earned) > 0.005 || rows != 0 || stockOut != 0))
+                    wrong << seen + QStringLiteral(" -- an unsettled or voided bill has none standing") + server;
+            }
+            if (const int rows = shopJournalRows(shop); rows > 0)
+                wrong << QStringLiteral("%1's settlement journal keeps %2 rows after a clean start:\n    ").arg(shopUser(shop)).arg(rows)
+                             + journalLeft(shop).join(QStringLiteral("\n    "));
+            const int records = shopCount(shop, QStringLiteral("Card_AccountRepairRecords"), QStringLiteral("vhrBillCode in (?, ?)"),
+                                          {codes[0], codes[1]});
+            if (records > 0)
+                m_records += records;
         }
         const auto after = cardTotals();
         if (qAbs(cardBefore.first - after.first - money) > 0.005 || qAbs(after.second - cardBefore.second - points) > 0.005)
@@ -553,16 +785,17 @@ protected:
                          .arg(after.second)
                          .arg(-money)
                          .arg(points);
-        if (const int rows = journalRows(); rows > 0)
-            wrong << QStringLiteral("the settlement journal keeps %1 rows after a clean start:\n    ").arg(rows)
-                         + journalLeft().join(QStringLiteral("\n    "));
-        const int records = count(QStringLiteral("Card_AccountRepairRecords"), QStringLiteral("vhrBillCode in (?, ?)"),
-                                  {codes[0], codes[1]});
-        if (records > 0 && wrong.isEmpty())
-            wrong << QStringLiteral("%1 records for the administrator although every bill is right").arg(records);
+        if (m_records > 0 && wrong.isEmpty())
+            wrong << QStringLiteral("%1 records for the administrator although every bill is right").arg(m_records);
+        m_records = 0;
         return wrong;
     }
 
+    QString m_file2;
+    DbConnection *m_db2 = nullptr;
+    std::unique_ptr<SettleGraph> m_graph2;
+    int m_arms = 0;
+    int m_records = 0;
     std::unique_ptr<ServerProgram> m_server;
     std::unique_ptr<ServerStore> m_store;
     std::vector<std::unique_ptr<FaultingProxy>> m_proxies;
@@ -594,20 +827,24 @@ TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactly
     for (quint32 seed = firstSeed; clock.elapsed() < qint64(seconds) * 1000 && (most <= 0 || schedules < most); ++seed) {
         ++schedules;
         const Schedule schedule = drawSchedule(seed);
-        const std::array<int, 2> bills{saleBill(QStringLiteral("E%1A").arg(seed)), saleBill(QStringLiteral("E%1B").arg(seed))};
+        Bills bills{};
+        for (int shop = 0; shop < schedule.shops; ++shop)
+            bills[size_t(shop)] = {shopBill(shop, QStringLiteral("E%1A").arg(seed)), shopBill(shop, QStringLiteral("E%1B").arg(seed))};
         const auto cardBefore = cardTotals();
         QStringList said;
         bool ended = true;
         for (const Phase &phase : schedule.phases)
             ended = runPhase(phase, bills, schedule.batch, said) && ended;
-        const QString repaired = cleanStart();
+        const QString repaired = cleanStart(schedule.shops);
         QStringList outcomes;
-        QStringList wrong = check(bills, cardBefore, outcomes);
+        QStringList wrong = check(schedule.shops, bills, cardBefore, outcomes);
         if (!ended)
             wrong << QStringLiteral("a phase hung");
-        settledBills += int(outcomes.count(QStringLiteral("settled")));
-        voidedBills += int(outcomes.count(QStringLiteral("voided")));
-        unsettledBills += int(outcomes.count(QStringLiteral("unsettled")));
+        for (const QString &outcome : std::as_const(outcomes)) {
+            settledBills += outcome.startsWith(QLatin1String("settled"));
+            voidedBills += outcome.startsWith(QLatin1String("voided"));
+            unsettledBills += outcome.startsWith(QLatin1String("unsettled"));
+        }
         std::printf("schedule seed %u: %s -> %s %s\n", seed, qPrintable(describe(schedule)), qPrintable(outcomes.join(QLatin1Char('/'))),
                     wrong.isEmpty() ? "ok" : "FAILED");
         std::fflush(stdout);

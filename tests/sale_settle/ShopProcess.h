@@ -21,6 +21,10 @@ public:
         int callTimeoutMSec = 0;   // 0: the helper's own
         // After "plain", it keeps running (logged in) until closeInput().
         bool stay = false;
+        // More of the helper's options ("shop=2", "earlier"...).
+        QStringList more;
+        // "NAME=value" each, added to this process's environment.
+        QStringList environment;
     };
 
     ShopProcess() = default;
@@ -38,7 +42,7 @@ public:
     // helper's usage: "plain", "repair", a kill step...).
     void start(const QString &database, const QString &url, int card, int bill, const QString &step)
     {
-        start(database, url, card, bill, step, Options{false, 0, false});
+        start(database, url, card, bill, step, Options{});
     }
     void start(const QString &database, const QString &url, int card, int bill, const QString &step,
                const Options &options)
@@ -50,6 +54,13 @@ public:
             args << QStringLiteral("timeout=%1").arg(options.callTimeoutMSec);
         if (options.stay)
             args << QStringLiteral("stay");
+        args << options.more;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &pair : options.environment) {
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            env.insert(pair.left(eq), pair.mid(eq + 1));
+        }
+        m_process.setProcessEnvironment(env);
         m_said.clear();
         m_process.start(QStringLiteral(QUELLIX_SALE_SETTLE_HELPER), args);
     }

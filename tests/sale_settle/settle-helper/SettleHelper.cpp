@@ -34,12 +34,27 @@
 // without it), "stay" keeps the program (and its log-in) running after
 // "plain", "void" or "repair" until its input is closed, so that a request
 // it gave up on can still reach the server, and "late=<s>" sets how long a
-// booking request without an answer is watched.
+// booking request without an answer is watched. "shop=2" works as the
+// chain's second shop (its own web account and shop number), "earlier" as a
+// workstation of an earlier version whose runs carry no owner, and
+// "unknownwait=<s>" sets how long a run without a live owner's mark is left
+// alone (0: not at all, as a start with every other workstation closed).
+// The step "merge" merges the bill "child=<id>" into <bill> and says
+// "merged", "not merged" or "refused: " and the text raised.
 //   sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]
+//                      [shop=2] [earlier] [unknownwait=<s>] [child=<id>]
 #include "SettleGraph.h"
 
+#include "sale/SaleSettleJournal.h"
+#include "sale/SaleUnionBills.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <atomic>
 
 #include <chrono>
 #include <csignal>
@@ -63,13 +78,14 @@ namespace {
 
 int main(int argc, char **argv)
 {
-    const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]\n";
+    const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]"
+                        " [shop=2] [earlier] [unknownwait=<s>] [child=<id>]\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;
     }
     QCoreApplication app(argc, argv);
-    if (argc < 6 || argc > 10) {
+    if (argc < 6 || argc > 14) {
         std::fputs(usage, stderr);
         return 2;
     }
@@ -78,6 +94,8 @@ int main(int argc, char **argv)
     bool batched = false, stay = false;
     int callTimeout = 8000;
     int lateWindow = -1;
+    bool secondShop = false, earlier = false;
+    int unknownWait = -1, child = 0;
     for (int i = 6; i < argc; ++i) {
         const QByteArray option(argv[i]);
         if (option == "batch")
@@ -88,6 +106,14 @@ int main(int argc, char **argv)
             stay = true;
         else if (option.startsWith("late="))
             lateWindow = option.mid(5).toInt();
+        else if (option == "shop=2")
+            secondShop = true;
+        else if (option == "earlier")
+            earlier = true;
+        else if (option.startsWith("unknownwait="))
+            unknownWait = option.mid(12).toInt();
+        else if (option.startsWith("child="))
+            child = option.mid(6).toInt();
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int card = QByteArray(argv[3]).toInt();
@@ -100,13 +126,13 @@ int main(int argc, char **argv)
     remote.SetReceiveTimeoutMSec(5000);
     remote.SetShutdownWaitMSec(300);
     remote.SetAutoUpdateSvrURL(false);
-    remote.SetWebAccount(QStringLiteral("shop1"), QStringLiteral("密码pw"));
+    remote.SetWebAccount(secondShop ? QStringLiteral("shop2") : QStringLiteral("shop1"), QStringLiteral("密码pw"));
     remote.SetVersionNumber(QStringLiteral("1.0.0.1234"));
     remote.SetCanSelfStopWait(false);
     remote.SetCallTimeoutMSec(callTimeout);
     if (callTimeout < 5000)
         remote.SetReceiveTimeoutMSec(callTimeout);
-    remote.Start(QStringLiteral("12"), 10, 60, QString(), QString::fromLocal8Bit(argv[2]), QString(), QString(), QString(), 1234);
+    remote.Start(secondShop ? QStringLiteral("13") : QStringLiteral("12"), 10, 60, QString(), QString::fromLocal8Bit(argv[2]), QString(), QString(), QString(), 1234);
     remote.SetHeartbeatIntervalMSec(20);
     if (!QTest::qWaitFor([&] { return remote.MainSvrCanAccess(); }, 30000)) {
         std::fprintf(stderr, "the stand-in server cannot be reached\n");
@@ -130,8 +156,52 @@ int main(int argc, char **argv)
 
     DbConnection &db = DbConnection::forCurrentThread(DbSettings{file, 5000});
     SettleGraph graph(db, remote, batched);
+    if (secondShop)
+        graph.saleHost.shopId = 13;
     if (lateWindow >= 0)
         graph.settlement->SetLateBookingWindow(lateWindow);
+    if (unknownWait >= 0)
+        graph.settlement->SetUnknownOwnerWait(unknownWait);
+    // An earlier version wrote its runs without an owner: this program's
+    // owner is taken off its runs as soon as they are written.
+    std::atomic<bool> stopUnowning{false};
+    std::thread unowning;
+    if (earlier) {
+        const QString own = SaleSettleJournal(file).ownName();
+        const QString journalFile = QFileInfo(file).absoluteDir().filePath(QStringLiteral("SaleSettleJournal.db"));
+        unowning = std::thread([&stopUnowning, own, journalFile] {
+            std::unique_ptr<DbConnection> journal;
+            while (!stopUnowning) {
+                try {
+                    if (!journal && QFileInfo::exists(journalFile)) {
+                        journal = std::make_unique<DbConnection>(DbSettings{journalFile, 5000}, QStringLiteral("earlier-version"));
+                        journal->open();
+                    }
+                    if (journal)
+                        journal->exec(QStringLiteral("update SettleJournal set vhrOwner='' where vhrOwner=?"), {own});
+                } catch (const std::exception &) {
+                    // Not made yet, or busy: looked at again in a moment.
+                    journal.reset();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    const auto joinUnowning = qScopeGuard([&] {
+        stopUnowning = true;
+        if (unowning.joinable())
+            unowning.join();
+    });
+    if (step == "merge") {
+        try {
+            const bool merged = graph.sale->MakeUnionBills()->SaveUnionSet(billId, {}, {child});
+            std::printf(merged ? "merged\n" : "not merged\n");
+        } catch (const Exception &e) {
+            std::printf("refused: %s\n", e.message().toUtf8().constData());
+        }
+        stayUntilInputCloses();
+        return 0;
+    }
     if (step == "repair") {
         for (const QString &text : graph.settlement->RepairInterrupted())
             std::printf("repaired: %s\n", text.toUtf8().constData());
