@@ -382,7 +382,7 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
     modules.backCalcModules->backCalc().CalcEmployeeItemTurnover(nullptr, today.startOfDay(), today.addDays(1).startOfDay());
 
     int exported = 0, withRows = 0, printed = 0;
-    QStringList exporters;
+    QStringList exporters, filled;
     const auto look = [&](QWidget *w) {
         QList<std::function<void()>> triggers;
         const QStringList names = exportTriggers(w, QStringLiteral("导出"), triggers);
@@ -438,7 +438,10 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
             }
         }
         ASSERT_NE(grid, nullptr) << where.toStdString() << ": no grid shows the exported titles";
-        withRows += grid->rows.isEmpty() ? 0 : 1;
+        if (!grid->rows.isEmpty()) {
+            ++withRows;
+            filled << where;
+        }
         QStringList differs;
         for (int r = 0; r < grid->rows.size(); ++r)
             for (int c = 0; c < grid->titles.size(); ++c) {
@@ -448,7 +451,7 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
             }
         EXPECT_TRUE(differs.isEmpty()) << where.toStdString() << "\n" << differs.join('\n').toStdString();
 
-        // The print, where the window prints through the preview.
+        // The print, where the window prints a sheet.
         QList<std::function<void()>> prints;
         exportTriggers(w, QStringLiteral("打印"), prints);
         if (prints.isEmpty() || grid->rows.isEmpty())
@@ -461,8 +464,16 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
             printer.setOutputFileName(pdf);
             paint(printer);
         };
+        // A print to a printer goes to the same file, as one chosen so.
+        const auto chooser = GridPrint::ChoosePrinter;
+        GridPrint::ChoosePrinter = [&pdf](QWidget *, QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
         prints.first()();
         GridPrint::ShowPreview = preview;
+        GridPrint::ChoosePrinter = chooser;
         if (!QFile::exists(pdf))
             return;
         ++printed;
@@ -480,7 +491,9 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
     // details, the stock sheet and the business state among them.
     EXPECT_TRUE(opened.contains(411));
     EXPECT_GE(exported, 10) << exporters.join('\n').toStdString();
-    EXPECT_GE(withRows, 3) << exporters.join('\n').toStdString();
+    // The stock the demo's stock-in leaves is exported with its rows.
+    for (const char *title : {"\"库存表\"", "\"库存统计表\""})
+        EXPECT_TRUE(filled.join('\n').contains(QString::fromUtf8(title))) << title << "\n" << filled.join('\n').toStdString();
     for (const char *title : {"采购入库明细表", "库存统计表", "经营状况"})
         EXPECT_TRUE(exporters.join('\n').contains(QString::fromUtf8(title))) << title << "\n" << exporters.join('\n').toStdString();
     std::cout << "exported " << exported << " windows, " << withRows << " with rows, " << printed << " printed\n"
