@@ -65,7 +65,10 @@ void showError(const QString &text)
 #ifdef QUELLIX_BENCH_START
     failForBench(text);
 #endif
-    QMessageBox box(QMessageBox::Critical, kTitle, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, kTitle, QString(), QMessageBox::Ok);
+    // The cause may name a file or quote the database: shown as its characters.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     box.exec();
 }
 

@@ -334,7 +334,11 @@ void TfrmFyndel::findInGrid()
 
 void TfrmFyndel::showMessage(const QString &text)
 {
-    QMessageBox::information(this, QStringLiteral("提示"), text);
+    // What was searched for is shown as typed, never read as HTML.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QString(), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.exec();
 }
 
 } // namespace quellix::fyndel

@@ -16,6 +16,7 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <optional>
 
 #include "WorkbookLibrary.h"
 
@@ -107,7 +108,7 @@ bool isNumber(const QVariant &v)
 // The figure a shown text reads as ("1,398.00", "¥13.80", "-￥388.00"), when
 // it is one. The money formats write the full-width yuan sign, older texts
 // the narrow one.
-bool readsAsNumber(QString text)
+std::optional<double> shownNumber(QString text)
 {
     text = text.trimmed();
     text.remove(QLatin1Char(','));
@@ -115,9 +116,11 @@ bool readsAsNumber(QString text)
     if (text.size() > sign && (text.at(sign) == QChar(0xA5) || text.at(sign) == QChar(0xFFE5)))
         text.remove(sign, 1);
     bool ok = false;
-    text.toDouble(&ok);
-    return ok;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
 }
+
+bool readsAsNumber(const QString &text) { return shownNumber(text).has_value(); }
 
 // A date as the database keeps it ("yyyy-MM-dd", with a time or not).
 QDateTime storedMoment(const QVariant &v, bool &dateOnly)
@@ -148,9 +151,17 @@ Cell typedCell(const QVariant &value, const QString &text)
     // kind's name) stays the word.
     if (text.isEmpty())
         return cell;
-    if (isNumber(value) && readsAsNumber(text)) {
+    if (isNumber(value) && !value.isNull() && readsAsNumber(text)) {
         cell.number = value;
         return cell;
+    }
+    // No value, which the list's format shows as a figure ("0.00" for a
+    // month without stock bills): that figure, as the screen shows it.
+    if (!value.isValid() || value.isNull()) {
+        if (const std::optional<double> shown = shownNumber(text)) {
+            cell.number = *shown;
+            return cell;
+        }
     }
     bool dateOnly = false;
     const QDateTime moment = storedMoment(value, dateOnly);

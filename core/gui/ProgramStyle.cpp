@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QValidator>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QIcon>
@@ -33,6 +35,38 @@ QIcon pngIcon(const char *name, std::initializer_list<int> sizes)
     }
     return icon;
 }
+
+// A one-line box holds whole characters on one line: a pasted line break
+// goes, and the box's length limit, which counts UTF-16 units, never leaves
+// half of a character outside the basic plane (an emoji) at its end.
+class OneLineValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        QString kept;
+        kept.reserve(input.size());
+        int at = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            bool drop = c == QLatin1Char('\r') || c == QLatin1Char('\n');
+            if (c.isHighSurrogate())
+                drop = i + 1 >= input.size() || !input.at(i + 1).isLowSurrogate();
+            else if (c.isLowSurrogate())
+                drop = i == 0 || !input.at(i - 1).isHighSurrogate();
+            if (drop) {
+                if (i < pos)
+                    --at;
+                continue;
+            }
+            kept.append(c);
+        }
+        input = kept;
+        pos = at;
+        return Acceptable;
+    }
+};
 
 } // namespace
 
@@ -96,6 +130,9 @@ void ProgramStyle::polish(QWidget *widget)
     QProxyStyle::polish(widget);
     if (auto *label = qobject_cast<QLabel *>(widget); label && label->textFormat() == Qt::AutoText)
         label->setTextFormat(Qt::PlainText);
+    // A box that checks its own input (a number, a spin box's) keeps its check.
+    if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && !edit->validator())
+        edit->setValidator(new OneLineValidator(edit));
 }
 
 void ProgramStyle::polish(QApplication *app)

@@ -23,7 +23,8 @@ public:
     // Data is shown as the text it is: a label that did not ask for rich text
     // is plain text (a member named "<h1>Amy</h1>" reads so), and a tip that
     // looks like HTML is shown as its characters. Our own rich captions say
-    // Qt::RichText where they are made.
+    // Qt::RichText where they are made. A one-line box without a check of
+    // its own drops pasted line breaks and never keeps half a character.
     using QProxyStyle::polish;
     using QProxyStyle::unpolish;
     void polish(QWidget *widget) override;

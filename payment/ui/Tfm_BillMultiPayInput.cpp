@@ -2,6 +2,7 @@
 
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "core/widgets/BandedHeader.h"
 #include "payment/BillMultiPay.h"
 #include "payment/PayParams.h"
 
@@ -32,11 +33,14 @@ Tfm_BillMultiPayInput::Tfm_BillMultiPayInput(BillMultiPay &pay, bool readOnly, c
     resize(760, 460);
     auto *layout = new QVBoxLayout(this);
     m_grid = new QTableWidget(0, 8);
-    // Banded captions: the band before the "|".
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("No"), QStringLiteral("支付方式"), QStringLiteral("结算|金额"),
-                                       QStringLiteral("结算|次数"), QStringLiteral("实际金额"),
-                                       QStringLiteral("会员卡|卡号"), QStringLiteral("会员卡|持卡人"),
-                                       QStringLiteral("积分")});
+    // Banded captions: the band before the "|", one cell over its columns.
+    m_grid->setHorizontalHeader(new BandedHeader(m_grid));
+    QStringList titles;
+    for (const QString &title : {QStringLiteral("No"), QStringLiteral("支付方式"), QStringLiteral("结算|金额"),
+                                 QStringLiteral("结算|次数"), QStringLiteral("实际金额"), QStringLiteral("会员卡|卡号"),
+                                 QStringLiteral("会员卡|持卡人"), QStringLiteral("积分")})
+        titles << BandedHeader::HeaderText(title);
+    m_grid->setHorizontalHeaderLabels(titles);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setFocusPolicy(Qt::NoFocus);
     m_grid->horizontalHeader()->setDefaultSectionSize(88);
@@ -258,9 +262,24 @@ void Tfm_BillMultiPayInput::ChooseMode(int payMode)
 
 void Tfm_BillMultiPayInput::TypeAmount(double amount)
 {
-    const PayTyping typing = m_pay.TypeAmount(m_current, amount);
-    if (!typing.message.isEmpty())
-        MessageService::warning(typing.message, MessageService::hintCaption(), this);
+    // A credit amount beyond the member's limit is refused by an error, said
+    // as the pay bar says it; the line keeps what it settled.
+    bool posted = false;
+    try {
+        const PayTyping typing = m_pay.TypeAmount(m_current, amount);
+        posted = typing.posted;
+        if (!typing.message.isEmpty())
+            MessageService::warning(typing.message, MessageService::hintCaption(), this);
+    } catch (const Exception &e) {
+        fail(e.message());
+    }
+    // The box, refused while it has the focus, shows again what the line
+    // settles and is selected for the next try.
+    if (!posted && m_current < m_pay.lines().size()) {
+        m_amount->setText(inputMoney(m_pay.lines().at(m_current).cashMoney));
+        m_amount->setModified(false);
+        m_amount->selectAll();
+    }
     RefreshPage();
 }
 

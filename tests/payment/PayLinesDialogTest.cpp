@@ -1,6 +1,7 @@
 #include "PayFixture.h"
 
 #include "core/gui/MessageService.h"
+#include "core/widgets/BandedHeader.h"
 #include "payment/ui/Tfm_BillMultiPayInput.h"
 #include "tests/testmain/FormDriving.h"
 
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace quellix::test {
 namespace {
@@ -98,6 +100,50 @@ TEST_F(PayLinesDialog, CreditTakesTheBoundMemberOnYes)
     EXPECT_EQ(pay->lines().at(1).creditMemberID, 9);
     EXPECT_DOUBLE_EQ(pay->lines().at(1).payMoney, 70);
     EXPECT_TRUE(pay->HasMemberCredit());
+}
+
+// Through the real window: a credit amount beyond what the member may still
+// owe, typed into the box and entered, is said in the system's words; the
+// line keeps what it settled and the box shows it again, selected.
+TEST_F(PayLinesDialog, ACreditAmountBeyondTheLimitIsSaidAndLosesNothing)
+{
+    // 200 owed on a limit of 300: 100 more at most.
+    cards().memberCreditInfo = [](int) { return creditAccount(-200, 300, true, QStringLiteral("M")); };
+    Tfm_BillMultiPayInput::Hooks hooks;
+    hooks.selectCreditMember = [] { return 9; };
+    MessageService::Script script;
+    Tfm_BillMultiPayInput dialog(*pay, false, modes, false, false, hooks);
+    dialog.resize(1024, 768);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.AddOrFinish();
+    dialog.ChooseMode(pmMemberCredit);
+    dialog.SelectMember();
+    ASSERT_EQ(pay->lines().at(1).creditMemberID, 9) << script.texts().join('|').toStdString();
+    const double settled = pay->lines().at(1).payMoney;
+    ASSERT_GT(settled, 0);
+    QLineEdit *amount = dialog.AmountEdit();
+    ASSERT_TRUE(amount->isEnabled());
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("160"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    EXPECT_TRUE(script.texts().contains(u("该会员挂账额度不足"))) << script.texts().join('|').toStdString();
+    ASSERT_EQ(pay->lines().size(), 2);
+    EXPECT_DOUBLE_EQ(pay->lines().at(1).payMoney, settled);
+    EXPECT_EQ(pay->lines().at(1).creditMemberID, 9);
+    EXPECT_DOUBLE_EQ(amount->text().toDouble(), settled) << amount->text().toStdString();
+    EXPECT_EQ(dialog.Grid()->item(1, 2)->text(), QString::number(settled, 'f', 2));
+    // The settled money under its band, the band shown once over its columns.
+    EXPECT_EQ(dialog.Grid()->horizontalHeaderItem(2)->text(), u("结算\n金额"));
+    EXPECT_NE(qobject_cast<BandedHeader *>(dialog.Grid()->horizontalHeader()), nullptr);
+    shot(dialog, "Tfm_BillMultiPayInput-credit-refused");
+    // An amount within the limit is then taken as ever.
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("50"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(pay->lines().at(1).payMoney, 50) << script.texts().join('|').toStdString();
 }
 
 } // namespace

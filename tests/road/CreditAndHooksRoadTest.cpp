@@ -334,40 +334,9 @@ TEST_F(CreditAndHooksRoad, NoWindowOrServiceOfTheRunHasAnEmptyHook)
     };
     look(QStringLiteral("the modules and the main window"));
 
-    QSet<QWidget *> looked;
-    QTimer closer;
-    closer.setInterval(30);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        QWidget *w = QApplication::activeModalWidget();
-        // The road's password prompts are answered by the stuck-window watch.
-        if (!w || qobject_cast<TfrmInputPSW *>(w))
-            return;
-        if (!looked.contains(w)) {
-            looked.insert(w);
-            QApplication::processEvents();
-            look(QString::fromLatin1(w->metaObject()->className()));
-        }
-        if (auto *dialog = qobject_cast<QDialog *>(w))
-            dialog->reject();
-        else
-            w->close();
-    });
-    closer.start();
-    int opened = 0;
-    for (const FunctionEntry &e : modules.shell->systemWin().MenuEntries()) {
-        if (!e.opener || e.kind != FunctionKind::Form)
-            continue;
-        looked.clear();
-        QString message;
-        modules.shell->systemWin().RunFunction(e.id, message);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != modules.shell->mainWindow().get() && !looked.contains(w)) {
-                look(QString::fromLatin1(w->metaObject()->className()));
-                w->close();
-            }
-        opened += looked.isEmpty() ? 0 : 1;
-    }
-    closer.stop();
+    const int opened = road::WalkMenuWindows(modules.shell->systemWin(), modules.shell->mainWindow().get(),
+                                             [&look](QWidget *w) { look(QString::fromLatin1(w->metaObject()->className())); },
+                                             false);
     // The walk reached the windows it is about: the cashier among them.
     EXPECT_GT(opened, 50);
 

@@ -26,6 +26,7 @@
 #include "shell/TDM_Model_SysUser.h"
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmInputPSW.h"
+#include "core/widgets/TfQueryListFind.h"
 #include "tests/testmain/FormDriving.h"
 #include "tests/testmain/ChildProgramEnd.h"
 #include "tests/testmain/ServerProgram.h"
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QPointer>
+#include <QSet>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -118,6 +120,84 @@ private:
     QPointer<QWidget> m_seen;
     QElapsedTimer m_since;
 };
+
+// Every window the main menu's dispatcher opens, function by function:
+// `look` sees each window while it is up (a window it opens in turn too),
+// once, and the window is closed after. A list's search window is answered
+// with its condition left empty when `fillLists` is set, so the list comes up
+// with every row; else it is closed as any window. Questions are the
+// caller's to script. Returns how many functions showed a window; `opened`,
+// when given, gets the numbers of those functions.
+inline int WalkMenuWindows(TdmSystemWin &dispatcher, QWidget *mainWindow, const std::function<void(QWidget *)> &look,
+                           bool fillLists, QSet<int> *opened = nullptr)
+{
+    QSet<QWidget *> looked;
+    QPointer<QWidget> current;
+    const auto see = [&](QWidget *w) {
+        looked.insert(w);
+        const QPointer<QWidget> before = current;
+        current = w;
+        // The closer waits while its own turn runs: a window the look opens
+        // (a printer's dialog) is closed by a watch of its own.
+        QTimer nested;
+        nested.setInterval(30);
+        QObject::connect(&nested, &QTimer::timeout, [&] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (!m || m == current || qobject_cast<TfrmInputPSW *>(m))
+                return;
+            if (auto *dialog = qobject_cast<QDialog *>(m))
+                dialog->reject();
+            else
+                m->close();
+        });
+        nested.start();
+        QApplication::processEvents();
+        look(w);
+        current = before;
+    };
+    QTimer closer;
+    closer.setInterval(30);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        // The road's password prompts are answered by the stuck-window watch;
+        // a window being looked at is left until the look is done (one it
+        // opens meanwhile is looked at and closed as any).
+        if (!w || w == current || qobject_cast<TfrmInputPSW *>(w))
+            return;
+        if (auto *find = qobject_cast<TfQueryListFind *>(w); find && fillLists && !looked.contains(w)) {
+            looked.insert(w);
+            find->btnOK->click();
+            return;
+        }
+        if (!looked.contains(w))
+            see(w);
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->reject();
+        else
+            w->close();
+    });
+    closer.start();
+    int count = 0;
+    for (const FunctionEntry &e : dispatcher.MenuEntries()) {
+        if (!e.opener || e.kind != FunctionKind::Form)
+            continue;
+        looked.clear();
+        QString message;
+        dispatcher.RunFunction(e.id, message);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != mainWindow && !looked.contains(w)) {
+                see(w);
+                w->close();
+            }
+        if (!looked.isEmpty()) {
+            ++count;
+            if (opened)
+                opened->insert(e.id);
+        }
+    }
+    closer.stop();
+    return count;
+}
 
 class RoadProgram : public ::testing::Test
 {

@@ -9,6 +9,7 @@
 #include "commission/sheets/Tfm_EmployeeItemTurnoverTotal.h"
 #include "core/commonui/TGridExportDlg.h"
 #include "core/gui/Tfrm_DateRangePanel.h"
+#include "core/widgets/GridPrint.h"
 #include "core/widgets/SheetGrid.h"
 #include "core/widgets/TfQueryList.h"
 #include "core/widgets/TfQueryListFind.h"
@@ -16,12 +17,24 @@
 #include "shell/TdmSystemWin.h"
 #include "tests/testmain/XlsxSheet.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTabBar>
 #include <QToolButton>
+
+#include <iostream>
+#include <optional>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -207,4 +220,289 @@ TEST_F(SheetsRoad, AnExportedListReadsBackWithItsNumbersDatesAndTotals)
     EXPECT_DOUBLE_EQ(sheet.cell(2, amount).number, 20);
     EXPECT_EQ(sheet.cell(2, total).kind, XlsxSheet::Number);
     EXPECT_DOUBLE_EQ(sheet.cell(2, total).number, 800);
+}
+
+namespace {
+
+// A grid's cells as the screen shows them: the text its delegate paints.
+struct ShownGrid
+{
+    QStringList titles;
+    QList<QStringList> rows;
+};
+
+ShownGrid shownGrid(QTableView *view)
+{
+    ShownGrid grid;
+    const QAbstractItemModel *model = view->model();
+    const QHeaderView *header = view->horizontalHeader();
+    QList<int> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!view->isColumnHidden(logical)) {
+            columns << logical;
+            grid.titles << model->headerData(logical, Qt::Horizontal).toString();
+        }
+    }
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList row;
+        for (int c : std::as_const(columns)) {
+            const QModelIndex index = model->index(r, c);
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            // The text the delegate paints: its own option making, reached
+            // as the view reaches it.
+            if (auto *styled = qobject_cast<QStyledItemDelegate *>(view->itemDelegateForIndex(index))) {
+                struct Peek : QStyledItemDelegate
+                {
+                    using QStyledItemDelegate::initStyleOption;
+                };
+                const auto make = &Peek::initStyleOption;
+                (styled->*make)(&option, index);
+                row << option.text;
+            } else {
+                row << index.data(Qt::DisplayRole).toString();
+            }
+        }
+        grid.rows << row;
+    }
+    return grid;
+}
+
+// The figure a shown text is ("1,398.00", "￥13.80"), if it is one.
+std::optional<double> shownFigure(QString text)
+{
+    text = text.trimmed();
+    text.remove(QLatin1Char(','));
+    text.remove(QChar(0xA5));
+    text.remove(QChar(0xFFE5));
+    static const QRegularExpression figure(QStringLiteral(R"(^[-+]?\d+(\.\d+)?$)"));
+    if (!figure.match(text).hasMatch())
+        return std::nullopt;
+    return text.toDouble();
+}
+
+// A figure column by its title: money, counts, points and the like.
+bool figureTitle(const QString &title)
+{
+    static const QRegularExpression code(QStringLiteral("编号|卡号|单号|号码|电话|手机|代码|编码|年份|月份|序号|No"));
+    static const QRegularExpression figure(QStringLiteral("金额|数量|次数|余额|合计|积分|单价|价格|业绩|提成|工资|现金|总额|小计|欠款|折扣额"));
+    return !code.match(title).hasMatch() && figure.match(title).hasMatch();
+}
+
+// What a workbook cell must hold for the text shown in its place: a figure
+// as that number, a day as that day, a moment as that moment, a word as the
+// word. Empty when it does.
+QString cellDiffers(const QString &shown, const QString &title, const XlsxSheet::Cell &cell)
+{
+    const QString said = QStringLiteral("\"%1\" shown, ").arg(shown);
+    if (shown.isEmpty())
+        return cell.kind == XlsxSheet::Empty || (cell.kind == XlsxSheet::Text && cell.text.isEmpty())
+                   ? QString()
+                   : said + QStringLiteral("a cell written");
+    static const QRegularExpression day(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
+    static const QRegularExpression moment(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}(:\d{2})?$)"));
+    if (day.match(shown).hasMatch() || moment.match(shown).hasMatch()) {
+        if (cell.kind != XlsxSheet::Date)
+            return said + QStringLiteral("no date cell: ") + cell.text;
+        const QString format = shown.size() == 10 ? QStringLiteral("yyyy-MM-dd")
+                               : shown.size() == 16 ? QStringLiteral("yyyy-MM-dd HH:mm")
+                                                    : QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        // The time the screen hides is not in the cell either.
+        const QDateTime at = cell.moment();
+        if (at.toString(format) != shown || (shown.size() == 10 && at.time() != QTime(0, 0)))
+            return said + QStringLiteral("the date ") + at.toString(Qt::ISODate);
+        return QString();
+    }
+    // A day written out ("2026年12月17日") is that day.
+    if (const QDate written = QDate::fromString(shown, QStringLiteral("yyyy年M月d日")); written.isValid()) {
+        if (cell.kind != XlsxSheet::Date)
+            return said + QStringLiteral("no date cell: ") + cell.text;
+        return cell.moment() == written.startOfDay() ? QString() : said + QStringLiteral("the date ") + cell.moment().toString(Qt::ISODate);
+    }
+    const std::optional<double> figure = shownFigure(shown);
+    const bool code = shown.size() > 1 && shown.startsWith(QLatin1Char('0')) && shown.at(1).isDigit();
+    if (figure && !code) {
+        if (cell.kind == XlsxSheet::Number)
+            return qAbs(cell.number - *figure) < 0.005 ? QString() : said + QString::number(cell.number, 'f', 4) + QStringLiteral(" written");
+        // A figure with its cents, or under a figure's title, is a number.
+        if (shown.contains(QLatin1Char('.')) || figureTitle(title))
+            return said + QStringLiteral("written as text");
+        return cell.kind == XlsxSheet::Text && cell.text == shown ? QString() : said + QStringLiteral("another cell");
+    }
+    return cell.kind == XlsxSheet::Text && cell.text == shown ? QString() : said + QStringLiteral("written \"") + cell.text + '"';
+}
+
+QStringList exportTriggers(QWidget *w, const QString &word, QList<std::function<void()>> &triggers)
+{
+    QStringList names;
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        if (b->isVisible() && b->isEnabled() && b->text().contains(word)) {
+            names << b->text();
+            triggers << [b = QPointer<QAbstractButton>(b)] {
+                if (b)
+                    b->click();
+            };
+        }
+    if (!triggers.isEmpty())
+        return names;
+    for (QAction *a : w->findChildren<QAction *>())
+        if (a->isEnabled() && a->text().contains(word) && !a->associatedObjects().isEmpty()) {
+            names << a->text();
+            triggers << [a = QPointer<QAction>(a)] {
+                if (a)
+                    a->trigger();
+            };
+        }
+    return names;
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+} // namespace
+
+// Every window the menu opens that exports: filled from a small home (the
+// demo's stock, a card issued and a bill settled today, the day's figures
+// calculated), exported to a workbook through its own export. Each cell holds
+// what the window shows in its place: a figure as that number, a date as the
+// day or moment shown. Where the window prints, its figures are in the print.
+TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
+{
+    // Every question is left: a window that asks until it is answered yes
+    // would otherwise hold the walk.
+    MessageService::Script script;
+    for (int i = 0; i < 5000; ++i)
+        script.answer(MessageService::Answer::Cancel);
+    const int zhang = local(QStringLiteral("select intID from Employee where vhrName='张三'")).toInt();
+    ASSERT_GT(zhang, 0);
+    issueCard(createCardType(), QStringLiteral("8101"), 500);
+    settle(QStringLiteral("RS1"), {{itemId(QStringLiteral("001")), 1, zhang, 1, 50, 5}, {itemId(QStringLiteral("002")), 1, zhang, 1, 200.5, 20.25}});
+    const QDate today = modules.sys->GetNow().date();
+    modules.backCalcModules->backCalc().CalcEmployeeItemTurnover(nullptr, today.startOfDay(), today.addDays(1).startOfDay());
+
+    int exported = 0, withRows = 0, printed = 0;
+    QStringList exporters, filled;
+    const auto look = [&](QWidget *w) {
+        QList<std::function<void()>> triggers;
+        const QStringList names = exportTriggers(w, QStringLiteral("导出"), triggers);
+        if (triggers.isEmpty())
+            return;
+        const QString where = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+        // A list's rows come after it is shown; a window with none is
+        // exported as it is.
+        static_cast<void>(QTest::qWaitFor(
+            [w] {
+                for (QTableView *v : w->findChildren<QTableView *>())
+                    if (v->isVisible() && v->model() && v->model()->rowCount() > 0)
+                        return true;
+                return false;
+            },
+            3000));
+        QApplication::processEvents();
+        QList<QPair<QTableView *, ShownGrid>> shown;
+        // Every grid, one on a page not in front too: the export takes its
+        // grid whether it is in view or not.
+        for (QTableView *v : w->findChildren<QTableView *>())
+            if (v->model())
+                shown.append({v, shownGrid(v)});
+        const QString file = m_home + QStringLiteral("walk-%1.xlsx").arg(exported + 1);
+        QFile::remove(file);
+        const auto saved = TGridExportDlg::ChooseExportFile;
+        TGridExportDlg::ChooseExportFile = [&file](QWidget *, int &filterIndex) {
+            filterIndex = 4;
+            return file;
+        };
+        triggers.first()();
+        TGridExportDlg::ChooseExportFile = saved;
+        if (!QFile::exists(file)) {
+            ADD_FAILURE() << where.toStdString() << ": " << names.first().toStdString() << " wrote no file";
+            return;
+        }
+        ++exported;
+        exporters << where;
+        const XlsxSheet sheet(file);
+        EXPECT_TRUE(sheet.isValid()) << where.toStdString();
+        // The grid exported: the one whose titles the workbook holds.
+        const ShownGrid *grid = nullptr;
+        for (const auto &entry : std::as_const(shown)) {
+            const ShownGrid &g = entry.second;
+            if (g.titles.size() != sheet.columnCount() || sheet.rowCount() < g.rows.size() + 1)
+                continue;
+            bool same = true;
+            for (int c = 0; c < g.titles.size() && same; ++c)
+                same = sheet.cell(0, c).text == g.titles.at(c);
+            if (same) {
+                grid = &g;
+                break;
+            }
+        }
+        ASSERT_NE(grid, nullptr) << where.toStdString() << ": no grid shows the exported titles";
+        if (!grid->rows.isEmpty()) {
+            ++withRows;
+            filled << where;
+        }
+        QStringList differs;
+        for (int r = 0; r < grid->rows.size(); ++r)
+            for (int c = 0; c < grid->titles.size(); ++c) {
+                const QString d = cellDiffers(grid->rows.at(r).at(c), grid->titles.at(c), sheet.cell(r + 1, c));
+                if (!d.isEmpty())
+                    differs << QStringLiteral("row %1 %2: %3").arg(r + 1).arg(grid->titles.at(c), d);
+            }
+        EXPECT_TRUE(differs.isEmpty()) << where.toStdString() << "\n" << differs.join('\n').toStdString();
+
+        // The print, where the window prints a sheet.
+        QList<std::function<void()>> prints;
+        exportTriggers(w, QStringLiteral("打印"), prints);
+        if (prints.isEmpty() || grid->rows.isEmpty())
+            return;
+        const QString pdf = m_home + QStringLiteral("walk-%1.pdf").arg(exported);
+        const auto preview = GridPrint::ShowPreview;
+        GridPrint::ShowPreview = [&pdf](QWidget *, const std::function<void(QPrinter &)> &paint) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            paint(printer);
+        };
+        // A print to a printer goes to the same file, as one chosen so.
+        const auto chooser = GridPrint::ChoosePrinter;
+        GridPrint::ChoosePrinter = [&pdf](QWidget *, QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        prints.first()();
+        GridPrint::ShowPreview = preview;
+        GridPrint::ChoosePrinter = chooser;
+        if (!QFile::exists(pdf))
+            return;
+        ++printed;
+        const QString text = pdfText(pdf).remove(QRegularExpression(QStringLiteral("\\s")));
+        QStringList missing;
+        for (const QStringList &row : grid->rows)
+            for (const QString &cell : row)
+                if (shownFigure(cell) && cell.contains(QLatin1Char('.')) && !text.contains(QString(cell).remove(QRegularExpression(QStringLiteral("\\s")))))
+                    missing << cell;
+        EXPECT_TRUE(missing.isEmpty()) << where.toStdString() << " prints without " << missing.join(' ').toStdString();
+    };
+    QSet<int> opened;
+    road::WalkMenuWindows(modules.shell->systemWin(), modules.shell->mainWindow().get(), look, true, &opened);
+    // The walk reached the exporting windows of the menu, the purchase
+    // details, the stock sheet and the business state among them.
+    EXPECT_TRUE(opened.contains(411));
+    EXPECT_GE(exported, 10) << exporters.join('\n').toStdString();
+    // The month's stock the demo's stock-in leaves, a list whose query runs
+    // as it opens, is exported with its rows.
+    for (const char *title : {"\"库存统计表\""})
+        EXPECT_TRUE(filled.join('\n').contains(QString::fromUtf8(title))) << title << "\n" << filled.join('\n').toStdString();
+    for (const char *title : {"采购入库明细表", "库存统计表", "经营状况"})
+        EXPECT_TRUE(exporters.join('\n').contains(QString::fromUtf8(title))) << title << "\n" << exporters.join('\n').toStdString();
+    std::cout << "exported " << exported << " windows, " << withRows << " with rows, " << printed << " printed\n"
+              << exporters.join('\n').toStdString() << std::endl;
 }

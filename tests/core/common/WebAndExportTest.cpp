@@ -479,3 +479,24 @@ TEST_F(ExportFixture, XlsxWritesMoneyTextsWithEitherYuanSignAsNumbers)
             EXPECT_EQ(cell, QStringLiteral("<c r=\"A%1\">%2</c>").arg(r + 2).arg(cases[r].xml));
     }
 }
+
+// A cell with no value that the list's format shows as a figure ("0.00" for
+// a month without bills) is that figure in the workbook, as on the screen; a
+// code with a value of its own stays text.
+TEST_F(ExportFixture, XlsxWritesAFigureShownForNoValueAsThatFigure)
+{
+    const QList<QPair<QString, QVariant>> cells{
+        {QStringLiteral("0.00"), QVariant(QMetaType::fromType<double>())},
+        {QStringLiteral("12.50"), QVariant(QMetaType::fromType<QString>())},
+        {QStringLiteral("000123"), QStringLiteral("000123")},
+    };
+    const QString sheet = exportedColumn(cells, QStringLiteral("上月结存数"), QStringLiteral("none.xlsx"));
+    const auto number = [&sheet](int row) {
+        // A number cell carries no type; a text cell says t="s".
+        return QRegularExpression(QStringLiteral("<c r=\"A%1\"( s=\"\\d+\")?><v>([-0-9.]+)</v></c>").arg(row)).match(sheet).captured(2);
+    };
+    EXPECT_EQ(number(2), QStringLiteral("0")) << sheet.toStdString();
+    EXPECT_EQ(number(3), QStringLiteral("12.5")) << sheet.toStdString();
+    EXPECT_TRUE(number(4).isEmpty()) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A4\" t=\"s\">"))) << sheet.toStdString();
+}

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -147,4 +149,41 @@ TEST(ProgramStyle, LabelsAndTipsShowDataAsPlainText)
     }
     QToolTip::hideText();
     style.unpolish(qApp);
+}
+
+// A one-line box filled to its limit with a pasted emoji keeps the emoji
+// whole or not at all, and a pasted line break goes; a box with a check of
+// its own keeps that check.
+TEST(ProgramStyle, AOneLineBoxKeepsWholeCharactersOnOneLine)
+{
+    ProgramStyle style(QStringLiteral("Fusion"));
+    QWidget window;
+    auto *name = new QLineEdit(&window);
+    name->setMaxLength(5);
+    auto *number = new QLineEdit(&window);
+    auto *own = new QIntValidator(0, 99, number);
+    number->setValidator(own);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(name);
+    layout->addWidget(number);
+    for (QWidget *w : window.findChildren<QWidget *>())
+        w->setStyle(&style);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    struct Case { QString pasted; QString kept; } cases[] = {
+        {QStringLiteral("abcd") + emoji, QStringLiteral("abcd")},
+        {QStringLiteral("abc") + emoji, QStringLiteral("abc") + emoji},
+        {QStringLiteral("a\r\nb"), QStringLiteral("ab")},
+    };
+    for (const Case &c : cases) {
+        name->clear();
+        name->insert(c.pasted);
+        EXPECT_EQ(name->text(), c.kept) << c.pasted.toStdString();
+        EXPECT_FALSE(name->text().toUtf8().contains("\xEF\xBF\xBD"));
+    }
+    EXPECT_EQ(number->validator(), own);
+    number->insert(QStringLiteral("12a"));
+    EXPECT_EQ(number->text(), QString());
 }
