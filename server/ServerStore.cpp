@@ -5,12 +5,28 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <stdexcept>
 
 namespace quellix {
 namespace {
+
+thread_local quint64 t_commits = 0;
+
+// Called by SQLite once a commit is in the write-ahead log, so only a write
+// that stands is counted. Taking this hook replaces SQLite's own automatic
+// checkpoint, which it therefore does as SQLite would (at 1000 pages).
+int onCommitWritten(void *, sqlite3 *db, const char *name, int pages)
+{
+    ++t_commits;
+    if (pages >= 1000)
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
 
 void exec(QSqlQuery &q)
 {
@@ -48,6 +64,16 @@ ServerStore::ServerStore(const QString &dataDir)
     }
 }
 
+quint64 ServerStore::CommitsOnThisThread()
+{
+    return t_commits;
+}
+
+ServerStore::Uncounted::~Uncounted()
+{
+    t_commits = m_commits;
+}
+
 ServerStore::~ServerStore()
 {
     std::lock_guard lock(m_mutex);
@@ -78,6 +104,10 @@ QSqlDatabase ServerStore::connection(const QString &kind) const
     d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!d.open())
         throw std::runtime_error(d.lastError().text().toStdString());
+    const QVariant handle = d.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        if (auto *sqlite = *static_cast<sqlite3 *const *>(handle.data()))
+            sqlite3_wal_hook(sqlite, onCommitWritten, nullptr);
     std::lock_guard lock(m_connectionsMutex);
     m_connections << name;
     return d;
@@ -201,6 +231,8 @@ QString ServerStore::sessionUser(const QString &cookie) const
         return read.value(0).toString();
     read.finish();
     std::lock_guard lock(m_mutex);
+    // Noting the call keeps the session, it is no part of the request's work.
+    const Uncounted uncounted;
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE Sessions SET dtmLogout=? WHERE vhrCookie=? AND dtmLogout IS NULL"
                              " AND ifnull(dtmLastCall, dtmLogin) < ?"));
