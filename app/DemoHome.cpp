@@ -98,9 +98,8 @@ void writeDemoPackage(const QString &file, const QString &version)
     }
 }
 
-void publishDemoUpgrade()
+void publishDemoUpgrade(const QByteArray &key)
 {
-    const QByteArray key = demoSigningKey();
     const QString version = ProgramVersion::GetVersionText();
     const QList<int> parts = ProgramVersion::Parts(version);
     const QString root = ProgramHome::file(QStringLiteral("server/upgrade")) + QLatin1Char('/');
@@ -119,9 +118,6 @@ void publishDemoUpgrade()
         info.Sign(key);
         ReplacingFile::Replace(root + folder + QStringLiteral("/upgrade.inf"), info.ToText());
     }
-    IniFile(TDBHelper::GetConfigFileName())
-        .write(QStringLiteral("Online"), QStringLiteral("UpgradePublicKey"),
-               QString::fromLatin1(UpgradeInfo::PublicKeyOf(key).toBase64()));
     std::printf("Demo upgrade information published for %s\n", qPrintable(version));
 }
 
@@ -272,31 +268,39 @@ void tellFailure(const char *step, const std::exception &e)
     std::fprintf(stderr, "quellix-demo-home: %s: %s\n", step, text.toLocal8Bit().constData());
 }
 
-int publishOrFail()
+// Points the services at the stand-in server on the loopback, on every run
+// (scripts/run starts the server on $QUELLIX_SERVER_PORT each time), and
+// names the demo's upgrade key, then publishes the demo account and the
+// upgrade information. config.ini gets its settings in one write: a failure
+// leaves it as it was, never with some addresses new and others old.
+int pointAndPublish()
 {
+    QByteArray key;
+    try {
+        key = demoSigningKey();
+    } catch (const std::exception &e) {
+        tellFailure("the demo upgrade signing key was not made", e);
+        return 1;
+    }
+    const QString port = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QUELLIX_SERVER_PORT"),
+                                                                        QStringLiteral("8731"));
+    QList<IniFile::Setting> settings = StandInServerSettings(port.toInt() > 0 ? port.toInt() : 8731);
+    settings.append({QStringLiteral("Online"), QStringLiteral("UpgradePublicKey"),
+                     QString::fromLatin1(UpgradeInfo::PublicKeyOf(key).toBase64())});
+    try {
+        IniFile(TDBHelper::GetConfigFileName()).write(settings);
+    } catch (const std::exception &e) {
+        tellFailure("config.ini was not pointed at the stand-in server", e);
+        return 1;
+    }
     try {
         ensureDemoShopAccount();
-        publishDemoUpgrade();
+        publishDemoUpgrade(key);
     } catch (const std::exception &e) {
         tellFailure("the demo account and upgrade information were not written", e);
         return 1;
     }
     return 0;
-}
-
-// Points the services at the stand-in server on the loopback, on every run:
-// scripts/run starts the server on $QUELLIX_SERVER_PORT each time.
-bool pointAtStandInServer()
-{
-    const QString port = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QUELLIX_SERVER_PORT"),
-                                                                        QStringLiteral("8731"));
-    try {
-        PointAtStandInServer(TDBHelper::GetConfigFileName(), port.toInt() > 0 ? port.toInt() : 8731);
-    } catch (const std::exception &e) {
-        tellFailure("config.ini was not pointed at the stand-in server", e);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -325,9 +329,7 @@ int main(int argc, char **argv)
     if (QFile::exists(dbFile)) {
         std::printf("The demo home already has its database: %s\n", qPrintable(dbFile));
         // A run on another port finds the services there too.
-        if (!pointAtStandInServer())
-            return 1;
-        return publishOrFail();
+        return pointAndPublish();
     }
     if (!QFile::exists(TDBHelper::GetExePath() + QStringLiteral("UpgradeDataBase.bas"))) {
         std::fprintf(stderr, "UpgradeDataBase.bas is missing in %s\n", qPrintable(ProgramHome::path()));
@@ -350,8 +352,6 @@ int main(int argc, char **argv)
             QFile::remove(dbFile + QLatin1String(companion));
         return 1;
     }
-    if (!pointAtStandInServer())
-        return 1;
     std::printf("Demo database created: %s\n", qPrintable(dbFile));
-    return publishOrFail();
+    return pointAndPublish();
 }

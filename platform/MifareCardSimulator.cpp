@@ -2,11 +2,11 @@
 
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
+#include "core/tools/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace quellix {
 
@@ -24,10 +24,10 @@ QByteArray readAll(const QString &path)
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
+    // The file is the card's memory: a full disk keeps the card as it was
+    // and says so, never an empty card.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw Exception(QStringLiteral("写入模拟卡文件失败: ") + path);
+    ReplacingFile::Replace(path, bytes);
 }
 
 bool isTrailer(int block) { return block % 4 == 3; }

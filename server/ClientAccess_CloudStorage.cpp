@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <httplib.h>
@@ -180,14 +181,21 @@ void putFile(const HttpRouteRegistry::Context &context, const httplib::Request &
         res.status = 500;
         return;
     }
-    context.store->withDatabase([&](const QSqlDatabase &db) {
+    // The upload counts as received only once the record says so: a record
+    // the full disk refused leaves the file unlisted, and the shop is told
+    // to send it again, never that it arrived.
+    const QString refused = context.store->withDatabase([&](const QSqlDatabase &db) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("update CA_CloudFiles set intReceived=? where intUploadID=?"));
         q.addBindValue(qint64(req.body.size()));
         q.addBindValue(id);
-        q.exec();
-        return 0;
+        return q.exec() ? QString() : q.lastError().text();
     });
+    if (!refused.isEmpty()) {
+        ServerDiskFull::Log(QStringLiteral("cloud file upload"), refused);
+        res.status = 500;
+        return;
+    }
     res.status = 201;
 }
 

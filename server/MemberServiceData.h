@@ -5,12 +5,14 @@
 #include <QDomElement>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 #include <QXmlStreamWriter>
 
 #include <functional>
+#include <stdexcept>
 
 namespace quellix {
 
@@ -89,9 +91,13 @@ public:
         }
         Transaction(const Transaction &) = delete;
         Transaction &operator=(const Transaction &) = delete;
+        // Raises SQLite's own text when the commit failed (a full disk):
+        // nothing of the write stands then, and the request must not be
+        // answered as done.
         void commit()
         {
-            m_db.commit();
+            if (!m_db.commit())
+                throw std::runtime_error(m_db.lastError().text().toStdString());
             m_committed = true;
         }
 

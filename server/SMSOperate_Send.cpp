@@ -2,6 +2,7 @@
 // most 100 numbers; every number is recorded with the units charged, which
 // come off the account. A long text costs one unit per started piece of the
 // word limit, the signature (in brackets) included.
+#include "MemberServiceData.h"
 #include "SMSServiceStore.h"
 #include "ServerStore.h"
 #include "SoapFaultError.h"
@@ -10,8 +11,11 @@
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <stdexcept>
 
 namespace quellix {
 namespace {
@@ -49,24 +53,21 @@ SoapResult smsSendTo(const SoapCall &call, const QString &context)
     const int points = smsPiecesOf(store, content, sign) * int(numbers.size());
     // The balance is the chain's of the serial the session logged in with.
     const QString chain = SMSServiceStore::chainOf(call);
-    const bool paid = store.withDatabase([&](const QSqlDatabase &) {
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const int each = numbers.isEmpty() ? 0 : points / int(numbers.size());
+    // The points paid and the texts sent are one write: a disk that fills
+    // in between keeps neither, and the shop is refused with nothing paid.
+    const bool paid = store.withDatabase([&](const QSqlDatabase &db) {
+        SMSServiceStore::ensureTables(db);
+        MemberServiceData::Transaction tx(db);
         const int surplus = SMSServiceStore::surplus(store, chain);
         if (points > surplus)
             return false;
         store.setValue(SMSServiceStore::surplusKey(chain), QString::number(surplus - points));
-        return true;
-    });
-    if (!paid)
-        return SoapResult::text(SMSServiceStore::result(false, QStringLiteral("短信余额不足")));
-
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const int each = numbers.isEmpty() ? 0 : points / int(numbers.size());
-    store.withDatabase([&](const QSqlDatabase &db) {
-        SMSServiceStore::ensureTables(db);
         QSqlQuery q(db);
-        q.exec(QStringLiteral("select ifnull(max(intBatch), 0) + 1 from SMS_Sent"));
+        if (!q.exec(QStringLiteral("select ifnull(max(intBatch), 0) + 1 from SMS_Sent")))
+            throw std::runtime_error(q.lastError().text().toStdString());
         const int batch = q.next() ? q.value(0).toInt() : 1;
-        QSqlDatabase(db).transaction();
         q.prepare(QStringLiteral("insert into SMS_Sent (intBatch, vhrNumber, vhrContent, vhrContext, intPoints, dtmSendTime,"
                                  " vhrChain) values (?, ?, ?, ?, ?, ?, ?)"));
         for (const QString &number : std::as_const(numbers)) {
@@ -77,11 +78,15 @@ SoapResult smsSendTo(const SoapCall &call, const QString &context)
             q.addBindValue(each);
             q.addBindValue(now);
             q.addBindValue(chain);
-            q.exec();
+            if (!q.exec())
+                throw std::runtime_error(q.lastError().text().toStdString());
         }
-        QSqlDatabase(db).commit();
+        tx.commit();
         return true;
     });
+    if (!paid)
+        return SoapResult::text(SMSServiceStore::result(false, QStringLiteral("短信余额不足")));
+
     const QString inner = QStringLiteral("<SendResult SendCount=\"%1\" DescPoints=\"%2\"/>").arg(numbers.size()).arg(points) +
                           SMSServiceStore::accountStatusElement(store, chain);
     return SoapResult::text(SMSServiceStore::result(true, QString(), inner));

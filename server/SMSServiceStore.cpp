@@ -47,6 +47,8 @@ QString liveChain(const SoapCall &call)
     if (session.isEmpty())
         return QString();
     ServerStore &store = call.server->store();
+    // Keeping the session is no part of the request's work.
+    const ServerStore::Uncounted uncounted;
     return store.withDatabase([&](const QSqlDatabase &db) {
         const QDateTime last = QDateTime::fromString(store.value(SMSServiceStore::sessionKey(session, "LastCall")), kStamp);
         const QDateTime now = GuessLimiter::now();

@@ -33,6 +33,11 @@ QString RefusalText()
     return QStringLiteral("服务器磁盘空间不足，请求没有执行，请稍后再试");
 }
 
+QString PartlyDoneText()
+{
+    return QStringLiteral("服务器磁盘空间不足，请求可能只完成了一部分，请稍后核对");
+}
+
 QString DiskErrorText()
 {
     return QStringLiteral("服务器磁盘读写出错，请求可能没有完成，请稍后核对");

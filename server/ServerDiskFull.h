@@ -21,6 +21,9 @@ bool IsNoSpace(const QString &text);
 bool StoreFolderFull(const ServerStore &store);
 // The refusal: nothing of the request was done.
 QString RefusalText();
+// The disk filled after a part of the request was stored: the shop must
+// check what stands.
+QString PartlyDoneText();
 // A disk error: whether the request was done is not known.
 QString DiskErrorText();
 // One line on standard error: what failed and SQLite's own words.

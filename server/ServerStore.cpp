@@ -6,8 +6,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QThread>
 
+#include <sqlite3.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +18,19 @@
 
 namespace quellix {
 namespace {
+
+thread_local quint64 t_commits = 0;
+
+// Called by SQLite once a commit is in the write-ahead log, so only a write
+// that stands is counted. Taking this hook replaces SQLite's own automatic
+// checkpoint, which it therefore does as SQLite would (at 1000 pages).
+int onCommitWritten(void *, sqlite3 *db, const char *name, int pages)
+{
+    ++t_commits;
+    if (pages >= 1000)
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
 
 void exec(QSqlQuery &q)
 {
@@ -150,6 +165,16 @@ ServerStore::ServerStore(const QString &dataDir)
     }
 }
 
+quint64 ServerStore::CommitsOnThisThread()
+{
+    return t_commits;
+}
+
+ServerStore::Uncounted::~Uncounted()
+{
+    t_commits = m_commits;
+}
+
 ServerStore::~ServerStore()
 {
     std::lock_guard lock(m_mutex);
@@ -185,6 +210,10 @@ QSqlDatabase ServerStore::connection(const QString &kind) const
     QSqlQuery q(d);
     if (!q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
         throw std::runtime_error(q.lastError().text().toStdString());
+    const QVariant handle = d.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        if (auto *sqlite = *static_cast<sqlite3 *const *>(handle.data()))
+            sqlite3_wal_hook(sqlite, onCommitWritten, nullptr);
     std::lock_guard lock(m_connectionsMutex);
     m_connections << name;
     return d;
@@ -310,6 +339,8 @@ QString ServerStore::sessionUser(const QString &cookie) const
         return read.value(0).toString();
     read.finish();
     WriteTurn turn(*this);
+    // Noting the call keeps the session, it is no part of the request's work.
+    const Uncounted uncounted;
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE Sessions SET dtmLogout=? WHERE vhrCookie=? AND dtmLogout IS NULL"
                              " AND ifnull(dtmLastCall, dtmLogin) < ?"));

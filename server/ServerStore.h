@@ -138,6 +138,24 @@ public:
         return f(snapshot.db());
     }
 
+    // How many writes this thread's connections committed to the file so
+    // far: a request that fails tells from it whether any of its work
+    // already stands.
+    static quint64 CommitsOnThisThread();
+    // While one lives, the thread's commits are not counted: the writes
+    // that keep a session alive are no part of a request's work.
+    class Uncounted
+    {
+    public:
+        Uncounted() : m_commits(CommitsOnThisThread()) {}
+        ~Uncounted();
+        Uncounted(const Uncounted &) = delete;
+        Uncounted &operator=(const Uncounted &) = delete;
+
+    private:
+        quint64 m_commits;
+    };
+
 private:
     // The store's lock for one withDatabase: taken on construction; on the
     // way out, once the outermost turn of the thread lets the lock go, what

@@ -347,12 +347,17 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
     }
     // A full data folder: the request was not done, and the shop reads that
     // rather than SQLite's English; the server's output keeps the English.
+    // Only a request none of whose writes stands is refused: one that
+    // committed part of its work before the disk filled is told as such.
+    const quint64 commitsBefore = ServerStore::CommitsOnThisThread();
     const auto serverFault = [&](const QString &cause) {
         if (ServerDiskFull::IsDiskFailure(cause)) {
-            ServerDiskFull::Log(parsed->operation, cause);
+            const bool partlyDone = ServerStore::CommitsOnThisThread() != commitsBefore;
+            ServerDiskFull::Log(parsed->operation, partlyDone ? cause + QStringLiteral(" (after a part of the request was stored)") : cause);
             sendFault(QStringLiteral("soap:Server"),
-                      ServerEnvelope::processFaultText(ServerDiskFull::IsNoSpace(cause) ? ServerDiskFull::RefusalText()
-                                                                                        : ServerDiskFull::DiskErrorText()));
+                      ServerEnvelope::processFaultText(!ServerDiskFull::IsNoSpace(cause) ? ServerDiskFull::DiskErrorText()
+                                                       : partlyDone                      ? ServerDiskFull::PartlyDoneText()
+                                                                                         : ServerDiskFull::RefusalText()));
             return;
         }
         sendFault(QStringLiteral("soap:Server"), ServerEnvelope::processFaultText(cause));

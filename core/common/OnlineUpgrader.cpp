@@ -3,6 +3,7 @@
 #include "BlockingHttpGet.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/FailureLog.h"
+#include "core/tools/ReplacingFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,6 +15,7 @@
 
 #include "ZipLibrary.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -74,25 +76,24 @@ void extract(zip_t *z, const QString &name, const QString &stagedName, const QSt
     zip_file_t *in = Zip().zip_fopen(z, name.toUtf8().constData(), 0);
     if (!in)
         throw Exception(QStringLiteral("升级包无法读取: %1").arg(name));
-    QFile out(stagedName);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Zip().zip_fclose(in);
-        throw Exception(QStringLiteral("无法写入 %1: %2").arg(stagedName, out.errorString()));
-    }
+    // Written whole or not at all: every write checked, the file synced and
+    // its size compared, and only then given the staged name (the zip
+    // library checks each entry's checksum as it is read to its end).
+    ReplacingFile out(stagedName);
     char buffer[65536];
     zip_int64_t n = 0;
-    while ((n = Zip().zip_fread(in, buffer, sizeof buffer)) > 0) {
-        if (out.write(buffer, n) != n) {
-            Zip().zip_fclose(in);
-            throw Exception(QStringLiteral("无法写入 %1: %2").arg(stagedName, out.errorString()));
-        }
+    try {
+        out.open();
+        while ((n = Zip().zip_fread(in, buffer, sizeof buffer)) > 0)
+            out.write(buffer, n);
+    } catch (...) {
+        Zip().zip_fclose(in);
+        throw;
     }
     Zip().zip_fclose(in);
     if (n < 0)
         throw Exception(QStringLiteral("升级包无法读取: %1").arg(name));
-    if (!out.flush())
-        throw Exception(QStringLiteral("无法写入 %1: %2").arg(stagedName, out.errorString()));
-    out.close();
+    out.commit();
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     const zip_int64_t index = Zip().zip_name_locate(z, name.toUtf8().constData(), 0);
@@ -143,17 +144,47 @@ void stageFiles(zip_t *z, const QStringList &names, UpgradeJournal &journal, con
         step();
 }
 
-// Puts the old files back after a failed install.
-void takeBack(UpgradeJournal &journal)
+// Puts the old files back after a failed install; false when that could
+// not be finished now (the journal stays and the next start does it).
+bool takeBack(UpgradeJournal &journal)
 {
     try {
-        journal.Save(UpgradeJournal::State::RollingBack);
+        // A journal still "prepared" already tells the next start to take
+        // the files back: it need not be written again, which a full disk
+        // would refuse.
+        if (journal.state() != UpgradeJournal::State::Prepared)
+            journal.Save(UpgradeJournal::State::RollingBack);
         journal.RollBack();
         journal.Remove();
+        return true;
     } catch (const Exception &e) {
-        // The journal stays: the next start takes the installation back.
         FailureLog::Write(QStringLiteral("升级回退未完成，下次启动时继续"), e.message());
+        return false;
     }
+}
+
+// Why a folder refused a write Qt reports only in English.
+int folderError(const QString &folder)
+{
+    switch (ReplacingFile::ProbeFolder(folder)) {
+    case ReplacingFile::FolderState::NoSpace: return ENOSPC;
+    case ReplacingFile::FolderState::NoRight: return EACCES;
+    default: return EIO;
+    }
+}
+
+// What the user reads when the disk refused part of an installation.
+QString installFailureText(const EFileWrite &e, const QString &installDir, bool takenBack)
+{
+    QString cause;
+    if (e.noSpace())
+        cause = QStringLiteral("磁盘空间不足，");
+    else if (e.error() == EROFS || e.error() == EACCES || e.error() == EPERM)
+        cause = QStringLiteral("没有写入文件夹%1的权限，").arg(QDir::toNativeSeparators(installDir));
+    else
+        cause = QStringLiteral("磁盘读写错误，");
+    return cause + (takenBack ? QStringLiteral("升级没有完成，程序的文件保持不变。")
+                              : QStringLiteral("升级没有完成，下次启动程序时将完成或撤回这次升级。"));
 }
 
 } // namespace
@@ -165,12 +196,25 @@ QByteArray OnlineUpgrader::Download(const QString &url, int timeoutMSec, qint64 
 
 void OnlineUpgrader::DownloadToFile(const QString &url, int timeoutMSec, const QString &file, qint64 maxBytes)
 {
+    // The package is checked against its checksum before anything is
+    // installed; what is told here is why it could not be kept, in the
+    // program's words rather than the system's English.
     QFile out(file);
+    const auto refused = [&out, &file] {
+        return EFileWrite(file, folderError(QFileInfo(file).absolutePath()),
+                          QStringLiteral("download %1: %2").arg(file, out.errorString()));
+    };
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(QStringLiteral("无法写入 %1: %2").arg(file, out.errorString()));
-    BlockingHttpGet::fetchTo(QUrl(url), timeoutMSec, out, maxBytes);
+        throw refused();
+    try {
+        BlockingHttpGet::fetchTo(QUrl(url), timeoutMSec, out, maxBytes);
+    } catch (const Exception &) {
+        if (out.error() != QFileDevice::NoError)
+            throw refused();
+        throw;
+    }
     if (!out.flush())
-        throw Exception(QStringLiteral("无法写入 %1: %2").arg(file, out.errorString()));
+        throw refused();
 }
 
 void OnlineUpgrader::VerifyPackage(const QString &packageFile, const UpgradeInfo &info)
@@ -208,7 +252,11 @@ void OnlineUpgrader::Install(const QString &packageFile, const QString &installD
                            journalEntries(names, root, keep));
 
     // 1. The journal first: from here on a kill is repaired at the next start.
-    journal.Save(UpgradeJournal::State::Prepared);
+    try {
+        journal.Save(UpgradeJournal::State::Prepared);
+    } catch (const EFileWrite &e) {
+        throw Exception(installFailureText(e, installDir, true));
+    }
     if (step)
         step();
     // 2. Every new file is written beside its target; nothing old is touched.
@@ -216,6 +264,9 @@ void OnlineUpgrader::Install(const QString &packageFile, const QString &installD
     try {
         stageFiles(z.get(), names, journal, root, step);
         journal.RollForward(step);
+    } catch (const EFileWrite &e) {
+        const bool takenBack = takeBack(journal);
+        throw Exception(installFailureText(e, installDir, takenBack));
     } catch (...) {
         // Whatever failed, the installation goes back before it is raised on.
         takeBack(journal);
@@ -311,10 +362,14 @@ bool OnlineUpgrader::Upgrade()
     for (const QString &stale : QDir(folder).entryList({QStringLiteral("download-*.zip")}, QDir::Files))
         QFile::remove(folder + QLatin1Char('/') + stale);
     QTemporaryFile package(folder + QStringLiteral("/download-XXXXXX.zip"));
-    if (!package.open())
-        throw Exception(QStringLiteral("无法写入 %1: %2").arg(folder, package.errorString()));
-    package.close();
-    DownloadToFile(m_info.PackageUrl(m_options.infoFileUrl), m_options.timeoutMSec, package.fileName(), m_info.size);
+    try {
+        if (!package.open())
+            throw EFileWrite(package.fileTemplate(), folderError(folder), QStringLiteral("create %1: %2").arg(folder, package.errorString()));
+        package.close();
+        DownloadToFile(m_info.PackageUrl(m_options.infoFileUrl), m_options.timeoutMSec, package.fileName(), m_info.size);
+    } catch (const EFileWrite &e) {
+        throw Exception(installFailureText(e, folder, true));
+    }
     // Nothing is replaced unless the package is exactly the one announced.
     VerifyPackage(package.fileName(), m_info);
     Install(package.fileName(), m_options.installDir, m_options.rollbackDir);

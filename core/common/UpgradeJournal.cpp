@@ -59,10 +59,31 @@ void removeFile(const QString &path)
         throw Exception(QStringLiteral("无法删除文件 %1: %2").arg(path, lastError()));
 }
 
+// A refused rename is told in the program's words (a full disk, no right
+// to write the folder); the system's English goes to the log.
 void renameFile(const QString &from, const QString &to, const QString &failure)
 {
-    if (std::rename(native(from).constData(), native(to).constData()) != 0)
-        throw Exception(failure.arg(to) + QStringLiteral(": ") + lastError());
+    if (std::rename(native(from).constData(), native(to).constData()) != 0) {
+        const int error = errno;
+        throw EFileWrite(to, error, failure.arg(to) + QStringLiteral(": ") + lastError());
+    }
+}
+
+// A copy of `from` at `to`, written whole or not at all.
+void copyWhole(const QString &from, const QString &to, const QString &failure)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Exception(failure.arg(to) + QStringLiteral(": ") + in.errorString());
+    ReplacingFile out(to);
+    out.open();
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            throw Exception(failure.arg(to) + QStringLiteral(": ") + in.errorString());
+        out.write(chunk);
+    }
+    out.commit();
 }
 
 // `to` becomes a second name of `from` (or a copy on another file system),
@@ -71,12 +92,21 @@ void duplicate(const QString &from, const QString &part, const QString &to, cons
 {
     QDir().mkpath(QFileInfo(to).absolutePath());
     removeFile(part);
-    if (::link(native(from).constData(), native(part).constData()) != 0) {
-        if (!QFile::copy(from, part))
-            throw Exception(failure.arg(to) + QStringLiteral(": ") + lastError());
-        flush(part);
-    }
+    if (::link(native(from).constData(), native(part).constData()) != 0)
+        copyWhole(from, part, failure);
     renameFile(part, to, failure);
+}
+
+// What a write of `file` cut short by a kill leaves beside it (see
+// ReplacingFile): the hidden "<.name>.tmp-XXXXXX".
+void removeLeftoversOf(const QString &file)
+{
+    const QFileInfo info(file);
+    QDir dir(info.absolutePath());
+    const QString prefix = QLatin1Char('.') + info.fileName() + QStringLiteral(".tmp-");
+    for (const QString &name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+        if (name.size() == prefix.size() + 6)
+            removeFile(dir.filePath(name));
 }
 
 void call(const UpgradeJournal::Step &step)
@@ -221,6 +251,7 @@ void UpgradeJournal::RollBack(const Step &step)
     for (const Entry &e : std::as_const(m_entries)) {
         const QString staged = StagedName(e.name);
         const QString target = Target(e.name);
+        removeLeftoversOf(staged);
         if (exists(staged)) {
             // Never put in place: the old file (or none) is still there.
             removeFile(staged);

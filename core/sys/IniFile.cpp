@@ -214,35 +214,9 @@ QString cleanValue(const QString &value)
     return v;
 }
 
-} // namespace
-
-IniFile::IniFile(QString path, bool privateFile) : m_path(std::move(path)), m_private(privateFile)
+// Sets the key's line in `lines`, creating the section or the key as needed.
+void setLine(QList<Line> &lines, const QString &section, const QString &key, const QString &value)
 {
-}
-
-std::optional<QString> IniFile::value(const QString &section, const QString &key) const
-{
-    std::lock_guard lock(g_iniMutex);
-    const QList<Line> &lines = currentFile(m_path).lines;
-    const Position pos = locate(lines, section, key);
-    if (pos.key < 0)
-        return std::nullopt;
-    return lines[pos.key].value;
-}
-
-QString IniFile::read(const QString &section, const QString &key, const QString &defaultValue) const
-{
-    if (auto stored = value(section, key))
-        return *stored;
-    write(section, key, QString());
-    return defaultValue;
-}
-
-void IniFile::write(const QString &section, const QString &key, const QString &value) const
-{
-    std::lock_guard lock(g_iniMutex);
-    CachedFile &cached = currentFile(m_path);
-    QList<Line> lines = cached.lines;
     const Position pos = locate(lines, section, key);
     const QByteArray crlf("\r\n");
 
@@ -269,6 +243,44 @@ void IniFile::write(const QString &section, const QString &key, const QString &v
         lines.append(parseLine(GbkCodec::encode(QLatin1Char('[') + section + QLatin1Char(']')) + crlf));
         lines.append(parseLine(GbkCodec::encode(key + QLatin1Char('=') + cleanValue(value)) + crlf));
     }
+}
+
+} // namespace
+
+IniFile::IniFile(QString path, bool privateFile) : m_path(std::move(path)), m_private(privateFile)
+{
+}
+
+std::optional<QString> IniFile::value(const QString &section, const QString &key) const
+{
+    std::lock_guard lock(g_iniMutex);
+    const QList<Line> &lines = currentFile(m_path).lines;
+    const Position pos = locate(lines, section, key);
+    if (pos.key < 0)
+        return std::nullopt;
+    return lines[pos.key].value;
+}
+
+QString IniFile::read(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    if (auto stored = value(section, key))
+        return *stored;
+    write(section, key, QString());
+    return defaultValue;
+}
+
+void IniFile::write(const QString &section, const QString &key, const QString &value) const
+{
+    write(QList<Setting>{{section, key, value}});
+}
+
+void IniFile::write(const QList<Setting> &settings) const
+{
+    std::lock_guard lock(g_iniMutex);
+    CachedFile &cached = currentFile(m_path);
+    QList<Line> lines = cached.lines;
+    for (const Setting &setting : settings)
+        setLine(lines, setting.section, setting.key, setting.value);
 
     QByteArray all;
     for (const Line &line : lines)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -37,6 +38,16 @@ public:
     // full) it raises Exception with the system's reason and the file stays
     // as it was. Line breaks in the value become blanks.
     void write(const QString &section, const QString &key, const QString &value) const;
+
+    struct Setting
+    {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // Writes a set of values in one replacement of the file: on failure
+    // none of them is written.
+    void write(const QList<Setting> &settings) const;
 
 private:
     QString m_path;

@@ -33,6 +33,26 @@ void syncFolder(const QString &folder)
     ::close(fd);
 }
 
+// The mode a file the process creates gets (0666 less the umask), read
+// without changing the umask, which other threads may be relying on.
+mode_t newFileMode()
+{
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = mode_t(value);
+                break;
+            }
+        }
+    }
+    return 0666 & ~mask;
+}
+
 QString englishOf(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -100,9 +120,10 @@ void ReplacingFile::open()
     m_fd = fd;
     m_temp = QFile::decodeName(pattern);
     m_written = 0;
-    // The new file keeps the mode of the one it replaces.
+    // The new file keeps the mode of the one it replaces; a file made anew
+    // gets what the process's umask gives any file it creates.
     struct stat old{};
-    mode_t mode = 0644;
+    mode_t mode = newFileMode();
     if (::stat(nativeName(m_path).constData(), &old) == 0)
         mode = old.st_mode & 07777;
     if (m_private)

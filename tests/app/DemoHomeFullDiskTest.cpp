@@ -78,9 +78,9 @@ DemoRun runDemoHome(const QString &home, int port, const QStringList &extra)
 
 // quellix-demo-home, which every ./scripts/run starts, meets a full disk at
 // each write, sync, close or rename it makes in the home: it ends without a
-// crash, says what failed, and config.ini and secrets.ini keep every key,
-// each as it was or as the run makes it (the keys are written one by one,
-// each whole), never cut.
+// crash and says what failed; config.ini is as it was or as the run makes
+// it, never some addresses new and others old; secrets.ini keeps every key,
+// each as it was or as the run makes it, never cut.
 TEST(DemoHomeFullDisk, AFullDiskAtAnyWriteIsToldAndCutsNoFile)
 {
     QTemporaryDir dir;
@@ -134,7 +134,7 @@ TEST(DemoHomeFullDisk, AFullDiskAtAnyWriteIsToldAndCutsNoFile)
         if (run.exitCode != 0)
             EXPECT_TRUE(run.said.contains(QStringLiteral("quellix-demo-home: "))) << run.said.toStdString();
         const QByteArray configNow = demoHomeFile(config);
-        EXPECT_TRUE(keyByKeyOldOrNew(configNow, configBefore, configAfter)) << configNow.toStdString();
+        EXPECT_TRUE(configNow == configBefore || configNow == configAfter) << configNow.toStdString();
         const QByteArray secretsNow = demoHomeFile(secrets);
         EXPECT_TRUE(keyByKeyOldOrNew(secretsNow, secretsBefore, secretsAfter)) << secretsNow.size() << " bytes";
         if (run.exitCode == 0)

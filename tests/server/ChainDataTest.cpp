@@ -3,11 +3,14 @@
 // record an operation reads, fingerprint templates, log-in sessions, the SMS
 // service and the image server.
 #include "ChainCaller.h"
+#include "FailWrite.h"
 #include "remote/SoapTransport.h"
 #include "server/ChainScope.h"
 #include "server/CommonVerbRegistry.h"
 #include "server/MemberServiceData.h"
 #include "server/SMSServiceStore.h"
+#include "server/ServerDiskFull.h"
+#include "server/ServerStore.h"
 #include "server/ShopSession.h"
 #include "server/SoapFaultError.h"
 #include "server/SoapOperationRegistry.h"
@@ -17,6 +20,7 @@
 #include <QRegularExpression>
 #include <QDomDocument>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -626,4 +630,251 @@ TEST_F(ChainData, TheImageServerTakesCommandsOnlyWithTheShopsKeyOrSession)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(imageCommand(port, "ShopID=12&Key=" + key12 + "&Command=Made" + std::to_string(i) + "&" + image).first, 200);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ServerValues WHERE vhrKey LIKE 'Command.Count.%'")).toInt(), 2);
+}
+
+namespace {
+
+// Every row of the store's tables but the sessions' (a call keeps its
+// session alive whatever it does), as text: what a request stored shows.
+QStringList storeRows(ServerStore &store)
+{
+    return store.withDatabase([](const QSqlDatabase &db) {
+        QStringList rows;
+        QSqlQuery tables(db);
+        tables.exec(QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%'"
+                                   " and name<>'Sessions' order by name"));
+        QStringList names;
+        while (tables.next())
+            names << tables.value(0).toString();
+        for (const QString &table : std::as_const(names)) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("select * from \"%1\"").arg(table));
+            while (q.next()) {
+                QString row = table;
+                for (int i = 0; i < q.record().count(); ++i)
+                    row += QLatin1Char('|') + q.value(i).toString();
+                // The SMS sessions' last calls are kept alive the same way.
+                if (!row.contains(QLatin1String(".LastCall|")))
+                    rows << row;
+            }
+        }
+        rows.sort();
+        return rows;
+    });
+}
+
+} // namespace
+
+// A text paid for and the texts recorded are one write: a disk that fills at
+// any write of the call refuses it with nothing paid and nothing recorded,
+// and a call answered as sent both paid and recorded its texts.
+TEST_F(ChainData, ATextSendRefusedForWantOfSpaceHasPaidNothing)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    SoapClient sms;
+    sms.setUrl(server->baseUrl() + QStringLiteral("/Halvorine/WebService_SMSOperate.asmx"));
+    sms.setCookieStore(a->cookies);
+    sms.setTimeouts({5000, 5000, 5000});
+    const QString token = sms.Invoke(QStringLiteral("GetOperateToken"));
+    ASSERT_TRUE(sms.InvokeBool(QStringLiteral("OperateLogin"),
+                               {SoapArg::text(QStringLiteral("sSerialNumber"), QStringLiteral("2;SN-A")),
+                                SoapArg::text(QStringLiteral("sResult"),
+                                              Tvx_StrTools::ScrambleToHex(QStringLiteral("2;SN-A") + token, SMSServiceStore::defaultLoginKey()))}));
+    const auto send = [&]() -> QString {
+        try {
+            return sms.Invoke(QStringLiteral("SendSMS_2"), {SoapArg::text(QStringLiteral("sDestSet"), QStringLiteral("13900001111,13900001112")),
+                                                            SoapArg::text(QStringLiteral("sContent"), QStringLiteral("您好")),
+                                                            SoapArg::text(QStringLiteral("sContext"), QString())});
+        } catch (const std::exception &e) {
+            return QStringLiteral("fault: ") + UserText(e);
+        }
+    };
+    const auto surplus = [&] { return SMSServiceStore::surplus(server->store(), QStringLiteral("chainA")); };
+    const auto sent = [&] { return scalar(QStringLiteral("select count(*) from SMS_Sent")).toInt(); };
+    const QString pattern = dir.path() + QStringLiteral("/*");
+    // The first text makes the tables texts are kept in.
+    ASSERT_TRUE(send().contains(QStringLiteral("SendCount=\"2\"")));
+    long positions = 0;
+    {
+        failwrite::Scope count(pattern);
+        count.ops(QStringLiteral("write")).arm();
+        ASSERT_TRUE(send().contains(QStringLiteral("SendCount=\"2\"")));
+        positions = count.count();
+    }
+    ASSERT_GE(positions, 1);
+    int failedWrites = 0;
+    for (long n = 1; n <= positions; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(positions));
+        const int surplusBefore = surplus();
+        const int sentBefore = sent();
+        QString answer;
+        {
+            failwrite::Scope scope(pattern);
+            scope.ops(QStringLiteral("write")).nth(n).arm();
+            answer = send();
+            // A checkpoint of the log comes at a count of its own.
+            if (!scope.failed())
+                continue;
+            ++failedWrites;
+        }
+        if (answer.contains(QStringLiteral("SendCount=\"2\""))) {
+            EXPECT_EQ(surplus(), surplusBefore - 2);
+            EXPECT_EQ(sent(), sentBefore + 2);
+            continue;
+        }
+        EXPECT_TRUE(answer.contains(ServerDiskFull::RefusalText())) << answer.toStdString();
+        EXPECT_EQ(surplus(), surplusBefore) << answer.toStdString();
+        EXPECT_EQ(sent(), sentBefore) << answer.toStdString();
+    }
+    EXPECT_GT(failedWrites, 2);
+}
+
+// Every operation and every generic verb the server answers, called by a
+// logged-in shop with the chain's own rows as arguments, meets a full disk
+// at each write it makes: an answer that it was refused for want of space
+// leaves the store as it was; one that stored a part of its work says so.
+TEST_F(ChainData, NoCallRefusedForWantOfSpaceStoredAPartOfIt)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    // The store's file and its log: every failure is one of the database.
+    const QString pattern = server->store().filePath() + QStringLiteral("*");
+    const QString common = QStringLiteral("ShopID=12;MemberID=%1;CardID=%2;CardTypeID=%3;ID=%2;Money=1;Amount=1;BillCode=FD-1;"
+                                          "Code=FD-1;Name=FD;Password=1234;Count=1;Number=1")
+                               .arg(member, card, type);
+    QList<SoapArg> args;
+    for (const char *name : {"nShopID", "ShopID", "shopid", "nMemberID", "MemberID", "id", "nCardID", "CardID", "cardid",
+                             "nCardTypeID", "CardTypeID", "nTime", "nCount", "nID", "intID"})
+        args.append(SoapArg::text(QLatin1String(name), QString::number(12)));
+    for (auto &arg : args) {
+        const QString n = arg.name.toLower();
+        if (n.contains(QLatin1String("member")))
+            arg = SoapArg::text(arg.name, member);
+        else if (n.contains(QLatin1String("cardtype")))
+            arg = SoapArg::text(arg.name, type);
+        else if (n.contains(QLatin1String("card")) || n == QLatin1String("id"))
+            arg = SoapArg::text(arg.name, card);
+    }
+    for (const char *name : {"fMoney", "fFundMoney", "fAmount", "accountmoney", "fundmoney", "money"})
+        args.append(SoapArg::text(QLatin1String(name), QStringLiteral("1")));
+    for (const char *name : {"sPassword", "password", "sCardPassword"})
+        args.append(SoapArg::text(QLatin1String(name), QStringLiteral("1234")));
+    for (const char *name : {"sBillCode", "vhrBillCode", "sCode", "sName", "sContext", "sNote", "sMemo"})
+        args.append(SoapArg::text(QLatin1String(name), QStringLiteral("FD-1")));
+    args.append(SoapArg::text(QStringLiteral("sArgs"), common));
+
+    struct Target
+    {
+        QString service;
+        QString operation;
+        QString verb;
+    };
+    QList<Target> targets;
+    // What ends the caller's own session or the server's is no write of work.
+    const QStringList skipped{QStringLiteral("Login3"), QStringLiteral("Logout"), QStringLiteral("LogOut"), QStringLiteral("GetTOKEN")};
+    for (const auto &[service, operation] : SoapOperationRegistry::instance().all())
+        if (!skipped.contains(operation) && operation != QLatin1String("CommonRemoteCall"))
+            targets.append({service, operation, QString()});
+    for (const QString &verb : CommonVerbRegistry::instance().verbs())
+        targets.append({QStringLiteral("WSBasic"), QStringLiteral("CommonRemoteCall"), verb});
+
+    int walked = 0;
+    for (const Target &t : std::as_const(targets)) {
+        SCOPED_TRACE((t.service + QLatin1Char(' ') + t.operation + QLatin1Char(' ') + t.verb).toStdString());
+        QList<SoapArg> own = args;
+        if (!t.verb.isEmpty())
+            own.append(SoapArg::text(QStringLiteral("sCallName"), t.verb));
+        const auto callIt = [&] { return a->call(t.service, t.operation, own); };
+        long positions = 0;
+        {
+            failwrite::Scope count(pattern);
+            count.ops(QStringLiteral("write")).arm();
+            callIt();
+            positions = count.count();
+        }
+        if (positions == 0)
+            continue;
+        ++walked;
+        for (long n = 1; n <= positions; ++n) {
+            SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(positions));
+            const QStringList before = storeRows(server->store());
+            QString answer;
+            {
+                failwrite::Scope scope(pattern);
+                scope.ops(QStringLiteral("write")).nth(n).arm();
+                answer = callIt();
+            }
+            EXPECT_FALSE(answer.contains(QLatin1String("disk is full"))) << answer.toStdString();
+            if (answer.contains(ServerDiskFull::RefusalText()))
+                EXPECT_EQ(storeRows(server->store()), before) << answer.toStdString();
+            // The shop stays logged in for the next call.
+            if (!a->client(QStringLiteral("WSBasic")).InvokeBool(QStringLiteral("IsLogined")))
+                ASSERT_TRUE(a->login(QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("UKeySerialNumber=SN-A"))
+                                .contains(QStringLiteral("Succeed=\"True\"")));
+        }
+    }
+    // Calls that wrote: the walk reached the verbs' writes.
+    EXPECT_GT(walked, 20);
+}
+
+namespace chaindatafulldisk {
+
+// A verb of this test alone that stores its work in two commits, as no verb
+// of the server may: the server must not answer it "nothing was done" when
+// the disk fills after its first commit.
+QString twoCommits(const SoapCall &call, const QString &)
+{
+    ServerStore &store = call.server->store();
+    store.setValue(QStringLiteral("FullDiskTest.First"), QStringLiteral("1"));
+    store.setValue(QStringLiteral("FullDiskTest.Second"), QStringLiteral("2"));
+    return ShopSession::resultDocument(true, QString());
+}
+
+const CommonVerbRegistry::Registration twoCommitsVerb("fulldisktest_twocommits", twoCommits);
+const ChainScope::Declaration twoCommitsDeclared("", "fulldisktest_twocommits", ChainScope::Reach::Own);
+
+} // namespace chaindatafulldisk
+
+// A call refused for want of space after a part of its work was stored is
+// not answered as refused with nothing done: it says a part may stand.
+TEST_F(ChainData, ACallThatStoredAPartBeforeTheDiskFilledSaysSo)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    const QString pattern = server->store().filePath() + QStringLiteral("*");
+    const auto stored = [&] {
+        return server->store().value(QStringLiteral("FullDiskTest.First")) + server->store().value(QStringLiteral("FullDiskTest.Second"));
+    };
+    const auto forget = [&] {
+        server->store().withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("delete from ServerValues where vhrKey like 'FullDiskTest.%'"));
+        });
+    };
+    ASSERT_TRUE(a->verb(QStringLiteral("fulldisktest_twocommits"), 12, QString()).contains(QStringLiteral("Succeed=\"True\"")));
+    forget();
+    long positions = 0;
+    {
+        failwrite::Scope count(pattern);
+        count.ops(QStringLiteral("write")).arm();
+        a->verb(QStringLiteral("fulldisktest_twocommits"), 12, QString());
+        positions = count.count();
+    }
+    ASSERT_GE(positions, 2);
+    int partly = 0;
+    for (long n = 1; n <= positions; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(positions));
+        forget();
+        QString answer;
+        {
+            failwrite::Scope scope(pattern);
+            scope.ops(QStringLiteral("write")).nth(n).arm();
+            answer = a->verb(QStringLiteral("fulldisktest_twocommits"), 12, QString());
+        }
+        if (answer.contains(ServerDiskFull::RefusalText()))
+            EXPECT_EQ(stored(), QString()) << answer.toStdString();
+        if (answer.contains(ServerDiskFull::PartlyDoneText())) {
+            ++partly;
+            EXPECT_EQ(stored(), QStringLiteral("1")) << answer.toStdString();
+        }
+    }
+    EXPECT_GE(partly, 1);
 }

@@ -1,3 +1,4 @@
+#include "FailWrite.h"
 #include "core/tools/Exceptions.h"
 #include "server/HttpRouteRegistry.h"
 #include "core/common/OnlineUpgrader.h"
@@ -429,4 +430,33 @@ TEST(SignUpgradeTool, MakesAKeySignsAPackageAndTheProgramAcceptsIt)
     EXPECT_NE(run({QStringLiteral("verify"), testPublicKey().toBase64(), dir.filePath(QStringLiteral("upgrade.inf")),
                    package}).first,
               0);
+}
+
+// A package the disk cannot take is told as a full disk (or a disk error),
+// never in the system's English nor as a package that failed its check.
+TEST_F(UpgradeFixture, ADownloadTheDiskRefusesIsToldInTheProgramsWords)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    const QByteArray package = makePackage({{QStringLiteral("big"), noise(512 * 1024)}});
+    server.publish(QStringLiteral("VerUpgrade/Quellix/5.2"), 18, package);
+    const QString url = server.base() + QStringLiteral("/VerUpgrade/Quellix/5.2/pkg.zip");
+    const QString file = rollback.filePath(QStringLiteral("download.zip"));
+    const std::pair<const char *, const char *> cases[] = {{"ENOSPC", "磁盘空间不足"}, {"EIO", "磁盘读写错误"}};
+    for (const auto &[error, says] : cases) {
+        SCOPED_TRACE(error);
+        QString told;
+        {
+            // The folder stays full: so does what the program tries in it.
+            failwrite::Scope scope(rollback.path() + QStringLiteral("/*"));
+            scope.ops(QStringLiteral("write")).nth(2).error(QLatin1String(error)).arm();
+            try {
+                OnlineUpgrader::DownloadToFile(url, 10000, file, package.size());
+            } catch (const Exception &e) {
+                told = e.message();
+            }
+            ASSERT_TRUE(scope.failed());
+        }
+        EXPECT_TRUE(told.contains(QString::fromUtf8(says))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QLatin1String("No space")) || told.contains(QLatin1String("error"))) << told.toStdString();
+    }
 }
