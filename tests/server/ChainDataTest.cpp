@@ -353,8 +353,9 @@ TEST_F(ChainData, ASessionEndsAfterTheIdleTimeWithoutCalls)
     // Waits, without calling, until the session's last call is past the idle time.
     const auto idle = [&] {
         const QString cutoff = QDateTime::currentDateTime().addMSecs(-2200).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        return scalar(QStringLiteral("SELECT count(*) FROM Sessions WHERE vhrUserName='chainA' AND dtmLogout IS NULL"
-                                     " AND dtmLastCall < '")
+        // The newest session is the fresh log-in's; the set-up's own stays open.
+        return scalar(QStringLiteral("SELECT count(*) FROM Sessions WHERE rowid=(SELECT max(rowid) FROM Sessions"
+                                     " WHERE vhrUserName='chainA') AND dtmLogout IS NULL AND dtmLastCall < '")
                       + cutoff + QLatin1Char('\''))
                    .toInt()
             > 0;
