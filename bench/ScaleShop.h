@@ -3,8 +3,9 @@
 // The shop databases of the scale measures: 300 sale bills a day from the
 // first of January 2017 (3 lines, 3 line employees and a pay row per bill,
 // a member and card per ten bills, 10,000 items of ten service kinds, 60
-// employees, a stock bill per five bills, an audited check-work record for
-// each of the day's first sixty bills), written straight through SQLite on
+// employees of one job, a stock bill per five bills, an audited check-work
+// record for each of the day's first sixty bills, the employees' item day
+// totals of each settled bill's lines as the back-calculation keeps them), written straight through SQLite on
 // the schema the program's first connection makes, and kept in a folder
 // with a stamp of the upgrade script and the generator, made again when
 // either changes. The benchmarks and the statement growth test read the
@@ -38,8 +39,10 @@ constexpr int kEmployees = 60;
 constexpr int kShopId = 10001;
 constexpr int kItemKinds = 10;
 constexpr int kFirstItemKind = 5001;
+// The one job every employee holds.
+constexpr int kJob = 6001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 7;
+constexpr int kGeneratorVersion = 8;
 inline const QDate kFirstDay(2017, 1, 1);
 
 inline QString scriptPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/UpgradeDataBase.bas"); }
@@ -170,9 +173,11 @@ inline bool generate(const QString &file, int bills)
             w.insert("insert into ProductItem (intID, vhrCode, vhrName, intGainType, decGainValue, intProItemType) "
                      "values (?,?,?,19,5,?)",
                      i, QStringLiteral("I%1").arg(i), QStringLiteral("项目%1").arg(i), kFirstItemKind + i % kItemKinds);
+        w.insert("insert into BaseData (intID, intParentID, vhrCode, vhrName, bitIsStoped) values (?,2,'J1','发型师',0)",
+                 kJob);
         for (int e = 1; e <= kEmployees; ++e)
-            w.insert("insert into Employee (intID, vhrCode, vhrName) values (?,?,?)", 1000 + e,
-                     QStringLiteral("E%1").arg(e), QStringLiteral("员工%1").arg(e));
+            w.insert("insert into Employee (intID, vhrCode, vhrName, intJobID) values (?,?,?,?)", 1000 + e,
+                     QStringLiteral("E%1").arg(e), QStringLiteral("员工%1").arg(e), kJob);
         w.insert("insert into Empl_ItemGainCalcMode (intID, vhrName, intCalcGainCate, intGainFactorMode, "
                  "intGainCalcBaseMode, intCostCalcBaseMode, intTurnoverCalcBaseMode) values (1,'m',1,1,1,1,1)");
         for (int t = 1; t <= 20; ++t)
@@ -241,6 +246,15 @@ inline bool generate(const QString &file, int bills)
                          "values (?,?,?,?,?,?,100,8.8,88)",
                          line, b, line, employee, QStringLiteral("E%1").arg(employee - 1000),
                          QStringLiteral("员工%1").arg(employee - 1000));
+                // The line's day total of its employee and item (a day's
+                // lines hardly repeat an employee's item: one row a line).
+                if (!unsettled && !voided)
+                    w.insert("insert into Empl_DayItemTurnover (intEmployeeID, intItemID, dtmDate, intGCount_M, "
+                             "decAmount_M, intGCount_MS, decAmount_MS, intGCount_F, decAmount_F, intGCount_FS, "
+                             "decAmount_FS, decTurnover_M, decServeTurnover, decServeTurnover_S, decProductTurnover, "
+                             "decProductTurnover_S, decServeGainMoney, decServeGainMoney_S, decProductGainMoney, "
+                             "decProductGainMoney_S, intUploadMark) values (?,?,?,1,1,0,0,0,0,0,0,88,88,0,0,0,8.8,0,0,0,0)",
+                             employee, item, fill);
             }
             if (!unsettled) {
                 ++pay;
