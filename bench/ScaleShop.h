@@ -1,12 +1,13 @@
 #pragma once
 
-// The shop databases of the scale measures: 300 sale bills a day from the
-// first of January 2017 (3 lines, 3 line employees and a pay row per bill,
-// a member and card per ten bills, 10,000 items of ten service kinds, 60
-// employees of one job, a stock bill per five bills, an audited check-work
-// record for each of the day's first sixty bills, the employees' item day
-// totals of each settled bill's lines as the back-calculation keeps them), written straight through SQLite on
-// the schema the program's first connection makes, and kept in a folder
+// The shop databases of the scale measures: 300 sale bills a day up to the
+// 31st of January 2018, whatever the size (3 lines, 3 line employees and a
+// pay row per bill, a member and card per ten bills, 10,000 items of ten
+// service kinds, 60 employees of one job, a stock bill per five bills, an
+// audited check-work record for each of the day's first sixty bills, the
+// employees' item day totals of each settled bill's lines as the
+// back-calculation keeps them), written straight through SQLite on the
+// schema the program's first connection makes, and kept in a folder
 // with a stamp of the upgrade script and the generator, made again when
 // either changes. The benchmarks and the statement growth test read the
 // same rows.
@@ -42,8 +43,10 @@ constexpr int kFirstItemKind = 5001;
 // The one job every employee holds.
 constexpr int kJob = 6001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 8;
-inline const QDate kFirstDay(2017, 1, 1);
+constexpr int kGeneratorVersion = 9;
+// Every size ends on this day, so its year holds the same 31 days at every
+// size and a larger shop only has more years behind them.
+inline const QDate kLastDay(2018, 1, 31);
 
 inline QString scriptPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/UpgradeDataBase.bas"); }
 
@@ -58,7 +61,8 @@ inline QByteArray schemaStamp()
     return h.result().toHex();
 }
 
-inline QDate lastDay(int bills) { return kFirstDay.addDays((bills - 1) / kBillsPerDay); }
+inline QDate lastDay(int) { return kLastDay; }
+inline QDate firstDay(int bills) { return kLastDay.addDays(-((bills - 1) / kBillsPerDay)); }
 inline QString billCode(int i) { return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')); }
 // The additional number the generator gives bill `b` of the day `day`.
 inline QString addCodeOf(const QDate &day, int ofDay)
@@ -207,7 +211,7 @@ inline bool generate(const QString &file, int bills)
         int pay = 0;
         int stock = 0;
         for (int b = 1; b <= bills && w.ok(); ++b) {
-            const QDate day = kFirstDay.addDays((b - 1) / kBillsPerDay);
+            const QDate day = firstDay(bills).addDays((b - 1) / kBillsPerDay);
             const int ofDay = (b - 1) % kBillsPerDay;
             const QString fill = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
             const QString created = day.toString(QStringLiteral("yyyy-MM-dd "))

@@ -22,6 +22,7 @@
 #include "reports/framework/TDM_CodedReports.h"
 #include "reports/framework/TDM_StoredReports.h"
 #include "reports/turnover/EmployeeSaleSummary.h"
+#include "reports/turnover/MonthContrastSheet.h"
 #include "reports/turnover/ShopDaySheet.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleBillList.h"
@@ -284,6 +285,19 @@ std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &sh
         SheetRows rows = ShopDaySheet::ListDays(QDate(month.year(), month.month(), 1), fixed, RunColumns{});
         ShopDaySheet(shop.db()).Extract(rows, 0, {}, RunColumns{}, true, false);
     });
+    // The year sheets, "员工月营业额对比表" and "项目种类月营业额比较表", of
+    // the last day's year: every size ends on the same day, so that year
+    // holds the same 31 days at both and the large shop only more years
+    // before it.
+    for (const auto &[id, kind] : {std::pair{509, MonthContrastSheet::Employees}, std::pair{510, MonthContrastSheet::ItemKinds}})
+        lists.emplace_back(QStringLiteral("YearSheet %1").arg(id), [&shop, day, kind] {
+            MonthContrastSheet sheet(shop.db(), shop.dao());
+            SheetRows rows = sheet.List(kind);
+            std::vector<std::size_t> all(rows.rows.size());
+            for (std::size_t i = 0; i < all.size(); ++i)
+                all[i] = i;
+            sheet.Extract(kind, rows, all, day.year(), 0);
+        });
     // "员工项目业绩汇总表" of the employees' job over the thirty days, as
     // its "提取业绩数据" reads the employees and their items' day totals.
     lists.emplace_back(QStringLiteral("EmployeeItemTotals 517"), [&shop, day] {
@@ -330,7 +344,7 @@ std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &sh
     });
     return lists;
 }
-const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 8;
+const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 10;
 
 // The cashier's own paths through the cashier's modules (ScaleCashierShop.h),
 // each with what readies it, which is not counted: the bill a settlement
@@ -583,6 +597,7 @@ std::map<int, QStringList> countedMenuLists()
         {513, {QStringLiteral("EmployeesOfDay")}}, {514, {QStringLiteral("EmployeesOfMonth")}},
         {209, {QStringLiteral("TurnoverGainLines"), QStringLiteral("GainCategories")}},
         {517, {QStringLiteral("EmployeeItemTotals 517")}}, {605, {QStringLiteral("AttendanceReports 605")}},
+        {509, {QStringLiteral("YearSheet 509")}}, {510, {QStringLiteral("YearSheet 510")}},
     };
     for (const int id : stockListReports())
         counted[id] = {QStringLiteral("StockList %1").arg(id)};
@@ -593,9 +608,6 @@ std::map<int, QStringList> countedMenuLists()
 const std::map<int, const char *> &menuListsNotCounted()
 {
     static const std::map<int, const char *> notCounted = {
-        {509, "a year's sheet: the small shop holds 34 days of its year and the large one 333, so the same year is "
-              "not the same share of the two histories"},
-        {510, "a year's sheet, as 509"},
         {208, "card operations' commission: the generator makes no card operations"},
         {312, "members' sheet: the generator makes no member account operations"},
         {316, "member credit operations: the generator makes none"},
