@@ -118,7 +118,7 @@ struct Shop
         int b = bills / 10;
         if (mergedIntoPrevious(b))
             --b;
-        return addCodeOf(kFirstDay.addDays((b - 1) / kBillsPerDay), (b - 1) % kBillsPerDay);
+        return addCodeOf(firstDay(bills).addDays((b - 1) / kBillsPerDay), (b - 1) % kBillsPerDay);
     }
 };
 

@@ -85,6 +85,7 @@ public:
     ManagerShop &operator=(const ManagerShop &) = delete;
 
     DbConnection &db() { return *m_db; }
+    Tdm_DAO &dao() { return *m_dao; }
     TDM_Material &material() { return *m_material; }
     TDM_BaseData &items() { return *m_items; }
     QDate shopLastDay() const { return m_day; }

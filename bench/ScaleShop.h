@@ -1,11 +1,13 @@
 #pragma once
 
-// The shop databases of the scale measures: 300 sale bills a day from the
-// first of January 2017 (3 lines, 3 line employees and a pay row per bill,
-// a member and card per ten bills, 10,000 items of ten service kinds, 60
-// employees, a stock bill per five bills, an audited check-work record for
-// each of the day's first sixty bills), written straight through SQLite on
-// the schema the program's first connection makes, and kept in a folder
+// The shop databases of the scale measures: 300 sale bills a day up to the
+// 31st of January 2018, whatever the size (3 lines, 3 line employees and a
+// pay row per bill, a member and card per ten bills, 10,000 items of ten
+// service kinds, 60 employees of one job, a stock bill per five bills, an
+// audited check-work record for each of the day's first sixty bills, the
+// employees' item day totals of each settled bill's lines as the
+// back-calculation keeps them), written straight through SQLite on the
+// schema the program's first connection makes, and kept in a folder
 // with a stamp of the upgrade script and the generator, made again when
 // either changes. The benchmarks and the statement growth test read the
 // same rows.
@@ -38,9 +40,13 @@ constexpr int kEmployees = 60;
 constexpr int kShopId = 10001;
 constexpr int kItemKinds = 10;
 constexpr int kFirstItemKind = 5001;
+// The one job every employee holds.
+constexpr int kJob = 6001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 7;
-inline const QDate kFirstDay(2017, 1, 1);
+constexpr int kGeneratorVersion = 9;
+// Every size ends on this day, so its year holds the same 31 days at every
+// size and a larger shop only has more years behind them.
+inline const QDate kLastDay(2018, 1, 31);
 
 inline QString scriptPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/UpgradeDataBase.bas"); }
 
@@ -55,7 +61,8 @@ inline QByteArray schemaStamp()
     return h.result().toHex();
 }
 
-inline QDate lastDay(int bills) { return kFirstDay.addDays((bills - 1) / kBillsPerDay); }
+inline QDate lastDay(int) { return kLastDay; }
+inline QDate firstDay(int bills) { return kLastDay.addDays(-((bills - 1) / kBillsPerDay)); }
 inline QString billCode(int i) { return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')); }
 // The additional number the generator gives bill `b` of the day `day`.
 inline QString addCodeOf(const QDate &day, int ofDay)
@@ -170,9 +177,11 @@ inline bool generate(const QString &file, int bills)
             w.insert("insert into ProductItem (intID, vhrCode, vhrName, intGainType, decGainValue, intProItemType) "
                      "values (?,?,?,19,5,?)",
                      i, QStringLiteral("I%1").arg(i), QStringLiteral("项目%1").arg(i), kFirstItemKind + i % kItemKinds);
+        w.insert("insert into BaseData (intID, intParentID, vhrCode, vhrName, bitIsStoped) values (?,2,'J1','发型师',0)",
+                 kJob);
         for (int e = 1; e <= kEmployees; ++e)
-            w.insert("insert into Employee (intID, vhrCode, vhrName) values (?,?,?)", 1000 + e,
-                     QStringLiteral("E%1").arg(e), QStringLiteral("员工%1").arg(e));
+            w.insert("insert into Employee (intID, vhrCode, vhrName, intJobID) values (?,?,?,?)", 1000 + e,
+                     QStringLiteral("E%1").arg(e), QStringLiteral("员工%1").arg(e), kJob);
         w.insert("insert into Empl_ItemGainCalcMode (intID, vhrName, intCalcGainCate, intGainFactorMode, "
                  "intGainCalcBaseMode, intCostCalcBaseMode, intTurnoverCalcBaseMode) values (1,'m',1,1,1,1,1)");
         for (int t = 1; t <= 20; ++t)
@@ -202,7 +211,7 @@ inline bool generate(const QString &file, int bills)
         int pay = 0;
         int stock = 0;
         for (int b = 1; b <= bills && w.ok(); ++b) {
-            const QDate day = kFirstDay.addDays((b - 1) / kBillsPerDay);
+            const QDate day = firstDay(bills).addDays((b - 1) / kBillsPerDay);
             const int ofDay = (b - 1) % kBillsPerDay;
             const QString fill = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
             const QString created = day.toString(QStringLiteral("yyyy-MM-dd "))
@@ -241,6 +250,15 @@ inline bool generate(const QString &file, int bills)
                          "values (?,?,?,?,?,?,100,8.8,88)",
                          line, b, line, employee, QStringLiteral("E%1").arg(employee - 1000),
                          QStringLiteral("员工%1").arg(employee - 1000));
+                // The line's day total of its employee and item (a day's
+                // lines hardly repeat an employee's item: one row a line).
+                if (!unsettled && !voided)
+                    w.insert("insert into Empl_DayItemTurnover (intEmployeeID, intItemID, dtmDate, intGCount_M, "
+                             "decAmount_M, intGCount_MS, decAmount_MS, intGCount_F, decAmount_F, intGCount_FS, "
+                             "decAmount_FS, decTurnover_M, decServeTurnover, decServeTurnover_S, decProductTurnover, "
+                             "decProductTurnover_S, decServeGainMoney, decServeGainMoney_S, decProductGainMoney, "
+                             "decProductGainMoney_S, intUploadMark) values (?,?,?,1,1,0,0,0,0,0,0,88,88,0,0,0,8.8,0,0,0,0)",
+                             employee, item, fill);
             }
             if (!unsettled) {
                 ++pay;

@@ -182,26 +182,28 @@ QList<EmployeeTurnoverTotals::Employee> EmployeeTurnoverTotals::JobEmployees(int
 
 EmployeeTurnoverTotals::ItemSheet EmployeeTurnoverTotals::FetchItems(const ItemFilter &f)
 {
-    // The filter values once, as a one-row table both queries join.
-    const QString filter = QStringLiteral(
-        "with p(s, e, job, kind, cate) as (select ?, ?, ?, ?, ?) ");
-    const QString where = QStringLiteral(
-        "where (m.intJobID=p.job) and (ifnull(i.intDataType,0)=p.kind) and ((p.cate=0) or (i.intProItemType=p.cate)) "
-        "and ((p.s is null) or ((d.dtmDate>=p.s) and (d.dtmDate<p.e))) ");
-    const QVariantList values{period(f.period, false), period(f.period, true), f.jobId, f.itemKind - 1, f.categoryId};
+    // The filter values once, as a one-row table both queries join. A
+    // period is put plainly on the day, so both read only its days (through
+    // the day's index), never the whole history.
+    const bool inPeriod = !f.period.allTime;
+    QVariantList values{f.jobId, f.itemKind - 1, f.categoryId};
+    if (inPeriod)
+        values << period(f.period, false) << period(f.period, true);
     ItemSheet sheet;
     QSqlQuery sums = m_db.query(
-        filter +
-            QStringLiteral(
-                "select d.intEmployeeID, d.intItemID, sum(ifnull(d.intGCount_M,0)), sum(ifnull(d.intGCount_F,0)), "
-                "sum(ifnull(d.intGCount_MS,0)), sum(ifnull(d.intGCount_FS,0)), sum(ifnull(d.decAmount_M,0)), "
-                "sum(ifnull(d.decAmount_F,0)), sum(ifnull(d.decAmount_MS,0)), sum(ifnull(d.decAmount_FS,0)), "
-                "sum(ifnull(d.decServeTurnover,0)+ifnull(d.decProductTurnover,0)), "
-                "sum(ifnull(d.decServeTurnover_S,0)+ifnull(d.decProductTurnover_S,0)), "
-                "sum(ifnull(d.decServeGainMoney,0)+ifnull(d.decServeGainMoney_S,0)+ifnull(d.decProductGainMoney,0)+"
-                "ifnull(d.decProductGainMoney_S,0)) from p, Empl_DayItemTurnover d inner join Employee m on "
-                "m.intID=d.intEmployeeID inner join ProductItem i on i.intID=d.intItemID ") +
-            where + QStringLiteral("group by d.intEmployeeID, d.intItemID"),
+        QStringLiteral(
+            "with p(job, kind, cate) as (select ?, ?, ?) "
+            "select d.intEmployeeID, d.intItemID, sum(ifnull(d.intGCount_M,0)), sum(ifnull(d.intGCount_F,0)), "
+            "sum(ifnull(d.intGCount_MS,0)), sum(ifnull(d.intGCount_FS,0)), sum(ifnull(d.decAmount_M,0)), "
+            "sum(ifnull(d.decAmount_F,0)), sum(ifnull(d.decAmount_MS,0)), sum(ifnull(d.decAmount_FS,0)), "
+            "sum(ifnull(d.decServeTurnover,0)+ifnull(d.decProductTurnover,0)), "
+            "sum(ifnull(d.decServeTurnover_S,0)+ifnull(d.decProductTurnover_S,0)), "
+            "sum(ifnull(d.decServeGainMoney,0)+ifnull(d.decServeGainMoney_S,0)+ifnull(d.decProductGainMoney,0)+"
+            "ifnull(d.decProductGainMoney_S,0)) from p, Empl_DayItemTurnover d inner join Employee m on "
+            "m.intID=d.intEmployeeID inner join ProductItem i on i.intID=d.intItemID "
+            "where (m.intJobID=p.job) and (ifnull(i.intDataType,0)=p.kind) and ((p.cate=0) or (i.intProItemType=p.cate)) ") +
+            (inPeriod ? QStringLiteral("and (d.dtmDate>=?) and (d.dtmDate<?) ") : QString()) +
+            QStringLiteral("group by d.intEmployeeID, d.intItemID"),
         values);
     while (sums.next()) {
         ItemSums s;
@@ -214,11 +216,18 @@ EmployeeTurnoverTotals::ItemSheet EmployeeTurnoverTotals::FetchItems(const ItemF
         s.gain = sums.value(12).toDouble();
         sheet.sums.insert({sums.value(0).toInt(), sums.value(1).toInt()}, s);
     }
+    // The items of the period's day rows, not every item asked in turn: the
+    // inner list reads its own filter row, so it is made once, and starts
+    // from the day rows rather than from every day row of the job's staff.
     QSqlQuery items = m_db.query(
-        filter + QStringLiteral("select i.intID, i.vhrCode, i.vhrName, b.vhrName as vhrCateName from p, ProductItem i "
-                                "left join BaseData b on b.intID=i.intProItemType where exists (select 1 from "
-                                "Empl_DayItemTurnover d inner join Employee m on m.intID=d.intEmployeeID ") +
-            where + QStringLiteral("and (d.intItemID=i.intID)) order by i.vhrCode, i.vhrName"),
+        QStringLiteral("with p(job, kind, cate) as (select ?, ?, ?) "
+                       "select i.intID, i.vhrCode, i.vhrName, b.vhrName as vhrCateName from p, ProductItem i "
+                       "left join BaseData b on b.intID=i.intProItemType where i.intID in (select d.intItemID from "
+                       "p q, Empl_DayItemTurnover d cross join Employee m on m.intID=d.intEmployeeID "
+                       "where (m.intJobID=q.job) ") +
+            (inPeriod ? QStringLiteral("and (d.dtmDate>=?) and (d.dtmDate<?) ") : QString()) +
+            QStringLiteral(") and (ifnull(i.intDataType,0)=p.kind) and ((p.cate=0) or (i.intProItemType=p.cate)) "
+                           "order by i.vhrCode, i.vhrName"),
         values);
     sheet.items = SheetRows::Read(items);
     return sheet;

@@ -14,12 +14,15 @@
 #include "bench/BenchRemote.h"
 #include "bench/ScaleCashierShop.h"
 #include "bench/ScaleManagerShop.h"
+#include "commission/EmployeeTurnoverTotals.h"
 #include "core/tools/Exceptions.h"
 #include "core/widgets/QueryCondition.h"
 #include "reports/framework/IReportContext.h"
 #include "reports/framework/IReportMemberMoney.h"
 #include "reports/framework/TDM_CodedReports.h"
+#include "reports/framework/TDM_StoredReports.h"
 #include "reports/turnover/EmployeeSaleSummary.h"
+#include "reports/turnover/MonthContrastSheet.h"
 #include "reports/turnover/ShopDaySheet.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleBillList.h"
@@ -215,7 +218,8 @@ std::vector<int> stockListReports()
 }
 
 // The menu's lists as named operations over one shop: what each runs.
-std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &shop, TDM_CodedReports &coded)
+std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &shop, TDM_CodedReports &coded,
+                                                                 TDM_StoredReports &stored)
 {
     std::vector<std::pair<QString, std::function<void()>>> lists;
     const QDate day = shop.shopLastDay();
@@ -281,9 +285,66 @@ std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &sh
         SheetRows rows = ShopDaySheet::ListDays(QDate(month.year(), month.month(), 1), fixed, RunColumns{});
         ShopDaySheet(shop.db()).Extract(rows, 0, {}, RunColumns{}, true, false);
     });
+    // The year sheets, "员工月营业额对比表" and "项目种类月营业额比较表", of
+    // the last day's year: every size ends on the same day, so that year
+    // holds the same 31 days at both and the large shop only more years
+    // before it.
+    for (const auto &[id, kind] : {std::pair{509, MonthContrastSheet::Employees}, std::pair{510, MonthContrastSheet::ItemKinds}})
+        lists.emplace_back(QStringLiteral("YearSheet %1").arg(id), [&shop, day, kind] {
+            MonthContrastSheet sheet(shop.db(), shop.dao());
+            SheetRows rows = sheet.List(kind);
+            std::vector<std::size_t> all(rows.rows.size());
+            for (std::size_t i = 0; i < all.size(); ++i)
+                all[i] = i;
+            sheet.Extract(kind, rows, all, day.year(), 0);
+        });
+    // "员工项目业绩汇总表" of the employees' job over the thirty days, as
+    // its "提取业绩数据" reads the employees and their items' day totals.
+    lists.emplace_back(QStringLiteral("EmployeeItemTotals 517"), [&shop, day] {
+        EmployeeTurnoverTotals totals(shop.db());
+        EmployeeTurnoverTotals::ItemFilter f;
+        f.period.startDate = day.addDays(1 - kMenuDays);
+        f.period.endDate = day;
+        f.jobId = kJob;
+        totals.JobEmployees(f.jobId);
+        totals.FetchItems(f);
+    });
+    // The check-work method's attendance reports ("考勤报表"): each report
+    // the list offers, run on the thirty days. The conditions are read as
+    // the condition dialog reads them but not written back (the kept shop
+    // stays as made).
+    lists.emplace_back(QStringLiteral("AttendanceReports 605"), [&shop, &stored, day] {
+        const QString begin = day.addDays(1 - kMenuDays).toString(Qt::ISODate);
+        const QString end = day.toString(Qt::ISODate);
+        for (const StoredReportItem &report : stored.LoadReports(605)) {
+            QList<ReportParam> params;
+            QSqlQuery q = shop.db().query(QStringLiteral("select ID, FvParamName, FvName, FvDataType, FvValue, FtInitSQL "
+                                                         "from Report_InputParam where FiReportID=? order by ID"),
+                                          {report.id});
+            while (q.next()) {
+                ReportParam p{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                              q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
+                const bool first = p.token.contains(QLatin1String("Begin"));
+                if (p.dataType == QLatin1String("date"))
+                    p.value = first ? begin : end;
+                else if (p.dataType == QLatin1String("datetime"))
+                    p.value = first ? begin + QStringLiteral(" 00:00:00") : end + QStringLiteral(" 23:59:59");
+                params << p;
+            }
+            ReportStatement statement;
+            const QString sql = stored.ReportSql(report.id);
+            const bool bound = TDM_StoredReports::HasParams(sql, params) ? TDM_StoredReports::Bind(sql, params, statement)
+                                                                         : (statement = TDM_StoredReports::Unbound(sql), true);
+            if (!bound)
+                throw Exception(QStringLiteral("报表%1的条件没有值").arg(report.id));
+            stored.Run(statement);
+            // The run leaves the connection writable; the kept shop is not.
+            shop.db().exec(QStringLiteral("pragma query_only=1"));
+        }
+    });
     return lists;
 }
-const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 6;
+const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 10;
 
 // The cashier's own paths through the cashier's modules (ScaleCashierShop.h),
 // each with what readies it, which is not counted: the bill a settlement
@@ -387,7 +448,8 @@ std::map<QString, Tally> countOperations(int bills, CardServer &cards, QStringLi
         }
         MenuHost host(shop.shopLastDay());
         TDM_CodedReports coded(shop.db(), host, host);
-        for (const auto &[name, run] : menuLists(shop, coded)) {
+        TDM_StoredReports stored(shop.db(), host);
+        for (const auto &[name, run] : menuLists(shop, coded, stored)) {
             try {
                 run();
                 counts.take();
@@ -534,6 +596,8 @@ std::map<int, QStringList> countedMenuLists()
         {512, {QStringLiteral("ShopDays 512")}}, {511, {QStringLiteral("EmployeeDays")}},
         {513, {QStringLiteral("EmployeesOfDay")}}, {514, {QStringLiteral("EmployeesOfMonth")}},
         {209, {QStringLiteral("TurnoverGainLines"), QStringLiteral("GainCategories")}},
+        {517, {QStringLiteral("EmployeeItemTotals 517")}}, {605, {QStringLiteral("AttendanceReports 605")}},
+        {509, {QStringLiteral("YearSheet 509")}}, {510, {QStringLiteral("YearSheet 510")}},
     };
     for (const int id : stockListReports())
         counted[id] = {QStringLiteral("StockList %1").arg(id)};
@@ -544,17 +608,12 @@ std::map<int, QStringList> countedMenuLists()
 const std::map<int, const char *> &menuListsNotCounted()
 {
     static const std::map<int, const char *> notCounted = {
-        {509, "a year's sheet: the small shop holds 34 days of its year and the large one 333, so the same year is "
-              "not the same share of the two histories"},
-        {510, "a year's sheet, as 509"},
         {208, "card operations' commission: the generator makes no card operations"},
         {312, "members' sheet: the generator makes no member account operations"},
         {316, "member credit operations: the generator makes none"},
         {317, "card operation records: the generator makes none"},
         {318, "deposits and withdrawals: the generator makes none"},
         {319, "card types' counts: no history read"},
-        {605, "attendance sheet: not yet driven here"},
-        {517, "employees' item turnover: not yet driven here"},
         {617, "payment trade records: the generator makes none"},
         {618, "payment trade records: the generator makes none"},
     };

@@ -201,8 +201,6 @@ const ListedScan kNotPlanned[] = {
     {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "select c.intID as ID, c.vhrCardNo as CardNO",
      "the mirror's card views go on in a macro the scanner does not expand; the look-up by number is planned whole "
      "by MirrorCardLookUpByNumberUsesAnIndex, the page reads the mirror's cards by their number's index"},
-    {"commission/EmployeeTurnoverTotals.cpp", "with p(s, e, job, kind, cate) as",
-     "the filter values' one-row table, planned with both statements it begins"},
     {"reports/turnover/ShopDaySheet.cpp", "with p as (select ? as s, ? as e, ? as bk)",
      "the day's bills, planned with each statement of the day sheet it begins"},
     {"data_access/Tdm_DAO_BaseLists.cpp", "select a.intID, a.vhrCode, a.vhrName, a.bitIsStop",
@@ -356,8 +354,6 @@ const HoleValue kHoleValues[] = {
     {"members/TDM_Model_Member.cpp", "period",
      " and ((a.dtmBillDate>=? and a.dtmBillDate<?) or (a.dtmCreateTime>=? and a.dtmCreateTime<? and "
      "ifnull(a.dtmBillDate,'')=''))"},
-    // The turnover totals' filter values, a one-row table both statements join.
-    {"commission/EmployeeTurnoverTotals.cpp", "+", "with p(s, e, job, kind, cate) as (select ?, ?, ?, ?, ?) "},
     {"stock/MaterialReports.cpp", "productItemSql",
      "select a.*, b.vhrName as vhrType, c.vhrName as vhrUnit from ProductItem a left join BaseData b on a.intProItemType=b.intID "
      "left join BaseData c on a.intUnit=c.intID where (intDataType=1) "},
