@@ -22,3 +22,6 @@ go
 {UpgradeDate=2026-12-14 12:17:37;DataBaseTypes=1}
 create index if not exists ix_Alipay_TradeDetails_PayDetail on Alipay_TradeDetails (intPayDetailID)
 go
+{UpgradeDate=2026-12-17 10:10:01;DataBaseTypes=1}
+create index if not exists ix_Alipay_TradeDetails_TradeNo on Alipay_TradeDetails (vhrTradeNo)
+go

@@ -171,20 +171,24 @@ QList<AlipayTradeRecord> Tdm_Alipay::TradeRecords(int payKind)
     Tvx_XMLTools::DefineFieldsFromXml(recordSet, set);
     Tvx_XMLTools::LoadDataSetFromXml(recordSet, set);
 
+    // Only the trades the server listed are looked up here, one by one on
+    // their number: a shop's own trades grow with its years, the list does not.
     struct Local
     {
         int id = 0;
         int billCate = 0;
         QString billCode;
     };
-    QHash<QString, Local> local;
-    QSqlQuery q = m_db.query(QStringLiteral("select a.intID, a.vhrTradeNo, a.intBillCate, a.vhrBillCode from "
-                                            "Alipay_TradeDetails a where iif(intPayKind is null,1,intPayKind)=? "
-                                            "order by a.intID desc"),
-                             {payKind});
-    while (q.next())
-        if (!local.contains(q.value(1).toString()))
-            local.insert(q.value(1).toString(), {q.value(0).toInt(), q.value(2).toInt(), q.value(3).toString()});
+    const auto localOf = [&](const QString &tradeNo) {
+        Local l;
+        QSqlQuery q = m_db.query(QStringLiteral("select a.intID, a.intBillCate, a.vhrBillCode from Alipay_TradeDetails a "
+                                                "where a.vhrTradeNo=? and iif(a.intPayKind is null,1,a.intPayKind)=? "
+                                                "order by a.intID desc limit 1"),
+                                 {tradeNo, payKind});
+        if (q.next())
+            l = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString()};
+        return l;
+    };
 
     const auto text = [&set](const char *field) {
         const QVariant v = set.value(QString::fromLatin1(field));
@@ -201,7 +205,7 @@ QList<AlipayTradeRecord> Tdm_Alipay::TradeRecords(int payKind)
         r.refundTime = QDateTime::fromString(text("dtmRefundTime").left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         r.receiptMoney = text("decReceiptMoney").toDouble();
         r.payKind = text("intPayKind").toInt() > 0 ? text("intPayKind").toInt() : tpkAlipay;
-        const Local l = local.value(r.tradeNo);
+        const Local l = localOf(r.tradeNo);
         r.tradeId = l.id;
         r.billCate = l.billCate;
         r.billCode = l.billCode;

@@ -162,7 +162,6 @@ const ListedScan kListedScans[] = {
     {"sale/BillRevokeHistory.cpp", "select s.vhrCode as \"单号\"", "the table holds only voided deposit bills, all listed"},
     {"sale/SaleUnionBills.cpp", "select b.intID, b.vhrBillCode",
      "walks the index of the bills a cashier can still merge only, the day's open bills"},
-    {"payment/wallet/Tdm_Alipay.cpp", "select a.intID, a.vhrTradeNo", kAsAsked},
     {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "select m.intID as ID, m.vhrCode as Code",
      "the mirror's member look-up with no condition given lists every member, as asked"},
     {"chain_accounts/Tdm_SvrReduDataLookups.cpp", "select count(*) as intCount from su_member_CardInfo c",

@@ -447,8 +447,10 @@ TEST_F(UpgradeFixture, ADownloadTheDiskRefusesIsToldInTheProgramsWords)
         QString told;
         {
             // The folder stays full: so does what the program tries in it.
+            // From the first write: a package that arrives at once may be
+            // written in one piece.
             failwrite::Scope scope(rollback.path() + QStringLiteral("/*"));
-            scope.ops(QStringLiteral("write")).nth(2).error(QLatin1String(error)).arm();
+            scope.ops(QStringLiteral("write")).nth(1).error(QLatin1String(error)).arm();
             try {
                 OnlineUpgrader::DownloadToFile(url, 10000, file, package.size());
             } catch (const Exception &e) {
