@@ -1,10 +1,12 @@
 #include "GuessLimiter.h"
 
 #include "ServerStore.h"
+#include "SoapFaultError.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -25,6 +27,15 @@ QDateTime timeOf(const QString &text)
 {
     const QDateTime t = QDateTime::fromString(text, kTime);
     return t.isValid() ? t : QDateTime::fromString(text, kWholeSeconds);
+}
+
+// A count's write that must stand before the answer is given: a try the
+// store could not count is refused, not let through uncounted.
+bool mustExec(QSqlQuery &q)
+{
+    if (!q.exec())
+        throw SoapFaultError(q.lastError().text());
+    return true;
 }
 
 void ensureTable(const QSqlDatabase &db)
@@ -69,6 +80,9 @@ QString secretDeclarationKey(const QString &service, const QString &operation)
     return service.toLower() + QLatin1Char('/') + operation.toLower();
 }
 
+// The try was counted before it was compared; the stamp only moves the
+// start of its wait to when the answer came. One the disk refuses leaves
+// the wait as the count began it, so the answer stays.
 void stampFailure(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString &sentKey)
 {
     const QString key = GuessLimiter::nameKey(sentKey);
@@ -250,7 +264,7 @@ void GuessLimiter::failed(ServerStore &store, Kind kind, const QString &sentKey)
         q.addBindValue(int(kind));
         q.addBindValue(key);
         q.addBindValue(now().toString(kTime));
-        return q.exec();
+        return mustExec(q);
     });
 }
 
@@ -263,7 +277,7 @@ void GuessLimiter::succeeded(ServerStore &store, Kind kind, const QString &sentK
         q.prepare(QStringLiteral("DELETE FROM SvrGuessCounts WHERE intKind=? AND vhrKey=?"));
         q.addBindValue(int(kind));
         q.addBindValue(key);
-        return q.exec();
+        return mustExec(q);
     });
 }
 
@@ -283,7 +297,7 @@ void GuessLimiter::lift(ServerStore &store, Kind kind, const QString &sentKey)
         q.addBindValue(int(Kind::WebAccountShop));
         q.addBindValue(key);
         q.addBindValue(key);
-        return q.exec();
+        return mustExec(q);
     });
 }
 

@@ -1,9 +1,12 @@
 #include "OneTimeTokens.h"
 
 #include "GuessLimiter.h"
+#include "MemberServiceData.h"
 #include "ServerStore.h"
+#include "SoapFaultError.h"
 
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace quellix {
@@ -12,15 +15,32 @@ namespace {
 
 const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
-void ensureTable(const QSqlDatabase &db)
+// A statement whose failure must reach the caller: a token handed out
+// that the store did not keep could never be used.
+void mustExec(QSqlQuery &q)
 {
-    QSqlQuery(db).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SvrTokens (vhrKind TEXT, vhrToken TEXT COLLATE NOCASE,"
-                                      " vhrHolder TEXT, vhrPeer TEXT, dtmIssued TEXT, PRIMARY KEY (vhrKind, vhrToken))"));
+    if (!q.exec())
+        throw SoapFaultError(q.lastError().text());
+}
+
+// `raise`: a table that could not be made is the caller's failure (a
+// reader finds no token in it either way).
+void ensureTable(const QSqlDatabase &db, bool raise = false)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("CREATE TABLE IF NOT EXISTS SvrTokens (vhrKind TEXT, vhrToken TEXT COLLATE NOCASE,"
+                             " vhrHolder TEXT, vhrPeer TEXT, dtmIssued TEXT, PRIMARY KEY (vhrKind, vhrToken))"));
+    if (raise)
+        mustExec(q);
+    else
+        q.exec();
 }
 
 QString oldestFresh() { return GuessLimiter::now().addSecs(-OneTimeTokens::LifeSec).toString(kTime); }
 
-// Tokens whose life is over go, used or not.
+// Tokens whose life is over go, used or not. Only a keeping of the table:
+// a token is taken only while it is fresh, so one that stays for want of
+// space serves nobody.
 void dropStale(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
@@ -35,15 +55,17 @@ QString OneTimeTokens::issue(ServerStore &store, const QString &kind, const QStr
 {
     const QString token = QString::number(QRandomGenerator::system()->generate64(), 16).toUpper()
         + QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
+    // One write: the holder's earlier token goes only when the new one is kept.
     store.withDatabase([&](const QSqlDatabase &db) {
-        ensureTable(db);
+        ensureTable(db, true);
+        MemberServiceData::Transaction tx(db);
         dropStale(db);
         QSqlQuery q(db);
         if (!holder.isEmpty()) {
             q.prepare(QStringLiteral("DELETE FROM SvrTokens WHERE vhrKind=? AND vhrHolder=?"));
             q.addBindValue(kind);
             q.addBindValue(holder);
-            q.exec();
+            mustExec(q);
         }
         q.prepare(QStringLiteral("DELETE FROM SvrTokens WHERE vhrKind=? AND vhrPeer=? AND vhrToken NOT IN"
                                  " (SELECT vhrToken FROM SvrTokens WHERE vhrKind=? AND vhrPeer=? ORDER BY dtmIssued DESC, rowid DESC"
@@ -53,14 +75,16 @@ QString OneTimeTokens::issue(ServerStore &store, const QString &kind, const QStr
         q.addBindValue(kind);
         q.addBindValue(peer);
         q.addBindValue(MaxPerCaller - 1);
-        q.exec();
+        mustExec(q);
         q.prepare(QStringLiteral("INSERT INTO SvrTokens (vhrKind, vhrToken, vhrHolder, vhrPeer, dtmIssued) VALUES (?, ?, ?, ?, ?)"));
         q.addBindValue(kind);
         q.addBindValue(token);
         q.addBindValue(holder);
         q.addBindValue(peer);
         q.addBindValue(GuessLimiter::now().toString(kTime));
-        return q.exec();
+        mustExec(q);
+        tx.commit();
+        return 0;
     });
     return token;
 }
@@ -74,17 +98,18 @@ bool OneTimeTokens::take(ServerStore &store, const QString &kind, const QString 
         ensureTable(db);
         dropStale(db);
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT vhrHolder, vhrPeer FROM SvrTokens WHERE vhrKind=? AND vhrToken=?"));
+        q.prepare(QStringLiteral("SELECT vhrHolder, vhrPeer FROM SvrTokens WHERE vhrKind=? AND vhrToken=? AND dtmIssued>=?"));
         q.addBindValue(kind);
         q.addBindValue(token);
+        q.addBindValue(oldestFresh());
         if (!q.exec() || !q.next())
             return false;
         const bool given = q.value(0).toString() == holder && q.value(1).toString() == peer;
         q.prepare(QStringLiteral("DELETE FROM SvrTokens WHERE vhrKind=? AND vhrToken=?"));
         q.addBindValue(kind);
         q.addBindValue(token);
-        q.exec();
-        return given;
+        // A token the store could not use up would serve again: not taken.
+        return q.exec() && given;
     });
 }
 
@@ -96,17 +121,18 @@ QString OneTimeTokens::takeHeld(ServerStore &store, const QString &kind, const Q
         ensureTable(db);
         dropStale(db);
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT vhrToken FROM SvrTokens WHERE vhrKind=? AND vhrHolder=?"));
+        q.prepare(QStringLiteral("SELECT vhrToken FROM SvrTokens WHERE vhrKind=? AND vhrHolder=? AND dtmIssued>=?"));
         q.addBindValue(kind);
         q.addBindValue(holder);
+        q.addBindValue(oldestFresh());
         if (!q.exec() || !q.next())
             return QString();
         const QString token = q.value(0).toString();
         q.prepare(QStringLiteral("DELETE FROM SvrTokens WHERE vhrKind=? AND vhrHolder=?"));
         q.addBindValue(kind);
         q.addBindValue(holder);
-        q.exec();
-        return token;
+        // A token the store could not use up would serve again: none held.
+        return q.exec() ? token : QString();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "ChainScope.h"
 #include "GuessLimiter.h"
 #include "MemberServiceData.h"
+#include "ServerDiskFull.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
 #include "SlowHashShare.h"
@@ -167,10 +168,20 @@ bool secretMatches(const SoapCall &call, GuessLimiter::Kind kind, const QString 
         throw SoapFaultError(outcome.why);
     if (outcome.verdict == GuessLimiter::Verdict::Wrong)
         return false;
-    store.withDatabase([&](const QSqlDatabase &db) {
-        rehashIfOld(db, column, found.id, found.stored, typed);
-        return 0;
-    });
+    // Only a keeping of the card: the old hash still checks the secret, and
+    // the next right try makes the new one. A disk that refuses it does not
+    // make a right secret wrong, nor the answer a failure.
+    try {
+        store.withDatabase([&](const QSqlDatabase &db) {
+            rehashIfOld(db, column, found.id, found.stored, typed);
+            return 0;
+        });
+    } catch (const std::exception &e) {
+        const QString cause = QString::fromUtf8(e.what());
+        if (!ServerDiskFull::IsDiskFailure(cause))
+            throw;
+        ServerDiskFull::Log(QStringLiteral("card secret rehash"), cause);
+    }
     return true;
 }
 
@@ -222,7 +233,10 @@ SoapResult insertMemberCardR(const SoapCall &call)
     }
     // The card is the issuing shop's: the session's own.
     const qint64 shop = ChainScope::actingShop(call, card.value(QStringLiteral("ShopID")).toLongLong());
+    // The card, its uses and the counts lifted are one write: a shop told
+    // the card was issued finds it whole, one told it was refused finds none.
     const qint64 id = D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {
+        D::Transaction tx(db);
         QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=? AND ShopID") + ChainScope::callerShopsSql(),
                                  {cardNo});
         if (same.next())
@@ -245,14 +259,15 @@ SoapResult insertMemberCardR(const SoapCall &call)
         const qint64 newId = q.lastInsertId().toLongLong();
         if (times > 0)
             D::exec(db, QStringLiteral("UPDATE SvrCards SET TimeSurplus=? WHERE ID=?"), {times, newId});
+        // A count left under the number (kept from before the cards were
+        // counted only once issued) is not the new card's.
+        for (const auto kind : {GuessLimiter::Kind::CardPassword, GuessLimiter::Kind::CardSafeKey})
+            GuessLimiter::lift(call.server->store(), kind, QString::number(newId));
+        tx.commit();
         return newId;
     });
     if (id == 0)
         throw SoapFaultError(QStringLiteral("卡号已经存在: ") + cardNo);
-    // A count left under the number (kept from before the cards were
-    // counted only once issued) is not the new card's.
-    for (const auto kind : {GuessLimiter::Kind::CardPassword, GuessLimiter::Kind::CardSafeKey})
-        GuessLimiter::lift(call.server->store(), kind, QString::number(id));
     return SoapResult::text(QString::number(id));
 }
 
@@ -287,23 +302,30 @@ SoapResult updateMemberCard(const SoapCall &call)
 }
 
 // A new password is the shop lifting a lock that guessing put on the card.
-SoapResult updatePWMemberCard(const SoapCall &call)
+// A secret set anew is the shop lifting a lock that guessing put on the
+// card: the new secret and the lock lifted are one write, so a card answered
+// as changed is never left locked, nor one refused changed.
+bool changeSecret(const SoapCall &call, const QString &column, GuessLimiter::Kind kind)
 {
-    const bool done = changeCard(call, QStringLiteral("Password=?"), {hashInShare(call, call.arg(QStringLiteral("password")))});
-    if (done)
-        GuessLimiter::lift(call.server->store(), GuessLimiter::Kind::CardPassword,
-                           QString::number(call.argInt(QStringLiteral("id"))));
-    return SoapResult::boolean(done);
+    const QString hashed = hashInShare(call, call.arg(column.toLower()));
+    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        D::Transaction tx(db);
+        const bool done = changeCard(call, column + QStringLiteral("=?"), {hashed});
+        if (done)
+            GuessLimiter::lift(call.server->store(), kind, QString::number(call.argInt(QStringLiteral("id"))));
+        tx.commit();
+        return done;
+    });
 }
 
-// A new safe key is the shop lifting a lock that guessing put on the card.
+SoapResult updatePWMemberCard(const SoapCall &call)
+{
+    return SoapResult::boolean(changeSecret(call, QStringLiteral("Password"), GuessLimiter::Kind::CardPassword));
+}
+
 SoapResult updateSKMemberCard(const SoapCall &call)
 {
-    const bool done = changeCard(call, QStringLiteral("SafeKey=?"), {hashInShare(call, call.arg(QStringLiteral("safekey")))});
-    if (done)
-        GuessLimiter::lift(call.server->store(), GuessLimiter::Kind::CardSafeKey,
-                           QString::number(call.argInt(QStringLiteral("id"))));
-    return SoapResult::boolean(done);
+    return SoapResult::boolean(changeSecret(call, QStringLiteral("SafeKey"), GuessLimiter::Kind::CardSafeKey));
 }
 
 // Only a card in use can be lost, only a lost card activated, and a

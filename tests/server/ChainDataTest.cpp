@@ -7,6 +7,7 @@
 #include "remote/SoapTransport.h"
 #include "server/ChainScope.h"
 #include "server/CommonVerbRegistry.h"
+#include "server/GuessLimiter.h"
 #include "server/MemberServiceData.h"
 #include "server/SMSServiceStore.h"
 #include "server/ServerDiskFull.h"
@@ -18,6 +19,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <QDomDocument>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -664,6 +666,26 @@ QStringList storeRows(ServerStore &store)
     });
 }
 
+// The tables whose rows differ between two of storeRows' pictures.
+QStringList changedTables(const QStringList &before, const QStringList &after)
+{
+    const QSet<QString> was(before.cbegin(), before.cend());
+    const QSet<QString> is(after.cbegin(), after.cend());
+    QSet<QString> tables;
+    for (const QString &row : (was - is) + (is - was))
+        tables.insert(row.section(QLatin1Char('|'), 0, 0));
+    QStringList names(tables.cbegin(), tables.cend());
+    names.sort();
+    return names;
+}
+
+// Whether an answer tells the shop its call was done.
+bool answersDone(const QString &answer)
+{
+    return !answer.startsWith(QLatin1String("fault: ")) && !answer.contains(QLatin1String("Succeed=\"False\""))
+           && answer != QLatin1String("false");
+}
+
 } // namespace
 
 // A text paid for and the texts recorded are one write: a disk that fills at
@@ -733,7 +755,9 @@ TEST_F(ChainData, ATextSendRefusedForWantOfSpaceHasPaidNothing)
 // Every operation and every generic verb the server answers, called by a
 // logged-in shop with the chain's own rows as arguments, meets a full disk
 // at each write it makes: an answer that it was refused for want of space
-// leaves the store as it was; one that stored a part of its work says so.
+// leaves the store as it was; one that stored a part of its work says so;
+// one that says it was done stored what the same call stores on a disk
+// with room.
 TEST_F(ChainData, NoCallRefusedForWantOfSpaceStoredAPartOfIt)
 {
     QUELLIX_UNDER_FAILWRITE();
@@ -795,18 +819,29 @@ TEST_F(ChainData, NoCallRefusedForWantOfSpaceStoredAPartOfIt)
         if (positions == 0)
             continue;
         ++walked;
+        // The same call again on a disk with room (the first one made the
+        // verb's tables): the tables its work changes.
+        const QStringList cleanBefore = storeRows(server->store());
+        const bool cleanDone = answersDone(callIt());
+        const QStringList worked = changedTables(cleanBefore, storeRows(server->store()));
         for (long n = 1; n <= positions; ++n) {
             SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(positions));
             const QStringList before = storeRows(server->store());
             QString answer;
+            bool failed = false;
             {
                 failwrite::Scope scope(pattern);
                 scope.ops(QStringLiteral("write")).nth(n).arm();
                 answer = callIt();
+                failed = scope.failed();
             }
+            const QStringList after = storeRows(server->store());
             EXPECT_FALSE(answer.contains(QLatin1String("disk is full"))) << answer.toStdString();
             if (answer.contains(ServerDiskFull::RefusalText()))
-                EXPECT_EQ(storeRows(server->store()), before) << answer.toStdString();
+                EXPECT_EQ(after, before) << answer.toStdString();
+            if (failed && cleanDone && answersDone(answer))
+                EXPECT_EQ(changedTables(before, after).join(QLatin1Char(',')).toStdString(), worked.join(QLatin1Char(',')).toStdString())
+                    << answer.toStdString();
             // The shop stays logged in for the next call.
             if (!a->client(QStringLiteral("WSBasic")).InvokeBool(QStringLiteral("IsLogined")))
                 ASSERT_TRUE(a->login(QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("UKeySerialNumber=SN-A"))
@@ -815,6 +850,60 @@ TEST_F(ChainData, NoCallRefusedForWantOfSpaceStoredAPartOfIt)
     }
     // Calls that wrote: the walk reached the verbs' writes.
     EXPECT_GT(walked, 20);
+}
+
+// A card locked by wrong passwords and given a new one by its shop, the
+// disk filling at each write of the call: a card answered as changed has
+// its new password and its lock lifted, one refused keeps both as they were.
+TEST_F(ChainData, ACardPasswordSetAnewOnAFullDiskLiftsItsLockOrChangesNothing)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    const QString pattern = server->store().filePath() + QStringLiteral("*");
+    ServerStore &store = server->store();
+    const auto failures = [&] { return GuessLimiter::failures(store, GuessLimiter::Kind::CardPassword, card); };
+    const auto lock = [&] {
+        while (failures() < GuessLimiter::LockAfter)
+            GuessLimiter::failed(store, GuessLimiter::Kind::CardPassword, card);
+    };
+    const auto stored = [&] { return scalar(QStringLiteral("SELECT Password FROM SvrCards WHERE ID=") + card).toString(); };
+    const auto setAnew = [&] {
+        return a->call(QStringLiteral("WSMemberCard"), QStringLiteral("UpdatePWMemberCard"),
+                       {SoapArg::integer(QStringLiteral("id"), card.toInt()), SoapArg::text(QStringLiteral("password"), QStringLiteral("4321"))});
+    };
+    lock();
+    long positions = 0;
+    {
+        failwrite::Scope count(pattern);
+        count.ops(QStringLiteral("write")).arm();
+        ASSERT_EQ(setAnew(), QStringLiteral("true"));
+        positions = count.count();
+    }
+    ASSERT_EQ(failures(), 0);
+    ASSERT_GE(positions, 2);
+    int refused = 0;
+    for (long n = 1; n <= positions; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(positions));
+        lock();
+        const QString before = stored();
+        QString answer;
+        {
+            failwrite::Scope scope(pattern);
+            scope.ops(QStringLiteral("write")).nth(n).arm();
+            answer = setAnew();
+            if (!scope.failed())
+                continue;
+        }
+        if (answer == QLatin1String("true")) {
+            EXPECT_NE(stored(), before);
+            EXPECT_EQ(failures(), 0);
+            continue;
+        }
+        ++refused;
+        EXPECT_TRUE(answer.contains(ServerDiskFull::RefusalText())) << answer.toStdString();
+        EXPECT_EQ(stored(), before) << answer.toStdString();
+        EXPECT_EQ(failures(), GuessLimiter::LockAfter) << answer.toStdString();
+    }
+    EXPECT_GE(refused, 1);
 }
 
 namespace chaindatafulldisk {
