@@ -21,4 +21,6 @@ const MemTable &DaoCommonAdapter::PayModeExtra() { return m_common.PayModeExtra(
 
 void DaoCommonAdapter::LogText(const QString &text) { m_common.LogText(text); }
 
+void DaoCommonAdapter::LogRecord(const QString &text) { m_common.Log(text, 2); }
+
 } // namespace quellix

@@ -21,6 +21,7 @@ public:
     QString GetRunParam(const QString &name, const QString &defaultValue) override;
     const MemTable &PayModeExtra() override;
     void LogText(const QString &text) override;
+    void LogRecord(const QString &text) override;
 
 private:
     Tdm_Common &m_common;

@@ -696,11 +696,20 @@ void Tdm_AccountMgr::LocalPayItemTimeCancel(int payDetailId)
 void Tdm_AccountMgr::AddRepairRecord(const QString &operation, const QString &billCode, const QString &guid, int cardId,
                                      int memberId, double money, const QString &serverData, const QString &cause)
 {
+    // The cashier is told the record is in the program's log, and no window
+    // shows the table: the whole record goes to the log first, whatever the
+    // logging switch says and whether or not the row below can be written.
+    m_dao.Common().LogRecord(text("卡账户待处理记录：") + operation + QLatin1Char(' ')
+                             + QStringLiteral("账单【%1】 卡ID=%2 会员ID=%3 金额=%4 ")
+                                   .arg(billCode)
+                                   .arg(cardId)
+                                   .arg(memberId)
+                                   .arg(QString::number(money, 'f', 2))
+                             + serverData + QLatin1Char(' ') + cause);
     m_dao.Connection().exec(QStringLiteral("insert into Card_AccountRepairRecords (dtmTime, vhrOperation, vhrBillCode, uGUID,"
                                            " intCardID, intMemberID, decMoney, vhrServerData, vhrCause) values"
                                            " (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                             {m_dao.Common().GetNow(), operation, billCode, guid, cardId, memberId, money, serverData, cause});
-    m_dao.Common().LogText(text("卡账户待处理记录：") + operation + QLatin1Char(' ') + serverData + QLatin1Char(' ') + cause);
 }
 
 } // namespace quellix

@@ -28,6 +28,9 @@ public:
     virtual const MemTable &PayModeExtra() = 0;
     // Appends a line to the program's log (when logging is on).
     virtual void LogText(const QString &text) = 0;
+    // Appends a line that must be on record whatever the logging switch
+    // says: what the cashier is told to have the administrator check.
+    virtual void LogRecord(const QString &text) { LogText(text); }
 };
 
 } // namespace quellix

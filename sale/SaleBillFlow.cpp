@@ -13,6 +13,7 @@
 #include "sale/SaleBill.h"
 #include "sale/SaleNotices.h"
 #include "sale/SaleSettings.h"
+#include "sale/SaleSettleTexts.h"
 #include "sale/TDM_Sale.h"
 
 #include <cmath>
@@ -42,7 +43,7 @@ SaleBillFlow::SaleBillFlow(SaleBill &bill, TDM_Sale &sale, ICashierSystem &syste
 
 QString SaleBillFlow::MergedText(const QString &parentCode)
 {
-    return QStringLiteral("当前单据已经被【%1】单据合单了").arg(parentCode);
+    return settletext::mergedInto(parentCode);
 }
 
 bool SaleBillFlow::MergedElsewhere(int billId, int &openBill)

@@ -12,6 +12,10 @@ inline QString voidOperation() { return QStringLiteral("前台收银作废"); }
 inline QString alreadySettled() { return QStringLiteral("此单据已经结算！"); }
 inline QString settlingElsewhere() { return QStringLiteral("此单据正在其他工作站结算，请稍后再试。"); }
 inline QString voidingElsewhere() { return QStringLiteral("此单据正在其他工作站作废，请稍后再试。"); }
+// A bill merged into another is paid, settled and voided with that one only.
+inline QString mergedInto(const QString &parentCode) { return QStringLiteral("当前单据已经被【%1】单据合单了").arg(parentCode); }
+inline QString settleRefusedMerged(const QString &parentCode) { return QStringLiteral("不能结算,") + mergedInto(parentCode); }
+inline QString voidRefusedMerged(const QString &parentCode) { return QStringLiteral("作废失败,") + mergedInto(parentCode); }
 // A write of the shop's files refused for want of space (SQLite's "database
 // or disk is full"), in the cashier's words.
 inline QString diskFull() { return QStringLiteral("本机磁盘已满，数据无法写入，请清理磁盘后再试。"); }

@@ -174,10 +174,16 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
         // Nothing was booked: the journal could not be written (a full disk).
         throw Exception(settleFailure(settleCause(e)));
     }
-    // Settled by a run that ended between the check above and the claim.
+    // Settled by a run that ended between the check above and the claim, or
+    // merged into another bill meanwhile (a merge claims its bills in the
+    // journal too, so none can happen from here on).
     if (m_ctx.sale.IsBillAccounted(bill.billId)) {
         journal().drop(run);
         throw Exception(settletext::alreadySettled());
+    }
+    if (QString parent; m_ctx.sale.GetParentBill(bill.billId, parent) > 0) {
+        journal().drop(run);
+        throw Exception(settletext::settleRefusedMerged(parent));
     }
     {
         ActiveRun active(*this, run);
@@ -190,14 +196,20 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
             throw Exception(cause + undoRun(run, bill));
         }
         log(QStringLiteral("收银结算=9"));
+        QString refusal;
         try {
             DbLockGuard guard(m_ctx.lock, settletext::settleLockTag());
             DbTransaction tx(db);
             // The bill is claimed first: another workstation that settled it
             // since the check above makes this run take its bookings back.
-            if (!m_ctx.sale.AccountBill(bill.billId))
-                throw Exception(m_ctx.sale.IsBillAccounted(bill.billId) ? settletext::alreadySettled()
-                                                                         : QStringLiteral("账单设置已结失败"));
+            if (!m_ctx.sale.AccountBill(bill.billId)) {
+                QString parent;
+                if (m_ctx.sale.IsBillAccounted(bill.billId))
+                    refusal = settletext::alreadySettled();
+                else if (m_ctx.sale.GetParentBill(bill.billId, parent) > 0)
+                    refusal = settletext::settleRefusedMerged(parent);
+                throw Exception(refusal.isEmpty() ? QStringLiteral("账单设置已结失败") : refusal);
+            }
             if (!m_ctx.stock.BookSaleBill(bill.billId, bill.billGuid))
                 throw Exception(kStockFailed);
             pay.WriteBookedPayments(bill.billId);
@@ -210,7 +222,9 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
             // Rolled back and the lock released: the bookings go back on the
             // server, without holding anything here.
             const QString raised = settleCause(e);
-            QString cause = raised == settletext::alreadySettled() ? raised : settleFailure(raised);
+            // A refusal of the bill itself is said as it is.
+            const bool refused = raised == settletext::alreadySettled() || (!refusal.isEmpty() && raised == refusal);
+            QString cause = refused ? raised : settleFailure(raised);
             if (!pay.TakeBackBookedPayments())
                 cause += QLatin1Char('\n') + paytext::tradeNotGivenBack();
             throw Exception(cause + undoRun(run, bill));
@@ -370,6 +384,13 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
         run = claimBill(SaleSettleJournal::Void, bill);
     } catch (const DbError &e) {
         throw Exception(QStringLiteral("作废失败：") + settleCause(e));
+    }
+    // A merged bill goes with the bill it was merged into, never alone. A
+    // merge claims its bills in the journal as well, so none changes the
+    // bill while this run holds it.
+    if (QString parent; m_ctx.sale.GetParentBill(bill.billId, parent) > 0) {
+        journal().drop(run);
+        throw Exception(settletext::voidRefusedMerged(parent));
     }
     {
         ActiveRun active(*this, run);

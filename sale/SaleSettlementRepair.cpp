@@ -337,7 +337,7 @@ QString SaleSettlement::undoRun(qint64 runId, const BillRef &bill)
         if (m_journalFailed)
             text += QStringLiteral("\n服务器上本单的 %1 笔会员卡记账已撤销，账单未结算。").arg(t.undone);
         if (t.unknown > 0)
-            text += QStringLiteral("\n另有 %1 笔会员卡记账结果未知，已记入卡账户待处理记录，请联系管理员核对。").arg(t.unknown);
+            text += QStringLiteral("\n另有 %1 笔会员卡记账结果未知，已记入程序日志（Log.txt），请联系管理员与服务器核对。").arg(t.unknown);
         return text;
     }
     const QString note = QStringLiteral("会员卡记账未能全部撤销: ") + (t.failed + t.unchecked).join(QStringLiteral("; "));
@@ -457,7 +457,7 @@ QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
         return QStringLiteral("账单【%1】已由另一次结算完成；上次中断的结算已撤销服务器上的 %2 笔会员卡记账。")
                    .arg(bill.billCode)
                    .arg(t.undone)
-               + (t.unknown > 0 ? QStringLiteral("另有 %1 笔记账结果未知，已记入卡账户待处理记录，请联系管理员核对。").arg(t.unknown)
+               + (t.unknown > 0 ? QStringLiteral("另有 %1 笔记账结果未知，已记入程序日志（Log.txt），请联系管理员与服务器核对。").arg(t.unknown)
                                 : QString());
     }
     if (t.left()) {
@@ -476,7 +476,7 @@ QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
     }
     journal().drop(run.id);
     if (t.unknown > 0)
-        return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算；已撤销 %2 笔会员卡记账，另有 %3 笔记账结果未知，已记入卡账户待处理记录，请联系管理员核对。")
+        return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算；已撤销 %2 笔会员卡记账，另有 %3 笔记账结果未知，已记入程序日志（Log.txt），请联系管理员与服务器核对。")
             .arg(bill.billCode)
             .arg(t.undone)
             .arg(t.unknown);
@@ -669,7 +669,7 @@ QString SaleSettlement::repairVoid(const SaleSettleJournal::Run &run)
     journal().drop(run.id);
     QString text = QStringLiteral("账单【%1】上次作废时程序中断，已在本次启动时完成作废。").arg(bill.billCode);
     if (toCheck > 0)
-        text += QStringLiteral("其中 %1 笔会员卡记账的撤销结果已记入卡账户待处理记录，请联系管理员核对。").arg(toCheck);
+        text += QStringLiteral("其中 %1 笔会员卡记账的撤销结果未知，已记入程序日志（Log.txt），请联系管理员与服务器核对。").arg(toCheck);
     return text;
 }
 

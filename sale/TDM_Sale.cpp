@@ -590,9 +590,11 @@ bool TDM_Sale::markSettled(int billId)
     const QString now = dateTimeText(m_ctx.Now());
     const QVariantList values{userId, userName, now, billId};
     // The claim and the check are one statement: of two workstations
-    // settling the same bill at once, only one finds it unsettled.
+    // settling the same bill at once, only one finds it unsettled, and a
+    // bill merged into another meanwhile is never settled on its own.
     return m_db.exec(QStringLiteral("update Sale_Bill set intIsAccount=1, intAccountManID=?, vhrAccountMan=?, "
-                                    "dtmAccountTime=? where intID=? and ifnull(intIsAccount,0)=0"),
+                                    "dtmAccountTime=? where intID=? and ifnull(intIsAccount,0)=0 "
+                                    "and ifnull(intParentBillID,0)=0"),
                      values)
         > 0;
 }

@@ -1288,6 +1288,25 @@ TEST_F(ProgramHomeFixture, TheCashiersSecurityEventsAreLoggedWhateverTheSwitch)
     EXPECT_TRUE(logText().contains(QStringLiteral("\r\n26-12-14 10:00:00 开单=2\r\n")));
 }
 
+// A card booking kept for the administrator is written to Log.txt with the
+// log switched off: the cashier's message sends the administrator there.
+TEST_F(ProgramHomeFixture, AKeptCardBookingIsLoggedWhateverTheSwitch)
+{
+    createModules();
+    const QString log = m_home + QStringLiteral("Log.txt");
+    auto logText = [&log] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? GbkCodec::decode(f.readAll()) : QString();
+    };
+    TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("0"));
+    modules.accountMgr->AddRepairRecord(QStringLiteral("前台收银结算"), QStringLiteral("000123"), QStringLiteral("{G}"), 0, 42,
+                                        35, QStringLiteral("Kind=5;"), QStringLiteral("结算中断，记账结果未知"));
+    const QString text = logText();
+    EXPECT_TRUE(text.contains(QStringLiteral("卡账户待处理记录：前台收银结算 账单【000123】 卡ID=0 会员ID=42 金额=35.00 Kind=5; "
+                                             "结算中断，记账结果未知")))
+        << text.toStdString();
+}
+
 } // namespace quellix::test
 
 // ---- the start-up check of the required services -------------------------------

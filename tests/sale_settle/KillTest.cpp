@@ -281,7 +281,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, BatchSettleKilled, ::testing::ValuesIn(kBatchKil
 
 // A batch the repair cannot look up (the member's credit account is in no
 // list of the card) is kept for the administrator with its member and
-// amount in the record's own columns, not only in its text.
+// amount in the record's own columns, not only in its text. The cashier is
+// sent to the program's log, which holds the whole record whatever the
+// logging switch says: no window shows the records' table.
 TEST_F(BatchSettleTest, ABookingTheRepairCannotLookUpNamesItsMemberAndAmount)
 {
     SaleSettleJournal journal(m_file);
@@ -300,6 +302,12 @@ TEST_F(BatchSettleTest, ABookingTheRepairCannotLookUpNamesItsMemberAndAmount)
     EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"), QStringLiteral("intMemberID=? and decMoney=35 and vhrBillCode=?"),
                     {int(member), ref().billCode}),
               1);
+    EXPECT_TRUE(texts[0].contains(u("另有 1 笔记账结果未知，已记入程序日志（Log.txt），请联系管理员与服务器核对。")))
+        << texts[0].toStdString();
+    const QStringList lines = graph->common.recorded.filter(u("卡账户待处理记录："));
+    ASSERT_EQ(lines.size(), 1) << graph->common.recorded.join('|').toStdString();
+    for (const QString &part : {u("账单【%1】").arg(ref().billCode), u("会员ID=%1").arg(member), u("金额=35.00")})
+        EXPECT_TRUE(lines[0].contains(part)) << lines[0].toStdString() << " lacks " << part.toStdString();
 }
 
 // Kills at random moments of batch settlements against a server that

@@ -46,7 +46,10 @@ public:
     QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
     const MemTable &PayModeExtra() override { return m_payModes; }
     void LogText(const QString &text) override { logged << text; }
+    // The lines that are written whatever the logging switch says.
+    void LogRecord(const QString &text) override { recorded << text; }
     QStringList logged;
+    QStringList recorded;
 
 private:
     MemTable m_payModes;

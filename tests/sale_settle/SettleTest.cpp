@@ -3,6 +3,9 @@
 // the stock and the bill hold afterwards, also when a step fails.
 #include "SettleFixture.h"
 
+#include "core/sys/BusinessDayRule.h"
+#include "sale/SaleUnionBills.h"
+
 #include <QElapsedTimer>
 
 #include <atomic>
@@ -324,6 +327,64 @@ TEST_F(SettleTest, APayLineWithoutAnAmountSettlesNothing)
     EXPECT_TRUE(message.contains(u("金额有误"))) << message.toStdString();
     expectUnsettledWithNone(before, inStock);
     EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where decPayMoney is null")).toInt(), 0);
+}
+
+// A bill merged into another is paid and settled with that one only: a
+// settle of it alone, begun before the merge, is refused before anything is
+// booked, and so is a void of it alone.
+TEST_F(SettleTest, AMergedBillIsNeitherSettledNorVoidedOnItsOwn)
+{
+    const int parent = saleBill(QStringLiteral("000002"));
+    BusinessDayRule rule;
+    SaleUnionBills merge(*m_db, graph->saleHost, rule);
+    ASSERT_TRUE(merge.SaveUnionSet(parent, {}, {billId}));
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    graph->mixedPayment(int(card), 60, 40);
+
+    EXPECT_EQ(raisedText([&] { graph->settlement->SettleCore(ref(), graph->apply()); }),
+              u("不能结算,当前单据已经被【000002】单据合单了"));
+    expectUnsettledWithNone(before, inStock);
+    EXPECT_EQ(server().receivedCount(QStringLiteral("Member_AccountConsume")), 0);
+
+    // Settled with its parent, it is voided with it too.
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(parent), graph->apply()));
+    ASSERT_TRUE(settled(billId));
+    const QList<double> settledCard = cardOnServer();
+    EXPECT_EQ(raisedText([&] { graph->settlement->VoidBill(ref(), graph->apply()); }),
+              u("作废失败,当前单据已经被【000002】单据合单了"));
+    EXPECT_FALSE(graph->sale->IsBillBackOut(billId));
+    EXPECT_TRUE(settled(billId));
+    EXPECT_EQ(cardOnServer(), settledCard);
+    EXPECT_EQ(journalRows(), 0);
+}
+
+// A merge written while the settlement waits for the server (by a program
+// that does not claim its bills, or one slipped in before the claim) leaves
+// the bill unsettled: the claim that marks it settled refuses a merged bill,
+// and what was booked goes back.
+TEST_F(SettleTest, ABillMergedWhileItsPaymentIsBookedIsNotSettledOnItsOwn)
+{
+    const int parent = saleBill(QStringLiteral("000002"));
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    graph->mixedPayment(int(card), 60, 40);
+    bool merged = false;
+    graph->OnSettleLog = [&](const QString &line) {
+        if (line != QStringLiteral("收银结算=9") || merged)
+            return;
+        // The merge's own statement.
+        m_db->exec(QStringLiteral("update Sale_Bill set intParentBillID=? where intID=? and not exists "
+                                  "(select 1 from Sale_Bill c where c.intParentBillID=Sale_Bill.intID)"),
+                   {parent, billId});
+        merged = true;
+    };
+
+    EXPECT_EQ(raisedText([&] { graph->settlement->SettleCore(ref(), graph->apply()); }),
+              u("不能结算,当前单据已经被【000002】单据合单了"));
+    EXPECT_TRUE(merged);
+    expectUnsettledWithNone(before, inStock);
+    EXPECT_FALSE(settled(parent));
 }
 
 } // namespace
