@@ -94,7 +94,7 @@ public:
                 prompt->btnOK->click();
                 return;
             }
-            if (w != m_seen) {
+            if (w != m_seen || w->property("quellixTestDriving").toBool()) {
                 m_seen = w;
                 m_since.restart();
                 return;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,7 +30,13 @@ void onNextModal(std::function<void(T *)> work)
         if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
+            // A watch for windows left waiting leaves one alone while a test
+            // drives it: the test's own waits bound it.
+            QPointer<QWidget> driven(dialog);
+            dialog->setProperty("quellixTestDriving", true);
             work(dialog);
+            if (driven)
+                driven->setProperty("quellixTestDriving", QVariant());
         }
     });
     timer->start();
