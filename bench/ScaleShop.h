@@ -6,12 +6,14 @@
 // service kinds, 60 employees of one job, a stock bill per five bills, an
 // audited check-work record for each of the day's first sixty bills, the
 // employees' item day totals of each settled bill's lines as the
-// back-calculation keeps them), written straight through SQLite on the
+// back-calculation keeps them, the members' card history of ScaleCards.h),
+// written straight through SQLite on the
 // schema the program's first connection makes, and kept in a folder
 // with a stamp of the upgrade script and the generator, made again when
 // either changes. The benchmarks and the statement growth test read the
 // same rows.
 #include "BenchSchema.h"
+#include "ScaleCards.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -43,7 +45,7 @@ constexpr int kFirstItemKind = 5001;
 // The one job every employee holds.
 constexpr int kJob = 6001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 9;
+constexpr int kGeneratorVersion = 10;
 // Every size ends on this day, so its year holds the same 31 days at every
 // size and a larger shop only has more years behind them.
 inline const QDate kLastDay(2018, 1, 31);
@@ -281,6 +283,11 @@ inline bool generate(const QString &file, int bills)
                          stock, 1 + b % kItems);
             }
         }
+        const auto dayOf = [bills](int b) { return firstDay(bills).addDays((b - 1) / kBillsPerDay); };
+        const auto timeOf = [](int b) { return QTime(9, 0).addSecs(((b - 1) % kBillsPerDay) * 120); };
+        const auto settled = [bills](int b) { return b <= bills - kOpenToday && !voidedOpen(b) && b % 97 != 0; };
+        const auto cardOf = [members](int b) { return b % 3 == 0 ? 1 + b % members : 0; };
+        cards::writeHistory(w, bills, members, QStringLiteral("C"), dayOf, timeOf, settled, cardOf);
         ok = w.ok();
     }
     sqlite3_exec(raw, ok ? "commit" : "rollback", nullptr, nullptr, nullptr);

@@ -12,6 +12,7 @@
 // small one reads history outside its period: it fails unless listed below
 // as meant, with its reason.
 #include "bench/BenchRemote.h"
+#include "bench/ScaleCardSheets.h"
 #include "bench/ScaleCashierShop.h"
 #include "bench/ScaleManagerShop.h"
 #include "commission/EmployeeTurnoverTotals.h"
@@ -446,6 +447,13 @@ std::map<QString, Tally> countOperations(int bills, CardServer &cards, QStringLi
             (shop.*op.run)();
             byOperation[QString::fromLatin1(op.name)] = counts.take();
         }
+        CardSheets cardSheets(shop.db(), shop.dao(), shop.shopLastDay());
+        for (const CardSheets::Operation &op : CardSheets::Operations()) {
+            (cardSheets.*op.run)();
+            counts.take();
+            (cardSheets.*op.run)();
+            byOperation[QString::fromLatin1(op.name)] = counts.take();
+        }
         MenuHost host(shop.shopLastDay());
         TDM_CodedReports coded(shop.db(), host, host);
         TDM_StoredReports stored(shop.db(), host);
@@ -549,7 +557,7 @@ bool grows(qint64 small, qint64 large) { return large > kFloor && double(large) 
 TEST_F(StatementGrowth, EveryOperationRanItsStatementsAtBothSizes)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    const std::size_t all = ManagerShop::Operations().size() + kOperationCount + kCashierPathCount + kMenuListCount;
+    const std::size_t all = ManagerShop::Operations().size() + CardSheets::Operations().size() + kOperationCount + kCashierPathCount + kMenuListCount;
     ASSERT_EQ(s_small->size(), all) << "the small shop could not be made or read";
     ASSERT_EQ(s_large->size(), all) << "the large shop could not be made or read";
     for (const auto &[name, statements] : *s_large) {
@@ -561,7 +569,8 @@ TEST_F(StatementGrowth, EveryOperationRanItsStatementsAtBothSizes)
 TEST_F(StatementGrowth, NoStatementsWorkGrowsWithTheHistory)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    ASSERT_EQ(s_large->size(), ManagerShop::Operations().size() + kOperationCount + kCashierPathCount + kMenuListCount);
+    ASSERT_EQ(s_large->size(), ManagerShop::Operations().size() + CardSheets::Operations().size() + kOperationCount
+                                   + kCashierPathCount + kMenuListCount);
     for (const auto &[operation, statements] : *s_large) {
         const Tally &smallTally = s_small->at(operation);
         for (const auto &[sql, large] : statements) {
@@ -598,6 +607,8 @@ std::map<int, QStringList> countedMenuLists()
         {209, {QStringLiteral("TurnoverGainLines"), QStringLiteral("GainCategories")}},
         {517, {QStringLiteral("EmployeeItemTotals 517")}}, {605, {QStringLiteral("AttendanceReports 605")}},
         {509, {QStringLiteral("YearSheet 509")}}, {510, {QStringLiteral("YearSheet 510")}},
+        {208, {QStringLiteral("CardGainsOf"), QStringLiteral("CardOperationsOf")}},
+        {316, {QStringLiteral("CreditBusinessDays")}}, {318, {QStringLiteral("DepositsOf")}},
     };
     for (const int id : stockListReports())
         counted[id] = {QStringLiteral("StockList %1").arg(id)};
@@ -608,12 +619,9 @@ std::map<int, QStringList> countedMenuLists()
 const std::map<int, const char *> &menuListsNotCounted()
 {
     static const std::map<int, const char *> notCounted = {
-        {208, "card operations' commission: the generator makes no card operations"},
-        {312, "members' sheet: the generator makes no member account operations"},
-        {316, "member credit operations: the generator makes none"},
-        {317, "card operation records: the generator makes none"},
-        {318, "deposits and withdrawals: the generator makes none"},
-        {319, "card types' counts: no history read"},
+        {312, "members' sheet: never offered, its link opens no window and reads nothing"},
+        {317, "card operation records: never offered, its link opens no window and reads nothing"},
+        {319, "card types' counts: the server's own, nothing of the shop's tables read"},
         {617, "payment trade records: the generator makes none"},
         {618, "payment trade records: the generator makes none"},
     };
