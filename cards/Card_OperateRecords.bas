@@ -65,3 +65,8 @@ create table if not exists CardType_CardOptMappedItem (
   intDepositItem integer
 )
 go
+// A period's commission rows whose operation keeps no business day are
+// found by their own time, on this index instead of a read of every row.
+{UpgradeDate=2026-12-17 12:00:01;DataBaseTypes=1}
+create index if not exists ix_Member_CardOperateGainDetails_Time on Member_CardOperateGainDetails (dtmTime)
+go

@@ -1,6 +1,7 @@
 #include "CardOperateGainRecords.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/TDateTime.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
 
@@ -8,12 +9,13 @@ namespace quellix {
 
 namespace {
 
-QVariantList periodParams(const CardOperateGainRecords::Filter &f)
+// The period's bounds as texts compared with the stamps as they are
+// stored (DbDate::toBoundText: a bare day or a moment), so that the date
+// indexes find the period's rows instead of a read of every row.
+QStringList periodBounds(const CardOperateGainRecords::Filter &f)
 {
     // The end day is included: up to the start of the day after.
-    if (f.allTime)
-        return {QVariant(), QVariant()};
-    return {QDateTime(f.startDate, QTime(0, 0)), QDateTime(f.endDate.addDays(1), QTime(0, 0))};
+    return {DbDate::toBoundText(f.startDate.startOfDay()), DbDate::toBoundText(f.endDate.addDays(1).startOfDay())};
 }
 
 QString numberText(const QVariant &v)
@@ -27,29 +29,53 @@ CardOperateGainRecords::CardOperateGainRecords(DbConnection &db) : m_db(db) {}
 
 SheetRows CardOperateGainRecords::FetchGains(const Filter &f)
 {
-    const QVariantList period = periodParams(f);
+    QVariantList values{f.onlyWithGain ? 1 : 0, f.gainKind, f.gainKind, f.employeeId, f.employeeId,
+                        f.validity,           f.validity, f.validity};
+    // A row counts on its operation's business day, else (the operation
+    // without one, or gone) on its own time: the period's operations are
+    // found by their day and their rows by the operation, the rows without
+    // such a day by their own time.
+    QString period;
+    if (!f.allTime) {
+        const QStringList bounds = periodBounds(f);
+        period = QStringLiteral(
+            " and a.intID in (select g.intID from Card_OperateRecords r cross join Member_CardOperateGainDetails g "
+            "where r.dtmBillDate>=? and r.dtmBillDate<? and g.intCORID=r.intID union all select g.intID from "
+            "Member_CardOperateGainDetails g where g.dtmTime>=? and g.dtmTime<? and (select r.dtmBillDate from "
+            "Card_OperateRecords r where r.intID=g.intCORID) is null)");
+        values << bounds[0] << bounds[1] << bounds[0] << bounds[1];
+    }
     QSqlQuery q = m_db.query(
         QStringLiteral(
             "select a.*, e.vhrName as vhrEmployeeName, b.dtmBillDate from Member_CardOperateGainDetails a "
             "left join Employee e on e.intID=a.intEmployeeID left join Card_OperateRecords b on b.intID=a.intCORID "
             "where ((?=0) or (ifnull(a.decGainMoney,0)>0)) and ((?=0) or (a.intGainType=?)) and "
-            "((?=0) or (a.intEmployeeID=?)) and ((? is null) or ((datetime(ifnull(b.dtmBillDate,a.dtmTime))>=?) "
-            "and (datetime(ifnull(b.dtmBillDate,a.dtmTime))<?))) and ((?=0) or ((?=1) and (a.bitValid<>0)) or "
-            "((?=2) and (a.bitValid=0))) order by datetime(a.dtmTime) desc, a.intID desc"),
-        {f.onlyWithGain ? 1 : 0, f.gainKind, f.gainKind, f.employeeId, f.employeeId, period[0], period[0], period[1],
-         f.validity, f.validity, f.validity});
+            "((?=0) or (a.intEmployeeID=?)) and ((?=0) or ((?=1) and (a.bitValid<>0)) or "
+            "((?=2) and (a.bitValid=0)))")
+            + period + QStringLiteral(" order by datetime(a.dtmTime) desc, a.intID desc"),
+        values);
     return SheetRows::Read(q);
 }
 
 SheetRows CardOperateGainRecords::FetchOperations(const Filter &f)
 {
-    const QVariantList period = periodParams(f);
+    // The period's operations by their time, each one's rows by the
+    // operation (never by the employee's index, which would read every row
+    // the employee ever had for each operation).
+    QVariantList values;
+    QString period;
+    if (!f.allTime) {
+        const QStringList bounds = periodBounds(f);
+        period = QStringLiteral("(a.dtmTime>=? and a.dtmTime<?) and ");
+        values << bounds[0] << bounds[1];
+    }
+    values << f.gainKind << f.gainKind << f.employeeId << f.employeeId;
     QSqlQuery q = m_db.query(
-        QStringLiteral("select a.* from Card_OperateRecords a where ((? is null) or ((datetime(a.dtmTime)>=?) and "
-                       "(datetime(a.dtmTime)<?))) and ((?=0) or (a.intType=?)) and ((?=0) or exists (select 1 from "
-                       "Member_CardOperateGainDetails g where g.intCORID=a.intID and g.intEmployeeID=?)) "
-                       "order by datetime(a.dtmTime) desc, a.intID desc"),
-        {period[0], period[0], period[1], f.gainKind, f.gainKind, f.employeeId, f.employeeId});
+        QStringLiteral("select a.* from Card_OperateRecords a where ") + period
+            + QStringLiteral("((?=0) or (a.intType=?)) and ((?=0) or exists (select 1 from "
+                             "Member_CardOperateGainDetails g where g.intCORID=a.intID and +g.intEmployeeID=?)) "
+                             "order by datetime(a.dtmTime) desc, a.intID desc"),
+        values);
     return SheetRows::Read(q);
 }
 

@@ -4,6 +4,7 @@
 #include "Tdm_DAO.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/TDateTime.h"
 
 #include <QHash>
 
@@ -61,18 +62,22 @@ std::vector<Tdm_DAO::TurnoverGainLine> Tdm_DAO::GetTurnoverGainLines(int employe
         "(a.intEmployeeID=:intEmployeeID) and (a.intSaleBillID>=r.lo) and (a.intSaleBillID<=r.hi) and "
         "(b.intID=a.intSaleEntryID) and (c.intID=b.intBillID) and (c.dtmFillDate>=:dtmStartDate) and "
         "(c.dtmFillDate<:dtmEndDate) and (c.intBackOut=0) and (c.dtmAccountTime is not null) order by a.intID");
+    // The card rows: the period's operations found by their business day
+    // (compared as a range on the stamp, DbDate::toBoundText), then the
+    // employee's rows of each (by the operation, never the employee's
+    // index), so a period costs its own operations however many the
+    // employee had before.
     static const QString cardRows = QStringLiteral(
         "select a.intID, null, a.decTurnoverMoney, 0, 1, p.intDataType, p.intProItemType, b.intID from "
-        "Member_CardOperateGainDetails a cross join Card_OperateRecords b left join ProductItem p on "
-        "p.intID=a.intMapItemID where (a.intEmployeeID=:intEmployeeID) and (b.intID=a.intCORID) and "
-        "(a.bitValid<>0) and (datetime(b.dtmBillDate)>=:dtmStartDate) and (datetime(b.dtmBillDate)<:dtmEndDate) "
-        "order by a.intID");
+        "Card_OperateRecords b cross join Member_CardOperateGainDetails a left join ProductItem p on "
+        "p.intID=a.intMapItemID where (b.dtmBillDate>=:dtmStartDate) and (b.dtmBillDate<:dtmEndDate) and "
+        "(a.intCORID=b.intID) and (+a.intEmployeeID=:intEmployeeID) and (a.bitValid<>0) order by a.intID");
     std::vector<TurnoverGainLine> lines;
-    const auto read = [&](const QString &sql, int type) {
+    const auto read = [&](const QString &sql, int type, const QVariant &from, const QVariant &to) {
         DaoStatement &s = Statement(sql);
         s.setParam(QStringLiteral("intEmployeeID"), employeeId);
-        s.setParam(QStringLiteral("dtmStartDate"), start);
-        s.setParam(QStringLiteral("dtmEndDate"), end);
+        s.setParam(QStringLiteral("dtmStartDate"), from);
+        s.setParam(QStringLiteral("dtmEndDate"), to);
         DaoCursor c = s.open();
         while (c.next()) {
             TurnoverGainLine l;
@@ -88,9 +93,9 @@ std::vector<Tdm_DAO::TurnoverGainLine> Tdm_DAO::GetTurnoverGainLines(int employe
             lines.push_back(std::move(l));
         }
     };
-    read(saleLines, 1);
+    read(saleLines, 1, start, end);
     if (includeCardOperates)
-        read(cardRows, 2);
+        read(cardRows, 2, DbDate::toBoundText(start), DbDate::toBoundText(end));
     return lines;
 }
 

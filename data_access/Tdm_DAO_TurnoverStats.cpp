@@ -2,6 +2,8 @@
 // turnover and commission totals, and the calendars of business periods.
 #include "Tdm_DAO.h"
 
+#include "core/tools/TDateTime.h"
+
 namespace quellix {
 
 namespace {
@@ -134,17 +136,21 @@ double Tdm_DAO::GetItemKindTurnover(int itemKind, int turnoverCate, const QDateT
 
 double Tdm_DAO::GetEmployeeCardGainTotal(int employeeId, int gainType, const QDateTime &begin, const QDateTime &end)
 {
-    static const QString sql = QStringLiteral(
+    // A period is compared as a range on the stamp (DbDate::toBoundText),
+    // so the employee's index finds the period's rows instead of every row
+    // the employee ever had.
+    static const QString allTime = QStringLiteral(
         "select sum(decGainMoney) as decGainMoney from Member_CardOperateGainDetails "
-        "where (intEmployeeID=@nEmployeeID) and (bitValid<>0) "
-        "and ((@nGainType=0) or (intGainType=@nGainType)) "
-        "and ((@dBeginTime is null) or ((datetime(dtmTime)>=@dBeginTime) and (datetime(dtmTime)<@dEndTime)))");
-    DaoStatement &s = Statement(sql);
+        "where (intEmployeeID=@nEmployeeID) and (bitValid<>0) and ((@nGainType=0) or (intGainType=@nGainType))");
+    static const QString period = allTime + QStringLiteral(" and (dtmTime>=@dBeginTime) and (dtmTime<@dEndTime)");
+    const bool all = !begin.isValid();
+    DaoStatement &s = Statement(all ? allTime : period);
     SetParam(s, QStringLiteral("nEmployeeID"), employeeId);
     SetParam(s, QStringLiteral("nGainType"), gainType);
-    const bool allTime = !begin.isValid();
-    SetParam(s, QStringLiteral("dBeginTime"), allTime ? QVariant() : QVariant(begin));
-    SetParam(s, QStringLiteral("dEndTime"), allTime ? QVariant() : QVariant(end));
+    if (!all) {
+        SetParam(s, QStringLiteral("dBeginTime"), DbDate::toBoundText(begin));
+        SetParam(s, QStringLiteral("dEndTime"), DbDate::toBoundText(end));
+    }
     DaoCursor c = s.open();
     return c.next() ? c.value(0).toDouble() : 0.0;
 }

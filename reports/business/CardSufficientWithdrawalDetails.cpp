@@ -88,10 +88,13 @@ SheetRows CardSufficientWithdrawalDetails::Load(bool allTime, const QDate &first
                        "case when p.intCount>1 then %1 else p.intPayMode end as intPayMode, p.intCardDetailID, "
                        "a.decAccountMoney as decInMoney, a.decFUNDMoney as decInFundMoney, %2, null as decOutMoney "
                        // Only the pay rows of the window's deposits are summed, not
-                       // those of every deposit ever made.
+                       // those of every deposit ever made: the window's deposits
+                       // are read first, their pay rows by the bill (joined
+                       // the other way round SQLite would walk every pay row in
+                       // bill order to spare the grouping a sort).
                        "from SaveMoneyBill a left join (select d.intBillID, min(d.intID) as intPayDetailID, "
                        "min(d.intPayMode) as intPayMode, min(d.intCardDetailID) as intCardDetailID, count(*) as intCount "
-                       "from SaveMoneyBill a join Sale_BillPayDetails d on d.intBillID=a.intID and d.intType=2%3 "
+                       "from SaveMoneyBill a cross join Sale_BillPayDetails d on d.intBillID=a.intID and d.intType=2%3 "
                        "group by d.intBillID) p on p.intBillID=a.intID%3 "
                        "union all "
                        "select 2, 0, null, a.intCardID, a.vhrCardNO, a.vhrCardType, null, a.vhrMemberName, a.vhrBillCode, a.dtmTime, "

@@ -65,15 +65,18 @@ EmployeeSaleSummary::Result EmployeeSaleSummary::Query(int employeeId, const QDa
         rows.push_back(QVariantList{QVariant(), itemId, name, 0, 0.0, 0.0, 0.0});
         return rows.back();
     };
-    const QString fromText = from.toString(Qt::ISODate), toText = to.toString(Qt::ISODate);
+    const QString fromText = from.toString(Qt::ISODate);
     const QString nextText = to.addDays(1).toString(Qt::ISODate);
 
     Totals &t = r.totals;
     if (cardRows) {
+        // The days compared as a range on the stamp (a bare day or a
+        // moment), so the employee's index finds the period's rows instead
+        // of reading every row the employee ever had.
         QSqlQuery q = m_db.query(QStringLiteral("select intGainType, ifnull(decTurnoverMoney,0), ifnull(decGainMoney,0) "
                                                 "from Member_CardOperateGainDetails where intEmployeeID=? and bitValid<>0 "
-                                                "and date(dtmTime)>=? and date(dtmTime)<=? order by intGainType, intID"),
-                                 {employeeId, fromText, toText});
+                                                "and dtmTime>=? and dtmTime<? order by intGainType, intID"),
+                                 {employeeId, fromText, nextText});
         while (q.next()) {
             const bool issue = q.value(0).toInt() == 1;
             QVariantList &row = rowOf(issue ? -1 : -2, issue ? QStringLiteral("办卡") : QStringLiteral("充值"));

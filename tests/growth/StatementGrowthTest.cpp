@@ -67,7 +67,13 @@ QString dataFolder()
 // Statements whose growth is meant, by the start of their text.
 const std::map<QString, QString> &meantGrowth()
 {
-    static const std::map<QString, QString> meant = {};
+    static const std::map<QString, QString> meant = {
+        // The days (or months) a period list offers are every one the shop
+        // had business on: one hop through the date indexes per period
+        // listed, so the work follows the list's own length.
+        {QStringLiteral("with recursive s(d) as (select (select min(dtmFillDate) from Sale_Bill where dtmFillDate>='0'"),
+         QStringLiteral("the list of business days is the whole history's, a step per day listed")},
+    };
     return meant;
 }
 
