@@ -181,10 +181,6 @@ const ListedScan kListedScans[] = {
      "the card half of the commission list: a card row's day is its operation's bill date or time, or its own, "
      "which no index holds, so a period checks every card commission row (one a card issue or deposit, far fewer "
      "than sale lines); the sale half reads a period's bills through their date index"},
-    {"commission/CardOperateGainRecords.cpp", "select",
-     "the card commission records window: a record's day is its operation's bill date or time, which no index "
-     "holds, and the window lists them newest first; card operations are one a card issue, deposit or "
-     "withdrawal, far fewer than sale lines"},
     {"messaging/MemberMobileFilter.cpp", "select a.intID as intMemberID",
      "choosing the members a message goes to, by hand when a campaign is prepared, checks every member, and "
      "their spending in a period sums every member bill"},
