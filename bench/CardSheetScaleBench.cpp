@@ -1,0 +1,106 @@
+// The manager's card sheets at a shop's full history: "会员卡提成明细表"
+// (the commission rows and the card operations of the last day and of
+// thirty days, one employee's of thirty days), the business days the
+// members' credit summary offers and "营业日会员卡存、取款明细" of the last day
+// and of thirty days, on the scale generator's shops of 10,000 and of
+// 1,000,000 sale bills (the same 300 bills a day, a card operation every
+// few bills; the periods end on each shop's last day). The report ends with
+// each operation's ratio at 1M over the same at 10k, of the medians of the
+// repetitions, in CPU and in wall time (target: 1.5x or better, save the
+// business days, a list as long as the history). The shops are the other
+// scale measures' (bench-scale/, or $QUELLIX_BENCH_SCALE_DIR);
+// QUELLIX_BENCH_TINY=1 runs 100 and 1,000 bills instead.
+#include "BenchDatabase.h"
+#include "ScaleCardSheets.h"
+#include "ScaleManagerShop.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quellix;
+using namespace quellix::bench::scale;
+
+namespace {
+
+QString dataFolder()
+{
+    const QString set = qEnvironmentVariable("QUELLIX_BENCH_SCALE_DIR");
+    return set.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-scale") : set;
+}
+
+// A shop and its card sheets, opened once per size.
+struct Opened
+{
+    std::unique_ptr<ManagerShop> shop;
+    std::unique_ptr<CardSheets> sheets;
+};
+std::map<int, Opened> g_shops;
+
+CardSheets *sheetsFor(benchmark::State &state)
+{
+    const int bills = int(state.range(0));
+    Opened &o = g_shops[bills];
+    if (!o.sheets) {
+        const QString file = ShopFile(dataFolder(), bills);
+        if (file.isEmpty()) {
+            state.SkipWithError("the scale database could not be made");
+            return nullptr;
+        }
+        o.shop = std::make_unique<ManagerShop>(file, bills);
+        o.sheets = std::make_unique<CardSheets>(o.shop->db(), o.shop->dao(), o.shop->shopLastDay());
+    }
+    return o.sheets.get();
+}
+
+void runOperation(benchmark::State &state, double (CardSheets::*run)())
+{
+    CardSheets *sheets = sheetsFor(state);
+    if (!sheets)
+        return;
+    try {
+        for (auto _ : state)
+            benchmark::DoNotOptimize((sheets->*run)());
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    quellix::bench::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const int small = bench::Tiny() ? 100 : 10000;
+    const int large = bench::Tiny() ? 1000 : 1000000;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const CardSheets::Operation &op : CardSheets::Operations()) {
+        const std::string name = std::string("BM_") + op.name;
+        const auto run = op.run;
+        benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State &state) { runOperation(state, run); })
+            ->Arg(small)
+            ->Arg(large)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime();
+        pairs.emplace_back(name + "/" + std::to_string(large) + "/process_time",
+                           name + "/" + std::to_string(small) + "/process_time");
+    }
+    bench::RatioReporter reporter(pairs, true);
+    reporter.AlsoWall();
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (auto &[bills, o] : g_shops) {
+        o.sheets.reset();
+        o.shop.reset();
+    }
+    g_shops.clear();
+    benchmark::Shutdown();
+    return 0;
+}
