@@ -3,6 +3,7 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/TDateTime.h"
 #include "data_access/Tdm_DAO.h"
 
 #include <QHash>
@@ -109,7 +110,10 @@ std::vector<TurnoverGainCalc::CategoryRow> TurnoverGainCalc::categories(int empl
         // employee's and bill's index: a period costs the employee's part
         // of it at any length of history. Each bill's date is checked again
         // (a bill of another day may hold a number inside the span). The
-        // bounds are written as text once for their places.
+        // bounds are written as text once for their places. The card rows
+        // are the period's operations, found by their business day
+        // (compared as a range on the stamp), and the employee's rows of
+        // each, never every row the employee ever had.
         const QVariant from = DbConnection::toDbValue(start), to = DbConnection::toDbValue(end);
         found = db.records(
             QStringLiteral(
@@ -119,11 +123,12 @@ std::vector<TurnoverGainCalc::CategoryRow> TurnoverGainCalc::categories(int empl
                 "join Sale_BillEntry b cross join Sale_Bill c cross join ProductItem d where a.intEmployeeID=? and "
                 "a.intSaleBillID>=r.lo and a.intSaleBillID<=r.hi and b.intID=a.intSaleEntryID and c.intID=b.intBillID "
                 "and c.dtmFillDate>=? and c.dtmFillDate<? and "
-                "d.intID=b.intItemID and c.intBackOut=0 union select d.intProItemType from Member_CardOperateGainDetails "
-                "a cross join Card_OperateRecords b cross join ProductItem d where ? and a.intEmployeeID=? and "
-                "a.bitValid<>0 and b.intID=a.intCORID and d.intID=a.intMapItemID and datetime(b.dtmBillDate)>=? and "
-                "datetime(b.dtmBillDate)<?) order by x.vhrCode"),
-            {from, to, employeeId, from, to, cardTurnover ? 1 : 0, employeeId, from, to});
+                "d.intID=b.intItemID and c.intBackOut=0 union select d.intProItemType from Card_OperateRecords b "
+                "cross join Member_CardOperateGainDetails a cross join ProductItem d where ? and b.dtmBillDate>=? and "
+                "b.dtmBillDate<? and a.intCORID=b.intID and +a.intEmployeeID=? and a.bitValid<>0 and "
+                "d.intID=a.intMapItemID) order by x.vhrCode"),
+            {from, to, employeeId, from, to, cardTurnover ? 1 : 0, DbDate::toBoundText(start), DbDate::toBoundText(end),
+             employeeId});
     }
     std::vector<CategoryRow> rows;
     rows.reserve(std::size_t(found.size()));

@@ -149,7 +149,9 @@ QList<int> Tdm_DAO::GetEmployeeTurnoverCategories(int employeeId, const QDateTim
                                                   bool byStatistics, bool includeCardTurnover)
 {
     // Every active statistics category; or the active item categories in
-    // which the employee has sales (or card operations) in the period.
+    // which the employee has sales (or card operations) in the period. The
+    // card operations are the period's, found by their business day (a
+    // range on the stamp), and the employee's rows of each.
     static const QString sql = QStringLiteral(
         "select x.intID from BaseData x where (x.bitIsStoped=0) and (((@intMode=2) and "
         "(x.intParentID=@intTurnoverCateParentID)) or ((@intMode=1) and (x.intParentID in (3,4)) and ("
@@ -158,10 +160,10 @@ QList<int> Tdm_DAO::GetEmployeeTurnoverCategories(int employeeId, const QDateTim
         "(a.intEmployeeID=@intEmployeeID) and (d.intProItemType=x.intID) and (c.dtmFillDate>=@dtmStartDate) and "
         "(c.dtmFillDate<@dtmEndDate) and (c.intBackOut=0) and (c.dtmAccountTime is not null) and "
         "((@intIgnoreNotInStatiBill<>0) or (c.intInStati<>0))) or ((@intCalcCardTurnover is not null) and "
-        "exists (select 1 from Member_CardOperateGainDetails a inner join Card_OperateRecords b on "
-        "a.intCORID=b.intID inner join ProductItem d on a.intMapItemID=d.intID where "
-        "(a.intEmployeeID=@intEmployeeID) and (a.bitValid<>0) and (d.intProItemType=x.intID) and "
-        "(datetime(b.dtmBillDate)>=@dtmStartDate) and (datetime(b.dtmBillDate)<@dtmEndDate)))))) "
+        "exists (select 1 from Card_OperateRecords b cross join Member_CardOperateGainDetails a cross join "
+        "ProductItem d where (b.dtmBillDate>=@dtmCardStart) and (b.dtmBillDate<@dtmCardEnd) and "
+        "(a.intCORID=b.intID) and (+a.intEmployeeID=@intEmployeeID) and (a.bitValid<>0) and "
+        "(d.intID=a.intMapItemID) and (d.intProItemType=x.intID)))))) "
         "order by x.vhrCode");
     QList<int> categories;
     {
@@ -169,6 +171,8 @@ QList<int> Tdm_DAO::GetEmployeeTurnoverCategories(int employeeId, const QDateTim
         SetParam(s, QStringLiteral("intEmployeeID"), employeeId);
         SetParam(s, QStringLiteral("dtmStartDate"), start);
         SetParam(s, QStringLiteral("dtmEndDate"), end);
+        SetParam(s, QStringLiteral("dtmCardStart"), DbDate::toBoundText(start));
+        SetParam(s, QStringLiteral("dtmCardEnd"), DbDate::toBoundText(end));
         SetParam(s, QStringLiteral("intMode"), byStatistics ? 2 : 1);
         SetParam(s, QStringLiteral("intTurnoverCateParentID"), 100);
         SetParam(s, QStringLiteral("intIgnoreNotInStatiBill"), 0);

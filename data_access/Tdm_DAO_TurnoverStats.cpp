@@ -98,19 +98,21 @@ void Tdm_DAO::GetEmployeeCardTurnover(int employeeId, int itemKind, int turnover
                                       const QDateTime &end, int &count, double &turnover)
 {
     // One card operation counts once, however many of its rows credit the
-    // employee. Operation dates are days: compared as the day's start.
+    // employee. The period's operations are found by their business day
+    // (compared as a range on the stamp, DbDate::toBoundText), then the
+    // employee's rows of each: never every row the employee ever had.
     static const QString sql = QStringLiteral(
         "select count(*) as intCount, sum(a.decTurnoverMoney) as decTurnoverMoney from ( select "
-        "sum(a.decTurnoverMoney) as decTurnoverMoney from (Member_CardOperateGainDetails a inner join "
-        "Card_OperateRecords b on a.intCORID=b.intID) left join ProductItem c on a.intMapItemID=c.intID where "
-        "(a.intEmployeeID=@intEmployeeID) and (a.bitValid<>0) and (datetime(b.dtmBillDate)>=@dtmSDate) and "
-        "(datetime(b.dtmBillDate)<@dtmEDate) and ( (@intItemKind=0) or (c.intProItemType=@intItemKind)) and ( "
-        "(@intTurnoverCate=0) or (c.intProItemType in (select z.intKey2 from sys_KeyCorrelateSet z where "
-        "z.intType=100 and z.intKey=@intTurnoverCate))) Group by a.intCORID ) a");
+        "sum(a.decTurnoverMoney) as decTurnoverMoney from Card_OperateRecords b cross join "
+        "Member_CardOperateGainDetails a left join ProductItem c on a.intMapItemID=c.intID where "
+        "(b.dtmBillDate>=@dtmSDate) and (b.dtmBillDate<@dtmEDate) and (a.intCORID=b.intID) and "
+        "(+a.intEmployeeID=@intEmployeeID) and (a.bitValid<>0) and ( (@intItemKind=0) or "
+        "(c.intProItemType=@intItemKind)) and ( (@intTurnoverCate=0) or (c.intProItemType in (select z.intKey2 from "
+        "sys_KeyCorrelateSet z where z.intType=100 and z.intKey=@intTurnoverCate))) Group by a.intCORID ) a");
     DaoStatement &s = Statement(sql);
     SetParam(s, QStringLiteral("intEmployeeID"), employeeId);
-    SetParam(s, QStringLiteral("dtmSDate"), start);
-    SetParam(s, QStringLiteral("dtmEDate"), end);
+    SetParam(s, QStringLiteral("dtmSDate"), DbDate::toBoundText(start));
+    SetParam(s, QStringLiteral("dtmEDate"), DbDate::toBoundText(end));
     SetParam(s, QStringLiteral("intItemKind"), itemKind);
     SetParam(s, QStringLiteral("intTurnoverCate"), turnoverCate);
     DaoCursor c = s.open();

@@ -8,6 +8,7 @@
 #include "CommissionFixture.h"
 
 #include "commission/CardOperateGainRecords.h"
+#include "commission/TurnoverGainCalc.h"
 #include "reports/turnover/EmployeeSaleSummary.h"
 
 #include <QRandomGenerator>
@@ -49,6 +50,11 @@ protected:
         const int job = addJob(QStringLiteral("01"));
         for (int i = 0; i < 3; ++i)
             employees << addEmployee(job);
+        // The services a card operation is booked as, of three categories.
+        for (int c = 0; c < 3; ++c) {
+            categories << addCategory(QStringLiteral("3%1").arg(c));
+            items << addItem(categories.last()) << addItem(categories.last());
+        }
         m_random.seed(seed());
         // A stamp in any of the forms rows are kept in.
         const auto stamp = [this](bool mayBeEmpty) -> QVariant {
@@ -77,8 +83,11 @@ protected:
             const int operation = m_random.bounded(10) == 0 ? record + 100000 : record;
             for (int g = m_random.bounded(4); g > 0; --g)
                 insert(QStringLiteral("insert into Member_CardOperateGainDetails (intCORID, intGainType, intEmployeeID, "
-                                      "decTurnoverMoney, decGainMoney, bitValid, dtmTime) values (?, ?, ?, ?, ?, ?, ?)"),
-                       {operation, 1 + m_random.bounded(2), employees[m_random.bounded(3)], m_random.bounded(500),
+                                      "intMapItemID, decTurnoverMoney, decGainMoney, bitValid, dtmTime) "
+                                      "values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {operation, 1 + m_random.bounded(2), employees[m_random.bounded(3)],
+                        m_random.bounded(4) == 0 ? QVariant() : QVariant(items[m_random.bounded(items.size())]),
+                        m_random.bounded(500),
                         m_random.bounded(4) == 0 ? QVariant() : QVariant(m_random.bounded(50)),
                         m_random.bounded(5) == 0 ? 0 : 1, stamp(false)});
         }
@@ -90,7 +99,7 @@ protected:
         return {start, start.addDays(m_random.bounded(kDays / 2))};
     }
 
-    QList<int> employees;
+    QList<int> employees, categories, items;
     QRandomGenerator m_random;
 };
 
@@ -182,5 +191,44 @@ TEST_F(CardPeriodRowsTest, AnEmployeesCardFiguresHoldWhatTheDateFunctionsFind)
             if (r.items.value(i, QStringLiteral("intItemID")).toInt() < 0)
                 rows += r.items.value(i, QStringLiteral("decAmount")).toDouble();
         EXPECT_DOUBLE_EQ(rows, q.value(2).toDouble()) << "run " << run;
+    }
+}
+
+TEST_F(CardPeriodRowsTest, AnEmployeesCardTurnoverAndCategoriesHoldWhatTheDateFunctionsFind)
+{
+    TurnoverGainCalc calc(*m_dao);
+    for (int run = 0; run < 200; ++run) {
+        const auto [from, to] = period();
+        const int employee = employees[m_random.bounded(3)];
+        const QDateTime begin(from, QTime(0, 0));
+        const QDateTime end(to.addDays(1), QTime(0, 0));
+        const int kind = m_random.bounded(2) ? 0 : categories[m_random.bounded(3)];
+        QSqlQuery q = m_db->query(
+            QStringLiteral("select count(*), sum(a.decTurnoverMoney) from (select sum(a.decTurnoverMoney) as "
+                           "decTurnoverMoney from (Member_CardOperateGainDetails a inner join Card_OperateRecords b on "
+                           "a.intCORID=b.intID) left join ProductItem c on a.intMapItemID=c.intID where "
+                           "(a.intEmployeeID=?) and (a.bitValid<>0) and (datetime(b.dtmBillDate)>=?) and "
+                           "(datetime(b.dtmBillDate)<?) and ((?=0) or (c.intProItemType=?)) group by a.intCORID) a"),
+            {employee, begin, end, kind, kind});
+        ASSERT_TRUE(q.next());
+        int count = -1;
+        double turnover = -1;
+        m_dao->GetEmployeeCardTurnover(employee, kind, 0, begin, end, count, turnover);
+        EXPECT_EQ(count, q.value(0).toInt()) << "run " << run;
+        EXPECT_DOUBLE_EQ(turnover, q.value(1).toDouble()) << "run " << run;
+
+        // No sales: the categories are those of the card rows alone.
+        const QList<int> expected = idsOf(m_db->query(
+            QStringLiteral("select x.intID from BaseData x where x.intParentID in (3,4) and x.bitIsStoped=0 and x.intID "
+                           "in (select d.intProItemType from Member_CardOperateGainDetails a cross join "
+                           "Card_OperateRecords b cross join ProductItem d where a.intEmployeeID=? and a.bitValid<>0 and "
+                           "b.intID=a.intCORID and d.intID=a.intMapItemID and datetime(b.dtmBillDate)>=? and "
+                           "datetime(b.dtmBillDate)<?) order by x.vhrCode"),
+            {employee, begin, end}));
+        EXPECT_EQ(m_dao->GetEmployeeTurnoverCategories(employee, begin, end, false, true), expected) << "run " << run;
+        QList<int> found;
+        for (const TurnoverGainCalc::CategoryRow &row : calc.Categories(employee, begin, end, true))
+            found << row.id;
+        EXPECT_EQ(found, expected) << "run " << run;
     }
 }
