@@ -102,13 +102,13 @@ void Tdm_DAO::GetEmployeeCardTurnover(int employeeId, int itemKind, int turnover
     // (compared as a range on the stamp, DbDate::toBoundText), then the
     // employee's rows of each: never every row the employee ever had.
     static const QString sql = QStringLiteral(
-        "select count(*) as intCount, sum(a.decTurnoverMoney) as decTurnoverMoney from ( select "
+        "select count(*) as intCount, sum(t.decTurnoverMoney) as decTurnoverMoney from ( select "
         "sum(a.decTurnoverMoney) as decTurnoverMoney from Card_OperateRecords b cross join "
         "Member_CardOperateGainDetails a left join ProductItem c on a.intMapItemID=c.intID where "
         "(b.dtmBillDate>=@dtmSDate) and (b.dtmBillDate<@dtmEDate) and (a.intCORID=b.intID) and "
         "(+a.intEmployeeID=@intEmployeeID) and (a.bitValid<>0) and ( (@intItemKind=0) or "
         "(c.intProItemType=@intItemKind)) and ( (@intTurnoverCate=0) or (c.intProItemType in (select z.intKey2 from "
-        "sys_KeyCorrelateSet z where z.intType=100 and z.intKey=@intTurnoverCate))) Group by a.intCORID ) a");
+        "sys_KeyCorrelateSet z where z.intType=100 and z.intKey=@intTurnoverCate))) Group by a.intCORID ) t");
     DaoStatement &s = Statement(sql);
     SetParam(s, QStringLiteral("intEmployeeID"), employeeId);
     SetParam(s, QStringLiteral("dtmSDate"), DbDate::toBoundText(start));
