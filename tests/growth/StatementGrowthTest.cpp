@@ -1,5 +1,7 @@
 // Whether a statement's work grows with the shop's history. The manager's
-// sheets, every coded and stock list of the report menu, the stock sheets,
+// sheets, the card sheets (the card commission, the credit summary's days,
+// the deposits and withdrawals), every coded and stock list of the report
+// menu, the stock sheets,
 // the cashier's bill list and the cashier's paths (open, save,
 // settle, void, the receipt, the merge dialog, the bill audit) run through
 // the program's own modules on two shops of the scale
