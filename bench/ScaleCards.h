@@ -80,7 +80,9 @@ void writeHistory(W &w, int bills, int members, const QString &cardNoPrefix, Day
             const int saleType = saleTypeOf(type);
             const double paid = 200, account = saleType == 2 ? 0.0 : 220.0;
             const int times = saleType == 2 ? 10 : 0;
-            const QString code = QStringLiteral("%1").arg(deposit, 8, 10, QLatin1Char('0'));
+            // Deposit and withdrawal numbers are six digits, as the card
+            // window numbers them.
+            const QString code = QStringLiteral("%1").arg(deposit, 6, 10, QLatin1Char('0'));
             w.insert("insert into SaveMoneyBill (uGUID, vhrCode, intMemberCardID, vhrMemberCardNO, vhrMemberCardType, "
                      "vhrMemberName, intSaleType, decFUNDMoney, decAccountMoney, intTime, decFundSurplus, "
                      "decAccountSurplus, intTimeSurplus, decPresentMoney, decPresentCent, intCreateManID, "
@@ -88,18 +90,19 @@ void writeHistory(W &w, int bills, int members, const QString &cardNoPrefix, Day
                      "(?,?,?,?,?,?,?,?,?,?,400,440,?,20,0,1,'管理员',?,?,1,1)",
                      guid(), code, m, no, cardTypeName(type), memberName(m), saleType, paid, account, times,
                      times * 2, at, dayText);
-            const auto payLine = [&](int mode, double money) {
-                w.insert("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intExtraID, "
-                         "intPosOperateID, intCardDetailID, dtmPayTime, vhrGUID) values (2,?,?,?,?,null,null,?,?)",
-                         deposit, mode, money, m, at, QUuid::createUuid().toString(QUuid::Id128).toUpper());
-            };
-            // Cash, bank card or free; one in five paid half in cash and
-            // half by bank card.
+            // Cash, bank card or free, a line with its own sixteen-digit
+            // number; one in five paid half in cash and half by bank card,
+            // a line per mode without one.
             if (deposit % 5 == 0) {
-                payLine(1, paid / 2);
-                payLine(6, paid / 2);
+                for (const int mode : {1, 6})
+                    w.insert("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intExtraID, "
+                             "intCardDetailID, dtmPayTime) values (2,?,?,?,0,null,?)",
+                             deposit, mode, paid / 2, at);
             } else {
-                payLine(deposit % 3 == 0 ? 6 : deposit % 3 == 1 ? 1 : 8, paid);
+                w.insert("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intExtraID, "
+                         "intPosOperateID, intCardDetailID, dtmPayTime, vhrGUID) values (2,?,?,?,0,null,null,?,?)",
+                         deposit, deposit % 3 == 0 ? 6 : deposit % 3 == 1 ? 1 : 8, paid, at,
+                         QUuid::createUuid().toString(QUuid::Id128).toUpper().left(16));
             }
             w.insert("insert into Card_OperateRecords (intType, intCardID, vhrCardNo, vhrCardType, decMoney, dtmTime, "
                      "dtmBillDate, intCreatePersID, intStationID, intBillID) values (2,?,?,?,?,?,?,1,1,?)",
@@ -112,7 +115,7 @@ void writeHistory(W &w, int bills, int members, const QString &cardNoPrefix, Day
                      "vhrCardType, vhrMemberName, intSaleType, decFundSurplus, decAccountSurplus, intTimeSurplus, "
                      "dtmBillDate, intStationID, intCreateManID, vhrCreateMan, intInStati) "
                      "values (?,?,50,?,?,?,?,?,?,150,250,0,?,1,1,'管理员',1)",
-                     QStringLiteral("%1").arg(withdrawal, 8, 10, QLatin1Char('0')), m, at, guid(), no,
+                     QStringLiteral("%1").arg(withdrawal, 6, 10, QLatin1Char('0')), m, at, guid(), no,
                      cardTypeName(type), memberName(m), saleTypeOf(type), dayText);
         }
         // A sale paid 100 on the member's credit, the rest of its one pay
