@@ -4,7 +4,8 @@
 // a save, a settlement and a void through the cashier's own path (the real
 // stock, the card money booked on a server, the settlement journal), the
 // receipt's data of a settled bill with a bill merged into it, the merge
-// dialog's candidates and the cashier bill audit of the last day, each run
+// dialog's candidates, the cashier bill audit of the last day and what a
+// card deposit and a credit repayment book in the shop, each run
 // through the program's own modules. The benchmarks and the statement growth
 // test run the same operations, so what one measures the other counts. Every
 // write happens in one transaction rolled back when the shop closes, so the
@@ -173,6 +174,39 @@ public:
         const qsizetype all = m_unionBills->Candidates(m_bills, false).size();
         m_unionBills->Candidates(m_bills, true);
         return all;
+    }
+    // What a card deposit and a member's credit repayment book in the shop
+    // once the server has taken them, through the data access object as
+    // the card window books them: the deposit's pay line, its operation
+    // record and two employees' commission on it; the repayment's number,
+    // its bill with its pay line and the deposit on the member's local
+    // credit account. Answers the repayment bill's id.
+    int CardBookings()
+    {
+        const int members = std::max(10, m_bills / 10);
+        const int deposit = int(m_db->scalar(QStringLiteral("select max(intID) from SaveMoneyBill")).toInt());
+        m_dao->AddFundPayDetails(deposit, 1, 200, 0, 0, QString(), 0);
+        const int card = 1 + m_bills % members;
+        const int record = m_dao->AddCardOperateRecord(card, 2, cardNo(card), cards::cardTypeName(1 + card % 20), 200, deposit);
+        for (int k = 0; k < 2; ++k) {
+            Tdm_DAO::CardOperateGain gain;
+            gain.recordId = record;
+            gain.gainKind = 2;
+            gain.employeeId = 1001 + k;
+            gain.cardId = card;
+            gain.cardNo = cardNo(card);
+            gain.cardTypeName = cards::cardTypeName(1 + card % 20);
+            gain.amount = 200;
+            gain.gainRate = 5;
+            gain.gainMoney = 10;
+            gain.turnoverMoney = 100;
+            m_dao->AddCardOperateGain(gain);
+        }
+        // A member who has repaid before, so the credit account is there.
+        const int member = 1 + (90 * 7) % members;
+        QString code;
+        m_dao->GetNewCreditRepayBillCode(code);
+        return m_dao->AddCreditRepayBill(member, code, QDateTime(m_now.date(), QTime(0, 0)), 80, 1, 0, 0, QString());
     }
     // The cashier bill audit of the shop's last day; answers its lines.
     qsizetype AuditDayLines() { return m_audit->LoadDay(m_now.date().toString(QStringLiteral("yyyy-MM-dd"))).lines.size(); }

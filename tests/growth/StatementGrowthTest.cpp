@@ -403,6 +403,7 @@ std::vector<CashierPath> cashierPaths()
              return fine(c.MergeCandidates() >= kOpenToday - 1, "the open bills were not the candidates");
          }},
         {"CashierBillAuditDay", {}, [fine](CashierShop &c) { return fine(c.AuditDayLines() > 0, "the day's lines were not read"); }},
+        {"CashierCardBookings", {}, [fine](CashierShop &c) { return fine(c.CardBookings() > 0, "the repayment was not booked"); }},
     };
 }
 const std::size_t kCashierPathCount = cashierPaths().size();
