@@ -1,8 +1,9 @@
 // The manager's card sheets at a shop's full history: "会员卡提成明细表"
 // (the commission rows and the card operations of the last day and of
 // thirty days, one employee's of thirty days), the business days the
-// members' credit summary offers and "营业日会员卡存、取款明细" of the last day
-// and of thirty days, on the scale generator's shops of 10,000 and of
+// members' credit summary offers, "营业日会员卡存、取款明细" of the last day
+// and of thirty days and one employee's "员工业绩汇总表" of thirty days with
+// its card rows, on the scale generator's shops of 10,000 and of
 // 1,000,000 sale bills (the same 300 bills a day, a card operation every
 // few bills; the periods end on each shop's last day). The report ends with
 // each operation's ratio at 1M over the same at 10k, of the medians of the

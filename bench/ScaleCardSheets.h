@@ -3,8 +3,9 @@
 // The manager's card sheets over a scale shop (ScaleShop.h, its card
 // history from ScaleCards.h): "会员卡提成明细表" (its commission rows and
 // its card operations, of all employees and of one), the business days the
-// members' credit summary offers, and "营业日会员卡存、取款明细", each
-// through the program's own modules on the shop's last day and its last
+// members' credit summary offers, "营业日会员卡存、取款明细" and one
+// employee's "员工业绩汇总表" with its card rows, each through the
+// program's own modules on the shop's last day and its last
 // thirty days, as a manager picks them. The benchmarks and the statement
 // growth test run the same operations.
 #include "commission/CardOperateGainRecords.h"
@@ -14,6 +15,7 @@
 #include "reports/business/IDepositCorrections.h"
 #include "reports/business/IMemberCreditQuery.h"
 #include "reports/business/MemberCreditOperateTotal.h"
+#include "reports/turnover/EmployeeSaleSummary.h"
 
 #include <QDate>
 
@@ -55,6 +57,13 @@ public:
     double DepositsOfDay() { return deposits(0); }
     double DepositsOfMonth() { return deposits(29); }
 
+    // "员工业绩汇总表" of one employee's thirty days with the card issue and
+    // deposit rows.
+    double EmployeeSaleSummaryOfMonth()
+    {
+        return double(EmployeeSaleSummary(m_db).Query(kEmployee, m_day.addDays(-29), m_day, true).items.rows.size());
+    }
+
     struct Operation
     {
         const char *name;
@@ -71,6 +80,7 @@ public:
             {"CreditBusinessDays", &CardSheets::CreditBusinessDays},
             {"DepositsOfDay", &CardSheets::DepositsOfDay},
             {"DepositsOfMonth", &CardSheets::DepositsOfMonth},
+            {"EmployeeSaleSummaryOfMonth", &CardSheets::EmployeeSaleSummaryOfMonth},
         };
         return ops;
     }
