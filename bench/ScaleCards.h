@@ -5,7 +5,8 @@
 // members' share and employees: card types of the three sale kinds (money,
 // counted items, package), card issues and deposits with their operation
 // records and two employees' commission on each, each deposit's pay lines
-// (one in five mixed), withdrawals, credit sales paid partly on the
+// (one in five mixed), sales paid from money cards or with counted cards'
+// items, withdrawals, credit sales paid partly on the
 // member's credit and the members' credit repayments with their pay lines
 // and the deposit on the member's credit account, each row as the card and
 // cashier windows' own writers leave it in the shop's local tables.
@@ -44,6 +45,10 @@ void writeHistory(W &w, int bills, int members, const QString &cardNoPrefix, Day
     w.insert("update su_member_CardType set intSaleType=case when intID%5=0 then 2 when intID%7=0 then 3 else 1 end");
     w.insert("update su_member_CardInfo set intSaleType=(select t.intSaleType from su_member_CardType t where "
              "t.intID=su_member_CardInfo.intCardTypeID)");
+    // A bill paid by card pays from a money card's account, or uses a
+    // counted card's items (the generator's card pay lines).
+    w.insert("update Sale_BillPayDetails set intPayMode=2 where intType=1 and intPayMode=4 and intCardID in "
+             "(select intID from su_member_CardInfo where intSaleType=1)");
     const auto cardNo = [&cardNoPrefix](int m) { return cardNoPrefix + QStringLiteral("%1").arg(m, 8, 10, QLatin1Char('0')); };
     const auto guid = [] { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); };
     int operation = 0, deposit = 0, withdrawal = 0, repayment = 0;

@@ -45,7 +45,7 @@ constexpr int kFirstItemKind = 5001;
 // The one job every employee holds.
 constexpr int kJob = 6001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 10;
+constexpr int kGeneratorVersion = 11;
 // Every size ends on this day, so its year holds the same 31 days at every
 // size and a larger shop only has more years behind them.
 inline const QDate kLastDay(2018, 1, 31);
