@@ -261,9 +261,11 @@ inline bool FeedServerTrades(const QSqlDatabase &server, const QString &shopFile
                                    "Status, TradeTime, Chain) VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?)"));
         while (ok && local.next()) {
             const QString number = local.text(0);
+            // The server keeps no buyer for a WeChat Pay trade.
+            const QVariant buyer = local.integer(1) == kAlipay ? QVariant(local.text(4)) : QVariant(QMetaType::fromType<QString>());
             for (const QVariant &v : {QVariant(number.right(8).toLongLong()), QVariant(number), QVariant(local.integer(1)),
-                                      QVariant(local.real(2)), QVariant(local.real(3)), QVariant(local.text(4)),
-                                      QVariant(local.text(5)), QVariant(chain)})
+                                      QVariant(local.real(2)), QVariant(local.real(3)), buyer, QVariant(local.text(5)),
+                                      QVariant(chain)})
                 add.addBindValue(v);
             ok = add.exec();
         }
