@@ -179,7 +179,11 @@ inline bool WriteTradesAndDeposits(sqlite3 *db)
                               "(?,?,?,?,?,?,1,?,?,0,?,?,0,?,?,1,'管理员',?,?,1,1)");
         Statement payLine(db, "insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intExtraID, "
                               "intPosOperateID, intCardDetailID, dtmPayTime, vhrGUID) values (2,?,?,?,0,null,null,?,?)");
-        int code = 0;
+        // Numbered on from the shop's last deposit bill, as the deposit
+        // window numbers them: deposits written before keep theirs.
+        Statement lastCode(db, "select ifnull(max(vhrCode),0) from SaveMoneyBill");
+        int code = lastCode.next() ? int(lastCode.integer(0)) : 0;
+        ok = ok && lastCode.ok();
         for (qint64 d = 0; d < days && cardCount > 0 && ok; ++d) {
             const QDate day = first.addDays(d);
             for (int k = 0; k < perDay; ++k) {
