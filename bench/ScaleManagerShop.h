@@ -17,6 +17,7 @@
 #include "items/TDM_BaseData.h"
 #include "reports/turnover/EmployeeDaySheet.h"
 #include "reports/turnover/EmployeeTurnoverSheet.h"
+#include "reports/turnover/ShopDaySheet.h"
 #include "reports/turnover/TurnoverFigures.h"
 #include "staff/TDM_Employee.h"
 #include "staff/wages/EmployeeWageSheet.h"
@@ -148,6 +149,17 @@ public:
         m_wages->CalcEmployee(rows, columns, -1, start(29), QDateTime(m_day, QTime(23, 59, 59)), s);
         return double(rows.size());
     }
+    // "每天营业对比表" of the whole month thirty days back (a whole month of
+    // trade at every size): the shop's sales, deposits and their payments,
+    // card issues and withdrawals of each day, with the item categories.
+    double ShopDays()
+    {
+        const QDate month = m_day.addDays(-30);
+        SheetRows rows = ShopDaySheet::ListDays(QDate(month.year(), month.month(), 1), ShopDaySheet::FixedColumns(false, {}),
+                                                RunColumns{});
+        ShopDaySheet(*m_db).Extract(rows, 0, {}, RunColumns{}, true, false);
+        return total(rows);
+    }
     // The newest sale-out stock bill found by its code.
     double SaleOutByCode() { return m_saleOuts->IdOfCode(billCode(m_bills / 5)); }
 
@@ -171,6 +183,7 @@ public:
             {"GainCategories", &ManagerShop::GainCategories},
             {"WageSheet", &ManagerShop::WageSheet},
             {"SaleOutByCode", &ManagerShop::SaleOutByCode},
+            {"ShopDays", &ManagerShop::ShopDays},
         };
         return ops;
     }

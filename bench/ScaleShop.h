@@ -6,14 +6,16 @@
 // service kinds, 60 employees of one job, a stock bill per five bills, an
 // audited check-work record for each of the day's first sixty bills, the
 // employees' item day totals of each settled bill's lines as the
-// back-calculation keeps them, the members' card history of ScaleCards.h),
-// written straight through SQLite on the
+// back-calculation keeps them, the members' card history of ScaleCards.h,
+// a wallet trade per five cash-paid bills and a deposit per thirty bills
+// of ScaleTrades.h), written straight through SQLite on the
 // schema the program's first connection makes, and kept in a folder
 // with a stamp of the upgrade script and the generator, made again when
 // either changes. The benchmarks and the statement growth test read the
 // same rows.
 #include "BenchSchema.h"
 #include "ScaleCards.h"
+#include "ScaleTrades.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -45,7 +47,7 @@ constexpr int kFirstItemKind = 5001;
 // The one job every employee holds.
 constexpr int kJob = 6001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 11;
+constexpr int kGeneratorVersion = 12;
 // Every size ends on this day, so its year holds the same 31 days at every
 // size and a larger shop only has more years behind them.
 inline const QDate kLastDay(2018, 1, 31);
@@ -290,6 +292,7 @@ inline bool generate(const QString &file, int bills)
         cards::writeHistory(w, bills, members, QStringLiteral("C"), dayOf, timeOf, settled, cardOf);
         ok = w.ok();
     }
+    ok = ok && trades::WriteTradesAndDeposits(raw);
     sqlite3_exec(raw, ok ? "commit" : "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
     return ok;

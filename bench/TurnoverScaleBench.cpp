@@ -3,8 +3,9 @@
 // employee, "员工每天业绩对比表" of one employee's month, one employee's
 // figures of a day, of thirty days and of a kind of items), the wage sheet's
 // item commission, the commission calculation's lines and categories of an
-// employee's thirty days, the whole wage sheet of thirty days computed, and
-// a sale-out stock bill found by its code, on the scale generator's shops of
+// employee's thirty days, the whole wage sheet of thirty days computed, a
+// sale-out stock bill found by its code, and "每天营业对比表" of a month (its
+// deposits among the generator's), on the scale generator's shops of
 // 10,000 and of 1,000,000 sale bills (the same 300 bills a day and 60
 // employees; the periods end on each shop's last day). The report ends with
 // each operation's ratio at 1M over the same at 10k, of the medians of the

@@ -23,6 +23,21 @@ void WalletTrades::ensureTables(const QSqlDatabase &db)
                                "Status INTEGER, TradeTime TEXT, RefundTime TEXT)"));
     // A chain sees and gives back its own trades only.
     D::ensureColumn(db, "SvrWalletTrades", "Chain TEXT DEFAULT ''");
+    D::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS SvrWalletTradesByWallet ON SvrWalletTrades (Chain, PayKind)"));
+    D::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS SvrWalletTradesByNumber ON SvrWalletTrades (TradeNo)"));
+}
+
+QString WalletTrades::listStatement()
+{
+    return QStringLiteral("SELECT ID AS intID, TradeNo AS vhrTradeNo, Money AS decMoney, BuyerLogonID AS vhrBuyerLogonID, "
+                          "Status AS intStatus, TradeTime AS dtmTradeTime, RefundTime AS dtmRefundTime, ReceiptMoney AS "
+                          "decReceiptMoney, PayKind AS intPayKind FROM SvrWalletTrades WHERE PayKind=? AND Status IN (1, 2) "
+                          "AND Chain=? ORDER BY ID DESC LIMIT ?");
+}
+
+QString WalletTrades::byNumberStatement()
+{
+    return QStringLiteral("SELECT ID, Status FROM SvrWalletTrades WHERE TradeNo=? AND Chain=?");
 }
 
 QString WalletTrades::param(const QString &args, const char *name)
@@ -55,8 +70,7 @@ QString WalletTrades::giveBack(const SoapCall &call, const QString &args)
     QString refused;
     store.withDatabase([&](const QSqlDatabase &db) {
         ensureTables(db);
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, Status FROM SvrWalletTrades WHERE TradeNo=? AND Chain=?"),
-                              {tradeNo, ChainScope::current()});
+        QSqlQuery q = D::exec(db, byNumberStatement(), {tradeNo, ChainScope::current()});
         if (tradeNo.isEmpty() || !q.next()) {
             refused = QStringLiteral("交易不存在");
             return;

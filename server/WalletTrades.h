@@ -29,7 +29,16 @@ public:
 
     enum Status { Paying = 0, Paid = 1, Refunded = 2, Failed = 3 };
 
+    // The table, and on stores made before, the chain's column and the
+    // indexes the statements below read by.
     static void ensureTables(const QSqlDatabase &db);
+    // The chain's newest trades of one wallet, paid or refunded (values: the
+    // wallet, the chain, how many), and a chain's trade by its number
+    // (values: the number, the chain). Each reads through an index: the list
+    // of a wallet the chain seldom uses reads neither the other chains'
+    // trades nor the chain's other wallet back to the first trade.
+    static QString listStatement();
+    static QString byNumberStatement();
     static QString param(const QString &args, const char *name);
     // When the scripted notification is due.
     static QDateTime dueTime(const ServerStore &store);

@@ -22,13 +22,7 @@ QString getTradeRecords(const SoapCall &call, const QString &args)
     const int payKind = W::param(args, "PayKind").toInt() == 2 ? 2 : 1;
     return D::open(call).withDatabase([&](const QSqlDatabase &db) {
         W::ensureTables(db);
-        QSqlQuery q = D::exec(db,
-                              QStringLiteral("SELECT ID AS intID, TradeNo AS vhrTradeNo, Money AS decMoney, "
-                                             "BuyerLogonID AS vhrBuyerLogonID, Status AS intStatus, TradeTime AS "
-                                             "dtmTradeTime, RefundTime AS dtmRefundTime, ReceiptMoney AS decReceiptMoney, "
-                                             "PayKind AS intPayKind FROM SvrWalletTrades WHERE PayKind=? AND Status IN (1, 2) "
-                                             "AND Chain=? ORDER BY ID DESC LIMIT ?"),
-                              {payKind, ChainScope::current(), lines});
+        QSqlQuery q = D::exec(db, W::listStatement(), {payKind, ChainScope::current(), lines});
         QDomDocument doc;
         doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
                                                         QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));

@@ -4,6 +4,7 @@
 
 #include "core/data/MemTable.h"
 #include "core/sys/DbConnection.h"
+#include "core/tools/TDateTime.h"
 
 #include <QHash>
 
@@ -29,10 +30,22 @@ const QString kDayBills = QStringLiteral(
     "c.dtmAccountTime is not null and c.intInStati<>0 and c.dtmFillDate>=p.s and c.dtmFillDate<p.e and (p.bk=0 or "
     "(p.bk=1 and ifnull(c.intBuyerType,0)<>3) or (p.bk=2 and c.intBuyerType=3))) ");
 
-// A record's day: its bill date, else the time it was made.
-QString dayOf(const QString &billDate, const QString &made)
+// A record's day within the period: its bill date, else (none set) the time
+// it was made, each compared as a range on the stored text so that the
+// column's date index serves it instead of a read of every record. Bound by
+// inPeriod's values: written as DbDate::toBoundText writes them, a bare day
+// and every moment of it fall in the period datetime() of the column would
+// put them in.
+QString dayIn(const QString &billDate, const QString &made)
 {
-    return QStringLiteral("datetime(ifnull(nullif(%1,''),%2))").arg(billDate, made);
+    return QStringLiteral("((%1>=? and %1<?) or (%2>=? and %2<? and ifnull(%1,'')=''))").arg(billDate, made);
+}
+
+// dayIn's values for the period [s, e).
+QVariantList inPeriod(const QDateTime &s, const QDateTime &e)
+{
+    const QString from = DbDate::toBoundText(s), to = DbDate::toBoundText(e);
+    return {from, to, from, to};
 }
 
 class Row
@@ -252,18 +265,17 @@ void ShopDaySheet::Extract(SheetRows &rows, int billRange, const QList<ExtraPayM
 
         // Card issues, deposits and their payments (voided deposits are no
         // longer among the deposit bills), withdrawals and service charges.
+        const QVariantList period = inPeriod(s, e);
         r.add("intCardCount",
               m_db.scalar(QStringLiteral("select count(*) from Card_OperateRecords where intType=1 and ") +
-                              dayOf(QStringLiteral("dtmBillDate"), QStringLiteral("dtmTime")) + QStringLiteral(">=? and ") +
-                              dayOf(QStringLiteral("dtmBillDate"), QStringLiteral("dtmTime")) + QStringLiteral("<?"),
-                          {s, e})
+                              dayIn(QStringLiteral("dtmBillDate"), QStringLiteral("dtmTime")),
+                          period)
                   .toDouble());
         const QString deposits = QStringLiteral("select * from SaveMoneyBill where ") +
-            dayOf(QStringLiteral("dtmBillDate"), QStringLiteral("dtmCreateTime")) + QStringLiteral(">=? and ") +
-            dayOf(QStringLiteral("dtmBillDate"), QStringLiteral("dtmCreateTime")) + QStringLiteral("<?");
+            dayIn(QStringLiteral("dtmBillDate"), QStringLiteral("dtmCreateTime"));
         q = m_db.query(QStringLiteral("select sum(decAccountMoney), sum(decFundMoney), sum(decPresentMoney), "
                                       "sum(decPresentCent) from (") + deposits + QLatin1Char(')'),
-                       {s, e});
+                       period);
         if (q.next()) {
             r.add("decCardMoney", q.value(0).toDouble());
             r.add("decCardFundMoney", q.value(1).toDouble());
@@ -275,7 +287,7 @@ void ShopDaySheet::Extract(SheetRows &rows, int billRange, const QList<ExtraPayM
                            // led by the pay lines, every pay line of the history was read each day.
                            QStringLiteral(") f cross join Sale_BillPayDetails d where d.intBillID=f.intID and d.intType=2 "
                                           "group by d.intPayMode"),
-                       {s, e});
+                       period);
         while (q.next()) {
             const int mode = q.value(0).toInt();
             r.add(fundModes.value(mode), q.value(1).toDouble());
@@ -283,9 +295,8 @@ void ShopDaySheet::Extract(SheetRows &rows, int billRange, const QList<ExtraPayM
         }
         r.add("decCardWithdrawalMoney",
               m_db.scalar(QStringLiteral("select sum(decMoney) from Card_WithdrawalRecords where ") +
-                              dayOf(QStringLiteral("dtmBillDate"), QStringLiteral("dtmTime")) + QStringLiteral(">=? and ") +
-                              dayOf(QStringLiteral("dtmBillDate"), QStringLiteral("dtmTime")) + QStringLiteral("<?"),
-                          {s, e})
+                              dayIn(QStringLiteral("dtmBillDate"), QStringLiteral("dtmTime")),
+                          period)
                   .toDouble());
         r.add("decServiceChargeDeductMoney",
               m_db.scalar(QStringLiteral("select sum(decMoney) from Card_ServiceChargeRecord where datetime(dtmBillDate)>=? "

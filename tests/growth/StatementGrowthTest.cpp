@@ -1,7 +1,8 @@
 // Whether a statement's work grows with the shop's history. The manager's
 // sheets, the card sheets (the card commission, the credit summary's days,
 // the deposits and withdrawals), every coded and stock list of the report
-// menu, the stock sheets,
+// menu, the stock sheets, the wallets' trade lists (the stand-in server
+// given each size's trades),
 // the cashier's bill list and the cashier's paths (open, save,
 // settle, void, the receipt, the merge dialog, the bill audit) run through
 // the program's own modules on two shops of the scale
@@ -26,13 +27,17 @@
 #include "reports/framework/TDM_StoredReports.h"
 #include "reports/turnover/EmployeeSaleSummary.h"
 #include "reports/turnover/MonthContrastSheet.h"
-#include "reports/turnover/ShopDaySheet.h"
+#include "payment/wallet/Tdm_Alipay.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleBillList.h"
+#include "server/ChainScope.h"
 #include "server/StandInServer.h"
+#include "server/WalletTrades.h"
 #include "shell/desk/TfrmNavigation2015.h"
 #include "stock/MaterialReports.h"
 #include "stock/ui/StockForms.h"
+#include "tests/members_extra/ExtraRemoteCall.h"
+#include "tests/payment_wallet/FakeAlipayContext.h"
 
 #include <QCoreApplication>
 #include <QSqlDriver>
@@ -44,6 +49,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -228,7 +234,7 @@ std::vector<int> stockListReports()
 
 // The menu's lists as named operations over one shop: what each runs.
 std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &shop, TDM_CodedReports &coded,
-                                                                 TDM_StoredReports &stored)
+                                                                 TDM_StoredReports &stored, Tdm_Alipay &alipay)
 {
     std::vector<std::pair<QString, std::function<void()>>> lists;
     const QDate day = shop.shopLastDay();
@@ -288,12 +294,18 @@ std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &sh
     lists.emplace_back(QStringLiteral("EmployeeSaleSummary 210"), [&shop, day] {
         EmployeeSaleSummary(shop.db()).Query(ManagerShop::kEmployee, day.addDays(1 - kMenuDays), day, true);
     });
-    lists.emplace_back(QStringLiteral("ShopDays 512"), [&shop, day] {
-        const QDate month = day.addDays(-kMenuDays);
-        const QList<RunColumn> fixed = ShopDaySheet::FixedColumns(false, {});
-        SheetRows rows = ShopDaySheet::ListDays(QDate(month.year(), month.month(), 1), fixed, RunColumns{});
-        ShopDaySheet(shop.db()).Extract(rows, 0, {}, RunColumns{}, true, false);
-    });
+    // The wallets' trade lists: the server's last 300 trades of the wallet,
+    // each looked up among the shop's own. Every one of them is the shop's
+    // (the server was given the shop's trades), so each must be found.
+    for (const auto &[id, kind] : {std::pair{617, int(tpkAlipay)}, std::pair{618, int(tpkWeChatPay)}})
+        lists.emplace_back(QStringLiteral("WalletTrades %1").arg(id), [&alipay, kind] {
+            const QList<AlipayTradeRecord> records = alipay.TradeRecords(kind);
+            const auto local = std::count_if(records.begin(), records.end(), [](const AlipayTradeRecord &r) {
+                return r.tradeId > 0 && r.billCate > 0 && !r.billCode.isEmpty();
+            });
+            if (records.size() != 300 || local != records.size())
+                throw Exception(QStringLiteral("服务器列出%1笔交易，本店找到%2笔").arg(records.size()).arg(local));
+        });
     // The year sheets, "员工月营业额对比表" and "项目种类月营业额比较表", of
     // the last day's year: every size ends on the same day, so that year
     // holds the same 31 days at both and the large shop only more years
@@ -353,7 +365,7 @@ std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &sh
     });
     return lists;
 }
-const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 10;
+const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 11;
 
 // The cashier's own paths through the cashier's modules (ScaleCashierShop.h),
 // each with what readies it, which is not counted: the bill a settlement
@@ -466,7 +478,18 @@ std::map<QString, Tally> countOperations(int bills, CardServer &cards, QStringLi
         MenuHost host(shop.shopLastDay());
         TDM_CodedReports coded(shop.db(), host, host);
         TDM_StoredReports stored(shop.db(), host);
-        for (const auto &[name, run] : menuLists(shop, coded, stored)) {
+        // The server lists this size's trades, as it charged them.
+        const QString chain = ChainScope::chainOfAccount(cards.server->store(), bench::kBenchShopUser);
+        const bool fed = cards.server->store().withDatabase([&](const QSqlDatabase &db) {
+            WalletTrades::ensureTables(db);
+            return trades::FeedServerTrades(db, file, chain);
+        });
+        if (!fed)
+            problems << QStringLiteral("the server was not given the trades of %1 bills").arg(bills);
+        test::ExtraRemoteCall remoteCall(cards.remote);
+        test::FakeAlipayContext walletContext;
+        Tdm_Alipay alipay(shop.db(), shop.dao(), remoteCall, walletContext);
+        for (const auto &[name, run] : menuLists(shop, coded, stored, alipay)) {
             try {
                 run();
                 counts.take();
@@ -611,7 +634,8 @@ std::map<int, QStringList> countedMenuLists()
         {805, {QStringLiteral("Coded ")}}, {409, {QStringLiteral("StockAmounts 409")}},
         {410, {QStringLiteral("StockAlerts 410")}}, {424, {QStringLiteral("StockMonthTotal 424")}},
         {428, {QStringLiteral("ProductTotal 428")}}, {210, {QStringLiteral("EmployeeSaleSummary 210")}},
-        {512, {QStringLiteral("ShopDays 512")}}, {511, {QStringLiteral("EmployeeDays")}},
+        {512, {QStringLiteral("ShopDays")}}, {511, {QStringLiteral("EmployeeDays")}},
+        {617, {QStringLiteral("WalletTrades 617")}}, {618, {QStringLiteral("WalletTrades 618")}},
         {513, {QStringLiteral("EmployeesOfDay")}}, {514, {QStringLiteral("EmployeesOfMonth")}},
         {209, {QStringLiteral("TurnoverGainLines"), QStringLiteral("GainCategories")}},
         {517, {QStringLiteral("EmployeeItemTotals 517")}}, {605, {QStringLiteral("AttendanceReports 605")}},
@@ -631,8 +655,6 @@ const std::map<int, const char *> &menuListsNotCounted()
         {312, "members' sheet: never offered, its link opens no window and reads nothing"},
         {317, "card operation records: never offered, its link opens no window and reads nothing"},
         {319, "card types' counts: the server's own, nothing of the shop's tables read"},
-        {617, "payment trade records: the generator makes none"},
-        {618, "payment trade records: the generator makes none"},
     };
     return notCounted;
 }

@@ -343,8 +343,17 @@ const HoleValue kHoleValues[] = {
     {"members/TDM_Model_Member.cpp", "^select intID, vhrBillCode, decMoney, dtmTime,",
      "select intID, vhrBillCode, decMoney, dtmTime, uGUID, vhrCardNO, vhrCardType, vhrMemberName, intSaleType, "
      "decFundSurplus, decAccountSurplus, intTimeSurplus, intCreateManID, vhrCreateMan from (" QX_WITHDRAWALS ") order by +intID"},
-    // The day sheet's statements each begin with the day's bills.
+    // The day sheet's statements each begin with the day's bills; its card
+    // issues, deposits and withdrawals fall on their bill date, else the
+    // time they were made.
     {"reports/turnover/ShopDaySheet.cpp", "+", QX_DAY_BILLS},
+    {"reports/turnover/ShopDaySheet.cpp", "dayIn(QStringLiteral(\"dtmBillDate\"), QStringLiteral(\"dtmTime\"))",
+     "((dtmBillDate>=? and dtmBillDate<?) or (dtmTime>=? and dtmTime<? and ifnull(dtmBillDate,'')=''))"},
+    {"reports/turnover/ShopDaySheet.cpp", "dayIn(QStringLiteral(\"dtmBillDate\"), QStringLiteral(\"dtmCreateTime\"))",
+     "((dtmBillDate>=? and dtmBillDate<?) or (dtmCreateTime>=? and dtmCreateTime<? and ifnull(dtmBillDate,'')=''))"},
+    {"reports/turnover/ShopDaySheet.cpp", "deposits",
+     "select * from SaveMoneyBill where ((dtmBillDate>=? and dtmBillDate<?) or (dtmCreateTime>=? and dtmCreateTime<? and "
+     "ifnull(dtmBillDate,'')=''))"},
     // The credit repayments of a period.
     {"members/TDM_Model_Member.cpp", "period",
      " and ((a.dtmBillDate>=? and a.dtmBillDate<?) or (a.dtmCreateTime>=? and a.dtmCreateTime<? and "

@@ -133,6 +133,85 @@ TEST_F(ShopDayTest, EachDayShowsTheShopsSalesDepositsAndCredit)
     EXPECT_EQ(rows.value(1, QStringLiteral("fCategoryMoney_1002")).toDouble(), 60);
 }
 
+// A deposit, card issue or withdrawal falls on its bill date, else (none
+// set) on the time it was made, whatever form the date was kept in: the
+// bare day the program writes, a midnight stamp of older rows, a moment at
+// either edge of the day, with a "T" or a fraction of a second. Each day's
+// figures are those the dates put through datetime() give, read as a
+// range on the stored text instead.
+TEST_F(ShopDayTest, DepositsCardIssuesAndWithdrawalsFallOnTheDayTheirDatesName)
+{
+    const QString d0 = kDay.addDays(-1).toString(Qt::ISODate), d1 = kDay.toString(Qt::ISODate),
+                  d2 = kDay.addDays(1).toString(Qt::ISODate);
+    const struct
+    {
+        QVariant billDate, made;
+        int day; // 0 kDay-1, 1 kDay, 2 kDay+1
+    } dates[] = {
+        {d1, d1 + QStringLiteral(" 23:59:59"), 1},
+        {d1, d2 + QStringLiteral(" 00:00:00"), 1},
+        {QVariant(), d1 + QStringLiteral(" 00:00:00"), 1},
+        {QString(""), d1 + QStringLiteral(" 23:59:59"), 1},
+        {QVariant(), d2 + QStringLiteral(" 00:00:00"), 2},
+        {QString(""), d0 + QStringLiteral(" 23:59:59"), 0},
+        {d1 + QStringLiteral(" 00:00:00"), d1 + QStringLiteral(" 08:00:00"), 1},
+        {d0 + QStringLiteral(" 23:59:59"), d1 + QStringLiteral(" 00:00:01"), 0},
+        {d1 + QStringLiteral("T23:59:59"), d1 + QStringLiteral(" 12:00:00"), 1},
+        {d1 + QStringLiteral(" 23:59:59.999"), d1 + QStringLiteral(" 12:00:00"), 1},
+        {d2, d1 + QStringLiteral(" 23:59:59"), 2},
+        {d2 + QStringLiteral(" 00:00:00"), d2 + QStringLiteral(" 00:00:00"), 2},
+    };
+    const struct
+    {
+        const char *table, *made, *money, *field;
+    } kinds[] = {
+        {"SaveMoneyBill", "dtmCreateTime", "decAccountMoney", "decCardMoney"},
+        {"Card_OperateRecords", "dtmTime", nullptr, "intCardCount"},
+        {"Card_WithdrawalRecords", "dtmTime", "decMoney", "decCardWithdrawalMoney"},
+    };
+    double byDay[3] = {};
+    for (const auto &k : kinds) {
+        const QString table = QString::fromLatin1(k.table), made = QString::fromLatin1(k.made);
+        for (std::size_t i = 0; i < std::size(dates); ++i) {
+            // Money apart by powers of two, so each day's sum tells which rows it took.
+            const double money = double(1 << (i + 4));
+            if (k.money)
+                db().exec(QStringLiteral("insert into %1(dtmBillDate,%2,%3) values(?,?,?)").arg(table, made, QLatin1String(k.money)),
+                          {dates[i].billDate, dates[i].made, money});
+            else
+                db().exec(QStringLiteral("insert into %1(intType,dtmBillDate,%2) values(1,?,?)").arg(table, made),
+                          {dates[i].billDate, dates[i].made});
+            if (k.money && qstrcmp(k.money, "decAccountMoney") == 0)
+                byDay[dates[i].day] += money;
+        }
+    }
+    SheetRows rows = ShopDaySheet::ListDays(kDay, ShopDaySheet::FixedColumns(false, {}), RunColumns{});
+    ShopDaySheet(db()).Extract(rows, AllBills, {}, RunColumns{}, false, false);
+    ASSERT_EQ(rows.size(), 31);
+    int compared = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const QDate day = rows.value(r, QStringLiteral("dtmDate")).toDate();
+        const QString s = day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+        const QString e = day.addDays(1).toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+        for (const auto &k : kinds) {
+            const QString value = k.money ? QStringLiteral("sum(%1)").arg(QLatin1String(k.money)) : QStringLiteral("count(*)");
+            const QString dayOf = QStringLiteral("datetime(ifnull(nullif(dtmBillDate,''),%1))").arg(QLatin1String(k.made));
+            const double expected = db().scalar(QStringLiteral("select %1 from %2 where %3 %4>=? and %4<?")
+                                                    .arg(value, QLatin1String(k.table),
+                                                         k.money ? QString() : QStringLiteral("intType=1 and "), dayOf),
+                                                {s, e})
+                                        .toDouble();
+            EXPECT_EQ(rows.value(r, QLatin1String(k.field)).toDouble(), expected) << k.field << " of " << s.toStdString();
+            compared += expected != 0;
+        }
+    }
+    EXPECT_EQ(compared, 9);
+    // The fixture's own deposit of 1000 on kDay besides.
+    EXPECT_EQ(rows.value(0, QStringLiteral("decCardMoney")).toDouble(), byDay[0]);
+    EXPECT_EQ(rows.value(1, QStringLiteral("decCardMoney")).toDouble(), byDay[1] + 1000);
+    EXPECT_EQ(rows.value(2, QStringLiteral("decCardMoney")).toDouble(), byDay[2]);
+}
+
 TEST_F(ShopDayTest, TheWindowKeepsItsSwitchesAndMakesNoColumnItTurnedOff)
 {
     groupCategories();
