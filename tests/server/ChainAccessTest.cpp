@@ -8,6 +8,7 @@
 #include "remote/SoapTransport.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "ChainCaller.h"
+#include "TwoChains.h"
 #include "server/ChainScope.h"
 #include "server/CommonVerbRegistry.h"
 #include "server/GuessLimiter.h"
@@ -41,10 +42,7 @@ protected:
     {
         StandInServer::Options o;
         o.dataDir = dir.path();
-        server = std::make_unique<StandInServer>(o);
-        ASSERT_TRUE(server->start());
-        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"), 12));
-        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"), 34));
+        ASSERT_TRUE(startTwoChains(server, o));
         a = std::make_unique<Caller>(Caller{server->baseUrl()});
         b = std::make_unique<Caller>(Caller{server->baseUrl()});
         nobody = std::make_unique<Caller>(Caller{server->baseUrl()});

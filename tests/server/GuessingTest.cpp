@@ -3,6 +3,7 @@
 // safe key and password, and the web account's log-in are counted, waited
 // and locked per secret, and only what exists and is the caller's counts.
 #include "ProgramLogin.h"
+#include "TwoChains.h"
 #include "remote/SoapTransport.h"
 #include "server/ClientAccessStore.h"
 #include "server/GuessLimiter.h"
@@ -63,10 +64,7 @@ protected:
     {
         StandInServer::Options o;
         o.dataDir = dir.path();
-        server = std::make_unique<StandInServer>(o);
-        ASSERT_TRUE(server->start());
-        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"), 12));
-        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"), 34));
+        ASSERT_TRUE(startTwoChains(server, o));
         server->store().setValue(ClientAccessStore::protectKey(kSerialA, "Password"), kProtectA);
         ASSERT_TRUE(ShopSession::assignSerial(server->store(), kSerialA, QStringLiteral("chainA")));
         a = std::make_unique<Caller>(Caller{server->baseUrl()});
