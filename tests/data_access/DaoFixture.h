@@ -7,6 +7,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "RecordingUploadQueue.h"
 #include "tests/testmain/UpgradedDatabase.h"
+#include "tests/remote/RaisedText.h"
 
 #include <QFile>
 #include <QHash>
@@ -110,12 +111,7 @@ protected:
     // Runs `work` and expects it to raise the system's text `message`.
     static void expectRaises(const std::function<void()> &work, const QString &message)
     {
-        try {
-            work();
-            ADD_FAILURE() << "no exception, expected " << message.toStdString();
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), message);
-        }
+        EXPECT_EQ(raisedText(work), message);
     }
     static void expectRaises(const std::function<void()> &work, const char *message) { expectRaises(work, text(message)); }
 

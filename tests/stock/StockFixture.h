@@ -10,6 +10,7 @@
 #include "tests/testmain/FakeStockOperator.h"
 #include "tests/testmain/TestText.h"
 #include "tests/testmain/UpgradedDatabase.h"
+#include "tests/remote/RaisedText.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -193,12 +194,7 @@ protected:
     }
     static void expectRaises(const std::function<void()> &work, const QString &message)
     {
-        try {
-            work();
-            ADD_FAILURE() << "no exception, expected " << message.toStdString();
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), message);
-        }
+        EXPECT_EQ(raisedText(work), message);
     }
 
     static inline TemplateDatabase *s_stockTemplate = nullptr;
