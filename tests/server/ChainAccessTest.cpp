@@ -8,6 +8,7 @@
 #include "remote/SoapTransport.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "ChainCaller.h"
+#include "GuessCounts.h"
 #include "TwoChains.h"
 #include "server/ChainScope.h"
 #include "server/CommonVerbRegistry.h"
@@ -256,12 +257,7 @@ void ageFailures(StandInServer &server)
 // took to get here from it.
 void freshenFailures(StandInServer &server)
 {
-    server.store().withDatabase([](const QSqlDatabase &db) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure=?"));
-        q.addBindValue(QDateTime::currentDateTime().addSecs(60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-        return q.exec();
-    });
+    moveGuessFailures(server.store(), 60);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // one chain's load neither starves another's checks nor takes the memory,
 // and a stranger learns nothing of which accounts exist.
 #include "AddressCaller.h"
+#include "GuessCounts.h"
 #include "ProgramLogin.h"
 #include "ServerProgram.h"
 #include "remote/SoapTransport.h"
@@ -419,14 +420,7 @@ TEST_F(ChainServerSecrets, ANewWorkstationHeldByStrangersFailuresIsToldWhyAndFor
     for (int i = 0; i < GuessLimiter::FreeTries; ++i)
         EXPECT_TRUE(logInFrom(10 + i % 3, QStringLiteral("guess"), QString()).contains(QStringLiteral("Err_Invalid_Password")));
     // The wait is made long enough that it cannot end while the test runs.
-    withStore([](ServerStore &s) {
-        return s.withDatabase([](const QSqlDatabase &db) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure=?"));
-            q.addBindValue(QDateTime::currentDateTime().addSecs(100).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-            return q.exec();
-        });
-    });
+    withStore([](ServerStore &s) { return moveGuessFailures(s, 100); });
     const QString held = logInFrom(20, QStringLiteral("pa"), QString());
     EXPECT_TRUE(held.contains(QStringLiteral("该账户近来从其他地址登录失败次数过多，本机尚未在此登录过，请"))) << held.toStdString();
     const int seconds = held.section(QStringLiteral("请"), -1).section(QStringLiteral("秒"), 0, 0).toInt();
@@ -569,14 +563,7 @@ TEST_F(ChainServerSecrets, AnAccountAndANameThatIsNoneAreHeldAlikeAfterFailuresF
     for (const QString &user : {QStringLiteral("chainB"), QStringLiteral("no-such-account")})
         for (int i = 0; i < GuessLimiter::FreeTries; ++i)
             EXPECT_TRUE(logInFrom(stranger(30), user, QStringLiteral("guess")).contains(QStringLiteral("Err_Invalid_Password")));
-    withStore([](ServerStore &s) {
-        return s.withDatabase([](const QSqlDatabase &db) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure=?"));
-            q.addBindValue(QDateTime::currentDateTime().addSecs(100).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-            return q.exec();
-        });
-    });
+    withStore([](ServerStore &s) { return moveGuessFailures(s, 100); });
     // From another address both are held with the same words.
     const auto withoutNumbers = [](QString reply) { return reply.remove(QRegularExpression(QStringLiteral("[0-9]+"))); };
     const QString account = logInFrom(stranger(31), QStringLiteral("chainB"), QStringLiteral("guess"));
