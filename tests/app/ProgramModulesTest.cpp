@@ -110,6 +110,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 namespace quellix::test {
@@ -170,6 +171,38 @@ protected:
         modules.sys->ADOConnSQL().exec(QStringLiteral("insert into UseCompany (vhrName, intShopID) values (?, ?)"),
                                        {QStringLiteral("测试店"), 10001});
         modules.sys->LoadShopIdentity();
+    }
+
+    // Closes each modal window the program opens (only the first with
+    // `once`), keeping its title in `title`, for as long as the returned
+    // watch lives.
+    static std::unique_ptr<QTimer> closeModals(QString &title, bool once = false)
+    {
+        auto poll = std::make_unique<QTimer>();
+        poll->setInterval(10);
+        QObject::connect(poll.get(), &QTimer::timeout, [&title, once, timer = poll.get()] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                title = w->windowTitle();
+                w->close();
+                if (once)
+                    timer->stop();
+            }
+        });
+        poll->start();
+        return poll;
+    }
+
+    // The home's Log.txt as the program wrote it (empty while there is none).
+    QString logText() const
+    {
+        QFile f(m_home + QStringLiteral("Log.txt"));
+        return f.open(QIODevice::ReadOnly) ? GbkCodec::decode(f.readAll()) : QString();
+    }
+    // The log switch of config.ini, as the settings window sets it.
+    void setLogSwitch(bool on)
+    {
+        TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"),
+                              on ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
     QTemporaryDir m_dir;
@@ -567,15 +600,7 @@ TEST_F(RemoteWiring, TheBasicInformationIsFetchedAtStartAndTheShownNoticeEdition
                           QStringLiteral("SvrInfoEditionNumber"), QStringLiteral("2"));
     // The new notice opens the window of server messages; it is read and closed.
     QString shown;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            shown = w->windowTitle();
-            w->close();
-        }
-    });
-    poll.start();
+    const auto watch = closeModals(shown);
     startWithAccount();
     ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remoteModules->push().BasicInfoDone(); }, 30000));
     EXPECT_EQ(modules.remoteModules->push().GetBasicAttr(QStringLiteral("CanListDiffShopMemberInfo")), QStringLiteral("1"));
@@ -602,16 +627,7 @@ TEST_F(RemoteWiring, TheShopsNoticesOpenTheWindowOfServerMessages)
 {
     startWithAccount();
     QString title;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            title = w->windowTitle();
-            w->close();
-            poll.stop();
-        }
-    });
-    poll.start();
+    const auto watch = closeModals(title, true);
     emit modules.remoteModules->push().ShopRelationInfoArrived({QStringLiteral("今天下午系统维护")});
     EXPECT_EQ(title, QStringLiteral("来自服务器的信息"));
 }
@@ -1143,15 +1159,7 @@ TEST_F(ProgramHomeFixture, TheCardPasswordPromptsChangeOpensTheCardWindowsPasswo
 {
     createModules();
     QString title;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            title = w->windowTitle();
-            w->close();
-        }
-    });
-    poll.start();
+    const auto watch = closeModals(title);
     modules.shell->services().session.ChangeCardPassword(0, nullptr);
     EXPECT_EQ(title, QStringLiteral("会员卡密码修改"));
     title.clear();
@@ -1159,7 +1167,7 @@ TEST_F(ProgramHomeFixture, TheCardPasswordPromptsChangeOpensTheCardWindowsPasswo
     modules.shell->services().session.ChangeCardPassword(0, nullptr);
     modules.shell->services().session.AskServiceChargeDeduct();
     EXPECT_TRUE(title.isEmpty()) << title.toStdString();
-    poll.stop();
+    watch->stop();
     modules.Shutdown();
 }
 
@@ -1272,18 +1280,13 @@ TEST_F(ProgramHomeFixture, TheReadmeNamesEveryFunctionWithoutAForm)
 TEST_F(ProgramHomeFixture, TheCashiersSecurityEventsAreLoggedWhateverTheSwitch)
 {
     createModules();
-    const QString log = m_home + QStringLiteral("Log.txt");
-    auto logText = [&log] {
-        QFile f(log);
-        return f.open(QIODevice::ReadOnly) ? GbkCodec::decode(f.readAll()) : QString();
-    };
-    TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("0"));
+    setLogSwitch(false);
     const SaleBillServices s = modules.cashier->Services();
     s.system.SecurityLog(QStringLiteral("使用卡公共密码：卡ID 7，单据 X1"));
     s.system.Log(QStringLiteral("26-12-14 10:00:00 开单=1"));
     EXPECT_TRUE(logText().contains(QStringLiteral("26-12-14 10:00:00 使用卡公共密码：卡ID 7，单据 X1")));
     EXPECT_FALSE(logText().contains(QStringLiteral("开单=1")));
-    TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("1"));
+    setLogSwitch(true);
     s.system.Log(QStringLiteral("26-12-14 10:00:00 开单=2"));
     EXPECT_TRUE(logText().contains(QStringLiteral("\r\n26-12-14 10:00:00 开单=2\r\n")));
 }
@@ -1293,12 +1296,7 @@ TEST_F(ProgramHomeFixture, TheCashiersSecurityEventsAreLoggedWhateverTheSwitch)
 TEST_F(ProgramHomeFixture, AKeptCardBookingIsLoggedWhateverTheSwitch)
 {
     createModules();
-    const QString log = m_home + QStringLiteral("Log.txt");
-    auto logText = [&log] {
-        QFile f(log);
-        return f.open(QIODevice::ReadOnly) ? GbkCodec::decode(f.readAll()) : QString();
-    };
-    TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("0"));
+    setLogSwitch(false);
     modules.accountMgr->AddRepairRecord(QStringLiteral("前台收银结算"), QStringLiteral("000123"), QStringLiteral("{G}"), 0, 42,
                                         35, QStringLiteral("Kind=5;"), QStringLiteral("结算中断，记账结果未知"));
     const QString text = logText();

@@ -9,6 +9,7 @@
 #include "members/TDM_MemberRecords.h"
 #include "members/Tdm_ImageOperate.h"
 #include "tests/members/FakeMemberHost.h"
+#include "tests/mirror/MirrorDownload.h"
 #include "tests/cards/FakeCardTypeNeighbours.h"
 #include "cards/CardStores.h"
 #include "members/MemberReminderLists.h"
@@ -32,7 +33,6 @@
 #include "core/tools/CardSecretHash.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "core/sys/DbLock.h"
-#include "core/tools/Tvx_StrTools.h"
 
 #include <gtest/gtest.h>
 
@@ -735,11 +735,7 @@ struct SemiOfflineMirror : IMirrorContext
                                          .passwordSalt = QByteArrayLiteral("test-salt")};
         mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
         // Loaded whole from the server, as before the shop goes semi-offline.
-        QString params;
-        Tvx_StrTools::SetParamValue(params, QStringLiteral("IncrSyncTimeStamp"), QString());
-        Tvx_StrTools::SetParamValue(params, QStringLiteral("DownloadAllData"), QStringLiteral("1"));
-        mirror->SetSyncDocument(m.svr->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true));
-        mirror->LoadSyncDataToMirror();
+        test::loadMirror(*mirror, *m.svr);
         m.svr->SetLocalReduCall(std::shared_ptr<ILocalReduCall>(mirror.get(), [](ILocalReduCall *) {}));
         m.svr->SetLocalReduStatus(1);
     }

@@ -25,16 +25,8 @@ namespace quellix::test {
 
 // Shop 12's card-type screens over the stand-in server and a shop database
 // made by the upgrade script, with a few items of its own.
-class CardTypeTest : public ::testing::Test
+class CardTypeTest : public TemplateDatabaseTest
 {
-public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
@@ -89,7 +81,6 @@ protected:
         return QString();
     }
 
-    static TemplateDatabase *s_template;
     static std::unique_ptr<DbConnection> openDatabase(const QString &file)
     {
         auto db = std::make_unique<DbConnection>(DbSettings{file, 200}, QString());
@@ -118,7 +109,5 @@ protected:
     QList<int> uploaded;
     QStringList &logged = context.logged;
 };
-
-inline TemplateDatabase *CardTypeTest::s_template = nullptr;
 
 } // namespace quellix::test

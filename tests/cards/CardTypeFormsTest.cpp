@@ -298,8 +298,10 @@ TEST_F(CardTypeTest, AConversionRunLogsEachCardAndCannotBeClosedWhileRunning)
         svrExec(QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, CardTypeID, State) VALUES (12, ?, ?, 0)"),
                 {QStringLiteral("90%1").arg(i), money});
     std::atomic<bool> release{false};
+    // The conversion is held until the test lets it go; polled in short
+    // steps and bounded, so a failed check cannot leave it running.
     neighbours.moneyCardToPackageCard = [&](int, int, bool, bool) {
-        while (!release)
+        for (int i = 0; i < 12000 && !release; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     CardTypeListCommands commands(services);

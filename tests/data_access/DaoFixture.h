@@ -7,6 +7,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "RecordingUploadQueue.h"
 #include "tests/testmain/UpgradedDatabase.h"
+#include "tests/remote/RaisedText.h"
 
 #include <QFile>
 #include <QHash>
@@ -69,7 +70,7 @@ public:
 
 // A fresh database per test, made by the joined upgrade script, with the
 // data access object over it.
-class DaoTest : public ::testing::Test
+class DaoTest : public TemplateDatabaseTest
 {
 public:
     static void SetUpTestSuite() { s_template = new TemplateDatabase({
@@ -78,19 +79,13 @@ public:
                            "autoincrement, intTableID integer, uGUID text, intLocalKey integer, intGlobalKey integer)"),
             QStringLiteral("create table if not exists Card_WithdrawalRecords (intID integer primary key "
                            "autoincrement, dtmBillDate text)")}); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
 
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
         ASSERT_TRUE(m_dir.isValid());
         m_file = m_dir.path() + QStringLiteral("/QuellixDB.db");
-        ASSERT_TRUE(s_template->copyTo(m_file));
+        ASSERT_TRUE(copyTemplateTo(m_file));
         m_db = std::make_unique<DbConnection>(DbSettings{m_file, 200}, QString());
         m_db->open();
         m_dao = std::make_unique<Tdm_DAO>(*m_db, m_common, m_uploads);
@@ -116,16 +111,10 @@ protected:
     // Runs `work` and expects it to raise the system's text `message`.
     static void expectRaises(const std::function<void()> &work, const QString &message)
     {
-        try {
-            work();
-            ADD_FAILURE() << "no exception, expected " << message.toStdString();
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), message);
-        }
+        EXPECT_EQ(raisedText(work), message);
     }
     static void expectRaises(const std::function<void()> &work, const char *message) { expectRaises(work, text(message)); }
 
-    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     QString m_file;
     std::unique_ptr<DbConnection> m_db;

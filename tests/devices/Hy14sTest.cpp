@@ -263,6 +263,9 @@ TEST_F(Hy14sMachineTest, ACancelledPinPromptIsFalseEvenWhenThePinComesLater)
     EXPECT_EQ(password, QStringLiteral("kept"));
     EXPECT_TRUE(waitFor([&] { return machine->PinRequested(); }));
     machine->TypePin(QByteArray("99"));
+    // A window for what must not come, not a wait for a state: the dropped
+    // PIN marks nothing, so the port thread and this thread's events are
+    // given time to (wrongly) take it.
     QTest::qWait(100);
     EXPECT_EQ(password, QStringLiteral("kept"));
 

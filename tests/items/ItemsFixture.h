@@ -13,6 +13,7 @@
 #include "tests/testmain/UpgradedDatabase.h"
 #include "items/BaseDataStore.h"
 #include "items/TDM_BaseData.h"
+#include "tests/remote/RaisedText.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,9 +52,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        const QString failure = prepareProgramHome(*s_template, m_dir.path());
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-        ProgramHome::setOverride(m_dir.path());
+        ASSERT_TRUE(openProgramHome(m_dir.path()));
         TDMSysOptions options;
         options.localNow = [] { return QDateTime(QDate(2026, 1, 31), QTime(10, 0)); };
         m_sys = std::make_unique<TDMSys>(options);
@@ -117,12 +116,7 @@ protected:
     static QString text(const char *utf8) { return QString::fromUtf8(utf8); }
     static void expectRaises(const std::function<void()> &work, const QString &message)
     {
-        try {
-            work();
-            ADD_FAILURE() << "no exception, expected " << message.toStdString();
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), message);
-        }
+        EXPECT_EQ(raisedText(work), message);
     }
 
     QTemporaryDir m_dir;

@@ -61,15 +61,10 @@ QStringList fixtureRows()
 
 } // namespace
 
-class ReminderListsTest : public ::testing::Test
+class ReminderListsTest : public TemplateDatabaseTest
 {
 public:
     static void SetUpTestSuite() { s_template = new TemplateDatabase(fixtureRows()); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
 
 protected:
     void SetUp() override
@@ -105,7 +100,6 @@ protected:
         return list;
     }
 
-    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     const bool m_copied = s_template->copyTo(m_dir.filePath(QStringLiteral("QuellixDB.db")));
     std::unique_ptr<DbConnection> db = openDatabase(m_dir.filePath(QStringLiteral("QuellixDB.db")));

@@ -61,22 +61,16 @@ QStringList fixtureRows()
 
 } // namespace
 
-class MemberFilterTest : public ::testing::Test
+class MemberFilterTest : public TemplateDatabaseTest
 {
 public:
     static void SetUpTestSuite() { s_template = new TemplateDatabase(fixtureRows()); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
 
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
         const QString file = m_dir.filePath(QStringLiteral("QuellixDB.db"));
-        ASSERT_TRUE(s_template->copyTo(file));
+        ASSERT_TRUE(copyTemplateTo(file));
         db = std::make_unique<DbConnection>(DbSettings{file}, QStringLiteral("member-filter-test"));
         db->open();
         filter = std::make_unique<MemberMobileFilter>(*db);
@@ -97,7 +91,6 @@ protected:
         return list;
     }
 
-    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     std::unique_ptr<DbConnection> db;
     std::unique_ptr<MemberMobileFilter> filter;

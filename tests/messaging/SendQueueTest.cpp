@@ -23,22 +23,13 @@ namespace quellix::test {
 
 // Today's reminder SMS over a database made by the upgrade script and
 // reminder sources the test fills: figures, members and products.
-class SendQueueTest : public ::testing::Test, public TDM_SMSSendQueue::ISources
+class SendQueueTest : public TemplateDatabaseTest, public TDM_SMSSendQueue::ISources
 {
-public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
         const QString file = m_dir.filePath(QStringLiteral("QuellixDB.db"));
-        ASSERT_TRUE(s_template->copyTo(file));
+        ASSERT_TRUE(copyTemplateTo(file));
         db = std::make_unique<DbConnection>(DbSettings{file}, QStringLiteral("send-queue-test"));
         db->open();
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
@@ -117,7 +108,6 @@ protected:
         double amount, limit;
     };
 
-    static TemplateDatabase *s_template;
     QTemporaryDir m_dir;
     std::unique_ptr<DbConnection> db;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
@@ -134,8 +124,6 @@ protected:
     QString alarmTel;
     QList<Product> products;
 };
-
-TemplateDatabase *SendQueueTest::s_template = nullptr;
 
 TEST_F(SendQueueTest, CategoryNamesAndTheSendListOrder)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountFixture.h"
+#include "MirrorDownload.h"
 
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "core/data/Tvx_XMLTools.h"
@@ -98,11 +99,7 @@ protected:
     // The whole mirror from the stand-in, loaded on this thread.
     void fullLoad()
     {
-        QString params;
-        Tvx_StrTools::SetParamValue(params, QStringLiteral("IncrSyncTimeStamp"), QString());
-        Tvx_StrTools::SetParamValue(params, QStringLiteral("DownloadAllData"), QStringLiteral("1"));
-        mirror->SetSyncDocument(m_remote->svr->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true));
-        mirror->LoadSyncDataToMirror();
+        loadMirror(*mirror, *m_remote->svr);
     }
     void semiOffline(bool on) { m_remote->svr->SetLocalReduStatus(on ? 1 : 0); }
 

@@ -259,10 +259,7 @@ TEST_F(MirrorLoadTest, EveryMobileNumberLoadsAlsoWhenItsWindowsRepeat)
     svrExec(QStringLiteral("UPDATE SvrMembers SET MobilePhone='13666666666' WHERE ID=?"), {ids[2]});
     const qint64 added = svrExec(QStringLiteral("INSERT INTO SvrMembers (ShopID, Code, Name, MobilePhone) VALUES (12, 'P4', ?, '13700000007')"),
                                  {u("新会员")});
-    QString params;
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("IncrSyncTimeStamp"), mirror->SysInfo(QStringLiteral("DASTimeStamp")));
-    mirror->SetSyncDocument(m_remote->svr->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true));
-    mirror->LoadSyncDataToMirror();
+    loadMirror(*mirror, *m_remote->svr, false, mirror->SysInfo(QStringLiteral("DASTimeStamp")));
     EXPECT_FALSE(mirror->SysInfo(QStringLiteral("DISTimeStamp")).isEmpty());
     EXPECT_EQ(local(QStringLiteral("select vhrMobilePhone from su_member_Info where intID=?"), {added}).toString(),
               QStringLiteral("13700000007"));
@@ -280,10 +277,7 @@ TEST_F(MirrorLoadTest, AFailedLoadIsLoggedWithItsCause)
     m_db->exec(QStringLiteral("create trigger refuse_cards before insert on su_member_CardInfo"
                               " begin select raise(abort, 'disk I/O error'); end"));
     fullLoad();
-    QString params;
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("IncrSyncTimeStamp"), QStringLiteral("2026-12-01 00:00:00"));
-    mirror->SetSyncDocument(m_remote->svr->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true));
-    mirror->LoadSyncDataToMirror();
+    loadMirror(*mirror, *m_remote->svr, false, QStringLiteral("2026-12-01 00:00:00"));
     const QStringList lines = logged().filter(QStringLiteral("disk I/O error"));
     ASSERT_EQ(lines.size(), 2) << logged().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines[0].contains(u("完整同步"))) << lines[0].toStdString();

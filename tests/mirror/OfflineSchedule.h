@@ -321,6 +321,7 @@ inline void replayUntilKilled(const QString &file, const QString &url, const QSt
             while (!QFileInfo::exists(revokeDir + QStringLiteral("/go"))) {
                 if (held.elapsed() > 120000)
                     return false;
+                // A short poll of the bounded wait for "go".
                 QThread::msleep(10);
             }
             DbConnection::forCurrentThread(DbSettings{file, 5000})
@@ -329,6 +330,8 @@ inline void replayUntilKilled(const QString &file, const QString &url, const QSt
         });
     // As a new run of the program: the replay thread starts and sends.
     mirror.StartReplayMonitor(true, true);
+    // Idles with its events running until the parent kills it; it waits for
+    // nothing and never gets to the end of this.
     QTest::qWait(600000);
 }
 

@@ -23,6 +23,7 @@ TEST(TfrmOnlinePage, APagePastTheCapIsCutOffWithItsReason)
         const size_t size = size_t(InputLimits::MaxPageBytes) * 4;
         res.set_content_provider(size, "text/html", [&](size_t, size_t, httplib::DataSink &sink) {
             const std::string chunk(64 * 1024, 'x');
+            // The page's pace, not a wait for anything: a slow sender.
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return !stopped && sink.write(chunk.data(), chunk.size());
         });

@@ -21,23 +21,14 @@ inline const QDate kDay(2026, 3, 2);
 // A fresh copy of the upgraded database per test, the thread's connection
 // over it, and a back-calculation with a pinned clock, its log kept and its
 // run parameters from a map. Helpers write settled bills as the cashier does.
-class BackCalcTest : public ::testing::Test, public IRunContext, public Tdm_BackCalc::IShopLinks
+class BackCalcTest : public TemplateDatabaseTest, public IRunContext, public Tdm_BackCalc::IShopLinks
 {
-public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
         ASSERT_TRUE(m_dir.isValid());
         m_file = m_dir.path() + QStringLiteral("/q.db");
-        ASSERT_TRUE(s_template->copyTo(m_file));
+        ASSERT_TRUE(copyTemplateTo(m_file));
         db().exec(QStringLiteral("insert into ProductItem(intID,intDataType,vhrCode,vhrName) values(1,0,'S1','洗剪吹'),(2,1,'P1','洗发水')"));
         db().exec(QStringLiteral("insert into Employee(intID,vhrCode,vhrName,bitIsDel,intStatus) values(1,'01','小王',0,1),"
                                  "(2,'02','小李',0,1)"));
@@ -111,7 +102,6 @@ protected:
     }
     QVariant cell(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
 
-    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     QString m_file;
     DbLock m_lock;

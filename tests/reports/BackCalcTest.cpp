@@ -261,6 +261,8 @@ TEST_F(BackCalcTest, AKilledRebuildLeavesTheOldFiguresAndTheNextStartRebuildsThe
         QProcess helper;
         helper.start(QStringLiteral(QUELLIX_BACKCALC_HELPER), {m_file, kDay.toString(QStringLiteral("yyyy-MM-dd"))});
         ASSERT_TRUE(helper.waitForReadyRead(10000));
+        // The kill's moment, a different one each attempt, not a wait for a
+        // state: whatever the rebuild had done by then, the figures hold.
         QThread::msleep(30 + 47 * attempt);
         ::kill(pid_t(helper.processId()), SIGKILL);
         helper.waitForFinished(5000);

@@ -66,23 +66,14 @@ private:
 };
 
 // A fresh database per test made by the joined upgrade script.
-class ReportsTest : public ::testing::Test
+class ReportsTest : public TemplateDatabaseTest
 {
-public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
         ASSERT_TRUE(m_dir.isValid());
         const QString file = m_dir.path() + QStringLiteral("/QuellixDB.db");
-        ASSERT_TRUE(s_template->copyTo(file));
+        ASSERT_TRUE(copyTemplateTo(file));
         m_db = std::make_unique<DbConnection>(DbSettings{file, 200}, QString());
         m_db->open();
     }
@@ -95,7 +86,6 @@ protected:
         return int(m_db->lastInsertId());
     }
 
-    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     std::unique_ptr<DbConnection> m_db;
     FakeReportSystem m_system;

@@ -60,8 +60,33 @@ protected:
     void TearDown() override
     {
         form.reset();
+        if (m_sys && m_sys->Prompts == &m_prompts)
+            m_sys->Prompts = nullptr;
+        m_promptShell.reset();
+        m_promptCommon.reset();
         members.reset();
         CashierWindowTest::TearDown();
+    }
+    // The cashier's card password prompt as the program shows it, over the
+    // member layer's one check. What the prompt's handlers raise is shown
+    // by the system module, as the program's prompts do: in a message box.
+    void useProgramCardPrompt()
+    {
+        MemberModule *m = members.get();
+        checkCardPassword = [m](int id, const QString &password, const QString &where) {
+            return m->dm->CheckCardPasswordOrCommon(id, password, where);
+        };
+        cardPasswordRefusal = [m](int id) { return m->guard->Refusal(id); };
+        m_promptCommon = std::make_unique<Tdm_Common>(m_sys.get());
+        m_promptShell = std::make_unique<ShellStandIns>(*m_sys, *m_promptCommon, m_dir.path() + QStringLiteral("/"));
+        m_prompts.showMessage = [](const QString &text) { MessageService::information(text); };
+        m_sys->Prompts = &m_prompts;
+        askCardPassword = [shell = m_promptShell.get()](int memberId, int card, const std::function<bool(const QString &)> &check,
+                                                       QWidget *parent) {
+            return TfrmInputPSW::Execute(
+                shell->services, 3, memberId, [check](int, const QString &password) { return check(password); }, card,
+                QStringLiteral("会员卡密码"), QString(), parent);
+        };
     }
     SaleBillServices lookUpServices()
     {
@@ -85,6 +110,10 @@ protected:
 
     std::unique_ptr<MemberModule> members;
     int cardId = 0;
+    // The program's password prompt and what it stands on (useProgramCardPrompt).
+    std::unique_ptr<Tdm_Common> m_promptCommon;
+    std::unique_ptr<ShellStandIns> m_promptShell;
+    ScriptedSystemPrompts m_prompts;
 };
 
 } // namespace
@@ -177,24 +206,7 @@ TEST_F(CashierCardLookUp, GuessesAtTheCardPasswordPromptCountAcrossARestart)
 {
     memberSettings[611] = 1;
     MemberModule *m = members.get();
-    checkCardPassword = [m](int id, const QString &password, const QString &where) {
-        return m->dm->CheckCardPasswordOrCommon(id, password, where);
-    };
-    cardPasswordRefusal = [m](int id) { return m->guard->Refusal(id); };
-    Tdm_Common common(m_sys.get());
-    ShellStandIns shell(*m_sys, common, m_dir.path() + QStringLiteral("/"));
-    // What the prompt's handlers raise is shown by the system module, as
-    // the program's prompts do: in a message box.
-    ScriptedSystemPrompts prompts;
-    prompts.showMessage = [](const QString &text) { MessageService::information(text); };
-    m_sys->Prompts = &prompts;
-    const std::unique_ptr<ScriptedSystemPrompts, std::function<void(ScriptedSystemPrompts *)>> unhook(
-        &prompts, [this](ScriptedSystemPrompts *) { m_sys->Prompts = nullptr; });
-    askCardPassword = [&shell](int memberId, int card, const std::function<bool(const QString &)> &check, QWidget *parent) {
-        return TfrmInputPSW::Execute(
-            shell.services, 3, memberId, [check](int, const QString &password) { return check(password); }, card,
-            QStringLiteral("会员卡密码"), QString(), parent);
-    };
+    useProgramCardPrompt();
     openOver(lookUpServices());
     ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("6001"), false));
     // What the prompt raised reaches the cashier's check, which raises it
@@ -255,22 +267,7 @@ TEST_F(CashierCardLookUp, TheEntryThatLocksTheCardAtBindingIsRefusedAsTheLaterOn
     memberSettings[611] = 1;
     memberSettings[624] = 2;
     MemberModule *m = members.get();
-    checkCardPassword = [m](int id, const QString &password, const QString &where) {
-        return m->dm->CheckCardPasswordOrCommon(id, password, where);
-    };
-    cardPasswordRefusal = [m](int id) { return m->guard->Refusal(id); };
-    Tdm_Common common(m_sys.get());
-    ShellStandIns shell(*m_sys, common, m_dir.path() + QStringLiteral("/"));
-    ScriptedSystemPrompts prompts;
-    prompts.showMessage = [](const QString &text) { MessageService::information(text); };
-    m_sys->Prompts = &prompts;
-    const std::unique_ptr<ScriptedSystemPrompts, std::function<void(ScriptedSystemPrompts *)>> unhook(
-        &prompts, [this](ScriptedSystemPrompts *) { m_sys->Prompts = nullptr; });
-    askCardPassword = [&shell](int memberId, int card, const std::function<bool(const QString &)> &check, QWidget *parent) {
-        return TfrmInputPSW::Execute(
-            shell.services, 3, memberId, [check](int, const QString &password) { return check(password); }, card,
-            QStringLiteral("会员卡密码"), QString(), parent);
-    };
+    useProgramCardPrompt();
     openOver(lookUpServices());
     // Four wrong entries already.
     for (int i = 0; i < CardPasswordGuard::MaxTries - 1; ++i)

@@ -299,33 +299,19 @@ protected:
         const QString data = m_dir.path() + QStringLiteral("/server");
         {
             ServerStore accounts(data);
-            ShopSession::addAccount(accounts, QStringLiteral("shop1"), QStringLiteral("密码pw"));
             // The shop number the bills and the card carry is this account's.
-            ASSERT_TRUE(ChainScope::assignShop(accounts, 12, QStringLiteral("shop1")));
+            ASSERT_TRUE(addShop(accounts, QStringLiteral("shop1"), QStringLiteral("密码pw"), 12));
             // The chain's second shop, where the member's card is taken too.
-            ShopSession::addAccount(accounts, QStringLiteral("shop2"), QStringLiteral("密码pw"));
-            accounts.setValue(QStringLiteral("Shop.shop2.HeadShop"), QStringLiteral("shop1"));
-            ASSERT_TRUE(ChainScope::assignShop(accounts, 13, QStringLiteral("shop2")));
+            ASSERT_TRUE(addShop(accounts, QStringLiteral("shop2"), QStringLiteral("密码pw"), 13, QStringLiteral("shop1")));
         }
         m_server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), data);
         ASSERT_TRUE(m_server->start()) << m_server->failure().toStdString();
         const Caller admin{m_server->baseUrl()};
         ASSERT_TRUE(admin.login(QStringLiteral("shop1"), QStringLiteral("密码pw")).contains(QStringLiteral("Succeed=\"True\"")));
-        const QString m = admin.addMember({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                                           {QStringLiteral("Code"), QStringLiteral("M1")},
-                                           {QStringLiteral("Name"), u("赵六")}});
-        const QString type = admin.addCardType({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                                                {QStringLiteral("Code"), QStringLiteral("T1")},
-                                                {QStringLiteral("Name"), u("储值卡")},
-                                                {QStringLiteral("IsGlobal"), QStringLiteral("1")}});
-        const QString made = admin.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                                            {QStringLiteral("CardNO"), QStringLiteral("C1")},
-                                            {QStringLiteral("MemberID"), m},
-                                            {QStringLiteral("CardTypeID"), type}},
-                                           QStringLiteral("100000"));
-        ASSERT_GT(made.toInt(), 0) << (m + QLatin1Char('|') + type + QLatin1Char('|') + made).toStdString();
+        const MemberMoneyCard rows(admin, QStringLiteral("100000"));
+        ASSERT_TRUE(rows.made()) << rows.said();
         // The bills the fixture makes name this card.
-        card = made.toInt();
+        card = rows.card.toInt();
         SoapTransport::releaseForCurrentThread();
         m_store = std::make_unique<ServerStore>(data);
         for (int ws = 0; ws < kWorkstations; ++ws)

@@ -8,12 +8,12 @@
 // one.
 #include "tests/mirror/OfflineSchedule.h"
 
+#include "tests/mirror/MirrorDownload.h"
+
 #include "CallFixture.h"
 #include "ServerRows.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
-#include "core/data/Tvx_XMLTools.h"
-#include "core/tools/Tvx_StrTools.h"
 #include "data_access/IDaoCommon.h"
 #include "data_access/IUploadQueue.h"
 #include "data_access/Tdm_DAO.h"
@@ -76,27 +76,15 @@ protected:
         const QString data = m_dir.path() + QStringLiteral("/server");
         {
             ServerStore accounts(data);
-            ShopSession::addAccount(accounts, QStringLiteral("shop1"), QStringLiteral("密码pw"));
-            ASSERT_TRUE(ChainScope::assignShop(accounts, 12, QStringLiteral("shop1")));
+            ASSERT_TRUE(addShop(accounts, QStringLiteral("shop1"), QStringLiteral("密码pw"), 12));
         }
         m_server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), data);
         ASSERT_TRUE(m_server->start()) << m_server->failure().toStdString();
         const Caller admin{m_server->baseUrl()};
         ASSERT_TRUE(admin.login(QStringLiteral("shop1"), QStringLiteral("密码pw")).contains(QStringLiteral("Succeed=\"True\"")));
-        const QString member = admin.addMember({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                                                {QStringLiteral("Code"), QStringLiteral("M1")},
-                                                {QStringLiteral("Name"), u("赵六")}});
-        const QString type = admin.addCardType({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                                                {QStringLiteral("Code"), QStringLiteral("T1")},
-                                                {QStringLiteral("Name"), u("储值卡")},
-                                                {QStringLiteral("IsGlobal"), QStringLiteral("1")}});
-        const QString made = admin.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                                            {QStringLiteral("CardNO"), QStringLiteral("C1")},
-                                            {QStringLiteral("MemberID"), member},
-                                            {QStringLiteral("CardTypeID"), type}},
-                                           QStringLiteral("300"));
-        ASSERT_GT(made.toInt(), 0) << (member + QLatin1Char('|') + type + QLatin1Char('|') + made).toStdString();
-        m_card = made.toInt();
+        const MemberMoneyCard rows(admin, QStringLiteral("300"));
+        ASSERT_TRUE(rows.made()) << rows.said();
+        m_card = rows.card.toInt();
         SoapTransport::releaseForCurrentThread();
         m_store = std::make_unique<ServerStore>(data);
         onServer(QStringLiteral("UPDATE SvrCards SET Cent=40 WHERE ID=?"), {m_card});
@@ -175,11 +163,7 @@ protected:
     void setReachable(bool reachable) override { m_host.reachable = reachable; }
     void download() override
     {
-        QString params;
-        Tvx_StrTools::SetParamValue(params, QStringLiteral("IncrSyncTimeStamp"), QString());
-        Tvx_StrTools::SetParamValue(params, QStringLiteral("DownloadAllData"), QStringLiteral("1"));
-        m_mirror->SetSyncDocument(m_remote->svr->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true));
-        m_mirror->LoadSyncDataToMirror();
+        loadMirror(*m_mirror, *m_remote->svr);
     }
     // This test program again, as the second workstation (OfflineReplayChild).
     bool startSecondWorkstation() override

@@ -170,12 +170,7 @@ TEST_P(VoidKilled, TheNextStartFinishesTheVoid)
     EXPECT_LE(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
 
-    EXPECT_TRUE(graph->sale->IsBillBackOut(billId));
-    EXPECT_EQ(payRows(), 0);
-    EXPECT_EQ(cardOnServer(), before);
-    EXPECT_EQ(saleOutBills(), 0);
-    EXPECT_DOUBLE_EQ(productAmount(1), inStock);
-    EXPECT_EQ(journalRows(), 0);
+    expectVoided(before, inStock);
     EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords")), 0);
     if (GetParam().batched) {
         // The card's money went and came back in the batch verbs.

@@ -39,16 +39,6 @@ protected:
         return late ? ScriptedAnswer::late(kTimeoutMSec * 4, times) : ScriptedAnswer::httpError(502, times);
     }
     int records() { return count(QStringLiteral("Card_AccountRepairRecords")); }
-    // The bill voided: card, stock and journal as before the settlement.
-    void expectVoided(const QList<double> &cardBefore, double stockBefore)
-    {
-        EXPECT_TRUE(graph->sale->IsBillBackOut(billId));
-        EXPECT_EQ(payRows(), 0);
-        EXPECT_EQ(cardOnServer(), cardBefore);
-        EXPECT_EQ(saleOutBills(), 0);
-        EXPECT_DOUBLE_EQ(productAmount(1), stockBefore);
-        EXPECT_EQ(journalRows(), 0);
-    }
 
     // The count items: an old-style count card with five uses (booked on
     // their own), and a package card whose time item has four (booked in

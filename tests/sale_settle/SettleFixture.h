@@ -136,6 +136,16 @@ protected:
         return j.scalar(QStringLiteral("select (select count(*) from SettleJournal) + (select count(*) from SettleJournalBookings)"))
             .toInt();
     }
+    // The bill voided: card, stock and journal as before the settlement.
+    void expectVoided(const QList<double> &cardBefore, double stockBefore)
+    {
+        EXPECT_TRUE(graph->sale->IsBillBackOut(billId));
+        EXPECT_EQ(payRows(), 0);
+        EXPECT_EQ(cardOnServer(), cardBefore);
+        EXPECT_EQ(saleOutBills(), 0);
+        EXPECT_DOUBLE_EQ(productAmount(1), stockBefore);
+        EXPECT_EQ(journalRows(), 0);
+    }
     // The bill settled with every booking: the card charged 60 and given
     // its 10 points, the stock out, the upload listed.
     void expectSettledWithEveryBooking(const QList<double> &cardBefore, double stockBefore)

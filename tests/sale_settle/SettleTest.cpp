@@ -31,12 +31,7 @@ TEST_F(SettleTest, SettledThenVoidedMixedCardBillLeavesCardStockAndBillAsBefore)
     EXPECT_TRUE(graph->settlement->TakeWarnings().isEmpty());
 
     graph->settlement->VoidBill(ref(), graph->apply());
-    EXPECT_TRUE(graph->sale->IsBillBackOut(billId));
-    EXPECT_EQ(payRows(), 0);
-    EXPECT_EQ(cardOnServer(), before);
-    EXPECT_EQ(saleOutBills(), 0);
-    EXPECT_DOUBLE_EQ(productAmount(1), inStock);
-    EXPECT_EQ(journalRows(), 0);
+    expectVoided(before, inStock);
 }
 
 // The whole settlement in one call: booked, settled, the bill on screen
@@ -224,13 +219,8 @@ TEST_P(VoidLeftHalfDone, IsFinishedLocallyWithoutSendingAnythingTwice)
     } else {
         graph->settlement->VoidBill(ref(), graph->apply());
     }
-    EXPECT_TRUE(graph->sale->IsBillBackOut(billId));
-    EXPECT_EQ(payRows(), 0);
-    EXPECT_EQ(saleOutBills(), 0);
-    EXPECT_DOUBLE_EQ(productAmount(1), inStock);
-    EXPECT_EQ(cardOnServer(), before);
+    expectVoided(before, inStock);
     EXPECT_EQ(int(server().received(QStringLiteral("Member_AccountConsumeCancel")).size()), cancelsSent);
-    EXPECT_EQ(journalRows(), 0);
     EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords")), 0);
     EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
 }

@@ -20,12 +20,10 @@ struct AddressCaller
     int port = 0;
     QMap<QByteArray, QByteArray> cookies;
 
-    // A plain POST (sale data, picture commands): "<status code> <body>".
-    QString post(const QString &pathAndQuery, const QByteArray &body)
+    // Sends the request over a connection of its own from `source` and reads
+    // the reply until the server closes it; why it could not, or empty.
+    QString exchange(const QByteArray &request, QByteArray &reply) const
     {
-        const QByteArray request = "POST " + pathAndQuery.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
-            + "\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size())
-            + "\r\n\r\n" + body;
         QTcpSocket socket;
         if (!socket.bind(QHostAddress(source)))
             return QStringLiteral("bind: ") + socket.errorString();
@@ -33,10 +31,21 @@ struct AddressCaller
         if (!socket.waitForConnected(10000))
             return QStringLiteral("connect: ") + socket.errorString();
         socket.write(request);
-        QByteArray reply;
         while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(30000))
             reply += socket.readAll();
         reply += socket.readAll();
+        return QString();
+    }
+
+    // A plain POST (sale data, picture commands): "<status code> <body>".
+    QString post(const QString &pathAndQuery, const QByteArray &body)
+    {
+        const QByteArray request = "POST " + pathAndQuery.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+            + "\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size())
+            + "\r\n\r\n" + body;
+        QByteArray reply;
+        if (const QString failed = exchange(request, reply); !failed.isEmpty())
+            return failed;
         const qsizetype split = reply.indexOf("\r\n\r\n");
         if (split < 0)
             return QStringLiteral("no reply");
@@ -59,17 +68,9 @@ struct AddressCaller
         }
         request += "\r\n" + body;
 
-        QTcpSocket socket;
-        if (!socket.bind(QHostAddress(source)))
-            return QStringLiteral("bind: ") + socket.errorString();
-        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (!socket.waitForConnected(10000))
-            return QStringLiteral("connect: ") + socket.errorString();
-        socket.write(request);
         QByteArray reply;
-        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(30000))
-            reply += socket.readAll();
-        reply += socket.readAll();
+        if (const QString failed = exchange(request, reply); !failed.isEmpty())
+            return failed;
         const qsizetype split = reply.indexOf("\r\n\r\n");
         if (split < 0)
             return QStringLiteral("http: no reply");

@@ -8,6 +8,8 @@
 #include "remote/SoapTransport.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "ChainCaller.h"
+#include "GuessCounts.h"
+#include "TwoChains.h"
 #include "server/ChainScope.h"
 #include "server/CommonVerbRegistry.h"
 #include "server/GuessLimiter.h"
@@ -41,10 +43,7 @@ protected:
     {
         StandInServer::Options o;
         o.dataDir = dir.path();
-        server = std::make_unique<StandInServer>(o);
-        ASSERT_TRUE(server->start());
-        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"), 12));
-        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"), 34));
+        ASSERT_TRUE(startTwoChains(server, o));
         a = std::make_unique<Caller>(Caller{server->baseUrl()});
         b = std::make_unique<Caller>(Caller{server->baseUrl()});
         nobody = std::make_unique<Caller>(Caller{server->baseUrl()});
@@ -258,12 +257,7 @@ void ageFailures(StandInServer &server)
 // took to get here from it.
 void freshenFailures(StandInServer &server)
 {
-    server.store().withDatabase([](const QSqlDatabase &db) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure=?"));
-        q.addBindValue(QDateTime::currentDateTime().addSecs(60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-        return q.exec();
-    });
+    moveGuessFailures(server.store(), 60);
 }
 
 } // namespace

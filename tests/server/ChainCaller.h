@@ -104,13 +104,21 @@ struct Caller
     }
 };
 
-// The first chain's rows on shop 12: a member (王五, 13900001111), a
-// chain-wide card type (金卡) and a card A-0001 of that member, password
-// 1234, holding 500. Each is its number, or the fault that refused it.
-struct FirstChainRows
+// A member, a card type and a card of one chain made through the member
+// services: each is its number, or the fault that refused it.
+struct ChainCardRows
 {
     QString member, type, card;
 
+    bool made() const { return member.toInt() > 0 && type.toInt() > 0 && card.toInt() > 0; }
+    std::string said() const { return (member + QLatin1Char('|') + type + QLatin1Char('|') + card).toStdString(); }
+};
+
+// The first chain's rows on shop 12: a member (王五, 13900001111), a
+// chain-wide card type (金卡) and a card A-0001 of that member, password
+// 1234, holding 500.
+struct FirstChainRows : ChainCardRows
+{
     explicit FirstChainRows(const Caller &a)
     {
         member = a.addMember({{QStringLiteral("ShopID"), QStringLiteral("12")},
@@ -128,8 +136,27 @@ struct FirstChainRows
                           {QStringLiteral("Password"), QStringLiteral("1234")}},
                          QStringLiteral("500"));
     }
-    bool made() const { return member.toInt() > 0 && type.toInt() > 0 && card.toInt() > 0; }
-    std::string said() const { return (member + QLatin1Char('|') + type + QLatin1Char('|') + card).toStdString(); }
+};
+
+// Member M1 (赵六) of shop 12 and a money card C1 of hers, of the
+// chain-wide type T1 (储值卡), holding `money`.
+struct MemberMoneyCard : ChainCardRows
+{
+    MemberMoneyCard(const Caller &a, const QString &money)
+    {
+        member = a.addMember({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                              {QStringLiteral("Code"), QStringLiteral("M1")},
+                              {QStringLiteral("Name"), QStringLiteral("赵六")}});
+        type = a.addCardType({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                              {QStringLiteral("Code"), QStringLiteral("T1")},
+                              {QStringLiteral("Name"), QStringLiteral("储值卡")},
+                              {QStringLiteral("IsGlobal"), QStringLiteral("1")}});
+        card = a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                          {QStringLiteral("CardNO"), QStringLiteral("C1")},
+                          {QStringLiteral("MemberID"), member},
+                          {QStringLiteral("CardTypeID"), type}},
+                         money);
+    }
 };
 
 } // namespace quellix::test

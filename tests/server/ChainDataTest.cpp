@@ -3,6 +3,7 @@
 // record an operation reads, fingerprint templates, log-in sessions, the SMS
 // service and the image server.
 #include "ChainCaller.h"
+#include "TwoChains.h"
 #include "FailWrite.h"
 #include "remote/SoapTransport.h"
 #include "server/ChainScope.h"
@@ -51,10 +52,7 @@ protected:
     {
         if (o.dataDir.isEmpty())
             o.dataDir = dir.path();
-        server = std::make_unique<StandInServer>(o);
-        ASSERT_TRUE(server->start());
-        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"), 12));
-        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"), 34));
+        ASSERT_TRUE(startTwoChains(server, o));
         a = std::make_unique<Caller>(Caller{server->baseUrl()});
         b = std::make_unique<Caller>(Caller{server->baseUrl()});
         // The operator gave each chain's machine its serial.

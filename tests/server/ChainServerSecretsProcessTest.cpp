@@ -6,6 +6,7 @@
 // one chain's load neither starves another's checks nor takes the memory,
 // and a stranger learns nothing of which accounts exist.
 #include "AddressCaller.h"
+#include "GuessCounts.h"
 #include "ProgramLogin.h"
 #include "ServerProgram.h"
 #include "remote/SoapTransport.h"
@@ -80,6 +81,39 @@ qint64 peakMemoryKb(const QString &data)
                 return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
+}
+
+// Hashing took at most `places` hashes' memory (64 MB each) and some slack
+// since the server's peak was `before`. (Under AddressSanitizer freed blocks
+// are held back on purpose, so the peak says nothing there.)
+void expectHashingTookAtMost(const QString &data, qint64 before, int places)
+{
+    const qint64 grew = peakMemoryKb(data) - before;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(grew, (places + 2) * 64 * 1024) << grew << " kB";
+#else
+    Q_UNUSED(grew);
+#endif
+}
+
+// The call's answer; a call not answered in time is a failure of its own
+// ("error: " and why), not the test's end.
+QString answerOf(const std::function<QString()> &call)
+{
+    try {
+        return call();
+    } catch (const std::exception &e) {
+        return QStringLiteral("error: ") + QString::fromUtf8(e.what());
+    }
+}
+
+// A till's check of a card's password: "true", "false" or why it failed.
+QString checkCardPassword(const Caller &c, const QString &card, const QString &password)
+{
+    return answerOf([&] {
+        return c.call(QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardPW"),
+                      {SoapArg::integer(QStringLiteral("id"), card.toInt()), SoapArg::text(QStringLiteral("password"), password)});
+    });
 }
 
 // The files the server process has open (0 when it cannot be read).
@@ -386,14 +420,7 @@ TEST_F(ChainServerSecrets, ANewWorkstationHeldByStrangersFailuresIsToldWhyAndFor
     for (int i = 0; i < GuessLimiter::FreeTries; ++i)
         EXPECT_TRUE(logInFrom(10 + i % 3, QStringLiteral("guess"), QString()).contains(QStringLiteral("Err_Invalid_Password")));
     // The wait is made long enough that it cannot end while the test runs.
-    withStore([](ServerStore &s) {
-        return s.withDatabase([](const QSqlDatabase &db) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure=?"));
-            q.addBindValue(QDateTime::currentDateTime().addSecs(100).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-            return q.exec();
-        });
-    });
+    withStore([](ServerStore &s) { return moveGuessFailures(s, 100); });
     const QString held = logInFrom(20, QStringLiteral("pa"), QString());
     EXPECT_TRUE(held.contains(QStringLiteral("该账户近来从其他地址登录失败次数过多，本机尚未在此登录过，请"))) << held.toStdString();
     const int seconds = held.section(QStringLiteral("请"), -1).section(QStringLiteral("秒"), 0, 0).toInt();
@@ -417,20 +444,6 @@ TEST_F(ChainServerSecrets, OneChainsFloodOfCardChecksNeitherRefusesAnotherChains
                                      QStringLiteral("100"));
     ASSERT_GT(cardA.toInt(), 0) << cardA.toStdString();
     ASSERT_GT(cardB.toInt(), 0) << cardB.toStdString();
-    // A call not answered in time is a failure of its own, not the test's end.
-    const auto answerOf = [](const std::function<QString()> &call) {
-        try {
-            return call();
-        } catch (const std::exception &e) {
-            return QStringLiteral("error: ") + QString::fromUtf8(e.what());
-        }
-    };
-    const auto checkPassword = [&](const Caller &c, const QString &card, const QString &password) {
-        return answerOf([&] {
-            return c.call(QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardPW"),
-                          {SoapArg::integer(QStringLiteral("id"), card.toInt()), SoapArg::text(QStringLiteral("password"), password)});
-        });
-    };
     const qint64 memoryBefore = peakMemoryKb(data);
     ASSERT_GT(memoryBefore, 0);
 
@@ -442,7 +455,7 @@ TEST_F(ChainServerSecrets, OneChainsFloodOfCardChecksNeitherRefusesAnotherChains
     for (int t = 0; t < 24; ++t)
         flood.emplace_back([&, t] {
             while (!done) {
-                const QString reply = t % 2 ? checkPassword(*b, cardB, QStringLiteral("5678")) : answerOf([&] {
+                const QString reply = t % 2 ? checkCardPassword(*b, cardB, QStringLiteral("5678")) : answerOf([&] {
                     return b->call(QStringLiteral("WSMemberCard"), QStringLiteral("UpdatePWMemberCard"),
                                    {SoapArg::integer(QStringLiteral("id"), cardB.toInt()),
                                     SoapArg::text(QStringLiteral("password"), QStringLiteral("5678"))});
@@ -459,7 +472,7 @@ TEST_F(ChainServerSecrets, OneChainsFloodOfCardChecksNeitherRefusesAnotherChains
     // Chain A's checks go through whenever they come: chain B's share is full.
     ASSERT_TRUE(QTest::qWaitFor([&] { return busy > 0; }, 60000));
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(checkPassword(*a, cardA, QStringLiteral("1234")), QStringLiteral("true")) << i;
+        EXPECT_EQ(checkCardPassword(*a, cardA, QStringLiteral("1234")), QStringLiteral("true")) << i;
         EXPECT_TRUE(answerOf([&] {
                         return a->call(QStringLiteral("WSMemberCard"), QStringLiteral("GetMemberCardXMLString"),
                                        {SoapArg::integer(QStringLiteral("id"), cardA.toInt())});
@@ -469,15 +482,8 @@ TEST_F(ChainServerSecrets, OneChainsFloodOfCardChecksNeitherRefusesAnotherChains
     flood.clear();
     EXPECT_GT(answered, 0);
     EXPECT_EQ(odd, 0);
-    // Chain B's own share of hashing (64 MB each) is all the flood took.
-    // (Under AddressSanitizer freed blocks are held back on purpose, so the
-    // peak says nothing there.)
-    const qint64 grew = peakMemoryKb(data) - memoryBefore;
-#if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(grew, (SlowHashShare::MaxPerChain + 2) * 64 * 1024) << grew << " kB";
-#else
-    Q_UNUSED(grew);
-#endif
+    // Chain B's own share of hashing is all the flood took.
+    expectHashingTookAtMost(data, memoryBefore, SlowHashShare::MaxPerChain);
 }
 
 namespace {
@@ -557,14 +563,7 @@ TEST_F(ChainServerSecrets, AnAccountAndANameThatIsNoneAreHeldAlikeAfterFailuresF
     for (const QString &user : {QStringLiteral("chainB"), QStringLiteral("no-such-account")})
         for (int i = 0; i < GuessLimiter::FreeTries; ++i)
             EXPECT_TRUE(logInFrom(stranger(30), user, QStringLiteral("guess")).contains(QStringLiteral("Err_Invalid_Password")));
-    withStore([](ServerStore &s) {
-        return s.withDatabase([](const QSqlDatabase &db) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure=?"));
-            q.addBindValue(QDateTime::currentDateTime().addSecs(100).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-            return q.exec();
-        });
-    });
+    withStore([](ServerStore &s) { return moveGuessFailures(s, 100); });
     // From another address both are held with the same words.
     const auto withoutNumbers = [](QString reply) { return reply.remove(QRegularExpression(QStringLiteral("[0-9]+"))); };
     const QString account = logInFrom(stranger(31), QStringLiteral("chainB"), QStringLiteral("guess"));
@@ -780,19 +779,7 @@ TEST_F(ChainServerSecrets, AChainThatDoesNotFloodIsNeitherRefusedWhileTwoOrThree
                                    QStringLiteral("100"));
         ASSERT_GT(k.card.toInt(), 0) << k.user << ": " << k.card.toStdString();
     }
-    const auto answerOf = [](const std::function<QString()> &call) {
-        try {
-            return call();
-        } catch (const std::exception &e) {
-            return QStringLiteral("error: ") + QString::fromUtf8(e.what());
-        }
-    };
-    const auto check = [&](const Chain &k) {
-        return answerOf([&] {
-            return k.caller->call(QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardPW"),
-                                  {SoapArg::integer(QStringLiteral("id"), k.card.toInt()), SoapArg::text(QStringLiteral("password"), QStringLiteral("1234"))});
-        });
-    };
+    const auto check = [](const Chain &k) { return checkCardPassword(*k.caller, k.card, QStringLiteral("1234")); };
     // The quiet chain's till waits as long as a loaded machine's hashes may
     // take: what is under test is that the server serves it in its turn
     // rather than answering it busy, not how fast the machine hashes. A
@@ -828,13 +815,8 @@ TEST_F(ChainServerSecrets, AChainThatDoesNotFloodIsNeitherRefusedWhileTwoOrThree
         done = true;
         flood.clear();
     }
-    // Hashing took at most its four places (64 MB each) however many flooded.
-    const qint64 grew = peakMemoryKb(data) - memoryBefore;
-#if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(grew, (SlowHashShare::MaxAtOnce + 2) * 64 * 1024) << grew << " kB";
-#else
-    Q_UNUSED(grew);
-#endif
+    // Hashing took at most its four places however many flooded.
+    expectHashingTookAtMost(data, memoryBefore, SlowHashShare::MaxAtOnce);
 }
 
 TEST_F(ChainServerSecrets, AQuietChainsCheckIsServedAtOnceWhileTwelveChainsFloodTheirCardChecks)
@@ -872,14 +854,7 @@ TEST_F(ChainServerSecrets, AQuietChainsCheckIsServedAtOnceWhileTwelveChainsFlood
     ASSERT_TRUE(loginAsProgram(*a, QStringLiteral("chainA"), QStringLiteral("pa"), QString()).contains(kLogInSucceeded));
     const QString cardA = addCard(*a, QStringLiteral("12"), QStringLiteral("A-Q1"));
     ASSERT_GT(cardA.toInt(), 0) << cardA.toStdString();
-    const auto check = [](const Caller &c, const QString &card) {
-        try {
-            return c.call(QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardPW"),
-                          {SoapArg::integer(QStringLiteral("id"), card.toInt()), SoapArg::text(QStringLiteral("password"), QStringLiteral("1234"))});
-        } catch (const std::exception &e) {
-            return QStringLiteral("error: ") + QString::fromUtf8(e.what());
-        }
-    };
+    const auto check = [](const Caller &c, const QString &card) { return checkCardPassword(c, card, QStringLiteral("1234")); };
     // What is under test is whose turn the server gives, not how fast a
     // loaded machine hashes: the quiet till waits as long as it takes.
     a->timeouts = SoapTimeouts{30000, 30000, 60000};
@@ -918,12 +893,7 @@ TEST_F(ChainServerSecrets, AQuietChainsCheckIsServedAtOnceWhileTwelveChainsFlood
     threads.clear();
     EXPECT_GT(served, 0);
     // Hashing took at most its four places however many chains flooded.
-    const qint64 grew = peakMemoryKb(data) - memoryBefore;
-#if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(grew, (SlowHashShare::MaxAtOnce + 2) * 64 * 1024) << grew << " kB";
-#else
-    Q_UNUSED(grew);
-#endif
+    expectHashingTookAtMost(data, memoryBefore, SlowHashShare::MaxAtOnce);
 }
 
 TEST_F(ChainServerSecrets, AnEmptyCardSecretIsAskedForAndNeverCountedWhileACardWithoutOneLoadsWithIt)

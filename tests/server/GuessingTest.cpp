@@ -2,7 +2,9 @@
 // stranger locks a chain out: the client's protection password, a card's
 // safe key and password, and the web account's log-in are counted, waited
 // and locked per secret, and only what exists and is the caller's counts.
+#include "GuessCounts.h"
 #include "ProgramLogin.h"
+#include "TwoChains.h"
 #include "remote/SoapTransport.h"
 #include "server/ClientAccessStore.h"
 #include "server/GuessLimiter.h"
@@ -31,17 +33,6 @@ const QString kProtectA = QStringLiteral("4321");
 const QString kCardPassword = QStringLiteral("1234");
 const QString kSafeKey = QStringLiteral("888888");
 
-// The last failure of every count moved by `secs` (the waits are over, or
-// just begun).
-void moveFailures(StandInServer &server, int secs)
-{
-    server.store().withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure=?"));
-        q.addBindValue(QDateTime::currentDateTime().addSecs(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-        return q.exec();
-    });
-}
 
 // A request as it would come from another machine: the handler run with
 // that network address, and the session a cookie names.
@@ -63,10 +54,7 @@ protected:
     {
         StandInServer::Options o;
         o.dataDir = dir.path();
-        server = std::make_unique<StandInServer>(o);
-        ASSERT_TRUE(server->start());
-        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"), 12));
-        ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainB"), QStringLiteral("pb"), 34));
+        ASSERT_TRUE(startTwoChains(server, o));
         server->store().setValue(ClientAccessStore::protectKey(kSerialA, "Password"), kProtectA);
         ASSERT_TRUE(ShopSession::assignSerial(server->store(), kSerialA, QStringLiteral("chainA")));
         a = std::make_unique<Caller>(Caller{server->baseUrl()});
@@ -118,13 +106,13 @@ TEST_F(Guessing, ProtectionPasswordGuessesWaitLongerThenLockTheSerialUntilItsSho
     for (int i = 0; i < GuessLimiter::FreeTries; ++i)
         EXPECT_TRUE(strangerChecks(kSerialA, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))).contains(kWrongProtect)) << i;
     // From now on each try waits: even the right password is not looked at.
-    moveFailures(*server, 0);
+    moveGuessFailures(server->store(), 0);
     EXPECT_TRUE(strangerChecks(kSerialA, kProtectA).contains(QStringLiteral("密码错误次数过多，请1秒后再试")));
     for (int i = GuessLimiter::FreeTries; i < GuessLimiter::LockAfter; ++i) {
-        moveFailures(*server, -600);
+        moveGuessFailures(server->store(), -600);
         EXPECT_TRUE(strangerChecks(kSerialA, QStringLiteral("9999")).contains(kWrongProtect)) << i;
     }
-    moveFailures(*server, -600);
+    moveGuessFailures(server->store(), -600);
     const QString locked = QStringLiteral("在线保护密码错误次数过多，已被锁定");
     EXPECT_TRUE(strangerChecks(kSerialA, kProtectA).contains(locked));
     // The cloud requests prove the owner the same way, and are locked too.
@@ -204,10 +192,10 @@ TEST_F(Guessing, AnotherChainNamingASerialAtItsLogInNeitherOwnsItNorGetsPastItsL
     EXPECT_EQ(ShopSession::chainOfSerial(server->store(), kSerialA), QStringLiteral("chainA"));
     // The serial locked by guesses stays locked for chain B; chain A lifts it.
     for (int i = 0; i < GuessLimiter::LockAfter; ++i) {
-        moveFailures(*server, -600);
+        moveGuessFailures(server->store(), -600);
         EXPECT_TRUE(strangerChecks(kSerialA, QStringLiteral("9999")).contains(kWrongProtect)) << i;
     }
-    moveFailures(*server, -600);
+    moveGuessFailures(server->store(), -600);
     EXPECT_TRUE(protect(*b, "CheckOnlineProtectPassword", kSerialA, kProtectA).contains(QStringLiteral("在线保护密码错误次数过多，已被锁定")));
     EXPECT_TRUE(protect(*a, "CheckOnlineProtectPassword", kSerialA, kProtectA).contains(kRightProtect));
 
@@ -264,10 +252,10 @@ TEST_F(Guessing, SafeKeyGuessesAreCountedLikeCardPasswordsAndSentSideBySideCanno
     while (GuessLimiter::failures(server->store(), GuessLimiter::Kind::CardSafeKey, card) < GuessLimiter::FreeTries)
         EXPECT_TRUE(safeKeyCheck(*a, QStringLiteral("A-0001"), QStringLiteral("000000")).contains(wrong));
     for (int i = GuessLimiter::FreeTries; i < GuessLimiter::LockAfter; ++i) {
-        moveFailures(*server, -600);
+        moveGuessFailures(server->store(), -600);
         EXPECT_TRUE(safeKeyCheck(*a, QStringLiteral("A-0001"), QStringLiteral("000000")).contains(QStringLiteral("Checked"))) << i;
     }
-    moveFailures(*server, -600);
+    moveGuessFailures(server->store(), -600);
     EXPECT_EQ(safeKeyCheck(*a, QStringLiteral("A-0001"), kSafeKey), QStringLiteral("fault: 该卡安全码错误次数过多，已被锁定，请由本店重设安全码后再用"));
     // The card's password is a count of its own.
     EXPECT_EQ(cardPassword(*a, id, kCardPassword), QStringLiteral("true"));
@@ -313,9 +301,9 @@ TEST_F(Guessing, AStrangersFailedLogInsNeitherLockNorSlowTheChainsOwnShop)
     for (int i = 0; i < 50; ++i) {
         Caller guesser{server->baseUrl()};
         EXPECT_FALSE(loginAsProgram(guesser, QStringLiteral("chainA"), QStringLiteral("guess"), QString()).contains(QStringLiteral("Succeed=\"True\"")));
-        moveFailures(*server, -600);
+        moveGuessFailures(server->store(), -600);
     }
-    moveFailures(*server, 0);
+    moveGuessFailures(server->store(), 0);
     // That caller is locked out, the right password or not.
     Caller guesser{server->baseUrl()};
     EXPECT_TRUE(loginAsProgram(guesser, QStringLiteral("chainA"), QStringLiteral("pa"), QString()).contains(QStringLiteral("已被锁定")));
@@ -344,7 +332,7 @@ TEST_F(Guessing, AStrangersFailedLogInsNeitherLockNorSlowTheChainsOwnShop)
                              session);
     };
     EXPECT_TRUE(loginElsewhere(QStringLiteral("pa")).contains(QStringLiteral("秒后再试")));
-    moveFailures(*server, -600);
+    moveGuessFailures(server->store(), -600);
     EXPECT_TRUE(loginElsewhere(QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
 
     // The server's operator lifts the stranger's lock with the account's.

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -172,9 +173,11 @@ public:
             if (m_fd < 0)
                 return;
             std::unique_lock lock(m_mutex);
-            while (!m_changed.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; }))
+            while (!m_changed.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; })) {
                 if (::send(m_fd, drop.data(), drop.size(), MSG_NOSIGNAL) < 0)
                     return;
+                ++m_drops;
+            }
         });
     }
     // Its headers, one byte a second.
@@ -203,9 +206,12 @@ public:
             ::close(m_fd);
     }
     bool connected() const { return m_fd >= 0; }
+    // The drops sent after the first part: the request is still coming in.
+    int drops() const { return m_drops; }
 
 private:
     int m_fd;
+    std::atomic<int> m_drops{0};
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_stop = false;
@@ -395,7 +401,11 @@ TEST(HostileInput, SlowClientsHoldNoWorkers)
         slow.push_back(DrippingClient::headers(s.server->port()));
         ASSERT_TRUE(slow.back()->connected());
     }
-    QTest::qWait(300);
+    // Every one of them is well into its request: each has dripped a byte
+    // after its first part.
+    ASSERT_TRUE(quellix::test::waitFor([&] {
+        return std::all_of(slow.begin(), slow.end(), [](const auto &client) { return client->drops() > 0; });
+    }));
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer clock;
         clock.start();
@@ -414,6 +424,7 @@ TEST(HostileInput, AReplyPastTheCapIsCutOffAsItComes)
         const size_t size = size_t(InputLimits::MaxSoapReplyBytes) * 2;
         res.set_content_provider(size, "text/xml", [&](size_t, size_t, httplib::DataSink &sink) {
             const std::string chunk(64 * 1024, ' ');
+            // The reply's pace, not a wait for anything: a slow sender.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             return !stopped && sink.write(chunk.data(), chunk.size());
         });

@@ -14,6 +14,7 @@
 #include "tests/data_access/RecordingUploadQueue.h"
 #include "tests/testmain/TestText.h"
 #include "tests/testmain/UpgradedDatabase.h"
+#include "tests/remote/RaisedText.h"
 
 #include <QTemporaryDir>
 
@@ -36,9 +37,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        const QString failure = prepareProgramHome(*s_template, m_dir.path());
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-        ProgramHome::setOverride(m_dir.path());
+        ASSERT_TRUE(openProgramHome(m_dir.path()));
         TDMSysOptions options;
         options.localNow = [] { return QDateTime(QDate(2026, 3, 10), QTime(10, 0)); };
         m_sys = std::make_unique<TDMSys>(options);
@@ -113,12 +112,7 @@ protected:
 
     static void expectRaises(const std::function<void()> &work, const QString &message)
     {
-        try {
-            work();
-            ADD_FAILURE() << "no exception, expected " << message.toStdString();
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), message);
-        }
+        EXPECT_EQ(raisedText(work), message);
     }
 
     QTemporaryDir m_dir;

@@ -10,6 +10,7 @@
 #include "tests/testmain/FakeStockOperator.h"
 #include "tests/testmain/TestText.h"
 #include "tests/testmain/UpgradedDatabase.h"
+#include "tests/remote/RaisedText.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -43,23 +44,13 @@ struct SaleProductLine
 // A fresh home per test over the database the joined upgrade script makes,
 // the system module for the code rules and settings, and the stock module
 // with a pinned clock and operator.
-class StockTest : public ::testing::Test
+class StockTest : public TemplateDatabaseTest
 {
-public:
-    static void SetUpTestSuite() { s_stockTemplate = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_stockTemplate;
-        s_stockTemplate = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        const QString failure = prepareProgramHome(*s_stockTemplate, m_dir.path());
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-        ProgramHome::setOverride(m_dir.path());
+        ASSERT_TRUE(openProgramHome(m_dir.path()));
         TDMSysOptions options;
         options.localNow = [this] { return m_now; };
         m_sys = std::make_unique<TDMSys>(options);
@@ -193,15 +184,9 @@ protected:
     }
     static void expectRaises(const std::function<void()> &work, const QString &message)
     {
-        try {
-            work();
-            ADD_FAILURE() << "no exception, expected " << message.toStdString();
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), message);
-        }
+        EXPECT_EQ(raisedText(work), message);
     }
 
-    static inline TemplateDatabase *s_stockTemplate = nullptr;
     QTemporaryDir m_dir;
     QDateTime m_now{QDate(2026, 1, 31), QTime(10, 0)};
     QList<int> m_uploaded;

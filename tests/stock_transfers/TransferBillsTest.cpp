@@ -3,6 +3,8 @@
 // repair at the next look, and a confirmation killed half-way.
 #include "TransferFixture.h"
 
+#include "tests/testmain/TestText.h"
+
 #include <QProcess>
 #include <QSqlQuery>
 
@@ -164,9 +166,10 @@ TEST_P(TransferFailureTest, BothShopsAndTheServerAgreeAfterTheNextLook)
     EXPECT_EQ(refused, !p.pending);
     TransferShop &mover = move == QLatin1String("confirm") ? *shop2 : *shop1;
     EXPECT_EQ(mover.bills->PendingCount(), p.pending ? 1 : 0);
-    // The late answer is over before the next look.
+    // The late call has done its work on the server before the next look.
     if (slow)
-        QTest::qWait(3000);
+        ASSERT_TRUE(waitFor([&] { return serverStatus(bill.billCode) == p.serverStatus; }))
+            << serverStatus(bill.billCode);
     // A look while the server still cannot answer leaves the move pending.
     if (p.pending) {
         failNext(move == QLatin1String("commit") ? QStringLiteral("store_getshopproductallotinfopage")

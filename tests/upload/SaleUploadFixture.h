@@ -7,13 +7,11 @@
 #include "upload/SaleDataUploader.h"
 #include "upload/TXMLFormat.h"
 #include "upload/UpLoadData.h"
+#include "tests/testmain/LoopbackHttp.h"
 
 #include <QSqlQuery>
 
 #include <httplib.h>
-
-#include <chrono>
-#include <thread>
 
 namespace quellix::test {
 
@@ -135,25 +133,16 @@ struct UpLoadServer
 // An upload handler that answers every post with a fixed text.
 struct FixedReply
 {
-    httplib::Server http;
-    std::thread thread;
-    int port = 0;
+    LoopbackHttp served;
     explicit FixedReply(std::string reply)
+        : served([reply](httplib::Server &http) {
+              http.Post("/UpLoad.ashx", [reply](const httplib::Request &, httplib::Response &res) {
+                  res.set_content(reply, "text/plain");
+              });
+          })
     {
-        http.Post("/UpLoad.ashx", [reply](const httplib::Request &, httplib::Response &res) {
-            res.set_content(reply, "text/plain");
-        });
-        port = http.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { http.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !http.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ~FixedReply()
-    {
-        http.stop();
-        thread.join();
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/UpLoad.ashx").arg(port); }
+    QString url() const { return served.base() + QStringLiteral("/UpLoad.ashx"); }
 };
 
 } // namespace quellix::test

@@ -45,23 +45,14 @@ struct FakeServer
 
 // A fresh database per test, made by the joined upgrade script, with a
 // queue over it whose worker waits only briefly.
-class UploadQueueTest : public ::testing::Test
+class UploadQueueTest : public TemplateDatabaseTest
 {
-public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
         ASSERT_TRUE(m_dir.isValid());
         m_file = m_dir.path() + QStringLiteral("/QuellixDB.db");
-        ASSERT_TRUE(s_template->copyTo(m_file));
+        ASSERT_TRUE(copyTemplateTo(m_file));
         m_queue = std::make_unique<Tdm_UploadRecords>(settings(), m_lock);
         m_queue->SetWaits(0, 50);
         m_queue->SetServer(&m_uploadServer);
@@ -103,7 +94,6 @@ protected:
         return ids;
     }
 
-    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     QString m_file;
     DbLock m_lock;

@@ -4,6 +4,7 @@
 #include "core/common/DatabaseBackup.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
+#include "tests/testmain/TestText.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -168,8 +169,13 @@ TEST_F(BackupFixture, BackupWhileAnotherThreadWritesRestoresToAConsistentDatabas
             ++written;
         }
     });
-    while (written < 50)
-        QThread::msleep(5);
+    // The backups run while the writer is well under way.
+    const bool underWay = test::waitFor([&] { return written >= 50; });
+    if (!underWay) {
+        stop = true;
+        writer.join();
+    }
+    ASSERT_TRUE(underWay) << written.load();
     for (int i = 0; i < 4; ++i) {
         const bool zipped = i % 2 == 1;
         const QString target = dir + QStringLiteral("/live%1").arg(i) + (zipped ? QStringLiteral(".mdbbkz") : QStringLiteral(".mdbbak"));
@@ -201,6 +207,8 @@ TEST(BackupChild, SlowBackupUntilKilled)
     DatabaseBackup::Backup(db, target, [&](int percent) {
         if (percent > 20 && !QFileInfo::exists(marker)) {
             QFile(marker).open(QIODevice::WriteOnly);
+            // Idles here, mid-archive, until the parent kills this process
+            // (it waits for the marker, then kills at once).
             QThread::sleep(60);
         }
     });

@@ -1,5 +1,6 @@
 #include "FailWrite.h"
 #include "WriterWalk.h"
+#include "ZipFiles.h"
 
 #include "core/common/OnlineUpgrader.h"
 #include "core/common/UpgradeJournal.h"
@@ -12,29 +13,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <zip.h>
-
-#include <vector>
 
 using namespace quellix;
 
 namespace upgradefulldisk {
-
-QByteArray zipOf(const QList<std::pair<QString, QByteArray>> &files, const QString &path)
-{
-    int error = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    std::vector<QByteArray> keep;
-    keep.reserve(size_t(files.size()));
-    for (const auto &[name, content] : files) {
-        keep.push_back(content);
-        zip_source_t *s = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
-        zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(z);
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Bytes that do not compress: the program's new file takes several writes.
 QByteArray incompressible(int size)
@@ -58,7 +40,7 @@ void put(const QString &path, const QByteArray &bytes)
 
 using upgradefulldisk::incompressible;
 using upgradefulldisk::put;
-using upgradefulldisk::zipOf;
+using quellix::test::writeZip;
 
 // An installation refused by the disk at any of its writes, syncs, closes or
 // renames (extracting the new files, keeping the old ones, the journal, the
@@ -73,7 +55,7 @@ TEST(UpgradeFullDisk, AnInstallRefusedAtAnyWriteKeepsTheProgramsFilesAndSaysWhy)
     const QString install = dir.filePath(QStringLiteral("program"));
     const QString rollback = dir.filePath(QStringLiteral("Rollback"));
     const QString package = dir.filePath(QStringLiteral("pkg.zip"));
-    zipOf({{QStringLiteral("quellix"), incompressible(300 * 1024)},
+    writeZip({{QStringLiteral("quellix"), incompressible(300 * 1024)},
            {QStringLiteral("libquellix.so"), "the new library"},
            {QStringLiteral("new.dat"), "a file the upgrade adds"}},
           package);

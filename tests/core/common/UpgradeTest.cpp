@@ -1,10 +1,12 @@
 #include "FailWrite.h"
+#include "ZipFiles.h"
 #include "core/tools/Exceptions.h"
 #include "server/HttpRouteRegistry.h"
 #include "core/common/OnlineUpgrader.h"
 #include "core/common/ProgramVersion.h"
 #include "core/common/TDMSysUpgrade.h"
 #include "core/common/UpgradeInfo.h"
+#include "tests/testmain/LoopbackHttp.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,7 +19,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <zip.h>
 
 #include <functional>
 #include <thread>
@@ -39,19 +40,7 @@ QByteArray testPublicKey() { return UpgradeInfo::PublicKeyOf(testSecretKey()); }
 QByteArray makePackage(const QList<std::pair<QString, QByteArray>> &files)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("p.zip"));
-    int error = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    std::vector<QByteArray> keep;
-    for (const auto &[name, content] : files) {
-        keep.push_back(content);
-        zip_source_t *s = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
-        zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(z);
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    return test::writeZip(files, dir.filePath(QStringLiteral("p.zip")));
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -90,24 +79,10 @@ QString packageFile(const QTemporaryDir &dir, const QByteArray &package)
 struct UpgradeServer
 {
     QTemporaryDir data;
-    httplib::Server http;
-    std::thread thread;
-    int port = 0;
+    test::LoopbackHttp served{[this](httplib::Server &http) { HttpRouteRegistry::instance().install(http, {data.path()}); }};
+    int port = served.port;
 
-    UpgradeServer()
-    {
-        HttpRouteRegistry::instance().install(http, {data.path()});
-        port = http.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { http.listen_after_bind(); });
-        while (!http.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ~UpgradeServer()
-    {
-        http.stop();
-        thread.join();
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+    QString base() const { return served.base(); }
     // Signed with the test key; `edit` may change the information after
     // signing (what a tampering network would do).
     void publish(const QString &folder, int number, const QByteArray &package, const QByteArray &announcedHash = {},

@@ -180,7 +180,8 @@ TEST(TSingleThreadTask, StoppedAtRandomMomentsWithoutTouchingAFreedTask)
                 for (int k = 0; k < spins && !task.Terminated(); ++k)
                     std::this_thread::sleep_for(std::chrono::microseconds(5));
             }));
-        // The keeper asks to stop before, during or after the task's run.
+        // The keeper asks to stop before, during or after the task's run, at
+        // a drawn moment, not after a wait for any state.
         std::this_thread::sleep_for(std::chrono::microseconds(wait(rng)));
         handles.back().Terminate();
     }

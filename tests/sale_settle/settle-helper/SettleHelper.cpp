@@ -183,6 +183,8 @@ int main(int argc, char **argv)
                     // Not made yet, or busy: looked at again in a moment.
                     journal.reset();
                 }
+                // The earlier version's pace: the mark is blanked every few
+                // milliseconds for as long as this run lasts, not awaited.
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
@@ -222,6 +224,8 @@ int main(int argc, char **argv)
     };
     const auto dieSoon = [] {
         std::thread([] {
+            // The cut's moment, not a wait for a state: half a second into
+            // the call, which the server is told to answer late.
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             die();
         }).detach();
@@ -268,6 +272,7 @@ int main(int argc, char **argv)
     if (step.startsWith("random:")) {
         const int after = step.mid(7).toInt();
         std::thread([after] {
+            // The moment the parent drew for the cut, not a wait for a state.
             std::this_thread::sleep_for(std::chrono::milliseconds(after));
             die();
         }).detach();

@@ -44,6 +44,8 @@ int main(int argc, char **argv)
         if (ok) {
             std::printf("taken %d\n", id);
             std::fflush(stdout);
+            // Past the rows it was to take, it idles mid-upload until the
+            // parent kills it; it waits for nothing.
             if (++taken == stopAfter)
                 for (;;)
                     std::this_thread::sleep_for(std::chrono::seconds(1));
