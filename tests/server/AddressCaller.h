@@ -9,6 +9,10 @@
 #include <QString>
 #include <QTcpSocket>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace quellix::test {
 
 // A caller on another machine: each SOAP call goes over a connection of its
@@ -19,6 +23,10 @@ struct AddressCaller
     QString source;
     int port = 0;
     QMap<QByteArray, QByteArray> cookies;
+    // How many segments the last exchange's connection had to send again
+    // before its reply came (its connect included): a connection the
+    // server's queue had no room for is retried by the system.
+    mutable quint32 retransmits = 0;
 
     // Sends the request over a connection of its own from `source` and reads
     // the reply until the server closes it; why it could not, or empty.
@@ -31,8 +39,20 @@ struct AddressCaller
         if (!socket.waitForConnected(10000))
             return QStringLiteral("connect: ") + socket.errorString();
         socket.write(request);
-        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(30000))
+        retransmits = 0;
+        bool counted = false;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(30000)) {
+            // Read while the connection is still open: once the server
+            // closes it the socket is gone.
+            if (!counted) {
+                tcp_info info{};
+                socklen_t size = sizeof info;
+                if (::getsockopt(int(socket.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
+                    retransmits = info.tcpi_total_retrans;
+                counted = true;
+            }
             reply += socket.readAll();
+        }
         reply += socket.readAll();
         return QString();
     }

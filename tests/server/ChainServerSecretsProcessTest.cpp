@@ -661,9 +661,11 @@ TEST_F(ChainServerSecrets, AStrangersIdleConnectionsKeepNobodyElsesCallsWaiting)
         return ::poll(&p, 1, 0) == 1 && !(p.revents & POLLERR) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0
             && error == 0;
     };
-    // Others' calls, each on a connection of its own, are answered within
-    // a second: a connection the server's queue of new ones had no room
-    // for is tried again by the system only after one.
+    // Others' calls, each on a connection of its own, are taken at once: a
+    // connection the server's queue of new ones had no room for is tried
+    // again by the system only after a second, which the connection's own
+    // count of segments sent again shows exactly. The server then answers
+    // within two seconds, room for a loaded machine's own slowness.
     const auto othersCall = [&](const char *when) {
         for (int i = 0; i < 5; ++i) {
             AddressCaller other = stranger(3);
@@ -671,7 +673,8 @@ TEST_F(ChainServerSecrets, AStrangersIdleConnectionsKeepNobodyElsesCallsWaiting)
             answered.start();
             const QString reply = other.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetUrlOfBackUpService2"),
                                              {SoapArg::text(QStringLiteral("strParam"), QStringLiteral("chainA"))});
-            EXPECT_LT(answered.elapsed(), 1000) << when << ", call " << i;
+            EXPECT_EQ(other.retransmits, 0u) << when << ", call " << i << " was tried again by the system";
+            EXPECT_LT(answered.elapsed(), 2000) << when << ", call " << i;
             EXPECT_EQ(Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_1")), QStringLiteral("http://backup-a:8731"))
                 << when << ": " << reply.toStdString();
         }
