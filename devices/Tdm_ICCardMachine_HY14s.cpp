@@ -181,10 +181,13 @@ void Tdm_ICCardMachine_HY14s::onBytes(const QByteArray &bytes)
             } else if (c == Hy14sProtocol::Etx) {
                 reply = m_replyBuffer;
                 m_replyBuffer.clear();
-                if (!m_replySignalled)
+                const bool awaited = !m_replySignalled;
+                if (awaited)
                     m_reply = reply;
                 endExchange(true);
                 handler = std::exchange(m_replyHandler, nullptr);
+                if (!awaited && !handler)
+                    ++m_droppedReplies;
                 complete = true;
                 // What follows ETX in the same batch is not looked at.
                 break;

@@ -75,6 +75,10 @@ public:
     void KeypadCommand(int n) override;
     bool ReadPin(QString &pin) override;
 
+    // Whole replies that came when nothing waited for them (a PIN typed
+    // after its prompt was closed) and were dropped.
+    int DroppedReplies() const { return m_droppedReplies; }
+
 private:
     void startPort(const QString &portName, int baud, int dataBits, int stopBits);
     void stopPort();
@@ -95,6 +99,7 @@ private:
     std::atomic<bool> m_pollingEnabled{true};
     std::atomic<bool> m_running{false};
     std::atomic<int> m_replyTimeoutMs{DefaultReplyTimeoutMs};
+    std::atomic<int> m_droppedReplies{0};
 
     // One exchange at a time; a polling cycle holds it throughout.
     std::recursive_mutex m_lock;

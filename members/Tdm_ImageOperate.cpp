@@ -385,11 +385,13 @@ void Tdm_ImageOperate::workerLoop(std::stop_token stop)
             outageWait = 0;
             std::lock_guard lock(m_queueMutex);
             db.exec(QStringLiteral("delete from Img_UploadQueue where intID=?"), {id});
+            ++m_uploadTries;
             sleepFor(stop, m_afterUploadMSec);
         } catch (const ImageServerUnreachable &) {
             // Nothing is wrong with the picture: the count is kept for real
             // refusals, and a long outage is tried less and less often.
             outageWait = outageWait == 0 ? m_idleMSec : std::min(outageWait * 2, m_outageMaxMSec);
+            ++m_uploadTries;
             sleepFor(stop, outageWait);
         } catch (const std::exception &) {
             outageWait = 0;
@@ -400,6 +402,7 @@ void Tdm_ImageOperate::workerLoop(std::stop_token stop)
                 if (m_log)
                     m_log->Log(QStringLiteral("图片上传队列更新失败: ") + QString::fromUtf8(e2.what()), 1);
             }
+            ++m_uploadTries;
             sleepFor(stop, m_idleMSec);
         }
     }

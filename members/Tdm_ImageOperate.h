@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -81,6 +82,9 @@ public:
     void SetWorkerWaits(int afterUploadMSec, int idleMSec, int outageMaxMSec);
     // No request waits longer than this for the server.
     void SetRequestTimeout(int msec) { m_timeoutMSec = msec; }
+    // Uploads the worker has tried from the queue, counted once the queue
+    // row shows the outcome (gone, a failure counted, or kept for an outage).
+    int UploadTries() const { return m_uploadTries; }
 
 private:
     QString localPath(const QString &name) const;
@@ -110,6 +114,7 @@ private:
     int m_idleMSec = 10000;
     int m_outageMaxMSec = 5 * 60 * 1000;
 
+    std::atomic<int> m_uploadTries{0};
     std::mutex m_httpMutex;
     std::mutex m_queueMutex;
     std::mutex m_sleepMutex;

@@ -643,6 +643,7 @@ void Tdm_RemoteSvr::HeartbeatLoop(std::stop_token stop, int serverKind, int star
             // failures; this is what they did not expect).
             LogError(QStringLiteral("Heartbeat: ") + FailureLog::CurrentText());
         }
+        ++(serverKind == MainServer ? m_mainHeartbeatRounds : m_reduHeartbeatRounds);
         if (stop.stop_requested())
             break;
         SleepHeartbeatInterval(stop);

@@ -144,6 +144,10 @@ public:
     int LastReduHeartbeatMSec() const { return m_lastReduHeartbeatMSec; }
     int MainHeartbeatCount() const { return m_mainHeartbeatCount; }
     int ReduHeartbeatCount() const { return m_reduHeartbeatCount; }
+    // Rounds each heartbeat thread has finished, also those that had no
+    // address to beat and so sent nothing (the counts above miss them).
+    int MainHeartbeatRounds() const { return m_mainHeartbeatRounds; }
+    int ReduHeartbeatRounds() const { return m_reduHeartbeatRounds; }
     std::array<int, 3> MainRoundTrips() const;
     std::array<int, 3> ReduRoundTrips() const;
     int LocalReduStatus() const { return m_localReduStatus; }
@@ -532,6 +536,8 @@ private:
     std::atomic<int> m_lastReduHeartbeatMSec{0};
     std::atomic<int> m_mainHeartbeatCount{0};
     std::atomic<int> m_reduHeartbeatCount{0};
+    std::atomic<int> m_mainHeartbeatRounds{0};
+    std::atomic<int> m_reduHeartbeatRounds{0};
     std::atomic<bool> m_speedSwitchOn{false};
     std::atomic<int> m_speedFactor{5};
     std::atomic<bool> m_reduSvrIsAdapter{false};

@@ -262,12 +262,16 @@ TEST_F(Hy14sMachineTest, ACancelledPinPromptIsFalseEvenWhenThePinComesLater)
     EXPECT_FALSE(device->ReadCardPassword(password, fingerOK, false, Tdm_CardDevice::FirstEntry, 0));
     EXPECT_EQ(password, QStringLiteral("kept"));
     EXPECT_TRUE(waitFor([&] { return machine->PinRequested(); }));
-    machine->TypePin(QByteArray("99"));
-    // A window for what must not come, not a wait for a state: the dropped
-    // PIN marks nothing, so the port thread and this thread's events are
-    // given time to (wrongly) take it.
-    QTest::qWait(100);
+    int closed = 0;
+    scriptedPwdPrompt().closeByDevice = [&] { ++closed; };
+    const int dropped = module->DroppedReplies();
+    ASSERT_TRUE(machine->TypePin(QByteArray("99")));
+    // The late PIN is dropped: it reaches neither the password nor the
+    // prompt (a PIN taken by a handler would not count as dropped).
+    ASSERT_TRUE(waitFor([&] { return module->DroppedReplies() > dropped; }));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(password, QStringLiteral("kept"));
+    EXPECT_EQ(closed, 0);
 
     // A prompt kind the machine has no voice for asks nothing.
     int asked = 0;

@@ -140,10 +140,10 @@ TEST_F(ImageStore, AnOutageIsWaitedOutWithoutCountingFailures)
     const int port = server->port();
     server->stop();
     const QString name = images->SavePng(portrait());
-    // Several tries fall into the outage (the waits are tens of ms). A window,
-    // not a wait for a state: a try that meets a closed port marks nothing,
-    // and none of them may count as a failure.
-    QTest::qWait(600);
+    // Several tries fall into the outage (the waits are tens of ms): a try
+    // that meets a closed port marks nothing, and none of them may count as
+    // a failure.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return images->UploadTries() >= 3; }, 20000));
     EXPECT_EQ(1, queued());
     EXPECT_EQ(0, db->scalar(QStringLiteral("select intFailCount from Img_UploadQueue")).toInt());
     StandInServer::Options o;

@@ -114,10 +114,9 @@ TEST(Heartbeat, NoUrlsNoBeatsAndNoServer)
 {
     Heartbeats h;
     h.start(QString(), QString(), QString(), QString(), QString());
-    // A window for what must not come, not a wait for a state: a round that
-    // has no address sends nothing and marks nothing, so the check looks
-    // over some five rounds of 20 ms.
-    QTest::qWait(100);
+    // A round that has no address sends nothing and marks nothing; the
+    // check looks once each thread has gone through a few of them.
+    ASSERT_TRUE(waitFor([&] { return h.svr->MainHeartbeatRounds() >= 3 && h.svr->ReduHeartbeatRounds() >= 3; }));
     EXPECT_EQ(h.mainServer->receivedCount(kBeat) + h.backupServer->receivedCount(kBeat), 0);
     EXPECT_THROW(h.svr->ChooseServer(), TRemoteSvrException);
 }

@@ -313,10 +313,21 @@ TEST_F(ExpenseTest, TheWaitWindowCountsFromItsStartAndClosesWhenTheRunEnds)
     wait.Tick();
     EXPECT_EQ(wait.WaitText(), QStringLiteral("本次计算已进行了 2 秒."));
     EXPECT_EQ(wait.windowTitle(), QStringLiteral("正在汇总数据 >"));
-    QTimer::singleShot(100, [&done] { done = true; });
+    // The run ends while the window is up and has counted a second on its
+    // own clock (so it has looked for the end before); only then may it close.
+    QTimer shown;
+    shown.setInterval(10);
+    QObject::connect(&shown, &QTimer::timeout, [&] {
+        if (wait.isVisible() && wait.Ticks() >= 2) {
+            shown.stop();
+            done = true;
+        }
+    });
+    shown.start();
     QElapsedTimer t;
     t.start();
     wait.exec();
+    EXPECT_TRUE(done.load());
     EXPECT_LT(t.elapsed(), 5000);
 }
 

@@ -5,6 +5,8 @@
 #include "upload/ui/TfrmManualUpLoad.h"
 #include "upload/ui/TfrmTableUpDateRecord_Upload.h"
 
+#include "tests/testmain/FormDriving.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QInputDialog>
@@ -12,7 +14,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -111,19 +112,14 @@ TEST_F(UploadScreens, TheRelistTakesTwoNumbersFromTheInputBoxes)
     QStringList prompts;
     const QList<int> answers{first, second};
     int asked = 0;
-    std::function<void()> answer = [&] {
-        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-        if (!box) {
-            QTimer::singleShot(20, answer);
-            return;
-        }
+    std::function<void(QInputDialog *)> answer = [&](QInputDialog *box) {
         prompts << box->labelText();
         box->findChild<QSpinBox *>()->setValue(answers.value(asked++));
         box->accept();
         if (asked < answers.size())
-            QTimer::singleShot(20, answer);
+            onNextModal<QInputDialog>(answer);
     };
-    QTimer::singleShot(20, answer);
+    onNextModal<QInputDialog>(answer);
     form.Button1->click();
     EXPECT_EQ(prompts, (QStringList{QStringLiteral("开始BillID:"), QStringLiteral("结束BillID:")}));
     // The settled bill in the range is listed; the open one and the one past it are not.
