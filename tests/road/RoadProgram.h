@@ -127,9 +127,13 @@ private:
 // with its condition left empty when `fillLists` is set, so the list comes up
 // with every row; else it is closed as any window. Questions are the
 // caller's to script. Returns how many functions showed a window; `opened`,
-// when given, gets the numbers of those functions.
+// when given, gets the numbers of those functions. `answer`, when given, is
+// offered each window a window opens before it (a start month, a period to
+// choose): one it answers, returning true, closes itself as its answer does
+// and is not looked at.
 inline int WalkMenuWindows(TdmSystemWin &dispatcher, QWidget *mainWindow, const std::function<void(QWidget *)> &look,
-                           bool fillLists, QSet<int> *opened = nullptr)
+                           bool fillLists, QSet<int> *opened = nullptr,
+                           const std::function<bool(QWidget *)> &answer = {})
 {
     QSet<QWidget *> looked;
     QPointer<QWidget> current;
@@ -167,6 +171,10 @@ inline int WalkMenuWindows(TdmSystemWin &dispatcher, QWidget *mainWindow, const 
         if (auto *find = qobject_cast<TfQueryListFind *>(w); find && fillLists && !looked.contains(w)) {
             looked.insert(w);
             find->btnOK->click();
+            return;
+        }
+        if (answer && !looked.contains(w) && answer(w)) {
+            looked.insert(w);
             return;
         }
         if (!looked.contains(w))
