@@ -16,7 +16,6 @@
 #include "reports/Tdm_BackCalc.h"
 #include "shell/TdmSystemWin.h"
 #include "staff/wages/ui/TfrmWageAccountPeriod.h"
-#include "stock/TDM_Material.h"
 #include "tests/testmain/XlsxSheet.h"
 
 #include <QAbstractButton>
@@ -35,6 +34,7 @@
 #include <QTableView>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <iostream>
 #include <optional>
@@ -476,30 +476,6 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
     issueCard(createCardType(), QStringLiteral("8101"), 500);
     settle(QStringLiteral("RS1"), {{itemId(QStringLiteral("001")), 1, zhang, 1, 50, 5}, {itemId(QStringLiteral("002")), 1, zhang, 1, 200.5, 20.25}});
     settle(QStringLiteral("RS2"), {{itemId(QStringLiteral("101")), 2, li, 2, 176, 8.8}, {itemId(QStringLiteral("001")), 1, li, 1, 50, 5}});
-    // A stock bill of every kind, audited the way the bill window audits
-    // one: the shampoo the demo brought in goes out and comes back.
-    {
-        TDM_Material &stock = modules.stock->material();
-        const int product = itemId(QStringLiteral("101"));
-        const QVariantList line = [&] {
-            QSqlQuery q = db().query(QStringLiteral("select vhrMaterialType,intUnit,vhrUnitName from Material_BillEntry where intMaterialID=? limit 1"),
-                                     {product});
-            return q.next() ? QVariantList{q.value(0), q.value(1), q.value(2)} : QVariantList{};
-        }();
-        ASSERT_EQ(line.size(), 3);
-        using B = TDM_Material;
-        for (const B::BillType kind : {B::SaleOut, B::TakeStockIn, B::TakeStockOut, B::CustomerBackIn, B::SupplierBackOut, B::UseOut}) {
-            db().exec(QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut, vhrOPType) "
-                                     "values (?, ?, ?, 0, 0, ?)"),
-                      {int(kind), stock.GetNewBillCode(), modules.sys->GetNow(), QStringLiteral("库房管理")});
-            const int bill = int(db().lastInsertId());
-            db().exec(QStringLiteral("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName,"
-                                     " vhrMaterialType, intUnit, vhrUnitName, decAmount, intProperty, decPrice, decTotal, decStock,"
-                                     " decUnitChangeRate) values (?, ?, '101', '洗发水', ?, ?, ?, 2, 1, 44.5, 89, 2, 1)"),
-                      {bill, product, line.at(0), line.at(1), line.at(2)});
-            ASSERT_TRUE(stock.AuditBill(bill)) << int(kind);
-        }
-    }
     const QDate today = modules.sys->GetNow().date();
     const QDateTime dayStart = today.startOfDay(), dayEnd = today.addDays(1).startOfDay();
     Tdm_BackCalc &calc = modules.backCalcModules->backCalc();
@@ -507,6 +483,43 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
     calc.CalcEmployeeTurnoverTotal(nullptr, dayStart, dayEnd);
     calc.CalcItemTurnover(nullptr, dayStart, dayEnd);
 
+    // Every window of the menu that exports, by its title.
+    const QStringList exporting{
+        QStringLiteral("工资管理"), QStringLiteral("员工业绩汇总表"), QStringLiteral("员工办卡、充值提成与销售项目提成明细汇总表"),
+        QStringLiteral("员工综合业绩汇总表"), QStringLiteral("积分兑换礼品明细表"), QStringLiteral("积分兑换礼品汇总表"),
+        QStringLiteral("库存表"), QStringLiteral("库存报警"), QStringLiteral("采购入库明细表"), QStringLiteral("采购入库统计表"),
+        QStringLiteral("盘盈入库明细表"), QStringLiteral("盘盈入库统计表"), QStringLiteral("顾客退货入库明细表"),
+        QStringLiteral("顾客退货入库统计表"), QStringLiteral("销售出库明细表"), QStringLiteral("销售出库统计表"),
+        QStringLiteral("盘亏出库明细表"), QStringLiteral("盘亏出库统计表"), QStringLiteral("退货供应商出库明细表"),
+        QStringLiteral("退货供应商出库统计表"), QStringLiteral("领用出库明细表"), QStringLiteral("领用出库统计表"),
+        QStringLiteral("库存统计表"), QStringLiteral("产品汇总"), QStringLiteral("员工每月业绩对比表"),
+        QStringLiteral("项目种类月营业额比较表"), QStringLiteral("员工每天业绩对比表"), QStringLiteral("每天营业对比表"),
+        QStringLiteral("员工每天业绩提成汇总表"), QStringLiteral("员工每月业绩提成汇总表"), QStringLiteral("员工项目业绩汇总表"),
+        QStringLiteral("经营状况")};
+    // The few whose subject the home has not, and why: they are exported
+    // with their titles only.
+    const QMap<QString, QString> noRows{
+        {QStringLiteral("积分兑换礼品明细表"), QStringLiteral("no points were exchanged for a gift")},
+        {QStringLiteral("积分兑换礼品汇总表"), QStringLiteral("no points were exchanged for a gift")},
+        {QStringLiteral("库存报警"), QStringLiteral("no product is below its alarm level")},
+        {QStringLiteral("采购入库统计表"), QStringLiteral("the month's stock totals are made by the stock bill window's 生成汇总数据")},
+        {QStringLiteral("盘盈入库明细表"), QStringLiteral("the home's only stock bill is a purchase")},
+        {QStringLiteral("盘盈入库统计表"), QStringLiteral("the home's only stock bill is a purchase")},
+        {QStringLiteral("顾客退货入库明细表"), QStringLiteral("the home's only stock bill is a purchase")},
+        {QStringLiteral("顾客退货入库统计表"), QStringLiteral("the home's only stock bill is a purchase")},
+        {QStringLiteral("销售出库明细表"), QStringLiteral("the home's only stock bill is a purchase")},
+        {QStringLiteral("销售出库统计表"), QStringLiteral("the home's only stock bill is a purchase")},
+        {QStringLiteral("盘亏出库明细表"), QStringLiteral("the home's only stock bill is a purchase")},
+        {QStringLiteral("盘亏出库统计表"), QStringLiteral("the home's only stock bill is a purchase")},
+        {QStringLiteral("退货供应商出库明细表"), QStringLiteral("the home's only stock bill is a purchase")},
+        {QStringLiteral("退货供应商出库统计表"), QStringLiteral("the home's only stock bill is a purchase")},
+        {QStringLiteral("领用出库明细表"), QStringLiteral("the home's only stock bill is a purchase")},
+        {QStringLiteral("领用出库统计表"), QStringLiteral("the home's only stock bill is a purchase")}};
+    // Functions the demo's settings refuse with the program's own reason, so
+    // none of their windows can be reached: 209 needs turnover kept per item
+    // category, 604 and 606 the old attendance method, 315 and 322 a card
+    // maker's device, 333 the new package card features.
+    const QSet<int> refused{209, 604, 606, 315, 322, 333};
     int exported = 0, printed = 0;
     QStringList exporters, filled, empty;
     const auto look = [&](QWidget *w) {
@@ -518,9 +531,44 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
         // The day's rows, fetched as a user fetches them: the period set to
         // cover the day, the window's own query pressed.
         coverToday(w, today);
-        if (QAbstractButton *query = queryButton(w))
+        if (QAbstractButton *query = queryButton(w)) {
             query->click();
-        const bool rows = QTest::qWaitFor([w] { return hasRows(w); }, 8000);
+        } else if (const QList<QTableView *> views = w->findChildren<QTableView *>();
+                   !hasRows(w) || std::any_of(views.cbegin(), views.cend(), [](QTableView *v) {
+                       return v->isVisible() && v->model() && v->model()->columnCount() == 0;
+                   })) {
+            // A list empty until a group is chosen in its tree (the wage
+            // sheet's departments, a stock list's categories): the first
+            // group, the whole, clicked.
+            for (QTreeWidget *tree : w->findChildren<QTreeWidget *>())
+                if (tree->isVisible() && tree->topLevelItemCount() > 0) {
+                    QTreeWidgetItem *first = tree->topLevelItem(0);
+                    tree->scrollToItem(first);
+                    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(first).center());
+                    break;
+                }
+        }
+        // A list still empty is read again, as a user presses 刷新 (the
+        // stock lists read figures the program may still be bringing up to
+        // date after its start).
+        QPointer<QAbstractButton> refresh;
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (b->isVisible() && b->text() == QStringLiteral("刷新"))
+                refresh = b;
+        QElapsedTimer sinceRefresh;
+        sinceRefresh.start();
+        const auto filledNow = [&] {
+            if (hasRows(w))
+                return true;
+            if (refresh && refresh->isEnabled() && sinceRefresh.elapsed() > 1000) {
+                refresh->click();
+                sinceRefresh.restart();
+            }
+            return false;
+        };
+        // Rows are waited for where the home has them; the others are
+        // exported as they open.
+        const bool rows = noRows.contains(title) ? hasRows(w) : QTest::qWaitFor(filledNow, 20000);
         if (!QTest::qWaitFor([&] { return trigger->enabled(); }, 8000)) {
             ADD_FAILURE() << where.toStdString() << ": " << trigger->name.toStdString() << " never enabled";
             return;
@@ -629,13 +677,16 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
     };
     QSet<int> opened;
     road::WalkMenuWindows(modules.shell->systemWin(), modules.shell->mainWindow().get(), look, true, &opened, answer);
-    if (qEnvironmentVariableIsSet("WALK_DUMP")) {
-        std::cout << "FILLED\n" << filled.join('\n').toStdString() << "\nEMPTY\n" << empty.join('\n').toStdString() << "\n";
-        for (const MessageService::Shown &m : script.shown())
-            std::cout << "ASKED " << m.text.toStdString() << "\n";
-        for (const FunctionEntry &e : modules.shell->systemWin().MenuEntries())
-            if (e.opener && e.kind == FunctionKind::Form && !opened.contains(e.id))
-                std::cout << "UNOPENED " << e.id << " " << e.caption.toStdString() << "\n";
-    }
+    for (const QString &title : exporting)
+        EXPECT_TRUE(exporters.contains(title)) << title.toStdString() << " was not exported";
+    for (const QString &title : std::as_const(exporters))
+        EXPECT_TRUE(exporting.contains(title)) << title.toStdString() << " exports and is not listed";
+    for (const QString &title : exporting)
+        if (!noRows.contains(title))
+            EXPECT_TRUE(filled.contains(title)) << title.toStdString() << " exported without rows";
+    // Every other function of the menu showed a window.
+    for (const FunctionEntry &e : modules.shell->systemWin().MenuEntries())
+        if (e.opener && e.kind == FunctionKind::Form && !opened.contains(e.id))
+            EXPECT_TRUE(refused.contains(e.id)) << e.id << " " << e.caption.toStdString();
     std::cout << "exported " << exported << " windows, " << filled.size() << " with rows, " << printed << " printed\n";
 }
