@@ -16,6 +16,7 @@
 #include "reports/Tdm_BackCalc.h"
 #include "shell/TdmSystemWin.h"
 #include "staff/wages/ui/TfrmWageAccountPeriod.h"
+#include "stock/TDM_Material.h"
 #include "tests/testmain/XlsxSheet.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,7 @@
 #include <QRegularExpression>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -476,6 +478,30 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
     issueCard(createCardType(), QStringLiteral("8101"), 500);
     settle(QStringLiteral("RS1"), {{itemId(QStringLiteral("001")), 1, zhang, 1, 50, 5}, {itemId(QStringLiteral("002")), 1, zhang, 1, 200.5, 20.25}});
     settle(QStringLiteral("RS2"), {{itemId(QStringLiteral("101")), 2, li, 2, 176, 8.8}, {itemId(QStringLiteral("001")), 1, li, 1, 50, 5}});
+    // A stock bill of every kind, audited the way the bill window audits
+    // one: the shampoo the demo brought in goes out and comes back.
+    {
+        TDM_Material &stock = modules.stock->material();
+        const int product = itemId(QStringLiteral("101"));
+        const QVariantList line = [&] {
+            QSqlQuery q = db().query(QStringLiteral("select vhrMaterialType,intUnit,vhrUnitName from Material_BillEntry where intMaterialID=? limit 1"),
+                                     {product});
+            return q.next() ? QVariantList{q.value(0), q.value(1), q.value(2)} : QVariantList{};
+        }();
+        ASSERT_EQ(line.size(), 3);
+        using B = TDM_Material;
+        for (const B::BillType kind : {B::SaleOut, B::TakeStockIn, B::TakeStockOut, B::CustomerBackIn, B::SupplierBackOut, B::UseOut}) {
+            db().exec(QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut, vhrOPType) "
+                                     "values (?, ?, ?, 0, 0, ?)"),
+                      {int(kind), stock.GetNewBillCode(), modules.sys->GetNow(), QStringLiteral("库房管理")});
+            const int bill = int(db().lastInsertId());
+            db().exec(QStringLiteral("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName,"
+                                     " vhrMaterialType, intUnit, vhrUnitName, decAmount, intProperty, decPrice, decTotal, decStock,"
+                                     " decUnitChangeRate) values (?, ?, '101', '洗发水', ?, ?, ?, 2, 1, 44.5, 89, 2, 1)"),
+                      {bill, product, line.at(0), line.at(1), line.at(2)});
+            ASSERT_TRUE(stock.AuditBill(bill)) << int(kind);
+        }
+    }
     const QDate today = modules.sys->GetNow().date();
     const QDateTime dayStart = today.startOfDay(), dayEnd = today.addDays(1).startOfDay();
     Tdm_BackCalc &calc = modules.backCalcModules->backCalc();
@@ -501,20 +527,7 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
     const QMap<QString, QString> noRows{
         {QStringLiteral("积分兑换礼品明细表"), QStringLiteral("no points were exchanged for a gift")},
         {QStringLiteral("积分兑换礼品汇总表"), QStringLiteral("no points were exchanged for a gift")},
-        {QStringLiteral("库存报警"), QStringLiteral("no product is below its alarm level")},
-        {QStringLiteral("采购入库统计表"), QStringLiteral("the month's stock totals are made by the stock bill window's 生成汇总数据")},
-        {QStringLiteral("盘盈入库明细表"), QStringLiteral("the home's only stock bill is a purchase")},
-        {QStringLiteral("盘盈入库统计表"), QStringLiteral("the home's only stock bill is a purchase")},
-        {QStringLiteral("顾客退货入库明细表"), QStringLiteral("the home's only stock bill is a purchase")},
-        {QStringLiteral("顾客退货入库统计表"), QStringLiteral("the home's only stock bill is a purchase")},
-        {QStringLiteral("销售出库明细表"), QStringLiteral("the home's only stock bill is a purchase")},
-        {QStringLiteral("销售出库统计表"), QStringLiteral("the home's only stock bill is a purchase")},
-        {QStringLiteral("盘亏出库明细表"), QStringLiteral("the home's only stock bill is a purchase")},
-        {QStringLiteral("盘亏出库统计表"), QStringLiteral("the home's only stock bill is a purchase")},
-        {QStringLiteral("退货供应商出库明细表"), QStringLiteral("the home's only stock bill is a purchase")},
-        {QStringLiteral("退货供应商出库统计表"), QStringLiteral("the home's only stock bill is a purchase")},
-        {QStringLiteral("领用出库明细表"), QStringLiteral("the home's only stock bill is a purchase")},
-        {QStringLiteral("领用出库统计表"), QStringLiteral("the home's only stock bill is a purchase")}};
+        {QStringLiteral("库存报警"), QStringLiteral("no product is below its alarm level")}};
     // Functions the demo's settings refuse with the program's own reason, so
     // none of their windows can be reached: 209 needs turnover kept per item
     // category, 604 and 606 the old attendance method, 315 and 322 a card
@@ -526,6 +539,9 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
         const std::optional<ExportTrigger> trigger = exportTrigger(w);
         if (!trigger)
             return;
+        // Its waits are bounded here: the watch for windows left waiting
+        // leaves it alone.
+        w->setProperty("quellixTestDriving", true);
         const QString title = w->windowTitle();
         const QString where = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), title);
         // The day's rows, fetched as a user fetches them: the period set to
@@ -534,12 +550,11 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
         if (QAbstractButton *query = queryButton(w)) {
             query->click();
         } else if (const QList<QTableView *> views = w->findChildren<QTableView *>();
-                   !hasRows(w) || std::any_of(views.cbegin(), views.cend(), [](QTableView *v) {
+                   std::any_of(views.cbegin(), views.cend(), [](QTableView *v) {
                        return v->isVisible() && v->model() && v->model()->columnCount() == 0;
                    })) {
-            // A list empty until a group is chosen in its tree (the wage
-            // sheet's departments, a stock list's categories): the first
-            // group, the whole, clicked.
+            // A sheet empty until a group is chosen in its tree (the wage
+            // sheet's departments): the first group clicked.
             for (QTreeWidget *tree : w->findChildren<QTreeWidget *>())
                 if (tree->isVisible() && tree->topLevelItemCount() > 0) {
                     QTreeWidgetItem *first = tree->topLevelItem(0);
@@ -548,27 +563,22 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
                     break;
                 }
         }
-        // A list still empty is read again, as a user presses 刷新 (the
-        // stock lists read figures the program may still be bringing up to
-        // date after its start).
-        QPointer<QAbstractButton> refresh;
-        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
-            if (b->isVisible() && b->text() == QStringLiteral("刷新"))
-                refresh = b;
-        QElapsedTimer sinceRefresh;
-        sinceRefresh.start();
-        const auto filledNow = [&] {
-            if (hasRows(w))
-                return true;
-            if (refresh && refresh->isEnabled() && sinceRefresh.elapsed() > 1000) {
-                refresh->click();
-                sinceRefresh.restart();
-            }
-            return false;
+        // A list whose search has not come up yet is searched as a user
+        // does: 查询 (or 查找) pressed, the search answered with no condition.
+        const auto searchAgain = [w] {
+            if (auto *list = qobject_cast<TfQueryList *>(w); list && list->btnFind->isVisible() && list->btnFind->isEnabled())
+                list->btnFind->click();
         };
         // Rows are waited for where the home has them; the others are
         // exported as they open.
-        const bool rows = noRows.contains(title) ? hasRows(w) : QTest::qWaitFor(filledNow, 20000);
+        bool rows = hasRows(w);
+        if (!rows && !noRows.contains(title)) {
+            rows = QTest::qWaitFor([w] { return hasRows(w); }, 2000);
+            if (!rows) {
+                searchAgain();
+                rows = QTest::qWaitFor([w] { return hasRows(w); }, 15000);
+            }
+        }
         if (!QTest::qWaitFor([&] { return trigger->enabled(); }, 8000)) {
             ADD_FAILURE() << where.toStdString() << ": " << trigger->name.toStdString() << " never enabled";
             return;
