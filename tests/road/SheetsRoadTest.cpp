@@ -502,6 +502,9 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
             ASSERT_TRUE(stock.AuditBill(bill)) << int(kind);
         }
     }
+    // The shampoo's alarm level above what is left, as the product window
+    // sets it: the stock alarm lists it.
+    db().exec(QStringLiteral("update ProductItem set decLowerLimit=100 where vhrCode='101'"));
     const QDate today = modules.sys->GetNow().date();
     const QDateTime dayStart = today.startOfDay(), dayEnd = today.addDays(1).startOfDay();
     Tdm_BackCalc &calc = modules.backCalcModules->backCalc();
@@ -526,8 +529,7 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
     // with their titles only.
     const QMap<QString, QString> noRows{
         {QStringLiteral("积分兑换礼品明细表"), QStringLiteral("no points were exchanged for a gift")},
-        {QStringLiteral("积分兑换礼品汇总表"), QStringLiteral("no points were exchanged for a gift")},
-        {QStringLiteral("库存报警"), QStringLiteral("no product is below its alarm level")}};
+        {QStringLiteral("积分兑换礼品汇总表"), QStringLiteral("no points were exchanged for a gift")}};
     // Functions the demo's settings refuse with the program's own reason, so
     // none of their windows can be reached: 209 needs turnover kept per item
     // category, 604 and 606 the old attendance method, 315 and 322 a card
