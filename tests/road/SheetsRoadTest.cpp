@@ -536,7 +536,7 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
     // maker's device, 333 the new package card features.
     const QSet<int> refused{209, 604, 606, 315, 322, 333};
     int exported = 0, printed = 0;
-    QStringList exporters, filled, empty;
+    QStringList exporters, filled;
     const auto look = [&](QWidget *w) {
         const std::optional<ExportTrigger> trigger = exportTrigger(w);
         if (!trigger)
@@ -634,7 +634,8 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
                           << " (" << sheet.rowCount() << " rows)\n" << grids.join('\n').toStdString();
             return;
         }
-        (rows && !grid->rows.isEmpty() ? filled : empty) << title;
+        if (rows && !grid->rows.isEmpty())
+            filled << title;
         QStringList differs;
         for (int r = 0; r < grid->rows.size(); ++r)
             for (int c = 0; c < grid->titles.size(); ++c) {
