@@ -12,8 +12,8 @@
 #include "core/tools/ReplacingFile.h"
 #include "shell/TfrmAppStartUp.h"
 #include "shell/TfrmMDIMain.h"
-#ifdef QUELLIX_BENCH_START
 #include "core/gui/MessageService.h"
+#ifdef QUELLIX_BENCH_START
 #include "shell/Tloginfrm.h"
 
 #include <QLineEdit>
@@ -24,7 +24,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLockFile>
-#include <QMessageBox>
 #include <QStyle>
 #include <QTranslator>
 
@@ -65,11 +64,9 @@ void showError(const QString &text)
 #ifdef QUELLIX_BENCH_START
     failForBench(text);
 #endif
-    QMessageBox box(QMessageBox::Critical, kTitle, QString(), QMessageBox::Ok);
-    // The cause may name a file or quote the database: shown as its characters.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.exec();
+    // The cause may name a file or quote the database: the program's own
+    // message box shows it as its characters, never as HTML.
+    MessageService::error(text, kTitle);
 }
 
 } // namespace

@@ -163,6 +163,15 @@ Cell typedCell(const QVariant &value, const QString &text)
             return cell;
         }
     }
+    // A date the grid shows only in part (the day of the month of a month's
+    // sheet, "01") is not that date on the screen: the file shows the same
+    // part, as its text. A whole date names at least its year, month and day.
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    int numbers = 0;
+    for (QRegularExpressionMatchIterator it = number.globalMatch(text); it.hasNext(); it.next())
+        ++numbers;
+    if (numbers < 3)
+        return cell;
     bool dateOnly = false;
     const QDateTime moment = storedMoment(value, dateOnly);
     // Dates before the workbook's first day (the zero date) stay text.

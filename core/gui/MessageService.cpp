@@ -45,6 +45,12 @@ MessageService::Script &MessageService::Script::answer(Answer a)
     return *this;
 }
 
+MessageService::Script &MessageService::Script::answerBy(std::function<std::optional<Answer>(const Shown &)> rule)
+{
+    m_rule = std::move(rule);
+    return *this;
+}
+
 QStringList MessageService::Script::texts() const
 {
     QStringList out;
@@ -56,6 +62,9 @@ QStringList MessageService::Script::texts() const
 MessageService::Answer MessageService::Script::take(const Shown &s)
 {
     m_shown << s;
+    if (m_rule)
+        if (const std::optional<Answer> a = m_rule(s))
+            return *a;
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
     return defaultAnswer(s.buttons);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -54,6 +55,10 @@ public:
         Script &operator=(const Script &) = delete;
 
         Script &answer(Answer a);
+        // Answers by what is asked: a message the rule answers takes the
+        // rule's answer, any other the next scripted one. A walk over many
+        // windows answers each window's own question so the window opens.
+        Script &answerBy(std::function<std::optional<Answer>(const Shown &)> rule);
         const QList<Shown> &shown() const { return m_shown; }
         // The texts shown, in order.
         QStringList texts() const;
@@ -64,6 +69,7 @@ public:
         Answer take(const Shown &s);
 
         QList<Answer> m_answers;
+        std::function<std::optional<Answer>(const Shown &)> m_rule;
         QList<Shown> m_shown;
         Script *m_previous = nullptr;
     };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -191,6 +192,37 @@ TEST_F(TfrmFyndelTest, CtrlFInTheGridFindsTheNextRowWithTheText)
     });
     QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(grid->currentIndex().row(), 2);
+}
+
+// What was searched for and not found is named in the message as typed: the
+// box takes it as plain text, never as HTML.
+TEST_F(TfrmFyndelTest, ASearchNotFoundIsNamedAsPlainText)
+{
+    const QString hostile = QStringLiteral("<h1>Amy</h1><img src=x>");
+    grid->setFocus();
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setTextValue(hostile);
+        dialog->accept();
+    });
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            format = box->textFormat();
+            shown = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watch.start();
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000));
+    watch.stop();
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, QStringLiteral("未找到“%1”").arg(hostile));
 }
 
 TEST(ShowQF, UsesTheHostApplicationAndFreesItsConnection)

@@ -6,6 +6,8 @@
 #include "app/ShellModules.h"
 #include "core/gui/ProgramStyle.h"
 #include "shell/TdmSystemWin.h"
+#include "staff/wages/ui/TfrmEmployeeWage.h"
+#include "staff/wages/ui/TfrmWageAccountPeriod.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -61,9 +63,25 @@ TEST_F(PlainTextRoad, NoWindowOfTheMenuReadsDataAsRichText)
                                                   : label->objectName());
         }
     };
-    const int opened = road::WalkMenuWindows(modules.shell->systemWin(), modules.shell->mainWindow().get(), look, true);
+    // The wage sheet asks its start month before it opens: the month offered.
+    const auto answer = [](QWidget *w) {
+        if (auto *start = qobject_cast<TfrmWageAccountPeriod *>(w)) {
+            start->btnOk->click();
+            return true;
+        }
+        return false;
+    };
+    bool sawWages = false;
+    const int opened = road::WalkMenuWindows(
+        modules.shell->systemWin(), modules.shell->mainWindow().get(),
+        [&](QWidget *w) {
+            sawWages = sawWages || qobject_cast<TfrmEmployeeWage *>(w) != nullptr;
+            look(w);
+        },
+        true, nullptr, answer);
     QApplication::setStyle(QStyleFactory::create(base));
     EXPECT_GT(opened, 50);
+    EXPECT_TRUE(sawWages) << "the wage sheet was not reached";
     // The names reached the windows: the walk looked at labels that show them.
     EXPECT_GE(holding, 1);
     for (auto it = rich.cbegin(); it != rich.cend(); ++it) {

@@ -15,6 +15,7 @@
 #include "cards/MemberCardIssue.h"
 #include "core/data/MemTable.h"
 #include "core/gui/MessageService.h"
+#include "core/gui/TDMSysGui.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/ProgramHome.h"
 #include "core/tools/TLog.h"
@@ -26,6 +27,7 @@
 #include "shell/TDM_Model_SysUser.h"
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmInputPSW.h"
+#include "core/widgets/TfQueryList.h"
 #include "core/widgets/TfQueryListFind.h"
 #include "tests/testmain/FormDriving.h"
 #include "tests/testmain/ChildProgramEnd.h"
@@ -127,9 +129,13 @@ private:
 // with its condition left empty when `fillLists` is set, so the list comes up
 // with every row; else it is closed as any window. Questions are the
 // caller's to script. Returns how many functions showed a window; `opened`,
-// when given, gets the numbers of those functions.
+// when given, gets the numbers of those functions. `answer`, when given, is
+// offered each window a window opens before it (a start month, a period to
+// choose): one it answers, returning true, closes itself as its answer does
+// and is not looked at.
 inline int WalkMenuWindows(TdmSystemWin &dispatcher, QWidget *mainWindow, const std::function<void(QWidget *)> &look,
-                           bool fillLists, QSet<int> *opened = nullptr)
+                           bool fillLists, QSet<int> *opened = nullptr,
+                           const std::function<bool(QWidget *)> &answer = {})
 {
     QSet<QWidget *> looked;
     QPointer<QWidget> current;
@@ -143,8 +149,15 @@ inline int WalkMenuWindows(TdmSystemWin &dispatcher, QWidget *mainWindow, const 
         nested.setInterval(30);
         QObject::connect(&nested, &QTimer::timeout, [&] {
             QWidget *m = QApplication::activeModalWidget();
-            if (!m || m == current || qobject_cast<TfrmInputPSW *>(m))
+            if (!m || m == current || qobject_cast<TfrmInputPSW *>(m) || TDMSysGui::WaitForm())
                 return;
+            // A list that asks for its search once it is up, while it is
+            // being looked at, is answered as the closer answers one.
+            if (auto *find = qobject_cast<TfQueryListFind *>(m); find && fillLists && !looked.contains(m)) {
+                looked.insert(m);
+                find->btnOK->click();
+                return;
+            }
             if (auto *dialog = qobject_cast<QDialog *>(m))
                 dialog->reject();
             else
@@ -155,10 +168,16 @@ inline int WalkMenuWindows(TdmSystemWin &dispatcher, QWidget *mainWindow, const 
         look(w);
         current = before;
     };
+    QHash<QWidget *, QElapsedTimer> firstSeen;
     QTimer closer;
     closer.setInterval(30);
     QObject::connect(&closer, &QTimer::timeout, [&] {
         QWidget *w = QApplication::activeModalWidget();
+        // A window still fetching its rows behind the wait window lets this
+        // timer run from inside its fetch: it is looked at once the fetch is
+        // done, never in the middle of it.
+        if (TDMSysGui::WaitForm())
+            return;
         // The road's password prompts are answered by the stuck-window watch;
         // a window being looked at is left until the look is done (one it
         // opens meanwhile is looked at and closed as any).
@@ -167,6 +186,18 @@ inline int WalkMenuWindows(TdmSystemWin &dispatcher, QWidget *mainWindow, const 
         if (auto *find = qobject_cast<TfQueryListFind *>(w); find && fillLists && !looked.contains(w)) {
             looked.insert(w);
             find->btnOK->click();
+            return;
+        }
+        // A list asks for its search and fetches its rows once it is up:
+        // it is looked at with its rows, or after a while without them.
+        if (auto *list = qobject_cast<TfQueryList *>(w); list && fillLists && !list->IsOpen() && !looked.contains(w)) {
+            if (!firstSeen.contains(w))
+                firstSeen[w].start();
+            if (firstSeen[w].elapsed() < 3000)
+                return;
+        }
+        if (answer && !looked.contains(w) && answer(w)) {
+            looked.insert(w);
             return;
         }
         if (!looked.contains(w))
@@ -182,6 +213,7 @@ inline int WalkMenuWindows(TdmSystemWin &dispatcher, QWidget *mainWindow, const 
         if (!e.opener || e.kind != FunctionKind::Form)
             continue;
         looked.clear();
+        firstSeen.clear();
         QString message;
         dispatcher.RunFunction(e.id, message);
         for (QWidget *w : QApplication::topLevelWidgets())

@@ -15,11 +15,14 @@
 #include "core/widgets/TfQueryListFind.h"
 #include "reports/Tdm_BackCalc.h"
 #include "shell/TdmSystemWin.h"
+#include "staff/wages/ui/TfrmWageAccountPeriod.h"
+#include "stock/TDM_Material.h"
 #include "tests/testmain/XlsxSheet.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QPrinter>
@@ -27,11 +30,13 @@
 #include <QRegularExpression>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <iostream>
 #include <optional>
@@ -357,6 +362,84 @@ QStringList exportTriggers(QWidget *w, const QString &word, QList<std::function<
     return names;
 }
 
+// A window's export as a user finds it: a shown button or a menu or tool
+// entry that says 导出, enabled or not yet (many are enabled once the rows
+// are fetched).
+struct ExportTrigger
+{
+    QString name;
+    std::function<bool()> enabled;
+    std::function<void()> fire;
+};
+
+std::optional<ExportTrigger> exportTrigger(QWidget *w)
+{
+    const QString word = QStringLiteral("导出");
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        if (b->isVisible() && b->text().contains(word)) {
+            const QPointer<QAbstractButton> p(b);
+            return ExportTrigger{b->text(), [p] { return p && p->isEnabled(); }, [p] {
+                                     if (p)
+                                         p->click();
+                                 }};
+        }
+    for (QAction *a : w->findChildren<QAction *>())
+        if (a->text().contains(word) && !a->associatedObjects().isEmpty()) {
+            const QPointer<QAction> p(a);
+            return ExportTrigger{a->text(), [p] { return p && p->isEnabled(); }, [p] {
+                                     if (p)
+                                         p->trigger();
+                                 }};
+        }
+    return std::nullopt;
+}
+
+// The button that fetches a window's rows for the period chosen, as the
+// window names it; none where the rows come as the window opens.
+QAbstractButton *queryButton(QWidget *w)
+{
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+        const QString text = b->text();
+        if (b->isVisible() && b->isEnabled() && (text.startsWith(QStringLiteral("提取")) || text == QStringLiteral("开始查询")))
+            return b;
+    }
+    return nullptr;
+}
+
+// The period of a window set to cover the home's day: a period panel to the
+// month, a pair of free dates from the month's first day to today, as a
+// user picks them.
+void coverToday(QWidget *w, const QDate &today)
+{
+    for (Tfrm_DateRangePanel *panel : w->findChildren<Tfrm_DateRangePanel *>())
+        if (panel->isVisible())
+            panel->Choose(DateRangePeriod::Month);
+    QList<QDateTimeEdit *> edits;
+    for (QDateTimeEdit *e : w->findChildren<QDateTimeEdit *>()) {
+        bool inPanel = false;
+        for (QWidget *p = e->parentWidget(); p && !inPanel; p = p->parentWidget())
+            inPanel = qobject_cast<Tfrm_DateRangePanel *>(p) != nullptr;
+        if (!inPanel && e->isVisible() && e->isEnabled() && !e->isReadOnly())
+            edits << e;
+    }
+    std::sort(edits.begin(), edits.end(), [](QDateTimeEdit *a, QDateTimeEdit *b) {
+        const QPoint pa = a->mapToGlobal(QPoint()), pb = b->mapToGlobal(QPoint());
+        return std::pair(pa.y() / 8, pa.x()) < std::pair(pb.y() / 8, pb.x());
+    });
+    if (edits.size() != 2)
+        return;
+    edits.at(0)->setDate(QDate(today.year(), today.month(), 1));
+    edits.at(1)->setDate(today);
+}
+
+bool hasRows(QWidget *w)
+{
+    for (QTableView *v : w->findChildren<QTableView *>())
+        if (v->isVisible() && v->model() && v->model()->rowCount() > 0)
+            return true;
+    return false;
+}
+
 QString pdfText(const QString &pdf)
 {
     QProcess text;
@@ -369,42 +452,139 @@ QString pdfText(const QString &pdf)
 } // namespace
 
 // Every window the menu opens that exports: filled from a small home (the
-// demo's stock, a card issued and a bill settled today, the day's figures
-// calculated), exported to a workbook through its own export. Each cell holds
-// what the window shows in its place: a figure as that number, a date as the
-// day or moment shown. Where the window prints, its figures are in the print.
+// demo's stock with a bill of every stock kind, a card issued with its
+// deposit, bills of services and products settled today, the day's figures
+// calculated), its period set to cover the day and its rows fetched as a
+// user does, then exported to a workbook through its own export. Each cell
+// holds what the window shows in its place: a figure as that number, a date
+// as the day or moment shown. Where the window prints, its figures are in
+// the print.
 TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
 {
-    // Every question is left: a window that asks until it is answered yes
-    // would otherwise hold the walk.
+    // Each window's opening question is answered so the window opens: the
+    // wage sheet's period is tried again once its start month is chosen.
+    // Any other question is left.
     MessageService::Script script;
-    for (int i = 0; i < 5000; ++i)
-        script.answer(MessageService::Answer::Cancel);
+    int periodRetries = 0;
+    script.answerBy([&](const MessageService::Shown &s) -> std::optional<MessageService::Answer> {
+        if (s.text.startsWith(QStringLiteral("未创建会计期间")) && ++periodRetries <= 2)
+            return MessageService::Answer::Ok;
+        return MessageService::Answer::Cancel;
+    });
     const int zhang = local(QStringLiteral("select intID from Employee where vhrName='张三'")).toInt();
+    const int li = local(QStringLiteral("select intID from Employee where vhrName='李四'")).toInt();
     ASSERT_GT(zhang, 0);
+    ASSERT_GT(li, 0);
     issueCard(createCardType(), QStringLiteral("8101"), 500);
     settle(QStringLiteral("RS1"), {{itemId(QStringLiteral("001")), 1, zhang, 1, 50, 5}, {itemId(QStringLiteral("002")), 1, zhang, 1, 200.5, 20.25}});
+    settle(QStringLiteral("RS2"), {{itemId(QStringLiteral("101")), 2, li, 2, 176, 8.8}, {itemId(QStringLiteral("001")), 1, li, 1, 50, 5}});
+    // A stock bill of every kind, audited the way the bill window audits
+    // one: the shampoo the demo brought in goes out and comes back.
+    {
+        TDM_Material &stock = modules.stock->material();
+        const int product = itemId(QStringLiteral("101"));
+        const QVariantList line = [&] {
+            QSqlQuery q = db().query(QStringLiteral("select vhrMaterialType,intUnit,vhrUnitName from Material_BillEntry where intMaterialID=? limit 1"),
+                                     {product});
+            return q.next() ? QVariantList{q.value(0), q.value(1), q.value(2)} : QVariantList{};
+        }();
+        ASSERT_EQ(line.size(), 3);
+        using B = TDM_Material;
+        for (const B::BillType kind : {B::SaleOut, B::TakeStockIn, B::TakeStockOut, B::CustomerBackIn, B::SupplierBackOut, B::UseOut}) {
+            db().exec(QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut, vhrOPType) "
+                                     "values (?, ?, ?, 0, 0, ?)"),
+                      {int(kind), stock.GetNewBillCode(), modules.sys->GetNow(), QStringLiteral("库房管理")});
+            const int bill = int(db().lastInsertId());
+            db().exec(QStringLiteral("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName,"
+                                     " vhrMaterialType, intUnit, vhrUnitName, decAmount, intProperty, decPrice, decTotal, decStock,"
+                                     " decUnitChangeRate) values (?, ?, '101', '洗发水', ?, ?, ?, 2, 1, 44.5, 89, 2, 1)"),
+                      {bill, product, line.at(0), line.at(1), line.at(2)});
+            ASSERT_TRUE(stock.AuditBill(bill)) << int(kind);
+        }
+    }
+    // The shampoo's alarm level above what is left, as the product window
+    // sets it: the stock alarm lists it.
+    db().exec(QStringLiteral("update ProductItem set decLowerLimit=100 where vhrCode='101'"));
     const QDate today = modules.sys->GetNow().date();
-    modules.backCalcModules->backCalc().CalcEmployeeItemTurnover(nullptr, today.startOfDay(), today.addDays(1).startOfDay());
+    const QDateTime dayStart = today.startOfDay(), dayEnd = today.addDays(1).startOfDay();
+    Tdm_BackCalc &calc = modules.backCalcModules->backCalc();
+    calc.CalcEmployeeItemTurnover(nullptr, dayStart, dayEnd);
+    calc.CalcEmployeeTurnoverTotal(nullptr, dayStart, dayEnd);
+    calc.CalcItemTurnover(nullptr, dayStart, dayEnd);
 
-    int exported = 0, withRows = 0, printed = 0;
+    // Every window of the menu that exports, by its title.
+    const QStringList exporting{
+        QStringLiteral("工资管理"), QStringLiteral("员工业绩汇总表"), QStringLiteral("员工办卡、充值提成与销售项目提成明细汇总表"),
+        QStringLiteral("员工综合业绩汇总表"), QStringLiteral("积分兑换礼品明细表"), QStringLiteral("积分兑换礼品汇总表"),
+        QStringLiteral("库存表"), QStringLiteral("库存报警"), QStringLiteral("采购入库明细表"), QStringLiteral("采购入库统计表"),
+        QStringLiteral("盘盈入库明细表"), QStringLiteral("盘盈入库统计表"), QStringLiteral("顾客退货入库明细表"),
+        QStringLiteral("顾客退货入库统计表"), QStringLiteral("销售出库明细表"), QStringLiteral("销售出库统计表"),
+        QStringLiteral("盘亏出库明细表"), QStringLiteral("盘亏出库统计表"), QStringLiteral("退货供应商出库明细表"),
+        QStringLiteral("退货供应商出库统计表"), QStringLiteral("领用出库明细表"), QStringLiteral("领用出库统计表"),
+        QStringLiteral("库存统计表"), QStringLiteral("产品汇总"), QStringLiteral("员工每月业绩对比表"),
+        QStringLiteral("项目种类月营业额比较表"), QStringLiteral("员工每天业绩对比表"), QStringLiteral("每天营业对比表"),
+        QStringLiteral("员工每天业绩提成汇总表"), QStringLiteral("员工每月业绩提成汇总表"), QStringLiteral("员工项目业绩汇总表"),
+        QStringLiteral("经营状况")};
+    // The few whose subject the home has not, and why: they are exported
+    // with their titles only.
+    const QMap<QString, QString> noRows{
+        {QStringLiteral("积分兑换礼品明细表"), QStringLiteral("no points were exchanged for a gift")},
+        {QStringLiteral("积分兑换礼品汇总表"), QStringLiteral("no points were exchanged for a gift")}};
+    // Functions the demo's settings refuse with the program's own reason, so
+    // none of their windows can be reached: 209 needs turnover kept per item
+    // category, 604 and 606 the old attendance method, 315 and 322 a card
+    // maker's device, 333 the new package card features.
+    const QSet<int> refused{209, 604, 606, 315, 322, 333};
+    int exported = 0, printed = 0;
     QStringList exporters, filled;
     const auto look = [&](QWidget *w) {
-        QList<std::function<void()>> triggers;
-        const QStringList names = exportTriggers(w, QStringLiteral("导出"), triggers);
-        if (triggers.isEmpty())
+        const std::optional<ExportTrigger> trigger = exportTrigger(w);
+        if (!trigger)
             return;
-        const QString where = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
-        // A list's rows come after it is shown; a window with none is
-        // exported as it is.
-        static_cast<void>(QTest::qWaitFor(
-            [w] {
-                for (QTableView *v : w->findChildren<QTableView *>())
-                    if (v->isVisible() && v->model() && v->model()->rowCount() > 0)
-                        return true;
-                return false;
-            },
-            3000));
+        // Its waits are bounded here: the watch for windows left waiting
+        // leaves it alone.
+        w->setProperty("quellixTestDriving", true);
+        const QString title = w->windowTitle();
+        const QString where = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), title);
+        // The day's rows, fetched as a user fetches them: the period set to
+        // cover the day, the window's own query pressed.
+        coverToday(w, today);
+        if (QAbstractButton *query = queryButton(w)) {
+            query->click();
+        } else if (const QList<QTableView *> views = w->findChildren<QTableView *>();
+                   std::any_of(views.cbegin(), views.cend(), [](QTableView *v) {
+                       return v->isVisible() && v->model() && v->model()->columnCount() == 0;
+                   })) {
+            // A sheet empty until a group is chosen in its tree (the wage
+            // sheet's departments): the first group clicked.
+            for (QTreeWidget *tree : w->findChildren<QTreeWidget *>())
+                if (tree->isVisible() && tree->topLevelItemCount() > 0) {
+                    QTreeWidgetItem *first = tree->topLevelItem(0);
+                    tree->scrollToItem(first);
+                    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(first).center());
+                    break;
+                }
+        }
+        // A list whose search has not come up yet is searched as a user
+        // does: 查询 (or 查找) pressed, the search answered with no condition.
+        const auto searchAgain = [w] {
+            if (auto *list = qobject_cast<TfQueryList *>(w); list && list->btnFind->isVisible() && list->btnFind->isEnabled())
+                list->btnFind->click();
+        };
+        // Rows are waited for where the home has them; the others are
+        // exported as they open.
+        bool rows = hasRows(w);
+        if (!rows && !noRows.contains(title)) {
+            rows = QTest::qWaitFor([w] { return hasRows(w); }, 2000);
+            if (!rows) {
+                searchAgain();
+                rows = QTest::qWaitFor([w] { return hasRows(w); }, 15000);
+            }
+        }
+        if (!QTest::qWaitFor([&] { return trigger->enabled(); }, 8000)) {
+            ADD_FAILURE() << where.toStdString() << ": " << trigger->name.toStdString() << " never enabled";
+            return;
+        }
         QApplication::processEvents();
         QList<QPair<QTableView *, ShownGrid>> shown;
         // Every grid, one on a page not in front too: the export takes its
@@ -412,21 +592,21 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
         for (QTableView *v : w->findChildren<QTableView *>())
             if (v->model())
                 shown.append({v, shownGrid(v)});
-        const QString file = m_home + QStringLiteral("walk-%1.xlsx").arg(exported + 1);
+        const QString file = m_home + QStringLiteral("walk-%1.xlsx").arg(exporters.size() + 1);
         QFile::remove(file);
         const auto saved = TGridExportDlg::ChooseExportFile;
         TGridExportDlg::ChooseExportFile = [&file](QWidget *, int &filterIndex) {
             filterIndex = 4;
             return file;
         };
-        triggers.first()();
+        trigger->fire();
         TGridExportDlg::ChooseExportFile = saved;
+        exporters << title;
         if (!QFile::exists(file)) {
-            ADD_FAILURE() << where.toStdString() << ": " << names.first().toStdString() << " wrote no file";
+            ADD_FAILURE() << where.toStdString() << ": " << trigger->name.toStdString() << " wrote no file";
             return;
         }
         ++exported;
-        exporters << where;
         const XlsxSheet sheet(file);
         EXPECT_TRUE(sheet.isValid()) << where.toStdString();
         // The grid exported: the one whose titles the workbook holds.
@@ -443,11 +623,19 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
                 break;
             }
         }
-        ASSERT_NE(grid, nullptr) << where.toStdString() << ": no grid shows the exported titles";
-        if (!grid->rows.isEmpty()) {
-            ++withRows;
-            filled << where;
+        if (!grid) {
+            QStringList titles;
+            for (int c = 0; c < sheet.columnCount(); ++c)
+                titles << sheet.cell(0, c).text;
+            QStringList grids;
+            for (const auto &entry : std::as_const(shown))
+                grids << entry.second.titles.join('|') + QStringLiteral(" (%1 rows)").arg(entry.second.rows.size());
+            ADD_FAILURE() << where.toStdString() << ": no grid shows the exported titles " << titles.join('|').toStdString()
+                          << " (" << sheet.rowCount() << " rows)\n" << grids.join('\n').toStdString();
+            return;
         }
+        if (rows && !grid->rows.isEmpty())
+            filled << title;
         QStringList differs;
         for (int r = 0; r < grid->rows.size(); ++r)
             for (int c = 0; c < grid->titles.size(); ++c) {
@@ -462,7 +650,7 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
         exportTriggers(w, QStringLiteral("打印"), prints);
         if (prints.isEmpty() || grid->rows.isEmpty())
             return;
-        const QString pdf = m_home + QStringLiteral("walk-%1.pdf").arg(exported);
+        const QString pdf = m_home + QStringLiteral("walk-%1.pdf").arg(exporters.size());
         const auto preview = GridPrint::ShowPreview;
         GridPrint::ShowPreview = [&pdf](QWidget *, const std::function<void(QPrinter &)> &paint) {
             QPrinter printer(QPrinter::HighResolution);
@@ -491,18 +679,27 @@ TEST_F(SheetsRoad, EveryWindowThatExportsWritesWhatItShows)
                     missing << cell;
         EXPECT_TRUE(missing.isEmpty()) << where.toStdString() << " prints without " << missing.join(' ').toStdString();
     };
+    // The wage sheet's start month, asked before it opens: the month of
+    // the business date the dialog offers.
+    const auto answer = [](QWidget *w) {
+        if (auto *start = qobject_cast<TfrmWageAccountPeriod *>(w)) {
+            start->btnOk->click();
+            return true;
+        }
+        return false;
+    };
     QSet<int> opened;
-    road::WalkMenuWindows(modules.shell->systemWin(), modules.shell->mainWindow().get(), look, true, &opened);
-    // The walk reached the exporting windows of the menu, the purchase
-    // details, the stock sheet and the business state among them.
-    EXPECT_TRUE(opened.contains(411));
-    EXPECT_GE(exported, 10) << exporters.join('\n').toStdString();
-    // The month's stock the demo's stock-in leaves, a list whose query runs
-    // as it opens, is exported with its rows.
-    for (const char *title : {"\"库存统计表\""})
-        EXPECT_TRUE(filled.join('\n').contains(QString::fromUtf8(title))) << title << "\n" << filled.join('\n').toStdString();
-    for (const char *title : {"采购入库明细表", "库存统计表", "经营状况"})
-        EXPECT_TRUE(exporters.join('\n').contains(QString::fromUtf8(title))) << title << "\n" << exporters.join('\n').toStdString();
-    std::cout << "exported " << exported << " windows, " << withRows << " with rows, " << printed << " printed\n"
-              << exporters.join('\n').toStdString() << std::endl;
+    road::WalkMenuWindows(modules.shell->systemWin(), modules.shell->mainWindow().get(), look, true, &opened, answer);
+    for (const QString &title : exporting)
+        EXPECT_TRUE(exporters.contains(title)) << title.toStdString() << " was not exported";
+    for (const QString &title : std::as_const(exporters))
+        EXPECT_TRUE(exporting.contains(title)) << title.toStdString() << " exports and is not listed";
+    for (const QString &title : exporting)
+        if (!noRows.contains(title))
+            EXPECT_TRUE(filled.contains(title)) << title.toStdString() << " exported without rows";
+    // Every other function of the menu showed a window.
+    for (const FunctionEntry &e : modules.shell->systemWin().MenuEntries())
+        if (e.opener && e.kind == FunctionKind::Form && !opened.contains(e.id))
+            EXPECT_TRUE(refused.contains(e.id)) << e.id << " " << e.caption.toStdString();
+    std::cout << "exported " << exported << " windows, " << filled.size() << " with rows, " << printed << " printed\n";
 }

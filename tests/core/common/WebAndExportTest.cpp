@@ -448,6 +448,26 @@ TEST_F(ExportFixture, XlsxWritesAMomentShownAsItsDayAsThatDay)
     }
 }
 
+// A date the grid shows only in part, as a month's sheet shows the day of
+// the month, is written as the part shown, not as a whole date the screen
+// never showed.
+TEST_F(ExportFixture, XlsxWritesADateShownInPartAsTheTextShown)
+{
+    const QList<QPair<QString, QVariant>> cells{{QStringLiteral("01"), QDate(2026, 12, 1)},
+                                                {QStringLiteral("22"), QDate(2026, 12, 22)},
+                                                {QStringLiteral("12月"), QStringLiteral("2026-12-01")},
+                                                {QStringLiteral("12-22"), QDateTime(QDate(2026, 12, 22), QTime(9, 0))}};
+    const QString sheet = exportedColumn(cells, QStringLiteral("日期|日"), QStringLiteral("parts.xlsx"));
+    const QString strings = QString::fromUtf8(test::ZipEntry(dir.filePath(QStringLiteral("parts.xlsx")), "xl/sharedStrings.xml"));
+    for (int r = 0; r < cells.size(); ++r) {
+        // A text cell, not a number of days.
+        const QRegularExpression text(QStringLiteral("<c r=\"A%1\"[^>]*t=\"(s|inlineStr)\"").arg(r + 2));
+        EXPECT_TRUE(text.match(sheet).hasMatch()) << cells[r].first.toStdString() << " " << sheet.toStdString();
+        EXPECT_TRUE(strings.contains(QStringLiteral(">%1<").arg(cells[r].first)) || sheet.contains(QStringLiteral(">%1<").arg(cells[r].first)))
+            << cells[r].first.toStdString();
+    }
+}
+
 // A money total as the report formats show it, with the full-width yuan sign
 // before or after the minus, is a number in the workbook; a word stays text.
 TEST_F(ExportFixture, XlsxWritesMoneyTextsWithEitherYuanSignAsNumbers)

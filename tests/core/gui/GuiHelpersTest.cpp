@@ -259,6 +259,26 @@ TEST(MessageService, ScriptedAnswersInOrderThenDefaults)
     EXPECT_EQ(script.shown()[1].caption, "c");
 }
 
+// A question the rule knows takes the rule's answer and leaves the scripted
+// ones for the others, which are still recorded in order.
+TEST(MessageService, ARuleAnswersTheQuestionsItKnowsByTheirText)
+{
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Cancel).answerBy([](const MessageService::Shown &s) -> std::optional<MessageService::Answer> {
+        if (s.text.contains(QStringLiteral("启用月份")))
+            return MessageService::Answer::Ok;
+        return std::nullopt;
+    });
+    EXPECT_EQ(MessageService::question(QStringLiteral("请设置启用月份"), QString(), MessageService::Buttons::OkCancel),
+              MessageService::Answer::Ok);
+    EXPECT_EQ(MessageService::question(QStringLiteral("是否保存？")), MessageService::Answer::Cancel);
+    EXPECT_EQ(MessageService::question(QStringLiteral("再设置启用月份"), QString(), MessageService::Buttons::OkCancel),
+              MessageService::Answer::Ok);
+    EXPECT_EQ(MessageService::question(QStringLiteral("是否删除？")), MessageService::Answer::Yes);
+    EXPECT_EQ(script.texts(), QStringList({QStringLiteral("请设置启用月份"), QStringLiteral("是否保存？"),
+                                           QStringLiteral("再设置启用月份"), QStringLiteral("是否删除？")}));
+}
+
 TEST(FontTools, TextFormAndRoundTrip)
 {
     TFontText f;
