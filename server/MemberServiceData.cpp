@@ -159,7 +159,7 @@ QSqlQuery MemberServiceData::exec(const QSqlDatabase &db, const QString &sql, co
     q.prepare(sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
-    if (!q.exec())
+    if (!ServerStore::run(q))
         throw SoapFaultError(q.lastError().text());
     return q;
 }

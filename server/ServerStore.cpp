@@ -34,8 +34,14 @@ int onCommitWritten(void *, sqlite3 *db, const char *name, int pages)
 
 void exec(QSqlQuery &q)
 {
-    if (!q.exec())
+    if (!ServerStore::run(q))
         throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+// SQLite's own code for a statement whose tables changed under it.
+bool tablesChanged(const QSqlQuery &q)
+{
+    return q.lastError().nativeErrorCode() == QString::number(SQLITE_SCHEMA);
 }
 
 // How deep this thread is in the store's lock: only the outermost turn syncs.
@@ -382,6 +388,27 @@ bool ServerStore::closeSession(const QString &cookie)
     const bool closed = q.numRowsAffected() > 0;
     turn.finish();
     return closed;
+}
+
+bool ServerStore::run(QSqlQuery &q)
+{
+    // SQLite prepares such a statement again by itself, but gives up when
+    // the tables change once more while it does: a connection making many
+    // tables and indexes one commit each gets there.
+    constexpr int kTries = 20;
+    for (int tries = 1;; ++tries) {
+        if (q.exec())
+            return true;
+        if (!tablesChanged(q) || tries >= kTries)
+            return false;
+        const QVariantList values = q.boundValues();
+        const QString sql = q.lastQuery();
+        while (!q.prepare(sql))
+            if (!tablesChanged(q) || ++tries >= kTries)
+                return false;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q.bindValue(int(i), values.at(i));
+    }
 }
 
 } // namespace quellix

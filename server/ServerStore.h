@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,12 @@ public:
     // names it first (see StandInServer::Options::shopNumbersOnFirstUse).
     void setShopNumbersOnFirstUse(bool on) { m_shopNumbersOnFirstUse = on; }
     bool shopNumbersOnFirstUse() const { return m_shopNumbersOnFirstUse; }
+
+    // Runs the prepared statement q. One refused because another connection
+    // on the file (the server beside an operator's command) changed its
+    // tables meanwhile did nothing: it is prepared and run again, up to a
+    // bound. False with q's error otherwise.
+    static bool run(QSqlQuery &q);
 
     // Runs f with this thread's connection under the store's lock, so an
     // operation that keeps tables of its own in the same file reads and

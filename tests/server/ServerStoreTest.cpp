@@ -2,6 +2,7 @@
 // before it is let in (a session, a server value, a web account) is read
 // beside the write and never waits for it, or one slow write would hold
 // every shop's call.
+#include "server/MemberServiceData.h"
 #include "server/ServerStore.h"
 
 #include <QSqlQuery>
@@ -117,3 +118,53 @@ TEST(ServerStore, TablesAreMadeOnceWhateverTheThread)
 }
 
 } // namespace
+
+// The server makes a verb's tables at its first call while an operator's
+// command works on the same file, or the other way round: a statement
+// naming a table the other side has just made, while that side goes on
+// changing the file's tables, is run, never refused because the tables
+// changed meanwhile.
+TEST(ServerStore, AStatementRunsWhileAnotherConnectionChangesTheTables)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ServerStore reader(dir.path());
+    std::atomic<int> newest{-1};
+    std::atomic<bool> done{false};
+    constexpr int kTables = 600;
+    std::thread maker([&] {
+        ServerStore other(dir.path());
+        for (int i = 0; i < kTables; ++i) {
+            other.withDatabase([&](const QSqlDatabase &db) {
+                MemberServiceData::exec(db, QStringLiteral("CREATE TABLE Made%1 (a, b, c, d, e, f)").arg(i));
+            });
+            newest = i;
+            // Each index its own commit: the file's tables change again and again.
+            for (const char *column : {"a", "b", "c", "d", "e", "f"})
+                other.withDatabase([&](const QSqlDatabase &db) {
+                    MemberServiceData::exec(db, QStringLiteral("CREATE INDEX Made%1_%2 ON Made%1 (%2)").arg(i).arg(QLatin1String(column)));
+                });
+        }
+        done = true;
+    });
+    QStringList failures;
+    int runs = 0;
+    while (!done) {
+        const int table = newest;
+        if (table < 0)
+            continue;
+        try {
+            reader.withDatabase([&](const QSqlDatabase &db) {
+                QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT count(*) FROM Made%1 WHERE a=?").arg(table), {1});
+                return q.next();
+            });
+        } catch (const std::exception &e) {
+            failures << QString::fromUtf8(e.what());
+        }
+        ++runs;
+    }
+    maker.join();
+    EXPECT_GT(runs, kTables);
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << runs << " runs refused, the first: "
+                                    << failures.value(0).toStdString();
+}
