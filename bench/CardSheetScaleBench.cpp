@@ -14,6 +14,7 @@
 #include "BenchDatabase.h"
 #include "ScaleCardSheets.h"
 #include "ScaleManagerShop.h"
+#include "ScaleOperationRuns.h"
 
 #include <QCoreApplication>
 
@@ -59,19 +60,6 @@ CardSheets *sheetsFor(benchmark::State &state)
     return o.sheets.get();
 }
 
-void runOperation(benchmark::State &state, double (CardSheets::*run)())
-{
-    CardSheets *sheets = sheetsFor(state);
-    if (!sheets)
-        return;
-    try {
-        for (auto _ : state)
-            benchmark::DoNotOptimize((sheets->*run)());
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -80,23 +68,7 @@ int main(int argc, char **argv)
     quellix::bench::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const int small = bench::Tiny() ? 100 : 10000;
-    const int large = bench::Tiny() ? 1000 : 1000000;
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const CardSheets::Operation &op : CardSheets::Operations()) {
-        const std::string name = std::string("BM_") + op.name;
-        const auto run = op.run;
-        benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State &state) { runOperation(state, run); })
-            ->Arg(small)
-            ->Arg(large)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime();
-        pairs.emplace_back(name + "/" + std::to_string(large) + "/process_time",
-                           name + "/" + std::to_string(small) + "/process_time");
-    }
-    bench::RatioReporter reporter(pairs, true);
-    reporter.AlsoWall();
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunAtBothSizes(CardSheets::Operations(), [](benchmark::State &state, double (CardSheets::*run)()) { RunOperation(state, run, sheetsFor); });
     for (auto &[bills, o] : g_shops) {
         o.sheets.reset();
         o.shop.reset();

@@ -14,6 +14,7 @@
 // QUELLIX_BENCH_TINY=1 runs 100 and 1,000 bills instead.
 #include "BenchDatabase.h"
 #include "ScaleManagerShop.h"
+#include "ScaleOperationRuns.h"
 
 #include <QCoreApplication>
 
@@ -52,19 +53,6 @@ ManagerShop *shopFor(benchmark::State &state)
     return shop.get();
 }
 
-void runOperation(benchmark::State &state, double (ManagerShop::*run)())
-{
-    ManagerShop *shop = shopFor(state);
-    if (!shop)
-        return;
-    try {
-        for (auto _ : state)
-            benchmark::DoNotOptimize((shop->*run)());
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -73,23 +61,7 @@ int main(int argc, char **argv)
     quellix::bench::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const int small = bench::Tiny() ? 100 : 10000;
-    const int large = bench::Tiny() ? 1000 : 1000000;
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const ManagerShop::Operation &op : ManagerShop::Operations()) {
-        const std::string name = std::string("BM_") + op.name;
-        const auto run = op.run;
-        benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State &state) { runOperation(state, run); })
-            ->Arg(small)
-            ->Arg(large)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime();
-        pairs.emplace_back(name + "/" + std::to_string(large) + "/process_time",
-                           name + "/" + std::to_string(small) + "/process_time");
-    }
-    bench::RatioReporter reporter(pairs, true);
-    reporter.AlsoWall();
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunAtBothSizes(ManagerShop::Operations(), [](benchmark::State &state, double (ManagerShop::*run)()) { RunOperation(state, run, shopFor); });
     g_shops.clear();
     benchmark::Shutdown();
     return 0;
