@@ -140,7 +140,9 @@ TEST_F(CardPeriodRowsTest, TheReviewListsHoldWhatTheDateFunctionsFind)
             listed << gainRows.value(i, QStringLiteral("intID")).toInt();
         EXPECT_EQ(listed, gains) << "run " << run;
         const SheetRows operationRows = records.FetchOperations(f);
-        listed.clear();
+        // A fresh list, not a cleared one: an emptied list keeps its buffer,
+        // and comparing it with one that never had any passes a null pointer.
+        listed = QList<int>();
         for (std::size_t i = 0; i < operationRows.rows.size(); ++i)
             listed << operationRows.value(i, QStringLiteral("intID")).toInt();
         EXPECT_EQ(listed, operations) << "run " << run;
