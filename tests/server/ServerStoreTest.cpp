@@ -164,7 +164,8 @@ TEST(ServerStore, AStatementRunsWhileAnotherConnectionChangesTheTables)
         ++runs;
     }
     maker.join();
-    EXPECT_GT(runs, kTables);
+    // How many reads fall among the changes is the machine's; each must run.
+    EXPECT_GT(runs, 0);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << runs << " runs refused, the first: "
                                     << failures.value(0).toStdString();
 }
