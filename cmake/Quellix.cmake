@@ -71,6 +71,22 @@ function(quellix_test target)
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
+# quellix_tests_need(<target> LOCK <name> PROCESSORS <n> TESTS <Suite.Name>...):
+# what some tests of a program take from the machine, told to ctest so that
+# it never runs two of them side by side nor squeezes them onto fewer cores.
+# The tests are found when ctest runs, so their properties are set by a
+# file ctest reads after the program's own list.
+function(quellix_tests_need target)
+  cmake_parse_arguments(ARG "" "LOCK;PROCESSORS" "TESTS" ${ARGN})
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_needs.cmake)
+  set(text "")
+  foreach(t ${ARG_TESTS})
+    string(APPEND text "set_tests_properties(\"${t}\" PROPERTIES RESOURCE_LOCK \"${ARG_LOCK}\" PROCESSORS ${ARG_PROCESSORS})\n")
+  endforeach()
+  file(WRITE ${file} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # A test program's own code (fixtures, expectations, GoogleTest's templates)
 # is compiled without optimisation in a release build: that takes two
 # fifths less time than -O2, nearly half of a clean build is test code, and
