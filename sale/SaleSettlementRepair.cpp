@@ -90,6 +90,7 @@ public:
         int source = 1;
         double times = 0; // the uses a booking of a count moved
         QString shop;     // the shop that made it, as the server names it
+        int own = -1;     // 1 when the server says this shop made it, 0 when another; -1 not told
     };
 
     // The server's id of the card's account of that category; 0 when the
@@ -129,7 +130,8 @@ public:
                          t.asString(QStringLiteral("vhrBillCode")), t.asInteger(QStringLiteral("intCancelled")) != 0,
                          t.hasField(QStringLiteral("intSource")) ? t.asInteger(QStringLiteral("intSource")) : 1,
                          t.hasField(QStringLiteral("decTime")) ? t.asFloat(QStringLiteral("decTime")) : 0.0,
-                         t.hasField(QStringLiteral("vhrShopName")) ? t.asString(QStringLiteral("vhrShopName")) : QString()});
+                         t.hasField(QStringLiteral("vhrShopName")) ? t.asString(QStringLiteral("vhrShopName")) : QString(),
+                         t.hasField(QStringLiteral("intOwnShop")) ? t.asInteger(QStringLiteral("intOwnShop")) : -1});
         });
         return list;
     }
@@ -160,8 +162,11 @@ public:
         int found = 0;
         qint64 foundKey = 0;
         const QList<Detail> all = details(account);
-        // The names the server gives this shop: its account, and whatever
-        // name the server shows on a booking this shop knows as its own.
+        // The server says which bookings this shop's web account made, by
+        // its session: a name the chain gives the shop on the server is shown
+        // instead of the account, and two shops may be shown alike. A server
+        // that does not say is asked by name: the shop's account, and
+        // whatever name it shows on a booking this shop knows as its own.
         QSet<QString> ownNames;
         if (!m_shop.isEmpty()) {
             ownNames << m_shop;
@@ -172,7 +177,7 @@ public:
         for (const Detail &d : all) {
             if (d.cancelled || known.contains(detailKey(b.accountCate, d.source, d.id)) || d.billCode.compare(billCode, Qt::CaseInsensitive) != 0)
                 continue;
-            if (!ownNames.isEmpty() && !ownNames.contains(d.shop))
+            if (d.own >= 0 ? d.own == 0 : (!ownNames.isEmpty() && !ownNames.contains(d.shop)))
                 continue;
             if (uses > 0) {
                 if (d.times >= 0 || qAbs(qAbs(d.times) - uses) > 0.00005 || qAbs(qAbs(d.money) - qAbs(b.money)) > 0.005)

@@ -65,24 +65,28 @@ void CardHistoryData::appendDetails(const QSqlDatabase &db, QDomElement parent, 
     // Every booking names the shop that made it: the same bill code of two
     // shops are two bookings.
     const QString shopName = ShopSession::nameSql(QStringLiteral("ShopUser"));
+    // Whether the asking shop made the booking, by the web account its
+    // session logged in with: the name it is shown by may be any, and may be
+    // another shop's too, so a shop finds its own bookings by this alone.
+    const QString caller = MemberServiceData::requestShop();
     QString singles;
     if (cate == CardLedger::Money && tables.contains(QStringLiteral("SvrCardAccountDetails")))
         singles = QStringLiteral(
             " UNION ALL SELECT ID, iif(Money<0, ?, ?) || iif(Cancelled<>0, ?, ''), ifnull(CreateTime, ''), %1,"
             " max(-Money, 0.0), max(Money, 0.0), ifnull(BillCode, ''), iif(Money<0, 1, 2), -Money, -SubFund, -Times,"
-            " ifnull(CreateTime, ''), Cancelled, 2 FROM SvrCardAccountDetails WHERE CardID=?")
+            " ifnull(CreateTime, ''), Cancelled, 2, iif(ShopUser=?, 1, 0) FROM SvrCardAccountDetails WHERE CardID=?")
                       .arg(shopName);
     else if (cate == CardLedger::Points && tables.contains(QStringLiteral("SvrCentDetails")))
         singles = QStringLiteral(
             " UNION ALL SELECT ID, iif(Amount>0, ?, ?) || iif(Cancelled<>0, ?, ''), '', %1, max(Amount, 0.0),"
-            " max(-Amount, 0.0), ifnull(BillCode, ''), iif(Amount>0, 1, 2), Amount, 0.0, 0.0, '', Cancelled, 2"
-            " FROM SvrCentDetails WHERE CardID=?")
+            " max(-Amount, 0.0), ifnull(BillCode, ''), iif(Amount>0, 1, 2), Amount, 0.0, 0.0, '', Cancelled, 2,"
+            " iif(ShopUser=?, 1, 0) FROM SvrCentDetails WHERE CardID=?")
                       .arg(shopName);
     QVariantList values{QStringLiteral("存入"), QStringLiteral("消费"), QStringLiteral("取出"), QStringLiteral("扣服务费"),
                         QStringLiteral("调整"),
-                        QStringLiteral("(已取消)"), cardId, cardId, cate, account};
+                        QStringLiteral("(已取消)"), caller, cardId, cardId, cate, account};
     if (!singles.isEmpty())
-        values << QStringLiteral("存入") << QStringLiteral("消费") << QStringLiteral("(已取消)") << cardId;
+        values << QStringLiteral("存入") << QStringLiteral("消费") << QStringLiteral("(已取消)") << caller << cardId;
     QSqlQuery q = D::exec(
         db,
         QStringLiteral("SELECT ID AS intID, CASE Kind WHEN 1 THEN ? WHEN 2 THEN ? WHEN 3 THEN ? WHEN 5 THEN ? ELSE ? END"
@@ -90,7 +94,8 @@ void CardHistoryData::appendDetails(const QSqlDatabase &db, QDomElement parent, 
                        " max(iif(AccountCate=3, Times, Money), 0.0) AS decInMoney,"
                        " max(-iif(AccountCate=3, Times, Money), 0.0) AS decOutMoney, ifnull(BillCode, '') AS vhrBillCode,"
                        " Kind AS intKind, Money AS decMoney, Fund AS decFundMoney, Times AS decTime,"
-                       " CreateTime AS dtmCreateTime, Cancelled AS intCancelled, 1 AS intSource FROM SvrAccountDetails"
+                       " CreateTime AS dtmCreateTime, Cancelled AS intCancelled, 1 AS intSource,"
+                       " iif(ShopUser=?, 1, 0) AS intOwnShop FROM SvrAccountDetails"
                        " WHERE iif(? <> 0, CardID=? AND AccountID=0 AND AccountCate=?, AccountID=?)")
                 .arg(shopName)
             + singles + QStringLiteral(" ORDER BY dtmCreateTime, intSource, intID"),

@@ -136,9 +136,35 @@ protected:
         LostAnswers::SetUp();
         useGraph(GetParam().batched);
     }
+    // The call of the case loses its answer; the void or the next start's
+    // repair leaves the card, the stock and the bill in agreement.
+    void expectAgreementAfterTheLostAnswer();
 };
 
 TEST_P(LostAnswer, LeavesTheServerLedgerAndTheShopInAgreementWithoutRecords)
+{
+    expectAgreementAfterTheLostAnswer();
+}
+
+// The same for a shop its chain names on the server, as the demo home names
+// its shop: the server lists the shop's bookings under that name, not under
+// the web account the shop logs in with.
+class NamedShopLostAnswer : public LostAnswer
+{
+protected:
+    void SetUp() override
+    {
+        LostAnswer::SetUp();
+        server().store().setValue(QStringLiteral("Shop.shop1.Name"), u("一号店"));
+    }
+};
+
+TEST_P(NamedShopLostAnswer, LeavesTheServerLedgerAndTheShopInAgreementWithoutRecords)
+{
+    expectAgreementAfterTheLostAnswer();
+}
+
+void LostAnswer::expectAgreementAfterTheLostAnswer()
 {
     const QList<double> before = cardOnServer();
     const double inStock = productAmount(1);
@@ -192,6 +218,8 @@ const LostCall kLostCalls[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, LostAnswer, ::testing::ValuesIn(kLostCalls),
+                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Calls, NamedShopLostAnswer, ::testing::ValuesIn(kLostCalls),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The same for a bill paid by count items and cash: the uses, like the
