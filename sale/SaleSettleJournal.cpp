@@ -53,6 +53,11 @@ DbConnection &SaleSettleJournal::db()
     db->exec(QStringLiteral("create table if not exists SettleLateWatch (intID integer primary key autoincrement,"
                             " intBillID integer, vhrBillCode text, uGUID text, intKind integer, intPayMode integer,"
                             " intCardID integer, intAccountCate integer, decMoney real, vhrItems text, dtmSent text)"));
+    // How long each workstation has waited, on its own running time, for a
+    // run whose owner it cannot look at: kept here so a restart goes on
+    // waiting rather than beginning again.
+    db->exec(QStringLiteral("create table if not exists SettleUnknownOwnerWait (intJournalID integer, vhrOwner text,"
+                            " vhrWatcher text, intWaitedMSec integer, primary key (intJournalID, vhrOwner, vhrWatcher))"));
     // Every run is opened by looking for another run of its bill.
     db->exec(QStringLiteral("create index if not exists ix_SettleJournal_Bill on SettleJournal (intBillID)"));
     // Journals left by an earlier version lack the later columns.
@@ -105,6 +110,7 @@ void SaleSettleJournal::drop(qint64 run)
     DbTransaction tx(j);
     j.exec(QStringLiteral("delete from SettleJournalBookings where intJournalID=?"), {run});
     j.exec(QStringLiteral("delete from SettleJournal where intID=?"), {run});
+    j.exec(QStringLiteral("delete from SettleUnknownOwnerWait where intJournalID=?"), {run});
     tx.commit();
 }
 
@@ -131,6 +137,7 @@ QString SaleSettleJournal::ownName() { return SettleRunOwner::ownName(QFileInfo(
 
 bool SaleSettleJournal::ownerAlive(const Run &run)
 {
+    m_unknownOwnerLeft.remove(run.id);
     switch (SettleRunOwner::life(QFileInfo(m_file).absolutePath(), run.owner)) {
     case SettleRunOwner::Alive:
         return true;
@@ -142,15 +149,33 @@ bool SaleSettleJournal::ownerAlive(const Run &run)
     // No mark to look at: a workstation of an earlier version (it writes no
     // owner) or one whose mark was removed may be running it right now. It
     // counts as gone only once this program has seen it, unchanged, for
-    // longer than a settlement can take; the time is this program's own, so
-    // no other workstation's clock is trusted.
+    // longer than a settlement can take. The time is this program's own
+    // running time (no other workstation's clock is trusted, nor a wall
+    // clock that may be set back or on), added up in the journal across
+    // restarts: a program started again goes on waiting where it stopped.
     const QString key = QString::number(run.id) + QLatin1Char('/') + run.owner;
-    const auto it = m_unknownSince.constFind(key);
-    if (it == m_unknownSince.constEnd()) {
-        m_unknownSince.insert(key, m_clock.elapsed());
-        return m_unknownOwnerWaitMSec > 0;
-    }
-    return m_clock.elapsed() - *it < m_unknownOwnerWaitMSec;
+    const qint64 now = m_clock.elapsed();
+    DbConnection &j = db();
+    const QString me = ownName();
+    qint64 waited =
+        j.scalar(QStringLiteral("select ifnull(max(intWaitedMSec),0) from SettleUnknownOwnerWait where intJournalID=?"
+                                " and vhrOwner=? and vhrWatcher=?"),
+                 {run.id, run.owner, me})
+            .toLongLong();
+    const auto it = m_unknownSince.find(key);
+    if (it != m_unknownSince.end())
+        waited += now - *it;
+    m_unknownSince.insert(key, now);
+    j.exec(QStringLiteral("insert or replace into SettleUnknownOwnerWait (intJournalID, vhrOwner, vhrWatcher,"
+                          " intWaitedMSec) values (?,?,?,?)"),
+           {run.id, run.owner, me, waited});
+    m_unknownOwnerLeft.insert(run.id, std::max<qint64>(0, m_unknownOwnerWaitMSec - waited));
+    return m_unknownOwnerWaitMSec > 0 && waited < m_unknownOwnerWaitMSec;
+}
+
+qint64 SaleSettleJournal::unknownOwnerLeftMSec(const Run &run) const
+{
+    return m_unknownOwnerLeft.value(run.id, -1);
 }
 
 void SaleSettleJournal::sweepOwners()

@@ -83,6 +83,9 @@ public:
     // has seen it for longer than a settlement can take.
     bool ownerAlive(const Run &run);
     void setUnknownOwnerWait(int seconds) { m_unknownOwnerWaitMSec = qint64(seconds) * 1000; }
+    // What is left of the wait for the run's unknown owner when ownerAlive
+    // last looked at it; -1 when its owner could be looked at.
+    qint64 unknownOwnerLeftMSec(const Run &run) const;
     // Takes a run whose owner is gone for this program, in one statement:
     // of two workstations starting at once, one gets it. True when it is
     // this program's now (or was already).
@@ -121,10 +124,11 @@ private:
 
     QString m_file;
     std::unique_ptr<DbConnection> m_db;
-    // When this program first saw each run without a mark ("run/owner"), on
-    // its own steady clock.
+    // When this program last counted its wait for each run without a mark
+    // ("run/owner"), on its own steady clock; what the wait has left.
     QElapsedTimer m_clock;
     QHash<QString, qint64> m_unknownSince;
+    QHash<qint64, qint64> m_unknownOwnerLeft;
     // The longest a settlement can take: every call of a bill waits at most
     // its time-out, and a bill makes a few of them.
     qint64 m_unknownOwnerWaitMSec = 30 * 60 * 1000;

@@ -211,10 +211,13 @@ TEST_P(UnmarkedRun, IsLeftAloneUntilASettlementCannotStillBeRunningIt)
     EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
     EXPECT_FALSE(cancelledOnServer(QStringLiteral("SvrCardAccountDetails"), booked));
     EXPECT_EQ(runs(), 1);
-    // A second settle of the bill meanwhile is refused as going on elsewhere.
+    // A second settle of the bill meanwhile is refused, and the cashier is
+    // told what the bill waits for: nobody may be settling it.
     graph->mixedPayment(int(card), 60, 40);
     const QString refused = raisedText([&] { graph->settlement->SettleCore(ref(), graph->apply()); });
-    EXPECT_TRUE(refused.contains(u("此单据正在其他工作站结算"))) << refused.toStdString();
+    EXPECT_TRUE(refused.startsWith(u("此单据有一次未完成的结算或作废，无法确认是哪台工作站留下的（可能是较旧版本的程序）；"
+                                     "本程序再运行30分钟仍无人处理时将自行接手")))
+        << refused.toStdString();
     EXPECT_FALSE(cancelledOnServer(QStringLiteral("SvrCardAccountDetails"), booked));
 
     graph->settlement->SetUnknownOwnerWait(1);
@@ -227,6 +230,49 @@ TEST_P(UnmarkedRun, IsLeftAloneUntilASettlementCannotStillBeRunningIt)
     EXPECT_TRUE(cancelledOnServer(QStringLiteral("SvrCardAccountDetails"), booked));
     EXPECT_EQ(cardOnServer()[0], 500);
     EXPECT_FALSE(settled());
+}
+
+// The wait is this program's running time added up in the journal: a
+// program started again goes on from what it waited before, so restarts
+// never keep such a run, and the card's money it holds, for ever.
+TEST_P(UnmarkedRun, GoesOnWaitingWhereItStoppedWhenTheProgramStartsAgain)
+{
+    const qint64 run = runWithoutAnswer();
+    const qint64 booked = moneyBookedBy(QStringLiteral("shop1"));
+    journalLook().exec(QStringLiteral("update SettleJournalBookings set intDetailID=?"), {booked});
+    journalLook().exec(QStringLiteral("update SettleJournal set vhrOwner=? where intID=?"), {QString::fromLatin1(GetParam()), run});
+    const auto waited = [&] {
+        return journalLook().scalar(QStringLiteral("select ifnull(max(intWaitedMSec),0) from SettleUnknownOwnerWait")).toLongLong();
+    };
+    // The first program waits a while of its four seconds, and is closed.
+    graph->settlement->SetUnknownOwnerWait(4);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            graph->settlement->RepairInterrupted();
+            return waited() >= 1500;
+        },
+        20000));
+    const qint64 before = waited();
+    ASSERT_EQ(runs(), 1);
+    EXPECT_FALSE(cancelledOnServer(QStringLiteral("SvrCardAccountDetails"), booked));
+    graph.reset();
+
+    // Started again, it counts on from there, and tells the cashier so.
+    graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr);
+    graph->settlement->SetUnknownOwnerWait(4);
+    graph->mixedPayment(int(card), 60, 40);
+    const QString refused = raisedText([&] { graph->settlement->SettleCore(ref(), graph->apply()); });
+    EXPECT_TRUE(refused.contains(u("本程序再运行1分钟仍无人处理时将自行接手"))) << refused.toStdString();
+    EXPECT_GE(waited(), before);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            graph->settlement->RepairInterrupted();
+            return runs() == 0;
+        },
+        20000));
+    EXPECT_TRUE(cancelledOnServer(QStringLiteral("SvrCardAccountDetails"), booked));
+    EXPECT_EQ(cardOnServer()[0], 500);
+    EXPECT_EQ(waited(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, UnmarkedRun, ::testing::Values("", "5b1c0a52-0d7e-4c55-9a70-2f4f7c1e0d11"),
