@@ -484,7 +484,7 @@ bool SaleSettlement::finishOpenVoid(const BillRef &bill)
             continue;
         // Another workstation is voiding it right now: its void goes on.
         if (!journal().claim(run))
-            throw Exception(settletext::voidingElsewhere());
+            throw Exception(busyText(run, settletext::voidingElsewhere()));
         const QString text = repairVoid(run);
         if (!m_ctx.sale.IsBillBackOut(bill.billId)) {
             // A void that never sent anything was only dropped: this one goes on.
@@ -496,6 +496,14 @@ bool SaleSettlement::finishOpenVoid(const BillRef &bill)
         return true;
     }
     return false;
+}
+
+// Why a run of another program keeps the bill: that program is at it, or
+// nobody can tell whether one is and the bill waits out its time.
+QString SaleSettlement::busyText(const SaleSettleJournal::Run &run, const QString &busy)
+{
+    const qint64 left = journal().unknownOwnerLeftMSec(run);
+    return left < 0 ? busy : settletext::waitingForUnknownOwner(left);
 }
 
 // One run settles or voids a bill: the run is opened only while no other
@@ -517,8 +525,10 @@ qint64 SaleSettlement::claimBill(SaleSettleJournal::RunKind kind, const BillRef 
                                                                        : settletext::settlingElsewhere();
             // A run of this program going on (a wait of its server call lets
             // this in) is as busy as another workstation's.
-            if (m_journalId > 0 || m_repairing || !journal().claim(other))
+            if (m_journalId > 0 || m_repairing)
                 throw Exception(busy);
+            if (!journal().claim(other))
+                throw Exception(busyText(other, busy));
             if (other.kind == SaleSettleJournal::Merge) {
                 journal().drop(other.id);
                 continue;

@@ -195,6 +195,7 @@ private:
     QString voidLeftText(qint64 run);
     bool finishOpenVoid(const BillRef &bill);
     qint64 claimBill(SaleSettleJournal::RunKind kind, const BillRef &bill);
+    QString busyText(const SaleSettleJournal::Run &run, const QString &busy);
     QString repairSettle(const SaleSettleJournal::Run &run);
     QString repairVoid(const SaleSettleJournal::Run &run);
     static int undoKindOf(int payMode);
