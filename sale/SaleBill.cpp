@@ -120,6 +120,7 @@ bool SaleBill::New()
 bool SaleBill::Load(int billId)
 {
     m_specified.clear();
+    m_settleContent.clear();
     if (!m_sale.LoadBill(billId))
         return false;
     if (m_oldLines)
@@ -860,7 +861,13 @@ SaleSettlement::BillRef SaleBill::Ref(bool completeDispatches) const
     ref.fillDate = Value(QStringLiteral("dtmFillDate")).toDateTime().date();
     ref.completeDispatches = completeDispatches;
     ref.fundPackages = runFlag(QStringLiteral("EnableACNewStyle"), false);
+    ref.content = m_settleContent;
     return ref;
+}
+
+void SaleBill::BeginSettlement(SaleSettlement &settlement)
+{
+    m_settleContent = settlement.BillContent(Id());
 }
 
 SaleSettlement::Outcome SaleBill::Settle(SaleSettlement &settlement, bool completeDispatches)

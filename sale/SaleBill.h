@@ -266,6 +266,9 @@ public:
     // The bill as the settlement names it; dispatches are completed when
     // the cashier has dispatch on and set to complete on settling.
     SaleSettlement::BillRef Ref(bool completeDispatches) const;
+    // The cashier's settlement begins (the bill is saved, the checks and
+    // prompts follow): what the bill holds now is what its payment is for.
+    void BeginSettlement(SaleSettlement &settlement);
     // Settles or voids the bill shown, through the settlement; raises what
     // it raises.
     SaleSettlement::Outcome Settle(SaleSettlement &settlement, bool completeDispatches);
@@ -321,6 +324,8 @@ private:
     int m_chosenBuyerType = 1;
     double m_autoPreferential = 0;
     std::unique_ptr<BillMultiPay> m_pay;
+    // The bill's content when the cashier's settlement began (BeginSettlement).
+    QString m_settleContent;
     std::unique_ptr<SaleEntryLines> m_lines;
     std::unique_ptr<SaleOldEntryLines> m_oldLines;
     std::unique_ptr<CardAccountHooks> m_bookings;

@@ -23,6 +23,12 @@ inline QString waitingForUnknownOwner(qint64 leftMSec)
                           "本程序再运行%1分钟仍无人处理时将自行接手，请稍后再试。")
         .arg(std::max<qint64>(1, (leftMSec + 59999) / 60000));
 }
+// The bill's lines or merged bills changed (elsewhere) after the cashier's
+// settlement began: its payment was made for what it held then.
+inline QString changedDuringSettlement()
+{
+    return QStringLiteral("此单据在结算过程中已被修改或合单，本次结算未执行，请重新打开单据后再结算。");
+}
 // A bill merged into another is paid, settled and voided with that one only.
 inline QString mergedInto(const QString &parentCode) { return QStringLiteral("当前单据已经被【%1】单据合单了").arg(parentCode); }
 inline QString settleRefusedMerged(const QString &parentCode) { return QStringLiteral("不能结算,") + mergedInto(parentCode); }

@@ -157,6 +157,25 @@ SaleSettlement::Outcome SaleSettlement::Settle(const BillRef &bill, BillMultiPay
     return outcome;
 }
 
+QString SaleSettlement::BillContent(int billId)
+{
+    QStringList parts;
+    QSqlQuery q = m_ctx.db.query(QStringLiteral("select b.intID, ifnull(e.intID,0), ifnull(e.intItemType,0), ifnull(e.intItemID,0),"
+                                                 " ifnull(e.decAmount,0), ifnull(e.decDiscountTotal,0) from Sale_Bill b"
+                                                 " left join Sale_BillEntry e on e.intBillID=b.intID"
+                                                 " where b.intID=? or b.intParentBillID=? order by b.intID, e.intID"),
+                                  {billId, billId});
+    while (q.next())
+        parts << QStringLiteral("%1:%2:%3:%4:%5:%6")
+                     .arg(q.value(0).toInt())
+                     .arg(q.value(1).toInt())
+                     .arg(q.value(2).toInt())
+                     .arg(q.value(3).toInt())
+                     .arg(q.value(4).toDouble(), 0, 'f', 4)
+                     .arg(q.value(5).toDouble(), 0, 'f', 2);
+    return parts.join(QLatin1Char('|'));
+}
+
 bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
 {
     if (bill.billCode.isEmpty())
@@ -184,6 +203,14 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
     if (QString parent; m_ctx.sale.GetParentBill(bill.billId, parent) > 0) {
         journal().drop(run);
         throw Exception(settletext::settleRefusedMerged(parent));
+    }
+    // A merge or a change saved while the cashier was still in the pay
+    // window or a prompt: the payment was made for other lines, and would
+    // settle a bill merged in since unpaid. The claim keeps both out from
+    // here on.
+    if (!bill.content.isEmpty() && BillContent(bill.billId) != bill.content) {
+        journal().drop(run);
+        throw Exception(settletext::changedDuringSettlement());
     }
     {
         ActiveRun active(*this, run);

@@ -74,6 +74,9 @@ public:
         QDate fillDate;
         bool completeDispatches = false;   // dispatch enabled in the cashier and set to complete on settle
         bool fundPackages = false;         // the package-card new features are on: the bill's packages are funded
+        // The lines and merged bills the payment was made for (BillContent
+        // when the cashier's settlement began); empty: not compared.
+        QString content;
     };
     // What a settlement came to. Once `settled`, nothing that fails after
     // takes the settlement back: it is told instead.
@@ -107,6 +110,11 @@ public:
     // dispatches. Raises "结算失败,出库未完成!" or "结算失败: " + cause; true
     // when the bill was marked settled.
     bool SettleCore(const BillRef &bill, BillMultiPay &pay);
+    // The bill's lines and those of the bills merged into it, as stored: a
+    // settlement whose bill no longer holds what its payment was made for
+    // (a merge or a change saved during the cashier's prompts) is refused
+    // before anything is booked.
+    QString BillContent(int billId);
     // The data steps after a settlement.
     void RebuildItemPayShares(int billId);   // under the lock "账单生成项目结算明细"
     void FundPackages(int billId);           // raises the cause (the window asks whether to void)

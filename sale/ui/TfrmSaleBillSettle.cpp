@@ -48,6 +48,9 @@ bool TfrmSaleBill::settleChecks()
     }
     if (!saveLines(QStringLiteral("保存消费明细出错，稍后再试")))
         return false;
+    // From here the payment is for what the bill holds now; the checks and
+    // prompts below let another workstation merge or change it meanwhile.
+    m_bill->BeginSettlement(m_s.settlement);
     m_title->ShowCode();
     switch (m_flow->CheckSavedBill(m_billId)) {
     case SaleBillFlow::SavedCheck::Go:

@@ -377,5 +377,96 @@ TEST_F(SettleTest, ABillMergedWhileItsPaymentIsBookedIsNotSettledOnItsOwn)
     EXPECT_FALSE(settled(parent));
 }
 
+// What another workstation saves while the cashier is still in the pay
+// window or a prompt of the settlement (its card password, the
+// administrator's check): no run is open yet, so the merge's own claim does
+// not refuse it.
+enum class Change
+{
+    Merge,       // another bill merged into it
+    LineChanged, // a line's amount changed
+    LineAdded,
+};
+
+struct ChangeDuringPrompts
+{
+    const char *name;
+    Change change;
+};
+
+class SettlementBegun : public SettleTest, public ::testing::WithParamInterface<ChangeDuringPrompts>
+{
+protected:
+    // As another workstation saves it, through the merge's own module or
+    // the bill's line rows.
+    void change(int other)
+    {
+        switch (GetParam().change) {
+        case Change::Merge: {
+            BusinessDayRule rule;
+            SaleUnionBills merge(*m_db, graph->saleHost, rule);
+            ASSERT_TRUE(merge.SaveUnionSet(billId, {}, {other}));
+            break;
+        }
+        case Change::LineChanged:
+            m_db->exec(QStringLiteral("update Sale_BillEntry set decDiscountTotal=50 where intBillID=? and intItemID=11"), {billId});
+            break;
+        case Change::LineAdded:
+            m_db->exec(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemCode, vhrItemName,"
+                                      " decAmount, decDiscountTotal) values (?, 1, 13, 'I13', ?, 1, 20)"),
+                       {billId, u("项目")});
+            break;
+        }
+    }
+};
+
+// The payment was made for the bill as it was when the settlement began: a
+// bill merged in since would be settled unpaid with its stock out, and a
+// changed line paid at its old amount. The settlement is refused before
+// anything is booked, and the merged bill stays open.
+TEST_P(SettlementBegun, IsRefusedWhenTheBillNoLongerHoldsWhatItsPaymentWasMadeFor)
+{
+    const int other = saleBill(QStringLiteral("000002"));
+    SaleSettlement::BillRef begun = ref();
+    begun.content = graph->settlement->BillContent(billId);
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    graph->mixedPayment(int(card), 60, 40);
+    change(other);
+
+    EXPECT_EQ(raisedText([&] { graph->settlement->SettleCore(begun, graph->apply()); }),
+              u("此单据在结算过程中已被修改或合单，本次结算未执行，请重新打开单据后再结算。"));
+    expectUnsettledWithNone(before, inStock);
+    EXPECT_FALSE(settled(other));
+    EXPECT_EQ(server().receivedCount(QStringLiteral("Member_AccountConsume")), 0);
+
+    // Opened again, the bill is paid for what it holds and settles.
+    SaleSettlement::BillRef again = ref();
+    again.content = graph->settlement->BillContent(billId);
+    graph->mixedPayment(int(card), 60, 40);
+    EXPECT_TRUE(graph->settlement->SettleCore(again, graph->apply()));
+}
+
+const ChangeDuringPrompts kChangesDuringPrompts[] = {
+    {"AnotherBillMergedIn", Change::Merge},
+    {"ALineChanged", Change::LineChanged},
+    {"ALineAdded", Change::LineAdded},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, SettlementBegun, ::testing::ValuesIn(kChangesDuringPrompts),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Nothing changed while the prompts were up: the settlement goes on.
+TEST_F(SettleTest, ABillUnchangedSinceItsSettlementBeganSettles)
+{
+    SaleSettlement::BillRef begun = ref();
+    begun.content = graph->settlement->BillContent(billId);
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    graph->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(graph->settlement->SettleCore(begun, graph->apply()));
+    expectSettledWithEveryBooking(before, inStock);
+}
+
 } // namespace
 } // namespace quellix::test
