@@ -381,6 +381,10 @@ void ChainScope::check(const SoapCall &call, const QString &verb)
                     requireRow(db, chain, user, ref.kind, value);
         return 0;
     };
+    // What the check writes (its tables, a shop number recorded on its
+    // first use) is no part of the request's work: a request the full disk
+    // cuts short after it has stored nothing of its own is answered so.
+    const ServerStore::Uncounted uncounted;
     ensureRequestTables(store);
     // Only reads, unless shop numbers are recorded on first use: every
     // request checks, and bookings must not queue behind the checks.
