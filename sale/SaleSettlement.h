@@ -76,7 +76,7 @@ public:
         bool fundPackages = false;         // the package-card new features are on: the bill's packages are funded
         // The lines and merged bills the payment was made for (BillContent
         // when the cashier's settlement began); empty: not compared.
-        QString content;
+        QString content = QString();
     };
     // What a settlement came to. Once `settled`, nothing that fails after
     // takes the settlement back: it is told instead.
