@@ -1,8 +1,10 @@
 // Card_BatchPay: every card-side payment of a bill and the points it earns,
 // booked in one go: all of them or, at the first refusal, none. A trial run
 // (DoTest) works every figure out and books nothing. A batch of a bill whose
-// earlier batch still stands is refused as a double payment unless the shop
-// turned that check off.
+// earlier batch still stands is refused as a double payment, whether or not
+// the shop asks for the check (CheckDoublePay): a bill is known by its GUID,
+// and a shop file restored from a backup, or copied to another PC, settles
+// under the same GUID a bill the server already booked.
 #include "CardLedger.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
@@ -35,8 +37,7 @@ QString batchPay(const SoapCall &call, const QString &args)
         commit = !test;
         const QString billCode = L::param(args, "BillCode");
         const QString guid = L::param(args, "GUID");
-        const bool checkDouble = L::param(args, "CheckDoublePay").compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
-        if (!test && checkDouble && !guid.isEmpty() && batchStands(db, guid))
+        if (!test && !guid.isEmpty() && batchStands(db, guid))
             throw L::Refusal{QStringLiteral("该账单已经结算过，不能重复结算")};
         const QDomDocument data = L::dataDocument(args);
 

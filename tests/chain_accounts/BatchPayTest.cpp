@@ -171,6 +171,8 @@ TEST_F(BatchPayTest, ASecondBatchOfTheSameBillIsADoublePaymentUntilCancelled)
     EXPECT_EQ(cardMoney(c), 180);
 }
 
+// The client-affirm setting sends the double-pay check off; the server
+// still books a bill's batch once while it stands.
 TEST_F(BatchPayTest, TheClientAffirmSettingTurnsTheDoublePayCheckOff)
 {
     mgr->SetClientAffirm(true);
@@ -178,9 +180,10 @@ TEST_F(BatchPayTest, TheClientAffirmSettingTurnsTheDoublePayCheckOff)
                           {"CardID", QString::number(c)}, {"PayMoney", QStringLiteral("10")}})};
     QStringList two = one;
     mgr->BatchPay(false, QStringLiteral("S1"), QStringLiteral("{B2}"), false, 0, one);
-    mgr->BatchPay(false, QStringLiteral("S1"), QStringLiteral("{B2}"), false, 0, two);
     EXPECT_EQ(param(sentArgs(QStringLiteral("Card_BatchPay")), "CheckDoublePay"), QStringLiteral("false"));
-    EXPECT_EQ(cardMoney(c), 280);
+    EXPECT_EQ(raised([&] { mgr->BatchPay(false, QStringLiteral("S1"), QStringLiteral("{B2}"), false, 0, two); }),
+              text("本次结算请求失败：该账单已经结算过，不能重复结算"));
+    EXPECT_EQ(cardMoney(c), 290);
 }
 
 TEST_F(BatchPayTest, EdgesOfTheRequest)
