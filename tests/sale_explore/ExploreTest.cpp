@@ -120,6 +120,9 @@ struct Schedule
     // workstation alike: a shop books its bills one way.
     std::array<bool, 2> batch{};
     std::vector<Phase> phases;
+    // The chain names its shops on the server, as the demo home names its
+    // shop: the server shows that name on their bookings, not the account.
+    bool named = false;
 };
 
 QString actName(Act act)
@@ -206,6 +209,8 @@ Schedule drawSchedule(quint32 seed)
             phase.unmarkMSec = between(0, 2500);
         s.phases.push_back(phase);
     }
+    // Drawn last, so every earlier seed still draws its phases as before.
+    s.named = chance(50);
     return s;
 }
 
@@ -249,8 +254,9 @@ QString describe(const Schedule &s)
         phases << QLatin1Char('[') + parts.join(QStringLiteral("; ")) + QLatin1Char(']');
     }
     const auto mode = [&](size_t bill) { return s.batch[bill] ? QStringLiteral("batch") : QStringLiteral("line"); };
-    return QStringLiteral("%1a %2, b %3: ")
-               .arg(s.shops > 1 ? QStringLiteral("two shops, ") : QString(), mode(0), mode(1))
+    return QStringLiteral("%1%2a %3, b %4: ")
+               .arg(s.shops > 1 ? QStringLiteral("two shops, ") : QString(),
+                    s.named ? QStringLiteral("named on the server, ") : QString(), mode(0), mode(1))
         + phases.join(QStringLiteral(" then "));
 }
 
@@ -344,6 +350,14 @@ protected:
         if (m_db2)
             DbConnection::dropForCurrentThread(m_file2);
         SettleTest::TearDown();
+    }
+
+    // The chain's names of its shops on the server, set as the demo home
+    // sets its shop's (cleared: the server shows the web account).
+    void nameShops(bool named)
+    {
+        m_store->setValue(QStringLiteral("Shop.shop1.Name"), named ? u("一号店") : QString());
+        m_store->setValue(QStringLiteral("Shop.shop2.Name"), named ? u("二号店") : QString());
     }
 
     // Each shop's file, connection and modules.
@@ -816,6 +830,7 @@ TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactly
         Bills bills{};
         for (int shop = 0; shop < schedule.shops; ++shop)
             bills[size_t(shop)] = {shopBill(shop, QStringLiteral("E%1A").arg(seed)), shopBill(shop, QStringLiteral("E%1B").arg(seed))};
+        nameShops(schedule.named);
         const auto cardBefore = cardTotals();
         QStringList said;
         bool ended = true;
