@@ -102,8 +102,7 @@ bool prepareCard()
 void BM_BarePostSameBytes(benchmark::State &state)
 {
     const auto cookies = g_svr->CookieStore(Tdm_RemoteSvr::MainServer);
-    const QString args = Tdm_AccountMgr::BatchPayRequest(false, QStringLiteral("S0001"), QStringLiteral("{BENCH}"), false, 0.5,
-                                                         true, g_payItems);
+    const QString args = Tdm_AccountMgr::BatchPayRequest(false, QStringLiteral("S0001"), QString(), false, 0.5, true, g_payItems);
     const bench::BarePost post(g_loopback->basicUrl(), QStringLiteral("CommonRemoteCall"),
                                {SoapArg::integer(QStringLiteral("nShopID"), 0),
                                 SoapArg::text(QStringLiteral("sCallName"), QStringLiteral("Card_BatchPay")),
@@ -122,7 +121,7 @@ void BM_BatchPayTenItems(benchmark::State &state)
     for (auto _ : state) {
         QStringList items = g_payItems;
         try {
-            g_mgr->BatchPay(false, QStringLiteral("S0001"), QStringLiteral("{BENCH}"), false, 0.5, items);
+            g_mgr->BatchPay(false, QStringLiteral("S0001"), QString(), false, 0.5, items);
         } catch (const std::exception &e) {
             state.SkipWithError(e.what());
             break;
@@ -158,8 +157,9 @@ int main(int argc, char **argv)
         bench::StartBenchRemote(svr, loopback.baseUrl());
         svr.SetCanSelfStopWait(false);
         Tdm_AccountMgr mgr(svr, dao, mirror);
-        // The shop confirms card operations itself: the same bill may be
-        // booked again and again.
+        // The shop confirms card operations itself, and the batch names no
+        // bill GUID: the server books the same request again and again (a
+        // bill named by its GUID is booked once while its batch stands).
         mgr.SetClientAffirm(true);
         g_mgr = &mgr;
         if (!prepareCard())

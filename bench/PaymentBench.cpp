@@ -103,8 +103,8 @@ void BM_BarePostsAndInserts(benchmark::State &state)
                  {"CardID", card}, {"CentDesc", QStringLiteral("10")}, {"PayMoney", QStringLiteral("10")}}),
         payItem({{"ID", QStringLiteral("0")}, {"Mode", QStringLiteral("3")}, {"CardID", card},
                  {"InfoCate", QStringLiteral("centbalance")}})};
-    const QString args = Tdm_AccountMgr::BatchPayRequest(false, QStringLiteral("S0001"), QStringLiteral("{BENCH}"),
-                                                         false, 1, true, items);
+    // No bill GUID: the server books the same request again and again.
+    const QString args = Tdm_AccountMgr::BatchPayRequest(false, QStringLiteral("S0001"), QString(), false, 1, true, items);
     const bench::BarePost post(g_loopback->basicUrl(), QStringLiteral("CommonRemoteCall"),
                                {SoapArg::integer(QStringLiteral("nShopID"), 0),
                                 SoapArg::text(QStringLiteral("sCallName"), QStringLiteral("Card_BatchPay")),
@@ -181,8 +181,8 @@ int main(int argc, char **argv)
         bench::StartBenchRemote(svr, loopback.baseUrl());
         svr.SetCanSelfStopWait(false);
         Tdm_AccountMgr mgr(svr, dao, mirror);
-        // The shop confirms card operations itself: the same bill may be
-        // booked again and again.
+        // The shop confirms card operations itself; each payment's batch
+        // names a GUID of its own, so every one is booked.
         mgr.SetClientAffirm(true);
         g_mgr = &mgr;
         if (!prepareCard())
