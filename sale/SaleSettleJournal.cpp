@@ -184,6 +184,10 @@ void SaleSettleJournal::sweepOwners()
         const QList<Run> runs = openRuns();
         return std::any_of(runs.cbegin(), runs.cend(), [&](const Run &r) { return r.owner == name; });
     });
+    // An earlier version ends its runs without knowing of the waits kept
+    // for them, nor of a run taken over by another owner since.
+    db().exec(QStringLiteral("delete from SettleUnknownOwnerWait where not exists (select 1 from SettleJournal j"
+                             " where j.intID=SettleUnknownOwnerWait.intJournalID and ifnull(j.vhrOwner,'')=SettleUnknownOwnerWait.vhrOwner)"));
 }
 
 bool SaleSettleJournal::claim(Run &run)
