@@ -1,6 +1,7 @@
 // The program's main body: prove the database, hold the single instance,
 // build the modules in their fixed order, show the main window and run the
 // event loop.
+#include "InstanceLock.h"
 #include "ProgramModules.h"
 #include "ShellModules.h"
 #include "QuellixApplication.h"
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QLockFile>
 #include <QStyle>
 #include <QTranslator>
 
@@ -158,13 +158,20 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(kTitle);
 
     // 5. Single instance: a lock in the home folder named after the title;
-    //    a second copy ends silently. The lock lives until the process ends.
-    QDir().mkpath(ProgramHome::path());
-    QLockFile instanceLock(ProgramHome::file(kTitle + QStringLiteral(".lock")));
-    instanceLock.setStaleLockTime(0);
-    if (!instanceLock.tryLock(0)) {
+    //    a second copy ends silently, a home that takes no file says so.
+    //    The lock lives until the process ends.
+    InstanceLock instanceLock(ProgramHome::file(kTitle + QStringLiteral(".lock")));
+    switch (instanceLock.take()) {
+    case InstanceLock::Outcome::Taken:
+        break;
+    case InstanceLock::Outcome::HeldByAnother:
         TDBHelper::CloseMainConnection();
         return 0;
+    case InstanceLock::Outcome::CannotWrite:
+        TDBHelper::CloseMainConnection();
+        splash.reset();
+        showError(instanceLock.failureText());
+        return 1;
     }
 
     ProgramModules modules;

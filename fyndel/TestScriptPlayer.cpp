@@ -2,9 +2,13 @@
 
 #include "TfrmFyndel.h"
 
+#include "core/tools/ReplacingFile.h"
+
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -13,6 +17,8 @@
 #include <QTableView>
 #include <QTextStream>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace quellix::fyndel {
 namespace {
@@ -45,9 +51,12 @@ void TestScriptPlayer::trace(const QString &line)
     const QString path = qEnvironmentVariable("FYNDEL_TEST_TRACE");
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write((line + u'\n').toUtf8());
+    // Whole lines or none: the driving test never reads half a step.
+    try {
+        ReplacingFile::Append(path, (line + u'\n').toUtf8());
+    } catch (const EFileWrite &e) {
+        std::fprintf(stderr, "fyndel: the test trace was not written: %s\n", e.detail().toUtf8().constData());
+    }
 }
 
 TestScriptPlayer::TestScriptPlayer(QStringList steps, TfrmFyndel *form)
@@ -186,8 +195,17 @@ void TestScriptPlayer::run(const QString &line)
     } else if (verb == u"dump") {
         dump();
     } else if (verb == u"grab") {
-        if (modal)
-            modal->grab().save(arg);
+        if (modal) {
+            // The picture in memory first, put in place whole.
+            QBuffer picture;
+            picture.open(QIODevice::WriteOnly);
+            modal->grab().save(&picture, QFileInfo(arg).suffix().toLatin1().constData());
+            try {
+                ReplacingFile::Replace(arg, picture.data());
+            } catch (const EFileWrite &e) {
+                std::fprintf(stderr, "fyndel: the picture was not written: %s\n", e.detail().toUtf8().constData());
+            }
+        }
     }
 }
 

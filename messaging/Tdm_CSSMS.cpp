@@ -5,6 +5,7 @@
 #include "core/sys/Secrets.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/GbkCodec.h"
+#include "core/tools/ReplacingFile.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "remote/ICloudTransferWait.h"
 #include "remote/SoapTransport.h"
@@ -231,21 +232,17 @@ QString Tdm_CSSMS::WriteFailureFile(const QStringList &numbers, int from)
     QByteArray bytes;
     for (int i = from; i < numbers.size(); ++i)
         bytes += GbkCodec::encode(numbers.at(i)) + "\r\n";
-    for (int n = 1;; ++n) {
-        const QString name = n == 1 ? stem + QStringLiteral(".txt") : QStringLiteral("%1-%2.txt").arg(stem).arg(n);
-        QFile file(folder.filePath(name));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (file.write(bytes) != bytes.size())
-                throw Exception(QStringLiteral("写入文件失败: ") + QDir::toNativeSeparators(file.fileName()));
-            file.close();
-            const QString path = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
-            std::lock_guard lock(m_mutex);
-            m_lastFailureFile = path;
-            return path;
-        }
-        if (!file.exists())
-            throw Exception(QStringLiteral("写入文件失败: ") + QDir::toNativeSeparators(file.fileName()));
-    }
+    // Only a send of this program makes these files, one at a time: the
+    // first free name is kept. The file is written whole or not at all, so
+    // the user is never sent to a file the disk cut short.
+    QString file;
+    for (int n = 1; file.isEmpty() || QFileInfo::exists(file); ++n)
+        file = folder.absoluteFilePath(n == 1 ? stem + QStringLiteral(".txt") : QStringLiteral("%1-%2.txt").arg(stem).arg(n));
+    ReplacingFile::Replace(file, bytes);
+    const QString path = QDir::toNativeSeparators(file);
+    std::lock_guard lock(m_mutex);
+    m_lastFailureFile = path;
+    return path;
 }
 
 void Tdm_CSSMS::SendBatches(SendJob &job)
@@ -276,7 +273,15 @@ void Tdm_CSSMS::SendBatches(SendJob &job)
                     Login();
                     continue;
                 }
-                const QString file = WriteFailureFile(job.numbers, start);
+                QString file;
+                try {
+                    file = WriteFailureFile(job.numbers, start);
+                } catch (const EFileWrite &written) {
+                    // The send's own failure stays first; the numbers that
+                    // could not be kept are said with it.
+                    throw Exception(e.message() + QStringLiteral(" 注意：已有部分号码已提交成功，未成功提交的号码无法保存：")
+                                    + written.message());
+                }
                 throw Exception(e.message() + QStringLiteral(" 注意：已有部分号码已提交成功，未成功提交的号码保存在“") + file +
                                 QStringLiteral("”文件中。"));
             }

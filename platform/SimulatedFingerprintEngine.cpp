@@ -1,6 +1,7 @@
 #include "SimulatedFingerprintEngine.h"
 
 #include "core/tools/ProgramHome.h"
+#include "core/tools/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,8 +74,8 @@ void SimulatedFingerprintEngine::CreateFinger(const QString &name, const QString
     QByteArray ridges = randomFingerBytes(RidgeSize);
     if (!like.isEmpty())
         ridges.replace(0, CoarseSize, fingerRidges(like).left(CoarseSize));
-    if (f.open(QIODevice::WriteOnly))
-        f.write(ridges);
+    QDir().mkpath(m_folder);
+    ReplacingFile::Replace(f.fileName(), ridges);
 }
 
 QStringList SimulatedFingerprintEngine::Fingers() const
@@ -147,9 +148,8 @@ void SimulatedFingerprintEngine::StartWatching(int msec)
 void SimulatedFingerprintEngine::RequestPress(const QString &folder, const QString &name)
 {
     QDir().mkpath(folder);
-    QFile f(folder + QStringLiteral("/press"));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(name.toUtf8());
+    // Whole or not at all: the reader never sees a cut name.
+    ReplacingFile::Replace(folder + QStringLiteral("/press"), name.toUtf8());
 }
 
 void SimulatedFingerprintEngine::pollRequest()

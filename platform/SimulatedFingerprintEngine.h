@@ -34,7 +34,8 @@ public:
     const QString &folder() const { return m_folder; }
 
     // A new finger with random ridges (kept when it exists already); with
-    // `like`, one whose ridges start as that finger's do.
+    // `like`, one whose ridges start as that finger's do. A disk that
+    // refuses it raises EFileWrite and leaves no finger.
     void CreateFinger(const QString &name, const QString &like = QString());
     QStringList Fingers() const;
     // One press of the named finger (made first when it does not exist):
@@ -43,7 +44,8 @@ public:
     void Press(const QString &name, int quality = 0);
     // Asks the finger tool's file every `msec` for a press.
     void StartWatching(int msec = 300);
-    // The press the tool asked for, once; writes the request for it.
+    // The press the tool asked for, once; writes the request for it (whole,
+    // or EFileWrite and no request).
     static void RequestPress(const QString &folder, const QString &name);
 
     int InitEngine() override;

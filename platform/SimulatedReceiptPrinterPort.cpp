@@ -1,9 +1,9 @@
 #include "platform/SimulatedReceiptPrinterPort.h"
 
 #include "core/tools/Exceptions.h"
+#include "core/tools/ReplacingFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace quellix {
@@ -14,14 +14,8 @@ void SimulatedReceiptPrinterPort::WriteRaw(const QByteArray &bytes)
         throw Exception(FailWith);
     if (!m_fileName.isEmpty()) {
         QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-        QFile file(m_fileName);
-        if (!file.open(QIODevice::Append))
-            throw Exception(file.errorString());
-        const bool written = file.write(bytes) == bytes.size();
-        // Closed whatever the write gave, so the device is free again.
-        file.close();
-        if (!written)
-            throw Exception(file.errorString());
+        // Checked whole: a full disk never leaves a cut write that looks sent.
+        ReplacingFile::Append(m_fileName, bytes);
     }
     Written.append(bytes);
 }

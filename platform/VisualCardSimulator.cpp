@@ -1,5 +1,8 @@
 #include "VisualCardSimulator.h"
 
+#include "core/tools/ReplacingFile.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 
@@ -52,8 +55,7 @@ bool VisualCardSimulator::Erase()
     if (!m_inside)
         return false;
     m_face = QImage();
-    saveFace();
-    return true;
+    return saveFace();
 }
 
 QString VisualCardSimulator::Track(int track) const
@@ -80,8 +82,7 @@ bool VisualCardSimulator::DrawText(int x, int y, const QString &text, const QFon
         painter.setFont(font);
         painter.drawText(QRect(x, y, kFaceWidth - x, kFaceHeight - y), Qt::AlignLeft | Qt::AlignTop, text);
     }
-    saveFace();
-    return true;
+    return saveFace();
 }
 
 QString VisualCardSimulator::FaceFile() const
@@ -89,10 +90,21 @@ QString VisualCardSimulator::FaceFile() const
     return m_folder + QStringLiteral("/VisualCardFace.png");
 }
 
-void VisualCardSimulator::saveFace() const
+bool VisualCardSimulator::saveFace() const
 {
     QDir().mkpath(m_folder);
-    Face().save(FaceFile(), "PNG");
+    // Made in memory and put in place whole: the image writer does not
+    // check what the disk took. A face the disk refused fails the print as
+    // the printer's own failure does; the cause is in the failure log.
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    Face().save(&png, "PNG");
+    try {
+        ReplacingFile::Replace(FaceFile(), png.data());
+    } catch (const EFileWrite &) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace quellix

@@ -41,7 +41,8 @@ public:
     const QImage &Face() const;
 
 private:
-    void saveFace() const;
+    // False when the disk refused the face file (kept as it was).
+    bool saveFace() const;
 
     QString m_folder;
     bool m_waiting = false;

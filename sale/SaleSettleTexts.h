@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sys/DbErrorText.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -34,7 +36,7 @@ inline QString mergedInto(const QString &parentCode) { return QStringLiteral("�
 inline QString settleRefusedMerged(const QString &parentCode) { return QStringLiteral("不能结算,") + mergedInto(parentCode); }
 inline QString voidRefusedMerged(const QString &parentCode) { return QStringLiteral("作废失败,") + mergedInto(parentCode); }
 // A write of the shop's files refused for want of space (SQLite's "database
-// or disk is full"), in the cashier's words.
-inline QString diskFull() { return QStringLiteral("本机磁盘已满，数据无法写入，请清理磁盘后再试。"); }
+// or disk is full"), said as every other full disk of the program is.
+inline QString diskFull() { return DbErrorText::DiskFull(); }
 
 } // namespace quellix::settletext

@@ -25,7 +25,8 @@ bool IsNoSpace(const QString &text)
 bool StoreFolderFull(const ServerStore &store)
 {
     const auto state = ReplacingFile::ProbeFolder(QFileInfo(store.filePath()).absolutePath());
-    return state == ReplacingFile::FolderState::NoSpace || state == ReplacingFile::FolderState::Broken;
+    return state == ReplacingFile::FolderState::NoSpace || state == ReplacingFile::FolderState::NoFileSlot
+           || state == ReplacingFile::FolderState::Broken;
 }
 
 QString RefusalText()

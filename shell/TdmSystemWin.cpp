@@ -257,8 +257,9 @@ bool TdmSystemWin::MainFormCloseQuery(QWidget *form)
     const int choice = CloseChoice ? CloseChoice(form) : 0;
     if (choice < 1 || choice > 4)
         return false;
-    // The backup below closes the database and its wait turns the event
-    // loop: a timer reading the database then would say it is shut.
+    // The window's own work stops once closing is confirmed: the backups
+    // below turn the event loop, and a timer's dialog would come up over
+    // a closing window.
     if (OnCloseConfirmed)
         OnCloseConfirmed();
     closing.RunQueueNow(2);
@@ -293,33 +294,20 @@ bool TdmSystemWin::AutoBackupOnClose(QWidget *parent)
         return false;
     const QDateTime now = m_sys.GetNow();
     QString made;
-    bool backedUp = false;
-    {
-        m_sys.CloseConnections();
-        struct Reopen
-        {
-            TDMSys &sys;
-            ~Reopen()
-            {
-                try {
-                    sys.OpenConnections();
-                } catch (const Exception &e) {
-                    // The program is closing; the next start opens the database anew.
-                    HandlerGuard::LogFailure(sys, QStringLiteral("关闭时自动备份"), e);
-                }
-            }
-        } reopen{m_sys};
-        // A large database takes a while to compress: the closing window keeps
-        // painting and the wait dialog appears when it is slow.
-        backedUp = AutoBackupLog::LogAutoBackup(folder, count, now, [parent, &made](const QString &target) {
-            const bool ok = UBackupDatabase::BackupDatabase(target, false, parent);
-            if (ok)
-                made = target;
-            return ok;
-        });
-    }
-    // The cloud offer reads the run parameters and remembers the file, so
-    // it comes once the database is open again.
+    // The database stays open: the copy is taken through SQLite's online
+    // backup on a connection of its own, consistent while the file is in
+    // use, so whatever runs while the wait turns the event loop (a module's
+    // timer, a server call's answer) never meets a shut database, and what
+    // it saves is kept.
+    // A large database takes a while to compress: the closing window keeps
+    // painting and the wait dialog appears when it is slow.
+    const bool backedUp = AutoBackupLog::LogAutoBackup(folder, count, now, [parent, &made](const QString &target) {
+        const bool ok = UBackupDatabase::BackupDatabase(target, false, parent);
+        if (ok)
+            made = target;
+        return ok;
+    });
+    // The cloud offer reads the run parameters and remembers the file.
     if (backedUp && !made.isEmpty())
         UBackupDatabase::OfferToCloud(made);
     return backedUp;

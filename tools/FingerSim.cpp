@@ -1,6 +1,7 @@
 // The finger tool of the demo and of testing by hand: fingers of the
 // simulated fingerprint reader kept in the program's home, laid on the
 // reader while the program runs.
+#include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
 #include "platform/SimulatedFingerprintEngine.h"
 
@@ -42,12 +43,21 @@ int main(int argc, char **argv)
     ProgramHome::RestrictToOwner();
     SimulatedFingerprintEngine sensor;
     const QString verb = args.at(0);
-    if (verb == QLatin1String("new") && (args.size() == 2 || args.size() == 3)) {
-        sensor.CreateFinger(args.at(1), args.value(2));
-    } else if (verb == QLatin1String("press") && args.size() == 2) {
-        sensor.CreateFinger(args.at(1));
-        SimulatedFingerprintEngine::RequestPress(sensor.folder(), args.at(1));
-    } else if (verb == QLatin1String("list")) {
+    try {
+        if (verb == QLatin1String("new") && (args.size() == 2 || args.size() == 3)) {
+            sensor.CreateFinger(args.at(1), args.value(2));
+            return 0;
+        }
+        if (verb == QLatin1String("press") && args.size() == 2) {
+            sensor.CreateFinger(args.at(1));
+            SimulatedFingerprintEngine::RequestPress(sensor.folder(), args.at(1));
+            return 0;
+        }
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+    if (verb == QLatin1String("list")) {
         QTextStream out(stdout);
         for (const QString &name : sensor.Fingers())
             out << name << '\n';

@@ -58,16 +58,17 @@ QByteArray readSecretKey(const QString &file)
 
 int keygen(const QString &file)
 {
-    // Never over an existing key, and private before the key is in it.
-    QFile out(file);
+    // Never over an existing key; private before the key is in it, and
+    // whole or not at all: a key the disk cut short would sign nothing.
     if (QFileInfo::exists(file))
         throw Exception(QStringLiteral("%1 exists already: a signing key is never replaced").arg(file));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw Exception(QStringLiteral("cannot create %1 (a signing key is never replaced): %2").arg(file, out.errorString()));
     const QByteArray secret = UpgradeInfo::NewSecretKey();
     const QByteArray text = secret.toBase64() + '\n';
-    if (!out.setPermissions(QFile::ReadOwner | QFile::WriteOwner) || out.write(text) != text.size() || !out.flush())
-        throw Exception(QStringLiteral("cannot write %1: %2").arg(file, out.errorString()));
+    try {
+        ReplacingFile::Replace(file, text, true);
+    } catch (const EFileWrite &e) {
+        throw Exception(QStringLiteral("cannot write %1: %2").arg(file, e.detail()));
+    }
     std::printf("%s\n", UpgradeInfo::PublicKeyOf(secret).toBase64().constData());
     return 0;
 }

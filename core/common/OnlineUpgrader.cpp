@@ -167,7 +167,8 @@ bool takeBack(UpgradeJournal &journal)
 int folderError(const QString &folder)
 {
     switch (ReplacingFile::ProbeFolder(folder)) {
-    case ReplacingFile::FolderState::NoSpace: return ENOSPC;
+    case ReplacingFile::FolderState::NoSpace:
+    case ReplacingFile::FolderState::NoFileSlot: return ENOSPC;
     case ReplacingFile::FolderState::NoRight: return EACCES;
     default: return EIO;
     }

@@ -2,6 +2,11 @@
 
 namespace quellix::DbErrorText {
 
+QString DiskFull()
+{
+    return QStringLiteral("磁盘空间不足，数据没有保存。请清理磁盘后再试。");
+}
+
 QString ForCode(int primaryCode)
 {
     switch (primaryCode) {
@@ -9,7 +14,7 @@ QString ForCode(int primaryCode)
     case 6:  // SQLITE_LOCKED
         return QStringLiteral("数据库正被另一个程序占用，操作没有完成，请稍后再试。");
     case 13: // SQLITE_FULL
-        return QStringLiteral("磁盘空间不足，数据没有保存。请清理磁盘后再试。");
+        return DiskFull();
     case 8:  // SQLITE_READONLY
     case 23: // SQLITE_AUTH
         return QStringLiteral("没有写入数据库文件的权限，数据没有保存。");

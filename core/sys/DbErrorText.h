@@ -9,6 +9,8 @@ namespace quellix {
 // disk or file) said in the system's words. Other texts (a refused
 // constraint, a fault of a statement) are kept as they are.
 namespace DbErrorText {
+// A full disk, said one way wherever the program meets it.
+QString DiskFull();
 // By SQLite's primary result code; '' when the code has no text of its own.
 QString ForCode(int primaryCode);
 // By code when it is known (above 0); with 0, by SQLite's English message;

@@ -1,6 +1,7 @@
 #include "OwnerLockFile.h"
 
 #include "core/tools/Exceptions.h"
+#include "core/tools/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -86,14 +86,18 @@ bool isOwn(const QString &folder, const QString &prefix, const QString &name)
 int makeMark(const QString &dir, const QString &prefix, const QString &name, const QString &failure)
 {
     const QByteArray pending = QFile::encodeName(lockPath(dir, prefix, name) + QStringLiteral(".new"));
+    // The cause in the user's words, never the system's English.
+    const auto refused = [&](int error, bool creating) {
+        return Exception(failure.arg(EFileWrite::Cause(dir, error, creating)));
+    };
     const int fd = ::open(pending.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw Exception(failure.arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw refused(errno, true);
     if (!lockWhole(fd) || ::rename(pending.constData(), QFile::encodeName(lockPath(dir, prefix, name)).constData()) != 0) {
-        const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+        const int error = errno;
         ::close(fd);
         ::unlink(pending.constData());
-        throw Exception(failure.arg(cause));
+        throw refused(error, false);
     }
     return fd;
 }

@@ -131,6 +131,11 @@ QString TDBHelper::ConnectionFailureText(const QString &reason)
         return text + QLatin1Char('\n')
                + QStringLiteral("原因：磁盘空间不足，数据文件夹 %1 所在的磁盘已满。数据库没有损坏，请清理磁盘后重新启动程序。")
                      .arg(folder);
+    case ReplacingFile::FolderState::NoFileSlot:
+        return text + QLatin1Char('\n')
+               + QStringLiteral("原因：数据文件夹 %1 所在的磁盘已经不能再建立新文件（文件数量已达上限，磁盘空间还有剩余）。"
+                                "数据库没有损坏，请删除不用的文件后重新启动程序。")
+                     .arg(folder);
     case ReplacingFile::FolderState::NoRight:
         return text + QLatin1Char('\n')
                + QStringLiteral("原因：没有写入数据文件夹 %1 的权限（文件夹只读）。数据库没有损坏，请让管理员开放写入权限后重新启动程序。")

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace quellix {
@@ -60,8 +61,8 @@ QString englishOf(int error)
 
 } // namespace
 
-EFileWrite::EFileWrite(const QString &path, int error, QString detail)
-    : Exception(Text(path, error)), m_error(error), m_detail(std::move(detail))
+EFileWrite::EFileWrite(const QString &path, int error, QString detail, bool creating)
+    : Exception(Text(path, error, creating)), m_error(error), m_detail(std::move(detail))
 {
     // The system's own English goes to the log, where the user's text
     // cannot go (the log may sit on the same full disk: then it is lost
@@ -74,12 +75,15 @@ bool EFileWrite::noSpace() const noexcept
     return m_error == ENOSPC || m_error == EDQUOT;
 }
 
-QString EFileWrite::Text(const QString &path, int error)
+QString EFileWrite::Text(const QString &path, int error, bool creating)
 {
     const QString file = QDir::toNativeSeparators(path);
     switch (error) {
     case ENOSPC:
     case EDQUOT:
+        if (creating && ReplacingFile::NoFileSlotLeft(QFileInfo(path).absolutePath()))
+            return QStringLiteral("磁盘已经不能再建立新文件（文件数量已达上限），文件%1没有写入，原来的文件保持不变。请删除不用的文件后再试。")
+                .arg(file);
         return QStringLiteral("磁盘空间不足，文件%1没有写入，原来的文件保持不变。请清理磁盘后再试。").arg(file);
     case EROFS:
     case EACCES:
@@ -88,6 +92,27 @@ QString EFileWrite::Text(const QString &path, int error)
             .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), file);
     default:
         return QStringLiteral("磁盘读写错误，文件%1没有写入，原来的文件保持不变。").arg(file);
+    }
+}
+
+QString EFileWrite::Cause(const QString &folder, int error, bool creating)
+{
+    const QString where = QDir::toNativeSeparators(folder);
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        if (creating && ReplacingFile::NoFileSlotLeft(folder))
+            return QStringLiteral("文件夹%1所在的磁盘已经不能再建立新文件（文件数量已达上限），请删除不用的文件后再试。").arg(where);
+        return QStringLiteral("磁盘空间不足，文件夹%1所在的磁盘已满，请清理磁盘后再试。").arg(where);
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入文件夹%1的权限。").arg(where);
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("文件夹%1不存在。").arg(where);
+    default:
+        return QStringLiteral("文件夹%1所在的磁盘读写错误，请检查磁盘后再试。").arg(where);
     }
 }
 
@@ -115,7 +140,7 @@ void ReplacingFile::open()
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        throw EFileWrite(m_path, error, QStringLiteral("create %1: %2").arg(QFile::decodeName(pattern), englishOf(error)));
+        throw EFileWrite(m_path, error, QStringLiteral("create %1: %2").arg(QFile::decodeName(pattern), englishOf(error)), true);
     }
     m_fd = fd;
     m_temp = QFile::decodeName(pattern);
@@ -220,8 +245,14 @@ ReplacingFile::FolderState ReplacingFile::ProbeFolder(const QString &folder)
     };
     const QByteArray probe = nativeName(QDir(folder).filePath(QStringLiteral(".write-probe-%1").arg(::getpid())));
     const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno == ENOENT ? FolderState::Writable : stateOf(errno);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return FolderState::Writable;
+        if ((error == ENOSPC || error == EDQUOT) && NoFileSlotLeft(folder))
+            return FolderState::NoFileSlot;
+        return stateOf(error);
+    }
     FolderState state = FolderState::Writable;
     const QByteArray page(4096, '\0');
     errno = 0;
@@ -233,12 +264,37 @@ ReplacingFile::FolderState ReplacingFile::ProbeFolder(const QString &folder)
     return state;
 }
 
+bool ReplacingFile::NoFileSlotLeft(const QString &folder)
+{
+    // A creation refused for space while blocks are free met the file
+    // table's end, not the disk's: an empty file needs no block.
+    struct statvfs info{};
+    if (::statvfs(nativeName(folder).constData(), &info) != 0)
+        return false;
+    return (info.f_files > 0 && info.f_favail == 0) || info.f_bavail > 0;
+}
+
 void ReplacingFile::Replace(const QString &path, const QByteArray &content, bool privateFile)
 {
     ReplacingFile file(path, privateFile);
     file.open();
     file.write(content);
     file.commit();
+}
+
+void ReplacingFile::Append(const QString &path, const QByteArray &content)
+{
+    QByteArray whole;
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly)) {
+        whole = old.readAll();
+        if (old.error() != QFileDevice::NoError)
+            throw EFileWrite(path, EIO, QStringLiteral("read %1: %2").arg(path, old.errorString()));
+        old.close();
+    } else if (old.exists()) {
+        throw EFileWrite(path, EACCES, QStringLiteral("open %1: %2").arg(path, old.errorString()));
+    }
+    Replace(path, whole + content);
 }
 
 void ReplacingFile::Install(const QString &madePath, const QString &path, qint64 expectedSize)

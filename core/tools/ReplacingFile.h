@@ -13,13 +13,20 @@ namespace quellix {
 class EFileWrite : public Exception
 {
 public:
-    EFileWrite(const QString &path, int error, QString detail);
+    // `creating`: the error came from making the new file, where a disk
+    // with space but no file slot left is told apart from a full one.
+    EFileWrite(const QString &path, int error, QString detail, bool creating = false);
     int error() const noexcept { return m_error; }
     const QString &detail() const noexcept { return m_detail; }
     // Whether the disk was full (or the user's quota used up).
     bool noSpace() const noexcept;
     // The user's text for a failed write of `path` with errno `error`.
-    static QString Text(const QString &path, int error);
+    static QString Text(const QString &path, int error, bool creating = false);
+    // Why nothing could be written into `folder` (errno `error`), in the
+    // user's words without a file name. `creating`: the error came from
+    // making a new file, where a disk with space but no file slot left is
+    // told apart from a full one.
+    static QString Cause(const QString &folder, int error, bool creating);
 
 private:
     int m_error;
@@ -56,11 +63,20 @@ public:
 
     // What a real write into a folder meets: a small file is created,
     // written, synced and removed.
-    enum class FolderState { Writable, NoSpace, NoRight, Broken };
+    // NoFileSlot: the disk has space but can hold no further file (its
+    // table of files is used up); nothing new can be made there either.
+    enum class FolderState { Writable, NoSpace, NoFileSlot, NoRight, Broken };
     static FolderState ProbeFolder(const QString &folder);
+    // Whether a creation in `folder` refused with no space (ENOSPC) met a
+    // disk whose table of files is used up while space is left.
+    static bool NoFileSlotLeft(const QString &folder);
 
     // The whole replacement in one call.
     static void Replace(const QString &path, const QByteArray &content, bool privateFile = false);
+    // Adds `content` at the end of a small file (made when missing) by
+    // replacing it whole with what it held and the new bytes: a full disk
+    // leaves it as it was, never with a cut tail.
+    static void Append(const QString &path, const QByteArray &content);
     // Puts a file another writer made whole (`madePath`, beside the target)
     // in the target's place: it is synced, its size checked against
     // `expectedSize` when that is not negative, and renamed. On failure it

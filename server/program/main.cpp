@@ -2,12 +2,13 @@
 // scripts/run beside the shop program. Serves until SIGINT or SIGTERM.
 #include "server/OlderFileUpgrade.h"
 #include "server/OperatorCommands.h"
+#include "server/ServerDiskFull.h"
 #include "server/StandInServer.h"
+#include "core/tools/ReplacingFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryFile>
 
 #include <csignal>
 #include <cstdio>
@@ -51,6 +52,30 @@ std::optional<QString> readSecret(const QString &prompt)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return QString::fromStdString(line);
+}
+
+// Why the data folder takes no write, found by a real write there; empty
+// when it takes one.
+QString dataFolderRefusal(const QString &folder)
+{
+    using State = quellix::ReplacingFile::FolderState;
+    switch (quellix::ReplacingFile::ProbeFolder(folder)) {
+    case State::Writable:
+        return {};
+    case State::NoSpace:
+        return QStringLiteral("the disk of the data folder %1 is full: free some space on it and start the server again")
+            .arg(folder);
+    case State::NoFileSlot:
+        return QStringLiteral("no file can be made on the disk of the data folder %1 (it has space, but no file slot is "
+                              "left): remove files that are not needed and start the server again")
+            .arg(folder);
+    case State::NoRight:
+        return QStringLiteral("cannot write to the data folder %1").arg(folder);
+    case State::Broken:
+        break;
+    }
+    return QStringLiteral("the disk of the data folder %1 has a read or write error: check the disk and start the server again")
+        .arg(folder);
 }
 
 } // namespace
@@ -116,17 +141,28 @@ int main(int argc, char **argv)
     // The server's data (card passwords among it) is its owner's alone.
     ::umask(S_IRWXG | S_IRWXO);
     // A folder it cannot write is said plainly, before anything opens in it.
-    QTemporaryFile probe(options.dataDir + QStringLiteral("/.write-test-XXXXXX"));
-    if (!QDir().mkpath(options.dataDir) || !probe.open()) {
+    if (!QDir().mkpath(options.dataDir)) {
         std::fprintf(stderr, "quellix-server: cannot write to the data folder %s\n", qPrintable(options.dataDir));
         return 1;
     }
-    probe.remove();
+    // A real write, not only a made file: a full disk still makes empty
+    // files, and the store would fail at its first page in the database's words.
+    if (const QString refused = dataFolderRefusal(options.dataDir); !refused.isEmpty()) {
+        std::fprintf(stderr, "quellix-server: %s\n", qPrintable(refused));
+        return 1;
+    }
 
     std::unique_ptr<quellix::StandInServer> made;
     try {
         made = std::make_unique<quellix::StandInServer>(options);
     } catch (const std::exception &e) {
+        // The disk may fill between the check and the store's opening.
+        const QString cause = QString::fromLocal8Bit(e.what());
+        if (const QString refused = dataFolderRefusal(options.dataDir);
+            !refused.isEmpty() && quellix::ServerDiskFull::IsDiskFailure(cause)) {
+            std::fprintf(stderr, "quellix-server: %s\n", qPrintable(refused));
+            return 1;
+        }
         std::fprintf(stderr, "quellix-server: cannot open the data folder %s: %s\n", qPrintable(options.dataDir), e.what());
         return 1;
     }

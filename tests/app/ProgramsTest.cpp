@@ -2,6 +2,7 @@
 // usage on standard output and does nothing else, refuses what it does not
 // understand with a message and a non-zero exit, and keeps the shop's data
 // to its owner.
+#include "FailWrite.h"
 #include "core/sys/IniFile.h"
 #include "core/sys/Secrets.h"
 #include "messaging/Tdm_CSSMS.h"
@@ -136,6 +137,32 @@ TEST_F(Programs, TheServerSaysSoWhenItCannotWriteItsDataFolder)
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_TRUE(o.err.contains(QStringLiteral("cannot write to the data folder /proc/quellix-server-data"))) << o.err.toStdString();
     EXPECT_FALSE(o.err.contains(QStringLiteral("terminate")));
+}
+
+// Started on a data folder whose disk is full, or has space but no file slot
+// left, the server says which, not the database's "disk I/O error".
+TEST_F(Programs, TheServerStartedOnAFullDiskSaysTheDiskIsFull)
+{
+    const struct
+    {
+        const char *ops;
+        const char *says;
+    } cases[] = {{"write,fsync", "the disk of the data folder %1 is full"},
+                 {"create", "no file can be made on the disk of the data folder %1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ops);
+        const QString data = m_dir.path() + QStringLiteral("/server-data-") + QString::fromLatin1(c.ops).replace(',', '-');
+        failwrite::Scope scope(data + QStringLiteral("/*"));
+        scope.ops(QString::fromLatin1(c.ops)).nth(1);
+        QMap<QString, QString> env;
+        for (const QString &pair : failwrite::ChildEnvironment(scope))
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        const Outcome o = run(QStringLiteral(QUELLIX_SERVER_PROGRAM),
+                              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data}, {}, {}, env);
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_TRUE(o.err.contains(QString::fromLatin1(c.says).arg(data))) << o.err.toStdString();
+        EXPECT_FALSE(o.err.contains(QStringLiteral("I/O error"))) << o.err.toStdString();
+    }
 }
 
 TEST_F(Programs, TheSigningToolRefusesAVersionThatIsNotOne)

@@ -33,7 +33,7 @@ public:
     Scope(const Scope &) = delete;
     Scope &operator=(const Scope &) = delete;
 
-    Scope &ops(const QString &commaList);    // write,fsync,close,rename
+    Scope &ops(const QString &commaList);    // write,fsync,close,rename (default), create
     Scope &nth(long n);                      // 0: count only
     Scope &random(quint64 seed, int permille);
     Scope &error(const QString &name);       // ENOSPC (default), EIO, EDQUOT, EROFS, EACCES

@@ -8,11 +8,16 @@
  *   QUELLIX_FAILWRITE_PATH    shell pattern (fnmatch) of the absolute path of
  *                             the files concerned; unset or empty: inactive.
  *                             A rename concerns a file when either name matches.
- *   QUELLIX_FAILWRITE_OPS     comma list of write,fsync,close,rename
- *                             (default: all four). write covers write, pwrite,
+ *   QUELLIX_FAILWRITE_OPS     comma list of write,fsync,close,rename,create
+ *                             (default: the first four). write covers write, pwrite,
  *                             pwrite64, writev, pwritev, ftruncate; fsync
  *                             covers fsync and fdatasync; rename covers rename,
- *                             renameat and renameat2.
+ *                             renameat and renameat2; create covers open,
+ *                             open64, openat, openat64 and creat asked to
+ *                             make a file that is not there yet, as a disk
+ *                             with no file slot (inode) left refuses them
+ *                             while it still has space; also mkstemp and
+ *                             mkostemp (the name is the template's).
  *   QUELLIX_FAILWRITE_NTH     the Nth concerned call (from 1) fails; 0 or unset:
  *                             nothing fails, calls are only counted.
  *   QUELLIX_FAILWRITE_RANDOM  "seed:permille": each concerned call fails with
@@ -56,6 +61,7 @@
 #define OP_FSYNC 2
 #define OP_CLOSE 4
 #define OP_RENAME 8
+#define OP_CREATE 16
 
 static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
 static int g_loaded;
@@ -108,6 +114,8 @@ static void loadLocked(void)
             g_ops |= OP_CLOSE;
         if (strstr(ops, "rename"))
             g_ops |= OP_RENAME;
+        if (strstr(ops, "create"))
+            g_ops |= OP_CREATE;
     } else {
         g_ops = OP_WRITE | OP_FSYNC | OP_CLOSE | OP_RENAME;
     }
@@ -183,6 +191,7 @@ static const char *opName(int op)
     case OP_WRITE: return "write";
     case OP_FSYNC: return "fsync";
     case OP_CLOSE: return "close";
+    case OP_CREATE: return "create";
     default: return "rename";
     }
 }
@@ -442,4 +451,120 @@ int renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpa
         return -1;
     }
     return real_renameat2(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+/* A creation of a file that is not there yet, by its absolute name. */
+static int decideCreate(int dirfd, const char *path, int flags)
+{
+    if (t_inside || !(flags & O_CREAT))
+        return 0;
+    pthread_mutex_lock(&g_lock);
+    if (!g_loaded)
+        loadLocked();
+    const int active = g_pattern[0] && (g_ops & OP_CREATE);
+    pthread_mutex_unlock(&g_lock);
+    if (!active)
+        return 0;
+    char a[4096];
+    const char *full = absolute(path, dirfd, a, sizeof a);
+    if (!full || access(full, F_OK) == 0)
+        return 0;
+    return decide(OP_CREATE, full, NULL);
+}
+
+static mode_t modeOf(int flags, va_list ap)
+{
+    return ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) ? (mode_t)va_arg(ap, int) : 0;
+}
+
+int open(const char *path, int flags, ...)
+{
+    REAL(open);
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = modeOf(flags, ap);
+    va_end(ap);
+    if (decideCreate(AT_FDCWD, path, flags)) {
+        errno = g_errno;
+        return -1;
+    }
+    return real_open(path, flags, mode);
+}
+
+int open64(const char *path, int flags, ...)
+{
+    REAL(open64);
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = modeOf(flags, ap);
+    va_end(ap);
+    if (decideCreate(AT_FDCWD, path, flags)) {
+        errno = g_errno;
+        return -1;
+    }
+    return real_open64(path, flags, mode);
+}
+
+int openat(int dirfd, const char *path, int flags, ...)
+{
+    REAL(openat);
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = modeOf(flags, ap);
+    va_end(ap);
+    if (decideCreate(dirfd, path, flags)) {
+        errno = g_errno;
+        return -1;
+    }
+    return real_openat(dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char *path, int flags, ...)
+{
+    REAL(openat64);
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = modeOf(flags, ap);
+    va_end(ap);
+    if (decideCreate(dirfd, path, flags)) {
+        errno = g_errno;
+        return -1;
+    }
+    return real_openat64(dirfd, path, flags, mode);
+}
+
+int creat(const char *path, mode_t mode)
+{
+    REAL(creat);
+    if (decideCreate(AT_FDCWD, path, O_CREAT)) {
+        errno = g_errno;
+        return -1;
+    }
+    return real_creat(path, mode);
+}
+
+/* A temporary file: always a new one, named by its template. */
+static int decideTemporary(const char *templ)
+{
+    return decideCreate(AT_FDCWD, templ, O_CREAT);
+}
+
+int mkostemp(char *templ, int flags)
+{
+    REAL(mkostemp);
+    if (decideTemporary(templ)) {
+        errno = g_errno;
+        return -1;
+    }
+    return real_mkostemp(templ, flags);
+}
+
+int mkstemp(char *templ)
+{
+    REAL(mkstemp);
+    if (decideTemporary(templ)) {
+        errno = g_errno;
+        return -1;
+    }
+    return real_mkstemp(templ);
 }

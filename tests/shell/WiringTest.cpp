@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -274,11 +275,10 @@ TEST_F(ShellWiring, DataClearingWithoutItsPartsIsRefusedBeforeAnyBackup)
 }
 
 // Leaving the program with the automatic backup on, through both kinds of
-// close (directly, and with the menu backup first): the backups shut the
-// database while their waits and the cloud offer's dialog turn the event
-// loop. A timer of the main window that reads the database is due then, and
-// the offer keeps what it chose in the run parameters. Neither may meet a
-// shut database ("数据库连接已经断开").
+// close (directly, and with the menu backup first): the backups' waits and
+// the cloud offer's dialog turn the event loop. A timer of the main window
+// that reads the database is due then, and the offer keeps what it chose in
+// the run parameters. Neither may meet a shut database ("数据库连接已经断开").
 TEST_F(ShellWiring, LeavingWithTheAutomaticBackupMeetsNoShutDatabase)
 {
     setRight(706, userId(), 1, 1, 0);
@@ -317,6 +317,56 @@ TEST_F(ShellWiring, LeavingWithTheAutomaticBackupMeetsNoShutDatabase)
         EXPECT_EQ(common->GetRunParam(QStringLiteral("bkuploadtocloud_asynpath"), QString()), offered.value(offered.size() - 1));
     }
     UBackupDatabase::OfferCloudUpload = nullptr;
+}
+
+// Another module's work that runs while the close's backup waits (here every
+// call the backup's worker posts back to the window's thread): it reads and
+// saves through the open database, nobody is told of a shut one, and what
+// it saved is still there once the program is closed.
+TEST_F(ShellWiring, WorkDuringTheClosingBackupReadsAndSavesThroughTheOpenDatabase)
+{
+    const QString folder = m_home + QStringLiteral("AutoBack");
+    QDir().mkpath(folder);
+    sys->SetAutoBackUpPath(folder);
+    sys->SetAutoBackUp(1);
+    UBackupDatabase::OfferCloudUpload = [](const QString &) {};
+    int saved = 0;
+    QStringList failures;
+    struct DuringBackup : QObject
+    {
+        std::function<void()> work;
+        bool closing = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (closing && watched == qApp && event->type() == QEvent::MetaCall)
+                work();
+            return false;
+        }
+    } during;
+    during.work = [&] {
+        try {
+            db().scalar(QStringLiteral("select count(*) from BasicData_SysUser"));
+            common->SetRunParam(QStringLiteral("closing_backup_work"), QString(), QString::number(saved + 1));
+            ++saved;
+        } catch (const Exception &e) {
+            failures << e.message();
+        }
+    };
+    qApp->installEventFilter(&during);
+    {
+        TfrmMDIMain window(*sys, *systemWin, *shell);
+        systemWin->CloseChoice = [](QWidget *) { return 1; };
+        during.closing = true;
+        window.close();
+        during.closing = false;
+    }
+    qApp->removeEventFilter(&during);
+    UBackupDatabase::OfferCloudUpload = nullptr;
+    EXPECT_GT(saved + failures.size(), 0) << "nothing ran while the backup waited";
+    EXPECT_EQ(failures, QStringList());
+    EXPECT_EQ(shown(), QStringList());
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.mdbbkz")}, QDir::Files).size(), 1);
+    EXPECT_EQ(common->GetRunParam(QStringLiteral("closing_backup_work"), QString()), QString::number(saved));
 }
 
 TEST_F(ShellWiring, AutomaticBackupOnCloseTakesTheMenuBackupPath)

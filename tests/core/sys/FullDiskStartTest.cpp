@@ -167,6 +167,22 @@ TEST_F(FullDiskStart, AStartThatCannotOpenTheDatabaseSaysTheTrueCause)
     EXPECT_FALSE(hasEnglishOfSqlite(damaged)) << damaged.toStdString();
 }
 
+// A disk with space left but no file slot (every inode used) makes no new
+// file: the start says that, not that the disk is full.
+TEST_F(FullDiskStart, AStartWithNoFileSlotLeftSaysNoFileCanBeMade)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    failwrite::Scope scope(dataPattern());
+    scope.ops(QStringLiteral("create")).nth(1).arm();
+    const QString text = TDBHelper::ConnectionFailureText(QStringLiteral("unable to open database file"));
+    EXPECT_TRUE(scope.failed());
+    EXPECT_TRUE(text.contains(QStringLiteral("不能再建立新文件"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("磁盘已满"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("空间不足"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(".mdbbkz"))) << "a restore offered over an intact database";
+    EXPECT_FALSE(hasEnglishOfSqlite(text)) << text.toStdString();
+}
+
 // The cashier reads a database another program holds and a full disk in the
 // program's words; SQLite's English goes to the log.
 TEST_F(FullDiskStart, SqliteFailuresAreSaidInTheProgramsWordsAndLoggedInEnglish)

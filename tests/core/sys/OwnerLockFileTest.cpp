@@ -1,8 +1,10 @@
+#include "FailWrite.h"
 #include "core/sys/OwnerLockFile.h"
 #include "core/tools/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -201,4 +203,34 @@ TEST_F(OwnerLockFileTest, AMarkThatCannotBeMadeRaisesTheGivenText)
         EXPECT_GT(e.message().size(), QStringLiteral("工作站标记无法建立：").size());
     }
     EXPECT_FALSE(QDir(missing).exists());
+}
+
+// A mark that cannot be made on a disk with no file slot left, or a full
+// one, says why in the program's words, never the system's English.
+TEST_F(OwnerLockFileTest, AMarkThatCannotBeMadeSaysWhyInTheProgramsWords)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    const struct
+    {
+        const char *ops;
+        const char *says;
+    } cases[] = {{"create", "不能再建立新文件"}, {"rename", "磁盘空间不足"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ops);
+        QTemporaryDir dir;
+        failwrite::Scope full(dir.path() + QStringLiteral("/*"));
+        full.ops(QLatin1String(c.ops)).nth(1).arm();
+        try {
+            OwnerLockFile::ownName(dir.path(), kPrefix, kFailure);
+            ADD_FAILURE() << "a mark was made on a disk that takes no file";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("工作站标记无法建立："))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << e.message().toStdString();
+            // Beside the folder's name, no letter of the system's English.
+            QString words = e.message();
+            words.remove(QDir::toNativeSeparators(QDir(dir.path()).absolutePath()));
+            EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(full.failed());
+    }
 }

@@ -118,6 +118,30 @@ TEST(ReplacingFile, EveryFailingStepKeepsTheOldFileAndTellsWhy)
     }
 }
 
+// A disk with space left but no file slot cannot make the new file: the old
+// one stays, and the user reads that no file can be made, not that the disk
+// is full; a folder's probe says the same.
+TEST(ReplacingFile, ADiskWithNoFileSlotLeftIsNotCalledFull)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("config.ini"));
+    writeRaw(target, "[System]\r\nServer=old\r\n");
+    failwrite::Scope scope(dir.path() + QStringLiteral("/*"));
+    scope.ops(QStringLiteral("create")).nth(1).arm();
+    try {
+        ReplacingFile::Replace(target, "[System]\r\nServer=new\r\n");
+        ADD_FAILURE() << "a file was made on a disk with no file slot left";
+    } catch (const EFileWrite &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("不能再建立新文件"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("空间不足"))) << e.message().toStdString();
+        EXPECT_TRUE(e.noSpace());
+    }
+    EXPECT_EQ(readAll(target), QByteArray("[System]\r\nServer=old\r\n"));
+    EXPECT_EQ(ReplacingFile::ProbeFolder(dir.path()), ReplacingFile::FolderState::NoFileSlot);
+    EXPECT_EQ(leftovers(dir.path()), QStringList{QStringLiteral("config.ini")});
+}
+
 TEST(ReplacingFile, KeepsTheModeOfTheReplacedFileAndMakesPrivateFilesPrivate)
 {
     QTemporaryDir dir;
