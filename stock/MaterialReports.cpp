@@ -96,7 +96,10 @@ QString MaterialReports::AmtTotalSql(int year, int month, QVariantList &params)
                " count(iif(date(a.dtmBillDate)>?, b.decAmount * %1 * t.intProperty, null)) as linesAfter,"
                " sum(iif(b.intProperty=1 and date(a.dtmBillDate) between ? and ?, b.decAmount * %1, null)) as inMonth,"
                " sum(iif(b.intProperty=-1 and date(a.dtmBillDate) between ? and ?, b.decAmount * %1, null)) as outMonth"
-               " from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID"
+               // The bills of the month and after lead, by the date's index:
+               // led by the lines in the product's order the plan would read
+               // every line the shop ever wrote.
+               " from Material_Bill a cross join Material_BillEntry b on a.intID=b.intBillID"
                " join Material_ManageType t on t.intID=a.intBillType"
                " where a.dtmBillDate>=? and date(a.dtmBillDate)>=? and a.intIsAudit=1 and ifnull(a.intBackOut, 0)=0"
                " group by b.intMaterialID) m on m.id=p.intID"
