@@ -2,7 +2,7 @@
 
 // The manager's sheets over a scale shop (ScaleShop.h): the employee
 // turnover sheets, the commission calculation's categories and lines, the
-// wage sheet and the stock bill look-up, each run through the program's own
+// wage sheet, the stock bill look-up and the month's stock statistics, each run through the program's own
 // modules on the shop's last day or its last thirty days. The benchmarks
 // and the statement growth test run the same operations, so what one
 // measures the other counts. The wage rows, the only write, are rolled
@@ -23,10 +23,12 @@
 #include "staff/wages/EmployeeWageSheet.h"
 #include "stock/IStockOperator.h"
 #include "stock/MaterialBillDocument.h"
+#include "stock/MaterialReports.h"
 #include "stock/TDM_Material.h"
 #include "tests/testmain/FakeLineGainSettings.h"
 
 #include <QScopeGuard>
+#include <QSqlQuery>
 
 #include <functional>
 #include <memory>
@@ -94,11 +96,12 @@ public:
     static constexpr int kEmployee = 1001;
 
     // "员工每天业绩提成汇总表" of the last day for every employee (提取数据).
-    double EmployeesOfDay() { return employeesOf(EmployeeTurnoverSheet::DayPeriod(m_day)); }
-    // The same over the last thirty days.
+    double EmployeesOfDay() { return employeesOf(EmployeeTurnoverSheet::DayPeriod(m_day), false); }
+    // The same over the last thirty days, with the turnover commission the
+    // month page adds by the shop's gain settings.
     double EmployeesOfMonth()
     {
-        return employeesOf(EmployeeTurnoverSheet::RangePeriod(m_day.addDays(-29), m_day));
+        return employeesOf(EmployeeTurnoverSheet::RangePeriod(m_day.addDays(-29), m_day), true);
     }
     // "员工每天业绩对比表": one employee's every day of the last whole month
     // (the one thirty days back: a whole month of trade at every size).
@@ -160,6 +163,19 @@ public:
         ShopDaySheet(*m_db).Extract(rows, 0, {}, RunColumns{}, true, false);
         return total(rows);
     }
+    // "库存统计表" of the last day's month, every row read as its window
+    // reads them: the balances before and at the end of the month, the
+    // month's in and out, of every active product.
+    double StockMonthTotal()
+    {
+        QVariantList params;
+        const QString sql = MaterialReports::AmtTotalSql(m_day.year(), m_day.month(), params);
+        QSqlQuery q = m_db->query(QStringLiteral("Select * From (") + sql + QStringLiteral(") a "), params);
+        double sum = 0;
+        while (q.next())
+            sum += q.value(QStringLiteral("当月结存数")).toDouble();
+        return sum;
+    }
     // The newest sale-out stock bill found by its code.
     double SaleOutByCode() { return m_saleOuts->IdOfCode(billCode(m_bills / 5)); }
 
@@ -183,6 +199,7 @@ public:
             {"GainCategories", &ManagerShop::GainCategories},
             {"WageSheet", &ManagerShop::WageSheet},
             {"SaleOutByCode", &ManagerShop::SaleOutByCode},
+            {"StockMonthTotal", &ManagerShop::StockMonthTotal},
             {"ShopDays", &ManagerShop::ShopDays},
         };
         return ops;
@@ -191,19 +208,35 @@ public:
 private:
     QDateTime start(int daysBack) const { return QDateTime(m_day.addDays(-daysBack), QTime(0, 0)); }
     QDateTime end() const { return QDateTime(m_day.addDays(1), QTime(0, 0)); }
-    double employeesOf(const SheetPeriod &period)
+    // The gain switches as the month page takes them from the employee
+    // module's settings.
+    TurnoverGainSwitches gainSwitches() const
     {
+        TurnoverGainSwitches gain;
+        gain.calcMode = m_employee->GetTurnoverCalcMode();
+        gain.byItemKind = m_employee->GetTurnoverGainItemKind();
+        gain.bandByBand = m_employee->GetTurnoverGainEvery();
+        gain.designationSplit = m_employee->GetDistSpecify();
+        gain.billKindSplit = m_employee->GetDistBillKind();
+        gain.tieredByCategory = gain.byItemKind && m_employee->GetTurnoverGainItemKindSection();
+        gain.cardTurnover = m_employee->GetTurnoverGainCalcCardTurnover();
+        return gain;
+    }
+    double employeesOf(const SheetPeriod &period, bool monthPage)
+    {
+        const TurnoverGainSwitches gain = gainSwitches();
         EmployeeTurnoverSheet sheet(*m_db, *m_commission);
         SheetRows rows = sheet.ListEmployees(RunColumns{});
         std::vector<std::size_t> all(rows.rows.size());
         for (std::size_t i = 0; i < all.size(); ++i)
             all[i] = i;
-        sheet.Extract(rows, all, period, 0, RunColumns{}, CategorySwitches{}, nullptr);
-        return total(rows);
+        sheet.Extract(rows, all, period, 0, RunColumns{}, CategorySwitches{}, monthPage ? &gain : nullptr);
+        return total(rows) + (monthPage ? sum(rows, QStringLiteral("decTurnoverGainMoney")) : 0.0);
     }
-    static double total(const SheetRows &rows)
+    static double total(const SheetRows &rows) { return sum(rows, QStringLiteral("decTodayMoney")); }
+    static double sum(const SheetRows &rows, const QString &field)
     {
-        const int at = rows.fieldIndex(QStringLiteral("decTodayMoney"));
+        const int at = rows.fieldIndex(field);
         double sum = 0;
         for (const QVariantList &row : rows.rows)
             if (at >= 0 && at < row.size())

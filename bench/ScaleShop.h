@@ -3,7 +3,11 @@
 // The shop databases of the scale measures: 300 sale bills a day up to the
 // 31st of January 2018, whatever the size (3 lines, 3 line employees and a
 // pay row per bill, a member and card per ten bills, 10,000 items of ten
-// service kinds, 60 employees of one job, a stock bill per five bills, an
+// service kinds, 2,000 products of five product kinds in two units, 60
+// employees of one job with the job's turnover bands and gain settings, a
+// sale-out stock bill of a product per five bills and a bill of each other
+// stock type in turn per twenty-five (purchases, returns, stock-taking,
+// use, transfers; some in a larger unit, some left unaudited or voided), an
 // audited check-work record for each of the day's first sixty bills, the
 // employees' item day totals of each settled bill's lines as the
 // back-calculation keeps them, the members' card history of ScaleCards.h,
@@ -34,6 +38,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace quellix::bench::scale {
 
@@ -44,10 +49,23 @@ constexpr int kEmployees = 60;
 constexpr int kShopId = 10001;
 constexpr int kItemKinds = 10;
 constexpr int kFirstItemKind = 5001;
+// The products (ProductItem rows of data type 1) follow the items' ids.
+constexpr int kProducts = 2000;
+constexpr int kFirstProduct = kItems + 1;
+constexpr int kProductKinds = 5;
+constexpr int kFirstProductKind = 5101;
+constexpr int kUnitPiece = 5201;
+constexpr int kUnitBox = 5202;
+// The stock types other than the sale-out, written in turn.
+constexpr int kOtherStockTypes[] = {1, 3, 4, 5, 6, 7, 8, 9};
+inline int stockSign(int type) { return type == 1 || type == 3 || type == 5 || type == 8 ? 1 : -1; }
+// The days an in-bill's batch lasts before the sales have taken it all.
+constexpr int kBatchDays = 60;
+inline int productOf(int n) { return kFirstProduct + n % kProducts; }
 // The one job every employee holds.
 constexpr int kJob = 6001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 12;
+constexpr int kGeneratorVersion = 13;
 // Every size ends on this day, so its year holds the same 31 days at every
 // size and a larger shop only has more years behind them.
 inline const QDate kLastDay(2018, 1, 31);
@@ -181,8 +199,39 @@ inline bool generate(const QString &file, int bills)
             w.insert("insert into ProductItem (intID, vhrCode, vhrName, intGainType, decGainValue, intProItemType) "
                      "values (?,?,?,19,5,?)",
                      i, QStringLiteral("I%1").arg(i), QStringLiteral("项目%1").arg(i), kFirstItemKind + i % kItemKinds);
+        // The products, of five product kinds, counted in pieces (every
+        // fifth in boxes of twelve), as the product editor writes them.
+        for (int k = 0; k < kProductKinds; ++k)
+            w.insert("insert into BaseData (intID, intParentID, vhrCode, vhrName, bitIsStoped) values (?,4,?,?,0)",
+                     kFirstProductKind + k, QStringLiteral("P%1").arg(k + 1), QStringLiteral("产品类%1").arg(k + 1));
+        w.insert("insert into BaseData (intID, intParentID, vhrCode, vhrName, bitIsStoped) values (?,6,'U1','支',0)", kUnitPiece);
+        w.insert("insert into BaseData (intID, intParentID, vhrCode, vhrName, bitIsStoped) values (?,6,'U2','盒',0)", kUnitBox);
+        for (int i = 0; i < kProducts; ++i)
+            w.insert("insert into ProductItem (intID, intDataType, vhrCode, vhrName, vhrSpec, intProItemType, intUnit, "
+                     "intUnitUp, decUnitChangeRate, decOutPrice, decCostPrice, decLowerLimit, bitIsStop, intNotSell, "
+                     "intGainType, decGainValue) values (?,1,?,?,?,?,?,?,12,68,30,?,?,0,19,5)",
+                     kFirstProduct + i, QStringLiteral("G%1").arg(i + 1, 5, 10, QLatin1Char('0')),
+                     QStringLiteral("产品%1").arg(i + 1), QStringLiteral("%1ml").arg(100 + i % 5 * 100),
+                     kFirstProductKind + i % kProductKinds, kUnitPiece, kUnitBox, double(i % 7 * 5),
+                     i % 97 == 0 ? 1 : 0);
         w.insert("insert into BaseData (intID, intParentID, vhrCode, vhrName, bitIsStoped) values (?,2,'J1','发型师',0)",
                  kJob);
+        // The job's turnover bands and an employee's own, and the
+        // calculation's settings as the commission settings window keeps them.
+        for (const auto &[from, to, rate] : {std::tuple{0.0, 20000.0, 3.0}, std::tuple{20000.0, 50000.0, 5.0},
+                                             std::tuple{50000.0, 99999999.0, 8.0}}) {
+            w.insert("insert into GainTurnoverByAreaJob (intJobID, decBeginTurnover, decEndTurnover, intItemKind, "
+                     "intTurnoverCate, intBillKind, intGainType, decGainValue, intTurnoverMode) values (?,?,?,0,0,1,1,?,0)",
+                     kJob, from, to, rate);
+            w.insert("insert into GainTurnoverByArea (intEmployeeID, decBeginTurnover, decEndTurnover, intItemKind, "
+                     "intTurnoverCate, intBillKind, intGainType, decGainValue, intTurnoverMode) values (1001,?,?,0,0,1,1,?,0)",
+                     from, to, rate + 1);
+        }
+        for (const auto &[id, key, value] : {std::tuple{108, "TurnoverGain_Every", "1"}, std::tuple{107, "DistSpecify", "1"},
+                                             std::tuple{116, "TurnoverCalcMode", "1"}})
+            w.insert("insert or replace into BasicData_SystemProfile (intID, vhrCategory, vhrKey, vhrValue) "
+                     "values (?,'Employee',?,?)",
+                     id, QString::fromLatin1(key), QString::fromLatin1(value));
         for (int e = 1; e <= kEmployees; ++e)
             w.insert("insert into Employee (intID, vhrCode, vhrName, intJobID) values (?,?,?,?)", 1000 + e,
                      QStringLiteral("E%1").arg(e), QStringLiteral("员工%1").arg(e), kJob);
@@ -280,9 +329,41 @@ inline bool generate(const QString &file, int bills)
                 ++stock;
                 w.insert("insert into Material_Bill (intID, intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut, "
                          "vhrOPType, vhrOPKey, uSaleBillGUID) values (?,2,?,?,1,0,'销售',?,?)",
-                         stock, billCode(stock), fill, billCode(b), guid);
-                w.insert("insert into Material_BillEntry (intBillID, intMaterialID, decAmount, decStock) values (?,?,1,0)",
-                         stock, 1 + b % kItems);
+                         stock, billCode(b / 5), fill, billCode(b), guid);
+                const int product = productOf(b * 7);
+                w.insert("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName, intUnit, "
+                         "decAmount, intProperty, decPrice, decTotal, decStock, decUnitChangeRate) "
+                         "values (?,?,?,?,?,1,-1,68,68,0,1)",
+                         stock, product, QStringLiteral("G%1").arg(product - kFirstProduct + 1, 5, 10, QLatin1Char('0')),
+                         QStringLiteral("产品%1").arg(product - kFirstProduct + 1), kUnitPiece);
+            }
+            // A bill of the next other stock type, of two products: in-bills
+            // of the last kBatchDays days still hold their batch (older ones
+            // were sold out, first in first out), every third line is in
+            // boxes of twelve; one in thirteen is left unaudited, one in
+            // seventeen voided.
+            if (b % 25 == 0) {
+                const int n = b / 25;
+                const int type = kOtherStockTypes[n % int(std::size(kOtherStockTypes))];
+                const int sign = stockSign(type);
+                ++stock;
+                w.insert("insert into Material_Bill (intID, intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut, "
+                         "vhrOPType) values (?,?,?,?,?,?,'库房管理')",
+                         stock, type, QStringLiteral("K%1").arg(n, 8, 10, QLatin1Char('0')), fill, n % 13 == 0 ? 0 : 1,
+                         n % 17 == 0 ? 1 : 0);
+                for (int l = 0; l < 2; ++l) {
+                    const int product = productOf(n * 11 + l * 1009);
+                    const double rate = (n + l) % 3 == 0 ? 12.0 : 1.0;
+                    const double amount = rate > 1 ? 2.0 : 10.0;
+                    w.insert("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName, "
+                             "intUnit, decAmount, intProperty, decPrice, decTotal, decStock, decUnitChangeRate) "
+                             "values (?,?,?,?,?,?,?,30,?,?,?)",
+                             stock, product,
+                             QStringLiteral("G%1").arg(product - kFirstProduct + 1, 5, 10, QLatin1Char('0')),
+                             QStringLiteral("产品%1").arg(product - kFirstProduct + 1), rate > 1 ? kUnitBox : kUnitPiece,
+                             amount, sign, amount * 30, sign > 0 && day.daysTo(kLastDay) < kBatchDays ? amount * rate : 0.0,
+                             rate);
+                }
             }
         }
         const auto dayOf = [bills](int b) { return firstDay(bills).addDays((b - 1) / kBillsPerDay); };
@@ -293,6 +374,13 @@ inline bool generate(const QString &file, int bills)
         ok = w.ok();
     }
     ok = ok && trades::WriteTradesAndDeposits(raw);
+    // Each product's stock as the audits keep it: its kept balance.
+    ok = ok
+         && sqlite3_exec(raw,
+                         "update ProductItem set decTotalAmount=ifnull((select decAmount from Material_StockBalance "
+                         "where intMaterialID=ProductItem.intID), 0) where intDataType=1",
+                         nullptr, nullptr, nullptr)
+                == SQLITE_OK;
     sqlite3_exec(raw, ok ? "commit" : "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
     return ok;

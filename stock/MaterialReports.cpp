@@ -73,23 +73,38 @@ QString MaterialReports::AmtTotalSql(int year, int month, QVariantList &params)
     const QDate first(year, month, 1);
     const QString d1 = first.toString(QStringLiteral("yyyy-MM-dd"));
     const QString d2 = first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
-    const QString lines = QStringLiteral(" from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID"
-                                         " join Material_ManageType t on t.intID=a.intBillType"
-                                         " where b.intMaterialID=p.intID and a.intIsAudit=1 and ifnull(a.intBackOut, 0)=0");
-    params << year << month << d1 << d1 << d2 << d1 << d2 << d2;
+    // The balances come from each product's kept balance (Material_StockBalance,
+    // every counted line up to now) less the lines dated from the month's
+    // first day on, so the statement reads the month and what followed it,
+    // found by the bill date's index, never the product's whole history. A
+    // balance with no line before its day stays empty, as a sum over no line.
+    params << year << month << d2 << d2 << d1 << d2 << d1 << d2 << d1 << d1;
     return QStringLiteral(
                "select 年份, 月份, intID, 分类, 编码, 名称, 规格, 单位, 上月结存数,"
                " iif(当月结存数 is null, null, ifnull(当月入库数, 0)) as 当月入库数,"
                " iif(当月结存数 is null, null, ifnull(当月出库数, 0)) as 当月出库数, 当月结存数 from ("
                "select ? as 年份, ? as 月份, p.intID, c.vhrName as 分类, p.vhrCode as 编码, p.vhrName as 名称,"
                " u.vhrName as 单位, p.vhrSpec as 规格,"
-               " (select sum(b.decAmount * %1 * t.intProperty)%2 and date(a.dtmBillDate)<?) as 上月结存数,"
-               " (select sum(b.decAmount * %1)%2 and b.intProperty=1 and date(a.dtmBillDate) between ? and ?) as 当月入库数,"
-               " (select sum(b.decAmount * %1)%2 and b.intProperty=-1 and date(a.dtmBillDate) between ? and ?) as 当月出库数,"
-               " (select sum(b.decAmount * %1 * t.intProperty)%2 and date(a.dtmBillDate)<=?) as 当月结存数"
+               " iif(ifnull(k.intLines, 0) - ifnull(m.linesFrom, 0) > 0, k.decAmount - ifnull(m.sinceFrom, 0), null) as 上月结存数,"
+               " m.inMonth as 当月入库数, m.outMonth as 当月出库数,"
+               " iif(ifnull(k.intLines, 0) - ifnull(m.linesAfter, 0) > 0, k.decAmount - ifnull(m.sinceAfter, 0), null) as 当月结存数"
                " from ProductItem p left join BaseData c on p.intProItemType=c.intID left join BaseData u on p.intUnit=u.intID"
+               " left join Material_StockBalance k on k.intMaterialID=p.intID"
+               " left join (select b.intMaterialID as id,"
+               " total(b.decAmount * %1 * t.intProperty) as sinceFrom, count(b.decAmount * %1 * t.intProperty) as linesFrom,"
+               " total(iif(date(a.dtmBillDate)>?, b.decAmount * %1 * t.intProperty, null)) as sinceAfter,"
+               " count(iif(date(a.dtmBillDate)>?, b.decAmount * %1 * t.intProperty, null)) as linesAfter,"
+               " sum(iif(b.intProperty=1 and date(a.dtmBillDate) between ? and ?, b.decAmount * %1, null)) as inMonth,"
+               " sum(iif(b.intProperty=-1 and date(a.dtmBillDate) between ? and ?, b.decAmount * %1, null)) as outMonth"
+               // The bills of the month and after lead, by the date's index:
+               // led by the lines in the product's order the plan would read
+               // every line the shop ever wrote.
+               " from Material_Bill a cross join Material_BillEntry b on a.intID=b.intBillID"
+               " join Material_ManageType t on t.intID=a.intBillType"
+               " where a.dtmBillDate>=? and date(a.dtmBillDate)>=? and a.intIsAudit=1 and ifnull(a.intBackOut, 0)=0"
+               " group by b.intMaterialID) m on m.id=p.intID"
                " where p.intDataType=1 and (p.bitIsStop is null or p.bitIsStop=0)) s where intID>0")
-        .arg(kRate, lines);
+        .arg(kRate);
 }
 
 QString MaterialReports::AlertProductText(const QString &name, double stock, double lowerLimit)

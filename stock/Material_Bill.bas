@@ -223,3 +223,130 @@ go
 {UpgradeDate=2026-12-17 08:45:04;DataBaseTypes=1}
 create index if not exists ix_Material_Bill_TypeDate on Material_Bill (intBillType, dtmBillDate)
 go
+// Each product's stock as its audited, not voided bills of a valid date
+// move it (base units, signed by the bill type), with the number of lines
+// that moved it: the month's stock statistics take the balance before and
+// at the end of a month from it less the lines dated since, so they read the
+// month and what followed, not every line the product ever had. Triggers
+// keep it in step with every line and bill written, changed or removed.
+{UpgradeDate=2026-12-17 16:20:01;DataBaseTypes=1}
+create table if not exists Material_StockBalance (
+  intMaterialID integer primary key,
+  decAmount real not null default 0,
+  intLines integer not null default 0
+)
+go
+{UpgradeDate=2026-12-17 16:20:02;DataBaseTypes=1}
+delete from Material_StockBalance
+go
+{UpgradeDate=2026-12-17 16:20:03;DataBaseTypes=1}
+insert into Material_StockBalance (intMaterialID, decAmount, intLines)
+  select b.intMaterialID, total(b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1) * t.intProperty),
+    count(b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1) * t.intProperty)
+  from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID
+    join Material_ManageType t on t.intID=a.intBillType
+  where a.intIsAudit=1 and ifnull(a.intBackOut, 0)=0 and date(a.dtmBillDate) is not null
+    and b.intMaterialID is not null
+  group by b.intMaterialID
+go
+{UpgradeDate=2026-12-17 16:20:04;DataBaseTypes=1}
+create trigger if not exists Material_StockBalance_LineInsert after insert on Material_BillEntry begin
+  insert into Material_StockBalance (intMaterialID, decAmount, intLines)
+    select new.intMaterialID, v, 1 from (
+      select new.decAmount * iif(new.decUnitChangeRate>0, new.decUnitChangeRate, 1) * t.intProperty as v
+      from Material_Bill a join Material_ManageType t on t.intID=a.intBillType
+      where a.intID=new.intBillID and a.intIsAudit=1 and ifnull(a.intBackOut, 0)=0 and date(a.dtmBillDate) is not null)
+    where v is not null and new.intMaterialID is not null
+  on conflict(intMaterialID) do update set decAmount=decAmount+excluded.decAmount, intLines=intLines+excluded.intLines;
+end
+go
+{UpgradeDate=2026-12-17 16:20:05;DataBaseTypes=1}
+create trigger if not exists Material_StockBalance_LineDelete after delete on Material_BillEntry begin
+  insert into Material_StockBalance (intMaterialID, decAmount, intLines)
+    select old.intMaterialID, -v, -1 from (
+      select old.decAmount * iif(old.decUnitChangeRate>0, old.decUnitChangeRate, 1) * t.intProperty as v
+      from Material_Bill a join Material_ManageType t on t.intID=a.intBillType
+      where a.intID=old.intBillID and a.intIsAudit=1 and ifnull(a.intBackOut, 0)=0 and date(a.dtmBillDate) is not null)
+    where v is not null and old.intMaterialID is not null
+  on conflict(intMaterialID) do update set decAmount=decAmount+excluded.decAmount, intLines=intLines+excluded.intLines;
+end
+go
+{UpgradeDate=2026-12-17 16:20:06;DataBaseTypes=1}
+create trigger if not exists Material_StockBalance_LineUpdate
+  after update of intBillID, intMaterialID, decAmount, decUnitChangeRate on Material_BillEntry begin
+  insert into Material_StockBalance (intMaterialID, decAmount, intLines)
+    select old.intMaterialID, -v, -1 from (
+      select old.decAmount * iif(old.decUnitChangeRate>0, old.decUnitChangeRate, 1) * t.intProperty as v
+      from Material_Bill a join Material_ManageType t on t.intID=a.intBillType
+      where a.intID=old.intBillID and a.intIsAudit=1 and ifnull(a.intBackOut, 0)=0 and date(a.dtmBillDate) is not null)
+    where v is not null and old.intMaterialID is not null
+  on conflict(intMaterialID) do update set decAmount=decAmount+excluded.decAmount, intLines=intLines+excluded.intLines;
+  insert into Material_StockBalance (intMaterialID, decAmount, intLines)
+    select new.intMaterialID, v, 1 from (
+      select new.decAmount * iif(new.decUnitChangeRate>0, new.decUnitChangeRate, 1) * t.intProperty as v
+      from Material_Bill a join Material_ManageType t on t.intID=a.intBillType
+      where a.intID=new.intBillID and a.intIsAudit=1 and ifnull(a.intBackOut, 0)=0 and date(a.dtmBillDate) is not null)
+    where v is not null and new.intMaterialID is not null
+  on conflict(intMaterialID) do update set decAmount=decAmount+excluded.decAmount, intLines=intLines+excluded.intLines;
+end
+go
+{UpgradeDate=2026-12-17 16:20:07;DataBaseTypes=1}
+create trigger if not exists Material_StockBalance_BillInsert after insert on Material_Bill
+  when new.intIsAudit=1 and ifnull(new.intBackOut, 0)=0 and date(new.dtmBillDate) is not null begin
+  insert into Material_StockBalance (intMaterialID, decAmount, intLines)
+    select b.intMaterialID, total(b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1) * t.intProperty),
+      count(b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1) * t.intProperty)
+    from Material_BillEntry b join Material_ManageType t on t.intID=new.intBillType
+    where b.intBillID=new.intID and b.intMaterialID is not null
+    group by b.intMaterialID
+  on conflict(intMaterialID) do update set decAmount=decAmount+excluded.decAmount, intLines=intLines+excluded.intLines;
+end
+go
+{UpgradeDate=2026-12-17 16:20:08;DataBaseTypes=1}
+create trigger if not exists Material_StockBalance_BillDelete after delete on Material_Bill
+  when old.intIsAudit=1 and ifnull(old.intBackOut, 0)=0 and date(old.dtmBillDate) is not null begin
+  insert into Material_StockBalance (intMaterialID, decAmount, intLines)
+    select b.intMaterialID, -total(b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1) * t.intProperty),
+      -count(b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1) * t.intProperty)
+    from Material_BillEntry b join Material_ManageType t on t.intID=old.intBillType
+    where b.intBillID=old.intID and b.intMaterialID is not null
+    group by b.intMaterialID
+  on conflict(intMaterialID) do update set decAmount=decAmount+excluded.decAmount, intLines=intLines+excluded.intLines;
+end
+go
+{UpgradeDate=2026-12-17 16:20:09;DataBaseTypes=1}
+create trigger if not exists Material_StockBalance_BillUpdate
+  after update of intID, intBillType, dtmBillDate, intIsAudit, intBackOut on Material_Bill begin
+  insert into Material_StockBalance (intMaterialID, decAmount, intLines)
+    select b.intMaterialID, -total(b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1) * t.intProperty),
+      -count(b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1) * t.intProperty)
+    from Material_BillEntry b join Material_ManageType t on t.intID=old.intBillType
+    where b.intBillID=old.intID and b.intMaterialID is not null
+      and old.intIsAudit=1 and ifnull(old.intBackOut, 0)=0 and date(old.dtmBillDate) is not null
+    group by b.intMaterialID
+  on conflict(intMaterialID) do update set decAmount=decAmount+excluded.decAmount, intLines=intLines+excluded.intLines;
+  insert into Material_StockBalance (intMaterialID, decAmount, intLines)
+    select b.intMaterialID, total(b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1) * t.intProperty),
+      count(b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1) * t.intProperty)
+    from Material_BillEntry b join Material_ManageType t on t.intID=new.intBillType
+    where b.intBillID=new.intID and b.intMaterialID is not null
+      and new.intIsAudit=1 and ifnull(new.intBackOut, 0)=0 and date(new.dtmBillDate) is not null
+    group by b.intMaterialID
+  on conflict(intMaterialID) do update set decAmount=decAmount+excluded.decAmount, intLines=intLines+excluded.intLines;
+end
+go
+// A bill type's sign changed moves every line of its bills: the balances
+// are made again (the nine types are fixed rows, so this is rare).
+{UpgradeDate=2026-12-17 16:20:10;DataBaseTypes=1}
+create trigger if not exists Material_StockBalance_TypesChange after update of intID, intProperty on Material_ManageType begin
+  delete from Material_StockBalance;
+  insert into Material_StockBalance (intMaterialID, decAmount, intLines)
+    select b.intMaterialID, total(b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1) * t.intProperty),
+      count(b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1) * t.intProperty)
+    from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID
+      join Material_ManageType t on t.intID=a.intBillType
+    where a.intIsAudit=1 and ifnull(a.intBackOut, 0)=0 and date(a.dtmBillDate) is not null
+      and b.intMaterialID is not null
+    group by b.intMaterialID;
+end
+go

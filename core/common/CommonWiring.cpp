@@ -30,14 +30,22 @@ void CommonWiring::OpenConnections(TDMSys &sys, Tdm_Common &common)
     common.OpenAllConnections();
 }
 
-bool CommonWiring::CompactDatabase(TDMSys &sys, Tdm_Common &common)
+bool CommonWiring::CompactDatabase(TDMSys &sys, Tdm_Common &common, QString *why,
+                                   const std::function<void(const std::function<void()> &work)> &offThread)
 {
     DbLockGuard guard(sys.DBLock(), QStringLiteral("CompactDatabase"));
     const QString file = sys.ADOConnSQL().settings().databaseFile;
     CloseConnections(sys, common);
     bool done = false;
     try {
-        done = TAccessDB::CompactDatabase(file);
+        QString reason;
+        const auto compact = [&file, &done, &reason] { done = TAccessDB::CompactDatabase(file, {}, &reason); };
+        if (offThread)
+            offThread(compact);
+        else
+            compact();
+        if (why)
+            *why = reason;
     } catch (...) {
         OpenConnections(sys, common);
         throw;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 namespace quellix {
 
 class TDMSys;
@@ -23,8 +27,12 @@ public:
     static void OpenConnections(TDMSys &sys, Tdm_Common &common);
     // VACUUM with every connection of this thread closed, under the database
     // lock so no worker writes meanwhile; false with the file unchanged when
-    // it could not be compacted. The connections are open again afterwards.
-    static bool CompactDatabase(TDMSys &sys, Tdm_Common &common);
+    // it could not be compacted, `why` then saying why in the program's words
+    // when more than "it failed" is known. `offThread` runs the VACUUM and
+    // waits for it (a wait window that paints); without one it runs here.
+    // The connections are open again afterwards.
+    static bool CompactDatabase(TDMSys &sys, Tdm_Common &common, QString *why = nullptr,
+                                const std::function<void(const std::function<void()> &work)> &offThread = {});
 };
 
 } // namespace quellix

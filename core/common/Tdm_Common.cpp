@@ -182,6 +182,25 @@ bool Tdm_Common::CheckDataBase()
     }
 }
 
+bool Tdm_Common::CheckDataBaseFile(const DbSettings &settings, QString *failure)
+{
+    try {
+        DbConnection db(settings, {});
+        db.open();
+        QSqlQuery q = db.query(QStringLiteral("PRAGMA quick_check"));
+        const bool sound = q.next() && q.value(0).toString() == QLatin1String("ok");
+        q = QSqlQuery();
+        db.close();
+        return sound;
+    } catch (const Exception &e) {
+        if (failure)
+            *failure = e.message();
+        return false;
+    }
+}
+
+DbSettings Tdm_Common::MainSettings() const { return m_connection ? m_connection->settings() : DbSettings{}; }
+
 // --------------------------------------------------------------------- relays
 
 void Tdm_Common::Log(const QString &text, int level)

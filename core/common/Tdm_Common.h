@@ -78,6 +78,12 @@ public:
     void OpenAllConnections();
     // PRAGMA quick_check on the main connection: true when it answers "ok".
     bool CheckDataBase();
+    // The same check over a connection of the calling thread's own to the
+    // file of `settings`, so it can run off the window's thread; `failure`
+    // gets the database's text when the check could not run.
+    static bool CheckDataBaseFile(const DbSettings &settings, QString *failure = nullptr);
+    // The settings of the main connection (empty when there is none).
+    DbSettings MainSettings() const;
 
     // --- Relays ----------------------------------------------------------------
     void Log(const QString &text, int level) override;

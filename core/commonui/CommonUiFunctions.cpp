@@ -1,5 +1,6 @@
 #include "CommonUiFunctions.h"
 
+#include "TBackupWaitDlg.h"
 #include "UBackupDatabase.h"
 #include "TfrmClearData.h"
 #include "core/common/TDataClearing.h"
@@ -142,7 +143,29 @@ void CommonUiFunctions::CompactDatabase(QWidget *parent)
 {
     Tdm_Common *common = &m_common;
     const QString damaged = QStringLiteral("当前数据库可能已经出现损坏，请联系客服人员进行处理");
-    if (!common->CheckDataBase()) {
+    const DbSettings settings = m_sys.ADOConnSQL().settings();
+    // The checks and the compaction run on a thread of their own, a wait
+    // window saying what runs and painting meanwhile: on a large shop each
+    // takes long enough to be taken for a hung program.
+    const auto offThread = [this, parent](const QString &text, const std::function<void()> &work) {
+        TBackupWaitDlg wait(parent);
+        wait.ShowBusy();
+        if (WaitShown)
+            WaitShown(text);
+        const QString failure = wait.Run(text, [&work](const std::function<void(int)> &) { work(); }, 0);
+        if (!failure.isEmpty())
+            throw Exception(failure);
+    };
+    const auto checked = [&] {
+        bool sound = false;
+        QString failure;
+        offThread(QStringLiteral("正在检查数据库，请稍等... ..."),
+                  [&] { sound = Tdm_Common::CheckDataBaseFile(settings, &failure); });
+        if (!failure.isEmpty())
+            m_sys.WriteLog(QStringLiteral("PRAGMA quick_check: ") + failure, 2);
+        return sound;
+    };
+    if (!checked()) {
         MessageService::information(damaged, QStringLiteral("提示"), parent);
         return;
     }
@@ -150,18 +173,19 @@ void CommonUiFunctions::CompactDatabase(QWidget *parent)
                                  MessageService::Buttons::OkCancel, parent)
         != MessageService::Answer::Ok)
         return;
-    const QString file = m_sys.ADOConnSQL().settings().databaseFile;
+    const QString file = settings.databaseFile;
     const qint64 before = QFileInfo(file).size();
-    TDMSysGui::ShowWaitFormText(QStringLiteral("正在压缩数据，请稍等... ..."));
     bool done = false;
+    QString why;
     try {
-        done = CommonWiring::CompactDatabase(m_sys, *common);
+        done = CommonWiring::CompactDatabase(m_sys, *common, &why, [&offThread](const std::function<void()> &work) {
+            offThread(QStringLiteral("正在压缩数据，请稍等... ..."), work);
+        });
     } catch (const Exception &e) {
         m_sys.WriteLog(QStringLiteral("数据压缩失败: ") + e.message(), 2);
     } catch (const std::exception &e) {
         m_sys.WriteLog(QStringLiteral("数据压缩失败: ") + QString::fromUtf8(e.what()), 2);
     }
-    TDMSysGui::CloseWaitForm();
     if (done) {
         const qint64 after = QFileInfo(file).size();
         const double mb = 1024.0 * 1024.0;
@@ -170,9 +194,12 @@ void CommonUiFunctions::CompactDatabase(QWidget *parent)
                    {double(before) / mb, double(before), double(after) / mb, double(after)}),
             QStringLiteral("提示"), parent);
     } else {
-        MessageService::information(QStringLiteral("数据压缩失败!"), QStringLiteral("提示"), parent);
+        // Why, when it is known (a full disk, a file in use), follows.
+        MessageService::information(why.isEmpty() ? QStringLiteral("数据压缩失败!")
+                                                  : QStringLiteral("数据压缩失败!\r\n") + why,
+                                    QStringLiteral("提示"), parent);
     }
-    if (!common->CheckDataBase())
+    if (!checked())
         MessageService::information(damaged, QStringLiteral("提示"), parent);
 }
 

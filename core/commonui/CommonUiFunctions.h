@@ -35,8 +35,12 @@ public:
     // remembers the folder; false when the user cancelled. Raises
     // "数据备份文件不能为空" and "数据备份失败".
     bool BackupDatabase(QWidget *parent);
-    // The compaction (712): reports by message boxes.
+    // The compaction (712): reports by message boxes. The checks before and
+    // after and the compaction itself run off the window's thread under a
+    // wait window that says what runs; a failure says why when that is known.
     void CompactDatabase(QWidget *parent);
+    // Each wait window's text as it shows; tests watch it.
+    std::function<void(const QString &text)> WaitShown;
 
     // The save dialog of the manual backup (title, start folder, proposed
     // name, filter, extension): nothing when cancelled. Tests replace it.

@@ -39,6 +39,7 @@ TBackupWaitDlg::TBackupWaitDlg(QWidget *parent) : QDialog(parent)
 }
 
 QString TBackupWaitDlg::text() const { return m_text->text(); }
+void TBackupWaitDlg::ShowBusy() { m_bar->setRange(0, 0); }
 int TBackupWaitDlg::progress() const { return m_bar->value(); }
 
 void TBackupWaitDlg::closeEvent(QCloseEvent *event)

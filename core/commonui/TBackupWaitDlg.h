@@ -28,6 +28,9 @@ public:
     // failure's text.
     QString Run(const QString &text, const Work &work, int showAfterMSec = 2000);
 
+    // Work that cannot say how far it is: the bar runs instead of filling.
+    void ShowBusy();
+
     QString text() const;
     int progress() const;
 

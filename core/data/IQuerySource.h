@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 namespace quellix {
 
 class MemTable;
@@ -32,6 +34,15 @@ public:
     // (its fields already set by the list; they are matched by name). Raises
     // the database's failure.
     virtual void FillRows(const QString &sql, const QVariantList &params, MemTable &rows) = 0;
+    // The same, calling `tick` every few thousand steps of the statement, so
+    // the window can show how long the search runs and keep painting while
+    // it does. A source that cannot watch its statement just fills.
+    virtual void FillRowsWatched(const QString &sql, const QVariantList &params, MemTable &rows,
+                                 const std::function<void()> &tick)
+    {
+        (void)tick;
+        FillRows(sql, params, rows);
+    }
     // The comparisons of Query_SymbolDefine, all or those of one kind (the
     // proposed one is marked through defaultValue).
     virtual QList<TQuerySymbol> Symbols() = 0;

@@ -14,6 +14,8 @@ public:
     explicit DbQuerySource(DbConnection &db) : m_db(db) {}
 
     void FillRows(const QString &sql, const QVariantList &params, MemTable &rows) override;
+    void FillRowsWatched(const QString &sql, const QVariantList &params, MemTable &rows,
+                         const std::function<void()> &tick) override;
     QList<TQuerySymbol> Symbols() override;
     QList<TQuerySymbol> SymbolsOf(TQueryDataType type, QString *defaultValue = nullptr) override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace quellix {
 
@@ -12,10 +13,22 @@ public:
     TAccessDB() = delete;
 
     // True when the file was compacted. False, with the file as it was, when
-    // it is missing, not a database, or busy in another connection's
-    // transaction. The password is accepted for the callers' sake; SQLite
-    // files carry none.
-    static bool CompactDatabase(const QString &databaseFile, const QString &password = {});
+    // it is missing, not a database, busy in another connection's
+    // transaction, or its disk has too little room for the rewrite; `why`
+    // then says so in the program's words (empty when nothing more than
+    // "it failed" can be said; the log keeps the database's own text). The
+    // password is accepted for the callers' sake; SQLite files carry none.
+    static bool CompactDatabase(const QString &databaseFile, const QString &password = {}, QString *why = nullptr);
+
+    // The room the rewrite of a file of `fileBytes` needs on its disk.
+    static qint64 RoomNeeded(qint64 fileBytes);
+    // Why a compaction is refused before it starts on a disk with
+    // `availableBytes` free, or empty when the room is there.
+    static QString TooLittleRoom(qint64 fileBytes, qint64 availableBytes);
+    // Why a compaction stopped when the disk filled up during it.
+    static QString DiskFilledUp();
+    // Why it stopped when a write of the file failed (a full or failing disk).
+    static QString DiskWriteFailed();
 };
 
 } // namespace quellix

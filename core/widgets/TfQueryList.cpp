@@ -300,6 +300,15 @@ QString TfQueryList::ConditionLine() const { return m_condition->text(); }
 QString TfQueryList::CountLine() const { return m_count->text(); }
 QString TfQueryList::TitleLine() const { return m_title->text(); }
 
+namespace {
+
+// A search shorter than this shows the wait text alone; a longer one shows
+// its time too, the windows painted this often.
+constexpr qint64 kQuietMsec = 300;
+constexpr qint64 kPaintMsec = 100;
+
+} // namespace
+
 bool TfQueryList::RunQuery(const QString &where, const QVariantList &params, const QString &conditionText)
 {
     TDMSysGui::WaitAviFile = ProgramHome::file(QStringLiteral("AVI/write.avi"));
@@ -313,7 +322,17 @@ bool TfQueryList::RunQuery(const QString &where, const QVariantList &params, con
         m_data->disableControls();
         m_data->close();
         m_data->open();
-        m_querySource.FillRows(m_lastSql, m_sourceParams + params, *m_data);
+        // A search that runs longer than a moment (a whole history without
+        // a condition) shows for how long under the wait text and keeps the
+        // windows painted; typing and clicks wait for the rows.
+        QElapsedTimer painted;
+        painted.start();
+        m_querySource.FillRowsWatched(m_lastSql, m_sourceParams + params, *m_data, [&started, &painted] {
+            if (started.elapsed() < kQuietMsec || painted.elapsed() < kPaintMsec)
+                return;
+            painted.restart();
+            TDMSysGui::ShowWaitProgress(QStringLiteral("已用时%1秒").arg(started.elapsed() / 1000), 0, 0);
+        });
         m_data->first();
         m_data->enableControls();
         m_open = true;

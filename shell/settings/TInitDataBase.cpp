@@ -201,6 +201,7 @@ QList<InitStatement> TInitDataBase::Statements()
         plain(2, "Material_ProductOutEntry", "delete from Material_ProductOutEntry", "库房_出库明细"),
         plain(2, "Material_BillEntry", "delete from Material_BillEntry", "库房_单据项目"),
         plain(2, "Material_Bill", "delete from Material_Bill", "库房_单据"),
+        plain(2, "Material_StockBalance", "delete from Material_StockBalance", "库房_产品结存"),
         plain(2, "Material_TakeStock_BillEntry", "delete from Material_TakeStock_BillEntry", "库房_库存盘点明细"),
         plain(2, "Material_TakeStock_Bill", "delete from Material_TakeStock_Bill", "库房_库存盘点"),
         plain(2, "Material_BillAccount", "delete from Material_BillAccount", "库房_单据账户"),

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 namespace quellix {
@@ -73,10 +74,15 @@ void TfrmMaterialAmtTotal::Execute(IQuerySource &source, const QDate &today, boo
 {
     TfrmMaterialAmtTotal report(source, today, parent);
     report.setWindowTitle(QStringLiteral("库存统计表"));
-    if (loadAtOnce)
-        report.Search();
-    if (openFind)
-        report.Find();
+    // The window is up before the month is read, so the search's wait
+    // text and time show over it rather than over nothing.
+    if (loadAtOnce || openFind)
+        QTimer::singleShot(0, &report, [&report, loadAtOnce, openFind] {
+            if (loadAtOnce)
+                report.Search();
+            if (openFind)
+                report.Find();
+        });
     report.exec();
 }
 

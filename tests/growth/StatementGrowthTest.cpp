@@ -13,7 +13,10 @@
 // sorts it made; the counts are exact, so this is no timing. A statement
 // whose count on the large shop is more than half as much again as on the
 // small one reads history outside its period: it fails unless listed below
-// as meant, with its reason.
+// as meant, by its whole text, with its reason. Every operation must hand
+// out rows at both sizes (the shops hold products of every kind, stock of
+// every bill type and the job's gain settings), unless named below with the
+// reason it has none.
 #include "bench/BenchRemote.h"
 #include "bench/ScaleCardSheets.h"
 #include "bench/ScaleCashierShop.h"
@@ -72,14 +75,33 @@ QString dataFolder()
     return set.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../growth-scale") : set;
 }
 
-// Statements whose growth is meant, by the start of their text.
+// Statements whose growth is meant, each by its whole text (as counted:
+// blanks run together), with its reason.
 const std::map<QString, QString> &meantGrowth()
 {
     static const std::map<QString, QString> meant = {
-        // The days (or months) a period list offers are every one the shop
-        // had business on: one hop through the date indexes per period
-        // listed, so the work follows the list's own length.
-        {QStringLiteral("with recursive s(d) as (select (select min(dtmFillDate) from Sale_Bill where dtmFillDate>='0'"),
+        // The days the credit summary offers are every day the shop had
+        // business on: one hop through the date indexes of the sales, the
+        // deposits, the withdrawals and the repayments per day listed, so
+        // the work follows the list's own length.
+        {QStringLiteral(
+            "with recursive s(d) as (select (select min(dtmFillDate) from Sale_Bill where dtmFillDate>='0' and "
+            "intBackOut=0) union all select (select min(dtmFillDate) from Sale_Bill where "
+            "dtmFillDate>=max(ifnull(date(substr(s.d,1,10),'+1 day'),''), s.d||' ') and intBackOut=0) from s "
+            "where s.d is not null), m(d) as (select (select min(dtmBillDate) from SaveMoneyBill where "
+            "dtmBillDate>='0' and 1) union all select (select min(dtmBillDate) from SaveMoneyBill where "
+            "dtmBillDate>=max(ifnull(date(substr(m.d,1,10),'+1 day'),''), m.d||' ') and 1) from m where m.d is "
+            "not null), w(d) as (select (select min(dtmBillDate) from Card_WithdrawalRecords where "
+            "dtmBillDate>='0' and 1) union all select (select min(dtmBillDate) from Card_WithdrawalRecords where "
+            "dtmBillDate>=max(ifnull(date(substr(w.d,1,10),'+1 day'),''), w.d||' ') and 1) from w where w.d is "
+            "not null), r(d) as (select (select min(dtmBillDate) from Member_CreditAccountBackMoneyRecords where "
+            "dtmBillDate>='0' and 1) union all select (select min(dtmBillDate) from "
+            "Member_CreditAccountBackMoneyRecords where dtmBillDate>=max(ifnull(date(substr(r.d,1,10),'+1 "
+            "day'),''), r.d||' ') and 1) from r where r.d is not null), a(sPeriod) as (select "
+            "strftime('%Y-%m-%d', d) from s union select strftime('%Y-%m-%d', d) from m union select "
+            "strftime('%Y-%m-%d', d) from w union select strftime('%Y-%m-%d', d) from r union select "
+            "strftime('%Y-%m-%d', dtmCreateTime) from SaveMoneyBill where dtmBillDate is null or dtmBillDate='') "
+            "select a.sPeriod from a where a.sPeriod is not null Order by a.sPeriod desc"),
          QStringLiteral("the list of business days is the whole history's, a step per day listed")},
     };
     return meant;
@@ -90,6 +112,7 @@ struct Counts
     qint64 steps = 0;
     qint64 fullScanSteps = 0;
     qint64 sorts = 0;
+    qint64 rows = 0;
     int runs = 0;
 };
 using Tally = std::map<QString, Counts>;
@@ -111,7 +134,7 @@ public:
         if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
             m_handle = *static_cast<sqlite3 *const *>(handle.constData());
         if (m_handle)
-            sqlite3_trace_v2(m_handle, SQLITE_TRACE_PROFILE, &StatementCounts::profiled, this);
+            sqlite3_trace_v2(m_handle, SQLITE_TRACE_PROFILE | SQLITE_TRACE_ROW, &StatementCounts::profiled, this);
     }
     ~StatementCounts()
     {
@@ -132,13 +155,21 @@ public:
     }
 
 private:
-    static int profiled(unsigned, void *self, void *statement, void *)
+    static int profiled(unsigned event, void *self, void *statement, void *)
     {
-        static_cast<StatementCounts *>(self)->add(static_cast<sqlite3_stmt *>(statement));
+        auto *counts = static_cast<StatementCounts *>(self);
+        if (event == SQLITE_TRACE_ROW)
+            ++counts->m_rows[static_cast<sqlite3_stmt *>(statement)];
+        else
+            counts->add(static_cast<sqlite3_stmt *>(statement));
         return 0;
     }
     void add(sqlite3_stmt *s)
     {
+        const auto pending = m_rows.find(s);
+        const qint64 rows = pending == m_rows.end() ? 0 : pending->second;
+        if (pending != m_rows.end())
+            m_rows.erase(pending);
         const int steps = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
         const int scans = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
         const int sorts = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_SORT, 1);
@@ -148,10 +179,13 @@ private:
         c.steps += steps;
         c.fullScanSteps += scans;
         c.sorts += sorts;
+        c.rows += rows;
         ++c.runs;
     }
 
     sqlite3 *m_handle = nullptr;
+    // The rows each statement handed out in its current run.
+    std::map<sqlite3_stmt *, qint64> m_rows;
     Tally m_tally;
 };
 
@@ -536,10 +570,8 @@ std::map<QString, Tally> countOperations(int bills, CardServer &cards, QStringLi
 
 QString meantReason(const QString &sql)
 {
-    for (const auto &[start, reason] : meantGrowth())
-        if (sql.startsWith(start))
-            return reason;
-    return QString();
+    const auto found = meantGrowth().find(sql);
+    return found == meantGrowth().end() ? QString() : found->second;
 }
 
 // Each statement's counts at the two sizes, every one that grows reported
@@ -687,13 +719,46 @@ TEST_F(StatementGrowth, EveryListOfTheReportMenuIsCounted)
 TEST_F(StatementGrowth, EveryMeantGrowthIsAStatementRun)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    for (const auto &[start, reason] : meantGrowth()) {
+    for (const auto &[text, reason] : meantGrowth()) {
         bool seen = false;
         for (const auto &[operation, statements] : *s_large)
-            for (const auto &[sql, counts] : statements)
-                seen = seen || sql.startsWith(start);
-        EXPECT_TRUE(seen) << start.toStdString();
+            seen = seen || statements.count(text) > 0;
+        EXPECT_TRUE(seen) << text.toStdString();
     }
+}
+
+// Operations that give no row at a size, each with its reason: every other
+// operation must hand out rows at both sizes, so a statement is never counted
+// over a shop that holds nothing it reads.
+const std::map<QString, const char *> &operationsWithoutRows()
+{
+    static const std::map<QString, const char *> none = {
+        // The generator writes no in-shop income or expense bill and no gift
+        // taken for points: these lists read their own tables, found empty at
+        // both sizes by their indexes.
+        {QStringLiteral("Coded 8 店内收、支明细表"), "no in-shop income or expense bills in the generated shops"},
+        {QStringLiteral("Coded 9 店内收、支项目汇总表"), "no in-shop income or expense bills in the generated shops"},
+        {QStringLiteral("Coded 10 积分兑换礼品明细表"), "no gifts taken for points in the generated shops"},
+        {QStringLiteral("Coded 11 积分兑换礼品汇总表"), "no gifts taken for points in the generated shops"},
+    };
+    return none;
+}
+
+TEST_F(StatementGrowth, EveryOperationReadsRowsAtBothSizes)
+{
+    ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    for (const auto *sizes : {s_small, s_large})
+        for (const auto &[operation, statements] : *sizes) {
+            if (operationsWithoutRows().count(operation))
+                continue;
+            qint64 rows = 0;
+            for (const auto &[sql, counts] : statements)
+                rows += counts.rows;
+            EXPECT_GT(rows, 0) << operation.toStdString() << " gave no row at "
+                               << (sizes == s_small ? kSmall : kLarge) << " bills";
+        }
+    for (const auto &[operation, reason] : operationsWithoutRows())
+        EXPECT_TRUE(s_large->count(operation)) << operation.toStdString() << " is no operation";
 }
 
 } // namespace

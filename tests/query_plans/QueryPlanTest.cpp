@@ -102,6 +102,8 @@ const QHash<QString, QString> &intendedScans()
          QStringLiteral("the mirror's member look-up with no condition given counts every member, as asked")},
         {QStringLiteral("delete from Sale_BillPayDetails where intType=1"), initialise},
         {QStringLiteral("delete from Sale_Bill"), initialise},
+        {QStringLiteral("delete from Material_BillEntry"), initialise},
+        {QStringLiteral("delete from Material_Bill"), initialise},
         {QStringLiteral("delete from Sale_BillPayDetails where intType = 2 or intType = 3"), initialise},
         {QStringLiteral("delete from Sale_BillPayDetails where (intType = 2) or (intType = 3)"), initialise},
         {QStringLiteral("select exists(select 1 from Sale_Bill)"), firstRow},

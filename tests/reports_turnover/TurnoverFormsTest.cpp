@@ -40,8 +40,11 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 using namespace quellix;
@@ -493,3 +496,59 @@ TEST_F(TurnoverFormTest, TheCategoryColumnsAreBuiltUnderTheStartProgress)
         EXPECT_EQ(own->format(), QStringLiteral("计算进度 %p%"));
     }
 }
+
+namespace quellix::test {
+
+// A sheet's extraction serves the window's events between its steps: typing
+// waits until it ends, "取消" or Escape gives it up (the rows keep what was
+// taken), and one left alone runs to its end.
+TEST(SheetExtraction, CancelOrEscapeGivesItUpAndTypingWaits)
+{
+    const struct
+    {
+        const char *name;
+        bool escape;
+        bool click;
+        bool ranToEnd;
+    } cases[] = {{"escape", true, false, false}, {"cancel button", false, true, false}, {"left alone", false, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *edit = new QLineEdit(&window);
+        row->addWidget(edit);
+        QProgressBar *bar = CategorySheetParts::MakeProgress(&window);
+        row->addWidget(bar);
+        window.show();
+        edit->setFocus();
+        constexpr int kSteps = 400;
+        int ran = 0;
+        const bool done = CategorySheetParts::RunExtraction(bar, kSteps, &window, [&](const std::function<void(int)> &step) {
+            for (int i = 1; i <= kSteps; ++i) {
+                ran = i;
+                if (i == 5) {
+                    QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+                    if (c.escape)
+                        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                    if (c.click) {
+                        QPushButton *cancel = nullptr;
+                        for (QPushButton *b : window.findChildren<QPushButton *>())
+                            if (b->text() == QStringLiteral("取消"))
+                                cancel = b;
+                        EXPECT_NE(cancel, nullptr);
+                        if (cancel)
+                            QTest::mouseClick(cancel, Qt::LeftButton);
+                    }
+                }
+                step(i);
+            }
+        });
+        EXPECT_EQ(done, c.ranToEnd);
+        EXPECT_EQ(ran == kSteps, c.ranToEnd) << ran;
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_TRUE(window.findChildren<QPushButton *>().isEmpty());
+    }
+}
+
+} // namespace quellix::test

@@ -447,3 +447,25 @@ TEST_F(ShellHome, MainWindowHidesItsOwnStatusBarAndQuietsTheUpgrader)
 }
 
 } // namespace quellix::test
+
+namespace quellix::test {
+
+// "数据压缩": the checks and the compaction each run under a wait window that
+// says what runs, then the sizes are told.
+TEST_F(ShellHome, TheCompactionSaysWhatRunsAndTellsTheSizes)
+{
+    QStringList waits;
+    commonFunctions->WaitShown = [&waits](const QString &text) { waits << text; };
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Ok);
+    commonFunctions->CompactDatabase(nullptr);
+    EXPECT_EQ(waits, (QStringList{QStringLiteral("正在检查数据库，请稍等... ..."), QStringLiteral("正在压缩数据，请稍等... ..."),
+                                  QStringLiteral("正在检查数据库，请稍等... ...")}));
+    ASSERT_EQ(script.texts().size(), 2) << script.texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(script.texts().at(0), QStringLiteral("确定要压缩数据吗?"));
+    EXPECT_TRUE(script.texts().at(1).startsWith(QStringLiteral("数据压缩完成!"))) << script.texts().at(1).toStdString();
+    // The program works on its connections again.
+    EXPECT_GT(sys->ADOConnSQL().scalar(QStringLiteral("select count(*) from UseCompany")).toInt(), 0);
+}
+
+} // namespace quellix::test

@@ -101,9 +101,10 @@ TEST_F(QueryListExportTest, InputQueuedWhileTheRowsComeMeetsTheirTotals)
     struct QueueingSource : DbQuerySource
     {
         using DbQuerySource::DbQuerySource;
-        void FillRows(const QString &sql, const QVariantList &params, MemTable &rows) override
+        void FillRowsWatched(const QString &sql, const QVariantList &params, MemTable &rows,
+                             const std::function<void()> &tick) override
         {
-            DbQuerySource::FillRows(sql, params, rows);
+            DbQuerySource::FillRowsWatched(sql, params, rows, tick);
             QTimer::singleShot(0, [this] { seen << list->FooterTexts().value(1); });
         }
         TfQueryList *list = nullptr;

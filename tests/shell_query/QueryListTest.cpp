@@ -4,6 +4,8 @@
 #include "core/widgets/TfQueryList.h"
 #include "core/widgets/TfQueryListFind.h"
 #include "core/widgets/TfrmSetDBGEhCols.h"
+#include "core/gui/TDMSysGui.h"
+#include "core/gui/TfrmWaiting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +16,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace quellix::test {
 namespace {
@@ -286,4 +290,40 @@ TEST_F(QueryListTest, TheColumnChooserHidesIdColumnsAndKeepsOneShown)
 }
 
 } // namespace
+} // namespace quellix::test
+
+namespace quellix::test {
+
+// A search over the whole of a long history (a statement of a few million
+// steps here) runs off the window's thread: the window's events are served
+// while it runs, the wait panel shows for how long, and the rows arrive.
+TEST_F(QueryListTest, ALongSearchShowsItsTimeWhileTheWindowPaints)
+{
+    auto list = makeList(QString());
+    QList<TQueryField> fields{QueryField("n", FieldType::LargeInt, "数")};
+    list->Prepare(QStringLiteral("长查询"),
+                  QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where x<3000000) "
+                                 "select count(*) as n from c"),
+                  QString(), fields, false, false);
+    list->show();
+    int served = 0;
+    QStringList steps;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++served;
+        if (TfrmWaiting *wait = TDMSysGui::WaitForm())
+            steps << wait->stepText();
+    });
+    watch.start();
+    ASSERT_TRUE(list->RunQuery(QString(), {}, QString()));
+    watch.stop();
+    ASSERT_EQ(list->Data().rowCount(), 1);
+    EXPECT_EQ(list->Data().valueAt(0, 0).toLongLong(), 3000000);
+    EXPECT_GT(served, 3);
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const QString &s) { return s.startsWith(QStringLiteral("已用时")); }))
+        << steps.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(TDMSysGui::WaitForm(), nullptr);
+}
+
 } // namespace quellix::test

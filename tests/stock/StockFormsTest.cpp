@@ -25,6 +25,7 @@
 #include "tests/testmain/FormDriving.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QDateEdit>
 #include <QToolButton>
 #include <QLineEdit>
@@ -443,6 +444,56 @@ TEST_F(StockFormsTest, TheReportsSumTheAuditedBills)
     EXPECT_EQ(stock.Data().rowCount(), 2);
     stock.resize(1024, 600);
     shot(stock, "stock-amount");
+}
+
+// The month's statistics opened from the menu: the window is on screen
+// before the month is read (the search's wait text shows over it), then it
+// shows the month's rows.
+TEST_F(StockFormsTest, TheMonthStatisticsWindowIsUpBeforeItsMonthIsRead)
+{
+    product(1);
+    audited(TDM_Material::BuyIn, {{1, 2, 60, 12}});
+    struct Watching final : IQuerySource
+    {
+        explicit Watching(IQuerySource &real) : real(real) {}
+        void FillRows(const QString &sql, const QVariantList &params, MemTable &rows) override
+        {
+            seen(rows);
+            real.FillRows(sql, params, rows);
+            done(rows);
+        }
+        void FillRowsWatched(const QString &sql, const QVariantList &params, MemTable &rows,
+                             const std::function<void()> &tick) override
+        {
+            seen(rows);
+            real.FillRowsWatched(sql, params, rows, tick);
+            done(rows);
+        }
+        QList<TQuerySymbol> Symbols() override { return real.Symbols(); }
+        QList<TQuerySymbol> SymbolsOf(TQueryDataType type, QString *defaultValue) override
+        {
+            return real.SymbolsOf(type, defaultValue);
+        }
+        void seen(MemTable &)
+        {
+            auto *window = qobject_cast<TfrmMaterialAmtTotal *>(QApplication::activeModalWidget());
+            windowShownFirst = window && window->isVisible();
+        }
+        void done(MemTable &data)
+        {
+            rows = data.rowCount();
+            QTimer::singleShot(0, [] {
+                if (auto *window = qobject_cast<TfrmMaterialAmtTotal *>(QApplication::activeModalWidget()))
+                    window->close();
+            });
+        }
+        IQuerySource &real;
+        bool windowShownFirst = false;
+        int rows = -1;
+    } source(m_material->QuerySource());
+    TfrmMaterialAmtTotal::Execute(source, QDate(2026, 1, 31), false, true);
+    EXPECT_TRUE(source.windowShownFirst);
+    EXPECT_EQ(source.rows, 1);
 }
 
 TEST_F(StockFormsTest, TheStockTakingEditorSavesAuditsAndVoidsABill)

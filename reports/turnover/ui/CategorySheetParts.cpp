@@ -8,8 +8,12 @@
 #include "core/tools/Exceptions.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QBoxLayout>
+#include <QKeyEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
 
 namespace quellix::CategorySheetParts {
@@ -103,26 +107,104 @@ QProgressBar *MakeProgress(QWidget *parent)
     return bar;
 }
 
+namespace {
+
+// An extraction stopped by "取消" or Escape.
+struct Stopped
+{
+};
+
+// While an extraction runs, the program's typing and clicks wait, except
+// "取消" and Escape, which stop it; closing the window waits too.
+class HoldInput final : public QObject
+{
+public:
+    HoldInput(QPushButton *cancel, bool &stopped) : m_cancel(cancel), m_stopped(stopped)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~HoldInput() override { qApp->removeEventFilter(this); }
+    HoldInput(const HoldInput &) = delete;
+    HoldInput &operator=(const HoldInput &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+                m_stopped = true;
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return watched != m_cancel;
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::Close:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPushButton *m_cancel;
+    bool &m_stopped;
+};
+
+// The row of the layout `from` (or of a layout inside it) that holds `bar`.
+QBoxLayout *layoutHolding(QLayout *from, QWidget *bar)
+{
+    if (!from)
+        return nullptr;
+    if (auto *row = qobject_cast<QBoxLayout *>(from); row && row->indexOf(bar) >= 0)
+        return row;
+    for (int i = 0; i < from->count(); ++i)
+        if (QBoxLayout *found = layoutHolding(from->itemAt(i)->layout(), bar))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
 bool RunExtraction(QProgressBar *bar, int steps, QWidget *parent,
                    const std::function<void(const std::function<void(int)> &)> &work)
 {
     bar->setRange(0, std::max(1, steps));
     bar->setValue(0);
     bar->setVisible(true);
+    // "取消" beside the bar, where the sheet's layout has room for it.
+    auto *cancel = new QPushButton(QStringLiteral("取消"), bar->parentWidget());
+    bool stopped = false;
+    QObject::connect(cancel, &QPushButton::clicked, cancel, [&stopped] { stopped = true; });
+    if (QBoxLayout *row = layoutHolding(bar->parentWidget() ? bar->parentWidget()->layout() : nullptr, bar))
+        row->insertWidget(row->indexOf(bar) + 1, cancel);
+    cancel->setVisible(true);
     bool done = false;
     try {
-        // Each step is drawn and the window's own events are served between
-        // the steps (its typing and clicks held back until the run ends, so
-        // no second extraction starts inside this one): a long sheet shows
-        // how far it is and is never taken for a hung window.
-        work([bar](int step) {
+        HoldInput hold(cancel, stopped);
+        // Each step is drawn and the window's events are served between the
+        // steps; its typing and clicks wait until the run ends (so no second
+        // extraction starts inside this one), but "取消" and Escape stop it:
+        // a long sheet shows how far it is, is never taken for a hung
+        // window, and can be given up.
+        work([bar, &stopped](int step) {
             bar->setValue(step);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (stopped)
+                throw Stopped{};
         });
         done = true;
+    } catch (const Stopped &) {
+        // Given up: the rows keep what was taken so far.
     } catch (const Exception &e) {
         MessageService::error(e.message(), MessageService::hintCaption(), parent);
     }
+    delete cancel;
     bar->setVisible(false);
     return done;
 }

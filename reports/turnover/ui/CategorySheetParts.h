@@ -40,8 +40,10 @@ void FillBillRanges(QComboBox *box, const QString &notCard, const QString &card)
 
 // The hidden "计算进度" bar of an extraction.
 QProgressBar *MakeProgress(QWidget *parent);
-// Runs an extraction of `steps` steps with the bar shown; a failure is
-// shown with its message. True when it ran to its end.
+// Runs an extraction of `steps` steps with the bar shown and "取消" beside
+// it; a failure is shown with its message. True when it ran to its end;
+// false when it failed or was given up ("取消" or Escape), the rows then
+// holding what was taken so far.
 bool RunExtraction(QProgressBar *bar, int steps, QWidget *parent,
                    const std::function<void(const std::function<void(int done)> &step)> &work);
 
