@@ -213,13 +213,14 @@ QString spreadsheetText(const Cell &cell)
     return QLatin1Char('\'') + text;
 }
 
-// A text that only looks like a figure (bill "000001", 附加号
-// "202612170001") is a text in the grid and in the workbook; a spreadsheet
-// opening the CSV would read it as 1 or 2.02612E+11. A leading tab keeps
-// it text there without making it a formula.
+// A code of digits (bill "000001", 附加号 "202612170001") is a text in the
+// grid and in the workbook; a spreadsheet opening the CSV would read it as
+// 1 or 2.02612E+11. A leading tab keeps it text there without making it a
+// formula. A signed or decimal text is read as the figure it shows.
 QString csvText(const Cell &cell)
 {
-    if (cell.number.isValid() || cell.moment.isValid() || cell.text.isEmpty() || !readsAsNumber(cell.text))
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (cell.number.isValid() || cell.moment.isValid() || !digits.match(cell.text).hasMatch())
         return spreadsheetText(cell);
     return QLatin1Char('\t') + cell.text;
 }
