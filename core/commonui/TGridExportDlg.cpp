@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTreeView>
 
 #include <typeinfo>
 
@@ -31,6 +32,16 @@ public:
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
         switch (index.column()) {
+        case 1: {
+            if (files->isDir(source))
+                return QString();
+            const qint64 bytes = files->size(source);
+            if (bytes < 1024)
+                return QStringLiteral("%1 字节").arg(bytes);
+            if (bytes < 1024 * 1024)
+                return QStringLiteral("%1 KB").arg(double(bytes) / 1024, 0, 'f', 1);
+            return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+        }
         case 2:
             return files->isDir(source) ? QStringLiteral("文件夹")
                                         : files->fileInfo(source).suffix().toUpper() + QStringLiteral(" 文件");
@@ -63,6 +74,9 @@ void TGridExportDlg::ShapeFileDialog(QFileDialog &dialog)
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("保存类型："));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("保存"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+    // The dates are shown whole.
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        details->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
 }
 
 std::function<QString(QWidget *, int &)> TGridExportDlg::ChooseExportFile = [](QWidget *parent, int &filterIndex) {

@@ -332,7 +332,7 @@ TEST(GridExportUi, TheSaveDialogShowsItsFilesInChinese)
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
     QStringList dates, titles;
-    QString kind;
+    QString kind, size;
     quellix::test::onNextModal<QFileDialog>([&](QFileDialog *dialog) {
         QTreeView *list = nullptr;
         for (QTreeView *v : dialog->findChildren<QTreeView *>())
@@ -348,6 +348,7 @@ TEST(GridExportUi, TheSaveDialogShowsItsFilesInChinese)
             for (int r = 0; r < m->rowCount(root); ++r) {
                 dates << m->index(r, 3, root).data().toString();
                 kind = m->index(r, 2, root).data().toString();
+                size = m->index(r, 1, root).data().toString();
             }
         }
         quellix::test::shot(*dialog, "export-file-dialog");
@@ -362,6 +363,7 @@ TEST(GridExportUi, TheSaveDialogShowsItsFilesInChinese)
     static const QRegularExpression chinese(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$"));
     EXPECT_TRUE(chinese.match(dates.first()).hasMatch()) << dates.first().toStdString();
     EXPECT_EQ(kind, QStringLiteral("XLSX 文件"));
+    EXPECT_EQ(size, QStringLiteral("1 字节"));
 }
 
 TEST(UpgradeWaitUi, CheckOnASilentServerShowsTheWaitPanelAndCannotStartTwice)
