@@ -668,6 +668,12 @@ QString Tdm_AccountMgr::GetMemberCreditInfo(int memberId)
     return info;
 }
 
+QString Tdm_AccountMgr::ReadMemberCreditInfo(int memberId)
+{
+    m_memberCreditCache.remove(memberId);
+    return GetMemberCreditInfo(memberId);
+}
+
 int Tdm_AccountMgr::MemberCreditConsume(int memberId, const QString &billCode, double money, bool doTest,
                                         double &fundMoney)
 {

@@ -97,6 +97,9 @@ public:
     void AddCentCancel(int detailId, const QString &billCode);
     void DescCentCancel(int detailId);
     QString GetMemberCreditInfo(int memberId);
+    // The member's credit as the server has it now, kept for later look-ups:
+    // a member chosen for a pay line meets the limit the operator set last.
+    QString ReadMemberCreditInfo(int memberId);
     int MemberCreditConsume(int memberId, const QString &billCode, double money, bool doTest, double &fundMoney);
     void MemberCreditConsumeCancel(int detailId);
     void LocalPayItemTimeCancel(int payDetailId);

@@ -84,7 +84,7 @@ std::optional<PayCardInfo> CardAccountHooks::MoneyAccountCard(Tdm_AccountMgr &ac
 
 std::optional<MemberCreditAccount> CardAccountHooks::MemberCreditInfo(Tdm_AccountMgr &accounts, int member)
 {
-    return ReadMemberCreditInfo(accounts.GetMemberCreditInfo(member));
+    return ReadMemberCreditInfo(accounts.ReadMemberCreditInfo(member));
 }
 
 QList<CardTimeItem> CardAccountHooks::PackageTimeItems(Tdm_AccountMgr &accounts, int card)

@@ -33,7 +33,8 @@ public:
     void Connect();
     // The look-ups the accounts answer: a card by its money accounts (a
     // package bill's cards), the member's credit account, the bound card's
-    // count items (none for another card).
+    // count items (none for another card). The credit account is read
+    // from the server each time: a member is chosen for it anew.
     static std::optional<PayCardInfo> MoneyAccountCard(Tdm_AccountMgr &accounts, int card);
     static std::optional<MemberCreditAccount> MemberCreditInfo(Tdm_AccountMgr &accounts, int member);
     static QList<CardTimeItem> PackageTimeItems(Tdm_AccountMgr &accounts, int card);

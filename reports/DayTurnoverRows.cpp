@@ -30,9 +30,16 @@ using V = SqliteValue;
 // item table (when the first two values are 1), the line's total and real
 // money and whether it was paid on a count card with times counted (16) or
 // picked without (17), under a payment of its own bill.
+// A bill is a walk-in bill unless a member card is its buyer: a customer
+// without card, chosen from the customer list (kind 4), is counted with the
+// walk-ins, as the day's figures count it. A serving row the cashier saved
+// without a turnover (no turnover rule set) reads as its share of the line,
+// the whole line when no rate is set either, as the day's figures read it.
 const char *const kLineRows =
-    "select b.intID, b.intBuyerSex, (b.intBuyerType in (1,2)), (b.intBuyerType=3), l.intID, l.intItemID,"
-    " ifnull(l.decAmount,0), p.intDataType, e.intEmployeeID, ifnull(e.bitIsAssigner,0), ifnull(e.decTurnoverMoney,0),"
+    "select b.intID, b.intBuyerSex, (ifnull(b.intBuyerType,0)<>3), (b.intBuyerType=3), l.intID, l.intItemID,"
+    " ifnull(l.decAmount,0), p.intDataType, e.intEmployeeID, ifnull(e.bitIsAssigner,0),"
+    " case when e.intID is null then 0 else ifnull(e.decTurnoverMoney,"
+    "  ifnull(l.decDiscountTotal,0)*ifnull(e.decTurnoverRate,100)/100.0) end,"
     " ifnull(e.decGainMoney,0),"
     " ifnull(case when b.intParentBillID is null then b.dtmAccountTime"
     "  else ifnull((select ifnull(a.dtmAccountTime,'') from Sale_Bill a where a.intID=b.intParentBillID), b.dtmAccountTime)"

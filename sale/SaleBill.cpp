@@ -536,8 +536,8 @@ bool SaleBill::WriteCardToHeader(int bindSource)
     SetValue(QStringLiteral("vhrBuyerTel"), mobile.isEmpty() ? c.asString(QStringLiteral("Tel")) : mobile);
     SetValue(QStringLiteral("decBalanceCredit"), MemberCreditBalance(c.asInteger(QStringLiteral("MemberID"))));
     // The old style's count card is paid in uses, typed where a money card
-    // shows its money: it starts at the uses the bill's services want and
-    // the card holds, never at the card's money.
+    // shows its money: it starts at the uses the bill's services want,
+    // never at the card's money.
     const bool usesOfCountCard = m_oldLines && m_card.saleKind == 2;
     SetValue(QStringLiteral("decReceiveMoney"), usesOfCountCard ? m_oldLines->OfferedUses()
                                                                 : c.asFloat(QStringLiteral("Credit")) + c.asFloat(QStringLiteral("Balance2")));

@@ -292,8 +292,9 @@ void SaleOldEntryLines::fillReceiveFromCard()
     MemTable &bill = m_sale.ADOQ_Bill();
     const int type = bill.asInteger(QStringLiteral("intAccountType"));
     if (type == 4) {
-        // A count card bound before the services were added: the uses offered
-        // follow the services as they change, never more than the card holds.
+        // A count card bound before the services were added: the uses asked
+        // follow the services as they change, whatever the card holds; a
+        // card short of them is refused at the settlement, never let off.
         const double uses = OfferedUses();
         bill.edit();
         setOldEntryValue(bill, QStringLiteral("decReceiveMoney"), uses);
@@ -354,9 +355,7 @@ void SaleOldEntryLines::CalcGiveMoney()
 
 double SaleOldEntryLines::OfferedUses()
 {
-    const double held = std::floor(m_card.BoundCard().time2);
-    const double wanted = std::max(1.0, std::round(Sum(ServicePage, kOldAmount)));
-    return held >= 1 ? std::min(wanted, held) : 1.0;
+    return std::max(1.0, std::round(Sum(ServicePage, kOldAmount)));
 }
 
 QString SaleOldEntryLines::UsesRefusal(double uses)

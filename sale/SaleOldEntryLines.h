@@ -126,8 +126,9 @@ public:
     void CalcGiveMoney();
     // The receive field entered while the bill is opened or edited.
     void ReceiveEntered();
-    // The uses a count card just bound is offered for: the service lines'
-    // uses, at least one, never more than the card holds.
+    // The uses a count card is offered for: the service lines' uses, at
+    // least one. A card holding fewer is still asked for them all, so the
+    // pay bar leaves it unfilled and the settlement refuses it.
     double OfferedUses();
     // Why the bound count card cannot pay this many uses; empty when it can.
     QString UsesRefusal(double uses);

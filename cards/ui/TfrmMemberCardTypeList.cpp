@@ -165,6 +165,22 @@ void TfrmMemberCardTypeList::build()
             m_s.member.dxMD_MemberCardType.moveTo(current.row());
         refreshStopCaption();
     });
+    // The other way round too: a type the editors add, or any other move of
+    // the list's row, is the row highlighted, so the commands always act on
+    // the row the manager sees marked.
+    // A row the table takes in after a post moves its cursor without a row
+    // signal; the post's state change brings the highlight along.
+    const auto followTable = [this, view, table = &types] {
+        const int row = table->currentRow();
+        const QModelIndex current = m_grid->currentIndex();
+        if (row < 0 || (current.isValid() && current.row() == row))
+            return;
+        const QModelIndex at = view->index(row, current.isValid() ? current.column() : 0);
+        if (at.isValid())
+            m_grid->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    connect(&types, &MemTable::currentRowChanged, this, followTable);
+    connect(&types, &MemTable::stateChanged, this, followTable);
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("临时电子会员卡建卡缺省卡类型")));

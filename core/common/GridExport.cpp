@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -212,6 +213,38 @@ QString spreadsheetText(const Cell &cell)
     return QLatin1Char('\'') + text;
 }
 
+// A code of digits (bill "000001", 附加号 "202612170001") is a text in the
+// grid and in the workbook; a spreadsheet opening the CSV would read it as
+// 1 or 2.02612E+11. A leading tab keeps it text there without making it a
+// formula. A signed or decimal text is read as the figure it shows.
+QString csvText(const Cell &cell)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (cell.number.isValid() || cell.moment.isValid() || !digits.match(cell.text).hasMatch())
+        return spreadsheetText(cell);
+    return QLatin1Char('\t') + cell.text;
+}
+
+// The workbook's number format for a figure as the grid shows it: as many
+// decimals, the thousands mark when the grid writes one, the yuan sign.
+QByteArray shownFormat(const QString &shown)
+{
+    QString text = shown.trimmed();
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
+        text.remove(0, 1);
+    QByteArray sign;
+    if (!text.isEmpty() && (text.at(0) == QChar(0xA5) || text.at(0) == QChar(0xFFE5))) {
+        sign = QStringLiteral("\"%1\"").arg(text.at(0)).toUtf8();
+        text.remove(0, 1);
+    }
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
+    QByteArray format = sign + (text.contains(QLatin1Char(',')) ? "#,##0" : "0");
+    if (decimals > 0)
+        format += '.' + QByteArray(decimals, '0');
+    return format;
+}
+
 QString textField(QString text)
 {
     // A tab or a line break inside a cell would start a new cell or row.
@@ -256,7 +289,7 @@ void writeText(const Grid &grid, const QString &fileName, GridExport::Format for
         for (const auto &row : grid.rows) {
             QStringList cells;
             for (const Cell &cell : row)
-                cells.append(spreadsheetText(cell));
+                cells.append(csv ? csvText(cell) : spreadsheetText(cell));
             line(cells);
         }
     }
@@ -284,6 +317,17 @@ void writeXlsx(const Grid &grid, const QString &fileName)
     lib.format_set_num_format(moment, "yyyy-mm-dd hh:mm:ss");
     for (int c = 0; c < grid.titles.size(); ++c)
         lib.worksheet_write_string(sheet, 0, lxw_col_t(c), grid.titles[c].toUtf8().constData(), bold);
+    // One format for each way the grid shows its figures.
+    QHash<QByteArray, lxw_format *> figures;
+    const auto figureFormat = [&](const QString &shown) {
+        const QByteArray wanted = shownFormat(shown);
+        lxw_format *&f = figures[wanted];
+        if (!f) {
+            f = lib.workbook_add_format(book);
+            lib.format_set_num_format(f, wanted.constData());
+        }
+        return f;
+    };
     // A date column wide enough to show its dates rather than "####".
     QList<double> widths(grid.titles.size(), 0.0);
     for (int r = 0; r < grid.rows.size(); ++r) {
@@ -291,7 +335,8 @@ void writeXlsx(const Grid &grid, const QString &fileName)
         for (int c = 0; c < row.size(); ++c) {
             const Cell &cell = row[c];
             if (cell.number.isValid()) {
-                lib.worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.number.toDouble(), nullptr);
+                lib.worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.number.toDouble(),
+                                           figureFormat(cell.text));
             } else if (cell.moment.isValid()) {
                 const QDate d = cell.moment.date();
                 const QTime t = cell.moment.time();

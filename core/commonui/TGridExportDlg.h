@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QFileDialog;
 class QTableView;
 class QWidget;
 
@@ -27,6 +28,9 @@ public:
     // The save dialog: answers the chosen name and the filter index (1-4),
     // or an empty name when cancelled. Tests replace it.
     static std::function<QString(QWidget *parent, int &filterIndex)> ChooseExportFile;
+    // The program's own file dialog, in its words: its list's titles, kinds
+    // and dates in Chinese, whatever the system's locale.
+    static void ShapeFileDialog(QFileDialog &dialog);
 };
 
 } // namespace quellix

@@ -36,8 +36,9 @@ QIcon pngIcon(const char *name, std::initializer_list<int> sizes)
     return icon;
 }
 
-// A one-line box holds whole characters on one line: a pasted line break
-// goes, and the box's length limit, which counts UTF-16 units, never leaves
+// A one-line box holds whole characters on one line: a pasted line break,
+// tab, DEL or any other control character goes (a tab would only look like
+// spaces in a name, and be stored as a tab), and the box's length limit, which counts UTF-16 units, never leaves
 // half of a character outside the basic plane (an emoji) at its end.
 class OneLineValidator : public QValidator
 {
@@ -50,7 +51,7 @@ public:
         int at = pos;
         for (qsizetype i = 0; i < input.size(); ++i) {
             const QChar c = input.at(i);
-            bool drop = c == QLatin1Char('\r') || c == QLatin1Char('\n');
+            bool drop = c.category() == QChar::Other_Control;
             if (c.isHighSurrogate())
                 drop = i + 1 >= input.size() || !input.at(i + 1).isLowSurrogate();
             else if (c.isLowSurrogate())

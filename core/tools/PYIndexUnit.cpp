@@ -102,7 +102,20 @@ QByteArray PYIndexUnit::GetPYIndexStr(const QByteArray &gbkText)
 
 QString PYIndexUnit::GetPYIndexStr(const QString &text)
 {
-    const QByteArray gbk = GbkCodec::encode(text);
+    // A character GBK lacks (a rare name character, an emoji) has no initial
+    // to find it by: it gives no letter rather than the codec's "?".
+    QByteArray gbk = GbkCodec::encode(text);
+    if (gbk.contains('?') && gbk.count('?') != text.count(QLatin1Char('?'))) {
+        gbk.clear();
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QString one = text.mid(i, units);
+            const QByteArray bytes = GbkCodec::encode(one);
+            if (bytes != "?" || one == QStringLiteral("?"))
+                gbk += bytes;
+            i += units;
+        }
+    }
     // Every character gives at most one letter, whatever its byte count.
     QString out(qMin(gbk.size(), text.size()), Qt::Uninitialized);
     out.truncate(walk(gbk, reinterpret_cast<char16_t *>(out.data())));

@@ -22,7 +22,8 @@ public:
     // next one and replaced by its first initial (or "?"), a lone lead byte
     // at the end included.
     static QByteArray GetPYIndexStr(const QByteArray &gbkText);
-    // The same over the GBK form of a text.
+    // The same over the GBK form of a text; a character GBK lacks gives no
+    // letter.
     static QString GetPYIndexStr(const QString &text);
 };
 

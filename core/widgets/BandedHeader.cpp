@@ -1,7 +1,10 @@
 #include "BandedHeader.h"
 
+#include <QHelpEvent>
+#include <algorithm>
 #include <QPainter>
 #include <QStyleOptionHeader>
+#include <QToolTip>
 
 namespace quellix {
 
@@ -33,6 +36,32 @@ bool BandedHeader::sameBand(int a, int b, int level) const
     return true;
 }
 
+QString BandedHeader::fitted(const QString &text, int width) const
+{
+    const int room = width - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    return fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, room));
+}
+
+QString BandedHeader::ShownTitle(int logicalIndex) const
+{
+    const QStringList levels = levelsOf(logicalIndex);
+    return levels.isEmpty() ? QString() : fitted(levels.last(), sectionSize(logicalIndex));
+}
+
+bool BandedHeader::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int logical = logicalIndexAt(help->pos());
+        const QStringList levels = levelsOf(logical);
+        if (logical >= 0 && !levels.isEmpty() && ShownTitle(logical) != levels.last()) {
+            QToolTip::showText(help->globalPos(), levels.join(QLatin1Char('|')), viewport());
+            return true;
+        }
+    }
+    return QHeaderView::viewportEvent(event);
+}
+
 void BandedHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     int depth = 1;
@@ -49,7 +78,8 @@ void BandedHeader::paintSection(QPainter *painter, const QRect &rect, int logica
         initStyleOption(&opt);
         opt.rect = cell;
         opt.section = logicalIndex;
-        opt.text = text;
+        // Cut at its end rather than at both: the start of a title names it.
+        opt.text = fitted(text, cell.width());
         opt.textAlignment = Qt::AlignCenter;
         opt.state |= QStyle::State_Enabled;
         if (own && isSortIndicatorShown() && sortIndicatorSection() == logicalIndex)

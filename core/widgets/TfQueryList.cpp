@@ -173,8 +173,13 @@ TfQueryList::TfQueryList(IQuerySource &source, QWidget *parent)
     // The footer follows the grid's columns as they are sized and scrolled.
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { syncFooter(); });
     connect(m_grid->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { syncFooter(); });
-    connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { m_footer->setOffset(value - footerShift()); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { syncFooter(); });
+    // The scroll bar counts columns, not pixels: the footer takes the
+    // grid's own header offset, set by the time this runs.
+    connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        m_footer->setOffset(m_grid->horizontalHeader()->offset() - footerShift());
+    });
+    connect(m_grid->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { syncFooter(); });
 
     FindDialog = [this](QTableView *grid, TQueryCondition &condition, std::unique_ptr<MemTable> &rows,
                         QString &readable) {
@@ -293,7 +298,14 @@ void TfQueryList::syncFooter()
         m_footer->setSectionHidden(c, header->isSectionHidden(c));
         m_footer->resizeSection(c, header->sectionSize(c));
     }
-    m_footer->setOffset(m_grid->horizontalScrollBar()->value() - footerShift());
+    // Columns the user moved sit in the same places in the footer.
+    for (int visual = 0; visual < header->count() && header->count() == m_footer->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        const int at = m_footer->visualIndex(logical);
+        if (at != visual && at >= 0)
+            m_footer->moveSection(at, visual);
+    }
+    m_footer->setOffset(header->offset() - footerShift());
 }
 
 QString TfQueryList::ConditionLine() const { return m_condition->text(); }

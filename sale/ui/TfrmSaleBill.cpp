@@ -428,6 +428,13 @@ void TfrmSaleBill::billShown()
     if (!hasBillRow()) {
         m_billId = 0;
         m_editable = true;
+        // Nothing to show (the day's first bill was deleted, say): the
+        // window is emptied rather than left with the bill that went.
+        m_linesFrame->ReadBillLines(0);
+        m_linesFrame->BillLinesShown();
+        showHeader();
+        m_header->ShowCard();
+        frm_BillMultiPay1->LoadBill(0);
         return;
     }
     m_billId = m_sale.CurrentBillID();

@@ -188,7 +188,9 @@ void TfrmSaleBill::mnuDelClick()
     if (!hasBillRow())
         return;
     try {
-        if (m_state == Opened) {
+        // A bill never saved has nothing stored to take back, whatever was
+        // done to it since it was opened.
+        if (m_state == Opened || m_billId <= 0) {
             m_sale.ADOQ_Bill().close();
             m_linesFrame->ReadBillLines(0);
             m_state = Idle;

@@ -913,6 +913,14 @@ bool Tfrm_SvrItemInput::EditLine(int index, const std::function<void()> &change)
     const SaleEntryLines::Line saved = m_lines.LineAt(index);
     try {
         change();
+        // A row still without an item takes no figure: posting would drop
+        // it under the grid's feet. It stays blank for the item to be
+        // picked, and leaving it drops it as before.
+        if (saved.itemId == 0 && m_lines.IndexOfLine(saved.ref()) == index && m_lines.LineAt(index).itemId == 0) {
+            m_lines.RestoreLine(index, saved);
+            QMetaObject::invokeMethod(this, &Tfrm_SvrItemInput::Refresh, Qt::QueuedConnection);
+            return false;
+        }
         m_lines.PostLine(index);
     } catch (const Exception &e) {
         if (m_lines.IndexOfLine(saved.ref()) == index)

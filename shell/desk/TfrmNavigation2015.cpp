@@ -1,5 +1,7 @@
 #include "TfrmNavigation2015.h"
 
+#include <algorithm>
+
 #include "DeskServices.h"
 #include "IShopQRCode.h"
 #include "TDM_Thread.h"
@@ -279,11 +281,15 @@ TfrmNavigation2015::TfrmNavigation2015(TDMSys &sys, TdmSystemWin &systemWin, She
     RzGS_Exit->setAutoRaise(true);
     auto *status = new QHBoxLayout;
     status->setContentsMargins(8, 2, 8, 2);
-    // The shop's, the user's and the support's names are shown as they are.
+    // The shop's, the user's and the support's names are shown as they are;
+    // one longer than its place ends in "…" with the whole name as its tip,
+    // rather than running cut into the next.
     for (QLabel *l : {RzSP_Company, RzSP_User, RzSP_Time, RzSP_TechnicCompany}) {
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         l->setTextFormat(Qt::PlainText);
+        l->installEventFilter(this);
     }
+    status->setSpacing(12);
     for (QLabel *l : {RzSP_Company, RzSP_User, RzSP_Time})
         status->addWidget(l, 1);
     status->addWidget(RzGS_Exit);
@@ -460,10 +466,30 @@ void TfrmNavigation2015::applyAttendance(QWidget *financePage) const
 
 void TfrmNavigation2015::ShowStatusTexts()
 {
-    RzSP_Company->setText(m_sys.GetShopName());
-    RzSP_User->setText(m_sys.User().Name());
+    showWhole(RzSP_Company, m_sys.GetShopName());
+    showWhole(RzSP_User, m_sys.User().Name());
     const QString support = m_sys.GetTechnicCompany();
-    RzSP_TechnicCompany->setText(support.isEmpty() ? QString() : QStringLiteral("技术支持：") + support);
+    showWhole(RzSP_TechnicCompany, support.isEmpty() ? QString() : QStringLiteral("技术支持：") + support);
+}
+
+void TfrmNavigation2015::showWhole(QLabel *label, const QString &text)
+{
+    label->setProperty("wholeText", text);
+    fitText(label);
+}
+
+void TfrmNavigation2015::fitText(QLabel *label)
+{
+    const QString whole = label->property("wholeText").toString();
+    // Not laid out yet: its place is not known, the text waits whole.
+    if (!label->isVisible()) {
+        label->setText(whole);
+        label->setToolTip(QString());
+        return;
+    }
+    const QString shown = label->fontMetrics().elidedText(whole, Qt::ElideRight, std::max(0, label->contentsRect().width()));
+    label->setText(shown);
+    label->setToolTip(shown == whole ? QString() : whole);
 }
 
 void TfrmNavigation2015::RzSP_TimeGetDateTime()
@@ -546,6 +572,10 @@ bool TfrmNavigation2015::eventFilter(QObject *watched, QEvent *event)
         rzrlblShopIDClick();
         return true;
     }
+    if (event->type() == QEvent::Resize)
+        for (QLabel *l : {RzSP_Company, RzSP_User, RzSP_TechnicCompany})
+            if (watched == l && l->property("wholeText").isValid())
+                fitText(l);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -90,6 +90,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A status text as long as its place allows, the whole of it as the tip.
+    void showWhole(QLabel *label, const QString &text);
+    void fitText(QLabel *label);
     // The page, its icons or links made on first use.
     QWidget *functionPage(int page) const;
     QWidget *reportPage(int page) const;

@@ -255,7 +255,9 @@ TfrmMaterialBill::TfrmMaterialBill(const Modules &modules, int billType, QWidget
     }
     g->addWidget(lblEmployee, 1, 2);
     g->addWidget(cmbEmployee, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("备注："), head), 2, 0);
+    auto *remarkLabel = new QLabel(QStringLiteral("备注："), head);
+    remarkLabel->setBuddy(edtRemark);
+    g->addWidget(remarkLabel, 2, 0);
     g->addWidget(edtRemark, 2, 1, 1, 3);
     g->addWidget(lblMen, 3, 0, 1, 5);
     g->setColumnStretch(1, 1);
@@ -368,6 +370,15 @@ void TfrmMaterialBill::loadBill(int billId)
     if (billId <= 0 || !m_doc.Load(billId))
         m_doc.Clear();
     m_state = 0;
+    showBill();
+}
+
+void TfrmMaterialBill::showLines()
+{
+    // The header fields may hold what was typed before this line change;
+    // they are taken into the bill first so showing it keeps them.
+    if (m_state == 1 || m_state == 2)
+        readHeader();
     showBill();
 }
 
@@ -498,7 +509,7 @@ void TfrmMaterialBill::cellEdited(int row, int column)
                 m_doc.lines.removeAt(row);
                 if (m_doc.lines.isEmpty())
                     m_doc.lines.append(MaterialBillDocument::Line());
-                showBill();
+                showLines();
                 changed();
                 return;
             }
@@ -534,7 +545,7 @@ void TfrmMaterialBill::fillProduct(int row, int productId)
     if (row == m_doc.lines.size() - 1)
         m_doc.lines.append(MaterialBillDocument::Line());
     changed();
-    QMetaObject::invokeMethod(this, [this] { showBill(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { showLines(); }, Qt::QueuedConnection);
 }
 
 void TfrmMaterialBill::InsertLine()
@@ -549,7 +560,7 @@ void TfrmMaterialBill::InsertLine()
     const int row = std::max(0, m_grid->currentRow());
     m_doc.lines.insert(std::min<qsizetype>(row, m_doc.lines.size()), MaterialBillDocument::Line());
     changed();
-    showBill();
+    showLines();
 }
 
 void TfrmMaterialBill::DeleteLine()
@@ -564,7 +575,7 @@ void TfrmMaterialBill::DeleteLine()
         return;
     m_doc.lines.removeAt(row);
     changed();
-    showBill();
+    showLines();
 }
 
 void TfrmMaterialBill::PickProducts()
@@ -588,7 +599,7 @@ void TfrmMaterialBill::PickProducts()
         changed();
         return true;
     }, this);
-    showBill();
+    showLines();
 }
 
 void TfrmMaterialBill::ChooseCustomer()

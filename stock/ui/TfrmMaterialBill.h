@@ -81,6 +81,8 @@ protected:
 private:
     void loadBill(int billId);
     void showBill();
+    // Shows the bill again after its lines changed, keeping the header edits.
+    void showLines();
     void showLine(int row);
     void readHeader();
     void changed();

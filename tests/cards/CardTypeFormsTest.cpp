@@ -255,6 +255,70 @@ TEST_F(CardTypeTest, TheListsColumnsFollowATypeAddedOrRenamedWhileOpen)
     EXPECT_GE(grid->columnWidth(nameColumn), grid->fontMetrics().horizontalAdvance(renamed));
 }
 
+// Right after a type is added through the list's own editor, the row the
+// manager clicks is the one "修改" opens, whichever row that is, and the
+// added type is the one highlighted until another is clicked.
+TEST_F(CardTypeTest, EditOpensTheHighlightedRowAfterATypeWasAdded)
+{
+    svrExec(QStringLiteral("INSERT INTO SvrCardTypes (ShopID, Code, Name, SaleType) VALUES (12, '01', '金卡', 1)"));
+    svrExec(QStringLiteral("INSERT INTO SvrCardTypes (ShopID, Code, Name, SaleType) VALUES (12, '02', '银卡', 1)"));
+    MessageService::Script script;
+    TfrmMemberCardTypeList list(services, false);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    MemTable &t = members->dm->dxMD_MemberCardType;
+    ASSERT_EQ(t.rowCount(), 2);
+    QTableView *grid = list.Grid();
+    int nameColumn = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("名称"))
+            nameColumn = c;
+    ASSERT_GE(nameColumn, 0);
+    const auto click = [&](int row) {
+        const QModelIndex at = grid->model()->index(row, nameColumn);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+        return grid->currentIndex().row() == row;
+    };
+    // What "修改" opens: the editor's type and the name it shows.
+    const auto edited = [&] {
+        QString opened;
+        test::onNextModal<TfrmMemberCardTypeEdit_WS>([&](TfrmMemberCardTypeEdit_WS *editor) {
+            opened = editor->NameEdit()->text();
+            editor->reject();
+        });
+        list.Run(TfrmMemberCardTypeList::Edit);
+        return opened;
+    };
+    const struct
+    {
+        const char *added;
+        int clicked;
+        const char *expected;
+    } cases[] = {{"次卡十次", 0, "金卡"}, {"钻石卡", 1, "银卡"}, {"白金卡", 0, "金卡"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.added);
+        // The first row is highlighted before the type is added, so a click
+        // on it after the add changes nothing in the grid's own eyes.
+        ASSERT_TRUE(click(c.clicked));
+        test::onNextModal<TfrmMemberCardTypeEdit_WS>([&](TfrmMemberCardTypeEdit_WS *editor) {
+            editor->NameEdit()->setText(QString::fromUtf8(c.added));
+            QTest::mouseClick(editor->OkButton(), Qt::LeftButton);
+        });
+        list.Run(TfrmMemberCardTypeList::NewMoney);
+        bool listed = false;
+        for (int row = 0; row < t.rowCount(); ++row)
+            listed = listed || t.textAt(row, t.fieldIndex(QStringLiteral("Name"))) == QString::fromUtf8(c.added);
+        ASSERT_TRUE(listed) << script.texts().join(QLatin1Char('|')).toStdString();
+        // The added type is the one marked.
+        EXPECT_EQ(grid->model()->index(grid->currentIndex().row(), nameColumn).data().toString(),
+                  QString::fromUtf8(c.added));
+        EXPECT_EQ(edited(), QString::fromUtf8(c.added));
+        ASSERT_TRUE(click(c.clicked));
+        EXPECT_EQ(edited(), QString::fromUtf8(c.expected));
+        test::shot(list, "card-type-list-after-add");
+    }
+}
+
 TEST_F(CardTypeTest, ReadOnlyListOffersNoCommand)
 {
     TfrmMemberCardTypeList list(services, true);

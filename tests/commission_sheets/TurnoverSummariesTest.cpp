@@ -5,6 +5,7 @@
 #include "DaoFixture.h"
 #include "tests/reports/BackCalcFixture.h"
 #include "tests/testmain/FakeRunContext.h"
+#include "tests/testmain/FormDriving.h"
 
 #include "commission/CommissionStores.h"
 #include "commission/IEmployeeTurnoverRebuild.h"
@@ -270,6 +271,49 @@ TEST_F(TurnoverSummaryTest, TheCombinedWindowFetchesKeepsItsSwitchesAndRebuildsA
     form.RangePanel()->Choose(DateRangePeriod::All);
     form.Rebuild();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("不能计算全部时间范围的数据，请指定一个具体日期段")});
+}
+
+// A bill of a customer without card, picked from the customer list (guest
+// kind 4), counts with the walk-in bills; a serving row the cashier saved
+// without a turnover (no turnover rule set) counts the whole line, as the
+// day's figures count it, also after the period is rebuilt.
+TEST_F(TurnoverSummaryTest, TheCombinedSummaryCountsCustomersWithoutCardAndLinesWithoutATurnoverRule)
+{
+    //   B7 kDay woman, without card (kind 4): 洗剪吹 x1 70, employee 1 not designated, no turnover saved
+    //   B8 kDay man, walk-in:                 洗发水 x2 120 -> 96, employee 1 designated, no turnover saved
+    int b = bill(kDay, 1, 4);
+    int l = line(b, 1, 1, 70, 70);
+    db().exec(QStringLiteral("insert into Sale_EntryEmployee(intSaleBillID,intSaleEntryID,intEmployeeID,bitIsAssigner) values(?,?,1,0)"),
+              {b, l});
+    b = bill(kDay, 2, 1);
+    l = line(b, 2, 2, 120, 96);
+    db().exec(QStringLiteral("insert into Sale_EntryEmployee(intSaleBillID,intSaleEntryID,intEmployeeID,bitIsAssigner) values(?,?,1,1)"),
+              {b, l});
+    MessageService::Script script;
+    m_clock.params.insert(QStringLiteral("ECTurnoverTotal_Param"), QStringLiteral("1;1;1"));
+    Tfm_EmployeeClassifyTurnoverTotal form(services());
+    script.answer(MessageService::Answer::Yes);
+    form.Rebuild();
+    ASSERT_TRUE(script.texts().contains(QStringLiteral("综合业绩计算完成"))) << script.texts().join('|').toStdString();
+    form.Fetch();
+    ASSERT_TRUE(form.IsOpen());
+    shot(form, "combined-summary-without-card");
+    // Everything apart, employee 1: B1 (designated) and B7 among the women
+    // walking in, B8 a designated man walking in, B2 a man paying by card.
+    SheetRows rows = m_stores->FetchCombinedTurnover(twoDays(), kJob);
+    EmployeeTurnoverTotals::Fold(rows, {true, true, true});
+    QStringList got = figures(rows, QStringLiteral("01"));
+    QStringList want{QStringLiteral("_SaleBillCount_F=2"), QStringLiteral("_SaleBillCount_M=1"),
+                     QStringLiteral("_SaleBillCount_M_2=1"), QStringLiteral("_SpecifyCount_F=1"),
+                     QStringLiteral("_NSpecifyCount_F=1"), QStringLiteral("_SpecifyCount_M=1"),
+                     QStringLiteral("_NSpecifyCount_M_2=1"), QStringLiteral("_SpecifyTurnover_F=80"),
+                     QStringLiteral("_NSpecifyTurnover_F=70"), QStringLiteral("_SpecifyTurnover_M=96"),
+                     QStringLiteral("_NSpecifyTurnover_M_2=50"), QStringLiteral("_SItemTurnover=150"),
+                     QStringLiteral("_PItemTurnover=96"), QStringLiteral("_SItemTurnover_2=50"),
+                     QStringLiteral("_ItemGainMoney_SItem=8"), QStringLiteral("_ItemGainMoney_SItem_2=5")};
+    got.sort();
+    want.sort();
+    EXPECT_EQ(got, want);
 }
 
 TEST_F(TurnoverSummaryTest, TheItemFiguresFollowTheOptions)

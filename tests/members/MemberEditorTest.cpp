@@ -147,6 +147,10 @@ TEST_F(MemberEditor, TheShortCodeFollowsTheName)
     edit("Name")->setText(QStringLiteral("张三a"));
     QTest::keyClick(edit("Name"), Qt::Key_End);
     EXPECT_EQ(QStringLiteral("zsa"), edit("ShortCode")->text());
+    // Name characters the code page lacks give no letter, not "?".
+    edit("Name")->setText(QStringLiteral("王") + QString::fromUcs4(U"\U00020000\U0002A6A5"));
+    QTest::keyClick(edit("Name"), Qt::Key_End);
+    EXPECT_EQ(QStringLiteral("w"), edit("ShortCode")->text());
 }
 
 // A refused save raises the service's text, keeps the record in edit and the

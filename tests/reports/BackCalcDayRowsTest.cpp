@@ -27,9 +27,11 @@ namespace {
 // the second statement's are Item_DayTurnover's (after its insert clause).
 const char *const kStatement =
     "with s as materialized ("
-    " select b.intID as bill, b.intBuyerSex as sex, (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem,"
+    " select b.intID as bill, b.intBuyerSex as sex, (ifnull(b.intBuyerType,0)<>3) as walk, (b.intBuyerType=3) as mem,"
     "  l.intID as line, l.intItemID as item, ifnull(l.decAmount,0) as amt, p.intDataType as dt, e.intEmployeeID as emp,"
-    "  ifnull(e.bitIsAssigner,0) as asg, ifnull(e.decTurnoverMoney,0) as tv, ifnull(e.decGainMoney,0) as gain,"
+    "  ifnull(e.bitIsAssigner,0) as asg,"
+    "  ifnull(e.decTurnoverMoney,ifnull(l.decDiscountTotal,0)*ifnull(e.decTurnoverRate,100)/100.0) as tv,"
+    "  ifnull(e.decGainMoney,0) as gain,"
     "  ifnull(case when b.intParentBillID is null then b.dtmAccountTime"
     "   else ifnull((select ifnull(a.dtmAccountTime,'') from Sale_Bill a where a.intID=b.intParentBillID), b.dtmAccountTime)"
     "   end,'')<>'' as settled"

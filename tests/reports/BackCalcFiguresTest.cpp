@@ -59,7 +59,8 @@ protected:
         const int d1l = line(d, 2, 4, 48.4, 44.4);
         share(d, d1l, 2, true, 44.4, 4.1);
         pay(d, 2, 44.4, 1, 8);
-        // A customer without a card (kind 4) and without sex.
+        // A customer without a card (kind 4, counted with the walk-ins) and
+        // without sex.
         const int e = bill(d1, 0, 4);
         db().exec(QStringLiteral("update Sale_Bill set intBuyerSex=null where intID=?"), {e});
         share(e, line(e, 1, 1, 15.3, 15.3), 1, true, 15.3, 1.6);
@@ -269,13 +270,13 @@ const std::string kFigures =
     "intSaveMoneyBillCount=i0 intCreateCardCount=i0 intUploadMark=i0 intUploadID=i0 intEmployeeID_S=i0 \n"
     "intEmployeeID=i1 dtmDate=2026-03-02 00:00:00 intSpecifyCount_F=i1 intSpecifyCount_F_2=i0 "
     "intSpecifyCount_M=i0 intSpecifyCount_M_2=i0 intNSpecifyCount_F=i1 intNSpecifyCount_F_2=i0 "
-    "intNSpecifyCount_M=i0 intNSpecifyCount_M_2=i1 decSItemTurnover=r40.299999999999997 "
+    "intNSpecifyCount_M=i0 intNSpecifyCount_M_2=i1 decSItemTurnover=r55.600000000000009 "
     "decSItemTurnover_2=r81.099999999999994 decPItemTurnover=r0 decPItemTurnover_2=r0 "
     "decCardGainMoney=r7.7000000000000002 decFundTurnover_NC=r100.09999999999999 "
     "decFundTurnover_OC=r200.19999999999999 decSpecifyTurnover_F=r10.199999999999999 "
     "decSpecifyTurnover_F_2=r0 decSpecifyTurnover_M=r0 decSpecifyTurnover_M_2=r0 "
     "decNSpecifyTurnover_F=r30.100000000000001 decNSpecifyTurnover_F_2=r0 decNSpecifyTurnover_M=r0 "
-    "decNSpecifyTurnover_M_2=r81.099999999999994 decItemGainMoney_SItem=r4.4000000000000004 "
+    "decNSpecifyTurnover_M_2=r81.099999999999994 decItemGainMoney_SItem=r6 "
     "decItemGainMoney_SItem_2=r8.3000000000000007 decItemGainMoney_PItem=r0 decItemGainMoney_PItem_2=r0 "
     "intSaleBillCount_F=i1 intSaleBillCount_F_2=i0 intSaleBillCount_M=i0 intSaleBillCount_M_2=i1 "
     "intSaveMoneyBillCount=i1 intCreateCardCount=i1 intUploadMark=i0 intUploadID=i0 intEmployeeID_S=i0 \n"

@@ -385,7 +385,8 @@ TEST_F(SaleStatusTest, TheExcelExportHoldsTheFiguresAsNumbers)
     const QString strings = QString::fromUtf8(test::ZipEntry(file, "xl/sharedStrings.xml"));
     ASSERT_FALSE(xml.isEmpty());
     // The first line's figure is the number 465, in the value column, not the text "465.00".
-    EXPECT_TRUE(xml.contains(QStringLiteral("<c r=\"C2\"><v>465</v></c>"))) << xml.toStdString();
+    // With the format the sheet shows it in.
+    EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("<c r=\"C2\" s=\"\\d+\"><v>465</v></c>")))) << xml.toStdString();
     EXPECT_FALSE(strings.contains(QStringLiteral(">465.00<")));
     // Every figure of the sheet is a number cell.
     const QRegularExpression valueCell(QStringLiteral("<c r=\"C(\\d+)\"([^>]*)>"));

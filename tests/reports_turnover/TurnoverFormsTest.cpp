@@ -368,6 +368,32 @@ TEST_F(TurnoverFormTest, TheSalesSummaryWindowShowsTheTotalsAndTheReceipt)
     EXPECT_DOUBLE_EQ(form.ReportHeightMm(), 84 + 3 * 9);
 }
 
+// The card commissions read the same for every employee: an amount, ￥0.00
+// for one who took part in no card operation, as for one whose commissions
+// came to 0; empty only when they are not asked for.
+TEST_F(TurnoverFormTest, TheCardCommissionsReadAsAmountsForEveryEmployee)
+{
+    TfrmEmpSaleTotal form(services());
+    form.FromDate()->setDate(kDay);
+    form.ToDate()->setDate(kDay.addDays(1));
+    ASSERT_GE(form.EmployeeBox()->count(), 2);
+    for (const bool card : {true, false}) {
+        form.CardSwitch()->setChecked(card);
+        for (int e = 0; e < form.EmployeeBox()->count(); ++e) {
+            SCOPED_TRACE(form.EmployeeBox()->itemText(e).toStdString());
+            form.EmployeeBox()->setCurrentIndex(e);
+            form.Query();
+            for (const char *box : {"办卡提成额", "存款提成额"}) {
+                const QString shown = form.TotalText(QString::fromUtf8(box));
+                if (card)
+                    EXPECT_TRUE(shown.startsWith(QStringLiteral("￥"))) << box << " " << shown.toStdString();
+                else
+                    EXPECT_TRUE(shown.isEmpty()) << box << " " << shown.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(TurnoverFormTest, TheChartPrintsAndTheReceiptIsANarrowPage)
 {
     QTemporaryDir dir;

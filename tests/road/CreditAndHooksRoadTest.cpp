@@ -317,6 +317,66 @@ TEST_F(CreditAndHooksRoad, CreditFiguresFollowTheServerWithinOneCashierSession)
     EXPECT_TRUE(printed.contains(QStringLiteral("卡余额:-300.00"))) << printed.toStdString();
 }
 
+// The operator lifts a member's credit limit while a cashier has her bill
+// open: choosing her again in the bill's credit line reads the new limit,
+// so the whole perm goes on credit and the bill settles.
+TEST_F(CreditAndHooksRoad, ChoosingTheMemberInACreditLineReadsTheLimitAnew)
+{
+    MessageService::Script script;
+    const int card = issueCard(createCardType(), QStringLiteral("8102"), 100);
+    ASSERT_GT(card, 0) << said(script).toStdString();
+    const int member = serverRow(QStringLiteral("select MemberID from SvrCards where ID=?"), {card}).value(0).toInt();
+    ASSERT_GT(member, 0);
+    const QString account = serverRow(QStringLiteral("select vhrUserName from ShopAccounts"), {}).value(0).toString();
+    ASSERT_FALSE(account.isEmpty());
+    const auto limit = [&](int money) {
+        const auto done = operatorCommand({QStringLiteral("--member-credit"), account + QStringLiteral(":0001=%1").arg(money)});
+        ASSERT_EQ(done.first, 0) << done.second.toStdString();
+    };
+    limit(120);
+    const int perm = itemId(QStringLiteral("002"));  // 200
+    ASSERT_GT(perm, 0);
+    int settled = 0;
+    onNextModal<TfrmSaleBill>([&](TfrmSaleBill *form) {
+        const auto closeForm = qScopeGuard([form] { form->close(); });
+        auto *bar = form->findChild<Tfrm_BillMultiPay *>();
+        ASSERT_NE(bar, nullptr);
+        form->mnuNewClick();
+        form->ItemFrame()->AddItem(perm);
+        QApplication::processEvents();
+        ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8102"), false)) << said(script).toStdString();
+        const int index = bar->ModeCombo()->findData(int(pmMemberCredit));
+        ASSERT_GE(index, 0);
+        bar->ModeCombo()->setCurrentIndex(index);
+        bar->ComboChosen(index);
+        script.answer(MessageService::Answer::Yes);
+        bar->MemberButton()->click();
+        ASSERT_EQ(form->PayModel().lines().first().creditMemberID, member) << said(script).toStdString();
+        EXPECT_DOUBLE_EQ(form->PayModel().lines().first().payMoney, 120) << said(script).toStdString();
+        // The operator lifts her limit to 500; the cashier chooses her again.
+        limit(500);
+        script.clear();
+        script.answer(MessageService::Answer::Yes);
+        bar->MemberButton()->click();
+        EXPECT_DOUBLE_EQ(form->PayModel().lines().first().payMoney, 200) << said(script).toStdString();
+        bar->AmountEdit()->setText(QStringLiteral("200"));
+        bar->AmountEdit()->setModified(true);
+        bar->AmountTyped();
+        EXPECT_FALSE(script.texts().contains(QStringLiteral("该会员挂账额度不足"))) << said(script).toStdString();
+        ASSERT_TRUE(form->PayModel().IsFullyPaid()) << said(script).toStdString();
+        shot(*form, "credit-road-limit-lifted");
+        form->mnuAccountClick();
+        settled = form->BillID();
+    });
+    QString message;
+    modules.shell->systemWin().RunFunction(508, message);
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    ASSERT_GT(settled, 0) << said(script).toStdString();
+    EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {settled}).toInt(), 1)
+        << said(script).toStdString();
+    EXPECT_DOUBLE_EQ(creditSurplus(member), -200) << said(script).toStdString();
+}
+
 // Every window the menu opens, with the frames inside it, and every module
 // of the run: once the program's own wiring ran, no hook is left empty.
 // Each window is looked at while it is up and closed at once.

@@ -349,11 +349,12 @@ TEST_F(CashierBillRow, AnOldStyleCountCardIsOfferedItsUsesAndRefusesMore)
 }
 
 // The old style with a count card bound before the services are added: the
-// uses offered follow the services as they come (two services, two uses),
-// never more than the card holds.
+// uses asked follow the services as they come (two services, two uses); a
+// card holding fewer is asked for them all and the pay bar leaves its uses
+// unfilled.
 TEST_F(CashierBillRow, AnOldStyleCountCardsOfferFollowsTheServices)
 {
-    const struct { int held; double offered; } cases[] = {{10, 2}, {1, 1}};
+    const struct { int held; double offered; int unpaid; } cases[] = {{10, 2, 0}, {1, 2, 2}};
     int number = 3;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.held);
@@ -378,8 +379,96 @@ TEST_F(CashierBillRow, AnOldStyleCountCardsOfferFollowsTheServices)
         EXPECT_EQ(frame->Edit_ReceiveMoney->value(), c.offered);
         EXPECT_EQ(frame->Edit_GiveMoney->value(), c.held - c.offered);
         EXPECT_EQ(form->PayModel().totals().shouldPayTimeOld, c.offered);
+        EXPECT_EQ(form->PayModel().NonPayTimeOld(), c.unpaid);
         if (c.held == 10)
             shot(*form, "cashier-old-style-count-card-follows");
+        MessageService::Script leave;
+        leave.answer(MessageService::Answer::No);
+        form->close();
+    }
+}
+
+// The old style with a count card short of the bill's uses: a card of 3
+// uses bound, then 洗剪吹 and 烫发 with 烫发's 次数 typed as 3 in the grid,
+// so the bill takes 4. The uses asked are 4, the card's uses are not filled
+// in the pay bar, and the settlement refuses: the bill stays unsettled with
+// no payment written. A card holding the 4 is filled and nothing is unpaid.
+TEST_F(CashierBillRow, AnOldStyleCountCardShortOfTheBillsUsesIsNeverSettledWithUsesUnpaid)
+{
+    const struct { int held; int unpaid; } cases[] = {{3, 4}, {4, 0}};
+    int number = 20;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.held);
+        const QString card = QStringLiteral("80%1").arg(number);
+        addCard(card, number++, 2);
+        cards.last()[QStringLiteral("Time")] = c.held;
+        cards.last()[QStringLiteral("Time2")] = c.held;
+        open(false);
+        TFram_SaleOldEntry *frame = form->OldEntryFrame();
+        frame->SetActivePage(SaleOldEntryLines::ServicePage);
+        {
+            MessageService::Script quiet;
+            ASSERT_TRUE(form->BindCardByNumber(card, false)) << quiet.texts().join('|').toStdString();
+        }
+        frame->ItemPicked(wash);
+        frame->ItemPicked(perm);
+        QApplication::processEvents();
+        // 烫发's 次数 typed in the grid as the cashier does.
+        QTableView *grid = frame->DBGE_ServiceEntry;
+        int usesColumn = -1;
+        for (int col = 0; col < grid->model()->columnCount(); ++col)
+            if (grid->model()->headerData(col, Qt::Horizontal).toString() == QStringLiteral("次数"))
+                usesColumn = col;
+        ASSERT_GE(usesColumn, 0);
+        int permRow = -1;
+        MemTable &lines = frame->Lines().Lines(SaleOldEntryLines::ServicePage);
+        for (int row = 0; row < lines.rowCount(); ++row)
+            if (lines.valueAt(row, lines.fieldIndex(QStringLiteral("intItemID"))).toInt() == perm)
+                permRow = row;
+        ASSERT_GE(permRow, 0);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        const QModelIndex at = grid->model()->index(permRow, usesColumn);
+        grid->setFocus();
+        grid->setCurrentIndex(at);
+        QTest::keyClick(grid, Qt::Key_F2);
+        ASSERT_TRUE(waitFor([&] { return grid->isPersistentEditorOpen(at) || grid->indexWidget(at)
+                                             || (QApplication::focusWidget() && QApplication::focusWidget() != grid); }));
+        QWidget *editor = QApplication::focusWidget();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("3"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return lines.valueAt(permRow, lines.fieldIndex(QStringLiteral("decAmount"))).toDouble() == 3; }));
+        // Leaving the grid works the bill out as the cashier's Tab does.
+        frame->Edit_ReceiveMoney->setFocus();
+        QApplication::processEvents();
+        MemTable &bill = m_sale->ADOQ_Bill();
+        EXPECT_DOUBLE_EQ(bill.asFloat(QStringLiteral("decReceiveMoney")), 4);
+        EXPECT_EQ(frame->Edit_ReceiveMoney->value(), 4);
+        EXPECT_EQ(form->PayModel().totals().shouldPayTimeOld, 4);
+        EXPECT_EQ(form->PayModel().NonPayTimeOld(), c.unpaid);
+        ASSERT_FALSE(form->PayModel().lines().isEmpty());
+        EXPECT_EQ(form->PayModel().lines().first().payTimeOld, 4 - c.unpaid);
+        EXPECT_LE(form->PayModel().lines().first().payTimeOld, c.held);
+        if (c.unpaid == 0) {
+            MessageService::Script leave;
+            leave.answer(MessageService::Answer::No);
+            form->close();
+            continue;
+        }
+        shot(*form, "cashier-old-style-count-card-short");
+        MessageService::Script script;
+        script.answer(MessageService::Answer::No);
+        form->mnuAccountClick();
+        const int id = form->BillID();
+        ASSERT_GT(id, 0) << script.texts().join('|').toStdString();
+        EXPECT_TRUE(script.texts().contains(QStringLiteral("账单应收款未结清!"))
+                    || script.texts().contains(QStringLiteral("会员卡的可用次数不足,请充值!")))
+            << script.texts().join('|').toStdString();
+        EXPECT_EQ(stored(id, QStringLiteral("intIsAccount")).toInt(), 0);
+        EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id}), 0);
+        // The uses shown stay what the bill takes.
+        EXPECT_EQ(frame->Edit_ReceiveMoney->value(), 4);
         MessageService::Script leave;
         leave.answer(MessageService::Answer::No);
         form->close();

@@ -484,6 +484,95 @@ TEST_F(CashierWindow, TheBuyerNameAndAddCodeShowTheirWholeText)
     }
 }
 
+// Deleting a bill never saved takes it off the window, whether it is the
+// day's first (nothing before it to show) or a later one (the last bill is
+// shown): its member, its line and its receivable are gone from the screen.
+TEST_F(CashierWindow, ADeletedNeverSavedBillLeavesTheWindowAlsoWhenItIsTheDaysFirst)
+{
+    addCard(QStringLiteral("8001"), 1);
+    // The day's first bill, then a later one: the bill the cashier goes on
+    // to save after the first is the one shown after the second.
+    int earlier = 0;
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first" : "later");
+        open();
+        {
+            MessageService::Script quiet;
+            ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false)) << quiet.texts().join('|').toStdString();
+        }
+        addLine(perm);
+        ASSERT_EQ(form->Header().vhrBuyerName->text(), QStringLiteral("会员1"));
+        ASSERT_EQ(form->ItemFrame()->LineGrid()->model()->rowCount(), 1);
+        MessageService::Script script;
+        script.answer(Answer::Yes);
+        form->mnuDelClick();
+        EXPECT_TRUE(script.texts().contains(QStringLiteral("单据删除成功.")) || script.texts().contains(QStringLiteral("单据删除成功！")))
+            << script.texts().join('|').toStdString();
+        QApplication::processEvents();
+        EXPECT_EQ(form->BillID(), earlier);
+        EXPECT_NE(form->Header().vhrBuyerName->text(), QStringLiteral("会员1"));
+        EXPECT_TRUE(form->Header().DBEh_MemberCardNO->text().isEmpty());
+        QTableView *grid = form->ItemFrame()->LineGrid();
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            EXPECT_FALSE(grid->model()->index(row, Tfrm_SvrItemInput::ColItem).data().toString().contains(QStringLiteral("烫发")));
+        EXPECT_EQ(grid->model()->rowCount(), first ? 0 : 1);
+        EXPECT_EQ(form->Header().lblReceivable->text().remove(QLatin1Char('0')).remove(QLatin1Char('.')),
+                  first ? QString() : QStringLiteral("5"));
+        EXPECT_NEAR(form->PayModel().GetShouldPayMoney(), first ? 0 : 50, 0.001);
+        EXPECT_EQ(count(QStringLiteral("Sale_Bill")), first ? 0 : 1);
+        if (first)
+            shot(*form, "cashier-first-bill-deleted");
+        // The cashier goes on with a new bill, which takes a line and is saved.
+        script.clear();
+        form->mnuNewClick();
+        ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Opened; }))
+            << script.texts().join('|').toStdString();
+        addLine(wash);
+        script.answer(Answer::Ok);
+        EXPECT_TRUE(form->mnuSaveClick()) << script.texts().join('|').toStdString();
+        EXPECT_GT(form->BillID(), earlier);
+        earlier = form->BillID();
+        form.reset();
+    }
+}
+
+// A row added with "新增消费项目" and left without an item takes no figure:
+// 次数 typed there and Tab neither fail nor keep a line; an item picked in
+// the row afterwards works as ever.
+TEST_F(CashierWindow, AnEmptyNewItemRowWithUsesTypedIsIgnored)
+{
+    open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Tfrm_SvrItemInput *frame = form->ItemFrame();
+    QTableView *grid = frame->LineGrid();
+    MessageService::Script script;
+    QTest::mouseClick(frame->AddLink(), Qt::LeftButton);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    const QModelIndex uses = grid->model()->index(0, Tfrm_SvrItemInput::ColAmount);
+    grid->setCurrentIndex(uses);
+    grid->edit(uses);
+    QWidget *editor = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        editor = QApplication::focusWidget();
+        return editor && editor != grid && grid->isAncestorOf(editor);
+    }));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("10"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(script.shown().isEmpty()) << script.texts().join('|').toStdString();
+    EXPECT_FALSE(frame->HasEntries());
+    EXPECT_DOUBLE_EQ(frame->GetSaleTotal(), 0.0);
+    // The row still takes an item.
+    frame->AddItem(wash);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->HasEntries());
+    EXPECT_DOUBLE_EQ(frame->GetSaleTotal(), 50.0);
+    EXPECT_TRUE(script.shown().isEmpty()) << script.texts().join('|').toStdString();
+}
+
 TEST_F(CashierWindow, TheOldStyleHostsItsGridsAndSettlesACashBill)
 {
     open(false);

@@ -613,6 +613,37 @@ TEST_F(NavigationTest, TheShopsNameIsShownAsPlainText)
     EXPECT_GE(holding, 1);
 }
 
+// A shop's name longer than its place in the status line ends in "…" with
+// the whole name as its tip; it never runs into the user's name, which is
+// shown whole.
+TEST_F(NavigationTest, ALongShopNameIsCutWithATipNotIntoTheUsersName)
+{
+    const QString shop = QStringLiteral("金剪刀美发美容连锁有限公司第一百二十三分店暨形象设计培训中心（旗舰店）东门大街店");
+    db().exec(QStringLiteral("update UseCompany set vhrName=?"), {shop});
+    page->resize(1024, 768);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->ShowStatusTexts();
+    QApplication::processEvents();
+    QLabel *company = page->RzSP_Company;
+    QLabel *user = page->RzSP_User;
+    ASSERT_FALSE(user->text().isEmpty());
+    EXPECT_TRUE(company->text().endsWith(QChar(0x2026))) << company->text().toStdString();
+    EXPECT_TRUE(shop.startsWith(company->text().chopped(1)));
+    EXPECT_EQ(company->toolTip(), shop);
+    EXPECT_LE(company->fontMetrics().horizontalAdvance(company->text()), company->contentsRect().width());
+    EXPECT_LE(company->geometry().right(), user->geometry().left());
+    EXPECT_EQ(user->fontMetrics().horizontalAdvance(user->text()) <= user->contentsRect().width(), true);
+    EXPECT_TRUE(user->toolTip().isEmpty());
+    if (!qEnvironmentVariableIsEmpty("QUELLIX_SHOT_DIR"))
+        page->grab().save(QDir(qEnvironmentVariable("QUELLIX_SHOT_DIR")).filePath(QStringLiteral("NavigationLongShop.png")));
+    // A wider place shows more of it, the whole name once it fits.
+    page->resize(4000, 768);
+    QApplication::processEvents();
+    EXPECT_EQ(company->text(), shop);
+    EXPECT_TRUE(company->toolTip().isEmpty());
+}
+
 // A section's icons and report links are made when it is first shown.
 TEST_F(NavigationTest, ASectionShownLaterGetsItsIconsThen)
 {

@@ -6,6 +6,7 @@
 #include "core/widgets/TfQueryList.h"
 #include "tests/testmain/XlsxSheet.h"
 
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -60,6 +61,50 @@ TEST_F(QueryListExportTest, TheExportEndsWithTheTotalsRowTheScreenShows)
     QFile csv(exportList(list, QStringLiteral("bills.csv"), 2));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(csv.readAll()).endsWith(QStringLiteral("合计,35.00,\r\n")));
+}
+
+// A text that looks like a figure (a bill number "000001", an 附加号
+// "202612170001") stays text in the CSV as in the workbook; the workbook's
+// figures carry the format the grid shows them in.
+TEST_F(QueryListExportTest, TextsThatLookLikeFiguresStayTextAndFiguresKeepTheirFormat)
+{
+    QList<TQueryField> fields{QueryField("vhrBillNo", FieldType::String, "单号"), QueryField("vhrAddCode", FieldType::String, "附加号"),
+                              QueryField("decMoney", FieldType::Float, "金额", 1), QueryField("decThird", FieldType::Float, "均价"),
+                              QueryField("vhrCode", FieldType::String, "编码"),
+                              QueryField("intBillType", FieldType::SmallInt, "类型", 0, false)};
+    fields[2].displayFormat = QStringLiteral("#,##0.00");
+    fields[3].displayFormat = QStringLiteral("0.00");
+    TfQueryList list(*source);
+    list.Prepare(QStringLiteral("单据查询"),
+                 QStringLiteral("select '00000' || intID as vhrBillNo, '20261217000' || intID as vhrAddCode, "
+                                "decMoney * 100 as decMoney, decMoney / 3.0 as decThird, vhrCode, intBillType from Bill"),
+                 QStringLiteral(" (intBillType=1) "), fields, false, true);
+    list.show();
+    list.FirstActivation();
+    ASSERT_EQ(list.Data().rowCount(), 3);
+
+    const XlsxSheet sheet(exportList(list, QStringLiteral("codes.xlsx"), 4));
+    ASSERT_TRUE(sheet.isValid());
+    EXPECT_EQ(sheet.cell(1, 0).kind, XlsxSheet::Text);
+    EXPECT_EQ(sheet.cell(1, 0).text, QStringLiteral("000001"));
+    EXPECT_EQ(sheet.cell(1, 1).text, QStringLiteral("202612170001"));
+    ASSERT_EQ(sheet.cell(1, 2).kind, XlsxSheet::Number);
+    EXPECT_DOUBLE_EQ(sheet.cell(1, 2).number, 1050);
+    EXPECT_EQ(sheet.cell(1, 2).format, QStringLiteral("#,##0.00"));
+    ASSERT_EQ(sheet.cell(2, 3).kind, XlsxSheet::Number);
+    EXPECT_NEAR(sheet.cell(2, 3).number, 20.0 / 3, 1e-9);
+    EXPECT_EQ(sheet.cell(2, 3).format, QStringLiteral("0.00"));
+    // The totals row too.
+    EXPECT_EQ(sheet.cell(4, 2).format, QStringLiteral("#,##0.00"));
+
+    QFile csv(exportList(list, QStringLiteral("codes.csv"), 2));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 2);
+    // Kept as text: a spreadsheet does not take them for 1 and 2.02612E+11;
+    // the figures stay figures, the codes that are no figures as they are.
+    EXPECT_EQ(lines.at(1), QStringLiteral("\t000001,\t202612170001,\"1,050.00\",3.50,A001")) << text.toStdString();
 }
 
 // A list that shows a moment as its day (its display format has no time)

@@ -6,6 +6,7 @@
 #include "core/widgets/TfrmSetDBGEhCols.h"
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
+#include "tests/testmain/FormDriving.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -123,6 +125,57 @@ TEST_F(QueryListTest, RunAtOnceShowsTheFixedRowsWithTheirSum)
     EXPECT_EQ(footer.value(3), QStringLiteral("35.00"));
     EXPECT_EQ(list->TitleLine(), QStringLiteral("单据查询"));
     EXPECT_EQ(list->windowTitle(), QStringLiteral("单据查询"));
+}
+
+// The footer's figures stand under their own columns wherever the grid is
+// scrolled, and after a column was moved: the sum of 金额 is under 金额.
+TEST_F(QueryListTest, TheFooterFollowsItsColumnsWhenTheGridScrolls)
+{
+    auto list = makeList(QStringLiteral(" (intBillType=1) "));
+    list->Prepare(QStringLiteral("单据查询"), QStringLiteral("select * from Bill"), QStringLiteral(" (intBillType=1) "),
+                  billFields(), false, true);
+    list->resize(420, 400);
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    list->FirstActivation();
+    QTableView *grid = list->Grid();
+    QHeaderView *titles = grid->horizontalHeader();
+    // Wide columns, so the grid scrolls.
+    for (int c = 0; c < titles->count(); ++c)
+        titles->resizeSection(c, 150);
+    QHeaderView *footer = nullptr;
+    for (QHeaderView *h : list->findChildren<QHeaderView *>())
+        if (h != titles && h != grid->verticalHeader() && h->orientation() == Qt::Horizontal && h->isVisible())
+            footer = h;
+    ASSERT_NE(footer, nullptr);
+    const int money = 3;
+    ASSERT_EQ(footer->model()->headerData(money, Qt::Horizontal).toString(), QStringLiteral("35.00"));
+    // Where a column's left edge stands in the window, title and footer.
+    const auto leftOf = [&](QHeaderView *h, int column) {
+        return h->mapTo(list.get(), QPoint(h->sectionViewportPosition(column), 0)).x();
+    };
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        QApplication::processEvents();
+        for (int c = 0; c < titles->count(); ++c)
+            if (!titles->isSectionHidden(c))
+                EXPECT_EQ(leftOf(footer, c), leftOf(titles, c)) << c;
+    };
+    check("unscrolled");
+    QScrollBar *bar = grid->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    check("half way");
+    bar->setValue(bar->maximum());
+    check("at the end");
+    // The last column's total can be brought into view.
+    const int last = titles->logicalIndex(titles->count() - 1);
+    EXPECT_LE(leftOf(footer, last) + footer->sectionSize(last), list->width());
+    titles->moveSection(titles->visualIndex(money), 0);
+    bar->setValue(0);
+    check("a column moved");
+    EXPECT_EQ(footer->visualIndex(money), 0);
+    test::shot(*list, "query-list-footer-scrolled");
 }
 
 TEST_F(QueryListTest, AnSqlErrorSaysSoAndLeavesTheConditionLine)

@@ -20,6 +20,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QApplication>
 #include <QTest>
 
 using namespace quellix;
@@ -185,6 +188,59 @@ TEST_F(AttendanceFormsTest, RosterDefaultsAndMonth)
     EXPECT_EQ(form.MonthBox()->currentText(),
               QDate::fromString(last + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd")).addMonths(1).toString(QStringLiteral("yyyy-MM")));
     shot(form, "attendance-roster");
+}
+
+// A class whose name is wider than its column shows the start of its name
+// cut with "…", and the whole of it as the column's tip; a short one shows
+// whole, without a tip.
+TEST_F(AttendanceFormsTest, ARosterClassTitleWiderThanItsColumnIsCutAtItsEndWithATip)
+{
+    m_common.now = QDateTime(kFormsMonday, QTime(10, 0));
+    addClass(QStringLiteral("01"), QStringLiteral("09:00"), QStringLiteral("18:00"), true);
+    const QString longName = QStringLiteral("周末全天加班特别长的班次名称");
+    insert(QStringLiteral("insert into Attendance_ClassCategory (vhrCode, vhrName, vhrStartTime, vhrEndTime, "
+                          "bitDefaultClass, bitRestSaturday, bitRestSunday) values ('02', ?, '08:00', '22:00', 0, 0, 0)"),
+           {longName});
+    employee(QStringLiteral("E1"), QStringLiteral("甲"));
+    Tfm_AttendanceEmployeeQueueClass form(services());
+    form.Prepare();
+    form.resize(1024, 768);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTableWidget *grid = form.Grid();
+    auto *header = qobject_cast<BandedHeader *>(grid->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    int wide = -1, narrow = -1;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QString title = grid->horizontalHeaderItem(c)->text();
+        if (title.endsWith(longName))
+            wide = c;
+        else if (title.endsWith(QStringLiteral("班01")))
+            narrow = c;
+    }
+    ASSERT_GE(wide, 0);
+    ASSERT_GE(narrow, 0);
+    ASSERT_LT(header->sectionSize(wide), header->fontMetrics().horizontalAdvance(longName));
+    const QString shown = header->ShownTitle(wide);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(longName.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_EQ(header->ShownTitle(narrow), QStringLiteral("班01"));
+    // The tip over the cut title names the class whole.
+    const auto tipAt = [&](int column) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() - 4);
+        QHelpEvent help(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header->viewport(), &help);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        // The tip goes after a moment; the next one is asked after that.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        return text;
+    };
+    const QString wideTip = tipAt(wide);
+    EXPECT_TRUE(wideTip.endsWith(longName)) << wideTip.toStdString();
+    const QString narrowTip = tipAt(narrow);
+    EXPECT_FALSE(narrowTip.contains(longName)) << narrowTip.toStdString();
+    shot(form, "attendance-roster-long-class");
 }
 
 TEST_F(AttendanceFormsTest, TimeClockByCardKeysAndFinger)

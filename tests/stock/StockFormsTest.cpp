@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QTimer>
 #include <QDateEdit>
+#include <QLabel>
+#include <QInputMethodEvent>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -274,6 +276,53 @@ TEST_F(StockFormsTest, PickedProductsFillLinesAndTheSaleTakesTheRetailPrice)
     EXPECT_EQ(form.Document().head.value(QStringLiteral("vhrCustomOwnerName")).toString(), u("顾客"));
     EXPECT_EQ(form.FooterText(), u("合计    数量：2.00    金额：24.00"));
     shot(form, "stock-bill-saleout");
+}
+
+// A remark is kept wherever it is typed: before the first product code,
+// between two lines or after the last; the bill is saved with it.
+TEST_F(StockFormsTest, ARemarkTypedBeforeOrBetweenTheLinesIsKept)
+{
+    product(1);
+    product(2);
+    for (int typedBeforeLine : {0, 1, 2}) {
+        SCOPED_TRACE(typedBeforeLine);
+        TfrmMaterialBill form(modules(), 1);
+        form.Prepare(0);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QLineEdit *remark = nullptr;
+        for (QLabel *label : form.findChildren<QLabel *>())
+            if (label->text() == u("备注："))
+                remark = qobject_cast<QLineEdit *>(label->buddy());
+        ASSERT_NE(remark, nullptr);
+        const QString typed = u("月底补货 第%1次").arg(typedBeforeLine);
+        for (int line = 0; line <= 2; ++line) {
+            if (line == typedBeforeLine) {
+                remark->setFocus();
+                // Typed through the input method, as Chinese is.
+                QInputMethodEvent input;
+                input.setCommitString(typed);
+                QApplication::sendEvent(remark, &input);
+                QTest::keyClick(remark, Qt::Key_Tab);
+            }
+            if (line == 2)
+                break;
+            form.SetCell(line, TfrmMaterialBill::colCode, QStringLiteral("P%1").arg(line + 1));
+            settle();
+            form.SetCell(line, TfrmMaterialBill::colAmount, QStringLiteral("2"));
+            settle();
+            EXPECT_EQ(remark->text(), line >= typedBeforeLine ? typed : QString());
+        }
+        if (typedBeforeLine == 0)
+            shot(form, "stock-bill-remark-before-lines");
+        MessageService::Script script;
+        script.answer(MessageService::Answer::No);
+        ASSERT_TRUE(form.SaveBill()) << script.texts().join(QLatin1Char('/')).toStdString();
+        const int id = form.Document().BillId();
+        EXPECT_EQ(cell(QStringLiteral("select vhrRemark from Material_Bill where intID=?"), {id}).toString(), typed);
+        EXPECT_EQ(count(QStringLiteral("Material_BillEntry"), QStringLiteral("intBillID=?"), {id}), 2);
+        EXPECT_EQ(remark->text(), typed);
+    }
 }
 
 TEST_F(StockFormsTest, ALowerCaseLetterInTheCodeCellOpensTheQuickPicker)

@@ -22,6 +22,7 @@ public:
         Kind kind = Empty;
         double number = 0; // a number, or a date's days since 1899-12-30
         QString text;      // a text cell's text
+        QString format;    // a number's format code ("General", "0.00")
         // A date cell as a moment.
         QDateTime moment() const
         {
@@ -99,6 +100,10 @@ private:
                 const int id = r.attributes().value(QLatin1String("numFmtId")).toInt();
                 // The built-in date formats are 14 to 22.
                 m_dateStyles << ((id >= 14 && id <= 22) || formats.value(id).contains(QLatin1String("yy")));
+                static const QHash<int, QString> builtIn{{0, QStringLiteral("General")}, {1, QStringLiteral("0")},
+                                                         {2, QStringLiteral("0.00")}, {3, QStringLiteral("#,##0")},
+                                                         {4, QStringLiteral("#,##0.00")}};
+                m_styleFormats << (formats.contains(id) ? formats.value(id) : builtIn.value(id, QStringLiteral("General")));
             }
         }
     }
@@ -130,6 +135,7 @@ private:
             } else if (!value.isEmpty()) {
                 cell.kind = m_dateStyles.value(style) ? Date : Number;
                 cell.number = value.toDouble();
+                cell.format = m_styleFormats.value(style, QStringLiteral("General"));
             }
             m_cells.insert(ref, cell);
             place(ref);
@@ -147,6 +153,7 @@ private:
     bool m_valid = false;
     QStringList m_strings;
     QList<bool> m_dateStyles;
+    QStringList m_styleFormats;
     QHash<QString, Cell> m_cells;
     int m_rows = 0, m_columns = 0;
 };

@@ -179,8 +179,13 @@ void TfrmEmpSaleTotal::showTotals()
     m_totals[QStringLiteral("总业绩")]->setText(currency(t.turnover));
     m_totals[QStringLiteral("总提成额")]->setText(currency(t.gain));
     m_totals[QStringLiteral("项目产品数量")]->setText(plain(t.amount));
-    m_totals[QStringLiteral("办卡提成额")]->setText(t.cardIssueGain.isNull() ? QString() : currency(t.cardIssueGain.toDouble()));
-    m_totals[QStringLiteral("存款提成额")]->setText(t.depositGain.isNull() ? QString() : currency(t.depositGain.toDouble()));
+    // With the card commissions asked for, an employee without any shows
+    // ¥0.00 as one with commissions of 0 does; without them they stay empty.
+    const auto cardGain = [this](const QVariant &gain) {
+        return m_card->isChecked() ? currency(gain.toDouble()) : QString();
+    };
+    m_totals[QStringLiteral("办卡提成额")]->setText(cardGain(t.cardIssueGain));
+    m_totals[QStringLiteral("存款提成额")]->setText(cardGain(t.depositGain));
     m_totals[QStringLiteral("账单提成额")]->setText(currency(t.billGain));
 }
 

@@ -286,7 +286,8 @@ TEST_F(ExportFixture, CsvQuotesAndSkipsHiddenColumns)
     const QByteArray bytes = read(QStringLiteral("a.csv"));
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QString text = QString::fromUtf8(bytes.mid(3));
-    EXPECT_EQ(text, QStringLiteral("编号,名称,金额\r\n001,\"剪发, \"\"精\"\"\",35.5\r\n002,<烫>\t染,120\r\n"));
+    // A code of digits stays text for a spreadsheet, behind a tab.
+    EXPECT_EQ(text, QStringLiteral("编号,名称,金额\r\n\t001,\"剪发, \"\"精\"\"\",35.5\r\n\t002,<烫>\t染,120\r\n"));
 }
 
 // A typed text a spreadsheet would run as a formula stays text in the CSV and
@@ -395,8 +396,11 @@ TEST_F(ExportFixture, XlsxWritesFiguresAsNumbersAndDatesAsDates)
         const QRegularExpression re(QStringLiteral("<c r=\"%1\"[^>]*>.*?</c>|<c r=\"%1\"[^>]*/>").arg(ref));
         return re.match(sheet).captured(0);
     };
-    // A number cell has no type ("t") and holds the value.
-    EXPECT_EQ(cellXml(QStringLiteral("B2")), QStringLiteral("<c r=\"B2\"><v>1398</v></c>")) << sheet.toStdString();
+    // A number cell has no type ("t"), holds the value and the format shown.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^<c r=\"B2\" s=\"\\d+\"><v>1398</v></c>$")).match(cellXml(QStringLiteral("B2"))).hasMatch())
+        << sheet.toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral("#,##0.00")) || styles.contains(QStringLiteral("numFmtId=\"4\"")))
+        << styles.toStdString();
     // Dates are numbers of days since 1899-12-30 with a date format.
     EXPECT_TRUE(cellXml(QStringLiteral("C2")).contains(QStringLiteral("<v>46090.42743055")) &&
                 !cellXml(QStringLiteral("C2")).contains(QStringLiteral("t=\"")))
@@ -496,7 +500,10 @@ TEST_F(ExportFixture, XlsxWritesMoneyTextsWithEitherYuanSignAsNumbers)
         if (cases[r].xml.isEmpty())
             EXPECT_TRUE(cell.contains(QStringLiteral("t=\"s\""))) << cell.toStdString();
         else
-            EXPECT_EQ(cell, QStringLiteral("<c r=\"A%1\">%2</c>").arg(r + 2).arg(cases[r].xml));
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^<c r=\"A%1\" s=\"\\d+\">%2</c>$").arg(r + 2).arg(cases[r].xml))
+                            .match(cell)
+                            .hasMatch())
+                << cell.toStdString();
     }
 }
 

@@ -15,6 +15,7 @@
 #include "core/common/TDMSysUpgrade.h"
 #include "core/gui/TfrmWaiting.h"
 #include "core/commonui/UBackupDatabase.h"
+#include "tests/testmain/FormDriving.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -30,6 +31,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTreeView>
+#include <QRegularExpression>
+#include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -309,8 +313,57 @@ TEST(GridExportUi, ExportsTheShownColumnsInTheirOrder)
     TGridExportDlg::ChooseExportFile = saved;
     QFile f(dir.filePath(QStringLiteral("report.csv")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF" "c,a\r\n3,1\r\n"));
+    // Texts that look like figures stay texts for a spreadsheet.
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF" "c,a\r\n\t3,\t1\r\n"));
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("表格数据导出完成")});
+}
+
+// The export's save dialog lists the folder's files with their titles,
+// kinds and dates in Chinese, whatever the system's locale says.
+TEST(GridExportUi, TheSaveDialogShowsItsFilesInChinese)
+{
+    QTemporaryDir dir;
+    {
+        QFile earlier(dir.filePath(QStringLiteral("上月.xlsx")));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("x");
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QStringList dates, titles;
+    QString kind, size;
+    quellix::test::onNextModal<QFileDialog>([&](QFileDialog *dialog) {
+        QTreeView *list = nullptr;
+        for (QTreeView *v : dialog->findChildren<QTreeView *>())
+            if (v->isVisible() || !list)
+                list = v;
+        if (list) {
+            QAbstractItemModel *m = list->model();
+            const QModelIndex root = list->rootIndex();
+            if (!QTest::qWaitFor([&] { return m->rowCount(root) > 0; }, 10000))
+                ADD_FAILURE() << "the dialog lists no file";
+            for (int c = 0; c < m->columnCount(root); ++c)
+                titles << m->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < m->rowCount(root); ++r) {
+                dates << m->index(r, 3, root).data().toString();
+                kind = m->index(r, 2, root).data().toString();
+                size = m->index(r, 1, root).data().toString();
+            }
+        }
+        quellix::test::shot(*dialog, "export-file-dialog");
+        dialog->reject();
+    });
+    int index = 0;
+    EXPECT_TRUE(TGridExportDlg::ChooseExportFile(nullptr, index).isEmpty());
+    QDir::setCurrent(before);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("名称"), QStringLiteral("大小"), QStringLiteral("类型"), QStringLiteral("修改日期")}));
+    ASSERT_EQ(dates.size(), 1);
+    static const QRegularExpression chinese(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$"));
+    EXPECT_TRUE(chinese.match(dates.first()).hasMatch()) << dates.first().toStdString();
+    EXPECT_EQ(kind, QStringLiteral("XLSX 文件"));
+    EXPECT_EQ(size, QStringLiteral("1 字节"));
 }
 
 TEST(UpgradeWaitUi, CheckOnASilentServerShowsTheWaitPanelAndCannotStartTwice)

@@ -152,7 +152,8 @@ TEST(ProgramStyle, LabelsAndTipsShowDataAsPlainText)
 }
 
 // A one-line box filled to its limit with a pasted emoji keeps the emoji
-// whole or not at all, and a pasted line break goes; a box with a check of
+// whole or not at all, and a pasted line break, tab, DEL or other control
+// character goes; a box with a check of
 // its own keeps that check.
 TEST(ProgramStyle, AOneLineBoxKeepsWholeCharactersOnOneLine)
 {
@@ -176,6 +177,10 @@ TEST(ProgramStyle, AOneLineBoxKeepsWholeCharactersOnOneLine)
         {QStringLiteral("abcd") + emoji, QStringLiteral("abcd")},
         {QStringLiteral("abc") + emoji, QStringLiteral("abc") + emoji},
         {QStringLiteral("a\r\nb"), QStringLiteral("ab")},
+        // A tab and DEL go like every other control character.
+        {QStringLiteral("a\tb"), QStringLiteral("ab")},
+        {QStringLiteral("a") + QChar(0x7F) + QStringLiteral("b"), QStringLiteral("ab")},
+        {QStringLiteral("a") + QChar(0x07) + QChar(0x1B) + QChar(0x85) + QStringLiteral("b"), QStringLiteral("ab")},
     };
     for (const Case &c : cases) {
         name->clear();

@@ -31,7 +31,9 @@ TEST(PinyinInitials, OneInitialPerChineseCharacterOthersKept)
         {u"张，三", "z?s"},                  // a full-width comma is not a Chinese character
         {u"丂", "k"},                        // GBK area 3
         {u"癅", "l"},                        // GBK area 4
-        {u"€", "?"},                         // no GBK form: the codec gives '?', which is kept
+        {u"€", "?"},                         // the code page's one-byte euro sign is no Chinese character
+        {u"w\U00020000\U0002A6A5", "w"},      // name characters outside GBK give no letter
+        {u"王\U0001F600丫?", "wy?"},          // an emoji neither; a typed '?' stays
     };
     for (const Case &c : cases)
         EXPECT_EQ(PYIndexUnit::GetPYIndexStr(QString::fromUtf16(c.text)), QString::fromLatin1(c.code))
