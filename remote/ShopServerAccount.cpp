@@ -78,8 +78,6 @@ ShopServerAccount::ShopServerAccount(DbConnection &db, Secrets &secrets, QString
 QString ShopServerAccount::NormalUrl(const QString &given)
 {
     QString url = given.trimmed();
-    while (url.endsWith(QLatin1Char('/')))
-        url.chop(1);
     if (url.isEmpty())
         return {};
     if (!url.contains(QLatin1String("://")))
@@ -89,6 +87,9 @@ QString ShopServerAccount::NormalUrl(const QString &given)
         || (parsed.scheme() != QLatin1String("http") && parsed.scheme() != QLatin1String("https")) || parsed.hasQuery()
         || parsed.hasFragment() || !parsed.userInfo().isEmpty())
         return {};
+    url = parsed.toString();
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
     return url;
 }
 

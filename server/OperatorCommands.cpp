@@ -249,7 +249,7 @@ QStringList serialCandidates(const QSqlDatabase &db)
         QSqlQuery given = MemberServiceData::exec(db, QStringLiteral("SELECT 1 FROM ServerValues WHERE vhrKey=?"),
                                                   {QStringLiteral("Serial.") + serial + QStringLiteral(".Chain")});
         if (!given.next())
-            out << QStringLiteral("serial %1: candidate, logged in with by the chain of %2 (--assign-serial %1=%2)")
+            out << QStringLiteral("candidate serial %1 for the chain of %2 (a shop logged in with it; --assign-serial %1=%2)")
                        .arg(serial, chain);
     }
     return out;

@@ -11,6 +11,7 @@
 
 #include "app/ItemModules.h"
 #include "app/MemberModules.h"
+#include "app/MessagingModules.h"
 #include "app/ShellModules.h"
 #include "core/sys/Secrets.h"
 #include "items/ProductItemStore.h"
@@ -348,9 +349,14 @@ TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndP
     modules->shell->systemWin().RunFunction(901, message);
     ASSERT_FALSE(serial.isEmpty());
     const QString listed = op({QStringLiteral("--list")});
-    const QString candidate = QStringLiteral("serial %1: candidate, logged in with by the chain of salon2").arg(serial.toUpper());
+    const QString candidate = QStringLiteral("candidate serial %1 for the chain of salon2").arg(serial.toUpper());
     EXPECT_TRUE(listed.contains(candidate)) << listed.toStdString();
     op({QStringLiteral("--assign-serial"), QStringLiteral("%1=%2").arg(serial, kAccount)});
+    // The SMS service takes the shop with the key the operator made and the
+    // shop entered.
+    Tdm_CSSMS &sms = modules->messaging->sms();
+    EXPECT_NO_THROW(sms.Login()) << script.texts().join('|').toStdString();
+    EXPECT_TRUE(sms.GetLogined());
 
     // A card sold to a customer and a service paid with it at the cashier,
     // booked at the server under the entered account; the bill's sale data

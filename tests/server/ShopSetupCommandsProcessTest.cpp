@@ -105,8 +105,8 @@ TEST_F(ShopSetupCommands, TheListNamesSerialsShopsLoggedInWithAsCandidatesUntilG
     EXPECT_FALSE(stranger.login(QStringLiteral("salon2"), QStringLiteral("wrong-pw"), QStringLiteral("UKeySerialNumber=SN-STRANGER"))
                      .contains(QStringLiteral("Succeed=\"True\"")));
 
-    const QString candidate = QStringLiteral("quellix-server: serial SN-NEW-7: candidate, logged in with by the chain of salon2"
-                                             " (--assign-serial SN-NEW-7=salon2)");
+    const QString candidate = QStringLiteral("quellix-server: candidate serial SN-NEW-7 for the chain of salon2"
+                                             " (a shop logged in with it; --assign-serial SN-NEW-7=salon2)");
     said = command({QStringLiteral("--list")});
     ASSERT_EQ(said.code, 0) << said.text.toStdString();
     const QStringList lines = said.text.split(QLatin1Char('\n'));
