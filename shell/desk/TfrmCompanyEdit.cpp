@@ -59,8 +59,16 @@ TfrmCompanyEdit::TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOn
         buttons->addWidget(btnServerAccount);
         connect(btnServerAccount, &QPushButton::clicked, this, [this, account] {
             TfrmShopServerAccount dialog(*account, this);
-            if (dialog.exec() == QDialog::Accepted)
-                m_sys.RefreshShopInfo();
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+            // Keeping the account may have made the shop's row: the fields
+            // typed here are saved into that row, never a second one.
+            try {
+                m_shop.id = m_store.Load().id;
+            } catch (const Exception &e) {
+                MessageService::information(e.message(), QStringLiteral("提示"), this);
+            }
+            m_sys.RefreshShopInfo();
         });
     }
     buttons->addStretch();
