@@ -14,6 +14,7 @@
 #include "app/MessagingModules.h"
 #include "app/ShellModules.h"
 #include "core/sys/Secrets.h"
+#include "core/sys/TDBHelper.h"
 #include "items/ProductItemStore.h"
 #include "members/Tdm_ImageOperate.h"
 #include "messaging/Tdm_CSSMS.h"
@@ -101,6 +102,9 @@ protected:
         const QString script = m_shop + QStringLiteral("/UpgradeDataBase.bas");
         if (!QFile::exists(script))
             ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), script));
+        // The start-up proves the database first (and makes a new home's).
+        QString reason;
+        ASSERT_TRUE(TDBHelper::OpenMainConnection(&reason)) << reason.toStdString();
         modules = std::make_unique<ProgramModules>();
         modules->CreateModules();
         modules->sysUser->SetPassword(11, AdminPassword());
@@ -322,6 +326,7 @@ TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndP
     EXPECT_EQ(secret("UpLoadKey"), shopKey);
     EXPECT_EQ(secret(Tdm_CSSMS::LoginKeyName), smsKey);
     EXPECT_EQ(local(QStringLiteral("select intShopID from UseCompany")).toInt(), kShopId);
+    EXPECT_EQ(local(QStringLiteral("select count(*) from UseCompany")).toInt(), 1);
     EXPECT_EQ(local(QStringLiteral("select vhrName from UseCompany")).toString(), QStringLiteral("二号店"));
     EXPECT_EQ(modules->sys->ShopID(), kShopId);
     EXPECT_EQ(modules->sys->WebUserName(), kAccount);
@@ -339,19 +344,24 @@ TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndP
     startProgram();
     ASSERT_TRUE(QTest::qWaitFor([&] { return loggedIn(); }, 60000)) << "the shop never logged in with what it entered";
 
-    // 关于 shows the serial; the operator finds it as a candidate and gives it.
+    // 关于 shows the serial the shop reads out to its operator, who finds it
+    // in his list and gives it to the shop's chain. This machine's serial is
+    // the demo chain's already (the demo home on the same machine got it):
+    // the operator moves it. A serial no chain has yet is listed as a
+    // candidate, as the server's own tests show.
     QString serial;
     onNextModal<TfrmAbourt>([&](TfrmAbourt *about) {
+        shot(*about, "road-about");
         serial = about->edtSerial->text();
         about->reject();
     });
     QString message;
     modules->shell->systemWin().RunFunction(901, message);
     ASSERT_FALSE(serial.isEmpty());
+    EXPECT_EQ(serial, modules->sys->GetClientSerialNumber());
     const QString listed = op({QStringLiteral("--list")});
-    const QString candidate = QStringLiteral("candidate serial %1 for the chain of salon2").arg(serial.toUpper());
-    EXPECT_TRUE(listed.contains(candidate)) << listed.toStdString();
-    op({QStringLiteral("--assign-serial"), QStringLiteral("%1=%2").arg(serial, kAccount)});
+    EXPECT_TRUE(listed.contains(QStringLiteral("serial %1: ").arg(serial.toUpper()))) << listed.toStdString();
+    op({QStringLiteral("--move-serial"), QStringLiteral("%1=%2").arg(serial, kAccount)});
     // The SMS service takes the shop with the key the operator made and the
     // shop entered.
     Tdm_CSSMS &sms = modules->messaging->sms();
@@ -375,7 +385,8 @@ TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndP
                 == 1;
         },
         60000))
-        << "the bill's sale data never went up";
+        << "the bill's sale data never went up: "
+        << local(QStringLiteral("select group_concat(vhrDataName || ':' || bitIsUpLoad) from UpLoadData")).toString().toStdString();
     EXPECT_GT(ServerStore(m_demo + QStringLiteral("server")).value(QStringLiteral("UpLoad.Count.%1").arg(kShopId), QStringLiteral("0")).toInt(), 0);
 
     // A picture put up with the entered shop number and key.
