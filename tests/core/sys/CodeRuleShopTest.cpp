@@ -280,16 +280,29 @@ TEST_F(ShopTest, AccountIsKeptWholeWhenSecretsCannotBeWritten)
         shop.vhrWebPassword = QStringLiteral("first-pw");
         shop.SaveShopInfo({{QStringLiteral("UpLoadKey"), QStringLiteral("old-key")}});
     }
+    const auto saveFirst = [&] {
+        TDM_Model_UseCompany back(sys().ADOConnSQL(), secrets);
+        back.LoadShopInfo();
+        back.intShopID = 12;
+        back.vhrWebUserName = QStringLiteral("salon1");
+        back.vhrWebPassword = QStringLiteral("first-pw");
+        back.SaveShopInfo({{QStringLiteral("UpLoadKey"), QStringLiteral("old-key")}});
+    };
+    // The calls a change of the whole account makes, counted.
     long writes = 0;
     {
         failwrite::Scope count(m_home + QStringLiteral("*secrets.ini*"));
         count.arm();
         TDM_Model_UseCompany shop(sys().ADOConnSQL(), secrets);
         shop.LoadShopInfo();
-        shop.SaveShopInfo({{QStringLiteral("UpLoadKey"), QStringLiteral("old-key")}});
+        shop.intShopID = 13;
+        shop.vhrWebUserName = QStringLiteral("salon1-east");
+        shop.vhrWebPassword = QStringLiteral("second-pw");
+        shop.SaveShopInfo({{QStringLiteral("UpLoadKey"), QStringLiteral("new-key")}});
         writes = count.count();
     }
     ASSERT_GT(writes, 0);
+    saveFirst();
     for (long n = 1; n <= writes + 2; ++n) {
         SCOPED_TRACE(n);
         bool raised = false;
@@ -323,12 +336,7 @@ TEST_F(ShopTest, AccountIsKeptWholeWhenSecretsCannotBeWritten)
             EXPECT_EQ(key, QStringLiteral("new-key"));
             EXPECT_EQ(shopId, 13);
             // The next case starts from the first account again.
-            TDM_Model_UseCompany back(sys().ADOConnSQL(), secrets);
-            back.LoadShopInfo();
-            back.intShopID = 12;
-            back.vhrWebUserName = QStringLiteral("salon1");
-            back.vhrWebPassword = QStringLiteral("first-pw");
-            back.SaveShopInfo({{QStringLiteral("UpLoadKey"), QStringLiteral("old-key")}});
+            saveFirst();
         }
     }
 }
