@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -225,12 +224,7 @@ Outcome makeShopKey(ServerStore &store, const QString &value, const OperatorComm
 // again replaces it, and every shop then enters the new one.
 Outcome makeSmsKey(ServerStore &store, const QString &, const OperatorCommands::ReadSecret &)
 {
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    const QString hex = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex().toUpper());
-    const QString key = QLatin1Char('{') + hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4)
-                        + QLatin1Char('-') + hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20, 12) + QLatin1Char('}');
-    store.setValue(SMSServiceStore::loginKeyKey(), key);
+    const QString key = SMSServiceStore::makeLoginKey(store);
     return done(QStringLiteral("SMS log-in key of this server (shown only now): %1").arg(key));
 }
 

@@ -7,9 +7,12 @@
 #include "server/SMSServiceStore.h"
 #include "server/ServerStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +75,6 @@ TEST_F(ShopSetupCommands, TheSmsKeyIsMadeByTheOperatorAndShownOnce)
     QRegularExpressionMatch m = shown.match(said.text);
     ASSERT_TRUE(m.hasMatch()) << said.text.toStdString();
     const QString first = m.captured(1);
-    EXPECT_NE(first, SMSServiceStore::defaultLoginKey());
     EXPECT_EQ(ServerStore(m_data).value(SMSServiceStore::loginKeyKey()), first);
 
     said = command({QStringLiteral("--list")});
@@ -84,6 +86,54 @@ TEST_F(ShopSetupCommands, TheSmsKeyIsMadeByTheOperatorAndShownOnce)
     ASSERT_TRUE(m.hasMatch()) << said.text.toStdString();
     EXPECT_NE(m.captured(1), first);
     EXPECT_EQ(ServerStore(m_data).value(SMSServiceStore::loginKeyKey()), m.captured(1));
+}
+
+// The server holds no SMS key of its own: until the operator makes one, a
+// shop's SMS log-in is refused whatever key its answer was scrambled with,
+// and the log tells the operator what to do; once made, the shop that
+// enters the key logs in.
+TEST_F(ShopSetupCommands, TheSmsLogInIsRefusedUntilTheOperatorMakesTheKey)
+{
+    Said said = command({QStringLiteral("--add-account"), QStringLiteral("salon3"), QStringLiteral("--record-shop"),
+                         QStringLiteral("salon3=30"), QStringLiteral("--assign-serial"), QStringLiteral("SN-S3=salon3")},
+                        "salon3-pw\n");
+    ASSERT_EQ(said.code, 0) << said.text.toStdString();
+    m_server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), m_data);
+    ASSERT_TRUE(m_server->start()) << m_server->failure().toStdString();
+    Caller shop{m_server->baseUrl()};
+    ASSERT_TRUE(shop.login(QStringLiteral("salon3"), QStringLiteral("salon3-pw"), QStringLiteral("UKeySerialNumber=SN-S3"))
+                    .contains(QStringLiteral("Succeed=\"True\"")));
+    // The shop program's SMS log-in: its serial, a new token, the answer
+    // scrambled under the key the shop holds (no protection password yet).
+    const auto smsLogIn = [&](const QString &key) {
+        SoapClient s;
+        s.setUrl(m_server->baseUrl() + QStringLiteral("/Halvorine/WebService_SMSOperate.asmx"));
+        s.setCookieStore(shop.cookies);
+        s.setTimeouts({5000, 5000, 5000});
+        const QString serial = QStringLiteral("2;SN-S3");
+        const QString token = s.Invoke(QStringLiteral("GetOperateToken"));
+        return s.InvokeBool(QStringLiteral("OperateLogin"),
+                            {SoapArg::text(QStringLiteral("sSerialNumber"), serial),
+                             SoapArg::text(QStringLiteral("sResult"), Tvx_StrTools::ScrambleToHex(serial + token, key))});
+    };
+    const QString why = QStringLiteral("WebService_SMSOperate/OperateLogin: no SMS log-in key; the operator makes it with --make-sms-key");
+    const QString log = QDir(m_data).filePath(QStringLiteral("quellix-server.log"));
+    for (const QString &key : {QString(), QStringLiteral("{00000000-0000-0000-0000-000000000000}"),
+                               QUuid::createUuid().toString(QUuid::WithBraces).toUpper()}) {
+        EXPECT_FALSE(smsLogIn(key)) << key.toStdString();
+    }
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << log.toStdString();
+    const QString logged = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(logged.count(why), 3) << logged.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(m_server->said()).contains(why));
+
+    said = command({QStringLiteral("--make-sms-key")});
+    ASSERT_EQ(said.code, 0) << said.text.toStdString();
+    const QString key = said.text.section(QStringLiteral(": "), -1);
+    ASSERT_EQ(ServerStore(m_data).value(SMSServiceStore::loginKeyKey()), key) << said.text.toStdString();
+    EXPECT_FALSE(smsLogIn(QUuid::createUuid().toString(QUuid::WithBraces).toUpper()));
+    EXPECT_TRUE(smsLogIn(key));
 }
 
 // A new salon logs in with its machine's serial before the operator gave it
