@@ -240,9 +240,15 @@ void ensureDemoShopAccount()
     const QString nameKey = QStringLiteral("Shop.") + user + QStringLiteral(".Name");
     if (store.value(nameKey).isEmpty())
         store.setValue(nameKey, kDemoShopName);
-    // The SMS log-in answer is scrambled with the installation's own key, so
-    // the stand-in must hold the same one to let the demo send texts.
-    store.setValue(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
+    // The server refuses the SMS log-in until its operator makes the key:
+    // the demo's operator makes it as --make-sms-key does, and the home
+    // keeps it, as a shop enters it. A key the server still holds is kept,
+    // so a run changes nothing; one it does not hold (none yet, or an earlier
+    // run whose secrets.ini write failed) is made anew.
+    const QString smsKeyName = QLatin1String(Tdm_CSSMS::LoginKeyName);
+    const QString heldSmsKey = store.value(SMSServiceStore::loginKeyKey());
+    if (heldSmsKey.isEmpty() || secrets.value(smsKeyName).trimmed() != heldSmsKey)
+        secrets.setValue(smsKeyName, SMSServiceStore::makeLoginKey(store));
     // A machine's serial is the chain's only by the operator's record: the
     // demo's operator gives this installation's serial to the demo chain.
     ShopSession::assignSerial(store, TDMSys::InstallationSerialNumber(), user);

@@ -1,4 +1,6 @@
 #include "ProgramModules.h"
+#include "members/Tdm_ImageOperate.h"
+#include "remote/ShopServerAccount.h"
 #include "MemberModules.h"
 #include "UploadServerLink.h"
 #include "SaleUploadSession.h"
@@ -433,6 +435,18 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     // 24. Account, URL refresh, log-out at the end.
     remote->SetWebAccount(sys->WebUserName(), sys->WebPassword());
     remote->KeepLoginCookiesIn(sys->GetSecrets());
+    // An account entered in the shop form is used from the next log-in on,
+    // and the pictures take the shop's number and key at once.
+    MemberModules *memberModules = members.get();
+    shopServerAccount = std::make_unique<ShopServerAccount>(sys->ADOConnSQL(), sys->GetSecrets(), configFile,
+                                                            [s, remote, memberModules] {
+                                                                s->LoadShopIdentity();
+                                                                remote->SetWebAccount(s->WebUserName(), s->WebPassword());
+                                                                memberModules->images().SetShop(
+                                                                    s->ShopID(), s->GetSecrets().value(
+                                                                                     QStringLiteral("UpLoadKey"), QString()));
+                                                            });
+    shellServices.shopServerAccount = shopServerAccount.get();
     remote->SetAutoUpdateSvrURL(sys->GetAutoUpdateSvrURL());
     remote->SetAllowedSvrHosts(sys->GetAllowedSvrHosts());
     remote->SetAnnouncedUrls(sys->GetAnnouncedSvrUrls());

@@ -222,6 +222,9 @@ public:
     // The cashier's windows, made once the card windows and the visual-card
     // printer they open exist.
     std::unique_ptr<class CashierModules> cashier;
+    // The shop's account on the chain server, which the shop form enters;
+    // what it keeps reaches the remote services and the pictures at once.
+    std::unique_ptr<class ShopServerAccount> shopServerAccount;
 
     // The services of the wired module set that are missing, each named
     // with its module; WireAndStart refuses to start while any is.

@@ -24,7 +24,13 @@ UploadModules::UploadModules(TDMSys &sys, Tdm_Common &common, Tdm_UploadRecords 
     upload.settings = sys.ADOConnSQL().settings();
     upload.session = m_session.get();
     m_uploader = std::make_unique<SaleDataUploader>(upload);
-    m_listing->SetStartBackgroundUpload([u = m_uploader.get()] { u->StartBackgroundUpload(); });
+    // A settlement lists its bill for upload inside its transaction: the
+    // pass starts once the window's thread is back in its loop, after the
+    // commit, so it never reads the list before the bill's rows are in it.
+    m_uploadStarts = std::make_unique<QObject>();
+    m_listing->SetStartBackgroundUpload([u = m_uploader.get(), starts = m_uploadStarts.get()] {
+        QMetaObject::invokeMethod(starts, [u] { u->StartBackgroundUpload(); }, Qt::QueuedConnection);
+    });
     m_screens.uploader = m_uploader.get();
     m_screens.listing = m_listing.get();
     m_screens.session = m_session.get();
@@ -43,6 +49,7 @@ UploadModules::UploadModules(TDMSys &sys, Tdm_Common &common, Tdm_UploadRecords 
 
 UploadModules::~UploadModules()
 {
+    m_uploadStarts.reset();
     m_uploader.reset();
     m_listing.reset();
     m_semiOffline.reset();

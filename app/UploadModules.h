@@ -2,6 +2,8 @@
 
 #include "upload/ui/UploadForms.h"
 
+#include <QObject>
+
 #include <memory>
 
 namespace quellix {
@@ -45,6 +47,9 @@ private:
     std::unique_ptr<UpLoadData> m_listing;
     std::unique_ptr<SaleUploadSession> m_session;
     std::unique_ptr<SaleDataUploader> m_uploader;
+    // The background passes asked for wait here for the window's loop; they
+    // go with it when the uploader goes.
+    std::unique_ptr<QObject> m_uploadStarts;
     UploadServices m_screens;
     std::unique_ptr<MirrorSemiOfflineControl> m_semiOffline;
     std::unique_ptr<ServerStatusSources> m_statusSources;

@@ -67,16 +67,37 @@ void TDM_Model_UseCompany::LoadShopInfo()
     m_loaded = true;
 }
 
-void TDM_Model_UseCompany::SaveShopInfo()
+void TDM_Model_UseCompany::SaveShopInfo(const QList<std::pair<QString, QString>> &withAccount)
 {
     for (const QString *value : {&vhrWebUserName, &vhrWebPassword}) {
         if (!value->isEmpty() && !survivesStorage(*value))
             throw Exception(QStringLiteral("解码错误"));
     }
-    // The account first: when secrets.ini cannot be written the row stays as it was.
-    m_secrets.setValue(QLatin1String(Secrets::WebUserName), vhrWebUserName);
-    m_secrets.setValue(QLatin1String(Secrets::WebPassword), vhrWebPassword);
+    // The account first, name and password (and what goes with them) in one
+    // replacement of secrets.ini: when it cannot be written neither changes
+    // and the row stays as it was.
+    QList<std::pair<QString, QString>> values{{QLatin1String(Secrets::WebUserName), vhrWebUserName},
+                                              {QLatin1String(Secrets::WebPassword), vhrWebPassword}};
+    values += withAccount;
+    QList<std::pair<QString, QString>> before;
+    for (const auto &[name, value] : values)
+        before.append({name, m_secrets.value(name, QString())});
+    m_secrets.setValues(values);
+    try {
+        saveRow();
+    } catch (...) {
+        // The row stayed as it was: so does the account it goes with.
+        try {
+            m_secrets.setValues(before);
+        } catch (const std::exception &e) {
+            qWarning("The shop's account could not be put back after the shop record failed: %s", e.what());
+        }
+        throw;
+    }
+}
 
+void TDM_Model_UseCompany::saveRow()
+{
     const QString name = vhrName.isEmpty() ? QStringLiteral(" ") : vhrName;
     DbTransaction tx(m_db);
     const QVariant id = m_db.scalar(QStringLiteral("select intID from UseCompany order by intID limit 1"));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace quellix {
 
@@ -22,7 +25,10 @@ public:
     // empty). Raises "解码错误", writing nothing, when an account value would
     // not come back from storage as it is (surrounding blanks, line breaks,
     // characters the code page cannot hold).
-    void SaveShopInfo();
+    // `withAccount`: further values of secrets.ini that belong with the
+    // account (the shop's keys), written in the same replacement. When the
+    // row cannot be written the values are put back as they were.
+    void SaveShopInfo(const QList<std::pair<QString, QString>> &withAccount = {});
     bool Loaded() const { return m_loaded; }
 
     int intID = 0;
@@ -31,6 +37,7 @@ public:
     QString vhrWebUserName, vhrWebPassword;
 
 private:
+    void saveRow();
     QString loadAccountValue(const char *secretName, const QString &column) const;
 
     DbConnection &m_db;

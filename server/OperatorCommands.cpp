@@ -219,6 +219,36 @@ Outcome makeShopKey(ServerStore &store, const QString &value, const OperatorComm
     return done(QStringLiteral("key of shop %1 (shown only now): %2").arg(shop).arg(ChainScope::makeShopKey(store, shop)));
 }
 
+// The key the shops' SMS log-in answers are scrambled with, made by the
+// server and shown this once; each shop enters it in its program. Making it
+// again replaces it, and every shop then enters the new one.
+Outcome makeSmsKey(ServerStore &store, const QString &, const OperatorCommands::ReadSecret &)
+{
+    const QString key = SMSServiceStore::makeLoginKey(store);
+    return done(QStringLiteral("SMS log-in key of this server (shown only now): %1").arg(key));
+}
+
+// Serials shops logged in with that no chain has been given yet: what the
+// operator gives with --assign-serial once the shop has read its serial out.
+QStringList serialCandidates(const QSqlDatabase &db)
+{
+    QStringList out;
+    QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT vhrKey FROM ServerValues WHERE vhrKey LIKE 'Serial.%.Owner.%'"
+                                                             " ORDER BY vhrKey"));
+    while (q.next()) {
+        const QString key = q.value(0).toString();
+        const qsizetype owner = key.indexOf(QLatin1String(".Owner."));
+        const QString serial = key.mid(7, owner - 7);
+        const QString chain = key.mid(owner + 7);
+        QSqlQuery given = MemberServiceData::exec(db, QStringLiteral("SELECT 1 FROM ServerValues WHERE vhrKey=?"),
+                                                  {QStringLiteral("Serial.") + serial + QStringLiteral(".Chain")});
+        if (!given.next())
+            out << QStringLiteral("candidate serial %1 for the chain of %2 (a shop logged in with it; --assign-serial %1=%2)")
+                       .arg(serial, chain);
+    }
+    return out;
+}
+
 // A member's credit account and its limit: "<user>:<member code or
 // mobile>=<limit>", the limit an amount above 0 or "none". A kept limit of 0
 // is no limit (CardLedger::creditWithinLimit), so "0" is refused rather than
@@ -362,6 +392,7 @@ Outcome list(ServerStore &store, const QString &, const OperatorCommands::ReadSe
                                                                  " ORDER BY vhrKey"));
         while (s.next())
             out << QStringLiteral("serial %1: chain of %2").arg(s.value(0).toString(), s.value(1).toString());
+        out << serialCandidates(db);
         return out;
     });
     if (lines.isEmpty())
@@ -393,6 +424,7 @@ const std::vector<OperatorCommands::Command> &OperatorCommands::table()
         {"record-shop", "user=number", "Record a shop number as the shop of a web account.", recordShop},
         {"make-shop-key", "number", "Make the key a shop sends its sale data and pictures with and show it once.",
          makeShopKey},
+        {"make-sms-key", nullptr, "Make the key the shops' SMS log-in is answered with and show it once.", makeSmsKey},
         {"assign-serial", "serial=user", "Give a machine's serial number to the chain of a shop's web account.",
          [](ServerStore &store, const QString &value, const ReadSecret &) { return giveSerial(store, value, false); }},
         {"move-serial", "serial=user", "Give a machine's serial number to the chain of a web account, taking it from the chain that has it.",

@@ -49,6 +49,15 @@ SoapResult smsOperateLogin(const SoapCall &call)
     const QString offered = call.cookieValue(SMSServiceStore::cookieName());
     const QString token = OneTimeTokens::takeHeld(store, SMSServiceStore::tokenKind(), offered);
     SMSServiceStore::endSession(store, offered);
+    // No key is built into the server: until the operator makes one, no
+    // answer proves anything, and the operator's log says what to do.
+    const QString key = store.value(SMSServiceStore::loginKeyKey());
+    if (key.isEmpty()) {
+        call.server->log().refusal(call.peer, QStringLiteral("refused %1 account (none) %2/%3: no SMS log-in key; the operator"
+                                                             " makes it with --make-sms-key")
+                                                  .arg(call.peer, call.service, call.operation));
+        return SoapResult::boolean(false);
+    }
     const QString serial = call.arg(QStringLiteral("sSerialNumber"));
     QString clientSerial = serial;
     if (clientSerial.startsWith(QStringLiteral("2;")))
@@ -59,7 +68,6 @@ SoapResult smsOperateLogin(const SoapCall &call)
         return SoapResult::boolean(false);
     if (!ClientAccessStore::hasPassword(store, clientSerial) && !ClientAccessStore::loggedInOwner(store, call, clientSerial))
         return SoapResult::boolean(false);
-    const QString key = store.value(SMSServiceStore::loginKeyKey(), SMSServiceStore::defaultLoginKey());
     const QString answer = Tvx_StrTools::UnscrambleFromHex(call.arg(QStringLiteral("sResult")), key);
     const QString why = ClientAccessStore::provePassword(
         call, clientSerial, [&](const QString &password) { return answer == serial + token + password; });

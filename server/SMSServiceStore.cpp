@@ -6,13 +6,26 @@
 #include "SoapFaultError.h"
 #include "StandInServer.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
 #include <QVariant>
 
 namespace quellix {
+
+QString SMSServiceStore::makeLoginKey(ServerStore &store)
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    const QString hex = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex().toUpper());
+    const QString key = QLatin1Char('{') + hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4)
+                        + QLatin1Char('-') + hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20, 12) + QLatin1Char('}');
+    store.setValue(loginKeyKey(), key);
+    return key;
+}
 
 void SMSServiceStore::ensureTables(const QSqlDatabase &db)
 {

@@ -22,9 +22,12 @@ public:
 
     static constexpr const char *Service = "WebService_SMSOperate";
     // The key the shop's log-in answer is scrambled with (the client's
-    // secrets.ini holds the same one).
+    // secrets.ini holds the same one). The server has none until its
+    // operator makes it, and refuses every SMS log-in until then.
     static QString loginKeyKey() { return QStringLiteral("SMS.LoginKey"); }
-    static QString defaultLoginKey() { return QStringLiteral("{6D3C9A1E-4B27-4F0D-9C85-2E71A4B0F3D6}"); }
+    // Makes the server's key at random, keeps it in place of any earlier
+    // one and returns it: the operator's --make-sms-key.
+    static QString makeLoginKey(ServerStore &store);
     // The SMS session a caller holds (its cookie): the server makes every id
     // (at the log-in token, and anew at the log-in), and a logged-in session
     // keeps the serial it logged in with and its chain until it is idle for

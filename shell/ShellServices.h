@@ -21,6 +21,7 @@ class IClientAccess;
 class IShellClosingNeighbours;
 class IShellSessionNeighbours;
 struct DeskServices;
+class IShopServerAccount;
 
 // What the shell's forms use beyond the system module: the long-lived
 // modules start-up built (tests build their own) and the interfaces through
@@ -51,6 +52,11 @@ struct ShellServices
     // The other folders' modules the session and the closing reach.
     IShellSessionNeighbours &session;
     IShellClosingNeighbours &closing;
+
+    // The shop's account on the chain server, which the shop form enters;
+    // set by the program once the remote services exist (none in tests that
+    // do not enter it).
+    IShopServerAccount *shopServerAccount = nullptr;
 
     // Ends the program (the event loop returns); tests note the end instead.
     std::function<void()> Terminate = &ShellServices::ExitEventLoop;

@@ -55,6 +55,14 @@ void Secrets::setValue(const QString &name, const QString &value)
     m_file.write(QLatin1String(Section), name, value);
 }
 
+void Secrets::setValues(const QList<std::pair<QString, QString>> &values)
+{
+    QList<IniFile::Setting> settings;
+    for (const auto &[name, value] : values)
+        settings.append({QLatin1String(Section), name, value});
+    m_file.write(settings);
+}
+
 QString Secrets::valueMadeOnce(const QString &name, const std::function<QString()> &make)
 {
     const QString stored = value(name, QString());

@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <QList>
+
 #include <functional>
+#include <utility>
 
 namespace quellix {
 
@@ -40,6 +43,9 @@ public:
     // Stores the value; the file is created with mode 0600. Raises when the
     // file cannot be written, without the value in the message.
     void setValue(const QString &name, const QString &value);
+    // Stores the values that belong together in one replacement of the
+    // file: on failure none of them is stored.
+    void setValues(const QList<std::pair<QString, QString>> &values);
 
     // The stored value; without one (or an empty one) `make` gives the value,
     // which is stored first, so the installation keeps what it got once and

@@ -11,6 +11,7 @@
 #include "core/tools/ReplacingFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace quellix {
 
@@ -99,6 +100,14 @@ bool TDBHelper::OpenMainConnection(QString *reason)
     DbSettings proving = settings;
     proving.busyTimeoutMs = 3000;
     try {
+        // A home the program never ran in (no data folder, no secrets.ini)
+        // is a new shop's: its database is made at this first start, and
+        // the upgrade script makes its tables. A database gone from a home
+        // that had one is never made anew, which would hide the loss.
+        const QFileInfo file(settings.databaseFile);
+        if (!file.exists() && !QFileInfo::exists(file.absolutePath())
+            && !QFileInfo::exists(ProgramHome::file(QStringLiteral("secrets.ini"))))
+            DbConnection::createDatabaseFile(settings.databaseFile);
         DbConnection::forCurrentThread(proving).setBusyTimeout(settings.busyTimeoutMs);
         return true;
     } catch (const Exception &e) {

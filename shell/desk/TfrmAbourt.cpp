@@ -21,18 +21,23 @@ TfrmAbourt::TfrmAbourt(TDMSys &sys, QWidget *parent) : QDialog(parent)
     heading->setFont(f);
     edtVersion = new QLineEdit(ProgramVersion::GetVersionText(), this);
     edtShopID = new QLineEdit(QString::number(sys.ShopID()), this);
-    for (QLineEdit *e : {edtVersion, edtShopID})
+    // The machine's serial, which the shop reads out to its chain's operator
+    // so the server gives it to the chain.
+    edtSerial = new QLineEdit(sys.GetClientSerialNumber(), this);
+    edtSerial->setCursorPosition(0);
+    for (QLineEdit *e : {edtVersion, edtShopID, edtSerial})
         e->setReadOnly(true);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("版本号："), edtVersion);
     form->addRow(QStringLiteral("注册号："), edtShopID);
+    form->addRow(QStringLiteral("机器序列号："), edtSerial);
     auto *back = new QPushButton(QStringLiteral("返回"), this);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addLayout(form);
     layout->addWidget(back, 0, Qt::AlignRight);
-    setMinimumWidth(320);
+    setMinimumWidth(420);
 }
 
 void TfrmAbourt::ShowAbout(TDMSys &sys, QWidget *parent)

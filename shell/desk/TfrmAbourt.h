@@ -8,7 +8,8 @@ namespace quellix {
 
 class TDMSys;
 
-// "关于": the program's version and the shop's number on the makers' server.
+// "关于": the program's version, the shop's number on the makers' server and
+// this machine's serial.
 class TfrmAbourt : public QDialog
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
 
     QLineEdit *edtVersion = nullptr;
     QLineEdit *edtShopID = nullptr;
+    QLineEdit *edtSerial = nullptr;
 };
 
 } // namespace quellix

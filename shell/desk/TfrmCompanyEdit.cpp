@@ -1,5 +1,6 @@
 #include "TfrmCompanyEdit.h"
 
+#include "TfrmShopServerAccount.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"
 #include "core/tools/Exceptions.h"
@@ -14,7 +15,8 @@
 
 namespace quellix {
 
-TfrmCompanyEdit::TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOnly, QWidget *parent)
+TfrmCompanyEdit::TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOnly, QWidget *parent,
+                                 IShopServerAccount *account)
     : QDialog(parent), m_sys(sys), m_store(store)
 {
     setWindowTitle(QStringLiteral("店铺信息"));
@@ -49,6 +51,26 @@ TfrmCompanyEdit::TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOn
     btnOK->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
+    if (account) {
+        btnServerAccount = new QPushButton(QStringLiteral("服务端账户(&S)..."), this);
+        btnServerAccount->setAutoDefault(false);
+        // Only whoever may edit the shop enters its account.
+        btnServerAccount->setEnabled(!readOnly);
+        buttons->addWidget(btnServerAccount);
+        connect(btnServerAccount, &QPushButton::clicked, this, [this, account] {
+            TfrmShopServerAccount dialog(*account, this);
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+            // Keeping the account may have made the shop's row: the fields
+            // typed here are saved into that row, never a second one.
+            try {
+                m_shop.id = m_store.Load().id;
+            } catch (const Exception &e) {
+                MessageService::information(e.message(), QStringLiteral("提示"), this);
+            }
+            m_sys.RefreshShopInfo();
+        });
+    }
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
@@ -71,9 +93,10 @@ TfrmCompanyEdit::TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOn
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmCompanyEdit::ShowCompanyEdit(TDMSys &sys, TDM_UseCompany &store, QWidget *parent, bool readOnly)
+void TfrmCompanyEdit::ShowCompanyEdit(TDMSys &sys, TDM_UseCompany &store, QWidget *parent, bool readOnly,
+                                      IShopServerAccount *account)
 {
-    TfrmCompanyEdit form(sys, store, readOnly, parent);
+    TfrmCompanyEdit form(sys, store, readOnly, parent, account);
     form.OpenShop();
     form.exec();
 }

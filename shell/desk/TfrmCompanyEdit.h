@@ -10,17 +10,23 @@ class QPushButton;
 namespace quellix {
 
 class TDMSys;
+class IShopServerAccount;
 
 // "店铺信息": the shop's own name, address and contacts, which receipts,
-// reports and the navigation page show.
+// reports and the navigation page show; its account on the chain server is
+// entered in a dialog this form opens.
 class TfrmCompanyEdit : public QDialog
 {
     Q_OBJECT
 
 public:
-    static void ShowCompanyEdit(TDMSys &sys, TDM_UseCompany &store, QWidget *parent = nullptr, bool readOnly = false);
+    // `account`: the shop's server account, entered from this form
+    // ("服务端账户...") when the program has one to offer.
+    static void ShowCompanyEdit(TDMSys &sys, TDM_UseCompany &store, QWidget *parent = nullptr, bool readOnly = false,
+                                IShopServerAccount *account = nullptr);
 
-    TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOnly, QWidget *parent = nullptr);
+    TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOnly, QWidget *parent = nullptr,
+                    IShopServerAccount *account = nullptr);
 
     void OpenShop();
     bool CheckInput();
@@ -29,6 +35,7 @@ public:
 
     QLineEdit *edtName = nullptr, *edtAddress = nullptr, *edtLinkMan = nullptr, *edtLinkTel = nullptr,
               *edtFax = nullptr, *edtEMail = nullptr;
+    QPushButton *btnServerAccount = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 

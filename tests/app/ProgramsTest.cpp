@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -271,11 +272,11 @@ TEST_F(Programs, TheDemoHomeFollowsTheServersPortOnEveryRun)
                   server + QStringLiteral("/Halvorine"));
     }
     EXPECT_EQ(QFileInfo(home + QStringLiteral("/config.ini")).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
-    // The SMS log-in key is the home's own, made once and kept, and the
-    // stand-in holds the same one after every run.
+    // The SMS log-in key is made on the server as its operator makes it,
+    // once, and the home keeps the same one after every run.
     const QString smsKey = Secrets(home + QStringLiteral("/secrets.ini")).value(QLatin1String(Tdm_CSSMS::LoginKeyName));
-    EXPECT_FALSE(smsKey.isEmpty());
-    EXPECT_NE(smsKey, SMSServiceStore::defaultLoginKey());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$")).match(smsKey).hasMatch())
+        << smsKey.toStdString();
     ServerStore store(home + QStringLiteral("/server"));
     EXPECT_EQ(store.value(SMSServiceStore::loginKeyKey()), smsKey);
 }

@@ -58,9 +58,8 @@ TEST_F(SMSClientTest, WithoutAConfiguredKeyTheInstallationMakesItsOwnOnce)
         << made.toStdString();
     EXPECT_EQ(Secrets().value(QLatin1String(Tdm_CSSMS::LoginKeyName), QString()), made);
     EXPECT_EQ(Tdm_CSSMS::LoginKey(), made);
-    // The key the service was built with answers no longer.
-    EXPECT_NE(made, SMSServiceStore::defaultLoginKey());
-    setStore(SMSServiceStore::loginKeyKey(), SMSServiceStore::defaultLoginKey());
+    // The server holds the key its operator made, not this one.
+    EXPECT_NE(made, server->store().value(SMSServiceStore::loginKeyKey()));
     EXPECT_EQ(raisedText([&] { sms->Login(); }), QStringLiteral("因为某种原因登录服务端失败"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sys/Secrets.h"
 #include "messaging/Tdm_CSSMS.h"
 #include "remote/ICloudTransferWait.h"
 #include "remote/SoapTransport.h"
@@ -103,9 +104,9 @@ protected:
         server = std::make_unique<StandInServer>(o);
         ASSERT_TRUE(server->start()) << server->startError().toStdString();
         QDir().mkpath(folder());
-        // The service is configured with the installation's key, as the
-        // makers' service is told the shop's.
-        setStore(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
+        // The operator made the server's SMS key (--make-sms-key), and the
+        // shop entered it.
+        Secrets().setValue(QLatin1String(Tdm_CSSMS::LoginKeyName), SMSServiceStore::makeLoginKey(server->store()));
         // The operator gave the shop's serial to its chain, and the shop is
         // logged in with it from this machine.
         ShopSession::addAccount(server->store(), QStringLiteral("shop1"), QStringLiteral("pw"));

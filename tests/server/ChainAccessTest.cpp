@@ -357,10 +357,12 @@ TEST_F(ChainAccess, TheSMSLogInHoldsForTheCallersOwnSessionOnly)
         s.setTimeouts({5000, 5000, 5000});
         return s;
     };
+    // The server's SMS key, made as the operator's --make-sms-key makes it.
+    const QString smsKey = SMSServiceStore::makeLoginKey(server->store());
     const QString serial = QStringLiteral("2;SN-A");
     SoapClient shop = smsClient(*a);
     const QString token = shop.Invoke(QStringLiteral("GetOperateToken"));
-    const QString answer = Tvx_StrTools::ScrambleToHex(serial + token, SMSServiceStore::defaultLoginKey());
+    const QString answer = Tvx_StrTools::ScrambleToHex(serial + token, smsKey);
     ASSERT_TRUE(shop.InvokeBool(QStringLiteral("OperateLogin"), {SoapArg::text(QStringLiteral("sSerialNumber"), serial),
                                                                  SoapArg::text(QStringLiteral("sResult"), answer)}));
     EXPECT_TRUE(shop.InvokeBool(QStringLiteral("IsLogined")));

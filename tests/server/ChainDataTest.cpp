@@ -378,9 +378,11 @@ TEST_F(ChainData, OnlyASerialAShopLoggedInWithSendsTextsAndOnItsChainsBalance)
         s.setTimeouts({5000, 5000, 5000});
         return s;
     };
+    // The server's SMS key, made as the operator's --make-sms-key makes it.
+    const QString smsKey = SMSServiceStore::makeLoginKey(server->store());
     const auto logIn = [&](SoapClient &s, const QString &serial) {
         const QString token = s.Invoke(QStringLiteral("GetOperateToken"));
-        const QString answer = Tvx_StrTools::ScrambleToHex(serial + token, SMSServiceStore::defaultLoginKey());
+        const QString answer = Tvx_StrTools::ScrambleToHex(serial + token, smsKey);
         return s.InvokeBool(QStringLiteral("OperateLogin"), {SoapArg::text(QStringLiteral("sSerialNumber"), serial),
                                                              SoapArg::text(QStringLiteral("sResult"), answer)});
     };
@@ -692,6 +694,7 @@ bool answersDone(const QString &answer)
 TEST_F(ChainData, ATextSendRefusedForWantOfSpaceHasPaidNothing)
 {
     QUELLIX_UNDER_FAILWRITE();
+    const QString smsKey = SMSServiceStore::makeLoginKey(server->store());
     SoapClient sms;
     sms.setUrl(server->baseUrl() + QStringLiteral("/Halvorine/WebService_SMSOperate.asmx"));
     sms.setCookieStore(a->cookies);
@@ -700,7 +703,7 @@ TEST_F(ChainData, ATextSendRefusedForWantOfSpaceHasPaidNothing)
     ASSERT_TRUE(sms.InvokeBool(QStringLiteral("OperateLogin"),
                                {SoapArg::text(QStringLiteral("sSerialNumber"), QStringLiteral("2;SN-A")),
                                 SoapArg::text(QStringLiteral("sResult"),
-                                              Tvx_StrTools::ScrambleToHex(QStringLiteral("2;SN-A") + token, SMSServiceStore::defaultLoginKey()))}));
+                                              Tvx_StrTools::ScrambleToHex(QStringLiteral("2;SN-A") + token, smsKey))}));
     const auto send = [&]() -> QString {
         try {
             return sms.Invoke(QStringLiteral("SendSMS_2"), {SoapArg::text(QStringLiteral("sDestSet"), QStringLiteral("13900001111,13900001112")),

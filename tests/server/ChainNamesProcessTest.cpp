@@ -64,6 +64,10 @@ public:
         // The shop numbers as the server's operator records them.
         for (const char *shop : {"chainA=12", "branchA=13", "chainB=34"})
             ASSERT_EQ(recordShop(QLatin1String(shop)).first, 0) << shop;
+        // The SMS key the operator makes and hands to the shops, shown once.
+        const auto [made, said] = operatorSays({QStringLiteral("--make-sms-key")});
+        ASSERT_EQ(made, 0) << said.toStdString();
+        m_smsKey = said.section(QStringLiteral(": "), -1);
         m_server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), m_data);
         ASSERT_TRUE(m_server->start()) << m_server->failure().toStdString();
         a = Caller{m_server->baseUrl()};
@@ -88,11 +92,13 @@ public:
     }
 
     // quellix-server --record-shop over the data folder: exit code and output.
-    std::pair<int, QString> recordShop(const QString &value) const
+    std::pair<int, QString> recordShop(const QString &value) const { return operatorSays({QStringLiteral("--record-shop"), value}); }
+    // An operator's command on the server's data: its exit code and what it said.
+    std::pair<int, QString> operatorSays(const QStringList &args) const
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(QUELLIX_SERVER), {QStringLiteral("--data"), m_data, QStringLiteral("--record-shop"), value});
+        p.start(QStringLiteral(QUELLIX_SERVER), QStringList{QStringLiteral("--data"), m_data} + args);
         if (!p.waitForFinished(30000))
             return {-1, QString()};
         const QByteArray said = p.readAll();
@@ -205,7 +211,7 @@ public:
     bool smsLogin(const Caller &c, const QString &serial) const
     {
         const QString token = sms(c, QStringLiteral("GetOperateToken"));
-        const QString answer = Tvx_StrTools::ScrambleToHex(QStringLiteral("2;") + serial + token, SMSServiceStore::defaultLoginKey());
+        const QString answer = Tvx_StrTools::ScrambleToHex(QStringLiteral("2;") + serial + token, m_smsKey);
         const QString reply = sms(c, QStringLiteral("OperateLogin"),
                                   {SoapArg::text(QStringLiteral("sSerialNumber"), QStringLiteral("2;") + serial),
                                    SoapArg::text(QStringLiteral("sResult"), answer)});
@@ -224,6 +230,7 @@ public:
 
     QTemporaryDir m_dir;
     QString m_data;
+    QString m_smsKey;
     std::unique_ptr<ServerProgram> m_server;
     Caller a, branch, b;
     // Never logged in, and calling from 127.0.0.2.

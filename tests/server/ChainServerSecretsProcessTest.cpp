@@ -14,7 +14,6 @@
 #include "server/ClientAccessStore.h"
 #include "server/GuessLimiter.h"
 #include "server/OneTimeTokens.h"
-#include "server/SMSServiceStore.h"
 #include "server/ServerStore.h"
 #include "server/ShopSession.h"
 #include "server/SlowHashShare.h"
@@ -127,6 +126,10 @@ qint64 openFiles(const QString &data)
     return 0;
 }
 
+// The SMS key the operator made for the running case's server
+// (--make-sms-key, in SetUp), which the shops enter.
+QString operatorSmsKey;
+
 // A door to the serial's protection password, as one caller goes through it:
 // the reply, or "true"/"false" for the SMS log-in.
 using ProtectDoor = std::function<QString(AddressCaller &, const QString &serial, const QString &password)>;
@@ -135,7 +138,7 @@ QString strangerSMSLogIn(AddressCaller &c, const QString &serial, const QString 
 {
     const QString token = c.call(kSMSAt, QStringLiteral("GetOperateToken"), {});
     const QString sent = QStringLiteral("2;") + serial;
-    const QString answer = Tvx_StrTools::ScrambleToHex(sent + token + password, SMSServiceStore::defaultLoginKey());
+    const QString answer = Tvx_StrTools::ScrambleToHex(sent + token + password, operatorSmsKey);
     return c.call(kSMSAt, QStringLiteral("OperateLogin"),
                   {SoapArg::text(QStringLiteral("sSerialNumber"), sent), SoapArg::text(QStringLiteral("sResult"), answer)});
 }
@@ -169,7 +172,7 @@ bool programSMSLogIn(const Caller &c, const QString &serial, const QString &pass
     return s.InvokeBool(QStringLiteral("OperateLogin"),
                         {SoapArg::text(QStringLiteral("sSerialNumber"), sent),
                          SoapArg::text(QStringLiteral("sResult"),
-                                       Tvx_StrTools::ScrambleToHex(sent + token + password, SMSServiceStore::defaultLoginKey()))});
+                                       Tvx_StrTools::ScrambleToHex(sent + token + password, operatorSmsKey))});
 }
 
 // Chain A (web account chainA) and chain B (chainB) on one server; the
@@ -196,6 +199,10 @@ protected:
             ASSERT_EQ(given.first, 0) << given.second.toStdString();
         }
         EXPECT_EQ(runServerOnce(data, {QStringLiteral("--assign-serial"), QStringLiteral("SN-X=nobody")}).first, 1);
+        const auto made = runServerOnce(data, {QStringLiteral("--make-sms-key")});
+        ASSERT_EQ(made.first, 0) << made.second.toStdString();
+        operatorSmsKey = made.second.trimmed().section(QStringLiteral(": "), -1);
+        ASSERT_TRUE(operatorSmsKey.startsWith(QLatin1Char('{'))) << made.second.toStdString();
         server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), data);
         ASSERT_TRUE(server->start()) << server->failure().toStdString();
         a = std::make_unique<Caller>(Caller{server->baseUrl()});

@@ -189,7 +189,8 @@ private:
                                               {QStringLiteral("CardID"), n.card}, {QStringLiteral("CardNO"), n.cardNo},
                                               {QStringLiteral("Password"), secret}, {QStringLiteral("SafeKey"), secret}})},
             // The SMS log-in's answer, as a client makes it for the serial it names.
-            {QStringLiteral("sResult"), Tvx_StrTools::ScrambleToHex(n.serial + smsToken + secret, SMSServiceStore::defaultLoginKey())},
+            {QStringLiteral("sResult"), Tvx_StrTools::ScrambleToHex(n.serial + smsToken + secret,
+                                                                 store.value(SMSServiceStore::loginKeyKey()))},
             {QStringLiteral("id"), n.card},
             {QStringLiteral("cardno"), n.cardNo},
             {QStringLiteral("safekey"), secret},
@@ -228,6 +229,8 @@ protected:
         ASSERT_TRUE(ChainScope::assignShop(server->store(), 12, QStringLiteral("chainA")));
         ASSERT_TRUE(ShopSession::assignSerial(server->store(), QStringLiteral("SN-A"), QStringLiteral("chainA")));
         server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Password"), QStringLiteral("4321"));
+        // The server's SMS key, made as the operator's --make-sms-key makes it.
+        SMSServiceStore::makeLoginKey(server->store());
         Caller a{server->baseUrl()};
         const QString loggedIn = loginAsProgram(a, QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("SN-A"));
         ASSERT_TRUE(loggedIn.contains(QStringLiteral("Succeed=\"True\"")));

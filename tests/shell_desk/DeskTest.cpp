@@ -11,7 +11,10 @@
 #include "core/common/IDayMovementRefresh.h"
 #include "shell/desk/TDM_Thread.h"
 #include "shell/desk/TFram_Desk.h"
+#include "shell/desk/TfrmAbourt.h"
+#include "tests/testmain/FormDriving.h"
 #include "shell/desk/TfrmCompanyEdit.h"
+#include "shell/desk/TfrmShopServerAccount.h"
 #include "shell/desk/TfrmDeskSet.h"
 #include "shell/desk/TfrmNavigation2015.h"
 #include "shell/desk/TfrmOPNavigation.h"
@@ -364,6 +367,108 @@ TEST_F(DeskTest, TheShopFormInsertsTheFirstRowAndRefusesABlankName)
     EXPECT_TRUE(form.SaveShop());
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from UseCompany")).toInt(), 1);
     EXPECT_EQ(sys->GetShopName(), QStringLiteral("新店"));
+}
+
+// 关于 shows the machine's serial, which the shop reads out to its operator,
+// whole and read-only.
+TEST_F(DeskTest, TheAboutBoxShowsTheMachinesSerial)
+{
+    TfrmAbourt about(*sys);
+    ASSERT_NE(about.edtSerial, nullptr);
+    EXPECT_FALSE(sys->GetClientSerialNumber().isEmpty());
+    EXPECT_EQ(about.edtSerial->text(), sys->GetClientSerialNumber());
+    EXPECT_EQ(about.edtSerial->text(), TDMSys::InstallationSerialNumber());
+    EXPECT_TRUE(about.edtSerial->isReadOnly());
+    test::shot(about, "about");
+}
+
+// The server's side of the shop's account as the dialog sees it: what it
+// holds, the checks it was asked and on which thread, what it kept.
+class FakeServerAccount : public IShopServerAccount
+{
+public:
+    ShopServerEntry Held() override { return held; }
+    bool HoldsPassword() override { return true; }
+    bool HoldsShopKey() override { return true; }
+    bool HoldsSmsKey() override { return false; }
+    QString Check(const ShopServerEntry &entry) override
+    {
+        checkedOn = QThread::currentThread();
+        checked.append(entry);
+        return fault;
+    }
+    void Keep(const ShopServerEntry &entry) override { kept.append(entry); }
+
+    ShopServerEntry held{QStringLiteral("http://10.0.0.5:8731"), QStringLiteral("salon2"), QString(), 20, QString(), QString()};
+    QString fault;
+    std::atomic<QThread *> checkedOn{nullptr};
+    QList<ShopServerEntry> checked;
+    QList<ShopServerEntry> kept;
+};
+
+// The shop form opens the server account only for whoever may edit the shop.
+TEST_F(DeskTest, TheShopFormOpensTheServerAccountOnlyForAnEditor)
+{
+    FakeServerAccount account;
+    TDM_UseCompany store(db());
+    TfrmCompanyEdit editable(*sys, store, false, nullptr, &account);
+    ASSERT_NE(editable.btnServerAccount, nullptr);
+    EXPECT_TRUE(editable.btnServerAccount->isEnabled());
+    test::shot(editable, "shop-form");
+    TfrmCompanyEdit readOnly(*sys, store, true, nullptr, &account);
+    ASSERT_NE(readOnly.btnServerAccount, nullptr);
+    EXPECT_FALSE(readOnly.btnServerAccount->isEnabled());
+    TfrmCompanyEdit without(*sys, store, false);
+    EXPECT_EQ(without.btnServerAccount, nullptr);
+}
+
+// The account shown again names the account, the number and the address,
+// never a held secret; the check runs off the window's thread; a refusal is
+// said and nothing kept; an entry the server takes is kept and closes.
+TEST_F(DeskTest, TheServerAccountIsCheckedOffTheWindowsThreadAndKeptOnlyWhenTaken)
+{
+    FakeServerAccount account;
+    TfrmShopServerAccount dialog(account);
+    EXPECT_EQ(dialog.edtServerUrl->text(), QStringLiteral("http://10.0.0.5:8731"));
+    EXPECT_EQ(dialog.edtWebUserName->text(), QStringLiteral("salon2"));
+    EXPECT_EQ(dialog.edtShopId->text(), QStringLiteral("20"));
+    for (QLineEdit *secret : {dialog.edtWebPassword, dialog.edtShopKey, dialog.edtSmsKey}) {
+        EXPECT_TRUE(secret->text().isEmpty());
+        EXPECT_EQ(secret->echoMode(), QLineEdit::Password);
+    }
+    EXPECT_EQ(dialog.edtWebPassword->placeholderText(), QStringLiteral("已保存，不改请留空"));
+    EXPECT_EQ(dialog.edtShopKey->placeholderText(), QStringLiteral("已保存，不改请留空"));
+    EXPECT_TRUE(dialog.edtSmsKey->placeholderText().isEmpty());
+    test::shot(dialog, "shop-server-account-held");
+    // Another account does not go with the held password.
+    dialog.edtWebUserName->setText(QStringLiteral("salon3"));
+    emit dialog.edtWebUserName->textEdited(QStringLiteral("salon3"));
+    EXPECT_TRUE(dialog.edtWebPassword->placeholderText().isEmpty());
+
+    account.fault = QStringLiteral("网络账户或密码不正确，未保存。");
+    dialog.edtWebPassword->setText(QStringLiteral("wrong-pw"));
+    dialog.CheckAndKeep();
+    EXPECT_TRUE(dialog.Checking());
+    EXPECT_FALSE(dialog.btnOK->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Checking(); }, kWaitMs));
+    EXPECT_NE(account.checkedOn.load(), QThread::currentThread());
+    ASSERT_EQ(account.checked.size(), 1);
+    EXPECT_EQ(account.checked[0].webUserName, QStringLiteral("salon3"));
+    EXPECT_EQ(account.checked[0].webPassword, QStringLiteral("wrong-pw"));
+    EXPECT_EQ(account.checked[0].shopId, 20);
+    EXPECT_EQ(dialog.lblStatus->text(), account.fault);
+    test::shot(dialog, "shop-server-account-refused");
+    EXPECT_EQ(shown(), QStringList{account.fault});
+    EXPECT_TRUE(account.kept.isEmpty());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+
+    account.fault.clear();
+    dialog.edtWebPassword->setText(QStringLiteral("right-pw"));
+    dialog.CheckAndKeep();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Checking(); }, kWaitMs));
+    ASSERT_EQ(account.kept.size(), 1);
+    EXPECT_EQ(account.kept[0].webPassword, QStringLiteral("right-pw"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 class FakeRemote : public ICommonRemoteCall

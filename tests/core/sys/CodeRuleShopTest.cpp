@@ -4,6 +4,9 @@
 #include "core/tools/EConvertError.h"
 #include "core/sys/Secrets.h"
 #include "remote/TDM_Model_UseCompany.h"
+#include "remote/ShopServerAccount.h"
+#include "core/sys/IniFile.h"
+#include "FailWrite.h"
 
 #include <QSqlQuery>
 
@@ -260,4 +263,136 @@ TEST_F(ShopTest, MoneyAndNameHelpersAnswerThroughTheSystemModule)
     EXPECT_EQ(sys().GetPayModeName(22), QString());
     EXPECT_EQ(sys().GetRunParameter(QStringLiteral("AutoCheckLocalTimeDiff"), QStringLiteral("1")), QStringLiteral("1"));
     EXPECT_EQ(TDMSys::GetCentChangeSign(6), -1);
+}
+
+// The web account's name and password are one pair: a full disk at any write
+// of secrets.ini leaves the old pair and the old shop number, or the new pair
+// with the new number, never a new name beside an old password.
+TEST_F(ShopTest, AccountIsKeptWholeWhenSecretsCannotBeWritten)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    Secrets secrets;
+    {
+        TDM_Model_UseCompany shop(sys().ADOConnSQL(), secrets);
+        shop.vhrName = QStringLiteral("丽人美发");
+        shop.intShopID = 12;
+        shop.vhrWebUserName = QStringLiteral("salon1");
+        shop.vhrWebPassword = QStringLiteral("first-pw");
+        shop.SaveShopInfo({{QStringLiteral("UpLoadKey"), QStringLiteral("old-key")}});
+    }
+    const auto saveFirst = [&] {
+        TDM_Model_UseCompany back(sys().ADOConnSQL(), secrets);
+        back.LoadShopInfo();
+        back.intShopID = 12;
+        back.vhrWebUserName = QStringLiteral("salon1");
+        back.vhrWebPassword = QStringLiteral("first-pw");
+        back.SaveShopInfo({{QStringLiteral("UpLoadKey"), QStringLiteral("old-key")}});
+    };
+    // The calls a change of the whole account makes, counted.
+    long writes = 0;
+    {
+        failwrite::Scope count(m_home + QStringLiteral("*secrets.ini*"));
+        count.arm();
+        TDM_Model_UseCompany shop(sys().ADOConnSQL(), secrets);
+        shop.LoadShopInfo();
+        shop.intShopID = 13;
+        shop.vhrWebUserName = QStringLiteral("salon1-east");
+        shop.vhrWebPassword = QStringLiteral("second-pw");
+        shop.SaveShopInfo({{QStringLiteral("UpLoadKey"), QStringLiteral("new-key")}});
+        writes = count.count();
+    }
+    ASSERT_GT(writes, 0);
+    saveFirst();
+    for (long n = 1; n <= writes + 2; ++n) {
+        SCOPED_TRACE(n);
+        bool raised = false;
+        {
+            failwrite::Scope scope(m_home + QStringLiteral("*secrets.ini*"));
+            scope.nth(n).arm();
+            TDM_Model_UseCompany shop(sys().ADOConnSQL(), secrets);
+            shop.LoadShopInfo();
+            shop.intShopID = 13;
+            shop.vhrWebUserName = QStringLiteral("salon1-east");
+            shop.vhrWebPassword = QStringLiteral("second-pw");
+            try {
+                shop.SaveShopInfo({{QStringLiteral("UpLoadKey"), QStringLiteral("new-key")}});
+            } catch (const Exception &e) {
+                raised = true;
+                EXPECT_FALSE(e.message().contains(QStringLiteral("second-pw")));
+            }
+        }
+        const QString user = Secrets().value(QLatin1String(Secrets::WebUserName));
+        const QString password = Secrets().value(QLatin1String(Secrets::WebPassword));
+        const QString key = Secrets().value(QStringLiteral("UpLoadKey"));
+        const int shopId = sys().ADOConnSQL().scalar(QStringLiteral("select intShopID from UseCompany")).toInt();
+        if (raised) {
+            EXPECT_EQ(user, QStringLiteral("salon1"));
+            EXPECT_EQ(password, QStringLiteral("first-pw"));
+            EXPECT_EQ(key, QStringLiteral("old-key"));
+            EXPECT_EQ(shopId, 12);
+        } else {
+            EXPECT_EQ(user, QStringLiteral("salon1-east"));
+            EXPECT_EQ(password, QStringLiteral("second-pw"));
+            EXPECT_EQ(key, QStringLiteral("new-key"));
+            EXPECT_EQ(shopId, 13);
+            // The next case starts from the first account again.
+            saveFirst();
+        }
+    }
+}
+
+// The server account entered in the program: when secrets.ini cannot take
+// the account, neither the address in config.ini nor the shop number
+// changes, and the program is not told of a new account.
+TEST_F(ShopTest, AServerAccountSecretsCannotTakeChangesNothing)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    IniFile(configFile()).write(QStringLiteral("Online"), QStringLiteral("ShopSvrWSUrl"), QStringLiteral("http://10.0.0.1:8731"));
+    Secrets secrets;
+    int applied = 0;
+    ShopServerAccount account(sys().ADOConnSQL(), secrets, configFile(), [&] { ++applied; });
+    ShopServerEntry entry{QStringLiteral("10.0.0.2:8731/"), QStringLiteral("salon2"), QStringLiteral("Salon2-pw"), 20,
+                          QStringLiteral("0123456789abcdef0123456789abcdef"), QString()};
+    {
+        failwrite::Scope full(m_home + QStringLiteral("*secrets.ini*"));
+        full.nth(1).arm();
+        EXPECT_THROW(account.Keep(entry), Exception);
+    }
+    EXPECT_EQ(applied, 0);
+    EXPECT_EQ(IniFile(configFile()).value(QStringLiteral("Online"), QStringLiteral("ShopSvrWSUrl")).value_or(QString()),
+              QStringLiteral("http://10.0.0.1:8731"));
+    EXPECT_TRUE(Secrets().value(QLatin1String(Secrets::WebUserName)).isEmpty());
+    EXPECT_EQ(sys().ADOConnSQL().scalar(QStringLiteral("select count(*) from UseCompany where intShopID=20")).toInt(), 0);
+
+    account.Keep(entry);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(IniFile(configFile()).value(QStringLiteral("Online"), QStringLiteral("ShopSvrWSUrl")).value_or(QString()),
+              QStringLiteral("http://10.0.0.2:8731"));
+    EXPECT_EQ(IniFile(configFile()).value(QStringLiteral("Online"), QStringLiteral("HostUrl")).value_or(QString()),
+              QStringLiteral("http://10.0.0.2:8731/"));
+    EXPECT_EQ(Secrets().value(QLatin1String(Secrets::WebPassword)), QStringLiteral("Salon2-pw"));
+    EXPECT_EQ(Secrets().value(QStringLiteral("UpLoadKey")), QStringLiteral("0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(sys().ADOConnSQL().scalar(QStringLiteral("select intShopID from UseCompany")).toInt(), 20);
+    // Held shows no secret; an empty password keeps the held one for the same account.
+    EXPECT_EQ(account.Held().webUserName, QStringLiteral("salon2"));
+    EXPECT_TRUE(account.Held().webPassword.isEmpty());
+    EXPECT_EQ(account.Held().serverUrl, QStringLiteral("http://10.0.0.2:8731"));
+    EXPECT_TRUE(account.HoldsPassword());
+    EXPECT_TRUE(account.HoldsShopKey());
+}
+
+// Addresses as they are typed become the one form kept; what names no host
+// is refused.
+TEST(ShopServerAddress, TypedAddressesAreKeptInOneForm)
+{
+    const struct
+    {
+        const char *typed;
+        const char *kept;
+    } cases[] = {{"127.0.0.1:8731", "http://127.0.0.1:8731"},   {" http://srv.example:8731/ ", "http://srv.example:8731"},
+                 {"https://srv.example", "https://srv.example"}, {"ftp://srv.example", ""},
+                 {"", ""},                                        {"http://", ""},
+                 {"http://u:p@srv.example", ""},                  {"srv.example/?x=1", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ShopServerAccount::NormalUrl(QString::fromUtf8(c.typed)), QString::fromUtf8(c.kept)) << c.typed;
 }

@@ -5,6 +5,7 @@
 #include "core/sys/TAccessDB.h"
 #include "core/sys/TDBHelper.h"
 
+#include <QDir>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -133,6 +134,26 @@ TEST_F(DatabaseTest, AFailedFirstConnectionKeepsNothingOpenAndCreatesNothing)
         // Nothing of the failed attempt is left for the system module.
         EXPECT_EQ(QSqlDatabase::connectionNames(), connections) << c.name;
     }
+}
+
+// A home the program never ran in gets its database at the first start; a
+// home that holds secrets.ini (its database went) gets none.
+TEST_F(DatabaseTest, ANewHomeGetsItsDatabaseAtTheFirstStartAndNoOtherHomeDoes)
+{
+    ASSERT_TRUE(QDir(m_home + QStringLiteral("Data")).removeRecursively());
+    writeBytes(m_home + QStringLiteral("secrets.ini"), "[Secrets]\r\nWebUserName=salon2\r\n");
+    QString reason;
+    EXPECT_FALSE(TDBHelper::OpenMainConnection(&reason));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(QFile::exists(dbFile()));
+
+    ASSERT_TRUE(QFile::remove(m_home + QStringLiteral("secrets.ini")));
+    ASSERT_TRUE(TDBHelper::OpenMainConnection(&reason)) << reason.toStdString();
+    EXPECT_TRUE(QFile::exists(dbFile()));
+    TDMSys &s = sys();
+    EXPECT_TRUE(s.UpgradeScriptDone());
+    EXPECT_EQ(s.ADOConnSQL().scalar(QStringLiteral("select count(*) from UseCompany")).toInt(), 0);
+    EXPECT_EQ(s.ShopID(), 0);
 }
 
 TEST_F(DatabaseTest, AStartThatEndsEarlyClosesTheFirstConnection)

@@ -1,0 +1,401 @@
+// A new salon joins its chain as the README's first day walks it, with every
+// program as scripts/run ships it: quellix-demo-home makes the demo home and
+// its server's data folder, quellix-server runs as a process of its own, the
+// operator makes the second shop's account, number and keys with the
+// server's commands beside it, and the shop, on a home of its own that only
+// the program wrote, enters them in the program's own windows. Then its
+// first log-in, a card sold and paid at the cashier, the sale data uploaded
+// and a picture put up, all with what the operator made and the shop
+// entered; no row written by hand.
+#include "tests/road/RoadProgram.h"
+
+#include "app/ItemModules.h"
+#include "app/MemberModules.h"
+#include "app/MessagingModules.h"
+#include "app/ShellModules.h"
+#include "core/sys/Secrets.h"
+#include "core/sys/TDBHelper.h"
+#include "items/ProductItemStore.h"
+#include "members/Tdm_ImageOperate.h"
+#include "messaging/Tdm_CSSMS.h"
+#include "sale/ui/Tfrm_SvrItemInput.h"
+#include "server/ServerStore.h"
+#include "shell/desk/TfrmAbourt.h"
+#include "shell/desk/TfrmCompanyEdit.h"
+#include "shell/desk/TfrmShopServerAccount.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+using road::AdminPassword;
+
+const QString kAccount = QStringLiteral("salon2");
+const QString kPassword = QStringLiteral("Salon2-pw");
+constexpr int kShopId = 20;
+
+class ShopSetupRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(m_dir.isValid());
+        m_demo = m_dir.path() + QStringLiteral("/demo/");
+        m_shop = m_dir.path() + QStringLiteral("/salon2");
+        ASSERT_TRUE(QDir().mkpath(m_demo));
+        ASSERT_TRUE(QDir().mkpath(m_shop));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), m_demo + QStringLiteral("UpgradeDataBase.bas")));
+        QProcess demo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUELLIX_HOME"), m_demo);
+        demo.setProcessEnvironment(env);
+        demo.setProcessChannelMode(QProcess::MergedChannels);
+        demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
+        ASSERT_TRUE(demo.waitForFinished(60000));
+        const QByteArray demoSaid = demo.readAll();
+        ASSERT_EQ(badEnd(demoSaid, demo.exitStatus(), demo.exitCode()).toStdString(), "") << demoSaid.toStdString();
+        server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), m_demo + QStringLiteral("server"));
+        ASSERT_TRUE(server->start()) << server->failure().toStdString();
+    }
+    void TearDown() override
+    {
+        stopProgram();
+        server.reset();
+        ProgramHome::setOverride(QString());
+    }
+
+    // quellix-server --data <the server's folder> <args>, beside the running
+    // server: what it said, after its exit code was checked.
+    QString op(const QStringList &args, const QByteArray &input = QByteArray())
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(QUELLIX_SERVER), QStringList{QStringLiteral("--data"), m_demo + QStringLiteral("server")} + args);
+        EXPECT_TRUE(p.waitForStarted(10000));
+        p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(p.readAll()).trimmed();
+        EXPECT_EQ(p.exitCode(), 0) << args.join(' ').toStdString() << ": " << said.toStdString();
+        return said;
+    }
+    static QString shownOnce(const QString &said, const QString &pattern)
+    {
+        const QRegularExpressionMatch m = QRegularExpression(pattern).match(said);
+        EXPECT_TRUE(m.hasMatch()) << said.toStdString();
+        return m.captured(1);
+    }
+
+    // The program on the shop's home, as main() starts it; the first start
+    // makes the home's database, and the administrator sets his password.
+    void startProgram()
+    {
+        ProgramHome::setOverride(m_shop);
+        const QString script = m_shop + QStringLiteral("/UpgradeDataBase.bas");
+        if (!QFile::exists(script))
+            ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), script));
+        // The start-up proves the database first (and makes a new home's).
+        QString reason;
+        ASSERT_TRUE(TDBHelper::OpenMainConnection(&reason)) << reason.toStdString();
+        modules = std::make_unique<ProgramModules>();
+        modules->CreateModules();
+        modules->sysUser->SetPassword(11, AdminPassword());
+        modules->sys->User().LogOn({QStringLiteral("11"), QStringLiteral("管理员")});
+        modules->CreateMainWindow();
+        modules->WireAndStart();
+    }
+    void stopProgram()
+    {
+        if (!modules)
+            return;
+        modules->Shutdown();
+        SoapTransport::releaseForCurrentThread();
+        modules.reset();
+        TLog::CloseAll();
+    }
+    bool loggedIn()
+    {
+        try {
+            return modules->remoteModules->remote().IsLogined(Tdm_RemoteSvr::MainServer);
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+    DbConnection &db() { return modules->sys->ADOConnSQL(); }
+    QVariant local(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
+
+    // The shop form from the menu (101), its server account dialog driven
+    // by `fill` as a person types; `drive` gets the dialog after each try.
+    void enterAccount(const std::function<void(TfrmShopServerAccount *)> &drive)
+    {
+        bool reached = false;
+        onNextModal<TfrmCompanyEdit>([&](TfrmCompanyEdit *form) {
+            const auto close = qScopeGuard([form] { form->reject(); });
+            form->edtName->setText(QStringLiteral("二号店"));
+            form->edtLinkTel->setText(QStringLiteral("0571-7654321"));
+            ASSERT_NE(form->btnServerAccount, nullptr);
+            ASSERT_TRUE(form->btnServerAccount->isEnabled());
+            onNextModal<TfrmShopServerAccount>([&](TfrmShopServerAccount *dialog) {
+                const auto closeDialog = qScopeGuard([dialog] {
+                    if (dialog->isVisible())
+                        dialog->reject();
+                });
+                shot(*dialog, "shop-server-account");
+                reached = true;
+                drive(dialog);
+            });
+            form->btnServerAccount->click();
+            ASSERT_TRUE(form->SaveShop());
+        });
+        QString message;
+        modules->shell->systemWin().RunFunction(101, message);
+        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        EXPECT_TRUE(reached);
+    }
+    static void fill(TfrmShopServerAccount *d, const QString &url, const QString &user, const QString &password, int shop,
+                     const QString &key, const QString &smsKey)
+    {
+        d->edtServerUrl->setText(url);
+        d->edtWebUserName->setText(user);
+        d->edtWebPassword->setText(password);
+        d->edtShopId->setText(QString::number(shop));
+        d->edtShopKey->setText(key);
+        d->edtSmsKey->setText(smsKey);
+    }
+    // "核对并保存" and the check's end: the fault said ('' when kept).
+    static QString press(TfrmShopServerAccount *d)
+    {
+        d->btnOK->click();
+        EXPECT_TRUE(QTest::qWaitFor([d] { return !d->Checking(); }, 60000));
+        return d->lblStatus->text();
+    }
+    int createCardType()
+    {
+        modules->members->member().LoadCardTypeList();
+        CardTypeEditing editing(modules->members->member(), modules->sys->ShopID());
+        editing.StartNew(1);
+        editing.Apply({{QStringLiteral("Name"), QStringLiteral("金卡")}, {QStringLiteral("Discount"), 1.0}});
+        EXPECT_FALSE(editing.Validate(1, 0).has_value());
+        int id = 0;
+        EXPECT_TRUE(editing.Save(id));
+        return id;
+    }
+    // A customer and a money card with its first deposit, as the card
+    // dialog sells them.
+    int sellCard(int cardType, const QString &cardNo, double deposit)
+    {
+        MemTable &m = modules->members->member().dxMD_Member;
+        if (!m.isActive())
+            m.open();
+        m.append();
+        m.setValue(QStringLiteral("Sex"), QStringLiteral("女"));
+        m.setValue(QStringLiteral("Code"), QStringLiteral("0001"));
+        m.setValue(QStringLiteral("Name"), QStringLiteral("赵敏"));
+        m.setValue(QStringLiteral("MobilePhone"), QStringLiteral("13800000021"));
+        m.post();
+        const int member = modules->members->member().InsertMember(m, nullptr);
+        EXPECT_GT(member, 0);
+        struct IssueContext : ICardIssueContext, ICardFaceToFacePay
+        {
+            TDMSys &sys;
+            explicit IssueContext(TDMSys &s) : sys(s) {}
+            QDateTime Now() override { return sys.GetNow(); }
+            QDate BusinessDate(const QDateTime &t) override { return t.date(); }
+            QString UserName() override { return sys.User().Name(); }
+            int ShopID() override { return sys.ShopID(); }
+            bool Authorise(const QString &) override { return true; }
+            void AddBackCalcTask(int, int, const QDateTime &, const QDateTime &) override {}
+            QString SendDepositNotice(int) override { return QString(); }
+            QString Pay(int, double) override { return QString(); }
+            void Refund(const QString &) override {}
+            void LinkTrade(const QString &, int) override {}
+        } context(*modules->sys);
+        MemberCardIssue::Services services{.context = context, .wallet = context};
+        MemberCardIssue issue(modules->members->member(), *modules->dao, db(), services, {});
+        MemberCardIssue::Request r;
+        r.SaleType = MemberCardIssue::MoneyCard;
+        r.MemberID = member;
+        r.MemberName = QStringLiteral("赵敏");
+        r.CardNO = cardNo;
+        EXPECT_TRUE(issue.ApplyCardType(r, cardType));
+        r.PaidMoney = deposit;
+        r.AccountMoney = deposit;
+        const MemberCardIssue::Result result = issue.Issue(r);
+        EXPECT_TRUE(result.Deposited) << result.Message.toStdString();
+        return result.CardID;
+    }
+    // A service as the item editor saves it.
+    int makeService(const QString &name, double price)
+    {
+        ProductItemStore items(db(), modules->items->baseData(), nullptr);
+        MemTable row;
+        items.NewItem(row, 0, 0);
+        row.setValue(QStringLiteral("vhrName"), name);
+        row.setValue(QStringLiteral("vhrShortCode"), QStringLiteral("XJC"));
+        row.setValue(QStringLiteral("decOutPrice"), price);
+        row.setValue(QStringLiteral("intNotSell"), 0);
+        const ProductItemStore::CheckFailure f = items.Check(row, 0, 0);
+        EXPECT_TRUE(f.message.isEmpty()) << f.message.toStdString();
+        return items.Save(row, nullptr, nullptr);
+    }
+    // A bill of the service settled at the cashier by the card, from the menu.
+    int sellByCard(int item, const QString &cardNo, MessageService::Script &script)
+    {
+        int bill = 0;
+        onNextModal<TfrmSaleBill>([&](TfrmSaleBill *form) {
+            const auto closeForm = qScopeGuard([form] { form->close(); });
+            form->mnuNewClick();
+            form->ItemFrame()->AddItem(item);
+            QApplication::processEvents();
+            ASSERT_TRUE(form->BindCardByNumber(cardNo, false)) << script.texts().join('|').toStdString();
+            ASSERT_TRUE(form->PayModel().IsFullyPaid()) << script.texts().join('|').toStdString();
+            form->mnuAccountClick();
+            bill = form->BillID();
+        });
+        QString message;
+        modules->shell->systemWin().RunFunction(508, message);
+        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        return bill;
+    }
+    QString secret(const char *name) { return Secrets(m_shop + QStringLiteral("/secrets.ini")).value(QLatin1String(name), QString()); }
+
+    QTemporaryDir m_dir;
+    QString m_demo;
+    QString m_shop;
+    std::unique_ptr<ServerProgram> server;
+    std::unique_ptr<ProgramModules> modules;
+    road::StuckWindowWatch watch;
+};
+
+} // namespace
+
+TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndPutsUpAPicture)
+{
+    MessageService::Script script;
+    script.answerBy([](const MessageService::Shown &) { return std::optional<MessageService::Answer>(MessageService::Answer::Ok); });
+
+    // The operator's first day for the new shop, beside the running server.
+    op({QStringLiteral("--add-account"), kAccount, QStringLiteral("--record-shop"), QStringLiteral("%1=%2").arg(kAccount).arg(kShopId)},
+       (kPassword + QLatin1Char('\n')).toUtf8());
+    const QString shopKey = shownOnce(op({QStringLiteral("--make-shop-key"), QString::number(kShopId)}),
+                                      QStringLiteral("\\(shown only now\\): ([0-9a-f]{32})$"));
+    const QString smsKey = shownOnce(op({QStringLiteral("--make-sms-key")}), QStringLiteral("\\(shown only now\\): (\\{[-0-9A-F]+\\})$"));
+    ASSERT_FALSE(shopKey.isEmpty());
+    ASSERT_FALSE(smsKey.isEmpty());
+    const QString url = QStringLiteral("127.0.0.1:%1").arg(server->port());
+
+    // The shop's first start: no account, no address of the chain yet.
+    startProgram();
+    EXPECT_EQ(modules->sys->ShopID(), 0);
+    EXPECT_TRUE(secret(Secrets::WebUserName).isEmpty());
+
+    // Each wrong entry is said in the program's words and keeps nothing;
+    // then the operator's values are checked and kept.
+    QStringList faults;
+    enterAccount([&](TfrmShopServerAccount *d) {
+        fill(d, url, kAccount, QStringLiteral("not-the-pw"), kShopId, shopKey, smsKey);
+        faults << press(d);
+        fill(d, url, kAccount, kPassword, kShopId + 1, shopKey, smsKey);
+        faults << press(d);
+        fill(d, url, kAccount, kPassword, kShopId, QStringLiteral("0123456789abcdef0123456789abcdef"), smsKey);
+        faults << press(d);
+        EXPECT_TRUE(secret(Secrets::WebUserName).isEmpty());
+        EXPECT_TRUE(secret("UpLoadKey").isEmpty());
+        fill(d, url, kAccount, kPassword, kShopId, shopKey, smsKey);
+        faults << press(d);
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+    });
+    ASSERT_EQ(faults.size(), 4) << script.texts().join('|').toStdString();
+    EXPECT_EQ(faults[0], QStringLiteral("网络账户或密码不正确，未保存。"));
+    EXPECT_EQ(faults[1], QStringLiteral("店铺编号 21 没有在服务端登记为账户 salon2 的店铺，请联系服务端管理员，未保存。"));
+    EXPECT_EQ(faults[2], QStringLiteral("店铺密钥不是服务端为店铺 20 生成的密钥，未保存。"));
+    EXPECT_EQ(faults[3], QString());
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("服务端地址已保存，重新启动程序后使用新的地址。")))
+        << script.texts().join('|').toStdString();
+    // Kept where the program reads them, the secrets in secrets.ini only.
+    EXPECT_EQ(secret(Secrets::WebUserName), kAccount);
+    EXPECT_EQ(secret(Secrets::WebPassword), kPassword);
+    EXPECT_EQ(secret("UpLoadKey"), shopKey);
+    EXPECT_EQ(secret(Tdm_CSSMS::LoginKeyName), smsKey);
+    EXPECT_EQ(local(QStringLiteral("select intShopID from UseCompany")).toInt(), kShopId);
+    EXPECT_EQ(local(QStringLiteral("select count(*) from UseCompany")).toInt(), 1);
+    EXPECT_EQ(local(QStringLiteral("select vhrName from UseCompany")).toString(), QStringLiteral("二号店"));
+    EXPECT_EQ(modules->sys->ShopID(), kShopId);
+    EXPECT_EQ(modules->sys->WebUserName(), kAccount);
+
+    // Opened again, the dialog shows no secret.
+    enterAccount([&](TfrmShopServerAccount *d) {
+        EXPECT_EQ(d->edtWebUserName->text(), kAccount);
+        EXPECT_EQ(d->edtShopId->text(), QString::number(kShopId));
+        for (QLineEdit *e : {d->edtWebPassword, d->edtShopKey, d->edtSmsKey})
+            EXPECT_TRUE(e->text().isEmpty());
+    });
+
+    // The address serves from the next start: the shop's first log-in.
+    stopProgram();
+    startProgram();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedIn(); }, 60000)) << "the shop never logged in with what it entered";
+
+    // 关于 shows the serial the shop reads out to its operator, who finds it
+    // in his list and gives it to the shop's chain. This machine's serial is
+    // the demo chain's already (the demo home on the same machine got it):
+    // the operator moves it. A serial no chain has yet is listed as a
+    // candidate, as the server's own tests show.
+    QString serial;
+    onNextModal<TfrmAbourt>([&](TfrmAbourt *about) {
+        shot(*about, "road-about");
+        serial = about->edtSerial->text();
+        about->reject();
+    });
+    QString message;
+    modules->shell->systemWin().RunFunction(901, message);
+    ASSERT_FALSE(serial.isEmpty());
+    EXPECT_EQ(serial, modules->sys->GetClientSerialNumber());
+    const QString listed = op({QStringLiteral("--list")});
+    EXPECT_TRUE(listed.contains(QStringLiteral("serial %1: ").arg(serial.toUpper()))) << listed.toStdString();
+    op({QStringLiteral("--move-serial"), QStringLiteral("%1=%2").arg(serial, kAccount)});
+    // The SMS service takes the shop with the key the operator made and the
+    // shop entered.
+    Tdm_CSSMS &sms = modules->messaging->sms();
+    EXPECT_NO_THROW(sms.Login()) << script.texts().join('|').toStdString();
+    EXPECT_TRUE(sms.GetLogined());
+
+    // A card sold to a customer and a service paid with it at the cashier,
+    // booked at the server under the entered account; the bill's sale data
+    // goes up with the entered key.
+    const int card = sellCard(createCardType(), QStringLiteral("2001"), 300);
+    ASSERT_GT(card, 0) << script.texts().join('|').toStdString();
+    const int bill = sellByCard(makeService(QStringLiteral("洗剪吹"), 50), QStringLiteral("2001"), script);
+    ASSERT_GT(bill, 0) << script.texts().join('|').toStdString();
+    EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {bill}).toInt(), 1)
+        << script.texts().join('|').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return local(QStringLiteral("select count(*) from UpLoadData where vhrDataName='Sale_Bill' and intDataID=? and bitIsUpLoad=1"),
+                         {bill})
+                       .toInt()
+                == 1;
+        },
+        60000))
+        << "the bill's sale data never went up: "
+        << local(QStringLiteral("select group_concat(vhrDataName || ':' || bitIsUpLoad) from UpLoadData")).toString().toStdString();
+    EXPECT_GT(ServerStore(m_demo + QStringLiteral("server")).value(QStringLiteral("UpLoad.Count.%1").arg(kShopId), QStringLiteral("0")).toInt(), 0);
+
+    // A picture put up with the entered shop number and key.
+    const QString picture = modules->members->images().SavePng([] {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return image;
+    }());
+    ASSERT_FALSE(picture.isEmpty());
+    const QString kept = m_demo + QStringLiteral("server/CommandImages/") + picture;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(kept); }, 60000)) << picture.toStdString();
+}
