@@ -1,5 +1,7 @@
 #include "GuessLimiter.h"
 
+#include "ServerNames.h"
+
 #include "ServerStore.h"
 #include "SoapFaultError.h"
 
@@ -98,21 +100,14 @@ void stampFailure(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString
 
 QString GuessLimiter::nameKey(const QString &sent)
 {
-    const QString plain = sent.normalized(QString::NormalizationForm_KC);
-    QString kept;
-    kept.reserve(plain.size());
-    for (const QChar c : plain) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format)
-            continue;
-        kept.append(c);
-    }
-    return kept.trimmed();
+    return ServerNames::canonical(sent);
 }
 
 QString GuessLimiter::serialKey(const QString &sent)
 {
-    QString kept = nameKey(sent);
+    // A serial is written in capitals; its form is the one form of the
+    // name, so two spellings of one serial are one serial.
+    QString kept = ServerNames::canonical(sent);
     kept.removeIf([](QChar c) { return c.isSpace(); });
     return kept.toUpper();
 }
@@ -399,7 +394,7 @@ void GuessLimiter::trimUnknownNames(ServerStore &store, const QString &peer)
         q.prepare(QStringLiteral("DELETE FROM SvrGuessCounts WHERE rowid IN (SELECT g.rowid FROM SvrGuessCounts g"
                                  " WHERE g.intKind=? AND substr(g.vhrKey, -length(?) - 1)='|' || ?"
                                  " AND NOT EXISTS (SELECT 1 FROM ShopAccounts a"
-                                 "  WHERE a.vhrUserName=substr(g.vhrKey, 1, length(g.vhrKey) - length(?) - 1))"
+                                 "  WHERE a.vhrNameKey=substr(g.vhrKey, 1, length(g.vhrKey) - length(?) - 1))"
                                  " ORDER BY g.dtmLastFailure DESC LIMIT -1 OFFSET ?)"));
         q.addBindValue(int(Kind::WebAccountCaller));
         q.addBindValue(peer);
@@ -409,7 +404,7 @@ void GuessLimiter::trimUnknownNames(ServerStore &store, const QString &peer)
         q.exec();
         // A name that is no account is counted across callers only while
         // some caller's count of it is kept.
-        q.prepare(QStringLiteral("DELETE FROM SvrGuessCounts WHERE intKind=? AND vhrKey NOT IN (SELECT vhrUserName FROM ShopAccounts)"
+        q.prepare(QStringLiteral("DELETE FROM SvrGuessCounts WHERE intKind=? AND vhrKey NOT IN (SELECT vhrNameKey FROM ShopAccounts WHERE vhrNameKey IS NOT NULL)"
                                  " AND NOT EXISTS (SELECT 1 FROM SvrGuessCounts c WHERE c.intKind=?"
                                  "  AND substr(c.vhrKey, 1, length(SvrGuessCounts.vhrKey) + 1)=SvrGuessCounts.vhrKey || '|' COLLATE NOCASE)"));
         q.addBindValue(int(Kind::WebAccount));

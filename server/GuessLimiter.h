@@ -91,13 +91,11 @@ public:
     };
     static QList<Kind> declaredSecrets(const QString &service, const QString &operation);
 
-    // The one name a secret is read and counted under, made from the name a
-    // caller sends: full-width letters and digits read as their plain
-    // forms, control and format characters (NUL, CR, LF, tab among them)
-    // are dropped and spaces around it trimmed. Letters keep their case;
-    // every table a secret or its count lives in compares names without
-    // case. So a name that differs from a kept one only so is that secret,
-    // counted there, and never a secret of its own.
+    // The one name a secret is read and counted under: the name's one form
+    // (ServerNames::canonical), so a name that differs from a kept one only
+    // in case (beyond ASCII too), width, compatibility characters or
+    // invisible characters is that secret, counted there, and never a
+    // secret of its own.
     static QString nameKey(const QString &sent);
     // A machine serial's one name: its name key without any space and in
     // capitals, so every spelling an operator or a shop may type of one
