@@ -59,11 +59,15 @@ SoapResult login3(const SoapCall &call)
         acrossCallers.waitApplies = !GuessLimiter::takeStrangersWaitTicket(store, user, call.peer);
         counters.append(acrossCallers);
     }
+    // An address that failed at too many names is refused another, an
+    // account or not, before anything is counted or compared.
+    GuessLimiter::forgetOldNames(store);
+    if (const QString tooMany = GuessLimiter::namesRefusal(store, user, call.peer); !tooMany.isEmpty() && !known)
+        return SoapResult::text(ShopSession::resultDocument(false, tooMany));
     const GuessLimiter::Outcome outcome = GuessLimiter::check(store, counters, [&] {
         const bool matches = ShopSession::digestMatches(store, user, token, call.arg(QStringLiteral("password")));
         return exists && matches;
     });
-    GuessLimiter::trimUnknownNames(store, call.peer);
     if (outcome.verdict == GuessLimiter::Verdict::Refused) {
         // A workstation that never logged in here and waits out the
         // failures others made at the name is told why it waits.

@@ -347,14 +347,17 @@ TEST_F(ChainServerSecrets, WhatAStrangerAsksForIsNotKeptBeyondABound)
         ASSERT_FALSE(c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetTOKEN"), {}).startsWith(QStringLiteral("http")));
         ASSERT_FALSE(c.call(kSMSAt, QStringLiteral("GetOperateToken"), {}).startsWith(QStringLiteral("http")));
         ASSERT_FALSE(c.call(kClientAccessAt, QStringLiteral("GetOperateToken"), {}).startsWith(QStringLiteral("http")));
-        // A log-in at a name made up for it.
+        // A log-in at a name made up for it: past a bound of names the
+        // address is refused any other.
         const QString token = c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetTOKEN"), {});
-        EXPECT_TRUE(c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("Login3"),
-                           {SoapArg::text(QStringLiteral("user"), QStringLiteral("made-up-%1").arg(i)),
-                            SoapArg::text(QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(QStringLiteral("x"), token)),
-                            SoapArg::text(QStringLiteral("sLoginCookie"), QString()),
-                            SoapArg::text(QStringLiteral("sContext"), QString())})
-                        .contains(QStringLiteral("Err_Invalid_Password")));
+        const QString reply = c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("Login3"),
+                                     {SoapArg::text(QStringLiteral("user"), QStringLiteral("made-up-%1").arg(i)),
+                                      SoapArg::text(QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(QStringLiteral("x"), token)),
+                                      SoapArg::text(QStringLiteral("sLoginCookie"), QString()),
+                                      SoapArg::text(QStringLiteral("sContext"), QString())});
+        EXPECT_TRUE(reply.contains(i < GuessLimiter::NamesPerAddress ? QStringLiteral("Err_Invalid_Password")
+                                                                     : QStringLiteral("本机登录失败的账户过多")))
+            << i << reply.toStdString();
     }
     // The tables and at most a few tokens of each kind and counts of made-up
     // names from that address.
@@ -364,7 +367,7 @@ TEST_F(ChainServerSecrets, WhatAStrangerAsksForIsNotKeptBeyondABound)
             return q.exec(QStringLiteral("SELECT COUNT(*) FROM SvrGuessCounts")) && q.next() ? q.value(0).toInt() : -1;
         });
     });
-    EXPECT_LE(guessRows, GuessLimiter::KeptUnknownNames);
+    EXPECT_LE(guessRows, 2 * GuessLimiter::NamesPerAddress);
     EXPECT_LE(rows() - before, 1 + 3 * OneTimeTokens::MaxPerCaller);
     // The SMS ids were the server's own: the one a caller offers is not taken.
     AddressCaller offering = stranger(8);
@@ -555,6 +558,63 @@ TEST_F(ChainServerSecrets, TextingTheProtectionPasswordIsBoundedAndAnsweredAlike
               QStringLiteral("1"));
     EXPECT_EQ(withStore([](ServerStore &s) { return s.value(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "SentToEmail")); }),
               QStringLiteral("1"));
+}
+
+// Counts are kept alike for an account and a name that is none, so the
+// answer after ten failures at a name and one at each of eight invented
+// names does not say which it was.
+TEST_F(ChainServerSecrets, AnAccountAndANameThatIsNoneAnswerAlikeAfterFailuresAtInventedNames)
+{
+    const auto withoutNumbers = [](QString reply) { return reply.remove(QRegularExpression(QStringLiteral("[0-9]+"))); };
+    QStringList answers;
+    int address = 40;
+    for (const QString &user : {QStringLiteral("chainB"), QStringLiteral("no-such-account")}) {
+        for (int i = 0; i < GuessLimiter::LockAfter; ++i) {
+            withStore([](ServerStore &s) { return moveGuessFailures(s, -1000); });
+            logInFrom(stranger(address), user, QStringLiteral("guess"));
+        }
+        for (int i = 0; i < 8; ++i)
+            EXPECT_TRUE(logInFrom(stranger(address), QStringLiteral("invented-%1").arg(i), QStringLiteral("guess"))
+                            .contains(QStringLiteral("Err_Invalid_Password")));
+        answers << withoutNumbers(logInFrom(stranger(address), user, QStringLiteral("guess")));
+        ++address;
+    }
+    EXPECT_TRUE(answers.first().contains(QStringLiteral("已被锁定"))) << answers.first().toStdString();
+    EXPECT_EQ(answers.last(), answers.first());
+}
+
+// Asking to text the protection password does the same writes for every
+// serial, whether a phone is bound to it or not (only the one with a phone
+// is sent a text): the time an answer takes tells nothing.
+TEST_F(ChainServerSecrets, TextingTheProtectionPasswordWritesAlikeForEverySerial)
+{
+    withStore([](ServerStore &s) {
+        s.setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Phone"), QStringLiteral("13800000000"));
+        return 0;
+    });
+    AddressCaller asker = stranger(45);
+    const auto writes = [&](const QString &serial) {
+        const auto count = [&] {
+            return withStore([](ServerStore &s) {
+                return s.withDatabase([](const QSqlDatabase &db) {
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral("SELECT (SELECT count(*) FROM ServerValues) + (SELECT ifnull(sum(intFailures), 0)"
+                                          " FROM SvrGuessCounts)"));
+                    return q.next() ? q.value(0).toInt() : -1;
+                });
+            });
+        };
+        const int before = count();
+        asker.call(kClientAccessAt, QStringLiteral("SendProtectPwdToMobilePhone"), {SoapArg::text(QStringLiteral("sSerialNumber"), serial)});
+        return count() - before;
+    };
+    // The first ask makes the tables.
+    writes(QStringLiteral("SN-FIRST"));
+    const int bound = writes(QStringLiteral("SN-A"));
+    EXPECT_EQ(bound, 3);
+    // The bound one also counts the text it was sent.
+    EXPECT_EQ(writes(QStringLiteral("SN-A2")), bound - 1);
+    EXPECT_EQ(writes(QStringLiteral("SN-NOBODY")), bound - 1);
 }
 
 TEST_F(ChainServerSecrets, AnAccountAndANameThatIsNoneAreHeldAlikeAfterFailuresFromAnotherAddress)
