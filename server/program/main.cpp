@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <pthread.h>
 
@@ -144,6 +145,12 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // Every connection is a descriptor: the server may open as many as the
+    // system lets it, not the shell's smaller default.
+    if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     // The server's data (card passwords among it) is its owner's alone.
     ::umask(S_IRWXG | S_IRWXO);
     // A folder it cannot write is said plainly, before anything opens in it.

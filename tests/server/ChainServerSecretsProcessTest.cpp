@@ -999,3 +999,161 @@ TEST_F(ChainServerSecrets, AnEmptyCardSecretIsAskedForAndNeverCountedWhileACardW
     EXPECT_EQ(password(secured, QStringLiteral("9999")), QStringLiteral("false"));
     EXPECT_EQ(counted(GuessLimiter::Kind::CardPassword), 1);
 }
+
+namespace {
+
+// The open-files limit of the process serving the data folder ("soft hard").
+QString filesLimitOf(const QString &data)
+{
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(data.toLocal8Bit() + '\0'))
+            continue;
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+        if (!limits.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QString &line : QString::fromLatin1(limits.readAll()).split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("Max open files")))
+                return line.mid(26).simplified().section(QLatin1Char(' '), 0, 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+// Idle connections from many addresses, each within its own share, together
+// as many as the server's files: the server raised its soft limit to its
+// hard one as it started, holds no more waiting connections than leave a
+// reserve for the calls being worked, and others' calls are answered at once.
+TEST_F(ChainServerSecrets, IdleConnectionsFromManyAddressesUseUpNeitherTheFilesNorOthersTime)
+{
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max != RLIM_INFINITY && own.rlim_max < 1400)
+        GTEST_SKIP() << "the process may not open 1,400 files";
+    const rlimit before = own;
+    own.rlim_cur = std::max<rlim_t>(own.rlim_cur, 1400);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+    // The server started as a shell with the common limits starts it: 1,024
+    // files at most, 512 unless it asks for more.
+    ASSERT_TRUE(server->stop());
+    const QString wrapper = dir.filePath(QStringLiteral("limited-server"));
+    {
+        QFile script(wrapper);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nulimit -Sn 512 && ulimit -Hn 1024 && exec \"" QUELLIX_SERVER "\" \"$@\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    server = std::make_unique<ServerProgram>(wrapper, data);
+    ASSERT_TRUE(server->start()) << server->failure().toStdString();
+    EXPECT_EQ(filesLimitOf(data).toStdString(), "1024 1024");
+
+    std::vector<int> idle;
+    struct CloseAll
+    {
+        std::vector<int> &fds;
+        rlimit restore;
+        ~CloseAll()
+        {
+            for (const int fd : fds)
+                if (fd >= 0)
+                    ::close(fd);
+            ::setrlimit(RLIMIT_NOFILE, &restore);
+        }
+    } closeAll{idle, before};
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(server->port()));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    // 62 from each of 16 addresses: 992, under the 64 one address may keep.
+    for (int address = 0; address < 16; ++address) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, QStringLiteral("127.0.1.%1").arg(10 + address).toLatin1().constData(), &from.sin_addr);
+        for (int i = 0; i < 62; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ASSERT_GE(fd, 0);
+            idle.push_back(fd);
+            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
+            ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+        }
+    }
+    // Others' calls, from an address of their own, are answered at once and
+    // the server's files stay below its limit by its reserve.
+    for (int i = 0; i < 5; ++i) {
+        AddressCaller other = stranger(3);
+        QElapsedTimer answered;
+        answered.start();
+        const QString reply = other.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetUrlOfBackUpService2"),
+                                         {SoapArg::text(QStringLiteral("strParam"), QStringLiteral("chainA"))});
+        EXPECT_LT(answered.elapsed(), 2000) << "call " << i;
+        EXPECT_EQ(Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_1")), QStringLiteral("http://backup-a:8731"))
+            << reply.toStdString();
+        EXPECT_LE(openFiles(data), qint64(1024 - 256)) << "call " << i;
+    }
+}
+
+// A stranger at a shop's own address (the shops behind one router) opens
+// and holds far more connections than one address may keep: the shop's
+// calls from that address may wait their turn but every one is answered.
+TEST_F(ChainServerSecrets, AStrangerAtAShopsOwnAddressSlowsButNeverCutsTheShop)
+{
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max != RLIM_INFINITY && own.rlim_max < 1400)
+        GTEST_SKIP() << "the process may not open 1,400 files";
+    const rlimit before = own;
+    own.rlim_cur = std::max<rlim_t>(own.rlim_cur, 1400);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+    std::vector<int> idle(1200, -1);
+    struct CloseAll
+    {
+        std::vector<int> &fds;
+        rlimit restore;
+        ~CloseAll()
+        {
+            for (const int fd : fds)
+                if (fd >= 0)
+                    ::close(fd);
+            ::setrlimit(RLIMIT_NOFILE, &restore);
+        }
+    } closeAll{idle, before};
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.5", &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(server->port()));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    int answered = 0;
+    QStringList failures;
+    {
+        std::jthread storm([&] {
+            for (size_t k = 0; !stop; ++k) {
+                int &fd = idle[k % idle.size()];
+                if (fd >= 0)
+                    ::close(fd);
+                fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0)
+                    continue;
+                ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+                ++opened;
+            }
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened >= 1200; }, 10000));
+        for (int i = 0; i < 37; ++i) {
+            AddressCaller shop = stranger(5);
+            const QString reply = shop.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetUrlOfBackUpService2"),
+                                            {SoapArg::text(QStringLiteral("strParam"), QStringLiteral("chainA"))});
+            if (Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_1")) == QStringLiteral("http://backup-a:8731"))
+                ++answered;
+            else
+                failures << reply.left(120);
+        }
+        stop = true;
+    }
+    EXPECT_EQ(answered, 37) << failures.join(QLatin1Char('\n')).toStdString();
+}
