@@ -23,7 +23,7 @@ public:
     static QString written(const QString &given);
     // The one form a name is stored, compared and counted by: the written
     // form with every letter's case folded as Unicode folds it (not ASCII
-    // only: "Émile1" is "émile1", "Ωmega" is "ωmega", "ß" is "ss").
+    // only: "Émile1" is "émile1", "Ωmega" is "ωmega").
     static QString canonical(const QString &given);
     // A shop number's one form: the number a shop program holds (1 to
     // 2147483647) written as decimal digits with an optional '+' and leading

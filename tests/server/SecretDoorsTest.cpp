@@ -376,8 +376,8 @@ QList<std::pair<QString, std::function<QString(const QString &)>>> beyondAsciiSp
 }
 
 // The operator's commands under every spelling of the kept names: a new
-// account under one is refused, every other command reaches the kept
-// account, serial and shop, and nothing makes a second record of a name.
+// account under one is refused, every other command naming an account or a
+// serial reaches the kept one, and nothing makes a second record of a name.
 QStringList walkOperatorCommands(ServerStore &store, const DoorWalk::Kept &kept)
 {
     QStringList findings;
@@ -404,11 +404,17 @@ QStringList walkOperatorCommands(ServerStore &store, const DoorWalk::Kept &kept)
             findings << QStringLiteral("--add-account under %1 makes a second account: %2").arg(spelling, said);
         for (const auto &[option, value] : QList<std::pair<const char *, QString>>{
                  {"unlock-account", user},
+                 {"set-password", user},
                  {"record-shop", user + QStringLiteral("=12")},
                  {"assign-serial", spell(kept.serial) + QLatin1Char('=') + kept.user},
                  {"assign-serial", kept.serial + QLatin1Char('=') + user},
+                 {"move-serial", spell(kept.serial) + QLatin1Char('=') + user},
+                 {"old-texts", QStringLiteral("1-1=") + user},
              }) {
-            if (const auto [end, said] = run(option, value); end != OperatorCommands::End::Done)
+            // Done, or refused for what the records hold (no old texts),
+            // never as no such account or a bad name.
+            if (const auto [end, said] = run(option, value);
+                end == OperatorCommands::End::BadInput || said.contains(QStringLiteral("no such account")))
                 findings << QStringLiteral("--%1 under %2 misses the kept name: %3").arg(QLatin1String(option), spelling, said);
         }
         if (recordCount() != before)
