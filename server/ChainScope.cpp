@@ -1,4 +1,5 @@
 #include "ChainScope.h"
+#include "ServerNames.h"
 
 #include "GuessLimiter.h"
 
@@ -131,10 +132,10 @@ void requireShop(const QSqlDatabase &db, const QString &chain, qint64 shopId, co
         MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrShopAccounts (ShopID, UserName) VALUES (?, ?)"),
                                 {shopId, user.isEmpty() ? chain : user});
         owner = ChainScope::chainOfShop(db, shopId);
-        if (owner.compare(chain, Qt::CaseInsensitive) == 0)
+        if (ServerNames::sameKept(owner, chain))
             MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO temp.CallerShops (ShopID) VALUES (?)"), {shopId});
     }
-    if (owner.isEmpty() || owner.compare(chain, Qt::CaseInsensitive) != 0) {
+    if (owner.isEmpty() || !ServerNames::sameKept(owner, chain)) {
         // A shop whose own number the operator has not recorded yet (a
         // chain's first day, a file of an older server) is told so, whatever
         // number it named: that says nothing of other chains' numbers.
@@ -510,6 +511,33 @@ bool ChainScope::mayActForShop(ServerStore &store, qint64 shopId, const QString 
     return sessionMayPostFor(store, session, shopId);
 }
 
+QString ChainScope::whyNotForShop(ServerStore &store, qint64 shopId, const QString &key, const QString &session,
+                                  QString &account)
+{
+    const QString user = session.isEmpty() ? QString() : store.sessionUser(session);
+    account = !user.isEmpty() ? user : QStringLiteral("(key of shop %1)").arg(shopId);
+    if (shopId <= 0)
+        return refusalText();
+    if (!user.isEmpty()) {
+        return withFirstUse(store, [&] {
+            return store.withDatabase([&](const QSqlDatabase &db) {
+                ensureTables(db);
+                try {
+                    requireOwnShop(db, chainOfAccount(store, user), user, shopId);
+                } catch (const SoapFaultError &e) {
+                    return e.cause();
+                }
+                return refusalText();
+            });
+        });
+    }
+    if (!isRecordedShop(store, shopId))
+        return unrecordedShopText();
+    if (key.isEmpty())
+        return QStringLiteral("店铺未登录或登录已失效");
+    return store.value(shopKeyDigestKey(shopId)).isEmpty() ? noShopKeyText() : wrongShopKeyText();
+}
+
 bool ChainScope::isRecordedShop(ServerStore &store, qint64 shopId)
 {
     return store.withDatabase([&](const QSqlDatabase &db) {
@@ -545,7 +573,7 @@ bool ChainScope::assignShop(ServerStore &store, qint64 shopId, const QString &us
         MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrShopAccounts (ShopID, UserName) VALUES (?, ?)"),
                                 {shopId, userName.trimmed()});
         QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT UserName FROM SvrShopAccounts WHERE ShopID=?"), {shopId});
-        return q.next() && q.value(0).toString().compare(userName.trimmed(), Qt::CaseInsensitive) == 0;
+        return q.next() && ServerNames::sameKept(q.value(0).toString(), userName.trimmed());
     });
 }
 

@@ -153,6 +153,13 @@ public:
     // waits hold that caller only, so nobody holds a shop's own posts up.
     static bool mayActForShop(ServerStore &store, qint64 shopId, const QString &key, const QString &session,
                               const QString &peer);
+    // Why mayActForShop refused, in the words the log gives the operator,
+    // and the account to log: the session's, else the shop the key was
+    // sent for.
+    static QString whyNotForShop(ServerStore &store, qint64 shopId, const QString &key, const QString &session,
+                                 QString &account);
+    static QString wrongShopKeyText() { return QStringLiteral("店铺密钥无效"); }
+    static QString noShopKeyText() { return QStringLiteral("本店铺尚无服务端生成的密钥，请联系服务端管理员"); }
     // Makes the shop's key for sale data and pictures (128 random bits, 32
     // hex digits) and keeps only its digest, so the key is shown once, to
     // whoever made it; a key made before for the shop acts no more. '' for

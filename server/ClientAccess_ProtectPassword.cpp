@@ -71,10 +71,11 @@ SoapResult getOnlineProtectInfo(const SoapCall &call)
 }
 
 // Sending the password to the bound phone or mailbox needs nothing but a
-// serial, so the answer is the same whether the serial has one bound, has
-// none or is nobody's, and a serial gets few texts: at most one a minute
-// and TextsPerDay a day. Each ask at a serial that has one bound is counted
-// like a guess (its waits hold), and an ask held back is answered alike.
+// serial, so the answer and the work are the same whether the serial has
+// one bound, has none or is nobody's: each ask is counted like a guess (its
+// waits hold) and its time kept, so a serial gets few texts, at most one a
+// minute and TextsPerDay a day, and only the one with a phone or mailbox
+// bound is sent one. An ask held back is answered alike.
 constexpr int TextsPerDay = 3;
 constexpr int SecondsBetweenTexts = 60;
 
@@ -83,8 +84,9 @@ SoapResult sendTo(const SoapCall &call, const char *bound, const char *counter, 
     ServerStore &store = call.server->store();
     const QString serial = serialOf(call);
     const SoapResult answer = SoapResult::text(ClientAccessStore::result(true, done));
-    if (GuessLimiter::serialKey(serial).isEmpty() || store.value(ClientAccessStore::protectKey(serial, bound)).trimmed().isEmpty())
+    if (GuessLimiter::serialKey(serial).isEmpty())
         return answer;
+    const bool hasOne = !store.value(ClientAccessStore::protectKey(serial, bound)).trimmed().isEmpty();
     const QString askKey = GuessLimiter::serialKey(serial) + QLatin1Char('|') + QLatin1String(bound);
     store.withDatabase([&](const QSqlDatabase &) {
         if (!GuessLimiter::refusal(store, GuessLimiter::Kind::ProtectTextAsk, askKey, false).isEmpty())
@@ -102,6 +104,8 @@ SoapResult sendTo(const SoapCall &call, const char *bound, const char *counter, 
             return 0;
         kept << QString::number(now.toMSecsSinceEpoch());
         store.setValue(sentKey, kept.join(QLatin1Char(',')));
+        if (!hasOne)
+            return 0;
         const QString key = ClientAccessStore::protectKey(serial, counter);
         store.setValue(key, QString::number(store.value(key, QStringLiteral("0")).toInt() + 1));
         return 0;

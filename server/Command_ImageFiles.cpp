@@ -10,6 +10,7 @@
 // next n calls of a command answer HTTP 500 ("Command.Fail.<command>" = n);
 // a set "Command.DownloadUrl" is answered instead of our own address.
 #include "ChainScope.h"
+#include "ServerNames.h"
 #include "HttpRouteRegistry.h"
 #include "MemberServiceData.h"
 #include "OlderFileUpgrade.h"
@@ -67,7 +68,7 @@ bool mayChangePicture(ServerStore &store, const QString &name, bool exists, qint
         if (owner == shopId)
             return true;
         const QString chain = ChainScope::chainOfShop(db, shopId);
-        return !chain.isEmpty() && chain.compare(ChainScope::chainOfShop(db, owner), Qt::CaseInsensitive) == 0;
+        return !chain.isEmpty() && ServerNames::sameKept(chain, ChainScope::chainOfShop(db, owner));
     });
 }
 
@@ -90,12 +91,13 @@ void forgetPicture(ServerStore &store, const QString &name)
 void runCommand(const HttpRouteRegistry::Context &context, const httplib::Request &req, httplib::Response &res)
 {
     ServerStore &store = *context.store;
-    bool shopOk = false;
-    const qint64 shopId = QString::fromStdString(req.get_param_value("ShopID")).trimmed().toLongLong(&shopOk);
-    if (!shopOk
-        || !ChainScope::mayActForShop(store, shopId, QString::fromStdString(req.get_param_value("Key")),
-                                      ChainScope::sessionOfCookie(QString::fromStdString(req.get_header_value("Cookie"))),
-                                      QString::fromStdString(req.remote_addr))) {
+    const qint64 shopId = ServerNames::shopNumber(QString::fromStdString(req.get_param_value("ShopID")));
+    const QString key = QString::fromStdString(req.get_param_value("Key"));
+    const QString session = ChainScope::sessionOfCookie(QString::fromStdString(req.get_header_value("Cookie")));
+    if (shopId <= 0 || !ChainScope::mayActForShop(store, shopId, key, session, QString::fromStdString(req.remote_addr))) {
+        QString account;
+        const QString why = ChainScope::whyNotForShop(store, shopId, key, session, account);
+        context.logRefusal(req, account, why);
         res.status = 403;
         res.set_content("Forbidden", "text/plain");
         return;
@@ -128,6 +130,9 @@ void runCommand(const HttpRouteRegistry::Context &context, const httplib::Reques
     const QString path = commandImagePath(context, name);
     const bool changes = command == QLatin1String("DeleteFile") || (command == QLatin1String("UploadFile") && req.method == "POST");
     if (changes && !mayChangePicture(store, name, QFile::exists(path), shopId)) {
+        const QString user = session.isEmpty() ? QString() : store.sessionUser(session);
+        context.logRefusal(req, user.isEmpty() ? QStringLiteral("(key of shop %1)").arg(shopId) : user,
+                           ChainScope::refusalText() + QStringLiteral(" (picture %1)").arg(name));
         res.status = 403;
         commandReply(res, false, ChainScope::refusalText());
         return;

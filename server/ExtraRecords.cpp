@@ -3,6 +3,7 @@
 // offered to the other shops of the chain, which may read but not change it.
 // Record values are kept one row per field, as text.
 #include "ChainScope.h"
+#include "ServerNames.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
@@ -142,7 +143,7 @@ void requireOwnChainCate(const SoapCall &call, const QSqlDatabase &db, qint64 ca
 {
     const QString owner = ownerOfCate(db, cateId);
     if (!owner.isEmpty()
-        && ChainScope::chainOfAccount(call.server->store(), owner).compare(ChainScope::chainOf(call), Qt::CaseInsensitive) != 0)
+        && !ServerNames::sameKept(ChainScope::chainOfAccount(call.server->store(), owner), ChainScope::chainOf(call)))
         throw SoapFaultError(ChainScope::refusalText());
 }
 

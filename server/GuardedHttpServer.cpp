@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <malloc.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <tuple>
+#include <unordered_map>
 
 namespace quellix {
 namespace {
@@ -300,6 +302,12 @@ void GuardedHttpServer::startServing()
         m_incoming.clear();
     }
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    // The descriptors the process may open, less a reserve for the calls
+    // being worked (their connections, the store's files, the log).
+    rlimit files{};
+    const rlim_t limit = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY ? files.rlim_cur : 1 << 20;
+    const rlim_t reserve = rlim_t(ReservedDescriptors) + rlim_t(m_workers) * 2;
+    m_idleInAll = std::max<size_t>(IdlePerAddress, limit > reserve ? size_t(limit - reserve) : 0);
     m_pool = std::make_unique<httplib::ThreadPool>(size_t(m_workers));
     m_gate = std::thread([this] { gate(); });
 }
@@ -344,7 +352,8 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock)
     w.fd = sock;
     w.peer = peerOf(sock);
     w.requestsLeft = keep_alive_max_count_;
-    w.idleUntil = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+    w.since = Clock::now();
+    w.idleUntil = w.since + std::chrono::seconds(keep_alive_timeout_sec_);
     park(std::move(w));
     return true;
 }
@@ -467,6 +476,52 @@ int GuardedHttpServer::complete(Waiting &w)
     return w.bytes.size() >= w.requestEnd ? 1 : 0;
 }
 
+bool GuardedHttpServer::letOneGo(std::vector<Waiting> &waiting, const std::string &peer, bool settledOnly)
+{
+    // Which goes: one that has sent nothing for longer than a caller takes
+    // to send its request after connecting, then (only for the bound of all
+    // addresses) one just made, the newest first, then one that was served
+    // (a shop's kept connection), then one whose request is coming in. One
+    // that sent meanwhile is no idle one: what it sent is taken and it
+    // stays; one its caller closed goes at once.
+    const auto now = Clock::now();
+    const auto rank = [&](const Waiting &o) {
+        const bool fresh = o.bytes.empty() && o.requestsLeft == keep_alive_max_count_;
+        const bool young = fresh && now - o.since < FirstBytesGrace;
+        const int kind = fresh ? (young ? 1 : 0) : o.started ? 3 : 2;
+        // Among the young ones the newest goes first, else the oldest.
+        const auto when = young ? Clock::time_point() + (now - o.since) : o.since;
+        return std::make_pair(kind, when);
+    };
+    for (;;) {
+        size_t victim = waiting.size();
+        for (size_t j = 0; j < waiting.size(); ++j) {
+            if (waiting[j].peer != peer)
+                continue;
+            if (settledOnly && rank(waiting[j]).first % 2 == 1)
+                continue;
+            if (victim == waiting.size() || rank(waiting[j]) < rank(waiting[victim]))
+                victim = j;
+        }
+        if (victim == waiting.size())
+            return false;
+        Waiting &v = waiting[victim];
+        const size_t had = v.bytes.size();
+        const bool open = receive(v);
+        if (open && v.bytes.size() != had && had == 0 && !v.started) {
+            // It has just sent: now it is one whose request comes in.
+            v.started = true;
+            v.readUntil = now + m_readBound;
+            continue;
+        }
+        closeSocket(v.fd);
+        if (victim + 1 != waiting.size())
+            waiting[victim] = std::move(waiting.back());
+        waiting.pop_back();
+        return true;
+    }
+}
+
 void GuardedHttpServer::gate()
 {
     std::vector<Waiting> waiting;
@@ -477,27 +532,35 @@ void GuardedHttpServer::gate()
             if (m_gateStopping)
                 break;
             for (Waiting &w : m_incoming) {
-                // The address's oldest waiting connection goes when it
-                // would hold more than its share (one that dribbles a
-                // request in counts as one that sends none).
-                size_t idle = 0;
-                size_t oldest = waiting.size();
-                for (size_t j = 0; j < waiting.size(); ++j) {
-                    if (waiting[j].peer != w.peer)
-                        continue;
-                    ++idle;
-                    if (oldest == waiting.size() || waiting[j].idleUntil < waiting[oldest].idleUntil)
-                        oldest = j;
-                }
-                if (idle >= IdlePerAddress && oldest < waiting.size()) {
-                    closeSocket(waiting[oldest].fd);
-                    if (oldest + 1 != waiting.size())
-                        waiting[oldest] = std::move(waiting.back());
-                    waiting.pop_back();
+                // All addresses together hold at most what the descriptors
+                // allow beside a reserve for the calls being worked: past
+                // it the address holding most lets one go.
+                if (waiting.size() >= m_idleInAll) {
+                    std::unordered_map<std::string, size_t> held;
+                    const std::string *most = nullptr;
+                    for (const Waiting &o : waiting)
+                        if (const size_t n = ++held[o.peer]; !most || n > held[*most])
+                            most = &o.peer;
+                    if (most)
+                        letOneGo(waiting, std::string(*most), false);
                 }
                 waiting.push_back(std::move(w));
             }
             m_incoming.clear();
+        }
+        // An address holds at most its share of settled waiting connections
+        // (not those just made, whose request may be on its way): one that
+        // holds more lets its oldest idle ones go.
+        {
+            std::unordered_map<std::string, size_t> settled;
+            const auto at = Clock::now();
+            for (const Waiting &o : waiting)
+                if (!o.started && !(o.bytes.empty() && o.requestsLeft == keep_alive_max_count_ && at - o.since < FirstBytesGrace))
+                    ++settled[o.peer];
+            for (auto &[peer, count] : settled)
+                for (; count > IdlePerAddress; --count)
+                    if (!letOneGo(waiting, peer, true))
+                        break;
         }
         const auto now = Clock::now();
         auto next = now + std::chrono::seconds(1);
@@ -511,6 +574,10 @@ void GuardedHttpServer::gate()
                 closeSocket(w.fd);
             } else {
                 next = std::min(next, w.started ? w.readUntil : w.idleUntil);
+                // A new connection counts against its address's share once
+                // its grace is over: looked at again then.
+                if (const auto settles = w.since + FirstBytesGrace; settles > now && w.bytes.empty())
+                    next = std::min(next, settles);
                 ++i;
                 continue;
             }
@@ -593,7 +660,8 @@ void GuardedHttpServer::serve(Waiting w)
         again.peer = w.peer;
         again.bytes = stream.leftover();
         again.requestsLeft = w.requestsLeft - 1;
-        again.idleUntil = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+        again.since = Clock::now();
+        again.idleUntil = again.since + std::chrono::seconds(keep_alive_timeout_sec_);
         if (!again.bytes.empty()) {
             again.started = true;
             again.readUntil = Clock::now() + m_readBound;

@@ -22,7 +22,8 @@ namespace quellix {
 // announced larger than the payload limit is refused from its headers,
 // before it is read, and a chunked body as soon as its chunks pass the limit
 // (its chunks are read here too, so a slow chunked sender holds no worker);
-// one network address holds at most IdlePerAddress waiting connections; the
+// one network address holds at most IdlePerAddress waiting connections and
+// all together at most what the descriptors allow beside a reserve; the
 // port is bound without SO_REUSEPORT, so a second
 // server cannot share a port another one serves; replies are never
 // compressed.
@@ -42,10 +43,23 @@ public:
     static void requestRead();
 
     // Connections one network address may hold waiting for their next
-    // request: a newer one lets its oldest go, so one caller's idle
-    // connections neither use up the server's descriptors nor keep anybody
-    // else's calls waiting.
+    // request (those just made aside): past it its oldest idle ones go, so
+    // one caller's idle connections neither use up the server's descriptors
+    // nor keep anybody else's calls waiting.
     static constexpr size_t IdlePerAddress = 64;
+    // All addresses together hold at most the descriptors the process may
+    // open less this reserve (and two for each worker), so the calls being
+    // worked always find descriptors for their connections and files. A
+    // connection that never sent a byte goes before one that was served,
+    // so a stranger's idle connections at a shop's own address let the
+    // shop's kept connection be.
+    static constexpr size_t ReservedDescriptors = 256;
+    // How long a new connection may take to send its request's first bytes
+    // before it counts against its address's share.
+    static constexpr std::chrono::milliseconds FirstBytesGrace{300};
+    // How many connections may wait, all addresses together (set as the
+    // server starts serving).
+    size_t idleInAll() const { return m_idleInAll; }
 
     // Bind as the library does, then let many connections wait to be
     // taken: the library's short queue of new connections, filled by one
@@ -75,6 +89,7 @@ private:
         int fd = -1;
         std::string bytes;          // what arrived of the request so far
         size_t requestsLeft = 0;    // keep-alive requests it may still make
+        Clock::time_point since;      // accepted, or served last
         Clock::time_point idleUntil;
         Clock::time_point readUntil; // set once the request's first byte came
         bool started = false;
@@ -93,6 +108,9 @@ private:
     void stopServing();
     void park(Waiting waiting);
     void gate();
+    // Closes one waiting connection of the address (see IdlePerAddress);
+    // settledOnly: none just made; false when none was closed.
+    bool letOneGo(std::vector<Waiting> &waiting, const std::string &peer, bool settledOnly);
     // Reads what is there without blocking; false when the peer closed.
     bool receive(Waiting &w);
     // 1 whole, 0 not yet, -1 refused (answered and to be closed).
@@ -103,6 +121,7 @@ private:
 
     const std::chrono::milliseconds m_readBound;
     const int m_workers;
+    size_t m_idleInAll = IdlePerAddress;
 
     std::mutex m_gateMutex;
     std::vector<Waiting> m_incoming;

@@ -1,5 +1,7 @@
 #include "GuessLimiter.h"
 
+#include "ServerNames.h"
+
 #include "ServerStore.h"
 #include "SoapFaultError.h"
 
@@ -98,21 +100,14 @@ void stampFailure(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString
 
 QString GuessLimiter::nameKey(const QString &sent)
 {
-    const QString plain = sent.normalized(QString::NormalizationForm_KC);
-    QString kept;
-    kept.reserve(plain.size());
-    for (const QChar c : plain) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format)
-            continue;
-        kept.append(c);
-    }
-    return kept.trimmed();
+    return ServerNames::canonical(sent);
 }
 
 QString GuessLimiter::serialKey(const QString &sent)
 {
-    QString kept = nameKey(sent);
+    // A serial is written in capitals; its form is the one form of the
+    // name, so two spellings of one serial are one serial.
+    QString kept = ServerNames::canonical(sent);
     kept.removeIf([](QChar c) { return c.isSpace(); });
     return kept.toUpper();
 }
@@ -389,32 +384,38 @@ bool GuessLimiter::takeStrangersWaitTicket(ServerStore &store, const QString &ac
     });
 }
 
-void GuessLimiter::trimUnknownNames(ServerStore &store, const QString &peer)
+void GuessLimiter::forgetOldNames(ServerStore &store)
 {
     store.withDatabase([&](const QSqlDatabase &db) {
         ensureTable(db);
         QSqlQuery q(db);
-        // Only names that are no account are let go: a real account's count
-        // is never dropped to make room.
-        q.prepare(QStringLiteral("DELETE FROM SvrGuessCounts WHERE rowid IN (SELECT g.rowid FROM SvrGuessCounts g"
-                                 " WHERE g.intKind=? AND substr(g.vhrKey, -length(?) - 1)='|' || ?"
-                                 " AND NOT EXISTS (SELECT 1 FROM ShopAccounts a"
-                                 "  WHERE a.vhrUserName=substr(g.vhrKey, 1, length(g.vhrKey) - length(?) - 1))"
-                                 " ORDER BY g.dtmLastFailure DESC LIMIT -1 OFFSET ?)"));
+        q.prepare(QStringLiteral("DELETE FROM SvrGuessCounts WHERE intKind IN (?, ?) AND intFailures<? AND dtmLastFailure<?"));
         q.addBindValue(int(Kind::WebAccountCaller));
-        q.addBindValue(peer);
-        q.addBindValue(peer);
-        q.addBindValue(peer);
-        q.addBindValue(KeptUnknownNames / 2);
-        q.exec();
-        // A name that is no account is counted across callers only while
-        // some caller's count of it is kept.
-        q.prepare(QStringLiteral("DELETE FROM SvrGuessCounts WHERE intKind=? AND vhrKey NOT IN (SELECT vhrUserName FROM ShopAccounts)"
-                                 " AND NOT EXISTS (SELECT 1 FROM SvrGuessCounts c WHERE c.intKind=?"
-                                 "  AND substr(c.vhrKey, 1, length(SvrGuessCounts.vhrKey) + 1)=SvrGuessCounts.vhrKey || '|' COLLATE NOCASE)"));
         q.addBindValue(int(Kind::WebAccount));
-        q.addBindValue(int(Kind::WebAccountCaller));
+        q.addBindValue(LockAfter);
+        q.addBindValue(now().addDays(-NameCountDays).toString(kTime));
         return q.exec();
+    });
+}
+
+QString GuessLimiter::namesRefusal(ServerStore &store, const QString &name, const QString &peer)
+{
+    const QString key = nameKey(name) + QLatin1Char('|') + peer;
+    const QString suffix = QLatin1Char('|') + peer;
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        ensureTable(db);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT count(*), sum(vhrKey=?), min(dtmLastFailure) FROM SvrGuessCounts"
+                                 " WHERE intKind=? AND substr(vhrKey, -length(?))=?"));
+        q.addBindValue(key);
+        q.addBindValue(int(Kind::WebAccountCaller));
+        q.addBindValue(suffix);
+        q.addBindValue(suffix);
+        if (!q.exec() || !q.next() || q.value(0).toInt() < NamesPerAddress || q.value(1).toInt() > 0)
+            return QString();
+        const QDateTime free = timeOf(q.value(2).toString()).addDays(NameCountDays);
+        const qint64 seconds = std::max<qint64>(1, now().secsTo(free) + 1);
+        return QStringLiteral("本机登录失败的账户过多，请%1秒后再试").arg(seconds);
     });
 }
 

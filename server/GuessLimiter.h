@@ -91,13 +91,11 @@ public:
     };
     static QList<Kind> declaredSecrets(const QString &service, const QString &operation);
 
-    // The one name a secret is read and counted under, made from the name a
-    // caller sends: full-width letters and digits read as their plain
-    // forms, control and format characters (NUL, CR, LF, tab among them)
-    // are dropped and spaces around it trimmed. Letters keep their case;
-    // every table a secret or its count lives in compares names without
-    // case. So a name that differs from a kept one only so is that secret,
-    // counted there, and never a secret of its own.
+    // The one name a secret is read and counted under: the name's one form
+    // (ServerNames::canonical), so a name that differs from a kept one only
+    // in case (beyond ASCII too), width, compatibility characters or
+    // invisible characters is that secret, counted there, and never a
+    // secret of its own.
     static QString nameKey(const QString &sent);
     // A machine serial's one name: its name key without any space and in
     // capitals, so every spelling an operator or a shop may type of one
@@ -148,12 +146,19 @@ public:
     static bool knownShop(ServerStore &store, const QString &account, const QString &loginCookie);
     static QString shopKey(const QString &account, const QString &loginCookie);
     static constexpr int KeptShopCookies = 200;
-    // The failures a caller made at names that are no account are kept for
-    // its newest few names only, so nobody grows the counts by inventing
-    // names: KeptUnknownNames counts in all, each name counted for the
-    // caller and across callers (as an account is), so half as many names.
-    static void trimUnknownNames(ServerStore &store, const QString &peer);
-    static constexpr int KeptUnknownNames = 16;
+    // A log-in's counts are kept alike whether its name is an account or
+    // not, so neither the answer nor the work tells them apart: a count is
+    // forgotten once a day has passed since its last failure, unless it
+    // locked (then the operator's --unlock-account lifts it). So nobody
+    // grows the counts by inventing names, an address that failed at
+    // NamesPerAddress names within that day is refused any further name
+    // (namesRefusal), an account or not, until its oldest is forgotten.
+    static void forgetOldNames(ServerStore &store);
+    // The refusal of a log-in under `name` from `peer` that would be one
+    // name too many ('' when it is none).
+    static QString namesRefusal(ServerStore &store, const QString &name, const QString &peer);
+    static constexpr int NamesPerAddress = 16;
+    static constexpr int NameCountDays = 1;
 };
 
 } // namespace quellix

@@ -1,10 +1,22 @@
 #include "HttpRouteRegistry.h"
 
 #include "GuardedHttpServer.h"
+#include "ServerLog.h"
 
 #include <httplib.h>
 
 namespace quellix {
+
+void HttpRouteRegistry::Context::logRefusal(const httplib::Request &req, const QString &account, const QString &cause) const
+{
+    if (!log || !log->enabled())
+        return;
+    const QString address = QString::fromStdString(req.remote_addr);
+    // The path without its query, which may carry a key.
+    const QString path = QString::fromStdString(req.path).left(64);
+    log->refusal(address, QStringLiteral("refused %1 account %2 %3: %4")
+                              .arg(address, account.isEmpty() ? QStringLiteral("(none)") : account.left(64), path, cause));
+}
 
 HttpRouteRegistry &HttpRouteRegistry::instance()
 {

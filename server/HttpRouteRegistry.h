@@ -14,6 +14,7 @@ struct Response;
 
 namespace quellix {
 
+class ServerLog;
 class ServerStore;
 
 // Plain HTTP routes of the stand-in server beside its SOAP services (upgrade
@@ -27,6 +28,12 @@ public:
     {
         QString dataDir;   // the server's data folder
         ServerStore *store = nullptr;   // the server's state
+        ServerLog *log = nullptr;       // the operator's log (none: nothing logged)
+
+        // Logs a refusal of the request a shop may ask the operator about,
+        // as the SOAP services log theirs: "refused <address> account
+        // <session's account, or the shop the key was sent for> <path>: <cause>".
+        void logRefusal(const httplib::Request &req, const QString &account, const QString &cause) const;
     };
     using Handler = std::function<void(const Context &, const httplib::Request &, httplib::Response &)>;
 

@@ -202,6 +202,27 @@ QStringList OlderFileUpgrade::candidates(ServerStore &store)
         // start, for one who missed what it said.
         out << unownedPictures(store, db) << oldTexts(db);
         return out;
+    }) + oldShopKeys(store);
+}
+
+QStringList OlderFileUpgrade::oldShopKeys(ServerStore &store)
+{
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        ChainScope::ensureTables(db);
+        const bool oneForAll = !store.value(QStringLiteral("UpLoad.Key")).isEmpty();
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT a.ShopID, a.UserName FROM SvrShopAccounts a"
+                                                 " WHERE NOT EXISTS (SELECT 1 FROM ServerValues d"
+                                                 "  WHERE d.vhrKey='UpLoad.KeyDigest.' || a.ShopID AND d.vhrValue<>'')"
+                                                 " AND (? OR EXISTS (SELECT 1 FROM ServerValues k"
+                                                 "  WHERE k.vhrKey='UpLoad.Key.' || a.ShopID AND k.vhrValue<>''))"
+                                                 " ORDER BY a.ShopID"),
+                              {oneForAll});
+        QStringList out;
+        while (q.next())
+            out << QStringLiteral("quellix-server: shop %1 (%2) sends the older server's key, which is refused;"
+                                  " make it one (quellix-server --make-shop-key %1)")
+                       .arg(q.value(0).toString(), q.value(1).toString());
+        return out;
     });
 }
 

@@ -31,6 +31,12 @@ public:
     // it: its shop numbers and serials, its pictures without an owner and
     // its texts without a chain.
     static QStringList candidates(ServerStore &store);
+    // The recorded shops whose sale data and pictures come with a key the
+    // older server kept (its own "UpLoad.Key.<shop>", or one "UpLoad.Key"
+    // for every shop), which acts no more, and that have no key the server
+    // made: each needs --make-shop-key. Said at every start and by --list
+    // until each has one.
+    static QStringList oldShopKeys(ServerStore &store);
 
     // Which shop put each picture up (SvrCommandImages), and where the
     // pictures are kept.

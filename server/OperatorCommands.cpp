@@ -5,6 +5,7 @@
 #include "MemberServiceData.h"
 #include "OlderFileUpgrade.h"
 #include "SMSServiceStore.h"
+#include "ServerNames.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
 #include "core/tools/GbkCodec.h"
@@ -96,8 +97,13 @@ Outcome addAccount(ServerStore &store, const QString &value, const OperatorComma
     const QString user = OperatorCommands::userName(value);
     if (!OperatorCommands::validNewUserName(user))
         return badInput(QStringLiteral("bad account name %1 (1 to 32 letters, digits, '_', '-' or '@')").arg(value));
-    if (store.shopAccount(user))
-        return refused(QStringLiteral("account %1 exists (--set-password changes its password)").arg(user));
+    // One name, however it is written: a name whose one form is an
+    // account's is that account.
+    if (const auto account = store.shopAccount(user))
+        return refused(QStringLiteral("%1 is already an account (%2; --set-password changes its password)")
+                           .arg(user, account->userName));
+    if (const QString held = store.heldAccountNamed(user); !held.isEmpty())
+        return refused(QStringLiteral("%1 is already an account (%2, held: --list)").arg(user, held));
     QString fault;
     const std::optional<QString> password = readPassword(readSecret, user, fault);
     if (!password)
@@ -119,7 +125,34 @@ Outcome setPassword(ServerStore &store, const QString &value, const OperatorComm
     return done(QStringLiteral("password of %1 changed").arg(user));
 }
 
-Outcome headShop(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
+// Whether the account's own shops hold cards or members: moving it to
+// another chain would give them to that chain.
+bool hasOwnRecords(ServerStore &store, const QString &user)
+{
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        ChainScope::ensureTables(db);
+        const QList<qint64> shops = ChainScope::shopsOfAccount(db, user);
+        if (shops.isEmpty())
+            return false;
+        QStringList numbers;
+        for (const qint64 shop : shops)
+            numbers << QString::number(shop);
+        for (const char *table : {"SvrCards", "SvrMembers", "SvrCardTypes"}) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT 1 FROM %1 WHERE ShopID IN (%2) LIMIT 1")
+                           .arg(QLatin1String(table), numbers.join(QLatin1Char(','))))
+                && q.next())
+                return true;
+        }
+        return false;
+    });
+}
+
+// "--head-shop branch=head" names a new branch's head shop; moving an
+// account that is already a chain's (a branch, or a head shop with its own
+// cards and members) into another chain gives its rows to that chain, and
+// is done only by --move-to-chain, never by a slip.
+Outcome headShop(ServerStore &store, const QString &value, bool move)
 {
     const auto pair = splitPair(value);
     if (!pair)
@@ -130,7 +163,7 @@ Outcome headShop(ServerStore &store, const QString &value, const OperatorCommand
         return refused(QStringLiteral("no such account %1").arg(OperatorCommands::userName(pair->first)));
     if (head.isEmpty())
         return refused(QStringLiteral("no such account %1").arg(OperatorCommands::userName(pair->second)));
-    if (branch.compare(head, Qt::CaseInsensitive) == 0)
+    if (ServerNames::sameKept(branch, head))
         return refused(QStringLiteral("%1 cannot be its own head shop").arg(branch));
     // A chain is one head shop and its branches: a head shop is no branch,
     // and a branch heads nothing.
@@ -145,12 +178,19 @@ Outcome headShop(ServerStore &store, const QString &value, const OperatorCommand
     if (heads)
         return refused(QStringLiteral("%1 is the head shop of other accounts").arg(branch));
     const QString before = headShopOf(store, branch);
-    if (before.compare(head, Qt::CaseInsensitive) == 0)
+    if (ServerNames::sameKept(before, head))
         return done(QStringLiteral("%1 is already a branch of %2").arg(branch, before));
     // Moving a branch moves its rows to another chain: not done by a slip.
-    if (!before.isEmpty())
-        return refused(QStringLiteral("%1 is a branch of %2").arg(branch, before));
+    if (!before.isEmpty() && !move)
+        return refused(QStringLiteral("%1 is a branch of %2 (--move-to-chain %1=%3 moves it and its cards and members)")
+                           .arg(branch, before, head));
+    if (before.isEmpty() && !move && hasOwnRecords(store, branch))
+        return refused(QStringLiteral("%1 is a head shop with its own cards and members (--move-to-chain %1=%2 gives them"
+                                      " to the chain of %2)")
+                           .arg(branch, head));
     store.setValue(headShopKey(branch), head);
+    if (move)
+        return done(QStringLiteral("%1 is a branch of %2; its cards and members are the chain of %2's").arg(branch, head));
     return done(QStringLiteral("%1 is a branch of %2").arg(branch, head));
 }
 
@@ -159,9 +199,8 @@ Outcome recordShop(ServerStore &store, const QString &value, const OperatorComma
     // A chain's shop numbers are the ones its accounts are given here; no
     // shop takes one by naming it.
     const auto pair = splitPair(value);
-    bool ok = false;
-    const qint64 shop = pair ? pair->second.trimmed().toLongLong(&ok) : 0;
-    if (!ok || shop <= 0 || shop > OperatorCommands::MaxShopNumber)
+    const qint64 shop = pair ? ServerNames::shopNumber(pair->second) : 0;
+    if (shop <= 0 || shop > OperatorCommands::MaxShopNumber)
         return badInput(QStringLiteral("bad shop number in %1").arg(value));
     const QString user = accountNamed(store, pair->first);
     if (user.isEmpty())
@@ -210,9 +249,8 @@ Outcome unlockAccount(ServerStore &store, const QString &value, const OperatorCo
 // this once: the server keeps only its digest, so a lost key is made again.
 Outcome makeShopKey(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
 {
-    bool ok = false;
-    const qint64 shop = value.trimmed().toLongLong(&ok);
-    if (!ok || shop <= 0)
+    const qint64 shop = ServerNames::shopNumber(value);
+    if (shop <= 0)
         return badInput(QStringLiteral("bad shop number %1").arg(value));
     if (!ChainScope::isRecordedShop(store, shop))
         return refused(QStringLiteral("shop %1 is no account's; record it first").arg(shop));
@@ -321,11 +359,10 @@ Outcome memberCredit(ServerStore &store, const QString &value, const OperatorCom
 Outcome pictureOwner(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
 {
     const auto pair = splitPair(value);
-    bool ok = false;
-    const qint64 shop = pair ? pair->second.trimmed().toLongLong(&ok) : 0;
-    const QString name = pair ? pair->first.trimmed() : QString();
+    const qint64 shop = pair ? ServerNames::shopNumber(pair->second) : 0;
+    const QString name = pair ? ServerNames::written(pair->first) : QString();
     static const QRegularExpression pictureName(QStringLiteral("^[0-9A-Fa-f]{16}\\.jpg$"));
-    if (!ok || shop <= 0 || shop > OperatorCommands::MaxShopNumber || !pictureName.match(name).hasMatch())
+    if (shop <= 0 || shop > OperatorCommands::MaxShopNumber || !pictureName.match(name).hasMatch())
         return badInput(QStringLiteral("bad picture owner %1 (name=shop)").arg(value));
     if (!QFileInfo::exists(QDir(OlderFileUpgrade::picturesFolder(store)).filePath(name)))
         return refused(QStringLiteral("no picture %1").arg(name));
@@ -399,11 +436,17 @@ Outcome list(ServerStore &store, const QString &, const OperatorCommands::ReadSe
         lines << QStringLiteral("no account");
     for (QString &line : lines)
         line.prepend(kSays);
+    lines << store.heldAccounts();
     lines << OlderFileUpgrade::candidates(store);
     return {End::Done, lines.join(QLatin1Char('\n'))};
 }
 
 } // namespace
+
+QString OperatorCommands::userName(const QString &given)
+{
+    return ServerNames::written(given);
+}
 
 bool OperatorCommands::validNewUserName(const QString &name)
 {
@@ -418,9 +461,13 @@ bool OperatorCommands::validNewUserName(const QString &name)
 const std::vector<OperatorCommands::Command> &OperatorCommands::table()
 {
     static const std::vector<Command> commands{
-        {"add-account", "user", "Make a shop's web account; its password is read from the standard input.", addAccount},
-        {"set-password", "user", "Change a web account's password, read from the standard input.", setPassword},
-        {"head-shop", "branch=head", "Name the head shop (web account) of a branch's web account.", headShop},
+        {"add-account", "user", "Make a shop's web account; its password is read from the standard input.", addAccount, true},
+        {"set-password", "user", "Change a web account's password, read from the standard input.", setPassword, true},
+        {"head-shop", "branch=head", "Name the head shop (web account) of a new branch's web account.",
+         [](ServerStore &store, const QString &value, const ReadSecret &) { return headShop(store, value, false); }},
+        {"move-to-chain", "user=head",
+         "Make a branch of another chain, or a head shop with its own cards and members, a branch of head: its cards and members are then head's chain's.",
+         [](ServerStore &store, const QString &value, const ReadSecret &) { return headShop(store, value, true); }},
         {"record-shop", "user=number", "Record a shop number as the shop of a web account.", recordShop},
         {"make-shop-key", "number", "Make the key a shop sends its sale data and pictures with and show it once.",
          makeShopKey},
@@ -450,16 +497,45 @@ OperatorCommands::End OperatorCommands::runAll(ServerStore &store, const QList<A
             return 0;
         });
     };
+    // The secrets come in the order the command line names their commands,
+    // whatever order the commands run in.
+    QList<std::optional<QString>> secrets;
+    QList<QString> prompts;
+    for (const Asked &a : asked) {
+        prompts << QString();
+        secrets << std::nullopt;
+        if (!a.command->readsSecret)
+            continue;
+        prompts.last() = QStringLiteral("password for %1: ").arg(userName(a.value));
+        secrets.last() = readSecret(prompts.last());
+    }
+    // Two keys of one shop shown at once, of which only the last acts, is
+    // a slip the operator would find only at the shop.
+    QList<qint64> keyed;
+    for (const Asked &a : asked) {
+        if (qstrcmp(a.command->option, "make-shop-key") != 0)
+            continue;
+        const qint64 shop = ServerNames::shopNumber(a.value);
+        if (shop > 0 && keyed.contains(shop)) {
+            said << kSays + QStringLiteral("shop %1 is named twice by --make-shop-key; one key is made at a time").arg(shop);
+            if (asked.size() > 1)
+                said << kSays + QStringLiteral("nothing of this command line was done");
+            return End::BadInput;
+        }
+        keyed << shop;
+    }
     // One transaction: another process (the running server) sees all of
     // the command line's changes or none.
     QStringList doneLines;
     run("BEGIN IMMEDIATE");
     try {
         for (const Command &command : table()) {
-            for (const Asked &a : asked) {
+            for (qsizetype i = 0; i < asked.size(); ++i) {
+                const Asked &a = asked.at(i);
                 if (a.command != &command)
                     continue;
-                const Outcome outcome = command.run(store, a.value, readSecret);
+                const ReadSecret itsSecret = [&secrets, i](const QString &) { return secrets.at(i); };
+                const Outcome outcome = command.run(store, a.value, itsSecret);
                 if (outcome.end != End::Done) {
                     run("ROLLBACK");
                     // What the earlier commands said is undone with them.

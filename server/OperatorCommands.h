@@ -48,6 +48,9 @@ public:
         const char *valueName; // nullptr: an option without a value
         const char *description;
         std::function<Outcome(ServerStore &store, const QString &value, const ReadSecret &readSecret)> run;
+        // Whether it reads a secret: the secrets are read in the order the
+        // command line gives the commands, before any runs.
+        bool readsSecret = false;
     };
     // In the order a command line runs them, so that an account is made
     // before its shop number is recorded and a head shop named before the
@@ -59,15 +62,17 @@ public:
         const Command *command;
         QString value;
     };
-    // Runs each asked command in table order (the values of one command in
-    // the order given) inside one transaction of the store's file; the lines
+    // Reads the secrets of the asked commands in the order asked, then runs
+    // each asked command in table order (the values of one command in the
+    // order given) inside one transaction of the store's file; the lines
     // said are appended to `said`. Returns the first refusal's end, after
-    // which nothing of the command line is kept.
+    // which nothing of the command line is kept. A shop's key asked for
+    // twice is refused: only the last made would act.
     static End runAll(ServerStore &store, const QList<Asked> &asked, const ReadSecret &readSecret, QStringList &said);
 
-    // A web account's name as every command reads it: without the spaces
-    // around it.
-    static QString userName(const QString &given) { return given.trimmed(); }
+    // A web account's name as every command reads it: as it is written
+    // (ServerNames::written); it is found by its one form.
+    static QString userName(const QString &given);
     // Whether a name may be given to a new web account: 1 to 32 letters,
     // digits, '_', '-' or '@' (nothing that could be read as a separator of
     // the store's keys or of a command's value).

@@ -1,8 +1,12 @@
 #include "ServerStore.h"
 
+#include "ServerNames.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -169,6 +173,111 @@ ServerStore::ServerStore(const QString &dataDir)
         q.prepare(QStringLiteral("ALTER TABLE Sessions ADD COLUMN dtmLastCall TEXT"));
         exec(q);
     }
+    keyAccountNames(d);
+}
+
+// Each account is found by its name's one form, kept beside it and unique,
+// so no second account can be made whose name is the first's in another
+// case (beyond ASCII, which NOCASE alone folds), width or spelling. A file
+// of an older server kept names only under NOCASE: an account it holds is
+// given its form here unless another account has the same form, in which
+// case none of them is trusted to be that name: they are held (no log-in
+// or command reaches them, their sessions end) and the operator is told.
+// Runs at every start for accounts without a form, which only an older
+// program can have made.
+void ServerStore::keyAccountNames(const QSqlDatabase &d)
+{
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('ShopAccounts') WHERE name='vhrNameKey'"));
+    exec(q);
+    if (!q.next()) {
+        q.prepare(QStringLiteral("ALTER TABLE ShopAccounts ADD COLUMN vhrNameKey TEXT"));
+        exec(q);
+    }
+    q.prepare(QStringLiteral("SELECT vhrUserName, vhrNameKey FROM ShopAccounts"));
+    exec(q);
+    QHash<QString, QStringList> named;
+    QStringList unkeyed;
+    QSet<QString> keyed;
+    while (q.next()) {
+        const QString user = q.value(0).toString();
+        named[ServerNames::canonical(user)] << user;
+        if (q.value(1).isNull())
+            unkeyed << user;
+        else
+            keyed.insert(q.value(1).toString());
+    }
+    q.finish();
+    if (unkeyed.isEmpty()) {
+        q.prepare(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ShopAccountsByNameKey ON ShopAccounts (vhrNameKey)"));
+        exec(q);
+        return;
+    }
+    q.prepare(QStringLiteral("BEGIN IMMEDIATE"));
+    exec(q);
+    try {
+        for (const QString &user : std::as_const(unkeyed)) {
+            const QString key = ServerNames::canonical(user);
+            QStringList others = named.value(key);
+            others.removeOne(user);
+            if (others.isEmpty() && !key.isEmpty() && !keyed.contains(key)) {
+                q.prepare(QStringLiteral("UPDATE ShopAccounts SET vhrNameKey=? WHERE vhrUserName=?"));
+                q.addBindValue(key);
+                q.addBindValue(user);
+                exec(q);
+                q.prepare(QStringLiteral("DELETE FROM ServerValues WHERE vhrKey=?"));
+                q.addBindValue(heldKey(user));
+                exec(q);
+                continue;
+            }
+            q.prepare(QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"));
+            q.addBindValue(heldKey(user));
+            q.addBindValue(others.join(QStringLiteral(", ")));
+            exec(q);
+            q.prepare(QStringLiteral("UPDATE Sessions SET dtmLogout=? WHERE vhrUserName=? COLLATE NOCASE AND dtmLogout IS NULL"));
+            q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            q.addBindValue(user);
+            exec(q);
+        }
+        q.prepare(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ShopAccountsByNameKey ON ShopAccounts (vhrNameKey)"));
+        exec(q);
+        q.prepare(QStringLiteral("COMMIT"));
+        exec(q);
+    } catch (...) {
+        QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+QString ServerStore::heldKey(const QString &userName)
+{
+    return QStringLiteral("Account.") + userName + QStringLiteral(".HeldForName");
+}
+
+QString ServerStore::heldAccountNamed(const QString &userName) const
+{
+    const QString key = ServerNames::canonical(userName);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT vhrUserName FROM ShopAccounts WHERE vhrNameKey IS NULL"));
+    exec(q);
+    while (q.next())
+        if (ServerNames::canonical(q.value(0).toString()) == key)
+            return q.value(0).toString();
+    return QString();
+}
+
+QStringList ServerStore::heldAccounts() const
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT vhrUserName, (SELECT v.vhrValue FROM ServerValues v WHERE v.vhrKey='Account.' || vhrUserName"
+                             " || '.HeldForName') FROM ShopAccounts WHERE vhrNameKey IS NULL ORDER BY vhrUserName"));
+    exec(q);
+    QStringList lines;
+    while (q.next())
+        lines << QStringLiteral("quellix-server: account %1 is held: its name is one with account %2 once case and width are"
+                                " folded, so neither is taken for the other; no log-in or command reaches it")
+                     .arg(q.value(0).toString(), q.value(1).toString());
+    return lines;
 }
 
 quint64 ServerStore::CommitsOnThisThread()
@@ -266,9 +375,10 @@ void ServerStore::setValue(const QString &key, const QString &value)
 std::optional<ServerStore::ShopAccount> ServerStore::shopAccount(const QString &userName) const
 {
     QSqlQuery q(db());
+    // Found by the name's one form, never by its spelling.
     q.prepare(QStringLiteral("SELECT vhrUserName, vhrShopUrl1, vhrShopUrl2, vhrBackUpUrl1, vhrBackUpUrl2"
-                             " FROM ShopAccounts WHERE vhrUserName=?"));
-    q.addBindValue(userName);
+                             " FROM ShopAccounts WHERE vhrNameKey=?"));
+    q.addBindValue(ServerNames::canonical(userName));
     exec(q);
     if (!q.next())
         return std::nullopt;
@@ -276,23 +386,32 @@ std::optional<ServerStore::ShopAccount> ServerStore::shopAccount(const QString &
                        q.value(3).toString(), q.value(4).toString()};
 }
 
-void ServerStore::ensureAccount(const QString &userName)
+// The account's name as the store keeps it, made as it is written when no
+// account has the name's form (a held one blocks its form too).
+QString ServerStore::ensureAccount(const QString &userName)
 {
+    if (const auto account = shopAccount(userName))
+        return account->userName;
+    const QString key = ServerNames::canonical(userName);
+    if (!heldAccountNamed(userName).isEmpty())
+        throw std::runtime_error("the name is an account held for the operator");
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT OR IGNORE INTO ShopAccounts (vhrUserName) VALUES (?)"));
-    q.addBindValue(userName);
+    q.prepare(QStringLiteral("INSERT INTO ShopAccounts (vhrUserName, vhrNameKey) VALUES (?, ?)"));
+    q.addBindValue(ServerNames::written(userName));
+    q.addBindValue(key);
     exec(q);
+    return ServerNames::written(userName);
 }
 
 void ServerStore::setShopUrls(const QString &userName, const QString &url1, const QString &url2)
 {
     WriteTurn turn(*this);
-    ensureAccount(userName);
+    const QString user = ensureAccount(userName);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE ShopAccounts SET vhrShopUrl1=?, vhrShopUrl2=? WHERE vhrUserName=?"));
     q.addBindValue(url1);
     q.addBindValue(url2);
-    q.addBindValue(userName);
+    q.addBindValue(user);
     exec(q);
     turn.finish();
 }
@@ -300,12 +419,12 @@ void ServerStore::setShopUrls(const QString &userName, const QString &url1, cons
 void ServerStore::setBackUpUrls(const QString &userName, const QString &url1, const QString &url2)
 {
     WriteTurn turn(*this);
-    ensureAccount(userName);
+    const QString user = ensureAccount(userName);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE ShopAccounts SET vhrBackUpUrl1=?, vhrBackUpUrl2=? WHERE vhrUserName=?"));
     q.addBindValue(url1);
     q.addBindValue(url2);
-    q.addBindValue(userName);
+    q.addBindValue(user);
     exec(q);
     turn.finish();
 }

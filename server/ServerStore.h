@@ -43,7 +43,16 @@ public:
     QString value(const QString &key, const QString &defaultValue = QString()) const;
     void setValue(const QString &key, const QString &value);
 
+    // The account whose name has the given name's one form
+    // (ServerNames::canonical), with its name as the store keeps it.
     std::optional<ShopAccount> shopAccount(const QString &userName) const;
+    // The accounts an older file held under names that are one once folded
+    // (see keyAccountNames), as lines for the operator; none normally.
+    QStringList heldAccounts() const;
+    // The held account whose name has the given name's form ('' when none).
+    QString heldAccountNamed(const QString &userName) const;
+    // Makes the account when no account has the name's form (a held one
+    // has it too: refused) and sets its addresses.
     void setShopUrls(const QString &userName, const QString &url1, const QString &url2);
     void setBackUpUrls(const QString &userName, const QString &url1, const QString &url2);
 
@@ -195,7 +204,9 @@ private:
     QSqlDatabase db() const;
     QSqlDatabase readDb() const;
     QSqlDatabase connection(const QString &kind) const;
-    void ensureAccount(const QString &userName);
+    QString ensureAccount(const QString &userName);
+    void keyAccountNames(const QSqlDatabase &d);
+    static QString heldKey(const QString &userName);
 
     QString m_file;
     QString m_prefix;

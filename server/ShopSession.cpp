@@ -1,5 +1,7 @@
 #include "ShopSession.h"
 
+#include "ServerNames.h"
+
 #include "ChainScope.h"
 #include "GuessLimiter.h"
 #include "ServerStore.h"
@@ -49,7 +51,9 @@ QString serialKey(const QString &serial)
 // record of another's.
 QString serialOwnerKey(const QString &serial, const QString &chain)
 {
-    return QStringLiteral("Serial.") + ShopSession::serialName(serial) + QStringLiteral(".Owner.") + chain.toLower();
+    // The chain as the store keeps it (its keys compare as NOCASE does):
+    // lowering it beyond ASCII would make two chains one.
+    return QStringLiteral("Serial.") + ShopSession::serialName(serial) + QStringLiteral(".Owner.") + chain;
 }
 
 } // namespace
@@ -74,13 +78,14 @@ ShopSession::SerialGiven ShopSession::giveSerial(ServerStore &store, const QStri
 {
     if (serialName(serial).isEmpty())
         return SerialGiven::NoSerial;
-    if (!store.shopAccount(userName.trimmed()))
+    const auto account = store.shopAccount(userName);
+    if (!account)
         return SerialGiven::NoAccount;
-    const QString chain = ChainScope::chainOfAccount(store, userName.trimmed());
+    const QString chain = ChainScope::chainOfAccount(store, account->userName);
     const QString held = chainOfSerial(store, serial);
     if (heldBy)
         *heldBy = held;
-    if (held.compare(chain, Qt::CaseInsensitive) == 0)
+    if (ServerNames::sameKept(held, chain))
         return SerialGiven::AlreadyTheChains;
     if (!held.isEmpty() && !move)
         return SerialGiven::HeldByAnother;
@@ -110,9 +115,14 @@ ShopSession::SerialOwner ShopSession::ownerOfSerial(const ServerStore &store, co
 
 void ShopSession::addAccount(ServerStore &store, const QString &userName, const QString &password)
 {
-    if (!store.shopAccount(userName))
+    auto account = store.shopAccount(userName);
+    if (!account) {
         store.setShopUrls(userName, QString(), QString());
-    store.setValue(QStringLiteral("Account.") + userName + QStringLiteral(".Password"), password);
+        account = store.shopAccount(userName);
+    }
+    // Kept under the account's name as the store keeps it, whichever
+    // spelling of it was given.
+    store.setValue(QStringLiteral("Account.") + account->userName + QStringLiteral(".Password"), password);
 }
 
 QString ShopSession::passwordOf(const ServerStore &store, const QString &userName)

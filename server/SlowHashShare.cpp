@@ -184,4 +184,10 @@ int SlowHashShare::running()
     return g_running;
 }
 
+int SlowHashShare::waiting()
+{
+    std::lock_guard lock(g_lock);
+    return int(g_waiters.size());
+}
+
 } // namespace quellix

@@ -63,6 +63,8 @@ public:
     // A place, in the chain's turn, or the busy fault.
     static Place takeOrRefuse(const QString &chain, int count = 1);
     static int running();
+    // Requests waiting for a place now.
+    static int waiting();
 };
 
 } // namespace quellix

@@ -101,7 +101,7 @@ bool StandInServer::start()
     m_http->set_keep_alive_timeout(m_options.keepAliveTimeoutSec);
     m_http->set_payload_max_length(size_t(std::max<qint64>(0, m_options.requestBodyLimitBytes)));
     // The plain HTTP handlers (upload, upgrade files, ...) beside the services.
-    HttpRouteRegistry::instance().install(*m_http, HttpRouteRegistry::Context{m_options.dataDir, m_store.get()});
+    HttpRouteRegistry::instance().install(*m_http, HttpRouteRegistry::Context{m_options.dataDir, m_store.get(), m_log.get()});
     // The client-access service sits one folder down ("/Halvorine/...").
     m_http->Post(R"((?:/[^/]+)?/([^/]+)\.asmx)", [this](const httplib::Request &req, httplib::Response &res) {
         GuardedHttpServer::requestRead();

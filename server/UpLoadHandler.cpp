@@ -8,6 +8,7 @@
 // shop's chain.
 #include "ChainScope.h"
 #include "HttpRouteRegistry.h"
+#include "ServerNames.h"
 #include "ServerStore.h"
 #include "core/tools/InputLimits.h"
 
@@ -43,13 +44,18 @@ void takeSaleData(const HttpRouteRegistry::Context &context, const httplib::Requ
     QDomDocument doc;
     if (!InputLimits::setContent(doc, QByteArray::fromStdString(req.body)) || doc.documentElement().tagName() != QStringLiteral("shop"))
         return badRequest();
-    const QString shop = doc.documentElement().attribute(QStringLiteral("ID")).trimmed();
-    bool shopOk = false;
-    const qint64 shopId = shop.toLongLong(&shopOk);
-    if (!shopOk || shopId <= 0)
+    // The rows are kept under the shop number's one form: "10001", "010001"
+    // and "+10001" are one shop.
+    const qint64 shopId = ServerNames::shopNumber(doc.documentElement().attribute(QStringLiteral("ID")));
+    if (shopId <= 0)
         return badRequest();
-    if (!ChainScope::mayActForShop(store, shopId, sent, session, QString::fromStdString(req.remote_addr)))
+    const QString shop = QString::number(shopId);
+    if (!ChainScope::mayActForShop(store, shopId, sent, session, QString::fromStdString(req.remote_addr))) {
+        QString account;
+        const QString why = ChainScope::whyNotForShop(store, shopId, sent, session, account);
+        context.logRefusal(req, account, why);
         return forbidden();
+    }
     static std::mutex takeMutex;
     std::lock_guard lock(takeMutex);
     QStringList taken;

@@ -35,9 +35,12 @@ SoapResult login3(const SoapCall &call)
         return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_No_Token")));
     }
 
-    // The account is read and counted under its one name.
-    const QString user = GuessLimiter::nameKey(call.arg(QStringLiteral("user")));
-    const bool exists = !user.isEmpty() && store.shopAccount(user).has_value();
+    // The account is found and counted under its name's one form; its
+    // session carries its name as the store keeps it.
+    const QString key = GuessLimiter::nameKey(call.arg(QStringLiteral("user")));
+    const auto account = key.isEmpty() ? std::nullopt : store.shopAccount(key);
+    const bool exists = account.has_value();
+    const QString user = exists ? account->userName : key;
     const QString cookie = call.arg(QStringLiteral("sLoginCookie"));
     const QString callerKey = user + QLatin1Char('|') + call.peer;
     // A shop that logged in before names the cookie it was given then and
@@ -56,11 +59,15 @@ SoapResult login3(const SoapCall &call)
         acrossCallers.waitApplies = !GuessLimiter::takeStrangersWaitTicket(store, user, call.peer);
         counters.append(acrossCallers);
     }
+    // An address that failed at too many names is refused another, an
+    // account or not, before anything is counted or compared.
+    GuessLimiter::forgetOldNames(store);
+    if (const QString tooMany = GuessLimiter::namesRefusal(store, user, call.peer); !tooMany.isEmpty() && !known)
+        return SoapResult::text(ShopSession::resultDocument(false, tooMany));
     const GuessLimiter::Outcome outcome = GuessLimiter::check(store, counters, [&] {
         const bool matches = ShopSession::digestMatches(store, user, token, call.arg(QStringLiteral("password")));
         return exists && matches;
     });
-    GuessLimiter::trimUnknownNames(store, call.peer);
     if (outcome.verdict == GuessLimiter::Verdict::Refused) {
         // A workstation that never logged in here and waits out the
         // failures others made at the name is told why it waits.

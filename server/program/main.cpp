@@ -9,6 +9,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryFile>
 
 #include <csignal>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <pthread.h>
 
@@ -115,10 +119,39 @@ int main(int argc, char **argv)
                                                                        QString::fromLatin1(command.valueName))
                                                   : QCommandLineOption(QString::fromLatin1(command.option), description));
     }
-    parser.addOptions({portOption, dataOption, nsOption, hostOption, idleOption});
+    QCommandLineOption newDataOption(QStringLiteral("new-data"),
+                                     QStringLiteral("With --add-account: the data folder is new, make it (a missing folder is"
+                                                    " refused otherwise)."));
+    parser.addOptions({portOption, dataOption, nsOption, hostOption, idleOption, newDataOption});
     for (const auto &[command, option] : commandOptions)
         parser.addOption(option);
     parser.process(app);
+
+    // A command word without its dashes would start the server instead.
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "quellix-server: unknown word %s (commands begin with --; quellix-server --help lists them)\n",
+                     qPrintable(parser.positionalArguments().first()));
+        return 2;
+    }
+    bool commandAsked = false;
+    bool addsAccount = false;
+    for (const auto &[command, option] : commandOptions) {
+        if (parser.isSet(option)) {
+            commandAsked = true;
+            addsAccount = addsAccount || qstrcmp(command->option, "add-account") == 0;
+        }
+    }
+    if (parser.isSet(newDataOption) && !addsAccount) {
+        std::fprintf(stderr, "quellix-server: --new-data goes with --add-account only\n");
+        return 2;
+    }
+    // A mistyped folder must not become a new, empty store that answers
+    // "no such account" or makes an account nobody's server reads.
+    if (commandAsked && !QFileInfo(parser.value(dataOption)).isDir() && !parser.isSet(newDataOption)) {
+        std::fprintf(stderr, "quellix-server: no data folder %s (--new-data --add-account <user> makes a new one)\n",
+                     qPrintable(parser.value(dataOption)));
+        return 1;
+    }
 
     bool ok = false;
     quellix::StandInServer::Options options;
@@ -138,6 +171,12 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // Every connection is a descriptor: the server may open as many as the
+    // system lets it, not the shell's smaller default.
+    if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     // The server's data (card passwords among it) is its owner's alone.
     ::umask(S_IRWXG | S_IRWXO);
     // A folder it cannot write is said plainly, before anything opens in it.
@@ -171,14 +210,33 @@ int main(int argc, char **argv)
     // call could read them, and the operator is told what to record.
     for (const QString &line : quellix::OlderFileUpgrade::run(server.store()))
         server.log().line(line);
+    // Accounts of an older file whose names fold to one are held until the
+    // operator settles them, and shops whose older key acts no more need a
+    // key made: said at every start (and by --list).
+    if (!commandAsked)
+        for (const QString &line : server.store().heldAccounts() + quellix::OlderFileUpgrade::oldShopKeys(server.store()))
+            server.log().line(line);
+    // In the order the command line gives them: the passwords on the
+    // standard input come in that order.
     QList<quellix::OperatorCommands::Asked> asked;
-    for (const auto &[command, option] : commandOptions) {
-        if (!parser.isSet(option))
+    QHash<const quellix::OperatorCommands::Command *, int> taken;
+    for (const QString &word : QCoreApplication::arguments().mid(1)) {
+        if (!word.startsWith(QLatin1Char('-')))
             continue;
-        if (!command->valueName)
-            asked << quellix::OperatorCommands::Asked{command, QString()};
-        for (const QString &value : parser.values(option))
-            asked << quellix::OperatorCommands::Asked{command, value};
+        const QString name = word.mid(word.startsWith(QStringLiteral("--")) ? 2 : 1).section(QLatin1Char('='), 0, 0);
+        for (const auto &[command, option] : commandOptions) {
+            if (!option.names().contains(name))
+                continue;
+            if (!command->valueName) {
+                if (taken[command]++ == 0)
+                    asked << quellix::OperatorCommands::Asked{command, QString()};
+            } else {
+                const QStringList values = parser.values(option);
+                const int at = taken[command]++;
+                if (at < values.size())
+                    asked << quellix::OperatorCommands::Asked{command, values.at(at)};
+            }
+        }
     }
     if (!asked.isEmpty()) {
         QStringList said;

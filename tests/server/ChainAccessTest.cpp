@@ -244,13 +244,11 @@ TEST(ChainScopeDeclarations, EveryMemberCardAndTypeOperationDeclaresWhatItReache
 
 namespace {
 
-// Makes the wait after the last failure pass, as if time had gone by.
+// Makes the wait after the last failure pass, as if time had gone by: past
+// the longest wait, within the day a log-in's counts are kept.
 void ageFailures(StandInServer &server)
 {
-    server.store().withDatabase([](const QSqlDatabase &db) {
-        QSqlQuery q(db);
-        return q.exec(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure='2000-01-01 00:00:00'"));
-    });
+    moveGuessFailures(server.store(), -3600);
 }
 
 // As if the last failure had only just happened, however long the machine

@@ -354,14 +354,17 @@ TEST_F(ChainServerSecrets, WhatAStrangerAsksForIsNotKeptBeyondABound)
         ASSERT_FALSE(c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetTOKEN"), {}).startsWith(QStringLiteral("http")));
         ASSERT_FALSE(c.call(kSMSAt, QStringLiteral("GetOperateToken"), {}).startsWith(QStringLiteral("http")));
         ASSERT_FALSE(c.call(kClientAccessAt, QStringLiteral("GetOperateToken"), {}).startsWith(QStringLiteral("http")));
-        // A log-in at a name made up for it.
+        // A log-in at a name made up for it: past a bound of names the
+        // address is refused any other.
         const QString token = c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetTOKEN"), {});
-        EXPECT_TRUE(c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("Login3"),
-                           {SoapArg::text(QStringLiteral("user"), QStringLiteral("made-up-%1").arg(i)),
-                            SoapArg::text(QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(QStringLiteral("x"), token)),
-                            SoapArg::text(QStringLiteral("sLoginCookie"), QString()),
-                            SoapArg::text(QStringLiteral("sContext"), QString())})
-                        .contains(QStringLiteral("Err_Invalid_Password")));
+        const QString reply = c.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("Login3"),
+                                     {SoapArg::text(QStringLiteral("user"), QStringLiteral("made-up-%1").arg(i)),
+                                      SoapArg::text(QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(QStringLiteral("x"), token)),
+                                      SoapArg::text(QStringLiteral("sLoginCookie"), QString()),
+                                      SoapArg::text(QStringLiteral("sContext"), QString())});
+        EXPECT_TRUE(reply.contains(i < GuessLimiter::NamesPerAddress ? QStringLiteral("Err_Invalid_Password")
+                                                                     : QStringLiteral("本机登录失败的账户过多")))
+            << i << reply.toStdString();
     }
     // The tables and at most a few tokens of each kind and counts of made-up
     // names from that address.
@@ -371,7 +374,7 @@ TEST_F(ChainServerSecrets, WhatAStrangerAsksForIsNotKeptBeyondABound)
             return q.exec(QStringLiteral("SELECT COUNT(*) FROM SvrGuessCounts")) && q.next() ? q.value(0).toInt() : -1;
         });
     });
-    EXPECT_LE(guessRows, GuessLimiter::KeptUnknownNames);
+    EXPECT_LE(guessRows, 2 * GuessLimiter::NamesPerAddress);
     EXPECT_LE(rows() - before, 1 + 3 * OneTimeTokens::MaxPerCaller);
     // The SMS ids were the server's own: the one a caller offers is not taken.
     AddressCaller offering = stranger(8);
@@ -562,6 +565,63 @@ TEST_F(ChainServerSecrets, TextingTheProtectionPasswordIsBoundedAndAnsweredAlike
               QStringLiteral("1"));
     EXPECT_EQ(withStore([](ServerStore &s) { return s.value(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "SentToEmail")); }),
               QStringLiteral("1"));
+}
+
+// Counts are kept alike for an account and a name that is none, so the
+// answer after ten failures at a name and one at each of eight invented
+// names does not say which it was.
+TEST_F(ChainServerSecrets, AnAccountAndANameThatIsNoneAnswerAlikeAfterFailuresAtInventedNames)
+{
+    const auto withoutNumbers = [](QString reply) { return reply.remove(QRegularExpression(QStringLiteral("[0-9]+"))); };
+    QStringList answers;
+    int address = 40;
+    for (const QString &user : {QStringLiteral("chainB"), QStringLiteral("no-such-account")}) {
+        for (int i = 0; i < GuessLimiter::LockAfter; ++i) {
+            withStore([](ServerStore &s) { return moveGuessFailures(s, -1000); });
+            logInFrom(stranger(address), user, QStringLiteral("guess"));
+        }
+        for (int i = 0; i < 8; ++i)
+            EXPECT_TRUE(logInFrom(stranger(address), QStringLiteral("invented-%1").arg(i), QStringLiteral("guess"))
+                            .contains(QStringLiteral("Err_Invalid_Password")));
+        answers << withoutNumbers(logInFrom(stranger(address), user, QStringLiteral("guess")));
+        ++address;
+    }
+    EXPECT_TRUE(answers.first().contains(QStringLiteral("已被锁定"))) << answers.first().toStdString();
+    EXPECT_EQ(answers.last(), answers.first());
+}
+
+// Asking to text the protection password does the same writes for every
+// serial, whether a phone is bound to it or not (only the one with a phone
+// is sent a text): the time an answer takes tells nothing.
+TEST_F(ChainServerSecrets, TextingTheProtectionPasswordWritesAlikeForEverySerial)
+{
+    withStore([](ServerStore &s) {
+        s.setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Phone"), QStringLiteral("13800000000"));
+        return 0;
+    });
+    AddressCaller asker = stranger(45);
+    const auto writes = [&](const QString &serial) {
+        const auto count = [&] {
+            return withStore([](ServerStore &s) {
+                return s.withDatabase([](const QSqlDatabase &db) {
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral("SELECT (SELECT count(*) FROM ServerValues) + (SELECT ifnull(sum(intFailures), 0)"
+                                          " FROM SvrGuessCounts)"));
+                    return q.next() ? q.value(0).toInt() : -1;
+                });
+            });
+        };
+        const int before = count();
+        asker.call(kClientAccessAt, QStringLiteral("SendProtectPwdToMobilePhone"), {SoapArg::text(QStringLiteral("sSerialNumber"), serial)});
+        return count() - before;
+    };
+    // The first ask makes the tables.
+    writes(QStringLiteral("SN-FIRST"));
+    const int bound = writes(QStringLiteral("SN-A"));
+    EXPECT_EQ(bound, 3);
+    // The bound one also counts the text it was sent.
+    EXPECT_EQ(writes(QStringLiteral("SN-A2")), bound - 1);
+    EXPECT_EQ(writes(QStringLiteral("SN-NOBODY")), bound - 1);
 }
 
 TEST_F(ChainServerSecrets, AnAccountAndANameThatIsNoneAreHeldAlikeAfterFailuresFromAnotherAddress)
@@ -945,4 +1005,162 @@ TEST_F(ChainServerSecrets, AnEmptyCardSecretIsAskedForAndNeverCountedWhileACardW
     // A wrong one typed is still counted.
     EXPECT_EQ(password(secured, QStringLiteral("9999")), QStringLiteral("false"));
     EXPECT_EQ(counted(GuessLimiter::Kind::CardPassword), 1);
+}
+
+namespace {
+
+// The open-files limit of the process serving the data folder ("soft hard").
+QString filesLimitOf(const QString &data)
+{
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(data.toLocal8Bit() + '\0'))
+            continue;
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+        if (!limits.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QString &line : QString::fromLatin1(limits.readAll()).split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("Max open files")))
+                return line.mid(26).simplified().section(QLatin1Char(' '), 0, 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+// Idle connections from many addresses, each within its own share, together
+// as many as the server's files: the server raised its soft limit to its
+// hard one as it started, holds no more waiting connections than leave a
+// reserve for the calls being worked, and others' calls are answered at once.
+TEST_F(ChainServerSecrets, IdleConnectionsFromManyAddressesUseUpNeitherTheFilesNorOthersTime)
+{
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max != RLIM_INFINITY && own.rlim_max < 1400)
+        GTEST_SKIP() << "the process may not open 1,400 files";
+    const rlimit before = own;
+    own.rlim_cur = std::max<rlim_t>(own.rlim_cur, 1400);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+    // The server started as a shell with the common limits starts it: 1,024
+    // files at most, 512 unless it asks for more.
+    ASSERT_TRUE(server->stop());
+    const QString wrapper = dir.filePath(QStringLiteral("limited-server"));
+    {
+        QFile script(wrapper);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nulimit -Sn 512 && ulimit -Hn 1024 && exec \"" QUELLIX_SERVER "\" \"$@\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    server = std::make_unique<ServerProgram>(wrapper, data);
+    ASSERT_TRUE(server->start()) << server->failure().toStdString();
+    EXPECT_EQ(filesLimitOf(data).toStdString(), "1024 1024");
+
+    std::vector<int> idle;
+    struct CloseAll
+    {
+        std::vector<int> &fds;
+        rlimit restore;
+        ~CloseAll()
+        {
+            for (const int fd : fds)
+                if (fd >= 0)
+                    ::close(fd);
+            ::setrlimit(RLIMIT_NOFILE, &restore);
+        }
+    } closeAll{idle, before};
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(server->port()));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    // 62 from each of 16 addresses: 992, under the 64 one address may keep.
+    for (int address = 0; address < 16; ++address) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, QStringLiteral("127.0.1.%1").arg(10 + address).toLatin1().constData(), &from.sin_addr);
+        for (int i = 0; i < 62; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ASSERT_GE(fd, 0);
+            idle.push_back(fd);
+            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
+            ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+        }
+    }
+    // Others' calls, from an address of their own, are answered at once and
+    // the server's files stay below its limit by its reserve.
+    for (int i = 0; i < 5; ++i) {
+        AddressCaller other = stranger(3);
+        QElapsedTimer answered;
+        answered.start();
+        const QString reply = other.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetUrlOfBackUpService2"),
+                                         {SoapArg::text(QStringLiteral("strParam"), QStringLiteral("chainA"))});
+        EXPECT_LT(answered.elapsed(), 2000) << "call " << i;
+        EXPECT_EQ(Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_1")), QStringLiteral("http://backup-a:8731"))
+            << reply.toStdString();
+        EXPECT_LE(openFiles(data), qint64(1024 - 256)) << "call " << i;
+    }
+}
+
+// A stranger at a shop's own address (the shops behind one router) opens
+// and holds far more connections than one address may keep: the shop's
+// calls from that address may wait their turn but every one is answered.
+TEST_F(ChainServerSecrets, AStrangerAtAShopsOwnAddressSlowsButNeverCutsTheShop)
+{
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max != RLIM_INFINITY && own.rlim_max < 1400)
+        GTEST_SKIP() << "the process may not open 1,400 files";
+    const rlimit before = own;
+    own.rlim_cur = std::max<rlim_t>(own.rlim_cur, 1400);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+    std::vector<int> idle(1200, -1);
+    struct CloseAll
+    {
+        std::vector<int> &fds;
+        rlimit restore;
+        ~CloseAll()
+        {
+            for (const int fd : fds)
+                if (fd >= 0)
+                    ::close(fd);
+            ::setrlimit(RLIMIT_NOFILE, &restore);
+        }
+    } closeAll{idle, before};
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.5", &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(server->port()));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    int answered = 0;
+    QStringList failures;
+    {
+        std::jthread storm([&] {
+            for (size_t k = 0; !stop; ++k) {
+                int &fd = idle[k % idle.size()];
+                if (fd >= 0)
+                    ::close(fd);
+                fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0)
+                    continue;
+                ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+                ++opened;
+            }
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened >= 1200; }, 10000));
+        for (int i = 0; i < 37; ++i) {
+            AddressCaller shop = stranger(5);
+            const QString reply = shop.call(QStringLiteral("/WSBasic.asmx"), QStringLiteral("GetUrlOfBackUpService2"),
+                                            {SoapArg::text(QStringLiteral("strParam"), QStringLiteral("chainA"))});
+            if (Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_1")) == QStringLiteral("http://backup-a:8731"))
+                ++answered;
+            else
+                failures << reply.left(120);
+        }
+        stop = true;
+    }
+    EXPECT_EQ(answered, 37) << failures.join(QLatin1Char('\n')).toStdString();
 }

@@ -3,6 +3,7 @@
 // is made by quellix-server's own commands, in processes of their own beside
 // the running server, as the README's first day of a chain walks them.
 #include "ChainCaller.h"
+#include "ProgramLogin.h"
 #include "ServerProgram.h"
 #include "remote/SoapTransport.h"
 #include "server/OperatorCommands.h"
@@ -10,9 +11,12 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <httplib.h>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +71,7 @@ protected:
     void firstDay()
     {
         for (const auto &[args, input] : QList<QPair<QStringList, QByteArray>>{
-                 {{QStringLiteral("--add-account"), QStringLiteral("chainA"), QStringLiteral("--add-account"),
+                 {{QStringLiteral("--new-data"), QStringLiteral("--add-account"), QStringLiteral("chainA"), QStringLiteral("--add-account"),
                    QStringLiteral("branchA"), QStringLiteral("--add-account"), QStringLiteral("chainB")},
                   (kPasswordA + QLatin1Char('\n') + kPasswordBranch + QLatin1Char('\n') + kPasswordB + QLatin1Char('\n')).toUtf8()},
                  {{QStringLiteral("--head-shop"), QStringLiteral("branchA=chainA")}, {}},
@@ -154,7 +158,13 @@ TEST_F(OperatorCommandsProcess, EachCommandRefusesBadInputAndChangesNothing)
     } cases[] = {
         {{"--add-account", "two words"}, "password1\n", 2, "bad account name two words"},
         {{"--add-account", "x=1"}, "password1\n", 2, "bad account name x=1"},
-        {{"--add-account", "CHAINA"}, "password1\n", 1, "account CHAINA exists"},
+        {{"--add-account", "CHAINA"}, "password1\n", 1, "CHAINA is already an account (chainA;"},
+        {{"--add-account", "ｃｈａｉｎＡ"}, "password1\n", 1, "chainA is already an account (chainA;"},
+        {{"--list", "--new-data"}, "", 2, "--new-data goes with --add-account only"},
+        {{"--make-shop-key", "12", "--make-shop-key", "+012"}, "", 2, "shop 12 is named twice by --make-shop-key"},
+        {{"--make-shop-key", "12.0"}, "", 2, "bad shop number 12.0"},
+        {{"--make-shop-key", "0x0c"}, "", 2, "bad shop number 0x0c"},
+        {{"--record-shop", "chainB=1e2"}, "", 2, "bad shop number in chainB=1e2"},
         {{"--add-account", "newone"}, "abc\n", 2, "a password has 6 to 64 characters"},
         {{"--add-account", "newone"}, "", 2, "no password for newone on the standard input"},
         {{"--add-account", "newone"}, "pass\tword\n", 2, "a password has no control characters"},
@@ -259,6 +269,97 @@ TEST_F(OperatorCommandsProcess, UserNamesAreTrimmedAlikeInEveryCommand)
     EXPECT_TRUE(creditInfo(a, rows.member).contains(QStringLiteral("CreditLimitMoney=\"20\"")));
 }
 
+
+// The passwords on the standard input are taken in the order the command
+// line names their accounts, whatever order the commands run in.
+TEST_F(OperatorCommandsProcess, PasswordsAreTakenInTheCommandLinesOrder)
+{
+    firstDay();
+    const Said said = command({QStringLiteral("--set-password"), QStringLiteral("chainA"), QStringLiteral("--add-account"),
+                               QStringLiteral("neworder")},
+                              "chain-a-new1\nneworder-pw2\n");
+    ASSERT_EQ(said.code, 0) << said.text.toStdString();
+    startServer();
+    for (const auto &[user, password, in] : QList<std::tuple<QString, QString, bool>>{
+             {QStringLiteral("chainA"), QStringLiteral("chain-a-new1"), true},
+             {QStringLiteral("neworder"), QStringLiteral("neworder-pw2"), true},
+             {QStringLiteral("chainA"), QStringLiteral("neworder-pw2"), false},
+             {QStringLiteral("neworder"), QStringLiteral("chain-a-new1"), false},
+         }) {
+        Caller c{m_server->baseUrl()};
+        EXPECT_EQ(loggedIn(c.login(user, password)), in) << user.toStdString() << " " << password.toStdString();
+    }
+}
+
+// A head shop with its own cards and members moves into another chain (which
+// then reads them) only by the command that says so, as a branch does.
+TEST_F(OperatorCommandsProcess, AHeadShopWithItsOwnCardsMovesToAnotherChainOnlyWhenTheOperatorSaysSo)
+{
+    firstDay();
+    ASSERT_EQ(command({QStringLiteral("--add-account"), QStringLiteral("solo"), QStringLiteral("--add-account"), QStringLiteral("empty")},
+                      "solo-pw-11\nempty-pw-12\n")
+                  .code,
+              0);
+    ASSERT_EQ(command({QStringLiteral("--record-shop"), QStringLiteral("solo=50"), QStringLiteral("--record-shop"),
+                       QStringLiteral("empty=51")})
+                  .code,
+              0);
+    startServer();
+    {
+        Caller solo{m_server->baseUrl()};
+        ASSERT_TRUE(loggedIn(solo.login(QStringLiteral("solo"), QStringLiteral("solo-pw-11"))));
+        const QString member = solo.addMember({{QStringLiteral("ShopID"), QStringLiteral("50")},
+                                               {QStringLiteral("Code"), QStringLiteral("S1")},
+                                               {QStringLiteral("Name"), QStringLiteral("孙七")}});
+        ASSERT_GT(member.toInt(), 0) << member.toStdString();
+    }
+    const QString before = command({QStringLiteral("--list")}).text;
+    Said said = command({QStringLiteral("--head-shop"), QStringLiteral("solo=chainA")});
+    EXPECT_EQ(said.code, 1) << said.text.toStdString();
+    EXPECT_EQ(said.text, QStringLiteral("quellix-server: solo is a head shop with its own cards and members (--move-to-chain"
+                                        " solo=chainA gives them to the chain of chainA)"));
+    EXPECT_EQ(command({QStringLiteral("--list")}).text, before);
+    // A head shop with nothing of its own is named a branch as a new one is.
+    EXPECT_EQ(command({QStringLiteral("--head-shop"), QStringLiteral("empty=chainA")}).code, 0);
+    said = command({QStringLiteral("--move-to-chain"), QStringLiteral("solo=chainA")});
+    EXPECT_EQ(said.code, 0) << said.text.toStdString();
+    EXPECT_EQ(said.text, QStringLiteral("quellix-server: solo is a branch of chainA; its cards and members are the chain of chainA's"));
+    // A branch moves likewise, only so.
+    EXPECT_EQ(command({QStringLiteral("--head-shop"), QStringLiteral("branchA=chainB")}).code, 1);
+    EXPECT_EQ(command({QStringLiteral("--move-to-chain"), QStringLiteral("branchA=chainB")}).code, 0);
+    const QString list = command({QStringLiteral("--list")}).text;
+    EXPECT_TRUE(list.contains(QStringLiteral("account solo: branch of chainA; shops 50"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("account branchA: branch of chainB; shops 13"))) << list.toStdString();
+}
+
+// A command word without its dashes, or a data folder that is not there,
+// is refused: neither starts a server nor makes a new, empty store.
+TEST_F(OperatorCommandsProcess, AWordWithoutDashesOrAMissingDataFolderIsRefused)
+{
+    firstDay();
+    const QString before = command({QStringLiteral("--list")}).text;
+    Said said = command({QStringLiteral("add-account"), QStringLiteral("another")}, "another-pw1\n");
+    EXPECT_EQ(said.code, 2);
+    EXPECT_EQ(said.text, QStringLiteral("quellix-server: unknown word add-account (commands begin with --; quellix-server --help lists them)"));
+    EXPECT_EQ(command({QStringLiteral("--list")}).text, before);
+
+    const QString missing = m_dir.filePath(QStringLiteral("misspelt"));
+    for (const QStringList &args : QList<QStringList>{{QStringLiteral("--list")},
+                                                      {QStringLiteral("--add-account"), QStringLiteral("another")},
+                                                      {QStringLiteral("--set-password"), QStringLiteral("chainA")}}) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(QUELLIX_SERVER), QStringList{QStringLiteral("--data"), missing} + args);
+        ASSERT_TRUE(p.waitForStarted(10000));
+        p.write("another-pw1\n");
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 1) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(QString::fromUtf8(p.readAll()).startsWith(QStringLiteral("quellix-server: no data folder ") + missing));
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
+}
+
 } // namespace
 
 namespace {
@@ -297,6 +398,69 @@ TEST_F(OperatorCommandsProcess, RefusalsAreLoggedWithAddressAndAccountUpToABound
     // Every line has its time first.
     for (const QString &line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         EXPECT_TRUE(QDateTime::fromString(line.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()) << line.toStdString();
+}
+
+
+// The sale data and picture doors log the refusals a shop may ask about as
+// the services do, and after an upgrade the shops whose older key acts no
+// more are named at the start and by --list.
+TEST_F(OperatorCommandsProcess, RefusalsOverHttpAreLoggedAndShopsWithAnOlderKeyAreNamed)
+{
+    firstDay();
+    const auto keyOf = [&](const char *shop) {
+        return command({QStringLiteral("--make-shop-key"), QLatin1String(shop)}).text.section(QStringLiteral(": "), -1).trimmed();
+    };
+    const QString key12 = keyOf("12");
+    const QString key34 = keyOf("34");
+    ASSERT_EQ(key12.size(), 32);
+    {
+        // What the older server kept: a key of its own for shop 13.
+        ServerStore store(m_data);
+        store.setValue(QStringLiteral("UpLoad.Key.13"), QStringLiteral("older-key-13"));
+    }
+    startServer();
+    const QString older = QStringLiteral("quellix-server: shop 13 (branchA) sends the older server's key, which is refused;"
+                                         " make it one (quellix-server --make-shop-key 13)");
+    EXPECT_TRUE(QString::fromUtf8(m_server->said()).contains(older)) << m_server->said().toStdString();
+    EXPECT_TRUE(command({QStringLiteral("--list")}).text.contains(older));
+
+    Caller b{m_server->baseUrl()};
+    const QString sessionB = loginCookieOf(b.login(QStringLiteral("chainB"), kPasswordB));
+    ASSERT_FALSE(sessionB.isEmpty());
+    httplib::Client client("127.0.0.1", m_server->baseUrl().section(QLatin1Char(':'), -1).toInt());
+    const auto post = [&](const QString &path, const std::string &body, const QString &cookie = QString()) {
+        httplib::Headers headers;
+        if (!cookie.isEmpty())
+            headers.emplace("Cookie", (ShopSession::cookieName() + QLatin1Char('=') + cookie).toStdString());
+        const auto res = client.Post(path.toStdString().c_str(), headers, body, "text/html");
+        return res ? res->status : -1;
+    };
+    const std::string sale12 = R"(<shop ID="12"><Sale_Bill DataID="5" DataType="1" RecID="31"><r intID="5"/></Sale_Bill></shop>)";
+    const std::string sale13 = R"(<shop ID="13"><Sale_Bill DataID="5" DataType="1" RecID="31"><r intID="5"/></Sale_Bill></shop>)";
+    EXPECT_EQ(post(QStringLiteral("/UpLoad.ashx?Key=") + key34, sale12), 403);
+    EXPECT_EQ(post(QStringLiteral("/UpLoad.ashx"), sale12, sessionB), 403);
+    EXPECT_EQ(post(QStringLiteral("/UpLoad.ashx?Key=older-key-13"), sale13), 403);
+    const QString picture = QStringLiteral("/Command.ashx?ShopID=%1&Key=%2&Command=UploadFile&Image=00000000000000C3.jpg");
+    EXPECT_EQ(post(picture.arg(QStringLiteral("12"), key12), "picture-a"), 200);
+    EXPECT_EQ(post(picture.arg(QStringLiteral("34"), key34), "picture-b"), 403);
+    EXPECT_EQ(post(picture.arg(QStringLiteral("12"), key34), "picture-b"), 403);
+    EXPECT_EQ(post(picture.arg(QStringLiteral("12"), QString()), "picture-b", sessionB), 403);
+    const QStringList lines{
+        QStringLiteral("refused 127.0.0.1 account (key of shop 12) /UpLoad.ashx: 店铺密钥无效"),
+        QStringLiteral("refused 127.0.0.1 account chainB /UpLoad.ashx: ") + ChainScope::refusalText(),
+        QStringLiteral("refused 127.0.0.1 account (key of shop 13) /UpLoad.ashx: 本店铺尚无服务端生成的密钥，请联系服务端管理员"),
+        QStringLiteral("refused 127.0.0.1 account (key of shop 34) /Command.ashx: ") + ChainScope::refusalText()
+            + QStringLiteral(" (picture 00000000000000C3.jpg)"),
+        QStringLiteral("refused 127.0.0.1 account (key of shop 12) /Command.ashx: 店铺密钥无效"),
+        QStringLiteral("refused 127.0.0.1 account chainB /Command.ashx: ") + ChainScope::refusalText(),
+    };
+    const auto logged = [&] {
+        QFile file(m_data + QStringLiteral("/quellix-server.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    for (const QString &line : lines)
+        EXPECT_TRUE(logged().contains(line)) << line.toStdString() << "\n" << logged().toStdString();
+    EXPECT_FALSE(logged().contains(key12)) << "a key is never logged";
 }
 
 } // namespace

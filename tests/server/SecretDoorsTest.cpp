@@ -10,6 +10,7 @@
 #include "server/CommonVerbRegistry.h"
 #include "server/GuessLimiter.h"
 #include "server/OneTimeTokens.h"
+#include "server/OperatorCommands.h"
 #include "server/SMSServiceStore.h"
 #include "server/ShopSession.h"
 #include "server/SoapFaultError.h"
@@ -27,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -47,7 +50,20 @@ struct Door
 class DoorWalk
 {
 public:
-    DoorWalk(StandInServer &server, QString session, QString card) : m_server(server), m_session(std::move(session)), m_card(std::move(card)) {}
+    // The kept names: the account (its chain's head shop), the serial and
+    // the card's number of the walk's world.
+    struct Kept
+    {
+        QString user = QStringLiteral("chainA"), serial = QStringLiteral("SN-A"), cardNo = QStringLiteral("A-0001");
+    };
+    DoorWalk(StandInServer &server, QString session, QString card)
+        : m_server(server), m_session(std::move(session)), m_card(std::move(card))
+    {
+    }
+    DoorWalk(StandInServer &server, QString session, QString card, Kept kept)
+        : m_server(server), m_session(std::move(session)), m_card(std::move(card)), m_kept(std::move(kept))
+    {
+    }
 
     QStringList walk(const QList<Door> &doors)
     {
@@ -79,7 +95,7 @@ public:
     {
         QString user, serial, card, cardNo;
     };
-    Naming keptNaming() const { return {QStringLiteral("chainA"), QStringLiteral("SN-A"), m_card, QStringLiteral("A-0001")}; }
+    Naming keptNaming() const { return {m_kept.user, m_kept.serial, m_card, m_kept.cardNo}; }
 
     // For every door that declares a secret: nine wrong tries under the kept
     // names, then each spelling of those names with a wrong and with an
@@ -203,7 +219,7 @@ private:
         const SoapCall call{d.service, d.operation, args, &m_server, cookie, kWalkPeer};
         try {
             // As the dispatcher does: the caller's chain and its shops first.
-            const ChainScope::Current scope(QStringLiteral("chainA"));
+            const ChainScope::Current scope(m_kept.user);
             ChainScope::enter(call, ChainScope::current());
             d.handler(call);
         } catch (const std::exception &) {
@@ -214,29 +230,31 @@ private:
     StandInServer &m_server;
     QString m_session;
     QString m_card;
+    Kept m_kept;
 };
 
 class SecretDoors : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { makeWorld(); }
+    void makeWorld()
     {
         StandInServer::Options o;
         o.dataDir = dir.path();
         server = std::make_unique<StandInServer>(o);
         ASSERT_TRUE(server->start());
-        ShopSession::addAccount(server->store(), QStringLiteral("chainA"), QStringLiteral("pa"));
-        ASSERT_TRUE(ChainScope::assignShop(server->store(), 12, QStringLiteral("chainA")));
-        ASSERT_TRUE(ShopSession::assignSerial(server->store(), QStringLiteral("SN-A"), QStringLiteral("chainA")));
-        server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-A"), "Password"), QStringLiteral("4321"));
+        ShopSession::addAccount(server->store(), kept.user, QStringLiteral("pa"));
+        ASSERT_TRUE(ChainScope::assignShop(server->store(), 12, kept.user));
+        ASSERT_TRUE(ShopSession::assignSerial(server->store(), kept.serial, kept.user));
+        server->store().setValue(ClientAccessStore::protectKey(kept.serial, "Password"), QStringLiteral("4321"));
         // The server's SMS key, made as the operator's --make-sms-key makes it.
         SMSServiceStore::makeLoginKey(server->store());
         Caller a{server->baseUrl()};
-        const QString loggedIn = loginAsProgram(a, QStringLiteral("chainA"), QStringLiteral("pa"), QStringLiteral("SN-A"));
+        const QString loggedIn = loginAsProgram(a, kept.user, QStringLiteral("pa"), kept.serial);
         ASSERT_TRUE(loggedIn.contains(QStringLiteral("Succeed=\"True\"")));
         session = loginCookieOf(loggedIn);
         card = a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                          {QStringLiteral("CardNO"), QStringLiteral("A-0001")},
+                          {QStringLiteral("CardNO"), kept.cardNo},
                           {QStringLiteral("Password"), QStringLiteral("1234")},
                           {QStringLiteral("SafeKey"), QStringLiteral("888888")}},
                          QStringLiteral("500"));
@@ -263,6 +281,19 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<StandInServer> server;
     QString session, card;
+    DoorWalk::Kept kept;
+};
+
+// The same world with names outside ASCII: an account whose name changes
+// under Unicode case folding, a serial and a card number likewise.
+class SecretDoorsBeyondAscii : public SecretDoors
+{
+protected:
+    void SetUp() override
+    {
+        kept = {QString::fromUtf16(u"Émile1"), QString::fromUtf16(u"SN-ΩK"), QString::fromUtf16(u"É-0001")};
+        makeWorld();
+    }
 };
 
 } // namespace
@@ -308,12 +339,127 @@ QList<std::pair<QString, std::function<QString(const QString &)>>> spellings()
     };
 }
 
+// Spellings of one name beyond ASCII: case pairs (the whole name, and only
+// its first letter), compatibility forms (full width, the long s, the Kelvin
+// sign, combining marks), invisible characters and Unicode spaces.
+QList<std::pair<QString, std::function<QString(const QString &)>>> sameNameSpellings()
+{
+    using S = std::function<QString(const QString &)>;
+    return {
+        {QStringLiteral("lower case"), S([](const QString &n) { return n.toLower(); })},
+        {QStringLiteral("upper case"), S([](const QString &n) { return n.toUpper(); })},
+        {QStringLiteral("the first letter's other case"),
+         S([](const QString &n) {
+             const QChar c = n.at(0);
+             return (c.isUpper() ? c.toLower() : c.toUpper()) + n.mid(1);
+         })},
+        {QStringLiteral("full width"), S(fullWidth)},
+        {QStringLiteral("combining marks"), S([](const QString &n) { return n.normalized(QString::NormalizationForm_D); })},
+        {QStringLiteral("the long s and the Kelvin sign"),
+         S([](const QString &n) {
+             QString out = n;
+             out.replace(QLatin1Char('s'), QChar(0x017F)).replace(QLatin1Char('K'), QChar(0x212A));
+             return out;
+         })},
+        {QStringLiteral("a zero-width space inside"), S([](const QString &n) { return n.left(2) + QChar(0x200B) + n.mid(2); })},
+        {QStringLiteral("a BOM in front"), S([](const QString &n) { return QChar(0xFEFF) + n; })},
+        {QStringLiteral("a soft hyphen inside"), S([](const QString &n) { return n.left(1) + QChar(0x00AD) + n.mid(1); })},
+        {QStringLiteral("U+3000 around"), S([](const QString &n) { return QChar(0x3000) + n + QChar(0x3000); })},
+        {QStringLiteral("U+2028 after"), S([](const QString &n) { return n + QChar(0x2028); })},
+        {QStringLiteral("NBSP around"), S([](const QString &n) { return QChar(0xA0) + n + QChar(0xA0); })},
+    };
+}
+
+QList<std::pair<QString, std::function<QString(const QString &)>>> beyondAsciiSpellings()
+{
+    auto all = spellings();
+    all << sameNameSpellings();
+    all.append({QStringLiteral("a trailing dot"), [](const QString &n) { return n + QLatin1Char('.'); }});
+    return all;
+}
+
+// The operator's commands under every spelling of the kept names: a new
+// account under one is refused, every other command naming an account or a
+// serial reaches the kept one, and nothing makes a second record of a name.
+QStringList walkOperatorCommands(ServerStore &store, const DoorWalk::Kept &kept)
+{
+    QStringList findings;
+    const auto run = [&](const char *option, const QString &value) {
+        const auto &table = OperatorCommands::table();
+        const auto command = std::find_if(table.cbegin(), table.cend(), [&](const auto &c) { return qstrcmp(c.option, option) == 0; });
+        QStringList said;
+        const OperatorCommands::End end = OperatorCommands::runAll(
+            store, {{&*command, value}}, [](const QString &) { return std::optional<QString>(QStringLiteral("walk-pw-1")); }, said);
+        return std::make_pair(end, said.join(QLatin1Char(' ')));
+    };
+    const auto recordCount = [&] {
+        return store.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT (SELECT count(*) FROM ShopAccounts) || '/' || (SELECT count(*) FROM ServerValues"
+                                  " WHERE vhrKey LIKE 'Serial.%.Chain') || '/' || (SELECT count(*) FROM SvrShopAccounts)"));
+            return q.next() ? q.value(0).toString() : QString();
+        });
+    };
+    const QString before = recordCount();
+    for (const auto &[spelling, spell] : sameNameSpellings()) {
+        const QString user = spell(kept.user);
+        if (const auto [end, said] = run("add-account", user); end == OperatorCommands::End::Done)
+            findings << QStringLiteral("--add-account under %1 makes a second account: %2").arg(spelling, said);
+        for (const auto &[option, value] : QList<std::pair<const char *, QString>>{
+                 {"unlock-account", user},
+                 {"set-password", user},
+                 {"record-shop", user + QStringLiteral("=12")},
+                 {"assign-serial", spell(kept.serial) + QLatin1Char('=') + kept.user},
+                 {"assign-serial", kept.serial + QLatin1Char('=') + user},
+                 {"move-serial", spell(kept.serial) + QLatin1Char('=') + user},
+                 {"old-texts", QStringLiteral("1-1=") + user},
+             }) {
+            // Done, or refused for what the records hold (no old texts),
+            // never as no such account or a bad name.
+            if (const auto [end, said] = run(option, value);
+                end == OperatorCommands::End::BadInput || said.contains(QStringLiteral("no such account")))
+                findings << QStringLiteral("--%1 under %2 misses the kept name: %3").arg(QLatin1String(option), spelling, said);
+        }
+        if (recordCount() != before)
+            findings << QStringLiteral("%1 made a record of its own (%2, was %3)").arg(spelling, recordCount(), before);
+    }
+    // A shop number is its number however it is written, and only so.
+    for (const QString &number : {QStringLiteral("012"), QStringLiteral("+12"), QString::fromUtf16(u"１２"), QStringLiteral(" 12\t")})
+        if (const auto [end, said] = run("record-shop", kept.user + QLatin1Char('=') + number); end != OperatorCommands::End::Done)
+            findings << QStringLiteral("--record-shop with %1 misses shop 12: %2").arg(number, said);
+    for (const QString &number : {QStringLiteral("12.0"), QStringLiteral("0xc"), QStringLiteral("1.2e1"), QStringLiteral("-12")})
+        if (const auto [end, said] = run("record-shop", kept.user + QLatin1Char('=') + number); end == OperatorCommands::End::Done)
+            findings << QStringLiteral("--record-shop takes %1 as a shop number: %2").arg(number, said);
+    if (recordCount() != before)
+        findings << QStringLiteral("a shop number's spelling made a record of its own");
+    return findings;
+}
+
 } // namespace
 
 TEST_F(SecretDoors, NoSpellingOfAKeptNameIsASecretOfItsOwnNorClearsItsCount)
 {
     DoorWalk walk(*server, session, card);
     const QStringList findings = walk.walkNames(everyDoor(), spellings());
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SecretDoorsBeyondAscii, NoSpellingOfANameOutsideAsciiIsASecretOfItsOwnNorClearsItsCount)
+{
+    DoorWalk walk(*server, session, card, kept);
+    const QStringList findings = walk.walkNames(everyDoor(), beyondAsciiSpellings());
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SecretDoorsBeyondAscii, EveryOperatorCommandReadsEverySpellingOfAKeptNameAsThatName)
+{
+    const QStringList findings = walkOperatorCommands(server->store(), kept);
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SecretDoors, EveryOperatorCommandReadsEverySpellingOfAKeptAsciiNameAsThatName)
+{
+    const QStringList findings = walkOperatorCommands(server->store(), kept);
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -342,7 +488,8 @@ TEST_F(SecretDoors, TheNameWalkFindsADoorThatReadsASecretUnderTheNameAsSent)
     const QString joined = findings.join(QLatin1Char('\n'));
     EXPECT_TRUE(joined.contains(QStringLiteral("WalkProbe/ReadsUnderTheNameAsSent: a leading space with the empty secret passes")))
         << joined.toStdString();
-    EXPECT_TRUE(joined.contains(QStringLiteral("a leading space with the empty secret lowers the count of SN-A"))) << joined.toStdString();
+    // Counts are kept under the name's one form.
+    EXPECT_TRUE(joined.contains(QStringLiteral("a leading space with the empty secret lowers the count of sn-a"))) << joined.toStdString();
     // A spelling the careless door reads as the kept name is that secret: a
     // wrong secret there passes nothing.
     EXPECT_FALSE(joined.contains(QStringLiteral("lower case with a wrong secret"))) << joined.toStdString();

@@ -1,0 +1,257 @@
+// Every name has one form wherever it comes in: quellix-server in a process
+// of its own, its accounts made by its own commands. A name that differs
+// from an account's only in case (beyond ASCII too), width, a compatibility
+// character or an invisible one is that account: the operator cannot make a
+// second account of it, and a log-in under it is that account's. An older
+// file that kept two such accounts holds both and says so. A shop number
+// written with zeros or a sign is that shop.
+#include "ChainCaller.h"
+#include "ServerProgram.h"
+#include "remote/SoapTransport.h"
+#include "server/ServerNames.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace one_name_test {
+namespace {
+
+struct Said
+{
+    int code = -1;
+    QString text;
+};
+
+Said command(const QString &data, const QStringList &args, const QByteArray &input = QByteArray())
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(QUELLIX_SERVER), QStringList{QStringLiteral("--data"), data} + args);
+    if (!p.waitForStarted(10000))
+        return {};
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000))
+        return {};
+    const QByteArray said = p.readAll();
+    EXPECT_EQ(sanitizerReport(said).toStdString(), "");
+    return {p.exitCode(), QString::fromUtf8(said).trimmed()};
+}
+
+QString logOf(const QString &data)
+{
+    QFile file(data + QStringLiteral("/quellix-server.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool loggedIn(const QString &reply)
+{
+    return reply.contains(QStringLiteral("Succeed=\"True\""));
+}
+
+class OneNameProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_data = m_dir.filePath(QStringLiteral("server"));
+    }
+    void TearDown() override
+    {
+        SoapTransport::releaseForCurrentThread();
+        if (m_server)
+            EXPECT_TRUE(m_server->stop());
+    }
+    void startServer()
+    {
+        m_server = std::make_unique<ServerProgram>(QStringLiteral(QUELLIX_SERVER), m_data);
+        ASSERT_TRUE(m_server->start()) << m_server->failure().toStdString();
+    }
+    QTemporaryDir m_dir;
+    QString m_data;
+    std::unique_ptr<ServerProgram> m_server;
+};
+
+} // namespace
+} // namespace one_name_test
+
+using one_name_test::OneNameProcess;
+using one_name_test::Said;
+
+TEST(ServerNames, EverySpellingOfANameHasItsOneForm)
+{
+    const struct
+    {
+        const char16_t *a, *b;
+    } one[] = {
+        {u"émile1", u"Émile1"},
+        {u"émile1", u"E\u0301mile1"},   // a combining accent
+        {u"ωmega", u"Ωmega"},
+        {u"salon1", u"ｓａｌｏｎ１"},   // full width
+        {u"salon1", u"ſalon1"},          // the long s
+        {u"salon1", u"SALON1"},
+        {u"salon1", u"\u3000salon1\u2028"},
+        {u"salon1", u"sal\u200Bon1\uFEFF"},
+        {u"salon1", u"sa\u00ADlon1"},    // a soft hyphen
+        {u"kassa", u"\u212Aassa"},       // the Kelvin sign
+    };
+    for (const auto &c : one) {
+        const QString a = QString::fromUtf16(c.a), b = QString::fromUtf16(c.b);
+        EXPECT_EQ(ServerNames::canonical(a), ServerNames::canonical(b)) << a.toStdString() << " / " << b.toStdString();
+        EXPECT_EQ(ServerNames::canonical(ServerNames::canonical(b)), ServerNames::canonical(b)) << b.toStdString();
+    }
+    EXPECT_NE(ServerNames::canonical(QStringLiteral("salon1")), ServerNames::canonical(QStringLiteral("salon2")));
+    EXPECT_NE(ServerNames::canonical(QString::fromUtf16(u"émile1")), ServerNames::canonical(QStringLiteral("emile1")));
+    // Two kept spellings are one account only as NOCASE finds them one.
+    EXPECT_TRUE(ServerNames::sameKept(QStringLiteral("chainA"), QStringLiteral("CHAINA")));
+    EXPECT_FALSE(ServerNames::sameKept(QString::fromUtf16(u"émile1"), QString::fromUtf16(u"Émile1")));
+
+    const struct
+    {
+        const char16_t *given;
+        qint64 number;
+    } numbers[] = {
+        {u"10001", 10001}, {u"010001", 10001}, {u"+10001", 10001}, {u" 10001 ", 10001}, {u"１０００１", 10001},
+        {u"0000000000000000010001", 10001}, {u"10001.0", 0}, {u"0x2711", 0}, {u"1e4", 0}, {u"-10001", 0},
+        {u"", 0}, {u"+", 0}, {u"2147483647", 2147483647}, {u"2147483648", 0}, {u"10 001", 0},
+    };
+    for (const auto &n : numbers)
+        EXPECT_EQ(ServerNames::shopNumber(QString::fromUtf16(n.given)), n.number) << QString::fromUtf16(n.given).toStdString();
+}
+
+TEST_F(OneNameProcess, ANameWhoseFormIsAnAccountsIsThatAccountForTheOperatorAndTheLogIn)
+{
+    const Said made = one_name_test::command(m_data, {QStringLiteral("--new-data"), QStringLiteral("--add-account"), QString::fromUtf16(u"émile1"),
+                                       QStringLiteral("--add-account"), QString::fromUtf16(u"ωmega"), QStringLiteral("--add-account"),
+                                       QStringLiteral("salon1")},
+                              "emile-pw-1\nomega-pw-2\nsalon-pw-3\n");
+    ASSERT_EQ(made.code, 0) << made.text.toStdString();
+    const QString before = one_name_test::command(m_data, {QStringLiteral("--list")}).text;
+    for (const char16_t *spelling : {u"Émile1", u"E\u0301mile1", u"ÉMILE1", u"Ωmega", u"ΩMEGA", u"ｓａｌｏｎ１", u"ſalon1", u"SALON1",
+                                     u"sal\u200Bon1"}) {
+        const QString name = QString::fromUtf16(spelling);
+        const Said said = one_name_test::command(m_data, {QStringLiteral("--add-account"), name}, "other-pw-9\n");
+        EXPECT_EQ(said.code, 1) << name.toStdString() << ": " << said.text.toStdString();
+        EXPECT_TRUE(said.text.contains(QStringLiteral("is already an account"))) << said.text.toStdString();
+    }
+    EXPECT_EQ(one_name_test::command(m_data, {QStringLiteral("--list")}).text, before);
+
+    // Every other command finds the account under any spelling of its name.
+    EXPECT_EQ(one_name_test::command(m_data, {QStringLiteral("--record-shop"), QString::fromUtf16(u"ÉMILE1=12")}).code, 0);
+    EXPECT_EQ(one_name_test::command(m_data, {QStringLiteral("--record-shop"), QString::fromUtf16(u"Ωmega=34")}).code, 0);
+    EXPECT_EQ(one_name_test::command(m_data, {QStringLiteral("--assign-serial"), QString::fromUtf16(u"SN-É=Émile1")}).code, 0);
+    EXPECT_EQ(one_name_test::command(m_data, {QStringLiteral("--unlock-account"), QString::fromUtf16(u"ｓａｌｏｎ１")}).code, 0);
+    const QString list = one_name_test::command(m_data, {QStringLiteral("--list")}).text;
+    EXPECT_TRUE(list.contains(QString::fromUtf16(u"account émile1: head shop; shops 12"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QString::fromUtf16(u"account ωmega: head shop; shops 34"))) << list.toStdString();
+
+    startServer();
+    // A log-in under any spelling is the account's, with its own password
+    // only; another account's password opens nothing.
+    for (const auto &[user, password, in] : QList<std::tuple<QString, QString, bool>>{
+             {QString::fromUtf16(u"Émile1"), QStringLiteral("emile-pw-1"), true},
+             {QString::fromUtf16(u"ΩMEGA"), QStringLiteral("omega-pw-2"), true},
+             {QString::fromUtf16(u"ｓａｌｏｎ１"), QStringLiteral("salon-pw-3"), true},
+             {QString::fromUtf16(u"ſalon1"), QStringLiteral("salon-pw-3"), true},
+             {QString::fromUtf16(u"Émile1"), QStringLiteral("omega-pw-2"), false},
+             {QString::fromUtf16(u"ſalon1"), QStringLiteral("other-pw-9"), false},
+         }) {
+        Caller c{m_server->baseUrl()};
+        EXPECT_EQ(one_name_test::loggedIn(c.login(user, password)), in) << user.toStdString() << " " << password.toStdString();
+    }
+    // The session is the account's: the other chain's shop stays its own.
+    Caller e{m_server->baseUrl()};
+    ASSERT_TRUE(one_name_test::loggedIn(e.login(QString::fromUtf16(u"ÉMILE1"), QStringLiteral("emile-pw-1"))));
+    EXPECT_EQ(e.addMember({{QStringLiteral("ShopID"), QStringLiteral("34")}, {QStringLiteral("Code"), QStringLiteral("M1")},
+                           {QStringLiteral("Name"), QStringLiteral("a")}}),
+              QStringLiteral("fault: ") + ChainScope::refusalText());
+}
+
+// The older server kept names under NOCASE only, so "émile1" and "Émile1"
+// could be two accounts: neither is trusted to be that name. Both are held,
+// no log-in reaches either, and the operator is told at the start and by
+// --list; the other accounts go on.
+TEST_F(OneNameProcess, AnOlderFilesAccountsWhoseNamesFoldToOneAreHeldAndTheOperatorIsTold)
+{
+    {
+        ServerStore store(m_data);
+        ShopSession::addAccount(store, QString::fromUtf16(u"émile1"), QStringLiteral("first-pw-1"));
+        ShopSession::addAccount(store, QStringLiteral("salon1"), QStringLiteral("salon-pw-3"));
+        store.withDatabase([](const QSqlDatabase &db) {
+            // The older layout: names without their form, and a second
+            // account the older server let be made.
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("DROP INDEX ShopAccountsByNameKey")));
+            EXPECT_TRUE(q.exec(QStringLiteral("ALTER TABLE ShopAccounts DROP COLUMN vhrNameKey")));
+            EXPECT_TRUE(q.exec(QString::fromUtf16(u"INSERT INTO ShopAccounts (vhrUserName) VALUES ('Émile1')")));
+            EXPECT_TRUE(q.exec(QString::fromUtf16(u"INSERT INTO ServerValues (vhrKey, vhrValue) VALUES ('Account.Émile1.Password', 'second-pw-2')")));
+            return 0;
+        });
+    }
+    startServer();
+    const QString held = QString::fromUtf16(u"quellix-server: account Émile1 is held: its name is one with account émile1");
+    EXPECT_TRUE(QString::fromUtf8(m_server->said()).contains(held)) << m_server->said().toStdString();
+    EXPECT_TRUE(one_name_test::logOf(m_data).contains(held));
+    for (const auto &[user, password] : QList<QPair<QString, QString>>{
+             {QString::fromUtf16(u"émile1"), QStringLiteral("first-pw-1")},
+             {QString::fromUtf16(u"Émile1"), QStringLiteral("second-pw-2")},
+             {QString::fromUtf16(u"Émile1"), QStringLiteral("first-pw-1")},
+             {QString::fromUtf16(u"émile1"), QStringLiteral("second-pw-2")}}) {
+        Caller c{m_server->baseUrl()};
+        EXPECT_FALSE(one_name_test::loggedIn(c.login(user, password))) << user.toStdString() << " " << password.toStdString();
+    }
+    Caller s{m_server->baseUrl()};
+    EXPECT_TRUE(one_name_test::loggedIn(s.login(QStringLiteral("salon1"), QStringLiteral("salon-pw-3"))));
+    const Said list = one_name_test::command(m_data, {QStringLiteral("--list")});
+    EXPECT_TRUE(list.text.contains(held)) << list.text.toStdString();
+    EXPECT_TRUE(list.text.contains(QString::fromUtf16(u"quellix-server: account émile1 is held: its name is one with account Émile1")))
+        << list.text.toStdString();
+    // Neither can be made again, nor reached by a command.
+    EXPECT_EQ(one_name_test::command(m_data, {QStringLiteral("--add-account"), QString::fromUtf16(u"ÉMILE1")}, "third-pw-3\n").code, 1);
+    EXPECT_EQ(one_name_test::command(m_data, {QStringLiteral("--set-password"), QString::fromUtf16(u"Émile1")}, "third-pw-3\n").code, 1);
+}
+
+TEST_F(OneNameProcess, SaleDataOfOneShopNumberSpeltSeveralWaysIsKeptOnce)
+{
+    ASSERT_EQ(one_name_test::command(m_data, {QStringLiteral("--new-data"), QStringLiteral("--add-account"), QStringLiteral("salon1")}, "salon-pw-3\n").code, 0);
+    ASSERT_EQ(one_name_test::command(m_data, {QStringLiteral("--record-shop"), QStringLiteral("salon1=10001")}).code, 0);
+    const Said keyed = one_name_test::command(m_data, {QStringLiteral("--make-shop-key"), QStringLiteral("+010001")});
+    ASSERT_EQ(keyed.code, 0) << keyed.text.toStdString();
+    const std::string key = keyed.text.section(QStringLiteral(": "), -1).trimmed().toStdString();
+    startServer();
+    httplib::Client client("127.0.0.1", m_server->baseUrl().section(QLatin1Char(':'), -1).toInt());
+    for (const char *shop : {"10001", "010001", "+10001", "１０００１"}) {
+        const std::string body = std::string(R"(<?xml version="1.0" encoding="UTF-8"?><shop ID=")") + shop
+            + R"("><Sale_Bill DataID="5" DataType="1" RecID="31"><r intID="5" vhrCode="B1"/></Sale_Bill></shop>)";
+        const auto res = client.Post(("/UpLoad.ashx?Key=" + key).c_str(), body, "text/html");
+        ASSERT_TRUE(res) << shop;
+        EXPECT_EQ(res->status, 200) << shop;
+        EXPECT_EQ(res->body, "31") << shop;
+    }
+    for (const char *shop : {"10001.0", "0x2711", "1e4"}) {
+        const std::string body = std::string(R"(<shop ID=")") + shop + R"("><Sale_Bill RecID="31"><r/></Sale_Bill></shop>)";
+        const auto res = client.Post(("/UpLoad.ashx?Key=" + key).c_str(), body, "text/html");
+        ASSERT_TRUE(res) << shop;
+        EXPECT_EQ(res->status, 400) << shop;
+    }
+    EXPECT_TRUE(m_server->stop());
+    m_server.reset();
+    ServerStore store(m_data);
+    EXPECT_EQ(store.value(QStringLiteral("UpLoad.Count.10001")), QStringLiteral("1"));
+    const int rows = store.withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT count(*) FROM ServerValues WHERE vhrKey LIKE 'UpLoad.Row.%'"));
+        return q.next() ? q.value(0).toInt() : -1;
+    });
+    EXPECT_EQ(rows, 1);
+}
