@@ -59,6 +59,8 @@ public:
     void setSessionIdleSeconds(int seconds);
     int sessionIdleSeconds() const;
     static constexpr int DefaultSessionIdleSeconds = 2 * 60 * 60;
+    // What the write-ahead log is cut back to after it starts over.
+    static constexpr qint64 JournalSizeLimitBytes = 16 * 1024 * 1024;
     // Whether a shop number no web account has becomes the account's that
     // names it first (see StandInServer::Options::shopNumbersOnFirstUse).
     void setShopNumbersOnFirstUse(bool on) { m_shopNumbersOnFirstUse = on; }
@@ -145,6 +147,10 @@ public:
         return f(snapshot.db());
     }
 
+    // How many times the store has waited for the disk (one per write turn
+    // that wrote), for the operator's figures and their tests.
+    quint64 diskWaits() const { return m_diskWaits.load(); }
+
     // How many writes this thread's connections committed to the file so
     // far: a request that fails tells from it whether any of its work
     // already stands.
@@ -205,6 +211,7 @@ private:
     mutable QStringList m_connections;
     mutable std::set<std::string> m_ensured;
     std::atomic<int> m_sessionIdleSeconds{DefaultSessionIdleSeconds};
+    mutable std::atomic<quint64> m_diskWaits{0};
 };
 
 } // namespace quellix
