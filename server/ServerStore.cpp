@@ -232,7 +232,8 @@ QSqlDatabase ServerStore::connection(const QString &kind) const
     return d;
 }
 
-ServerStore::Snapshot::Snapshot(const ServerStore &store, const Before &before) : m_db(store.readDb())
+ServerStore::Snapshot::Snapshot(const ServerStore &store, const Before &before, bool keepCache)
+    : m_db(store.readDb()), m_keepCache(keepCache)
 {
     if (before)
         before(store.db(), m_db);
@@ -247,7 +248,8 @@ ServerStore::Snapshot::~Snapshot()
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("ROLLBACK"));
     // The pages a long read cached go back: a worker keeps its connection.
-    q.exec(QStringLiteral("PRAGMA shrink_memory"));
+    if (!m_keepCache)
+        q.exec(QStringLiteral("PRAGMA shrink_memory"));
 }
 
 QString ServerStore::value(const QString &key, const QString &defaultValue) const

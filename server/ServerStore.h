@@ -128,7 +128,9 @@ public:
         // write connection and its read connection (to copy the request's
         // temporary tables).
         using Before = std::function<void(const QSqlDatabase &own, const QSqlDatabase &read)>;
-        explicit Snapshot(const ServerStore &store, const Before &before = {});
+        // `keepCache`: the pages read stay cached when it ends, for a read
+        // that goes on in a next snapshot on this thread (a download's pages).
+        explicit Snapshot(const ServerStore &store, const Before &before = {}, bool keepCache = false);
         ~Snapshot();
         Snapshot(const Snapshot &) = delete;
         Snapshot &operator=(const Snapshot &) = delete;
@@ -136,6 +138,7 @@ public:
 
     private:
         QSqlDatabase m_db;
+        bool m_keepCache = false;
     };
 
     // Runs f with a snapshot's connection (see Snapshot), beside the writes
@@ -144,6 +147,14 @@ public:
     auto withSnapshot(F &&f, const Snapshot::Before &before = {}) const
     {
         const Snapshot snapshot(*this, before);
+        return f(snapshot.db());
+    }
+    // The same for one page of a longer read: the pages it cached stay
+    // (the read's last page ends with withSnapshot, which gives them back).
+    template <class F>
+    auto withSnapshotPage(F &&f) const
+    {
+        const Snapshot snapshot(*this, {}, true);
         return f(snapshot.db());
     }
 

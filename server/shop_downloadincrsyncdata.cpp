@@ -346,6 +346,8 @@ private:
         w.writeEndElement();
         w.writeEndElement();
         w.writeEndElement();
+        // The pages the reads cached go back: a worker keeps its connection.
+        m_store->withSnapshot([](const QSqlDatabase &) { return 0; });
         return text.isEmpty() || out(text);
     }
 
@@ -380,7 +382,7 @@ private:
     bool writeSet(QXmlStreamWriter &w, const QList<Part> &parts, bool changesOnly, const std::function<bool()> &afterRecord)
     {
         constexpr int kPageRows = 4000;
-        const qint64 count = m_store->withSnapshot([&](const QSqlDatabase &db) {
+        const qint64 count = m_store->withSnapshotPage([&](const QSqlDatabase &db) {
             qint64 n = 0;
             for (const Part &part : parts) {
                 const auto [where, values] = conditions(part, changesOnly);
@@ -398,7 +400,7 @@ private:
             qint64 after = std::numeric_limits<qint64>::min();
             for (;;) {
                 QStringList rows;
-                m_store->withSnapshot([&](const QSqlDatabase &db) {
+                m_store->withSnapshotPage([&](const QSqlDatabase &db) {
                     QVariantList bound = values;
                     bound << after;
                     // Forward only: a query that may go back keeps every row it read.
