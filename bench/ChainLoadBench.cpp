@@ -7,15 +7,27 @@
 // the downloads served and those answered busy, and the server's peak and
 // resting memory (its resident size at the end of the run, once it settled),
 // each the median of the repetitions. QUELLIX_BENCH_SHOPS and
-// QUELLIX_BENCH_CARDS change the chain's size (20 shops, 100,000 cards);
-// QUELLIX_BENCH_SERVER_CPUS pins the server to cores, to measure it per core.
+// QUELLIX_BENCH_CARDS change the chain's size (20 shops, 100,000 cards,
+// each of a member of its own, so the mirror holds members as well as
+// cards); QUELLIX_BENCH_SERVER_CPUS pins the server to cores, to measure it
+// per core. A settlement is the shop's own: the bill's batch card pay
+// (its money and the points it earns) tried first and then booked, as the
+// cashier calls it, built by the shop's request writer, and a void is the
+// shop's batch cancel of both; QUELLIX_BENCH_SETTLEMENT=consume books a
+// single consumption instead, as earlier runs did. The store's write-ahead
+// log is watched through the run (its largest size is printed).
 #include "BenchRuns.h"
+#include "chain_accounts/AccountXmlWriter.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/tools/Tvx_StrTools.h"
 #include "remote/SoapTransport.h"
 #include "tests/server/ChainCaller.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -38,6 +50,7 @@ using namespace quellix::test;
 namespace {
 
 QString g_base;
+QString g_walFile;
 qint64 g_serverPid = 0;
 int g_shops = 0;
 QList<int> g_cards; // two per shop, each shared with the next shop
@@ -91,6 +104,45 @@ QString logIn(const Caller &c, const QString &user, double *ms = nullptr)
     return said;
 }
 
+// The pay items of a bill settled from a card as the cashier hands them to
+// the batch pay: the money paid from the card and the points it earns.
+QStringList payItems(int card)
+{
+    const auto line = [](std::initializer_list<std::pair<const char *, QString>> values) {
+        QString s;
+        for (const auto &[k, v] : values)
+            Tvx_StrTools::SetParamValue(s, QString::fromLatin1(k), v);
+        return s;
+    };
+    return {line({{"Mode", QStringLiteral("1")}, {"ID", QStringLiteral("1")}, {"PayMode", QStringLiteral("2")},
+                  {"CardID", QString::number(card)}, {"PayMoney", QStringLiteral("0.01")}}),
+            line({{"Mode", QStringLiteral("2")}, {"ID", QStringLiteral("1")}, {"PayMode", QStringLiteral("2")},
+                  {"CardID", QString::number(card)}, {"PayMoney", QStringLiteral("0.01")}})};
+}
+
+// The shop's batch cancel of a settled bill: its money and its points.
+QString cancelParams(const QString &detail, const QString &centDetail)
+{
+    AccountXmlWriter data(QStringLiteral("Data"), QStringLiteral("GB2312"));
+    data.start(QStringLiteral("PayItems"));
+    data.start(QStringLiteral("PayItem"));
+    data.attr(QStringLiteral("Mode"), QStringLiteral("1"));
+    data.attr(QStringLiteral("PayMode"), QStringLiteral("2"));
+    data.attr(QStringLiteral("DetailID"), detail);
+    data.end();
+    if (!centDetail.isEmpty()) {
+        data.start(QStringLiteral("PayItem"));
+        data.attr(QStringLiteral("Mode"), QStringLiteral("2"));
+        data.attr(QStringLiteral("PayMode"), QStringLiteral("2"));
+        data.attr(QStringLiteral("DetailID"), centDetail);
+        data.end();
+    }
+    data.end();
+    QString params;
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("Data"), data.finish());
+    return params;
+}
+
 // A call's answer, or what kept it from coming (a time-out is a failure of
 // its own, not the run's end).
 QString answerOf(const std::function<QString()> &call)
@@ -120,7 +172,7 @@ void BM_ChainUnderLoad(benchmark::State &state)
     };
     static std::atomic<int> runs{0};
     const int run = ++runs;
-    double peakMb = 0, restMb = 0, seconds_ = 0;
+    double peakMb = 0, restMb = 0, seconds_ = 0, walPeakMb = 0;
     int settledInTime = 0;
     for (auto _ : state) {
         resetPeak();
@@ -150,10 +202,52 @@ void BM_ChainUnderLoad(benchmark::State &state)
                 login();
                 startLine();
                 static const QRegularExpression adid(QStringLiteral("ADID Value=\"(\\d+)\""));
+                static const QRegularExpression detail(QStringLiteral("Mode=\"1\"[^>]*DetailID=\"(\\d+)\"|DetailID=\"(\\d+)\"[^>]*Mode=\"1\""));
+                static const QRegularExpression centDetail(QStringLiteral("AddCentDetailID=\"(\\d+)\""));
+                const bool shopSettles = qEnvironmentVariable("QUELLIX_BENCH_SETTLEMENT") != QLatin1String("consume");
                 for (int i = 0; !stop.load(); ++i) {
                     const int card = g_cards.at((2 * shop + i % 3) % g_cards.size());
                     QElapsedTimer st;
                     st.start();
+                    if (shopSettles) {
+                        const QString bill = QStringLiteral("R%1-%2-%3").arg(run).arg(t).arg(i);
+                        const QString guid = QStringLiteral("G%1-%2-%3").arg(run).arg(t).arg(i);
+                        const QStringList items = payItems(card);
+                        const QString tried = answerOf([&] {
+                            return c.verb(QStringLiteral("Card_BatchPay"), 100 + shop,
+                                          Tdm_AccountMgr::BatchPayRequest(true, bill, guid, false, 1, false, items));
+                        });
+                        const QString said = tried.contains(QStringLiteral("Succeed=\"True\"")) ? answerOf([&] {
+                            return c.verb(QStringLiteral("Card_BatchPay"), 100 + shop,
+                                          Tdm_AccountMgr::BatchPayRequest(false, bill, guid, false, 1, false, items));
+                        })
+                                                                                            : tried;
+                        const double ms = double(st.nsecsElapsed()) / 1e6;
+                        const QRegularExpressionMatch m = detail.match(said);
+                        if (!said.contains(QStringLiteral("Succeed=\"True\"")) || !m.hasMatch()) {
+                            fail(QStringLiteral("settlement"), said);
+                            continue;
+                        }
+                        ++settled;
+                        {
+                            std::lock_guard lock(timesMutex);
+                            settleMs.push_back(ms);
+                        }
+                        if (i % 7 == 6) {
+                            const QString undone = answerOf([&] {
+                                return c.verb(QStringLiteral("Card_BatchPayCancel"), 100 + shop,
+                                              cancelParams(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1),
+                                                           centDetail.match(said).captured(1)));
+                            });
+                            if (undone.contains(QStringLiteral("Succeed=\"True\"")))
+                                ++voided;
+                            else
+                                fail(QStringLiteral("void"), undone);
+                        }
+                        if (i % 20 == 19)
+                            login();
+                        continue;
+                    }
                     const QString said = answerOf([&] {
                         return c.call(QStringLiteral("WSMemberCard"), QStringLiteral("Member_AccountConsume"),
                                                 {SoapArg::integer(QStringLiteral("id"), card),
@@ -236,7 +330,13 @@ void BM_ChainUnderLoad(benchmark::State &state)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         clock.start();
         go = true;
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        // The store's log, watched as the run goes.
+        qint64 walPeak = 0;
+        while (clock.elapsed() < qint64(seconds) * 1000) {
+            walPeak = std::max<qint64>(walPeak, QFileInfo(g_walFile).size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        walPeakMb = std::max(walPeakMb, double(walPeak) / (1024.0 * 1024.0));
         // Settlements are counted to here; a download under way still ends.
         stop = true;
         seconds_ = double(clock.elapsed()) / 1000.0;
@@ -268,6 +368,65 @@ void BM_ChainUnderLoad(benchmark::State &state)
     state.counters["busy"] = busy.load();
     state.counters["peak_MB"] = peakMb;
     state.counters["rest_MB"] = restMb;
+    state.counters["wal_peak_MB"] = walPeakMb;
+}
+
+// A shop's download of what changed since its last one, after 100 card
+// bookings of the chain: its size in characters and its time, beside the
+// whole mirror's (measured once, on the idle server).
+void BM_IncrementalDownload(benchmark::State &state)
+{
+    Caller c{g_base};
+    c.cookies = std::make_shared<ServerCookieStore>();
+    logIn(c, shopUser(0));
+    const auto download = [&](const QString &args, double *ms) {
+        SoapClient client = c.client(QStringLiteral("WSBasic"));
+        client.setTimeouts({15000, 15000, 300000});
+        QElapsedTimer clock;
+        clock.start();
+        const QString said = answerOf([&] {
+            return client.Invoke(QStringLiteral("CommonRemoteCall"),
+                                 {SoapArg::integer(QStringLiteral("nShopID"), 100),
+                                  SoapArg::text(QStringLiteral("sCallName"), QStringLiteral("shop_downloadincrsyncdata")),
+                                  SoapArg::text(QStringLiteral("sArgs"), args)});
+        });
+        *ms = double(clock.nsecsElapsed()) / 1e6;
+        return said;
+    };
+    static const QRegularExpression stampOf(QStringLiteral("IncrSyncTimeStamp=\"([^\"]+)\""));
+    double changesMs = 0, changesChars = 0, fullMs = 0, fullChars = 0;
+    int failures = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        // The stamp a download hands out, by the smallest one: a table set of card types.
+        const QString types = download(params({{QStringLiteral("DownloadAllData"), QStringLiteral("1")}, {QStringLiteral("TableSet"), QStringLiteral("10")}}), &ms);
+        const QString since = stampOf.match(types).captured(1);
+        for (int i = 0; i < 100; ++i) {
+            const QString said = answerOf([&] {
+                return c.call(QStringLiteral("WSMemberCard"), QStringLiteral("Member_AccountConsume"),
+                              {SoapArg::integer(QStringLiteral("id"), g_cards.at(i % g_cards.size())),
+                               SoapArg::text(QStringLiteral("accountmoney"), QStringLiteral("0.01")),
+                               SoapArg::integer(QStringLiteral("nTime"), 0),
+                               SoapArg::text(QStringLiteral("sBillCode"), QStringLiteral("I%1").arg(i)),
+                               SoapArg::text(QStringLiteral("bDoTest"), QStringLiteral("false"))});
+            });
+            failures += said.contains(QStringLiteral("ADID")) ? 0 : 1;
+        }
+        const QString changes = download(params({{QStringLiteral("IncrSyncTimeStamp"), since}, {QStringLiteral("DownloadAllData"), QStringLiteral("0")}}), &ms);
+        failures += changes.contains(QStringLiteral("Succeed=\"True\"")) && !since.isEmpty() ? 0 : 1;
+        changesMs = ms;
+        changesChars = double(changes.size());
+        if (fullChars == 0) {
+            const QString full = download(params({{QStringLiteral("DownloadAllData"), QStringLiteral("1")}}), &fullMs);
+            fullChars = double(full.size());
+        }
+    }
+    SoapTransport::releaseForCurrentThread();
+    state.counters["changes_chars"] = changesChars;
+    state.counters["changes_ms"] = changesMs;
+    state.counters["full_chars"] = fullChars;
+    state.counters["full_ms"] = fullMs;
+    state.counters["failures"] = failures;
 }
 
 // Chain sizes: shops settling, shops downloading.
@@ -327,12 +486,20 @@ int main(int argc, char **argv)
     if (!startServer())
         return 1;
     // Each shop issues two cards; every card is booked on by two shops.
+    QString firstMember;
     {
         Caller head{g_base};
         logIn(head, shopUser(0));
+        firstMember = head.addMember({{QStringLiteral("ShopID"), QStringLiteral("100")},
+                                      {QStringLiteral("Code"), QStringLiteral("V-0")},
+                                      {QStringLiteral("Name"), QStringLiteral("会员")},
+                                      {QStringLiteral("MobilePhone"), QStringLiteral("13900000000")}});
+        if (firstMember.toInt() <= 0)
+            return 1;
         for (int i = 0; i < 2 * g_shops; ++i) {
             const QString id = head.addCard({{QStringLiteral("ShopID"), QStringLiteral("100")},
-                                             {QStringLiteral("CardNO"), QStringLiteral("C-%1").arg(i)}},
+                                             {QStringLiteral("CardNO"), QStringLiteral("C-%1").arg(i)},
+                                             {QStringLiteral("MemberID"), firstMember}},
                                             QStringLiteral("100000"));
             if (id.toInt() <= 0)
                 return 1;
@@ -357,9 +524,28 @@ int main(int argc, char **argv)
                       .arg(columns.join(QStringLiteral(", "))));
         q.addBindValue(g_cards.first());
         q.exec();
+        // A member of its own for each of them, copied from the first, as
+        // a chain's mirror holds its members beside its cards.
+        QStringList memberColumns;
+        q.exec(QStringLiteral("SELECT name FROM pragma_table_info('SvrMembers')"));
+        while (q.next())
+            if (const QString c = q.value(0).toString(); c != QLatin1String("ID") && c != QLatin1String("Code"))
+                memberColumns << c;
+        q.exec(QStringLiteral("SELECT ifnull(max(ID), 0) FROM SvrMembers"));
+        const qint64 membersBefore = q.next() ? q.value(0).toLongLong() : 0;
+        q.prepare(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1)"
+                                 " INSERT INTO SvrMembers (Code, %2) SELECT 'V-' || i, %2 FROM n, SvrMembers WHERE ID=?")
+                      .arg(cards)
+                      .arg(memberColumns.join(QStringLiteral(", "))));
+        q.addBindValue(firstMember.toInt());
+        q.exec();
+        q.prepare(QStringLiteral("UPDATE SvrCards SET MemberID=? + CAST(substr(CardNO, 3) AS INTEGER) WHERE CardNO LIKE 'M-%'"));
+        q.addBindValue(membersBefore);
+        q.exec();
         q.exec(QStringLiteral("COMMIT"));
         return 0;
     });
+    g_walFile = QDir(data).filePath(QStringLiteral("QuellixServer.db-wal"));
     if (!startServer())
         return 1;
     benchmark::RegisterBenchmark("BM_ChainUnderLoad", BM_ChainUnderLoad)
@@ -367,6 +553,7 @@ int main(int argc, char **argv)
         ->Iterations(1)
         ->Unit(benchmark::kSecond)
         ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_IncrementalDownload", BM_IncrementalDownload)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     quellix::bench::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -58,6 +58,8 @@ const char *mirrorTableOfNumber(int number)
 QString utf8Text(const char *text) { return QString::fromUtf8(text); }
 
 const QString kSyncBusyText = QStringLiteral("当前有数据同步正在处理，稍后再试");
+// The server's answer while its download places are taken.
+const QString kServerBusyText = QStringLiteral("服务端忙，请稍后再试");
 
 } // namespace
 
@@ -245,11 +247,23 @@ void Tdm_SvrReduData::StartFullDownload()
         throw Exception(kSyncBusyText);
     m_fullRunning = true;
     m_fullByDialog = m_dialogOpen && m_dialogBusy;
+    m_fullTries = 0;
+    try {
+        SendFullDownload();
+    } catch (const std::exception &) {
+        ClearSyncing();
+        throw Exception(kSyncBusyText);
+    }
+}
+
+void Tdm_SvrReduData::SendFullDownload()
+{
+    ++m_fullTries;
     ReportProgress(utf8Text("从服务端下载重要数据..."));
     QString params;
     Tvx_StrTools::SetParamValue(params, QStringLiteral("IncrSyncTimeStamp"), QString());
     Tvx_StrTools::SetParamValue(params, QStringLiteral("DownloadAllData"), QStringLiteral("1"));
-    try {
+    {
         m_ctx.remote->CommonRemoteCall(QStringLiteral("shop_downloadincrsyncdata"), params,
                                        [this](bool ok, const QString &error, const QString &reply) {
                                            try {
@@ -259,10 +273,30 @@ void Tdm_SvrReduData::StartFullDownload()
                                                    m_prompts->ShowInfo(e.message());
                                            }
                                        });
-    } catch (const std::exception &) {
-        ClearSyncing();
-        throw Exception(kSyncBusyText);
     }
+}
+
+bool Tdm_SvrReduData::RetryFullDownload(bool transient)
+{
+    // The user stopped waiting for the dialog's download: nobody wants it.
+    const bool stopped = m_fullByDialog && m_dialogOpen && !m_dialogBusy;
+    if (!transient || stopped || !m_alive || m_fullTries >= m_timings.fullDownloadTries)
+        return false;
+    // Syncing stays set: the pause belongs to this download, which the
+    // heartbeat's and the dialog's downloads wait for.
+    QTimer::singleShot(m_timings.fullRetryPauseMSec, this, [this] {
+        try {
+            SendFullDownload();
+        } catch (const std::exception &e) {
+            ClearSyncing();
+            const auto *own = dynamic_cast<const Exception *>(&e);
+            const QString cause = own ? own->message() : QString::fromUtf8(e.what());
+            ReportProgress(utf8Text("从服务端下载数据失败：%1").arg(cause));
+            if (m_prompts)
+                m_prompts->ShowInfo(cause);
+        }
+    });
+    return true;
 }
 
 void Tdm_SvrReduData::OnFullDownloadDone(bool ok, const QString &errorText, const QString &reply)
@@ -270,6 +304,9 @@ void Tdm_SvrReduData::OnFullDownloadDone(bool ok, const QString &errorText, cons
     const QString failed = utf8Text("从服务端下载数据失败：%1");
     if (!ok) {
         ReportProgress(failed.arg(errorText));
+        // No answer, or one cut off on its way: asked for again.
+        if (RetryFullDownload(true))
+            return;
         ClearSyncing();
         throw Exception(errorText);
     }
@@ -285,6 +322,10 @@ void Tdm_SvrReduData::OnFullDownloadDone(bool ok, const QString &errorText, cons
     }
     if (!succeeded) {
         ReportProgress(failed.arg(cause));
+        // The server busy with other shops' downloads gives this one its
+        // turn later; any other refusal stands.
+        if (RetryFullDownload(cause == kServerBusyText))
+            return;
         ClearSyncing();
         throw Exception(cause);
     }

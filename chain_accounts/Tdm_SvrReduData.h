@@ -82,6 +82,11 @@ public:
         // How often a running workstation looks for refused sales whose
         // stock is still to be revoked (its own, or a gone workstation's).
         int refusedStockPauseMSec = 60000;
+        // A full download the server could not give (busy with other
+        // shops' downloads, or the answer cut off on a poor line) is asked
+        // for again after this pause, up to this many times in all.
+        int fullRetryPauseMSec = 15000;
+        int fullDownloadTries = 20;
     };
 
     explicit Tdm_SvrReduData(Context context, QObject *parent = nullptr);
@@ -134,6 +139,8 @@ public:
     // of its own when the reply arrives.
     void StartFullDownload();
     void OnFullDownloadDone(bool ok, const QString &errorText, const QString &reply);
+    // How many times the running full download asked the server.
+    int FullDownloadTries() const { return m_fullTries; }
     // Blocking table-set download and load on the caller's thread; errors
     // are swallowed.
     void DownloadTables(const std::set<int> &tables);
@@ -204,6 +211,11 @@ signals:
     void FullSyncFinished(const QString &failure);
 
 private:
+    // Asks the server for the full mirror; its answer goes to OnFullDownloadDone.
+    void SendFullDownload();
+    // Asks again after a pause when the failure may pass; false when this
+    // download has ended.
+    bool RetryFullDownload(bool transient);
     DbConnection &db() const;
     void ReportProgress(const QString &text);
     void Log(const QString &text, int level = 1) const;
@@ -257,6 +269,7 @@ private:
     std::atomic<bool> m_fullRunning{false};
     // Only a download the dialog itself started may be stopped from it.
     std::atomic<bool> m_fullByDialog{false};
+    std::atomic<int> m_fullTries{0};
     std::atomic<bool> m_alive{true};
     std::atomic<int> m_pendingCallCount{0};
     std::atomic<bool> m_dialogOpen{false};

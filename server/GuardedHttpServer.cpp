@@ -1,15 +1,18 @@
 #include "GuardedHttpServer.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <poll.h>
 #include <malloc.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <charconv>
 #include <optional>
@@ -78,7 +81,30 @@ public:
     }
 
     bool is_readable() const override { return m_offset < m_pending.size() || pollFor(m_fd, POLLIN, m_readMSec) > 0; }
-    bool is_writable() const override { return pollFor(m_fd, POLLOUT, m_writeMSec) > 0; }
+    // The write time-out bounds how long the reader may take nothing: a
+    // reader on a slow line that keeps taking bytes is waited for however
+    // long the answer takes. The system tells a writer only once half of
+    // what waits in the socket has gone, which at a slow line's pace can be
+    // far longer than the time-out, so the bytes still queued are watched
+    // in between.
+    bool is_writable() const override
+    {
+        constexpr int kSliceMSec = 500;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_writeMSec);
+        int queued = unsent();
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                return false;
+            const int ready = pollFor(m_fd, POLLOUT, int(std::min<long long>(left, kSliceMSec)));
+            if (ready != 0)
+                return ready > 0;
+            const int now = unsent();
+            if (now >= 0 && (queued < 0 || now < queued))
+                deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_writeMSec);
+            queued = now;
+        }
+    }
 
     ssize_t read(char *ptr, size_t size) override
     {
@@ -98,6 +124,12 @@ public:
         m_pending.assign(chunk, size_t(n));
         m_offset = 0;
         return take(ptr, size);
+    }
+    // Bytes written to the socket that the peer has not taken yet (-1: not known).
+    int unsent() const
+    {
+        int n = 0;
+        return ::ioctl(m_fd, SIOCOUTQ, &n) == 0 ? n : -1;
     }
     ssize_t write(const char *ptr, size_t size) override
     {

@@ -339,6 +339,29 @@ void MemberServiceData::appendRecordSet(QDomElement parent, QSqlQuery &query)
     parent.appendChild(set);
 }
 
+void MemberServiceData::writeRecordSetHead(QXmlStreamWriter &w, const QSqlRecord &shape, int fields, qint64 count)
+{
+    w.writeStartElement(QStringLiteral("RecordSet"));
+    w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
+    w.writeAttribute(QStringLiteral("Source"), QStringLiteral("delphi-dataset"));
+    w.writeAttribute(QStringLiteral("Records"), QString::number(count));
+    w.writeAttribute(QStringLiteral("Fields"), QString::number(fields));
+    w.writeStartElement(QStringLiteral("Fields"));
+    for (int i = 0; i < fields; ++i) {
+        w.writeEmptyElement(QStringLiteral("Field"));
+        w.writeAttribute(QStringLiteral("Index"), QString::number(i));
+        w.writeAttribute(QStringLiteral("Name"), shape.fieldName(i));
+        w.writeAttribute(QStringLiteral("Type"), recordSetFieldType(shape, i));
+    }
+    w.writeEndElement();
+    w.writeStartElement(QStringLiteral("Records"));
+}
+
+QString MemberServiceData::recordCells(const QSqlQuery &query, int fields)
+{
+    return recordSetCells(query, fields);
+}
+
 bool MemberServiceData::writeRecordSet(QXmlStreamWriter &w, QSqlQuery &query, qint64 count,
                                        const std::function<bool()> &afterRecord)
 {

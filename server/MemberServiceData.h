@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 #include <QXmlStreamWriter>
@@ -67,6 +68,11 @@ public:
     // rows (the set names it before them), `afterRecord` runs after each row
     // and stops the writing when it answers false; false then.
     static bool writeRecordSet(QXmlStreamWriter &w, QSqlQuery &query, qint64 count, const std::function<bool()> &afterRecord);
+    // The same set written a piece at a time: its head (the first `fields`
+    // fields of `shape`, and `count`), opening its Records element; then one
+    // record's text per row (recordCells); the caller closes both elements.
+    static void writeRecordSetHead(QXmlStreamWriter &w, const QSqlRecord &shape, int fields, qint64 count);
+    static QString recordCells(const QSqlQuery &query, int fields);
     // The records of a RecordSet element sent by the shop (field name ->
     // value; a null cell leaves its field out). Cells are read by their
     // length; a malformed record ends the reading there, keeping what was

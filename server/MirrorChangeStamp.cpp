@@ -22,6 +22,11 @@ struct Mirrored
     const char *table;
     QList<QPair<int, QString>> deletes;
     const char *shop;
+    // The key the change list knows a changed row by (of the row's own
+    // table), and the rows of other tables whose mirror rows the change
+    // alters too: SQL giving (table, key) pairs, ROW standing for NEW or OLD.
+    const char *key;
+    const char *alsoChanged;
 };
 
 QList<Mirrored> mirroredTables()
@@ -30,20 +35,49 @@ QList<Mirrored> mirroredTables()
                   credit = QString::number(Ids::CreditBase);
     const char *cardShop = "(SELECT ShopID FROM SvrCards WHERE ID=OLD.CardID)";
     return {
-        {"SvrCardTypes", {{10, QStringLiteral("OLD.ID")}}, "OLD.ShopID"},
-        {"SvrExtraAccountCates", {{69, QStringLiteral("OLD.ID")}}, "NULL"},
-        {"SvrMembers", {{9, QStringLiteral("OLD.ID")}}, "OLD.ShopID"},
-        {"SvrCreditAccounts", {{15, credit + QStringLiteral("+OLD.MemberID")}}, "(SELECT ShopID FROM SvrMembers WHERE ID=OLD.MemberID)"},
+        // A card's row and its money account carry its type's kind and rates.
+        {"SvrCardTypes", {{10, QStringLiteral("OLD.ID")}}, "OLD.ShopID", "ID",
+         "SELECT 'SvrCards', ID FROM SvrCards WHERE CardTypeID=ROW.ID"},
+        {"SvrExtraAccountCates", {{69, QStringLiteral("OLD.ID")}}, "NULL", "ID", nullptr},
+        {"SvrMembers", {{9, QStringLiteral("OLD.ID")}}, "OLD.ShopID", "ID", nullptr},
+        // The member's row names its credit account and limit.
+        {"SvrCreditAccounts", {{15, credit + QStringLiteral("+OLD.MemberID")}}, "(SELECT ShopID FROM SvrMembers WHERE ID=OLD.MemberID)",
+         "MemberID", "SELECT 'SvrMembers', ROW.MemberID"},
         {"SvrCards", {{12, QStringLiteral("OLD.ID")}, {15, money + QStringLiteral("+OLD.ID")}, {15, points + QStringLiteral("+OLD.ID")}},
-         "OLD.ShopID"},
-        {"SvrCardPackages", {{67, QStringLiteral("OLD.ID")}}, cardShop},
-        {"SvrCardAccounts", {{41, QStringLiteral("OLD.ID")}, {15, QStringLiteral("OLD.ID")}}, cardShop},
+         "OLD.ShopID", "ID", nullptr},
+        {"SvrCardPackages", {{67, QStringLiteral("OLD.ID")}}, cardShop, "ID", nullptr},
+        {"SvrCardAccounts", {{41, QStringLiteral("OLD.ID")}, {15, QStringLiteral("OLD.ID")}}, cardShop, "ID", nullptr},
     };
 }
 
 const char *const kEvents[] = {"INSERT", "UPDATE", "DELETE"};
 
 const QString kHandedOutKey = QStringLiteral("Mirror.HandedOutStamp");
+// The stamp from which the change list is whole: a shop whose download is
+// older may miss rows changed before the list was kept.
+const QString kChangesSinceKey = QStringLiteral("Mirror.ChangesSince");
+
+// The change list: one row per mirrored row changed, with the stamp of its
+// last change, so a download since a stamp reads only what moved after it.
+// A row is kept once however often it changes, so the list never outgrows
+// the data. Made once, in a step of its own; the old triggers, which keep
+// no list, are replaced by the caller.
+bool ensureChangeList(const QSqlDatabase &db)
+{
+    QSqlQuery have = D::exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='SvrMirrorChanges'"));
+    if (have.next() && have.value(0).toInt() == 1)
+        return false;
+    have.finish();
+    D::exec(db, QStringLiteral("CREATE TABLE SvrMirrorChanges (TableName TEXT NOT NULL, KeyID INTEGER NOT NULL, Stamp TEXT NOT NULL,"
+                               " PRIMARY KEY (TableName, KeyID)) WITHOUT ROWID"));
+    D::exec(db, QStringLiteral("CREATE INDEX SvrMirrorChangesByStamp ON SvrMirrorChanges (TableName, Stamp)"));
+    // Every change until now is at or before the last stamp given or handed out.
+    D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?,"
+                               " max(ifnull((SELECT vhrValue FROM ServerValues WHERE vhrKey=?), ''),"
+                               " ifnull((SELECT vhrValue FROM ServerValues WHERE vhrKey=?), '')))"),
+            {kChangesSinceKey, MirrorChangeStamp::stampKey(), kHandedOutKey});
+    return true;
+}
 
 } // namespace
 
@@ -53,15 +87,22 @@ void MirrorChangeStamp::ensure(const QSqlDatabase &db)
     const int triggerCount = int(mirrored.size() * std::size(kEvents));
     QSqlQuery have = D::exec(db, QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name LIKE 'MirrorStamp\\_%' ESCAPE '\\'),"
                                                 " (SELECT count(*) FROM pragma_table_info('SvrMirrorDeletes') WHERE name='ShopID')"));
-    if (have.next() && have.value(0).toInt() == triggerCount && have.value(1).toInt() == 1)
+    have.next();
+    const int triggers = have.value(0).toInt();
+    const bool shopColumn = have.value(1).toInt() == 1;
+    have.finish();
+    const bool newList = ensureChangeList(db);
+    if (triggers == triggerCount && shopColumn && !newList)
         return;
     // The rows the mirror must drop, with the stamp of their deletion and the
     // shop they belonged to: a chain hears only of its own rows going.
     D::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrMirrorDeletes (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
                                " TableNo INTEGER, KeyID INTEGER, Stamp TEXT)"));
-    if (have.value(1).toInt() == 0) {
+    if (!shopColumn)
         D::exec(db, QStringLiteral("ALTER TABLE SvrMirrorDeletes ADD COLUMN ShopID INTEGER"));
-        // Triggers made before the column write rows without it.
+    if (!shopColumn || newList) {
+        // Triggers made before the column write rows without it, and those
+        // made before the change list keep none.
         QSqlQuery old = D::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'MirrorStamp\\_%' ESCAPE '\\'"));
         QStringList names;
         while (old.next())
@@ -86,6 +127,18 @@ void MirrorChangeStamp::ensure(const QSqlDatabase &db)
             continue;
         for (const char *event : kEvents) {
             QString body = stamp;
+            const QString row = QLatin1String(event) == QLatin1String("DELETE") ? QStringLiteral("OLD") : QStringLiteral("NEW");
+            const QString changeStamp = QStringLiteral("(SELECT vhrValue FROM ServerValues WHERE vhrKey='%1')").arg(stampKey());
+            // A deleted row leaves the change list: the delete list names it.
+            if (row == QLatin1String("NEW"))
+                body += QStringLiteral(" INSERT OR REPLACE INTO SvrMirrorChanges (TableName, KeyID, Stamp) VALUES ('%1', NEW.%2, %3);")
+                            .arg(QLatin1String(m.table), QLatin1String(m.key), changeStamp);
+            else
+                body += QStringLiteral(" DELETE FROM SvrMirrorChanges WHERE TableName='%1' AND KeyID=OLD.%2;")
+                            .arg(QLatin1String(m.table), QLatin1String(m.key));
+            if (m.alsoChanged)
+                body += QStringLiteral(" INSERT OR REPLACE INTO SvrMirrorChanges (TableName, KeyID, Stamp) SELECT *, %1 FROM (%2);")
+                            .arg(changeStamp, QString::fromLatin1(m.alsoChanged).replace(QStringLiteral("ROW."), row + QLatin1Char('.')));
             if (QLatin1String(event) == QLatin1String("DELETE"))
                 for (const auto &[number, key] : m.deletes)
                     body += QStringLiteral(" INSERT INTO SvrMirrorDeletes (TableNo, KeyID, Stamp, ShopID) VALUES (%1, %2,"
@@ -98,13 +151,38 @@ void MirrorChangeStamp::ensure(const QSqlDatabase &db)
     }
 }
 
-QString MirrorChangeStamp::deletesSql(const QString &chainShops)
+QString MirrorChangeStamp::deletesFromSql(const QString &chainShops)
 {
     // A row whose shop was gone before it (NULL) is named to every chain:
     // only its number is told, and a chain that mirrors it must drop it.
-    return QStringLiteral("SELECT ID AS intID, TableNo AS intType, KeyID AS intKeyID FROM SvrMirrorDeletes"
-                          " WHERE Stamp>ifnull(?, '') AND (ShopID IS NULL OR ShopID%1) ORDER BY ID")
-        .arg(chainShops);
+    return QStringLiteral("SvrMirrorDeletes WHERE Stamp>ifnull(?, '') AND (ShopID IS NULL OR ShopID%1)").arg(chainShops);
+}
+
+QString MirrorChangeStamp::changedSql(const char *table)
+{
+    return QStringLiteral("(SELECT KeyID FROM SvrMirrorChanges WHERE TableName='%1' AND Stamp>?)").arg(QLatin1String(table));
+}
+
+qint64 MirrorChangeStamp::changedCount(const QSqlDatabase &db, const QString &since)
+{
+    // Table by table, so each count reads only its part of the stamp index.
+    QStringList counts;
+    QVariantList values;
+    for (const Mirrored &m : mirroredTables()) {
+        counts << QStringLiteral("(SELECT count(*) FROM SvrMirrorChanges WHERE TableName='%1' AND Stamp>?)").arg(QLatin1String(m.table));
+        values << since;
+    }
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ") + counts.join(QLatin1Char('+')), values);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+bool MirrorChangeStamp::changesKnownSince(const QSqlDatabase &db, const QString &since)
+{
+    if (since.isEmpty())
+        return false;
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ifnull((SELECT vhrValue FROM ServerValues WHERE vhrKey=?), '')"), {kChangesSinceKey});
+    // The time texts sort as the times do.
+    return q.next() && since >= q.value(0).toString();
 }
 
 QString MirrorChangeStamp::handOut(const QSqlDatabase &db)

@@ -25,11 +25,20 @@ public:
     // handed out. Runs under the store's lock as the download's snapshot is
     // taken, so no change can fall between the rows read and the stamp given.
     static QString handOut(const QSqlDatabase &db);
-    // The query of the mirror rows of a chain deleted after a stamp (its one
-    // bound value; empty: every one), as a download's delete list;
-    // `chainShops` is the SQL condition on a shop id that holds for the
-    // chain's shops.
-    static QString deletesSql(const QString &chainShops);
+    // The rows of SvrMirrorDeletes (ID, TableNo, KeyID) that name the
+    // mirror rows of a chain deleted after a stamp (its one bound value;
+    // empty: every one), as the FROM and WHERE clauses of a download's
+    // delete list; `chainShops` is the SQL condition on a shop id that holds
+    // for the chain's shops.
+    static QString deletesFromSql(const QString &chainShops);
+    // The keys of the rows of a server table changed after a stamp (its one
+    // bound value), as an SQL subquery.
+    static QString changedSql(const char *table);
+    // Whether the change list holds every change after `since`: false for
+    // an empty stamp and for one older than the list.
+    // How many rows the change list holds changed after `since`.
+    static qint64 changedCount(const QSqlDatabase &db, const QString &since);
+    static bool changesKnownSince(const QSqlDatabase &db, const QString &since);
 };
 
 } // namespace quellix

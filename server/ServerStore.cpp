@@ -140,6 +140,7 @@ void ServerStore::syncLog() const
             return;
         throw std::runtime_error("disk I/O error: the store's log cannot be opened to be synced");
     }
+    ++m_diskWaits;
     const bool synced = ::fdatasync(fd) == 0;
     ::close(fd);
     // Said as a disk error, never as a full disk: the commit is made.
@@ -325,6 +326,12 @@ QSqlDatabase ServerStore::connection(const QString &kind) const
     QSqlQuery q(d);
     if (!q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
         throw std::runtime_error(q.lastError().text().toStdString());
+    // The log starts over once a checkpoint has put it all in the file and
+    // no read still needs it (reads are short: a download reads page by
+    // page); a log grown past this by a burst of writes is cut back to it
+    // then, so it never keeps the size of its busiest moment.
+    if (!q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(JournalSizeLimitBytes)))
+        throw std::runtime_error(q.lastError().text().toStdString());
     const QVariant handle = d.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         if (auto *sqlite = *static_cast<sqlite3 *const *>(handle.data()))
@@ -334,7 +341,8 @@ QSqlDatabase ServerStore::connection(const QString &kind) const
     return d;
 }
 
-ServerStore::Snapshot::Snapshot(const ServerStore &store, const Before &before) : m_db(store.readDb())
+ServerStore::Snapshot::Snapshot(const ServerStore &store, const Before &before, bool keepCache)
+    : m_db(store.readDb()), m_keepCache(keepCache)
 {
     if (before)
         before(store.db(), m_db);
@@ -349,7 +357,8 @@ ServerStore::Snapshot::~Snapshot()
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("ROLLBACK"));
     // The pages a long read cached go back: a worker keeps its connection.
-    q.exec(QStringLiteral("PRAGMA shrink_memory"));
+    if (!m_keepCache)
+        q.exec(QStringLiteral("PRAGMA shrink_memory"));
 }
 
 QString ServerStore::value(const QString &key, const QString &defaultValue) const
@@ -429,9 +438,45 @@ void ServerStore::setBackUpUrls(const QString &userName, const QString &url1, co
     turn.finish();
 }
 
+namespace {
+
+// A session that ended leaves nothing behind: its row and the values kept
+// beside it ("Session.<id>.<what>", what its log-in said) go.
+void dropSession(const QSqlDatabase &db, const QString &cookie)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM Sessions WHERE vhrCookie=?"));
+    q.addBindValue(cookie);
+    exec(q);
+    // The keys from "Session.<id>." up to "Session.<id>/" ('/' follows '.').
+    q.prepare(QStringLiteral("DELETE FROM ServerValues WHERE vhrKey>=? AND vhrKey<?"));
+    q.addBindValue(QStringLiteral("Session.") + cookie + QLatin1Char('.'));
+    q.addBindValue(QStringLiteral("Session.") + cookie + QLatin1Char('/'));
+    exec(q);
+}
+
+} // namespace
+
 void ServerStore::openSession(const QString &cookie, const QString &userName)
 {
     WriteTurn turn(*this);
+    // Sessions that ended, or went idle past their time and were never
+    // asked for again, go with the next log-in, a few at a time, so the
+    // table holds the sessions in use and each log-in does little more.
+    {
+        const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+        QSqlQuery old(db());
+        old.prepare(QStringLiteral("SELECT vhrCookie FROM Sessions WHERE dtmLogout IS NOT NULL"
+                                   " OR ifnull(dtmLastCall, dtmLogin) < ? LIMIT 16"));
+        old.addBindValue(QDateTime::currentDateTime().addSecs(-m_sessionIdleSeconds.load()).toString(stamp));
+        exec(old);
+        QStringList ended;
+        while (old.next())
+            ended << old.value(0).toString();
+        old.finish();
+        for (const QString &gone : std::as_const(ended))
+            dropSession(db(), gone);
+    }
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO Sessions (vhrCookie, vhrUserName, dtmLogin, dtmLogout, dtmLastCall)"
                              " VALUES (?, ?, ?, NULL, ?)"));
@@ -467,12 +512,19 @@ QString ServerStore::sessionUser(const QString &cookie) const
     // Noting the call keeps the session, it is no part of the request's work.
     const Uncounted uncounted;
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("UPDATE Sessions SET dtmLogout=? WHERE vhrCookie=? AND dtmLogout IS NULL"
-                             " AND ifnull(dtmLastCall, dtmLogin) < ?"));
-    q.addBindValue(now.toString(stamp));
+    // A session idle past its time ends here and leaves no row.
+    q.prepare(QStringLiteral("SELECT count(*) FROM Sessions WHERE vhrCookie=? AND (dtmLogout IS NOT NULL"
+                             " OR ifnull(dtmLastCall, dtmLogin) < ?)"));
     q.addBindValue(cookie);
     q.addBindValue(now.addSecs(-idle).toString(stamp));
     exec(q);
+    const bool ended = q.next() && q.value(0).toInt() > 0;
+    q.finish();
+    if (ended) {
+        dropSession(db(), cookie);
+        turn.finish();
+        return QString();
+    }
     q.prepare(QStringLiteral("UPDATE Sessions SET dtmLastCall=? WHERE vhrCookie=? AND dtmLogout IS NULL"));
     q.addBindValue(now.toString(stamp));
     q.addBindValue(cookie);
@@ -500,11 +552,13 @@ bool ServerStore::closeSession(const QString &cookie)
 {
     WriteTurn turn(*this);
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("UPDATE Sessions SET dtmLogout=? WHERE vhrCookie=? AND dtmLogout IS NULL"));
-    q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    q.prepare(QStringLiteral("SELECT count(*) FROM Sessions WHERE vhrCookie=? AND dtmLogout IS NULL"));
     q.addBindValue(cookie);
     exec(q);
-    const bool closed = q.numRowsAffected() > 0;
+    const bool closed = q.next() && q.value(0).toInt() > 0;
+    q.finish();
+    // An ended session leaves no row.
+    dropSession(db(), cookie);
     turn.finish();
     return closed;
 }

@@ -68,6 +68,8 @@ public:
     void setSessionIdleSeconds(int seconds);
     int sessionIdleSeconds() const;
     static constexpr int DefaultSessionIdleSeconds = 2 * 60 * 60;
+    // What the write-ahead log is cut back to after it starts over.
+    static constexpr qint64 JournalSizeLimitBytes = 16 * 1024 * 1024;
     // Whether a shop number no web account has becomes the account's that
     // names it first (see StandInServer::Options::shopNumbersOnFirstUse).
     void setShopNumbersOnFirstUse(bool on) { m_shopNumbersOnFirstUse = on; }
@@ -135,7 +137,9 @@ public:
         // write connection and its read connection (to copy the request's
         // temporary tables).
         using Before = std::function<void(const QSqlDatabase &own, const QSqlDatabase &read)>;
-        explicit Snapshot(const ServerStore &store, const Before &before = {});
+        // `keepCache`: the pages read stay cached when it ends, for a read
+        // that goes on in a next snapshot on this thread (a download's pages).
+        explicit Snapshot(const ServerStore &store, const Before &before = {}, bool keepCache = false);
         ~Snapshot();
         Snapshot(const Snapshot &) = delete;
         Snapshot &operator=(const Snapshot &) = delete;
@@ -143,6 +147,7 @@ public:
 
     private:
         QSqlDatabase m_db;
+        bool m_keepCache = false;
     };
 
     // Runs f with a snapshot's connection (see Snapshot), beside the writes
@@ -153,6 +158,18 @@ public:
         const Snapshot snapshot(*this, before);
         return f(snapshot.db());
     }
+    // The same for one page of a longer read: the pages it cached stay
+    // (the read's last page ends with withSnapshot, which gives them back).
+    template <class F>
+    auto withSnapshotPage(F &&f) const
+    {
+        const Snapshot snapshot(*this, {}, true);
+        return f(snapshot.db());
+    }
+
+    // How many times the store has waited for the disk (one per write turn
+    // that wrote), for the operator's figures and their tests.
+    quint64 diskWaits() const { return m_diskWaits.load(); }
 
     // How many writes this thread's connections committed to the file so
     // far: a request that fails tells from it whether any of its work
@@ -216,6 +233,7 @@ private:
     mutable QStringList m_connections;
     mutable std::set<std::string> m_ensured;
     std::atomic<int> m_sessionIdleSeconds{DefaultSessionIdleSeconds};
+    mutable std::atomic<quint64> m_diskWaits{0};
 };
 
 } // namespace quellix

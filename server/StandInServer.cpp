@@ -97,6 +97,7 @@ bool StandInServer::start()
     // Headers and body leave in separate writes: without this, every reply
     // would wait for the client's delayed acknowledgement.
     m_http->set_tcp_nodelay(true);
+    m_http->set_write_timeout(std::max(1, m_options.writeStallSec), 0);
     m_http->set_keep_alive_max_count(1000);
     m_http->set_keep_alive_timeout(m_options.keepAliveTimeoutSec);
     m_http->set_payload_max_length(size_t(std::max<qint64>(0, m_options.requestBodyLimitBytes)));
@@ -382,13 +383,27 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
         if (const std::shared_ptr<ResultStream> stream = result.stream()) {
             // Written as it is read, on this worker, once the handler is done;
             // a reader that is gone ends the reading.
+            // An answer cut off (its reader took nothing for the write
+            // time-out, or went) is logged: the shop asks again, and the
+            // operator learns why a mirror came late.
             res.set_chunked_content_provider(
-                kXmlType, [stream, ns = m_options.nameSpace, operation = parsed->operation](size_t, httplib::DataSink &sink) {
+                kXmlType, [stream, ns = m_options.nameSpace, operation = parsed->operation, log = m_log.get(),
+                           peer = call.peer, who = user, verb = call.arg(QStringLiteral("sCallName")).left(64),
+                           stallSec = m_options.writeStallSec](size_t, httplib::DataSink &sink) {
+                    qint64 sent = 0;
                     const bool whole = ServerEnvelope::streamReply(ns, operation, *stream, [&](const char *data, size_t size) {
-                        return sink.write(data, size);
+                        const bool taken = sink.write(data, size);
+                        sent += taken ? qint64(size) : 0;
+                        return taken;
                     });
                     if (whole)
                         sink.done();
+                    else if (log->enabled())
+                        log->line(QStringLiteral("answer cut off %1 account %2 %3 after %4 bytes: the reader took nothing for %5 s or went")
+                                      .arg(peer, who.isEmpty() ? QStringLiteral("(none)") : who,
+                                           verb.isEmpty() ? operation : operation + QLatin1Char('/') + verb)
+                                      .arg(sent)
+                                      .arg(stallSec));
                     return whole;
                 });
             return;

@@ -49,6 +49,10 @@ public:
         // How long a request may take to arrive whole, headers and body,
         // however slowly it drips in; its connection is cut after that.
         int requestReadTimeoutMSec = 10000;
+        // How long an answer waits for a reader that takes none of it before
+        // its connection is cut; a reader that keeps taking bytes, however
+        // slowly (a shop's mirror over a poor line), gets the whole answer.
+        int writeStallSec = 60;
         // Workers serving requests that arrived whole; a connection whose
         // request is still coming in holds none.
         int workerCount = 32;

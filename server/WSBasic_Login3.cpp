@@ -11,6 +11,7 @@
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
 
+#include <QSqlQuery>
 
 namespace quellix {
 namespace {
@@ -21,9 +22,8 @@ namespace file_WSBasic_Login3 {
 // (the known-workstation look-up and the digest), so a stranger learns
 // nothing of which accounts there are, neither from the answer, the wait
 // nor the time it takes.
-SoapResult login3(const SoapCall &call)
+SoapResult logIn(const SoapCall &call, ServerStore &store)
 {
-    ServerStore &store = call.server->store();
     const QString token = OneTimeTokens::takeHeld(store, ShopSession::tokenKind(), ShopSession::idOf(call));
     if (token.isEmpty()) {
         // A token the store could not keep or give back for want of space
@@ -86,6 +86,44 @@ SoapResult login3(const SoapCall &call)
     GuessLimiter::rememberShop(store, user, session, known ? cookie : QString());
     return SoapResult::text(ShopSession::resultDocument(true, QString(), {{QStringLiteral("ShopLoginCookie"), session}}))
         .withSetCookie(ShopSession::cookieName() + QLatin1Char('=') + session);
+}
+
+// The steps of a log-in (the token taken, the tries counted, the session
+// opened with what it said) are one transaction in one turn of the store's
+// lock: one commit and one wait for the disk, as a booking, however many
+// records it touches. What a step wrote stands even when a later one fails,
+// as it would have written alone.
+class OneCommit
+{
+public:
+    explicit OneCommit(const QSqlDatabase &db) : m_db(db)
+    {
+        QSqlQuery q(m_db);
+        m_open = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ~OneCommit()
+    {
+        if (!m_open)
+            return;
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("COMMIT")))
+            q.exec(QStringLiteral("ROLLBACK"));
+    }
+    OneCommit(const OneCommit &) = delete;
+    OneCommit &operator=(const OneCommit &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+SoapResult login3(const SoapCall &call)
+{
+    ServerStore &store = call.server->store();
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        const OneCommit commit(db);
+        return logIn(call, store);
+    });
 }
 
 const SoapOperationRegistry::Registration registration("WSBasic", "Login3", login3);

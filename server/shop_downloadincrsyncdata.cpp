@@ -1,7 +1,8 @@
 // shop_downloadincrsyncdata: the card data the shop mirrors, out of the
-// member tables and the card ledger: everything (full), everything again as
-// changes (incremental: the stand-in keeps no change log), the tables of a
-// table set, or the accounts named in an account set. The stamp a reply
+// member tables and the card ledger: everything (full), the rows changed
+// and deleted since the shop's stamp (incremental, out of the change list
+// the mirror's triggers keep), the tables of a table set, or the accounts
+// named in an account set. The stamp a reply
 // carries is that of the last change it holds, so the heartbeat's stamp
 // tells the shop when there is more. Every table holds the rows of the
 // caller's chain only, whatever the shop asks for.
@@ -15,14 +16,19 @@
 #include "ShopSession.h"
 #include "StandInServer.h"
 
+#include <QHash>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QXmlStreamWriter>
 
 #include <malloc.h>
 
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 
 namespace quellix {
 namespace {
@@ -31,132 +37,175 @@ namespace file_shop_downloadincrsyncdata {
 using D = MemberServiceData;
 using Ids = MirrorAccountIds;
 
+// One SELECT of a table's rows, read a page at a time in the order of its
+// driving table's row number (`key`), so each page is a short read of its
+// own: SELECT cols FROM `from` [AND changed] AND key>? ORDER BY key LIMIT n.
+// `from` ends in a WHERE clause. An account refresh names mirror account
+// ids; those in [base, limit) are this part's rows, key = id - base.
+struct Part
+{
+    QString cols;
+    QString from;
+    QString key;
+    // The condition that keeps only the rows changed after a stamp ('?').
+    QString changed;
+    qint64 base = 0;
+    qint64 limit = 0;
+};
+
 struct SyncTable
 {
     int number;
     const char *name;
-    const char *sql;
+    QList<Part> parts;
 };
 
 const QString kMoneyBase = QString::number(Ids::MoneyBase);
 const QString kPointsBase = QString::number(Ids::PointsBase);
 const QString kCreditBase = QString::number(Ids::CreditBase);
 
+QString changedIn(const char *column, const char *table)
+{
+    return QStringLiteral("%1 IN %2").arg(QLatin1String(column), MirrorChangeStamp::changedSql(table));
+}
+
 // The account rows of the mirror: a card's money account (type 4 on a
 // package card, else 1), its points (3), a member's credit account (5) and
 // every ledger account row (10 + its category).
-QString accountRowsSql(const QString &chainCards, const QString &chainMembers)
+QList<Part> accountParts(const QString &shops, const QString &chainCards, const QString &chainMembers)
 {
-    return QStringLiteral(
-               "SELECT %1+c.ID AS intID, c.ID AS intCardID, iif(ifnull(t.SaleType,1)=3, 4, 1) AS intType,"
-               " c.AccountSurplus AS decMoneySurplus, c.FundSurplus AS decFundSurplus, c.TimeSurplus AS intTimeSurplus,"
-               " 0 AS decTimeSurplus FROM SvrCards c LEFT JOIN SvrCardTypes t ON t.ID=c.CardTypeID WHERE c.ID %4"
-               " UNION ALL SELECT %2+c.ID, c.ID, 3, c.Cent, 0, 0, 0 FROM SvrCards c WHERE c.ID %4"
-               " UNION ALL SELECT %3+a.MemberID, 0, 5, a.AccountSurplus, 0, 0, 0 FROM SvrCreditAccounts a"
-               " WHERE a.MemberID %5"
-               " UNION ALL SELECT a.ID, a.CardID, 10+a.AccountCate, a.MoneySurplus, a.FundSurplus, 0, a.TimeSurplus"
-               " FROM SvrCardAccounts a WHERE a.CardID %4")
-        .arg(kMoneyBase, kPointsBase, kCreditBase, chainCards, chainMembers);
-}
-
-QList<SyncTable> syncTables()
-{
-    // The caller's chain: its shops are the request's (ChainScope::enter).
-    const QString shops = ChainScope::callerShopsSql();
-    static const QString chainCards = QStringLiteral(" IN (SELECT ID FROM SvrCards WHERE ShopID%1)").arg(shops);
-    static const QString chainMembers = QStringLiteral(" IN (SELECT ID FROM SvrMembers WHERE ShopID%1)").arg(shops);
-    static const QByteArray accounts = accountRowsSql(chainCards, chainMembers).toUtf8();
-    static const QByteArray types =
-        QStringLiteral("SELECT ID AS intID, Code AS vhrCode, Name AS vhrName, SaleType AS intSaleType,"
-                       " TimeMoney AS decTimeMoney, TimeRate AS decTimeRate, Discount AS decDiscount, JFRate AS decJFRate,"
-                       " IsStop AS intIsStop, BaseValue AS decBaseValue, IsGlobal AS intIsGlobal, LifeDays AS intLifeDays,"
-                       " AccountMinimumMoney AS decAccountMinimumMoney FROM SvrCardTypes WHERE ShopID%1")
-            .arg(shops)
-            .toUtf8();
-    static const QByteArray members =
-        QStringLiteral("SELECT m.ID AS intID, m.Code AS vhrCode, m.Name AS vhrName, m.PYCode AS vhrShortCode,"
-                       " m.Sex AS vhrSex, m.Birthday AS vhrBirthDay, m.IsCNBirth AS intIsCNBirth,"
-                       " m.MobilePhone AS vhrMobilePhone, m.Tel AS vhrTel, m.PostCode AS vhrPostCode,"
-                       " m.Address AS vhrAddress, m.SketchImage AS vhrSketchImage, m.MainImage AS vhrMainImage,"
-                       " iif(a.MemberID IS NULL, NULL, %1+m.ID) AS intMemberCreditAccountID,"
-                       " a.CreditLimitMoney AS decCreditLimitMoney, 0 AS intIsDel, m.CreateTime AS dtmCreateTime"
-                       " FROM SvrMembers m LEFT JOIN SvrCreditAccounts a ON a.MemberID=m.ID WHERE m.ShopID%2")
-            .arg(kCreditBase, shops)
-            .toUtf8();
-    static const QByteArray cards =
-        QStringLiteral("SELECT c.ID AS intID, c.CardNO AS vhrCardNo, c.MemberID AS intMemberID,"
-                       " c.CardTypeID AS intCardTypeID, t.SaleType AS intSaleType, c.State AS intStatus,"
-                       " c.Password AS vhrPassword, c.SafeKey AS vhrSafeKey, t.Discount AS decDiscount, 0 AS decCredit,"
-                       " t.TimeMoney AS decTimeMoney, t.TimeRate AS decTimeRate,"
-                       " c.LiftTerminateTime AS dtmLiftTerminateTime, %1+c.ID AS intCentAccountID,"
-                       " c.ParentCardID AS intParentCardID, c.CreateTime AS dtmCreateTime"
-                       " FROM SvrCards c LEFT JOIN SvrCardTypes t ON t.ID=c.CardTypeID WHERE c.ShopID%2")
-            .arg(kPointsBase, shops)
-            .toUtf8();
-    static const QByteArray packages =
-        QStringLiteral("SELECT ID AS intID, CardID AS intCardID, PackageItemID AS intPackageItemID, Status AS intStatus,"
-                       " BillCode AS vhrBillCode, CreateTime AS dtmCreateTime, LifeLimitDate AS dtmLifeLimitDate"
-                       " FROM SvrCardPackages WHERE CardID%1")
-            .arg(chainCards)
-            .toUtf8();
-    static const QByteArray extraCates =
-        QStringLiteral("SELECT ID AS intID, Code AS vhrCode, Name AS vhrName FROM SvrExtraAccountCates"
-                       " WHERE ifnull(ShopID, 0)=0 OR ShopID%1")
-            .arg(shops)
-            .toUtf8();
-    static const QByteArray accountSet =
-        QStringLiteral("SELECT ID AS intID, CardID AS intCardID, ID AS intAccountID, AccountCate AS intAccountCate,"
-                       " ItemID AS intItemID, PackageID AS intPackageID FROM SvrCardAccounts WHERE CardID%1")
-            .arg(chainCards)
-            .toUtf8();
+    const QString tail = QStringLiteral(" AS decMoneySurplus, %1 AS decFundSurplus, %2 AS intTimeSurplus, %3 AS decTimeSurplus");
     return {
-        {10, "Member_CardType", types.constData()},
-        // The extra account categories of the chain's shops and the ones the
-        // server's operator keeps for every chain (shop 0).
-        {69, "Card_ExtraAccountCate", extraCates.constData()},
-        {9, "Member_Info", members.constData()},
-        {12, "Member_CardInfo", cards.constData()},
-        {67, "Card_Package", packages.constData()},
-        {15, "Member_Account", accounts.constData()},
-        {41, "Card_AccountSet", accountSet.constData()},
+        {kMoneyBase + QStringLiteral("+c.ID AS intID, c.ID AS intCardID, iif(ifnull(t.SaleType,1)=3, 4, 1) AS intType, c.AccountSurplus")
+             + tail.arg(QStringLiteral("c.FundSurplus"), QStringLiteral("c.TimeSurplus"), QStringLiteral("0")),
+         QStringLiteral("SvrCards c LEFT JOIN SvrCardTypes t ON t.ID=c.CardTypeID WHERE c.ShopID") + shops, QStringLiteral("c.ID"),
+         changedIn("c.ID", "SvrCards"), Ids::MoneyBase, Ids::PointsBase},
+        {kPointsBase + QStringLiteral("+c.ID AS intID, c.ID AS intCardID, 3 AS intType, c.Cent")
+             + tail.arg(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")),
+         QStringLiteral("SvrCards c WHERE c.ShopID") + shops, QStringLiteral("c.ID"), changedIn("c.ID", "SvrCards"), Ids::PointsBase,
+         Ids::CreditBase},
+        {kCreditBase + QStringLiteral("+a.MemberID AS intID, 0 AS intCardID, 5 AS intType, a.AccountSurplus")
+             + tail.arg(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")),
+         QStringLiteral("SvrCreditAccounts a WHERE a.MemberID") + chainMembers, QStringLiteral("a.MemberID"),
+         changedIn("a.MemberID", "SvrCreditAccounts"), Ids::CreditBase, std::numeric_limits<qint64>::max()},
+        {QStringLiteral("a.ID AS intID, a.CardID AS intCardID, 10+a.AccountCate AS intType, a.MoneySurplus")
+             + tail.arg(QStringLiteral("a.FundSurplus"), QStringLiteral("0"), QStringLiteral("a.TimeSurplus")),
+         QStringLiteral("SvrCardAccounts a WHERE a.CardID") + chainCards, QStringLiteral("a.ID"), changedIn("a.ID", "SvrCardAccounts"), 0,
+         Ids::MoneyBase},
     };
 }
 
-// Bounds the mirrors served at once. Each is written as it is read and holds
-// little memory (a piece of the reply and its read connection's pages), but
-// it holds a worker for as long as its reader takes and a core while it is
-// read fast, and a chain's shops all downloading at once must leave the
-// workers and the cores that settlements and log-ins need. Nobody waits for a place: a download that finds none is answered
-// busy at once, and the shop downloads again at its next heartbeat.
+const QList<SyncTable> &syncTables()
+{
+    // The caller's chain: its shops are the request's (ChainScope::enter).
+    static const QList<SyncTable> tables = [] {
+        const QString shops = ChainScope::callerShopsSql();
+        const QString chainCards = QStringLiteral(" IN (SELECT ID FROM SvrCards WHERE ShopID%1)").arg(shops);
+        const QString chainMembers = QStringLiteral(" IN (SELECT ID FROM SvrMembers WHERE ShopID%1)").arg(shops);
+        // The changed rows only: the triggers that keep the change list also
+        // name a card when its type changes and a member when its credit
+        // account does, so each table asks only for its own keys.
+        return QList<SyncTable>{
+            {10, "Member_CardType",
+             {{QStringLiteral("ID AS intID, Code AS vhrCode, Name AS vhrName, SaleType AS intSaleType,"
+                              " TimeMoney AS decTimeMoney, TimeRate AS decTimeRate, Discount AS decDiscount, JFRate AS decJFRate,"
+                              " IsStop AS intIsStop, BaseValue AS decBaseValue, IsGlobal AS intIsGlobal, LifeDays AS intLifeDays,"
+                              " AccountMinimumMoney AS decAccountMinimumMoney"),
+               QStringLiteral("SvrCardTypes WHERE ShopID") + shops, QStringLiteral("ID"), changedIn("ID", "SvrCardTypes")}}},
+            // The extra account categories of the chain's shops and the ones
+            // the server's operator keeps for every chain (shop 0).
+            {69, "Card_ExtraAccountCate",
+             {{QStringLiteral("ID AS intID, Code AS vhrCode, Name AS vhrName"),
+               QStringLiteral("SvrExtraAccountCates WHERE (ifnull(ShopID, 0)=0 OR ShopID%1)").arg(shops), QStringLiteral("ID"),
+               changedIn("ID", "SvrExtraAccountCates")}}},
+            {9, "Member_Info",
+             {{QStringLiteral("m.ID AS intID, m.Code AS vhrCode, m.Name AS vhrName, m.PYCode AS vhrShortCode,"
+                              " m.Sex AS vhrSex, m.Birthday AS vhrBirthDay, m.IsCNBirth AS intIsCNBirth,"
+                              " m.MobilePhone AS vhrMobilePhone, m.Tel AS vhrTel, m.PostCode AS vhrPostCode,"
+                              " m.Address AS vhrAddress, m.SketchImage AS vhrSketchImage, m.MainImage AS vhrMainImage,"
+                              " iif(a.MemberID IS NULL, NULL, %1+m.ID) AS intMemberCreditAccountID,"
+                              " a.CreditLimitMoney AS decCreditLimitMoney, 0 AS intIsDel, m.CreateTime AS dtmCreateTime")
+                   .arg(kCreditBase),
+               QStringLiteral("SvrMembers m LEFT JOIN SvrCreditAccounts a ON a.MemberID=m.ID WHERE m.ShopID") + shops,
+               QStringLiteral("m.ID"), changedIn("m.ID", "SvrMembers")}}},
+            {12, "Member_CardInfo",
+             {{QStringLiteral("c.ID AS intID, c.CardNO AS vhrCardNo, c.MemberID AS intMemberID,"
+                              " c.CardTypeID AS intCardTypeID, t.SaleType AS intSaleType, c.State AS intStatus,"
+                              " c.Password AS vhrPassword, c.SafeKey AS vhrSafeKey, t.Discount AS decDiscount, 0 AS decCredit,"
+                              " t.TimeMoney AS decTimeMoney, t.TimeRate AS decTimeRate,"
+                              " c.LiftTerminateTime AS dtmLiftTerminateTime, %1+c.ID AS intCentAccountID,"
+                              " c.ParentCardID AS intParentCardID, c.CreateTime AS dtmCreateTime")
+                   .arg(kPointsBase),
+               QStringLiteral("SvrCards c LEFT JOIN SvrCardTypes t ON t.ID=c.CardTypeID WHERE c.ShopID") + shops,
+               QStringLiteral("c.ID"), changedIn("c.ID", "SvrCards")}}},
+            {67, "Card_Package",
+             {{QStringLiteral("ID AS intID, CardID AS intCardID, PackageItemID AS intPackageItemID, Status AS intStatus,"
+                              " BillCode AS vhrBillCode, CreateTime AS dtmCreateTime, LifeLimitDate AS dtmLifeLimitDate"),
+               QStringLiteral("SvrCardPackages WHERE CardID") + chainCards, QStringLiteral("ID"), changedIn("ID", "SvrCardPackages")}}},
+            {15, "Member_Account", accountParts(shops, chainCards, chainMembers)},
+            {41, "Card_AccountSet",
+             {{QStringLiteral("ID AS intID, CardID AS intCardID, ID AS intAccountID, AccountCate AS intAccountCate,"
+                              " ItemID AS intItemID, PackageID AS intPackageID"),
+               QStringLiteral("SvrCardAccounts WHERE CardID") + chainCards, QStringLiteral("ID"), changedIn("ID", "SvrCardAccounts")}}},
+        };
+    }();
+    return tables;
+}
+
+// Bounds the big downloads (whole mirrors, long change lists) served at
+// once. Each is written as it is read and holds little memory (a piece of
+// the reply and its read connection's pages), but it holds a worker for as
+// long as its reader takes and a core while it is read fast, and a chain's
+// shops all downloading at once must leave the workers and the cores that
+// settlements and log-ins need. The places are shared chain by chain: a
+// chain holds at most PerChain of them, so one chain's morning never shuts
+// out another's shops. A download that finds no place is answered busy at
+// once and the shop asks again (the heartbeat's download at its next
+// heartbeat, a full one after a pause); small downloads (an account
+// refresh, a short change list, a table set of small tables) never wait
+// for a place.
 class MirrorShare
 {
 public:
-    static constexpr int MaxAtOnce = 2;
+    static constexpr int PerChain = 2;
+    static constexpr int MaxAtOnce = 6;
 
     class Place
     {
     public:
-        Place() { ++running(); }
+        explicit Place(QString chain) : m_chain(std::move(chain)) {}
         ~Place()
         {
             std::lock_guard lock(mutex());
+            QHash<QString, int> &running = chains();
+            if (--running[m_chain] <= 0)
+                running.remove(m_chain);
             // What the answers' pieces and reads left in the workers' arenas
             // goes back with the last one, so the server returns near its
             // resting size.
-            if (--running() == 0)
+            if (running.isEmpty())
                 malloc_trim(0);
         }
         Place(const Place &) = delete;
         Place &operator=(const Place &) = delete;
+
+    private:
+        QString m_chain;
     };
 
-    // A place, or nothing when MaxAtOnce mirrors are being served.
-    static std::unique_ptr<Place> take()
+    // A place for a download of `chain`, or nothing when the chain holds
+    // its places or the server all of them.
+    static std::unique_ptr<Place> take(const QString &chain)
     {
         std::lock_guard lock(mutex());
-        if (running() >= MaxAtOnce)
+        QHash<QString, int> &running = chains();
+        int total = 0;
+        for (const int n : std::as_const(running))
+            total += n;
+        if (total >= MaxAtOnce || running.value(chain) >= PerChain)
             return nullptr;
-        return std::make_unique<Place>();
+        ++running[chain];
+        return std::make_unique<Place>(chain);
     }
 
 private:
@@ -165,18 +214,24 @@ private:
         static std::mutex m;
         return m;
     }
-    static int &running()
+    // Big downloads being served, by chain.
+    static QHash<QString, int> &chains()
     {
-        static int n = 0;
-        return n;
+        static QHash<QString, int> c;
+        return c;
     }
 };
 
+// A change list of at most this many rows is a small download: it is read
+// beside the big ones, without a place.
+constexpr qint64 kSmallChangeRows = 5000;
+
 // The mirror as it is read: everything that may refuse (the log-in, the
-// chain's checks, the busy answer) happens when it is made; the rows are read
-// from a snapshot taken then, so the download neither holds the store's lock
-// nor sees a booking that came after its stamp, and its text is handed out
-// in pieces as the reply goes out.
+// chain's checks, the busy answer) happens when it is made, with the stamp
+// it carries; the rows are read afterwards, a page at a time, so the
+// download neither holds the store's lock nor keeps a snapshot while the
+// reader takes its time, and its text is handed out in pieces as the reply
+// goes out.
 class MirrorStream : public ResultStream
 {
 public:
@@ -191,24 +246,43 @@ public:
             m_accountIds << n.trimmed().toLongLong();
         m_since = CardLedger::param(args, "IncrSyncTimeStamp").trimmed();
         ServerStore &store = D::open(call);
-        m_place = MirrorShare::take();
-        if (!m_place) {
-            m_busy = true;
-            return;
-        }
-        // The chain's own tables, as made for any other verb of the request.
-        m_tables = syncTables();
         m_chainShops = ChainScope::callerShopsSql();
+        m_store = &store;
         store.ensureOnce("MirrorDownload", [](const QSqlDatabase &db) {
             CardLedger::ensureTables(db);
             // The categories' shop, before any shop defined a category.
             D::ensureColumn(db, "SvrExtraAccountCates", "ShopID INTEGER DEFAULT 0");
         });
+        // A download since a stamp the change list covers carries only the
+        // rows changed after it; any other (no stamp, or one older than the
+        // list) carries every row.
+        // The member, card and account tables are a chain's big ones.
+        static const QSet<int> kBigTables{9, 12, 15, 41, 67};
+        bool small = !m_accountIds.isEmpty() || (!m_wanted.isEmpty() && !m_wanted.intersects(kBigTables));
+        if (!m_all && m_accountIds.isEmpty() && m_wanted.isEmpty()) {
+            store.withOwnConnection([&](const QSqlDatabase &db) {
+                m_changesOnly = MirrorChangeStamp::changesKnownSince(db, m_since);
+                if (m_changesOnly) {
+                    small = MirrorChangeStamp::changedCount(db, m_since) <= kSmallChangeRows;
+                }
+                return 0;
+            });
+        }
+        if (!small) {
+            m_place = MirrorShare::take(ChainScope::current());
+            if (!m_place) {
+                m_busy = true;
+                return;
+            }
+        }
         store.withDatabase([&](const QSqlDatabase &db) {
-            // Taken under the lock, the snapshot holds every write that
-            // ended before and none that comes after; the stamp it carries
-            // is noted as handed out before any later change can be made.
-            m_snapshot = std::make_unique<ServerStore::Snapshot>(store, ChainScope::copyCallerShops);
+            // The read connection learns the caller's shops once: the pages
+            // are read on it, on this worker, while the answer goes out.
+            const ServerStore::Snapshot shops(store, ChainScope::copyCallerShops);
+            // The stamp is noted as handed out under the lock, before any
+            // later change can be made: every row changed after it carries a
+            // later stamp, so a page that shows such a row early only gives
+            // the shop sooner what its next download since this stamp brings.
             // An account refresh carries no stamp: it says nothing of the mirror's age.
             if (m_accountIds.isEmpty()) {
                 const QString fixed = store.value(QStringLiteral("MirrorSyncTimeStamp"));
@@ -243,7 +317,6 @@ private:
             text.clear();
             return taken;
         };
-        const QSqlDatabase &db = m_snapshot->db();
         w.writeStartElement(QStringLiteral("Result"));
         w.writeAttribute(QStringLiteral("Succeed"), QStringLiteral("True"));
         w.writeAttribute(QStringLiteral("Cause"), QString());
@@ -255,67 +328,125 @@ private:
         // A change list since the shop's stamp names the rows deleted since.
         if (!m_all && m_accountIds.isEmpty() && m_wanted.isEmpty()) {
             w.writeStartElement(QStringLiteral("DeleteRecords"));
-            if (!writeSet(w, db, MirrorChangeStamp::deletesSql(m_chainShops), {m_since}, handOut))
+            const Part deletes{QStringLiteral("ID AS intID, TableNo AS intType, KeyID AS intKeyID"),
+                               MirrorChangeStamp::deletesFromSql(m_chainShops), QStringLiteral("ID"), QString()};
+            if (!writeSet(w, {deletes}, false, handOut))
                 return false;
             w.writeEndElement();
         }
         w.writeStartElement(QStringLiteral("UpdateTables"));
-        for (const SyncTable &t : m_tables) {
-            QString sql = QString::fromUtf8(t.sql);
-            QVariantList values;
-            if (!m_accountIds.isEmpty()) {
-                if (t.number != 15)
-                    continue;
-                QStringList marks;
-                for (qint64 id : m_accountIds) {
-                    marks << QStringLiteral("?");
-                    values << id;
-                }
-                sql = QStringLiteral("SELECT * FROM (%1) WHERE intID IN (%2)").arg(sql, marks.join(QLatin1Char(',')));
-            } else if (!m_wanted.isEmpty() && !m_wanted.contains(t.number)) {
+        for (const SyncTable &t : syncTables()) {
+            if (!m_accountIds.isEmpty() ? t.number != 15 : !m_wanted.isEmpty() && !m_wanted.contains(t.number))
                 continue;
-            }
             w.writeStartElement(QLatin1String(t.name));
-            if (!writeSet(w, db, sql, values, handOut))
+            if (!writeSet(w, t.parts, m_changesOnly, handOut))
                 return false;
             w.writeEndElement();
         }
         w.writeEndElement();
         w.writeEndElement();
         w.writeEndElement();
+        // The pages the reads cached go back: a worker keeps its connection.
+        m_store->withSnapshot([](const QSqlDatabase &) { return 0; });
         return text.isEmpty() || out(text);
     }
 
-    // One record set: its size first (the set names it), then its rows, both
-    // out of the same snapshot.
-    static bool writeSet(QXmlStreamWriter &w, const QSqlDatabase &db, const QString &sql, const QVariantList &values,
-                         const std::function<bool()> &afterRecord)
+    // A part's condition beyond its own: the changed rows only, the
+    // accounts of a refresh. Its text and the values it binds, in order.
+    std::pair<QString, QVariantList> conditions(const Part &part, bool changesOnly) const
     {
-        QSqlQuery count = D::exec(db, QStringLiteral("SELECT count(*) FROM (%1)").arg(sql), values);
-        const qint64 rows = count.next() ? count.value(0).toLongLong() : 0;
-        count.finish();
-        // Forward only: a query that may go back keeps every row it read.
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            return false;
-        return D::writeRecordSet(w, q, rows, afterRecord);
+        QString where = part.from;
+        QVariantList values(part.from.count(QLatin1Char('?')), m_since);
+        if (changesOnly) {
+            where += QStringLiteral(" AND ") + part.changed;
+            values += QVariantList(part.changed.count(QLatin1Char('?')), m_since);
+        }
+        if (!m_accountIds.isEmpty()) {
+            QStringList marks;
+            for (qint64 id : m_accountIds)
+                if (id >= part.base && id < part.limit) {
+                    marks << QStringLiteral("?");
+                    values << id - part.base;
+                }
+            where += marks.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND %1 IN (%2)").arg(part.key, marks.join(QLatin1Char(',')));
+        }
+        return {where, values};
     }
 
-    // Declared first, so it goes last: the snapshot ends before the place is given back.
+    // One record set: its size first (the set names it), then its rows a
+    // page at a time. Each page is read whole in a short read of its own and
+    // the read ended before the page is handed to the reader, so a slow
+    // reader holds no snapshot and the store's log can start over behind
+    // it. The size is counted as the set begins; rows made or removed while
+    // the set is read may make it differ from the rows that follow.
+    bool writeSet(QXmlStreamWriter &w, const QList<Part> &parts, bool changesOnly, const std::function<bool()> &afterRecord)
+    {
+        constexpr int kPageRows = 4000;
+        const qint64 count = m_store->withSnapshotPage([&](const QSqlDatabase &db) {
+            qint64 n = 0;
+            for (const Part &part : parts) {
+                const auto [where, values] = conditions(part, changesOnly);
+                QSqlQuery q = D::exec(db, QStringLiteral("SELECT count(*) FROM ") + where, values);
+                n += q.next() ? q.value(0).toLongLong() : 0;
+            }
+            return n;
+        });
+        bool headWritten = false;
+        for (const Part &part : parts) {
+            const auto [where, values] = conditions(part, changesOnly);
+            const QString sql = QStringLiteral("SELECT %1, %2 AS pageKey FROM %3 AND %2>? ORDER BY %2 LIMIT %4")
+                                    .arg(part.cols, part.key, where)
+                                    .arg(kPageRows);
+            qint64 after = std::numeric_limits<qint64>::min();
+            for (;;) {
+                QStringList rows;
+                m_store->withSnapshotPage([&](const QSqlDatabase &db) {
+                    QVariantList bound = values;
+                    bound << after;
+                    // Forward only: a query that may go back keeps every row it read.
+                    QSqlQuery q(db);
+                    q.setForwardOnly(true);
+                    q.prepare(sql);
+                    for (const QVariant &v : std::as_const(bound))
+                        q.addBindValue(v);
+                    if (!ServerStore::run(q))
+                        throw std::runtime_error(q.lastError().text().toStdString());
+                    const QSqlRecord shape = q.record();
+                    const int fields = int(shape.count()) - 1;
+                    if (!headWritten) {
+                        D::writeRecordSetHead(w, shape, fields, count);
+                        headWritten = true;
+                    }
+                    while (q.next()) {
+                        rows << D::recordCells(q, fields);
+                        after = q.value(fields).toLongLong();
+                    }
+                    return 0;
+                });
+                for (const QString &cells : std::as_const(rows)) {
+                    w.writeTextElement(QStringLiteral("Record"), cells);
+                    if (!afterRecord())
+                        return false;
+                }
+                if (rows.size() < kPageRows)
+                    break;
+            }
+        }
+        w.writeEndElement();
+        w.writeEndElement();
+        return true;
+    }
+
     std::unique_ptr<MirrorShare::Place> m_place;
-    std::unique_ptr<ServerStore::Snapshot> m_snapshot;
+    const ServerStore *m_store = nullptr;
     bool m_busy = false;
     bool m_all = false;
+    bool m_changesOnly = false;
     QSet<int> m_wanted;
     QList<qint64> m_accountIds;
     QString m_since;
     QString m_stamp;
     QString m_chainShops;
-    QList<SyncTable> m_tables;
 };
 
 std::shared_ptr<ResultStream> downloadIncrSyncData(const SoapCall &call, const QString &args)

@@ -136,3 +136,55 @@ TEST_F(FullSyncDialogTest, AFullSyncThatFailsSaysSoAndKeepsTheLastTime)
     EXPECT_EQ(dialog.Label_LastSyncTime->text(), QStringLiteral("2026-12-01 10:00:00"));
     EXPECT_FALSE(dialog.isHidden());
 }
+
+// A full download the server cannot give at once (its download places taken
+// by other shops, or the answer cut off on a poor line) is asked for again
+// by the shop itself, whichever of the start-up question and the dialog
+// started it, and the mirror arrives with nobody's help.
+TEST_F(FullSyncDialogTest, AFullDownloadTheServerCouldNotGiveIsAskedForAgainUntilItArrives)
+{
+    const QString busy = QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><Result Succeed=\"False\" Cause=\"%1\"/>")
+                             .arg(u("服务端忙，请稍后再试"));
+    const struct
+    {
+        const char *what;
+        ScriptedAnswer answer;
+        bool byDialog;
+    } cases[] = {
+        // The dialog first: it allows one full sync a run.
+        {"busy, asked by the dialog", ScriptedAnswer::result(busy, 2), true},
+        {"busy, asked by the start-up question", ScriptedAnswer::result(busy, 2), false},
+        {"cut off, asked by the start-up question", ScriptedAnswer::truncated(1), false},
+    };
+    for (const auto &c : cases) {
+        m_db->exec(QStringLiteral("delete from SysInfo where sName='DASTimeStamp'"));
+        m_db->exec(QStringLiteral("delete from su_member_CardInfo"));
+        server().clearScripts();
+        server().script(QStringLiteral("CommonRemoteCall/shop_downloadincrsyncdata"), c.answer);
+        const int before = sentCount(QStringLiteral("shop_downloadincrsyncdata"));
+        mirror->StartReplayMonitor(true, false);
+        MessageService::Script script;
+        std::unique_ptr<Tfm_DownloadIntegrateSyncData> dialog;
+        QStringList shown;
+        prompts.showInfo = [&](const QString &text) { shown << text; };
+        if (c.byDialog) {
+            dialog = std::make_unique<Tfm_DownloadIntegrateSyncData>(*mirror);
+            dialog->PrepareShow();
+            dialog->show();
+            dialog->Btn_Start->click();
+        } else {
+            prompts.askYesNo = [](const QString &) { return true; };
+            mirror->PromptIntegrateSync();
+        }
+        ASSERT_TRUE(waitFor([&] { return !mirror->SysInfo(QStringLiteral("DASTimeStamp")).isEmpty(); })) << c.what;
+        ASSERT_TRUE(waitFor([&] { return !mirror->Syncing(); })) << c.what;
+        EXPECT_EQ(count(QStringLiteral("su_member_CardInfo")), 2) << c.what;
+        EXPECT_EQ(sentCount(QStringLiteral("shop_downloadincrsyncdata")) - before, c.answer.times + 1) << c.what;
+        EXPECT_TRUE(shown.isEmpty()) << c.what << " " << shown.join(QLatin1Char('|')).toStdString();
+        if (dialog) {
+            ASSERT_TRUE(waitFor([&] { return dialog->isHidden(); })) << c.what;
+            EXPECT_EQ(script.texts(), QStringList{u("完整同步已完成")}) << c.what;
+        }
+        prompts.showInfo = {};
+    }
+}

@@ -3,7 +3,12 @@
 // handed out, so the shop's incremental download runs and brings the change.
 #include "MirrorFixture.h"
 
+#include "server/MemberServiceData.h"
+#include "server/MirrorAccountIds.h"
 #include "server/MirrorChangeStamp.h"
+
+#include <map>
+#include <set>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -23,6 +28,24 @@ protected:
         Tvx_StrTools::SetParamValue(params, QStringLiteral("DownloadAllData"), all ? QStringLiteral("1") : QStringLiteral("0"));
         const QDomDocument reply = m_remote->svr->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true);
         return reply.documentElement().attribute(QStringLiteral("IncrSyncTimeStamp"));
+    }
+    // The keys each table of an incremental download since `since` carries.
+    std::map<QString, std::set<qint64>> changesSince(const QString &since)
+    {
+        QString params;
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("IncrSyncTimeStamp"), since);
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("DownloadAllData"), QStringLiteral("0"));
+        const QDomDocument reply = m_remote->svr->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true);
+        std::map<QString, std::set<qint64>> keys;
+        const QDomElement tables = reply.documentElement().firstChildElement(QStringLiteral("SyncData")).firstChildElement(QStringLiteral("UpdateTables"));
+        for (QDomElement t = tables.firstChildElement(); !t.isNull(); t = t.nextSiblingElement()) {
+            const QDomElement set = t.firstChildElement(QStringLiteral("RecordSet"));
+            std::set<qint64> &ids = keys[t.tagName()];
+            for (const auto &record : MemberServiceData::readRecordSet(set))
+                ids.insert(record.value(QStringLiteral("intID")).toLongLong());
+            EXPECT_EQ(set.attribute(QStringLiteral("Records")).toLongLong(), qint64(ids.size())) << t.tagName().toStdString();
+        }
+        return keys;
     }
 };
 
@@ -133,4 +156,61 @@ TEST_F(MirrorChangeStampTest, ARowDeletedOnTheServerLeavesTheMirror)
     EXPECT_EQ(local(QStringLiteral("select count(*) from su_member_Info where intID=?"), {gone}).toInt(), 0);
     // The cards still there stay.
     EXPECT_EQ(local(QStringLiteral("select count(*) from su_member_CardInfo where intID in (?, ?)"), {moneyCard, packageCard}).toInt(), 2);
+}
+
+// Each change made after a shop's last download reaches it by a download of
+// what changed since that download's stamp, and nothing else does: a row
+// whose mirror copy shows what another table holds (a card its type's kind
+// and rates, a member its credit account) comes along with that table's change.
+TEST_F(MirrorChangeStampTest, AnIncrementalDownloadCarriesOnlyTheRowsChangedSinceItsStamp)
+{
+    using Ids = MirrorAccountIds;
+    // Rows that never change below, so a whole mirror is plainly not a change list.
+    for (int i = 0; i < 5; ++i)
+        card(cardType(1), member(u("王五%1").arg(i)), 10, 10);
+    const qint64 moneyType = svrScalar(QStringLiteral("SELECT CardTypeID FROM SvrCards WHERE ID=?"), {moneyCard}).toLongLong();
+    const qint64 cardOfType = card(moneyType, m, 5, 5);
+    using Keys = std::map<QString, std::set<qint64>>;
+    const auto cardRows = [](std::initializer_list<qint64> cards) {
+        Keys k;
+        for (qint64 c : cards) {
+            k[QStringLiteral("Member_CardInfo")].insert(c);
+            k[QStringLiteral("Member_Account")].insert({Ids::MoneyBase + c, Ids::PointsBase + c});
+        }
+        return k;
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+        Keys expected;
+    } cases[] = {
+        {"a card's money",
+         [&] { svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=AccountSurplus-1 WHERE ID=?"), {moneyCard}); },
+         cardRows({moneyCard})},
+        {"a member's credit limit",
+         [&] { svrExec(QStringLiteral("UPDATE SvrCreditAccounts SET CreditLimitMoney=9 WHERE MemberID=?"), {m}); },
+         {{QStringLiteral("Member_Info"), {m}}, {QStringLiteral("Member_Account"), {Ids::CreditBase + m}}}},
+        {"a time item's count",
+         [&] { svrExec(QStringLiteral("UPDATE SvrCardAccounts SET TimeSurplus=TimeSurplus-1 WHERE ID=?"), {timeItem}); },
+         {{QStringLiteral("Member_Account"), {timeItem}}, {QStringLiteral("Card_AccountSet"), {timeItem}}}},
+        {"a card type's discount", [&] { svrExec(QStringLiteral("UPDATE SvrCardTypes SET Discount=0.8 WHERE ID=?"), {moneyType}); },
+         [&] {
+             Keys k = cardRows({moneyCard, cardOfType});
+             k[QStringLiteral("Member_CardType")] = {moneyType};
+             return k;
+         }()},
+        {"a member renamed", [&] { svrExec(QStringLiteral("UPDATE SvrMembers SET Name='n' WHERE ID=?"), {m}); },
+         {{QStringLiteral("Member_Info"), {m}}}},
+        {"nothing", [] {}, {}},
+    };
+    for (const auto &c : cases) {
+        const QString since = downloadStamp(true);
+        c.change();
+        Keys got = changesSince(since);
+        std::erase_if(got, [](const auto &table) { return table.second.empty(); });
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+    // Without a stamp the download is the whole mirror.
+    EXPECT_EQ(changesSince(QString())[QStringLiteral("Member_CardInfo")].size(), 8u);
 }

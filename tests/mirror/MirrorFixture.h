@@ -89,6 +89,7 @@ protected:
         timings.refreshPauseMSec = 30;
         timings.cancelLockWaitMSec = 20;
         timings.refusedStockPauseMSec = 30;
+        timings.fullRetryPauseMSec = 30;
         // A batch whose mark is missing waits as long as the program's own
         // (unknownOwnerWaitMSec): a killed workstation never leaves its
         // batch without a mark, so no test here waits on it but the one

@@ -369,6 +369,56 @@ TEST_F(ChainData, ASessionEndsAfterTheIdleTimeWithoutCalls)
     EXPECT_TRUE(a->call(QStringLiteral("WSMember"), QStringLiteral("GetMemberXMLString"), read).contains(QStringLiteral("王五")));
 }
 
+// A log-in (its token taken, its tries counted, its session and what it
+// said written) is one write and one wait for the disk; the session it opens
+// leaves neither its row nor what it said once it is logged out, nor once
+// it went idle past its time and was called again or another log-in came.
+TEST_F(ChainData, ALogInIsOneWriteAndAnEndedSessionLeavesNoRow)
+{
+    const auto rowsOf = [&](const QString &session) {
+        return scalar(QStringLiteral("SELECT (SELECT count(*) FROM Sessions WHERE vhrCookie='%1')"
+                                     " + (SELECT count(*) FROM ServerValues WHERE vhrKey LIKE 'Session.%1.%')")
+                          .arg(session))
+            .toInt();
+    };
+    const auto logIn = [&](Caller &c) {
+        SoapClient client = c.client(QStringLiteral("WSBasic"));
+        const QString token = client.Invoke(QStringLiteral("GetTOKEN"));
+        const quint64 before = server->store().diskWaits();
+        const QString reply = client.Invoke(QStringLiteral("Login3"),
+                                            {SoapArg::text(QStringLiteral("user"), QStringLiteral("chainA")),
+                                             SoapArg::text(QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(QStringLiteral("pa"), token)),
+                                             SoapArg::text(QStringLiteral("sLoginCookie"), QString()),
+                                             SoapArg::text(QStringLiteral("sContext"), QStringLiteral("UKeySerialNumber=SN-A"))});
+        EXPECT_TRUE(reply.contains(QStringLiteral("Succeed=\"True\""))) << reply.toStdString();
+        EXPECT_EQ(server->store().diskWaits() - before, 1u);
+        return reply.section(QStringLiteral("ShopLoginCookie=\""), 1).section(QLatin1Char('"'), 0, 0);
+    };
+    Caller out{server->baseUrl()}, idle{server->baseUrl()}, later{server->baseUrl()};
+    const QString ended = logIn(out);
+    ASSERT_FALSE(ended.isEmpty());
+    EXPECT_EQ(rowsOf(ended), 2);
+    out.client(QStringLiteral("WSBasic")).Invoke(QStringLiteral("ShopLogout"), {SoapArg::text(QStringLiteral("sLoginCookie"), ended)});
+    EXPECT_EQ(rowsOf(ended), 0);
+
+    const QString idled = logIn(idle);
+    const QString unasked = logIn(later);
+    server->store().setSessionIdleSeconds(1);
+    const auto pastIdle = [&](const QString &session) {
+        return scalar(QStringLiteral("SELECT count(*) FROM Sessions WHERE vhrCookie='%1' AND dtmLastCall < '%2'")
+                          .arg(session, QDateTime::currentDateTime().addMSecs(-1200).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))))
+                   .toInt()
+            == 1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pastIdle(idled) && pastIdle(unasked); }, 10000));
+    EXPECT_FALSE(idle.client(QStringLiteral("WSBasic")).InvokeBool(QStringLiteral("IsLogined")));
+    EXPECT_EQ(rowsOf(idled), 0);
+    // The one nobody calls again goes with the next log-in.
+    Caller next{server->baseUrl()};
+    logIn(next);
+    EXPECT_EQ(rowsOf(unasked), 0);
+}
+
 TEST_F(ChainData, OnlyASerialAShopLoggedInWithSendsTextsAndOnItsChainsBalance)
 {
     const auto smsClient = [&](const Caller &c) {

@@ -1,9 +1,10 @@
 // A chain's whole mirror downloaded from quellix-server in a process of its
 // own, by a shop that reads the answer slowly (a till on a poor line: it
 // reads nothing until the test lets it), while another chain's shop logs in
-// and books on its card. The download reads its own snapshot: the log-ins
-// and bookings go on within their time while it is held, and the mirror
-// that finally arrives is whole, as it stood when the download began.
+// and books on its card. The download reads page by page and holds nothing
+// while its reader waits: the log-ins and bookings go on within their time,
+// the store's log stays bounded, and the mirror that finally arrives is
+// whole; what changed while it came is in the next download since its stamp.
 #include "ChainCaller.h"
 #include "ServerProgram.h"
 #include "remote/SoapEnvelope.h"
@@ -11,11 +12,14 @@
 #include "server/MemberServiceData.h"
 
 #include <QDomDocument>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QNetworkCookie>
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +63,8 @@ QByteArray dechunked(const QByteArray &body)
 class SlowDownload
 {
 public:
-    SlowDownload(const Caller &shop, int shopId)
+    SlowDownload(const Caller &shop, int shopId,
+                 const QList<QPair<QString, QString>> &args = {{QStringLiteral("DownloadAllData"), QStringLiteral("1")}})
     {
         const QString url = shop.base + QStringLiteral("/WSBasic.asmx");
         QStringList cookies;
@@ -70,7 +75,7 @@ public:
             ns, QStringLiteral("CommonRemoteCall"),
             {SoapArg::integer(QStringLiteral("nShopID"), shopId),
              SoapArg::text(QStringLiteral("sCallName"), QStringLiteral("shop_downloadincrsyncdata")),
-             SoapArg::text(QStringLiteral("sArgs"), params({{QStringLiteral("DownloadAllData"), QStringLiteral("1")}}))});
+             SoapArg::text(QStringLiteral("sArgs"), params(args))});
         // A small window: the server's writes wait on this reader soon.
         m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
         m_socket.setReadBufferSize(16 * 1024);
@@ -93,6 +98,31 @@ public:
         m_read += m_socket.readAll();
         return ended();
     }
+    // Whether the answer has begun to come (its headers at least).
+    bool begun()
+    {
+        m_socket.waitForReadyRead(0);
+        m_read += m_socket.readAll();
+        return m_read.contains("\r\n\r\n");
+    }
+    // Reads for `msec` at most `bytesPerSec`, as a shop's poor line takes
+    // an answer; false when the connection ended meanwhile.
+    bool readAtPace(qint64 bytesPerSec, int msec)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const qsizetype start = m_read.size();
+        while (clock.elapsed() < msec && !ended()) {
+            const qint64 allowed = start + bytesPerSec * clock.elapsed() / 1000 - m_read.size();
+            if (allowed > 0 && (m_socket.bytesAvailable() > 0 || m_socket.waitForReadyRead(50)))
+                m_read += m_socket.read(allowed);
+            else
+                QThread::msleep(20);
+        }
+        return m_socket.state() != QAbstractSocket::UnconnectedState;
+    }
+    // Goes away in the middle of the answer, as a shop that is switched off.
+    void drop() { m_socket.abort(); }
     // Reads the rest; the answer's result document (null when it never came whole).
     QString readRest(int msec)
     {
@@ -155,18 +185,16 @@ QList<QHash<QString, QString>> mirrorRows(const QDomDocument &doc, const QString
     return MemberServiceData::readRecordSet(set);
 }
 
-} // namespace
-
-TEST(MirrorDownloadProcess, LogInsAndBookingsGoOnWithinTheirTimeWhileAShopReadsItsMirrorSlowly)
+// Two chains on a server's data folder, A (shop 12, web account chainA)
+// grown to `cards` cards besides its first, B (shop 34) with one card: the
+// numbers of A's first card and B's card.
+void twoChains(const QString &data, int cards, QString &cardA, QString &cardB)
 {
-    QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("server"));
     {
         ServerStore store(data);
         ASSERT_TRUE(addShop(store, QStringLiteral("chainA"), QStringLiteral("pa"), 12));
         ASSERT_TRUE(addShop(store, QStringLiteral("chainB"), QStringLiteral("pb"), 34));
     }
-    QString cardA, cardB;
     {
         ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
         ASSERT_TRUE(server.start()) << server.failure().toStdString();
@@ -192,12 +220,22 @@ TEST(MirrorDownloadProcess, LogInsAndBookingsGoOnWithinTheirTimeWhileAShopReadsI
         MemberServiceData::exec(db, QStringLiteral("BEGIN"));
         MemberServiceData::exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1)"
                                                    " INSERT INTO SvrCards (CardNO, %2) SELECT 'A-C' || i, %2 FROM n, SvrCards WHERE ID=?")
-                                        .arg(kCards)
+                                        .arg(cards)
                                         .arg(columns.join(QStringLiteral(", "))),
                                 {cardA});
         MemberServiceData::exec(db, QStringLiteral("COMMIT"));
         return 0;
     });
+}
+
+} // namespace
+
+TEST(MirrorDownloadProcess, LogInsAndBookingsGoOnWithinTheirTimeWhileAShopReadsItsMirrorSlowly)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("server"));
+    QString cardA, cardB;
+    ASSERT_NO_FATAL_FAILURE(twoChains(data, kCards, cardA, cardB));
 
     ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
     ASSERT_TRUE(server.start()) << server.failure().toStdString();
@@ -242,14 +280,155 @@ TEST(MirrorDownloadProcess, LogInsAndBookingsGoOnWithinTheirTimeWhileAShopReadsI
     EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Succeed")), QStringLiteral("True"));
     const auto cards = mirrorRows(doc, QStringLiteral("Member_CardInfo"));
     EXPECT_EQ(cards.size(), kCards + 1);
-    QString moneyOfA;
-    for (const auto &row : mirrorRows(doc, QStringLiteral("Member_Account")))
-        if (row.value(QStringLiteral("intCardID")) == cardA && row.value(QStringLiteral("intType")) == QLatin1String("1"))
-            moneyOfA = row.value(QStringLiteral("decMoneySurplus"));
-    EXPECT_EQ(moneyOfA, QStringLiteral("500"));
+    const auto moneyOf = [&](const QDomDocument &d) {
+        QString money;
+        for (const auto &row : mirrorRows(d, QStringLiteral("Member_Account")))
+            if (row.value(QStringLiteral("intCardID")) == cardA && row.value(QStringLiteral("intType")) == QLatin1String("1"))
+                money = row.value(QStringLiteral("decMoneySurplus"));
+        return money;
+    };
+    // The booking made while the download came may be in it or not; the
+    // download's stamp comes before it either way, so the shop's next
+    // download since that stamp brings it.
+    EXPECT_TRUE(moneyOf(doc) == QLatin1String("500") || moneyOf(doc) == QLatin1String("450")) << moneyOf(doc).toStdString();
+    const QString changes = a.verb(QStringLiteral("shop_downloadincrsyncdata"), 12,
+                                   params({{QStringLiteral("IncrSyncTimeStamp"), doc.documentElement().attribute(QStringLiteral("IncrSyncTimeStamp"))},
+                                           {QStringLiteral("DownloadAllData"), QStringLiteral("0")}}));
+    QDomDocument changed;
+    ASSERT_TRUE(changed.setContent(changes)) << changes.left(300).toStdString();
+    EXPECT_EQ(moneyOf(changed), QStringLiteral("450"));
+    EXPECT_LT(mirrorRows(changed, QStringLiteral("Member_CardInfo")).size(), 10);
     // The booking stands on the server all the same.
     const QString after = a.verb(QStringLiteral("Card_GetMoneyAccountInfo"), 12, params({{QStringLiteral("CardID"), cardA}}));
     EXPECT_TRUE(after.contains(QStringLiteral("450"))) << after.toStdString();
+    SoapTransport::releaseForCurrentThread();
+    EXPECT_TRUE(server.stop());
+}
+
+// A shop on a poor line: it takes its mirror at 20 KB/s and its line drops
+// out for seven seconds, yet the mirror comes whole and nothing is logged
+// as cut; a shop switched off in the middle of its download is logged as
+// cut off.
+TEST(MirrorDownloadProcess, AShopOnAPoorLineGetsItsWholeMirrorAndACutOneIsLogged)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("server"));
+    QString cardA, cardB;
+    ASSERT_NO_FATAL_FAILURE(twoChains(data, kCards, cardA, cardB));
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    Caller a{server.baseUrl()};
+    ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
+
+    SlowDownload download(a, 12);
+    ASSERT_TRUE(download.sent());
+    EXPECT_TRUE(download.readAtPace(20 * 1024, 2000));
+    // The line's drop-out is what is tested: the reader takes nothing for
+    // longer than a server may think it gone.
+    QThread::sleep(7);
+    EXPECT_FALSE(download.whole()) << "the download was not held: the test proves nothing";
+    EXPECT_TRUE(download.readAtPace(20 * 1024, 2000));
+    const QString result = download.readRest(60000);
+    ASSERT_FALSE(result.isEmpty()) << "the mirror never came whole";
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(result));
+    EXPECT_EQ(mirrorRows(doc, QStringLiteral("Member_CardInfo")).size(), kCards + 1);
+    EXPECT_FALSE(server.said().contains("answer cut off"));
+
+    SlowDownload gone(a, 12);
+    ASSERT_TRUE(gone.sent());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.begun(); }, 30000));
+    gone.drop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.said().contains("answer cut off"); }, 30000)) << server.said().right(2000).toStdString();
+    SoapTransport::releaseForCurrentThread();
+    EXPECT_TRUE(server.stop());
+}
+
+// One chain's shops downloading their whole mirror hold at most their
+// chain's places: another chain's shop gets its mirror beside them, and a
+// refresh of two accounts after a refused replay (small) is answered at
+// once, while a third whole download of the same chain waits its turn.
+TEST(MirrorDownloadProcess, AChainsDownloadsLeaveOtherChainsAndSmallRefreshesTheirTurn)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("server"));
+    QString cardA, cardB;
+    ASSERT_NO_FATAL_FAILURE(twoChains(data, kCards, cardA, cardB));
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    Caller a{server.baseUrl()}, b{server.baseUrl()};
+    ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
+    ASSERT_TRUE(b.login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")));
+
+    SlowDownload first(a, 12), second(a, 12);
+    ASSERT_TRUE(first.sent() && second.sent());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.begun() && second.begun(); }, 30000));
+    const QString busy = QStringLiteral("服务端忙，请稍后再试");
+    const QString whole = params({{QStringLiteral("DownloadAllData"), QStringLiteral("1")}});
+    const QString third = a.verb(QStringLiteral("shop_downloadincrsyncdata"), 12, whole);
+    EXPECT_TRUE(third.contains(busy)) << third.left(300).toStdString();
+
+    const QString other = b.verb(QStringLiteral("shop_downloadincrsyncdata"), 34, whole);
+    EXPECT_TRUE(other.contains(QStringLiteral("Succeed=\"True\""))) << other.left(300).toStdString();
+    EXPECT_TRUE(other.contains(QStringLiteral("B-0001"))) << other.left(300).toStdString();
+
+    const QString accounts = QStringLiteral("%1,%2").arg(1000000000 + cardA.toLongLong()).arg(1200000000 + cardA.toLongLong());
+    const QString refresh = a.verb(QStringLiteral("shop_downloadincrsyncdata"), 12,
+                                   params({{QStringLiteral("DownloadAllData"), QStringLiteral("0")},
+                                           {QStringLiteral("AccountSet"), accounts}}));
+    EXPECT_TRUE(refresh.contains(QStringLiteral("Succeed=\"True\""))) << refresh.left(300).toStdString();
+    EXPECT_TRUE(refresh.contains(QStringLiteral("Records=\"2\""))) << refresh.left(600).toStdString();
+
+    EXPECT_FALSE(first.whole()) << "the downloads were not held: the test proves nothing";
+    EXPECT_FALSE(first.readRest(60000).isEmpty());
+    EXPECT_FALSE(second.readRest(60000).isEmpty());
+    SoapTransport::releaseForCurrentThread();
+    EXPECT_TRUE(server.stop());
+}
+
+// The store's log while a shop takes its mirror slowly and the operator's
+// changes of every card of the chain go on: it starts over behind each
+// change instead of growing with each, as it would while a download held
+// a snapshot of the file.
+TEST(MirrorDownloadProcess, TheStoresLogStaysBoundedWhileAShopReadsItsMirrorSlowly)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("server"));
+    QString cardA, cardB;
+    ASSERT_NO_FATAL_FAILURE(twoChains(data, kCards, cardA, cardB));
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    Caller a{server.baseUrl()};
+    ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
+    SlowDownload held(a, 12);
+    ASSERT_TRUE(held.sent());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.begun(); }, 30000));
+
+    const QString log = QDir(data).filePath(QStringLiteral("QuellixServer.db-wal"));
+    ServerStore beside(data);
+    const auto change = [&] {
+        beside.withDatabase([&](const QSqlDatabase &db) {
+            MemberServiceData::exec(db, QStringLiteral("UPDATE SvrCards SET Cent=Cent+1 WHERE ShopID=12"));
+            return 0;
+        });
+        return QFileInfo(log).size();
+    };
+    const qint64 one = change();
+    ASSERT_GT(one, 100 * 4096) << "a change too small proves nothing";
+    qint64 largest = one;
+    for (int i = 0; i < 11; ++i)
+        largest = std::max(largest, change());
+    // A checkpoint runs once the log holds 1,000 pages; behind it the log
+    // starts over. Held by a snapshot, it would hold all twelve changes.
+    const qint64 bound = std::max(3 * one, 1000 * 4096 + 2 * one);
+    EXPECT_LT(largest, bound) << "one change " << one << " bytes, the log grew to " << largest;
+    EXPECT_FALSE(held.whole()) << "the download was not held: the test proves nothing";
+
+    const QString result = held.readRest(60000);
+    ASSERT_FALSE(result.isEmpty()) << "the mirror never came whole";
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(result));
+    EXPECT_EQ(mirrorRows(doc, QStringLiteral("Member_CardInfo")).size(), kCards + 1);
     SoapTransport::releaseForCurrentThread();
     EXPECT_TRUE(server.stop());
 }
