@@ -202,6 +202,9 @@ signals:
     void ProgressLine(const QString &text);
     void CanStopChanged(bool canStop);
     void FullSyncFinished(const QString &failure);
+    // A replayed batch got the server's answer (booked or refused): a void
+    // that waited for it can be finished now.
+    void BatchReplayed();
 
 private:
     DbConnection &db() const;
@@ -220,6 +223,8 @@ private:
     bool SleepFor(std::stop_token stop, int msec);
     void CompleteBatch(const QList<QVariantMap> &rows, const QDomDocument &reply);
     void RefuseBatch(const QList<QVariantMap> &rows);
+    void TakeBackLanded();
+    void ReleaseHeldBills();
     // True when the server's balances of the accounts were loaded.
     bool RefreshAccounts(std::stop_token stop, const QString &accountList);
     void RefreshPendingAccounts();
