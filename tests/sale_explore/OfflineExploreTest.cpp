@@ -11,6 +11,8 @@
 #include "tests/mirror/MirrorDownload.h"
 
 #include "CallFixture.h"
+#include "RaisedText.h"
+#include "SettleGraph.h"
 #include "ServerRows.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
@@ -478,6 +480,59 @@ TEST_F(OfflineExplorer, AFullDownloadDuringAReplayNeverShowsTheMirrorBelowTheSer
     killSecondWorkstation();
     download();
     EXPECT_DOUBLE_EQ(mirrorMoney(), 240);
+}
+
+// A cashier's sale of 60 on the card and 10 in cash, settled on the mirror;
+// the other workstation replays it with each answer held, and the cashier
+// voids the bill once the server booked the payment, whose answer comes
+// while the void waits for it: the void gives the payment back on the
+// server, but the points are on their way by then and cannot be taken back
+// yet. The cashier reads that the server gave back one booking, and once
+// the replay ends the void finishes by the repair the program runs after a
+// replayed batch, with no second press.
+TEST_F(OfflineExplorer, AVoidDuringAReplaySaysWhatTheServerGaveBackAndFinishesAfterIt)
+{
+    // The void waits up to four seconds for a call on its way, as a shop's does.
+    Tdm_SvrReduData::ReplayTimings timings;
+    timings.startDelayMSec = 0;
+    timings.cancelLockWaitMSec = 1000;
+    m_mirror->SetReplayTimings(timings);
+    // The cashier works on this thread's connection to the shop file, the
+    // one the mirror's answers on this thread write through.
+    DbConnection &shop = DbConnection::forCurrentThread(DbSettings{m_file, 5000});
+    SettleGraph graph(shop, *m_remote->svr);
+    m_db->exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, dtmCreateTime, dtmFillDate, intIsAccount, intBackOut,"
+                              " intBuyerType, intCardID) values ('V1', '{G-V1}', ?, ?, 0, 0, 3, ?)"),
+               {settleNow(), settleNow(), m_card});
+    const int billId = int(m_db->lastInsertId());
+    m_db->exec(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemCode, vhrItemName, decAmount,"
+                              " decDiscountTotal) values (?, 1, 11, 'I11', ?, 1, 70)"),
+               {billId, u("洗发")});
+    const SaleSettlement::BillRef bill{billId, QStringLiteral("V1"), QStringLiteral("{G-V1}"), settleNow().date(), false};
+    graph.mixedPayment(int(m_card), 60, 10);
+    ASSERT_TRUE(graph.settlement->SettleCore(bill, graph.apply())) << graph.logged.join('|').toStdString();
+    // The card's payment and the points each pay line earned.
+    ASSERT_EQ(pending(), 3) << queueRows().toStdString();
+
+    holdReplayAnswers(1500);
+    ASSERT_TRUE(startSecondWorkstation());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serverReplays() == 1; }, 60000)) << queueRows().toStdString();
+    ASSERT_DOUBLE_EQ(serverMoney(), 240);
+
+    const QString said = raisedText([&] { graph.settlement->VoidBill(bill, graph.apply()); });
+    EXPECT_TRUE(said.contains(u("服务器上已退回本单的 1 笔会员卡记账"))) << said.toStdString();
+    EXPECT_DOUBLE_EQ(serverMoney(), 300);
+    EXPECT_FALSE(graph.sale->IsBillBackOut(billId));
+
+    // Once the replay has its answers, the repair the program runs after a
+    // replayed batch finishes the void, with no second press.
+    holdReplayAnswers(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
+    const QStringList repaired = graph.settlement->RepairInterrupted();
+    EXPECT_TRUE(graph.sale->IsBillBackOut(billId)) << repaired.join('|').toStdString();
+    EXPECT_DOUBLE_EQ(serverMoney(), 300);
+    EXPECT_DOUBLE_EQ(serverPoints(), 40);
+    killSecondWorkstation();
 }
 
 // The server is out of reach and the card's mirrored balance is 300: a sale
