@@ -285,6 +285,9 @@ private:
     QElapsedTimer m_unknownClock;
     QHash<QString, qint64> m_unknownSince;
 
+    // The last refusal logged for each landed call of a refused sale whose
+    // take-back waits (replay thread only).
+    QHash<int, QString> m_takeBackCauses;
     std::mutex m_sleepMutex;
     std::condition_variable_any m_sleepWake;
     bool m_replayWake = false; // under m_sleepMutex

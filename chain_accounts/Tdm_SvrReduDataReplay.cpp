@@ -852,9 +852,9 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
 // Calls of refused sales that landed are taken back on the server, each the
 // way a void cancels what the replay booked. A take-back the server says is
 // done already (another workstation sent it, or its answer was lost) is
-// done; one it refuses is left for a void, with a log line; one without an
-// answer is sent again at the next pass. The accounts then take the
-// server's balances.
+// done; one it refuses (the card returned for now) or leaves unanswered is
+// sent again at the next pass, and its sale waits meanwhile. The accounts
+// then take the server's balances.
 void Tdm_SvrReduData::TakeBackLanded()
 {
     DbConnection &c = db();
@@ -880,8 +880,6 @@ void Tdm_SvrReduData::TakeBackLanded()
         } else {
             verb = QStringLiteral("Card_BatchPayCancel");
             QDomDocument doc;
-            doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                            QStringLiteral("version=\"1.0\" encoding=\"GB2312\"")));
             QDomElement data = doc.createElement(QStringLiteral("Data"));
             doc.appendChild(data);
             QDomElement items = doc.createElement(QStringLiteral("PayItems"));
@@ -910,28 +908,34 @@ void Tdm_SvrReduData::TakeBackLanded()
             }
             default: payItem(1, 2); break;
             }
-            Tvx_StrTools::SetParamValue(params, QStringLiteral("Data"), doc.toString(-1));
+            // Declared as the card client declares its batch documents.
+            Tvx_StrTools::SetParamValue(params, QStringLiteral("Data"),
+                                        QStringLiteral("<?xml version='1.0' encoding='GB2312'?>") + doc.toString(-1));
         }
-        int outcome = 2;
         try {
             const QDomDocument reply = m_ctx.remote->CommonRemoteCallSync(verb, params, false);
             QString cause;
             if (!Tvx_XMLTools::CheckResult(reply, cause) && !cause.contains(replayText("已经撤销"))) {
-                outcome = 3;
-                Log(replayText("单号[%1]的账单未结，其离线记账 ID=%2 已在服务器上记账，撤销被拒绝(%3)，需作废处理")
-                        .arg(l.billCode)
-                        .arg(l.id)
-                        .arg(cause),
-                    1);
+                // Said once for each new cause, not at every pass.
+                if (m_takeBackCauses.value(l.id) != cause) {
+                    m_takeBackCauses.insert(l.id, cause);
+                    Log(replayText("单号[%1]的账单结算扣款在服务器上执行失败，其离线记账 ID=%2 暂时无法在服务器上撤销(%3)，稍后重试")
+                            .arg(l.billCode)
+                            .arg(l.id)
+                            .arg(cause),
+                        1);
+                }
+                continue;
             }
         } catch (const std::exception &) {
             // No answer: whether it was taken back is asked again next pass.
             return;
         }
+        m_takeBackCauses.remove(l.id);
         DbLockGuard guard(m_ctx.dbLock, replayText("本地冗余 撤销未结账单已落账的记账"));
-        c.exec(QStringLiteral("update su_LocalReduCallRecords set intTakeBack=?, intRefreshPending="
+        c.exec(QStringLiteral("update su_LocalReduCallRecords set intTakeBack=2, intRefreshPending="
                               "iif(ifnull(intAccountID,0)>0, 1, intRefreshPending) where intID=? and intTakeBack=1"),
-               {outcome, l.id});
+               {l.id});
     }
 }
 

@@ -290,8 +290,7 @@ alter table su_LocalReduRefusedBills add column vhrClaimOwner text;
 go
 // Calls of a refused sale that another workstation's replay was carrying, or
 // that the server had booked already: taken back on the server once they
-// land (1, 2 once done, 3 when the server refused the take-back), each
-// marked with its sale.
+// land (1, then 2 once done), each marked with its sale.
 {UpgradeDate=2026-12-17 16:02:01;DataBaseTypes=1}
 alter table su_LocalReduCallRecords add column intTakeBack integer default 0;
 go

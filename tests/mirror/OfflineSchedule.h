@@ -139,7 +139,10 @@ public:
     }
     int payLines(const OfflineBill &b)
     {
-        return shopDb().scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=?"), {b.id}).toInt();
+        // A deposit bill's lines are numbered apart from a sale's.
+        return shopDb()
+            .scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=? and ifnull(intType,1)=1"), {b.id})
+            .toInt();
     }
     // One try of the void's cancels, each done once.
     bool tryVoid(OfflineBill &b)

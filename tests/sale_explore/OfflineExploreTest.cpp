@@ -33,7 +33,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <csignal>
+#include <random>
 #include <sys/types.h>
 
 namespace quellix::test {
@@ -318,6 +320,185 @@ TEST_P(OfflineSchedule, EveryBillEndsWithItsBookingsExactlyOnceOrNone)
 }
 
 INSTANTIATE_TEST_SUITE_P(OfflineExplore, OfflineSchedule, ::testing::Range(0, 2));
+
+// Whole days: two dozen drawn steps of sales, voids, downloads, outages,
+// deposits taken offline and their voids, the card returned at another shop
+// for a while (so the server refuses its deposits and payments), and the
+// other workstation replaying the same queue while this one does, killed
+// at a drawn moment, some of its answers held. After the day the queue
+// drains and every bill and deposit is looked at: what stands on the server
+// is what stands in the shop, each booking once.
+class OfflineDay : public OfflineExplorer, public ::testing::WithParamInterface<int>
+{
+protected:
+    struct Deposit
+    {
+        int billId = 0;
+        double money = 0;
+    };
+
+    // A deposit of `money` answered by the mirror, with its bill and pay
+    // line as the deposit window writes them; false when it was declined.
+    bool depositOffline(const QString &code, double money, Deposit &d)
+    {
+        QString reply;
+        try {
+            reply = m_remote->svr->Member_AccountSufficient(0, int(m_card), money, money, code, QStringLiteral("x"),
+                                                            QStringLiteral("{%1}").arg(code));
+        } catch (const Exception &) {
+            return false;
+        }
+        const int detail = Tvx_XMLTools::GetNodeByPath(Tvx_XMLTools::ParseXml(reply), QStringLiteral("/Rows/ADID"), false)
+                               .attribute(QStringLiteral("Value"))
+                               .toInt();
+        if (detail == 0)
+            return false;
+        m_db->exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, uGUID, intMemberCardID, vhrMemberCardNO, decFUNDMoney,"
+                                  " decAccountMoney, intSaleType) values (?, ?, ?, 'c1', ?, ?, 1)"),
+                   {code, QStringLiteral("{%1}").arg(code), m_card, money, money});
+        d.billId = int(m_db->lastInsertId());
+        d.money = money;
+        m_dao->AddFundPayDetails(d.billId, 1, money, detail, 0, QString(), 0);
+        return true;
+    }
+    bool depositStands(const Deposit &d)
+    {
+        return m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill where intID=?"), {d.billId}).toInt() > 0;
+    }
+    // One try of the deposit window's void; a deposit not yet replayed is refused.
+    void tryDepositVoid(const Deposit &d)
+    {
+        try {
+            m_dao->RevokeDepositBill(d.billId, [&](const QList<int> &details) { m_cards->CancelDepositDetails(d.billId, details); });
+        } catch (const Exception &) {
+            // Tried again later by the cashier, or never: both end right.
+        }
+    }
+    void setCardReturned(bool returned)
+    {
+        onServer(QStringLiteral("UPDATE SvrCards SET State=? WHERE ID=?"), {returned ? 2 : 0, m_card});
+    }
+
+    void runDay(quint32 seed)
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        std::vector<OfflineBill> bills;
+        std::vector<Deposit> deposits;
+        double spent = 0;
+        bool reachable = between(0, 1) == 1;
+        setReachable(reachable);
+        m_mirror->StartReplayMonitor(true, true);
+        for (int step = 0; step < 24; ++step) {
+            switch (between(0, 10)) {
+            case 0:
+            case 1: { // a sale while the mirror answers
+                OfflineBill b{QStringLiteral("R%1").arg(bills.size() + 1), 0, double(between(1, 8) * 10), double(between(1, 9))};
+                if (mirrorMoney() < b.money)
+                    break;
+                sell(b);
+                bills.push_back(b);
+                break;
+            }
+            case 2: { // a void of a settled bill, tried once
+                std::vector<OfflineBill *> standing;
+                for (OfflineBill &b : bills)
+                    if (!b.voiding && settled(b))
+                        standing.push_back(&b);
+                if (!standing.empty())
+                    tryVoid(*standing[size_t(between(0, int(standing.size()) - 1))]);
+                break;
+            }
+            case 3:
+                download();
+                break;
+            case 4:
+            case 5: { // the other workstation replays too, and is killed
+                if (between(0, 1) == 1) {
+                    // Another shop spends so much that queued payments are refused.
+                    const double spend = std::floor(serverMoney() * between(3, 10) / 10.0 / 10.0) * 10.0;
+                    if (spend > 0) {
+                        spendElsewhere(spend);
+                        spent += spend;
+                    }
+                }
+                if (between(0, 1) == 1)
+                    holdReplayAnswers(between(100, 1500));
+                ASSERT_TRUE(startSecondWorkstation());
+                if (between(0, 1) == 1) {
+                    reachable = true;
+                    setReachable(true);
+                }
+                QTest::qWait(between(100, 2000));
+                killSecondWorkstation();
+                holdReplayAnswers(0);
+                break;
+            }
+            case 6:
+                reachable = !reachable;
+                setReachable(reachable);
+                break;
+            case 7:
+            case 8: { // a deposit taken offline
+                Deposit d;
+                if (depositOffline(QStringLiteral("D%1").arg(deposits.size() + 1, 5, 10, QLatin1Char('0')),
+                                   double(between(1, 5) * 10), d))
+                    deposits.push_back(d);
+                break;
+            }
+            case 9: // the card is returned at another shop for a while
+                setCardReturned(between(0, 1) == 1);
+                break;
+            default: { // a deposit voided, tried once
+                if (!deposits.empty())
+                    tryDepositVoid(deposits[size_t(between(0, int(deposits.size()) - 1))]);
+                break;
+            }
+            }
+        }
+        // The server stays in reach: the queue drains and the voids end.
+        setReachable(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pending() == 0; }, 120000)) << queueRows().toStdString();
+        setCardReturned(false);
+        // Refused sales whose calls landed elsewhere wait for their take-back.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 120000)) << queueRows().toStdString();
+        for (OfflineBill &b : bills)
+            if (b.voiding && settled(b))
+                ASSERT_TRUE(QTest::qWaitFor([&] { return tryVoid(b); }, 60000))
+                    << b.code.toStdString() << ": " << lastRefusal.toStdString() << "\n" << queueRows().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 120000)) << queueRows().toStdString();
+
+        double money = 300 - spent, points = 40;
+        for (const OfflineBill &b : bills) {
+            if (!b.voiding && settled(b)) {
+                money -= b.money;
+                points += b.points;
+            } else if (!b.voiding) {
+                EXPECT_EQ(payLines(b), 0) << b.code.toStdString() << "\n" << queueRows().toStdString();
+            }
+        }
+        for (const Deposit &d : deposits) {
+            if (depositStands(d))
+                money += d.money;
+            else
+                EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=? and intType=2"),
+                                       {d.billId})
+                              .toInt(),
+                          0);
+        }
+        EXPECT_DOUBLE_EQ(serverMoney(), money);
+        EXPECT_DOUBLE_EQ(serverPoints(), points);
+        EXPECT_EQ(queueLeft(), 0);
+    }
+};
+
+TEST_P(OfflineDay, EveryBillAndDepositEndsWithItsBookingsExactlyOnceOrNone)
+{
+    runDay(seedOf(GetParam(), "*OfflineExplore*OfflineDay*"));
+}
+
+INSTANTIATE_TEST_SUITE_P(OfflineExplore, OfflineDay, ::testing::Range(0, 2));
 
 // Schedules whose seeds once found a fault, kept as they were drawn.
 class OfflineKeptSchedule : public OfflineExplorer, public ::testing::WithParamInterface<quint32>
