@@ -64,18 +64,9 @@ public:
     }
     void RevokeDepositBill(int billId) override
     {
-        Tdm_RemoteSvr *remote = &m_remote;
-        m_dao.RevokeDepositBill(billId, [remote](const QList<int> &details) {
-            QStringList ids;
-            for (int id : details)
-                ids << QString::number(id);
-            QString params;
-            Tvx_StrTools::SetParamValue(params, QStringLiteral("DetailIDSet"), ids.join(QLatin1Char(',')));
-            const QDomDocument reply = remote->CommonRemoteCall(QStringLiteral("card_accountdetailbatchcancel"), params);
-            QString cause;
-            if (!Tvx_XMLTools::CheckResult(reply, cause))
-                throw Exception(cause);
-        });
+        Tdm_AccountMgr *accounts = &m_accounts;
+        m_dao.RevokeDepositBill(billId,
+                                [accounts, billId](const QList<int> &details) { accounts->CancelDepositDetails(billId, details); });
     }
     int PaidTrade(int billId, int &payKind) override { return m_dao.GetBillPaidTrade(2, billId, payKind); }
     void KeepRefundRepair(const QString &billCode, int cardId, int memberId, double money, int tradeId,

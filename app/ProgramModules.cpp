@@ -430,6 +430,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     turnoverSheets = std::make_unique<TurnoverSheetModules>(*s, *c, *daoCommon, *dao, *sale, *messaging,
                                                             staff->sheetNeighbours(), *systemWin);
     settlements->StartRepair(*c, *messaging);
+    settlements->RepairAfterReplays(*mirror);
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
 
     // 24. Account, URL refresh, log-out at the end.

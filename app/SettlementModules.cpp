@@ -4,6 +4,7 @@
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
 
+#include "chain_accounts/Tdm_SvrReduData.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -26,6 +27,9 @@ constexpr int kFirstRepairPollMSec = 2000;
 // Looks after the server was first reached while the repair's own runs
 // still wait on it (a log-in still on its way refuses the first calls).
 constexpr int kFirstRepairRetries = 30;
+// The answers of a replay come in bursts: one repair after a burst.
+constexpr int kAfterReplayMSec = 1000;
+constexpr int kOwnRunsPollMSec = 10000;
 
 } // namespace
 
@@ -66,6 +70,7 @@ void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messag
         }
         return true;
     };
+    m_repair = repair;
     // Looked at often until the server is first reached, and a while
     // longer while the runs the repair took are not finished, so a start's
     // repair is not three minutes late.
@@ -91,6 +96,34 @@ void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messag
     again->setInterval(kRepairAgainMSec);
     QObject::connect(again, &QTimer::timeout, m_lifetime.get(), repair);
     again->start();
+}
+
+void SettlementModules::RepairAfterReplays(Tdm_SvrReduData &mirror)
+{
+    auto *soon = new QTimer(m_lifetime.get());
+    soon->setSingleShot(true);
+    soon->setInterval(kAfterReplayMSec);
+    QObject::connect(soon, &QTimer::timeout, m_lifetime.get(), [this] {
+        bool left = false;
+        try {
+            left = m_settlement->OwnRunsLeft();
+        } catch (const std::exception &) {
+            // The journal cannot be read now: the three-minute repair goes on.
+        }
+        if (left && m_repair)
+            m_repair();
+    });
+    const auto startSoon = [soon] {
+        if (!soon->isActive())
+            soon->start();
+    };
+    QObject::connect(&mirror, &Tdm_SvrReduData::BatchReplayed, soon, startSoon);
+    // Another workstation may be the one replaying the bill's bookings: this
+    // one's runs left for later are looked at now and then as well.
+    auto *poll = new QTimer(m_lifetime.get());
+    poll->setInterval(kOwnRunsPollMSec);
+    QObject::connect(poll, &QTimer::timeout, soon, startSoon);
+    poll->start();
 }
 
 } // namespace quellix

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace quellix {
@@ -20,6 +21,7 @@ class Tdm_Arrange;
 class Tdm_Common;
 class Tdm_DAO;
 class Tdm_RemoteSvr;
+class Tdm_SvrReduData;
 
 // The cashier's settlement and void and the notices after a settlement,
 // over the cashier's data module, the stock, the card accounts and dispatch
@@ -58,6 +60,11 @@ public:
     // can be reached (the remote workers start after the log-in), and
     // again every three minutes.
     void StartRepair(Tdm_Common &common, MessagingModules &messaging);
+    // A void left for later because the mirror's replay was sending the
+    // bill's bookings is finished once a replayed batch got its answer (or,
+    // when another workstation replays it, within seconds), not at the next
+    // turn of the repair, and without a second press.
+    void RepairAfterReplays(Tdm_SvrReduData &mirror);
 
 private:
     std::unique_ptr<SaleSettlement> m_settlement;
@@ -65,6 +72,8 @@ private:
     std::unique_ptr<SaleNotices> m_notices;
     // Whether the chain's server can be reached: the repair waits for it.
     Tdm_RemoteSvr &m_remote;
+    // The repair StartRepair runs, for the replay's answers to run too.
+    std::function<bool()> m_repair;
     // The queued repair runs only while the modules live.
     std::unique_ptr<QObject> m_lifetime;
 };

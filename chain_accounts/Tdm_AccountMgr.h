@@ -35,6 +35,10 @@ public:
     // Categories of a card account.
     enum TCardAccountCate { Money = 1, Cate2 = 2, TimeItem = 3, Extra = 4, Points = 5, Present = 6 };
 
+    // The server's id of a booking made offline (minus its queued call)
+    // once the replay sent it; 0 while it waits in the queue.
+    int ReplayedDetailOf(int offlineId);
+
     // Old-style time items of the bound card: one parameter string per item,
     // with the local item id of each line beside it.
     struct TimeItemList
@@ -130,6 +134,13 @@ public:
     void BlankOutBillPackages(int saleBillId);
     int MemberCreditBackMoney(int memberId, const QString &billCode, const QString &payText, int posOperateId,
                               int payMode, double money, const QDate &billDate);
+    // Gives back the account details of voided deposit bill `billId` on the
+    // server (a negative id is the member credit it was paid with): the
+    // ledger's details in one call, a money or count card's deposit booked
+    // by the single deposit verb by that verb's cancel. Details the server
+    // holds cancelled already (the answer of an earlier void was lost, or
+    // its program was killed before the bill went) count as given back.
+    void CancelDepositDetails(int billId, const QList<int> &details);
     void ChangeDepositPayMode(int payLineId, int oldPayMode, int newPayMode, double money, int oldCardDetailId,
                               int memberId, const QString &billCode);
     void FundBillPackages(int saleBillId);
@@ -176,9 +187,6 @@ private:
     // Sends card_billpackageblankout for the details and packages; raises
     // when the server refuses or cannot be reached.
     void BlankOut(const QList<int> &detailIds, const QList<int> &packageIds);
-    // The server's id of a booking made offline (minus its queued call)
-    // once the replay sent it; 0 while it waits in the queue.
-    int ReplayedDetailOf(int offlineId);
     // Whether the replay answered `detailId` for an offline call of that
     // kind (su_LocalReduCallRecords.intAction) made for the bill: a booking
     // of the ledger. The ledger and the single verbs number their bookings

@@ -12,10 +12,12 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
+#include "remote/TServerRefusalException.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "core/tools/Money.h"
 
 #include <QSet>
+#include <QSqlQuery>
 
 namespace quellix {
 
@@ -315,6 +317,51 @@ void Tdm_AccountMgr::FundBillPackages(int saleBillId)
             throw Exception(messageOf(e) + text("；服务端的套餐账户未能撤销，已记录待处理"));
         }
         throw Exception(messageOf(e));
+    }
+}
+
+void Tdm_AccountMgr::CancelDepositDetails(int billId, const QList<int> &details)
+{
+    QSqlQuery bill = m_dao.Connection().query(
+        QStringLiteral("select ifnull(intSaleType,0), ifnull(vhrCode,'') from SaveMoneyBill where intID=?"), {billId});
+    const bool package = bill.next() && bill.value(0).toInt() == 3;
+    const QString billCode = package ? QString() : bill.value(1).toString();
+    bill.finish();
+    const auto alreadyCancelled = [](const Exception &e) { return e.message().contains(QStringLiteral("已经撤销")); };
+    QStringList ledger;
+    for (const int id : details) {
+        // A package card's deposit, the member credit and a deposit the
+        // mirror's replay booked are the ledger's; a money or count card's
+        // deposit made online is the single deposit verb's own detail.
+        const bool replayed = id > 0 && !package
+                              && m_dao.Connection()
+                                         .scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where"
+                                                                " intDetailID=? and intAction in (3,10) and"
+                                                                " dtmCompleteTime is not null and vhrBillCode=?"),
+                                                 {id, billCode}, 0)
+                                         .toInt()
+                                     > 0;
+        if (package || id < 0 || replayed) {
+            ledger << QString::number(id);
+            continue;
+        }
+        try {
+            m_remote.Member_AccountConsumeCancel(id);
+        } catch (const Exception &e) {
+            if (!alreadyCancelled(e))
+                throw;
+        }
+    }
+    if (ledger.isEmpty())
+        return;
+    QString params;
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("DetailIDSet"), ledger.join(QLatin1Char(',')));
+    try {
+        m_remote.CommonRemoteCall(QStringLiteral("card_accountdetailbatchcancel"), params);
+    } catch (const TServerRefusalException &e) {
+        // The server gives back all of them or none.
+        if (!alreadyCancelled(e))
+            throw;
     }
 }
 

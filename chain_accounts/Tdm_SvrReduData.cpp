@@ -78,8 +78,9 @@ Tdm_SvrReduData::Tdm_SvrReduData(Context context, QObject *parent) : QObject(par
             text = std::exchange(m_replayNoticeText, QString());
         }
         RevokeRefusedStock();
-        if (!text.isEmpty() && m_prompts)
-            m_prompts->ReplayNotice(text);
+        if (m_prompts)
+            for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                m_prompts->ReplayNotice(line);
     });
     connect(&Timer_RevokeRefusedStock, &QTimer::timeout, this, &Tdm_SvrReduData::RevokeRefusedStock);
     Timer_ProposeSwitchHalfOffline.setInterval(10);
@@ -586,8 +587,18 @@ void Tdm_SvrReduData::LoadOneTable(const QDomElement &recordSet, const QString &
     }
     statements.clear();
     for (mirror::MirrorAccount a : std::as_const(kept)) {
+        // A call being replayed right now may be in the server's balance or
+        // not: neither its balance with the call booked again (below the
+        // truth once it landed) nor without it is sure, so the account keeps
+        // its own balance until the replay's answer brings the server's.
+        const bool inFlight = c.scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where intAccountID=?"
+                                                      " and dtmCompleteTime is null and ifnull(intLock,0)<>0"),
+                                       {a.id}, 0)
+                                  .toInt()
+                              > 0;
         // The server's row when it sent one, else the one kept.
-        if (std::optional<mirror::MirrorAccount> loaded = mirror::accountById(c, a.id); loaded && written.contains(a.id)) {
+        if (std::optional<mirror::MirrorAccount> loaded = mirror::accountById(c, a.id);
+            !inFlight && loaded && written.contains(a.id)) {
             a = *loaded;
             QSqlQuery q = c.query(QStringLiteral("select intID, intAction, intAccountID, decMoney, decTime, decFundMoney"
                                                  " from su_LocalReduCallRecords where intAccountID=? and dtmCompleteTime"

@@ -209,6 +209,9 @@ signals:
     void ProgressLine(const QString &text);
     void CanStopChanged(bool canStop);
     void FullSyncFinished(const QString &failure);
+    // A replayed batch got the server's answer (booked or refused): a void
+    // that waited for it can be finished now.
+    void BatchReplayed();
 
 private:
     // Asks the server for the full mirror; its answer goes to OnFullDownloadDone.
@@ -232,6 +235,8 @@ private:
     bool SleepFor(std::stop_token stop, int msec);
     void CompleteBatch(const QList<QVariantMap> &rows, const QDomDocument &reply);
     void RefuseBatch(const QList<QVariantMap> &rows);
+    void TakeBackLanded();
+    void ReleaseHeldBills();
     // True when the server's balances of the accounts were loaded.
     bool RefreshAccounts(std::stop_token stop, const QString &accountList);
     void RefreshPendingAccounts();
@@ -293,6 +298,9 @@ private:
     QElapsedTimer m_unknownClock;
     QHash<QString, qint64> m_unknownSince;
 
+    // The last refusal logged for each landed call of a refused sale whose
+    // take-back waits (replay thread only).
+    QHash<int, QString> m_takeBackCauses;
     std::mutex m_sleepMutex;
     std::condition_variable_any m_sleepWake;
     bool m_replayWake = false; // under m_sleepMutex

@@ -101,13 +101,16 @@ QString Tdm_SvrReduData::Member_AccountConsume(int, int cardId, double money, in
     QDomElement rows;
     QDomDocument reply = returnRows(rows);
     double share = 0;
+    // A short balance is the cashier's answer, as the server would give it:
+    // handed on to a server out of reach it would read as a failed call
+    // whose outcome is unknown.
     if (money > 0) {
         if (a->money < money)
-            throw TCannotDisposeException(QString());
+            throw Exception(accountsText("账户余额不足"));
         share = shareOf(money, a->fund, a->money);
     } else if (times >= 1) {
         if (a->times < times)
-            throw TCannotDisposeException(QString());
+            throw Exception(accountsText("剩余次数不足"));
         share = shareOf(times, a->fund, double(a->times));
     } else {
         tx.commit();

@@ -61,37 +61,83 @@ void giveBackInMirror(DbConnection &c, const QVariantMap &row)
     saveAccount(c, *a);
 }
 
-// A sale bill whose card payment the server refused goes back to what it
-// was before it was settled: its other calls still queued (its earned
-// points, its other card lines) leave the queue and the mirror, its pay
-// lines go, and its stock bill is listed to be revoked by the cashier's
-// side (RevokeRefusedStock), claimed by this program (`me`). A pay line
-// holding a booking the server already has stays, with a log line: only a
-// void takes that back.
-void unsettleWholeBill(DbConnection &c, int billId, const QString &me, const QList<QVariantMap> &refused,
-                       QStringList &accounts, QList<QueuedUpload> &uploads,
-                       const std::function<void(const QString &)> &log)
+// The calls of a refused sale that may still land (another workstation's
+// replay carries them) or that landed already for this settlement (the
+// server's ids on its pay lines): each is marked to be taken back on the
+// server once it has landed, with the sale it belongs to. Counts them.
+int markTakeBack(DbConnection &c, int billId, const QString &billCode, const QSet<int> &refused)
 {
-    const QString billCode = c.scalar(QStringLiteral("select vhrBillCode from Sale_Bill where intID=?"), {billId}).toString();
+    QList<int> queued;
+    QList<QPair<qint64, QString>> landed;
+    {
+        QSqlQuery q = c.query(QStringLiteral("select ifnull(intCardDetailID,0), ifnull(intAddCentDetailID,0) from"
+                                             " Sale_BillPayDetails where intBillID=? and ifnull(intType,1)=1"),
+                              {billId});
+        while (q.next()) {
+            for (int i = 0; i < 2; ++i) {
+                const qint64 id = q.value(i).toLongLong();
+                if (id < 0)
+                    queued << int(-id);
+                else if (id > 0)
+                    landed.append({id, i == 0 ? QStringLiteral("1,5,6,7") : QStringLiteral("4,9")});
+            }
+        }
+        QSqlQuery t = c.query(QStringLiteral("select ifnull(t.intAccountDetailID,0) from Sale_PayItemTimeDetails t join"
+                                             " Sale_BillPayDetails p on p.intID=t.intPayDetailID where p.intBillID=?"
+                                             " and ifnull(p.intType,1)=1"),
+                              {billId});
+        while (t.next()) {
+            const qint64 id = t.value(0).toLongLong();
+            if (id < 0)
+                queued << int(-id);
+            else if (id > 0)
+                landed.append({id, QStringLiteral("8")});
+        }
+    }
+    int marked = 0;
+    for (const int id : std::as_const(queued)) {
+        if (refused.contains(id))
+            continue;
+        marked += c.exec(QStringLiteral("update su_LocalReduCallRecords set intTakeBack=1, intTakeBackBillID=? where intID=?"
+                                        " and dtmCompleteTime is null and ifnull(intLock,0)<>0 and ifnull(intTakeBack,0)=0"),
+                         {billId, id});
+    }
+    for (const auto &[detail, actions] : std::as_const(landed))
+        marked += c.exec(QStringLiteral("update su_LocalReduCallRecords set intTakeBack=1, intTakeBackBillID=? where"
+                                        " intDetailID=? and vhrBillCode=? and dtmCompleteTime is not null and"
+                                        " ifnull(intTakeBack,0)=0 and intAction in (%1)")
+                             .arg(actions),
+                         {billId, detail, billCode});
+    return marked;
+}
+
+// A sale bill whose card payment the server refused loses its other calls
+// still queued (its earned points, its other card lines): they leave the
+// queue and the mirror. A call another replay is sending is left to land,
+// and is taken back then when it was marked so (markTakeBack).
+void dropQueuedCalls(DbConnection &c, const QString &billCode, const QList<QVariantMap> &refused, QStringList &accounts,
+                     const std::function<void(const QString &)> &log)
+{
     QSet<int> refusedIds;
     for (const QVariantMap &r : refused)
         refusedIds << r.value(QStringLiteral("intID")).toInt();
     QList<QVariantMap> others;
     {
         QSqlQuery q = c.query(QStringLiteral("select intID, intAction, intAccountID, decMoney, decTime, decFundMoney,"
-                                             " ifnull(intLock,0) from su_LocalReduCallRecords where vhrBillCode=?"
-                                             " and dtmCompleteTime is null order by intID"),
+                                             " ifnull(intLock,0), ifnull(intTakeBack,0) from su_LocalReduCallRecords"
+                                             " where vhrBillCode=? and dtmCompleteTime is null order by intID"),
                               {billCode});
         while (q.next()) {
             if (refusedIds.contains(q.value(0).toInt()))
                 continue;
             if (q.value(6).toInt() != 0) {
                 // On its way: the server may book it, so it is not taken back here.
-                log(replayText("单号[%1]的账单未结，其离线记账 ID=%2 正在回放，未能撤销").arg(billCode).arg(q.value(0).toInt()));
+                if (q.value(7).toInt() == 0)
+                    log(replayText("单号[%1]的账单未结，其离线记账 ID=%2 正在回放，未能撤销").arg(billCode).arg(q.value(0).toInt()));
                 continue;
             }
             QVariantMap row;
-            for (int i = 0; i < q.record().count(); ++i)
+            for (int i = 0; i < 6; ++i)
                 row.insert(q.record().fieldName(i), q.value(i));
             others << row;
         }
@@ -104,12 +150,31 @@ void unsettleWholeBill(DbConnection &c, int billId, const QString &me, const QLi
                               " and dtmCompleteTime is null"),
                {r.value(QStringLiteral("intID"))});
     }
+}
+
+// The refused sale goes back to what it was before it was settled: its pay
+// lines go, and its stock bill is listed to be revoked by the cashier's side
+// (RevokeRefusedStock), claimed by this program (`me`). A pay line holding a
+// booking the server still has (not one taken back here) stays, with a log
+// line: only a void takes that back.
+void dropPayLines(DbConnection &c, int billId, const QString &billCode, const QString &me, QList<QueuedUpload> &uploads,
+                  const std::function<void(const QString &)> &log)
+{
+    QSet<qint64> takenBack;
+    {
+        QSqlQuery q = c.query(QStringLiteral("select intDetailID from su_LocalReduCallRecords where intTakeBackBillID=?"
+                                             " and intTakeBack=2"),
+                              {billId});
+        while (q.next())
+            takenBack << q.value(0).toLongLong();
+    }
+    const auto standing = [&](const QVariant &v) { return v.toLongLong() > 0 && !takenBack.contains(v.toLongLong()); };
     QSqlQuery lines = c.query(QStringLiteral("select intID, vhrGUID, ifnull(intCardDetailID,0), ifnull(intAddCentDetailID,0)"
                                              " from Sale_BillPayDetails where intBillID=? and ifnull(intType,1)=1"),
                               {billId});
     QList<int> dropped;
     while (lines.next()) {
-        if (lines.value(2).toInt() > 0 || lines.value(3).toInt() > 0) {
+        if (standing(lines.value(2)) || standing(lines.value(3))) {
             log(replayText("单号[%1]的账单未结，结算明细 ID=%2 的会员卡记账已在服务器上，需作废处理")
                     .arg(billCode)
                     .arg(lines.value(0).toInt()));
@@ -126,6 +191,11 @@ void unsettleWholeBill(DbConnection &c, int billId, const QString &me, const QLi
     c.exec(QStringLiteral("insert or ignore into su_LocalReduRefusedBills (vhrBillCode, intBillID, vhrClaimOwner)"
                           " values (?,?,?)"),
            {billCode, billId, me});
+}
+
+QString unsettledNotice(const QString &billCode)
+{
+    return replayText("单号[%1]的账单，结算扣款在服务器上执行失败，该账单已被设置为未结，请重新结算").arg(billCode);
 }
 
 } // namespace
@@ -223,7 +293,8 @@ void Tdm_SvrReduData::ReplayLoop(std::stop_token stop)
         // server's ledger, not among the single verbs' bookings of the same
         // numbers: only its row tells a later void so, and it stays.
         db().exec(QStringLiteral("delete from su_LocalReduCallRecords where (dtmCompleteTime is not null) and"
-                                 " (dtmCompleteTime<?) and ifnull(intRefreshPending,0)=0 and intAction not in (?,?)"),
+                                 " (dtmCompleteTime<?) and ifnull(intRefreshPending,0)=0 and ifnull(intTakeBack,0)<>1"
+                                 " and intAction not in (?,?)"),
                   {Now().addDays(-10), int(lraConsume), int(lraAddCent)});
     } catch (const std::exception &e) {
         // The replay runs without the clean-up; old rows wait for the next start.
@@ -284,6 +355,10 @@ bool Tdm_SvrReduData::ReplayOnce()
                              .toInt();
     const QString me = OwnReplayName();
     TakeOverGoneBatches(me);
+    // What refused sales wait for: their landed calls taken back, then the
+    // sales set back to unsettled.
+    TakeBackLanded();
+    ReleaseHeldBills();
     // A batch this program holds (its call got no answer, or a gone
     // program's batch it took over) is sent again before anything new: its
     // call may have landed, and only the server's answer frees it. The head
@@ -349,6 +424,9 @@ bool Tdm_SvrReduData::ReplayOnce()
         CompleteBatch(rows, reply);
     else
         RefuseBatch(rows);
+    TakeBackLanded();
+    ReleaseHeldBills();
+    emit BatchReplayed();
     m_pendingCallCount = c.scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where dtmCompleteTime is null"),
                                   {}, 0)
                              .toInt();
@@ -481,7 +559,16 @@ void Tdm_SvrReduData::CompleteBatch(const QList<QVariantMap> &rows, const QDomDo
                                 : std::nullopt;
             };
             const auto missing = [&](const char *text) { Log(replayText(text).arg(id), 1); };
-            if (action == lraConsume || action == lraBatchMoney || action == lraBatchCent || action == lraBatchCredit) {
+            // A call of a sale refused meanwhile is taken back once landed
+            // (TakeBackLanded): no pay line is left to hold it.
+            const bool takenBack = c.scalar(QStringLiteral("select ifnull(intTakeBack,0) from su_LocalReduCallRecords"
+                                                           " where intID=?"),
+                                            {id}, 0)
+                                       .toInt()
+                                   != 0;
+            if (takenBack) {
+                // Nothing of the bill's lines to change.
+            } else if (action == lraConsume || action == lraBatchMoney || action == lraBatchCent || action == lraBatchCredit) {
                 if (auto line = payLine("intCardDetailID")) {
                     c.exec(QStringLiteral("update Sale_BillPayDetails set intCardDetailID=?, decRealMoney=? where intID=?"),
                            {detailId, subFund, line->keyId});
@@ -589,17 +676,48 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
         for (const QVariantMap &r : rows)
             if (r.value(QStringLiteral("intAccountID")).toInt() > 0)
                 accounts << QString::number(r.value(QStringLiteral("intAccountID")).toInt());
+        QSet<int> refusedIds;
+        for (const QVariantMap &r : rows)
+            refusedIds << r.value(QStringLiteral("intID")).toInt();
+        // A call taken back for a sale refused before: its refusal only
+        // means it never landed, which is all that sale waits for.
+        const bool ofRefusedSale = !rows.isEmpty()
+                                   && c.scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where intID=?"
+                                                              " and ifnull(intTakeBack,0)<>0"),
+                                               {rows.first().value(QStringLiteral("intID"))}, 0)
+                                              .toInt()
+                                          > 0;
         int unsettledBill = 0;
+        QString unsettledCode;
+        // Calls of the sale another replay carries, or that landed already,
+        // are taken back once landed; until then the sale stays settled, so
+        // it is not settled again while its first settlement may still land.
+        int takeBack = 0;
+        bool held = false;
+        const auto markBill = [&](int billId) {
+            const QString code = c.scalar(QStringLiteral("select vhrBillCode from Sale_Bill where intID=?"), {billId}).toString();
+            takeBack += markTakeBack(c, billId, code, refusedIds);
+        };
         const auto unsettle = [&](int billId) {
             QSqlQuery b = c.query(QStringLiteral("select vhrBillCode, uGUID from Sale_Bill where intID=?"), {billId});
             if (!b.next())
                 return;
             unsettledBill = billId;
+            unsettledCode = b.value(0).toString();
+            if (takeBack > 0) {
+                held = true;
+                c.exec(QStringLiteral("insert or ignore into su_LocalReduHeldBills (intBillID, vhrBillCode) values (?,?)"),
+                       {billId, unsettledCode});
+                Log(replayText("单号[%1]的账单结算扣款在服务器上执行失败，其余 %2 笔离线记账落账后撤销，之后该账单设为未结")
+                        .arg(unsettledCode)
+                        .arg(takeBack),
+                    1);
+                return;
+            }
             c.exec(QStringLiteral("update Sale_Bill set intIsAccount=0, dtmAccountTime=null, intAccountManID=null,"
                                   " vhrAccountMan=null where intID=?"),
                    {billId});
-            notices << replayText("单号[%1]的账单，结算扣款在服务器上执行失败，该账单已被设置为未结，请重新结算")
-                           .arg(b.value(0).toString());
+            notices << unsettledNotice(unsettledCode);
             uploads << QueuedUpload{QStringLiteral("sale_bill"), b.value(1).toString(), billId, 1};
         };
         const auto revoke = [&](int billId) {
@@ -607,9 +725,25 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
                                   {billId});
             if (!b.next())
                 return;
+            // The whole bill goes: every pay line of it (a mixed payment has
+            // several), then the bill, each deletion queued for the server.
+            QList<int> lines;
+            {
+                QSqlQuery l = c.query(QStringLiteral("select intID, vhrGUID from Sale_BillPayDetails where intBillID=?"
+                                                     " and intType=2 order by intID"),
+                                      {billId});
+                while (l.next()) {
+                    lines << l.value(0).toInt();
+                    uploads << QueuedUpload{QLatin1String(payLineTag(2)), l.value(1).toString(), l.value(0).toInt(), 2};
+                }
+            }
+            for (const int line : std::as_const(lines))
+                c.exec(QStringLiteral("delete from Sale_BillPayDetails where intID=?"), {line});
             uploads << QueuedUpload{QStringLiteral("savemoneybill"), b.value(2).toString(), billId, 2};
-            notices << replayText("单号[%1]的存款，在服务器上进行存款时失败，原存款单已撤销，卡号[%2]，请重新操作存款")
-                           .arg(b.value(0).toString(), b.value(1).toString());
+            const QString notice = replayText("单号[%1]的存款，在服务器上进行存款时失败，原存款单已撤销，卡号[%2]，请重新操作存款")
+                                       .arg(b.value(0).toString(), b.value(1).toString());
+            notices << notice;
+            Log(notice, 1);
             c.exec(QStringLiteral("delete from SaveMoneyBill where intID=?"), {billId});
         };
         // The pay line holding the detail: deleted (its deletion queued for
@@ -623,6 +757,8 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
                 return false;
             billType = q.value(1).toInt();
             billId = q.value(2).toInt();
+            if (billType == 1)
+                markBill(billId);
             uploads << QueuedUpload{QLatin1String(payLineTag(billType)), q.value(3).toString(), q.value(0).toInt(), 2};
             c.exec(QStringLiteral("delete from Sale_BillPayDetails where intID=?"), {q.value(0)});
             return true;
@@ -633,7 +769,7 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
                 first = &r;
         if (!first && !rows.isEmpty())
             first = &rows.first();
-        if (first) {
+        if (first && !ofRefusedSale) {
             const int id = first->value(QStringLiteral("intID")).toInt();
             int billId = 0, billType = 0;
             switch (first->value(QStringLiteral("intAction")).toInt()) {
@@ -677,8 +813,10 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
                                                      " Sale_BillPayDetails p on p.intID=t.intPayDetailID"
                                                      " where t.intAccountDetailID=? order by t.intID limit 1"),
                                       {-id});
-                if (q.next())
+                if (q.next()) {
+                    markBill(q.value(0).toInt());
                     unsettle(q.value(0).toInt());
+                }
                 break;
             }
             default:
@@ -690,9 +828,12 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
         // balance through the refresh below).
         for (const QVariantMap &r : rows)
             giveBackInMirror(c, r);
-        if (unsettledBill > 0)
-            unsettleWholeBill(c, unsettledBill, OwnReplayName(), rows, accounts, uploads,
-                              [this](const QString &text) { Log(text, 1); });
+        if (unsettledBill > 0) {
+            const auto log = [this](const QString &text) { Log(text, 1); };
+            dropQueuedCalls(c, unsettledCode, rows, accounts, log);
+            if (!held)
+                dropPayLines(c, unsettledBill, unsettledCode, OwnReplayName(), uploads, log);
+        }
         for (const QVariantMap &r : rows)
             c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=?"), {r.value(QStringLiteral("intID"))});
         // Listed with the undoing itself, as a completion's are.
@@ -706,6 +847,143 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
     accounts.removeDuplicates();
     if (!accounts.isEmpty())
         RefreshAccounts(m_replay.get_stop_token(), accounts.join(QLatin1Char(',')));
+}
+
+// Calls of refused sales that landed are taken back on the server, each the
+// way a void cancels what the replay booked. A take-back the server says is
+// done already (another workstation sent it, or its answer was lost) is
+// done; one it refuses (the card returned for now) or leaves unanswered is
+// sent again at the next pass, and its sale waits meanwhile. The accounts
+// then take the server's balances.
+void Tdm_SvrReduData::TakeBackLanded()
+{
+    DbConnection &c = db();
+    struct Landed
+    {
+        int id, action;
+        qint64 detail;
+        QString billCode;
+    };
+    QList<Landed> landed;
+    {
+        QSqlQuery q = c.query(QStringLiteral("select intID, intAction, ifnull(intDetailID,0), ifnull(vhrBillCode,'')"
+                                             " from su_LocalReduCallRecords where intTakeBack=1 and dtmCompleteTime"
+                                             " is not null order by intID"));
+        while (q.next())
+            landed.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toString()});
+    }
+    for (const Landed &l : std::as_const(landed)) {
+        QString verb, params;
+        if (l.action == lraSufficient || l.action == lraMoneyFund) {
+            verb = QStringLiteral("card_accountdetailbatchcancel");
+            Tvx_StrTools::SetParamValue(params, QStringLiteral("DetailIDSet"), QString::number(l.detail));
+        } else {
+            verb = QStringLiteral("Card_BatchPayCancel");
+            QDomDocument doc;
+            QDomElement data = doc.createElement(QStringLiteral("Data"));
+            doc.appendChild(data);
+            QDomElement items = doc.createElement(QStringLiteral("PayItems"));
+            data.appendChild(items);
+            QDomElement item = doc.createElement(QStringLiteral("PayItem"));
+            items.appendChild(item);
+            const auto payItem = [&](int mode, int payMode) {
+                item.setAttribute(QStringLiteral("Mode"), QString::number(mode));
+                item.setAttribute(QStringLiteral("PayMode"), QString::number(payMode));
+                item.setAttribute(QStringLiteral("DetailID"), QString::number(l.detail));
+            };
+            switch (l.action) {
+            case lraAddCent:
+            case lraBatchAddCent: payItem(2, 0); break;
+            case lraBatchCent: payItem(1, 3); break;
+            case lraBatchCredit: payItem(1, 10); break;
+            case lraBatchTimeItem: {
+                item.setAttribute(QStringLiteral("Mode"), QStringLiteral("1"));
+                item.setAttribute(QStringLiteral("PayMode"), QStringLiteral("7"));
+                QDomElement times = doc.createElement(QStringLiteral("TimeItems"));
+                item.appendChild(times);
+                QDomElement time = doc.createElement(QStringLiteral("TimeItem"));
+                time.setAttribute(QStringLiteral("DetailID"), QString::number(l.detail));
+                times.appendChild(time);
+                break;
+            }
+            default: payItem(1, 2); break;
+            }
+            // Declared as the card client declares its batch documents.
+            Tvx_StrTools::SetParamValue(params, QStringLiteral("Data"),
+                                        QStringLiteral("<?xml version='1.0' encoding='GB2312'?>") + doc.toString(-1));
+        }
+        try {
+            const QDomDocument reply = m_ctx.remote->CommonRemoteCallSync(verb, params, false);
+            QString cause;
+            if (!Tvx_XMLTools::CheckResult(reply, cause) && !cause.contains(replayText("已经撤销"))) {
+                // Said once for each new cause, not at every pass.
+                if (m_takeBackCauses.value(l.id) != cause) {
+                    m_takeBackCauses.insert(l.id, cause);
+                    Log(replayText("单号[%1]的账单结算扣款在服务器上执行失败，其离线记账 ID=%2 暂时无法在服务器上撤销(%3)，稍后重试")
+                            .arg(l.billCode)
+                            .arg(l.id)
+                            .arg(cause),
+                        1);
+                }
+                continue;
+            }
+        } catch (const std::exception &) {
+            // No answer: whether it was taken back is asked again next pass.
+            return;
+        }
+        m_takeBackCauses.remove(l.id);
+        DbLockGuard guard(m_ctx.dbLock, replayText("本地冗余 撤销未结账单已落账的记账"));
+        c.exec(QStringLiteral("update su_LocalReduCallRecords set intTakeBack=2, intRefreshPending="
+                              "iif(ifnull(intAccountID,0)>0, 1, intRefreshPending) where intID=? and intTakeBack=1"),
+               {l.id});
+    }
+}
+
+// A refused sale held settled while calls of it could still land is set
+// back to unsettled, and the cashier told, once none can and those that
+// landed were taken back. One workstation does it: the one whose change
+// takes the sale off the held list.
+void Tdm_SvrReduData::ReleaseHeldBills()
+{
+    DbConnection &c = db();
+    QList<QPair<int, QString>> held;
+    {
+        QSqlQuery q = c.query(QStringLiteral("select intBillID, ifnull(vhrBillCode,'') from su_LocalReduHeldBills order by intBillID"));
+        while (q.next())
+            held.append({q.value(0).toInt(), q.value(1).toString()});
+    }
+    for (const auto &[billId, billCode] : std::as_const(held)) {
+        QList<QueuedUpload> uploads;
+        bool released = false;
+        {
+            DbLockGuard guard(m_ctx.dbLock, replayText("本地冗余 未结账单撤销完成后处理"));
+            DbTransaction tx(c);
+            const int waiting = c.scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where intTakeBackBillID=?"
+                                                        " and (dtmCompleteTime is null or intTakeBack=1)"),
+                                         {billId}, 0)
+                                    .toInt();
+            if (waiting > 0 || c.exec(QStringLiteral("delete from su_LocalReduHeldBills where intBillID=?"), {billId}) != 1) {
+                tx.rollback();
+                continue;
+            }
+            QSqlQuery b = c.query(QStringLiteral("select uGUID from Sale_Bill where intID=?"), {billId});
+            if (b.next()) {
+                c.exec(QStringLiteral("update Sale_Bill set intIsAccount=0, dtmAccountTime=null, intAccountManID=null,"
+                                      " vhrAccountMan=null where intID=?"),
+                       {billId});
+                uploads << QueuedUpload{QStringLiteral("sale_bill"), b.value(0).toString(), billId, 1};
+                dropPayLines(c, billId, billCode, OwnReplayName(), uploads, [this](const QString &text) { Log(text, 1); });
+                released = true;
+            }
+            b.finish();
+            if (m_ctx.uploads)
+                for (const QueuedUpload &u : uploads)
+                    m_ctx.uploads->Enqueue(u.tag, u.guid, u.keyId, u.action, false);
+            tx.commit();
+        }
+        if (released)
+            NotifyReplayFailure(unsettledNotice(billCode));
+    }
 }
 
 // GUI thread (its timer, the refusal's notice and the start): the stock
@@ -802,7 +1080,8 @@ void Tdm_SvrReduData::NotifyReplayFailure(const QString &text)
 {
     {
         std::lock_guard lock(m_noticeMutex);
-        m_replayNoticeText = text;
+        // Several refusals before the notice shows are told together.
+        m_replayNoticeText = m_replayNoticeText.isEmpty() ? text : m_replayNoticeText + QLatin1Char('\n') + text;
     }
     QMetaObject::invokeMethod(this, [this] { Timer_LocalReduNotify.start(); }, Qt::QueuedConnection);
 }

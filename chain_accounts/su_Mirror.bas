@@ -288,3 +288,18 @@ go
 {UpgradeDate=2026-12-17 09:30:01;DataBaseTypes=1}
 alter table su_LocalReduRefusedBills add column vhrClaimOwner text;
 go
+// Calls of a refused sale that another workstation's replay was carrying, or
+// that the server had booked already: taken back on the server once they
+// land (1, then 2 once done), each marked with its sale.
+{UpgradeDate=2026-12-17 16:02:01;DataBaseTypes=1}
+alter table su_LocalReduCallRecords add column intTakeBack integer default 0;
+go
+{UpgradeDate=2026-12-17 16:02:02;DataBaseTypes=1}
+alter table su_LocalReduCallRecords add column intTakeBackBillID integer default 0;
+go
+// Refused sales that stay settled until nothing of their first settlement
+// can still land on the server: only then are they set back to unsettled
+// and the cashier told to settle them again.
+{UpgradeDate=2026-12-17 16:02:03;DataBaseTypes=1}
+create table if not exists su_LocalReduHeldBills (intBillID integer primary key, vhrBillCode text)
+go

@@ -211,6 +211,11 @@ void Tdm_DAO::RevokeDepositBill(int billId, const CancelDetailsHandler &onCancel
                 details << -c.value(1).toInt();
             if (c.value(2).toInt() > 0)
                 details << c.value(2).toInt();
+            // Booked while the shop worked offline and not yet replayed: the
+            // server has nothing to give back yet, and the replay may be
+            // sending it right now.
+            if (c.value(2).toInt() < 0)
+                throw Exception(QString::fromUtf8("该存款单的充值尚未在服务器上记账，请待离线记账回放完成后再作废"));
         }
     }
     if (saleType == 3) {

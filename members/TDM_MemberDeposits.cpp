@@ -410,7 +410,8 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
             throw Exception(stage);
         stage = QString::fromUtf8("充值结算失败");
         if (paidMoney > 0) {
-            if (required(m_local.dao, "dao").AddFundPayDetails(billId, payMode, paidMoney, 0, creditDetailId, payModeText, 0) <= 0)
+            if (required(m_local.dao, "dao").AddFundPayDetails(billId, payMode, paidMoney, accountDetailId, creditDetailId, payModeText, 0)
+                <= 0)
                 throw Exception(stage);
         }
         if (packageLines) {
@@ -466,8 +467,9 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
             throw Exception(stage);
         stage = QString::fromUtf8("充值结算失败");
         // The pay line carries the server's account detail of the deposit it
-        // stands for, as a settled deposit's line does.
-        if (paidMoney > 0 && required(m_local.dao, "dao").AddFundPayDetails(billId, payMode, paidMoney, 0, accountDetailId, QString(), 0) < 1)
+        // stands for, as a settled deposit's line does: a void sends it back.
+        if (paidMoney > 0
+            && required(m_local.dao, "dao").AddFundPayDetails(billId, payMode, paidMoney, accountDetailId, 0, QString(), 0) < 1)
             throw Exception(stage);
         tx.commit();
         deferred.flush();

@@ -473,13 +473,15 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
 }
 
 // How many card bookings the void's run got back from the server. A
-// booking still queued in the shop's mirror (minus its call) was taken out
-// of the queue: the server never had it, so it gave nothing back.
+// booking answered offline (minus its call) counts once the replay had
+// booked it on the server, whose cancel then gave it back; one still queued
+// was only taken out of the queue.
 int SaleSettlement::cancelsGiven(qint64 run)
 {
     int given = 0;
     for (const SaleSettleJournal::Booking &b : journal().bookings(run))
-        if (b.action == SaleSettleJournal::Cancel && b.kind != PackagesBlankOut && b.undone && b.detailId > 0)
+        if (b.action == SaleSettleJournal::Cancel && b.kind != PackagesBlankOut && b.undone
+            && (b.detailId > 0 || (b.detailId < 0 && m_ctx.accounts.ReplayedDetailOf(int(b.detailId)) > 0)))
             ++given;
     return given;
 }

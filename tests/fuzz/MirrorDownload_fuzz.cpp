@@ -62,20 +62,20 @@ struct Mirror
     }
 };
 
-Mirror &mirror()
+Mirror &shopMirror()
 {
     static Mirror m;
     return m;
 }
 
 // The database is built before the first input.
-[[maybe_unused]] const bool setUpFirst = (fuzz::FuzzSetUp = [] { mirror(); }, true);
+[[maybe_unused]] const bool setUpFirst = (fuzz::FuzzSetUp = [] { shopMirror(); }, true);
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Mirror &m = mirror();
+    Mirror &m = shopMirror();
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
         const QDomDocument doc = Tvx_XMLTools::ParseXml(bytes);

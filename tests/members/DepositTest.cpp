@@ -156,6 +156,43 @@ TEST(DepositSettle, AMoneyCardDepositWritesTheBillTheLinesAndTheServersBalances)
     EXPECT_EQ(m.backCalcs, QStringList{QStringLiteral("group 2 2026-12-14")});
 }
 
+// The deposit's pay line carries the card's account detail, so the void of
+// the bill gives the deposit back on the server, for a settled deposit and
+// for a bill written for a booking made elsewhere alike.
+TEST(DepositSettle, AMoneyCardDepositBillIsVoidedWithItsAccountDetail)
+{
+    for (const bool written : {false, true}) {
+        DepositModule m;
+        const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
+        const int card = m.addCard(QStringLiteral("8001"), member, 100, 80);
+        int billId = 0;
+        if (!written) {
+            const Settled s = settle(m, m.depositCard(card, member), 120, 100, 1);
+            ASSERT_TRUE(s.ok) << s.message.toStdString();
+            billId = s.billId;
+        } else {
+            double money = 0, paid = 0;
+            int times = 0;
+            QString cause;
+            const int detail = m.dm->AccountSufficient(card, QStringLiteral("000009"), 120, 100, QStringLiteral("{w1}"),
+                                                       money, times, paid, cause);
+            ASSERT_GT(detail, 0) << cause.toStdString();
+            QString message;
+            ASSERT_TRUE(m.dm->AddToSaveMoneyBill(m.depositCard(card, member), QStringLiteral("{w1}"), QStringLiteral("000009"),
+                                                 m.clock, detail, 120, 100, money, paid, 0, times, 1, 0, billId, message))
+                << message.toStdString();
+        }
+        ASSERT_DOUBLE_EQ(cardBalance(m, card), 220);
+        EXPECT_EQ(m.count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intType=2 and intExtraID>0 and intBillID=%1").arg(billId)),
+                  1)
+            << written;
+        m.dao->RevokeDepositBill(billId, [&](const QList<int> &details) { m.accounts->CancelDepositDetails(billId, details); });
+        EXPECT_DOUBLE_EQ(cardBalance(m, card), 100) << written;
+        EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill"), QStringLiteral("intID=%1").arg(billId)), 0);
+        EXPECT_EQ(m.count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=%1 and intType=2").arg(billId)), 0);
+    }
+}
+
 TEST(DepositSettle, TheCreditPartIsBookedAfterTheCardAndOnlyThatPart)
 {
     const struct

@@ -253,9 +253,17 @@ TEST_F(LocalAnswerTest, ATestConsumptionChecksButBooksNothing)
     EXPECT_EQ(rowValue(reply, "ADID"), QStringLiteral("<none>"));
     EXPECT_EQ(pending(), 0);
     EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 300);
-    // A balance too small declines, so the server is asked.
-    EXPECT_THROW(mirror->Member_AccountConsume(12, int(moneyCard), 301, 0, QString(), QString(), QString(), false),
-                 TCannotDisposeException);
+    // A balance too small is the cashier's answer, not a call for a server
+    // out of reach.
+    try {
+        mirror->Member_AccountConsume(12, int(moneyCard), 301, 0, QString(), QString(), QString(), false);
+        ADD_FAILURE() << "a consumption above the balance was answered";
+    } catch (const TCannotDisposeException &) {
+        ADD_FAILURE() << "a consumption above the balance was handed on to the server";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("账户余额不足"));
+    }
+    EXPECT_EQ(pending(), 0);
 }
 
 TEST_F(LocalAnswerTest, ACountCardDepositBuysWholeUses)

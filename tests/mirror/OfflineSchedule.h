@@ -100,12 +100,22 @@ public:
     {
         return shopDb().scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where dtmCompleteTime is null")).toInt();
     }
-    // Rows still waiting or still locked by somebody.
+    // Rows still waiting, still locked by somebody or still to be taken
+    // back, and refused sales still waiting for them.
     int queueLeft()
     {
         return shopDb()
+                   .scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where dtmCompleteTime is null"
+                                          " or ifnull(intLock,0)<>0 or ifnull(intTakeBack,0)=1"))
+                   .toInt()
+               + shopDb().scalar(QStringLiteral("select count(*) from su_LocalReduHeldBills")).toInt();
+    }
+    // Rows being sent by some workstation right now.
+    int lockedRows()
+    {
+        return shopDb()
             .scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where dtmCompleteTime is null"
-                                   " or ifnull(intLock,0)<>0"))
+                                   " and ifnull(intLock,0)<>0"))
             .toInt();
     }
 
@@ -129,7 +139,10 @@ public:
     }
     int payLines(const OfflineBill &b)
     {
-        return shopDb().scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=?"), {b.id}).toInt();
+        // A deposit bill's lines are numbered apart from a sale's.
+        return shopDb()
+            .scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=? and ifnull(intType,1)=1"), {b.id})
+            .toInt();
     }
     // One try of the void's cancels, each done once.
     bool tryVoid(OfflineBill &b)

@@ -11,12 +11,16 @@
 #include "tests/mirror/MirrorDownload.h"
 
 #include "CallFixture.h"
+#include "RaisedText.h"
+#include "SettleGraph.h"
 #include "ServerRows.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "data_access/IDaoCommon.h"
 #include "data_access/IUploadQueue.h"
 #include "data_access/Tdm_DAO.h"
+#include "core/data/Tvx_XMLTools.h"
+#include "remote/TRemoteSvrException.h"
 #include "server/ChainScope.h"
 #include "server/ServerStore.h"
 #include "server/ShopSession.h"
@@ -29,7 +33,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <csignal>
+#include <random>
 #include <sys/types.h>
 
 namespace quellix::test {
@@ -102,6 +108,7 @@ protected:
                                          .host = m_host,
                                          .passwordSalt = QByteArrayLiteral("test-salt")};
         m_mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
+        m_mirror->SetPrompts(&m_notices);
         Tdm_SvrReduData::ReplayTimings timings;
         timings.startDelayMSec = 0;
         timings.busyPauseMSec = 10;
@@ -123,6 +130,8 @@ protected:
     {
         if (m_child.state() != QProcess::NotRunning)
             killSecondWorkstation();
+        if (m_mirror)
+            m_mirror->SetPrompts(nullptr);
         if (m_remote)
             m_remote->svr->SetLocalReduCall(nullptr);
         m_mirror.reset();
@@ -206,6 +215,15 @@ protected:
         // Each turn of the replay loop asks once.
         std::atomic<int> asked{0};
     } m_host;
+    // What the cashier and the message inbox are told.
+    struct Notices : IMirrorPrompts
+    {
+        void ReplayNotice(const QString &text) override { told << text; }
+        bool AskYesNo(const QString &) override { return false; }
+        void ShowInfo(const QString &) override {}
+        void ShowFullSyncDialog() override {}
+        QStringList told;
+    } m_notices;
     std::unique_ptr<Tdm_SvrReduData> m_mirror;
     QProcess m_child;
     qint64 m_card = 0;
@@ -302,6 +320,421 @@ TEST_P(OfflineSchedule, EveryBillEndsWithItsBookingsExactlyOnceOrNone)
 }
 
 INSTANTIATE_TEST_SUITE_P(OfflineExplore, OfflineSchedule, ::testing::Range(0, 2));
+
+// Whole days: two dozen drawn steps of sales, voids, downloads, outages,
+// deposits taken offline and their voids, the card returned at another shop
+// for a while (so the server refuses its deposits and payments), and the
+// other workstation replaying the same queue while this one does, killed
+// at a drawn moment, some of its answers held. After the day the queue
+// drains and every bill and deposit is looked at: what stands on the server
+// is what stands in the shop, each booking once.
+class OfflineDay : public OfflineExplorer, public ::testing::WithParamInterface<int>
+{
+protected:
+    struct Deposit
+    {
+        int billId = 0;
+        double money = 0;
+    };
+
+    // A deposit of `money` answered by the mirror, with its bill and pay
+    // line as the deposit window writes them; false when it was declined.
+    bool depositOffline(const QString &code, double money, Deposit &d)
+    {
+        QString reply;
+        try {
+            reply = m_remote->svr->Member_AccountSufficient(0, int(m_card), money, money, code, QStringLiteral("x"),
+                                                            QStringLiteral("{%1}").arg(code));
+        } catch (const Exception &) {
+            return false;
+        }
+        const int detail = Tvx_XMLTools::GetNodeByPath(Tvx_XMLTools::ParseXml(reply), QStringLiteral("/Rows/ADID"), false)
+                               .attribute(QStringLiteral("Value"))
+                               .toInt();
+        if (detail == 0)
+            return false;
+        m_db->exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, uGUID, intMemberCardID, vhrMemberCardNO, decFUNDMoney,"
+                                  " decAccountMoney, intSaleType) values (?, ?, ?, 'c1', ?, ?, 1)"),
+                   {code, QStringLiteral("{%1}").arg(code), m_card, money, money});
+        d.billId = int(m_db->lastInsertId());
+        d.money = money;
+        m_dao->AddFundPayDetails(d.billId, 1, money, detail, 0, QString(), 0);
+        return true;
+    }
+    bool depositStands(const Deposit &d)
+    {
+        return m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill where intID=?"), {d.billId}).toInt() > 0;
+    }
+    // One try of the deposit window's void; a deposit not yet replayed is refused.
+    void tryDepositVoid(const Deposit &d)
+    {
+        try {
+            m_dao->RevokeDepositBill(d.billId, [&](const QList<int> &details) { m_cards->CancelDepositDetails(d.billId, details); });
+        } catch (const Exception &) {
+            // Tried again later by the cashier, or never: both end right.
+        }
+    }
+    void setCardReturned(bool returned)
+    {
+        onServer(QStringLiteral("UPDATE SvrCards SET State=? WHERE ID=?"), {returned ? 2 : 0, m_card});
+    }
+
+    void runDay(quint32 seed)
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        std::vector<OfflineBill> bills;
+        std::vector<Deposit> deposits;
+        double spent = 0;
+        bool reachable = between(0, 1) == 1;
+        setReachable(reachable);
+        m_mirror->StartReplayMonitor(true, true);
+        for (int step = 0; step < 24; ++step) {
+            switch (between(0, 10)) {
+            case 0:
+            case 1: { // a sale while the mirror answers
+                OfflineBill b{QStringLiteral("R%1").arg(bills.size() + 1), 0, double(between(1, 8) * 10), double(between(1, 9))};
+                if (mirrorMoney() < b.money)
+                    break;
+                sell(b);
+                bills.push_back(b);
+                break;
+            }
+            case 2: { // a void of a settled bill, tried once
+                std::vector<OfflineBill *> standing;
+                for (OfflineBill &b : bills)
+                    if (!b.voiding && settled(b))
+                        standing.push_back(&b);
+                if (!standing.empty())
+                    tryVoid(*standing[size_t(between(0, int(standing.size()) - 1))]);
+                break;
+            }
+            case 3:
+                download();
+                break;
+            case 4:
+            case 5: { // the other workstation replays too, and is killed
+                if (between(0, 1) == 1) {
+                    // Another shop spends so much that queued payments are refused.
+                    const double spend = std::floor(serverMoney() * between(3, 10) / 10.0 / 10.0) * 10.0;
+                    if (spend > 0) {
+                        spendElsewhere(spend);
+                        spent += spend;
+                    }
+                }
+                if (between(0, 1) == 1)
+                    holdReplayAnswers(between(100, 1500));
+                ASSERT_TRUE(startSecondWorkstation());
+                if (between(0, 1) == 1) {
+                    reachable = true;
+                    setReachable(true);
+                }
+                QTest::qWait(between(100, 2000));
+                killSecondWorkstation();
+                holdReplayAnswers(0);
+                break;
+            }
+            case 6:
+                reachable = !reachable;
+                setReachable(reachable);
+                break;
+            case 7:
+            case 8: { // a deposit taken offline
+                Deposit d;
+                if (depositOffline(QStringLiteral("D%1").arg(deposits.size() + 1, 5, 10, QLatin1Char('0')),
+                                   double(between(1, 5) * 10), d))
+                    deposits.push_back(d);
+                break;
+            }
+            case 9: // the card is returned at another shop for a while
+                setCardReturned(between(0, 1) == 1);
+                break;
+            default: { // a deposit voided, tried once
+                if (!deposits.empty())
+                    tryDepositVoid(deposits[size_t(between(0, int(deposits.size()) - 1))]);
+                break;
+            }
+            }
+        }
+        // The server stays in reach: the queue drains and the voids end.
+        setReachable(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pending() == 0; }, 120000)) << queueRows().toStdString();
+        setCardReturned(false);
+        // Refused sales whose calls landed elsewhere wait for their take-back.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 120000)) << queueRows().toStdString();
+        for (OfflineBill &b : bills)
+            if (b.voiding && settled(b))
+                ASSERT_TRUE(QTest::qWaitFor([&] { return tryVoid(b); }, 60000))
+                    << b.code.toStdString() << ": " << lastRefusal.toStdString() << "\n" << queueRows().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 120000)) << queueRows().toStdString();
+
+        double money = 300 - spent, points = 40;
+        for (const OfflineBill &b : bills) {
+            if (!b.voiding && settled(b)) {
+                money -= b.money;
+                points += b.points;
+            } else if (!b.voiding) {
+                EXPECT_EQ(payLines(b), 0) << b.code.toStdString() << "\n" << queueRows().toStdString();
+            }
+        }
+        for (const Deposit &d : deposits) {
+            if (depositStands(d))
+                money += d.money;
+            else
+                EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=? and intType=2"),
+                                       {d.billId})
+                              .toInt(),
+                          0);
+        }
+        EXPECT_DOUBLE_EQ(serverMoney(), money);
+        EXPECT_DOUBLE_EQ(serverPoints(), points);
+        EXPECT_EQ(queueLeft(), 0);
+    }
+};
+
+TEST_P(OfflineDay, EveryBillAndDepositEndsWithItsBookingsExactlyOnceOrNone)
+{
+    runDay(seedOf(GetParam(), "*OfflineExplore*OfflineDay*"));
+}
+
+INSTANTIATE_TEST_SUITE_P(OfflineExplore, OfflineDay, ::testing::Range(0, 2));
+
+// Schedules whose seeds once found a fault, kept as they were drawn.
+class OfflineKeptSchedule : public OfflineExplorer, public ::testing::WithParamInterface<quint32>
+{
+};
+
+TEST_P(OfflineKeptSchedule, EveryBillEndsWithItsBookingsExactlyOnceOrNone)
+{
+    std::printf("offline schedule of kept seed %u\n", GetParam());
+    std::fflush(stdout);
+    runSchedule(GetParam(), 300, 40);
+}
+
+// A refused payment while the other workstation's replay carried the bill's
+// points; the same with a kill of that workstation; the same where this
+// workstation had booked the points before the other got the refusal.
+INSTANTIATE_TEST_SUITE_P(Seeds, OfflineKeptSchedule, ::testing::Values(346530310u, 1970487235u, 2201737639u));
+
+// A sale of 60 with 6 points, answered offline; another shop spends the
+// card down to 20, so the server refuses the payment. The other
+// workstation sends the payment and this one the points at the same time:
+// the refusal finds the points on their way. They are taken back once they
+// land, and only then is the bill unsettled and offered again; settled
+// again, it books its points once.
+TEST_F(OfflineExplorer, ARefusalWhileAnotherWorkstationReplaysTakesBackWhatThatOneCarries)
+{
+    OfflineBill bill{QStringLiteral("T1"), 0, 60, 6};
+    sell(bill);
+    ASSERT_EQ(pending(), 2);
+    spendElsewhere(280);
+    // Each answer comes long after the server decided, so both calls are on
+    // their way together.
+    holdReplayAnswers(3000);
+    ASSERT_TRUE(startSecondWorkstation());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lockedRows() == 1; }, 60000)) << queueRows().toStdString();
+    m_host.reachable = true;
+    m_mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lockedRows() == 2; }, 60000)) << queueRows().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0 && !settled(bill); }, 120000)) << queueRows().toStdString();
+    holdReplayAnswers(0);
+    EXPECT_EQ(serverReplays(), 1);
+    EXPECT_DOUBLE_EQ(serverMoney(), 20);
+    EXPECT_DOUBLE_EQ(serverPoints(), 40);
+    EXPECT_EQ(payLines(bill), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mirrorMoney() == 20; }, 60000));
+
+    // The money comes back at the other shop and the bill is settled again.
+    spendElsewhere(-280);
+    download();
+    double subFund = 0;
+    const int consume = m_cards->CardAccountConsume(int(m_card), 0, 60, bill.code, false, subFund);
+    const int earned = m_mirror->CardCent_GenerateAddCentDetail(int(m_card), 6, bill.code);
+    m_db->exec(QStringLiteral("update Sale_Bill set intIsAccount=1 where intID=?"), {bill.id});
+    m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intCardID,"
+                              " intCardDetailID, intAddCentDetailID) values (1, ?, 2, 60, ?, ?, ?)"),
+               {bill.id, m_card, consume, earned});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
+    EXPECT_DOUBLE_EQ(serverMoney(), 240);
+    EXPECT_DOUBLE_EQ(serverPoints(), 46);
+}
+
+// A deposit of 50 taken offline; the card is returned at another shop
+// before the replay, so the server refuses the deposit. Its bill and every
+// pay line go, and the cashier and the message inbox are told.
+TEST_F(OfflineExplorer, ARefusedOfflineDepositIsUndoneWholeAndTold)
+{
+    const QString code = QStringLiteral("000031");
+    const QString reply = m_remote->svr->Member_AccountSufficient(0, int(m_card), 50, 50, code, QStringLiteral("x"),
+                                                                  QStringLiteral("{d31}"));
+    const int detail = Tvx_XMLTools::GetNodeByPath(Tvx_XMLTools::ParseXml(reply), QStringLiteral("/Rows/ADID"), false)
+                           .attribute(QStringLiteral("Value"))
+                           .toInt();
+    ASSERT_LT(detail, 0) << reply.toStdString();
+    ASSERT_DOUBLE_EQ(mirrorMoney(), 350);
+    m_db->exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, uGUID, intMemberCardID, vhrMemberCardNO, decFUNDMoney,"
+                              " decAccountMoney, intSaleType) values (?, '{d31}', ?, 'c1', 50, 50, 1)"),
+               {code, m_card});
+    const int billId = int(m_db->lastInsertId());
+    // Paid in cash and by bank card: two lines, each carrying the deposit.
+    ASSERT_GT(m_dao->AddFundPayDetails(billId, 10000, 50, detail, 0,
+                                       QStringLiteral("PayMode=50;PayMode_1=30;PayMode_6=20"), 0),
+              0);
+    ASSERT_EQ(m_db->scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=? and intType=2"),
+                           {billId})
+                  .toInt(),
+              2);
+    onServer(QStringLiteral("UPDATE SvrCards SET State=2 WHERE ID=?"), {m_card});
+
+    m_host.reachable = true;
+    m_mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0 && !m_notices.told.isEmpty(); }, 60000))
+        << queueRows().toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill where intID=?"), {billId}).toInt(), 0);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=? and intType=2"),
+                           {billId})
+                  .toInt(),
+              0);
+    EXPECT_EQ(m_notices.told,
+              QStringList{u("单号[000031]的存款，在服务器上进行存款时失败，原存款单已撤销，卡号[c1]，请重新操作存款")});
+    EXPECT_DOUBLE_EQ(serverMoney(), 300);
+    EXPECT_EQ(serverReplays(), 0);
+}
+
+// A deposit of 50 on the money card, online; the void's answer is lost (its
+// call landed), so the cashier voids again: the card gives the 50 back once
+// and the bill goes.
+TEST_F(OfflineExplorer, AMoneyCardDepositIsVoidedOnceThoughTheFirstAnswerWasLost)
+{
+    m_remote->svr->SetLocalReduStatus(0);
+    const QString code = QStringLiteral("000032");
+    const QString reply = m_remote->svr->Member_AccountSufficient(0, int(m_card), 50, 50, code, QStringLiteral("x"),
+                                                                  QStringLiteral("{d32}"));
+    const int detail = Tvx_XMLTools::GetNodeByPath(Tvx_XMLTools::ParseXml(reply), QStringLiteral("/Rows/ADID"), false)
+                           .attribute(QStringLiteral("Value"))
+                           .toInt();
+    ASSERT_GT(detail, 0) << reply.toStdString();
+    ASSERT_DOUBLE_EQ(serverMoney(), 350);
+    m_db->exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, uGUID, intMemberCardID, vhrMemberCardNO, decFUNDMoney,"
+                              " decAccountMoney, intSaleType) values (?, '{d32}', ?, 'c1', 50, 50, 1)"),
+               {code, m_card});
+    const int billId = int(m_db->lastInsertId());
+    ASSERT_GT(m_dao->AddFundPayDetails(billId, 1, 50, detail, 0, QString(), 0), 0);
+
+    // The first void's cancel reached the server; its answer never came back.
+    QList<int> sent;
+    EXPECT_THROW(m_dao->RevokeDepositBill(billId,
+                                          [&](const QList<int> &details) {
+                                              sent = details;
+                                              m_cards->CancelDepositDetails(billId, details);
+                                              throw Exception(u("服务端调用出错"));
+                                          }),
+                 Exception);
+    EXPECT_EQ(sent, QList<int>{detail});
+    EXPECT_DOUBLE_EQ(serverMoney(), 300);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill where intID=?"), {billId}).toInt(), 1);
+
+    m_dao->RevokeDepositBill(billId, [&](const QList<int> &details) { m_cards->CancelDepositDetails(billId, details); });
+    EXPECT_DOUBLE_EQ(serverMoney(), 300);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill where intID=?"), {billId}).toInt(), 0);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill_Backout where vhrCode=?"), {code}).toInt(), 1);
+}
+
+// The other workstation replays a sale of 60 and the server booked it, its
+// answer still held; a full download meanwhile shows the card's 240, never
+// the 180 of the payment counted twice.
+TEST_F(OfflineExplorer, AFullDownloadDuringAReplayNeverShowsTheMirrorBelowTheServer)
+{
+    OfflineBill bill{QStringLiteral("D1"), 0, 60, 6};
+    sell(bill);
+    ASSERT_DOUBLE_EQ(mirrorMoney(), 240);
+    holdReplayAnswers(4000);
+    ASSERT_TRUE(startSecondWorkstation());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serverReplays() > 0; }, 60000));
+    ASSERT_EQ(lockedRows(), 1);
+    ASSERT_DOUBLE_EQ(serverMoney(), 240);
+    download();
+    EXPECT_DOUBLE_EQ(mirrorMoney(), 240);
+    holdReplayAnswers(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
+    killSecondWorkstation();
+    download();
+    EXPECT_DOUBLE_EQ(mirrorMoney(), 240);
+}
+
+// A cashier's sale of 60 on the card and 10 in cash, settled on the mirror;
+// the other workstation replays it with each answer held, and the cashier
+// voids the bill once the server booked the payment, whose answer comes
+// while the void waits for it: the void gives the payment back on the
+// server, but the points are on their way by then and cannot be taken back
+// yet. The cashier reads that the server gave back one booking, and once
+// the replay ends the void finishes by the repair the program runs after a
+// replayed batch, with no second press.
+TEST_F(OfflineExplorer, AVoidDuringAReplaySaysWhatTheServerGaveBackAndFinishesAfterIt)
+{
+    // The void waits up to four seconds for a call on its way, as a shop's does.
+    Tdm_SvrReduData::ReplayTimings timings;
+    timings.startDelayMSec = 0;
+    timings.cancelLockWaitMSec = 1000;
+    m_mirror->SetReplayTimings(timings);
+    // The cashier works on this thread's connection to the shop file, the
+    // one the mirror's answers on this thread write through.
+    DbConnection &shop = DbConnection::forCurrentThread(DbSettings{m_file, 5000});
+    SettleGraph graph(shop, *m_remote->svr);
+    m_db->exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, dtmCreateTime, dtmFillDate, intIsAccount, intBackOut,"
+                              " intBuyerType, intCardID) values ('V1', '{G-V1}', ?, ?, 0, 0, 3, ?)"),
+               {settleNow(), settleNow(), m_card});
+    const int billId = int(m_db->lastInsertId());
+    m_db->exec(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemCode, vhrItemName, decAmount,"
+                              " decDiscountTotal) values (?, 1, 11, 'I11', ?, 1, 70)"),
+               {billId, u("洗发")});
+    const SaleSettlement::BillRef bill{billId, QStringLiteral("V1"), QStringLiteral("{G-V1}"), settleNow().date(), false};
+    graph.mixedPayment(int(m_card), 60, 10);
+    ASSERT_TRUE(graph.settlement->SettleCore(bill, graph.apply())) << graph.logged.join('|').toStdString();
+    // The card's payment and the points each pay line earned.
+    ASSERT_EQ(pending(), 3) << queueRows().toStdString();
+
+    holdReplayAnswers(1500);
+    ASSERT_TRUE(startSecondWorkstation());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serverReplays() == 1; }, 60000)) << queueRows().toStdString();
+    ASSERT_DOUBLE_EQ(serverMoney(), 240);
+
+    const QString said = raisedText([&] { graph.settlement->VoidBill(bill, graph.apply()); });
+    EXPECT_TRUE(said.contains(u("服务器上已退回本单的 1 笔会员卡记账"))) << said.toStdString();
+    EXPECT_DOUBLE_EQ(serverMoney(), 300);
+    EXPECT_FALSE(graph.sale->IsBillBackOut(billId));
+
+    // Once the replay has its answers, the repair the program runs after a
+    // replayed batch finishes the void, with no second press.
+    holdReplayAnswers(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
+    const QStringList repaired = graph.settlement->RepairInterrupted();
+    EXPECT_TRUE(graph.sale->IsBillBackOut(billId)) << repaired.join('|').toStdString();
+    EXPECT_DOUBLE_EQ(serverMoney(), 300);
+    EXPECT_DOUBLE_EQ(serverPoints(), 40);
+    killSecondWorkstation();
+}
+
+// The server is out of reach and the card's mirrored balance is 300: a sale
+// of 400 is declined for the short balance, not sent to the server as a
+// call whose outcome would be unknown.
+TEST_F(OfflineExplorer, AShortBalanceOfflineIsSaidAsSuch)
+{
+    m_server->stop();
+    double subFund = 0;
+    try {
+        m_cards->CardAccountConsume(int(m_card), 0, 400, QStringLiteral("S1"), false, subFund);
+        ADD_FAILURE() << "a sale above the balance was booked";
+    } catch (const TRemoteSvrException &e) {
+        ADD_FAILURE() << "sent to the server: " << e.message().toStdString();
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains(u("余额不足"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(pending(), 0);
+    EXPECT_DOUBLE_EQ(mirrorMoney(), 300);
+    ASSERT_TRUE(m_server->start()) << m_server->failure().toStdString();
+}
 
 } // namespace
 } // namespace quellix::test
