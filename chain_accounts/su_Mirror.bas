@@ -303,3 +303,12 @@ go
 {UpgradeDate=2026-12-17 16:02:03;DataBaseTypes=1}
 create table if not exists su_LocalReduHeldBills (intBillID integer primary key, vhrBillCode text)
 go
+// A refused sale's calls are looked up by their sale and the landed ones
+// waiting to be taken back by their mark, on every replay pass: each through
+// an index, so the pass does not read the whole history of calls.
+{UpgradeDate=2026-12-17 17:40:01;DataBaseTypes=1}
+create index if not exists ix_su_LocalReduCallRecords_TakeBackBill on su_LocalReduCallRecords (intTakeBackBillID, intTakeBack)
+go
+{UpgradeDate=2026-12-17 17:40:02;DataBaseTypes=1}
+create index if not exists ix_su_LocalReduCallRecords_TakeBack on su_LocalReduCallRecords (intTakeBack, dtmCompleteTime)
+go

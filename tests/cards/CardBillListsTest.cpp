@@ -81,6 +81,6 @@ TEST(CardBillLists, AnAddedDepositBillChangesNoBalance)
     EXPECT_EQ(message, u("操作成功"));
     EXPECT_EQ(m.local(QStringLiteral("select intTime || '/' || dtmCreateTime from SaveMoneyBill")).toString(),
               QStringLiteral("20/2026-12-13 09:00:00"));
-    EXPECT_EQ(m.local(QStringLiteral("select intCardDetailID from Sale_BillPayDetails where intType=2")).toInt(), 77);
+    EXPECT_EQ(m.local(QStringLiteral("select intExtraID from Sale_BillPayDetails where intType=2")).toInt(), 77);
     EXPECT_EQ(m.money(card), 0);
 }
