@@ -70,7 +70,10 @@ TEST_F(ShopSetupCommands, TheSmsKeyIsMadeByTheOperatorAndShownOnce)
     static const QRegularExpression shown(
         QStringLiteral("^quellix-server: SMS log-in key of this server \\(shown only now\\): (\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-"
                        "[0-9A-F]{4}-[0-9A-F]{12}\\})$"));
-    Said said = command({QStringLiteral("--make-sms-key")});
+    // The chain's data folder, made as the operator makes it on the first day.
+    Said said = command({QStringLiteral("--new-data"), QStringLiteral("--add-account"), QStringLiteral("salon1")}, "salon1-pw\n");
+    ASSERT_EQ(said.code, 0) << said.text.toStdString();
+    said = command({QStringLiteral("--make-sms-key")});
     ASSERT_EQ(said.code, 0) << said.text.toStdString();
     QRegularExpressionMatch m = shown.match(said.text);
     ASSERT_TRUE(m.hasMatch()) << said.text.toStdString();
@@ -94,7 +97,7 @@ TEST_F(ShopSetupCommands, TheSmsKeyIsMadeByTheOperatorAndShownOnce)
 // enters the key logs in.
 TEST_F(ShopSetupCommands, TheSmsLogInIsRefusedUntilTheOperatorMakesTheKey)
 {
-    Said said = command({QStringLiteral("--add-account"), QStringLiteral("salon3"), QStringLiteral("--record-shop"),
+    Said said = command({QStringLiteral("--new-data"), QStringLiteral("--add-account"), QStringLiteral("salon3"), QStringLiteral("--record-shop"),
                          QStringLiteral("salon3=30"), QStringLiteral("--assign-serial"), QStringLiteral("SN-S3=salon3")},
                         "salon3-pw\n");
     ASSERT_EQ(said.code, 0) << said.text.toStdString();
@@ -141,7 +144,7 @@ TEST_F(ShopSetupCommands, TheSmsLogInIsRefusedUntilTheOperatorMakesTheKey)
 // the command that gives it, until the operator does.
 TEST_F(ShopSetupCommands, TheListNamesSerialsShopsLoggedInWithAsCandidatesUntilGiven)
 {
-    Said said = command({QStringLiteral("--add-account"), QStringLiteral("salon2"), QStringLiteral("--record-shop"),
+    Said said = command({QStringLiteral("--new-data"), QStringLiteral("--add-account"), QStringLiteral("salon2"), QStringLiteral("--record-shop"),
                          QStringLiteral("salon2=20")},
                         "salon2-pw\n");
     ASSERT_EQ(said.code, 0) << said.text.toStdString();
