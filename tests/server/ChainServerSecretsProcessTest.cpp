@@ -929,13 +929,17 @@ TEST_F(ChainServerSecrets, AQuietChainsCheckIsServedAtOnceWhileTwelveChainsFlood
     // loaded machine hashes: the quiet till waits as long as it takes.
     a->timeouts = SoapTimeouts{30000, 30000, 60000};
     const qint64 memoryBefore = peakMemoryKb(data);
-    // Each flooding chain checks its own card from four threads, as fast as
+    // Each flooding chain checks its own card from eight threads, as fast as
     // the server answers; the flood's checks the server has served are counted.
+    // Eight, more than a chain's places and waiting room together, so every
+    // chain asks for more than it is given however fast this machine hashes:
+    // with four a chain that never had more than four under way was never
+    // told busy where hashing outran the rest of a check.
     std::atomic<bool> done{false};
     std::atomic<int> served{0};
     std::vector<std::jthread> threads;
     for (auto &k : floods)
-        for (int t = 0; t < 4; ++t)
+        for (int t = 0; t < 8; ++t)
             threads.emplace_back([&, chain = k.get()] {
                 while (!done) {
                     const QString reply = check(*chain->caller, chain->card);
