@@ -778,8 +778,11 @@ TEST_F(ChainServerSecrets, AStrangersIdleConnectionsKeepNobodyElsesCallsWaiting)
     constexpr qsizetype kHeld = 400;
     EXPECT_TRUE(QTest::qWaitFor([&] { return establishedCount() >= kHeld; }, 2000))
         << establishedCount() << " of " << idle.size() << " connections set up";
-    // The server holds few of them, well before its idle time would end them.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openFiles(data) < filesBefore + 100; }, 1000))
+    // The server holds few of them, well before its idle time (5 s) would end
+    // them: a new connection is not counted against its address for its first
+    // 300 ms, and a slow machine (or one under the sanitizers) takes a while
+    // to accept a thousand and let them go.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openFiles(data) < filesBefore + 100; }, 2500))
         << openFiles(data) << " files open, " << filesBefore << " before";
     // Others' calls come while the stranger's connections are fresh.
     othersCall("while the stranger holds its connections");
