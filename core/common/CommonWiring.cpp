@@ -33,7 +33,7 @@ void CommonWiring::OpenConnections(TDMSys &sys, Tdm_Common &common)
 bool CommonWiring::CompactDatabase(TDMSys &sys, Tdm_Common &common, QString *why,
                                    const std::function<void(const std::function<void()> &work)> &offThread)
 {
-    DbLockGuard guard(sys.DBLock(), QStringLiteral("CompactDatabase"));
+    DbLockGuard guard(sys.DBLock(), QStringLiteral("压缩数据库"));
     const QString file = sys.ADOConnSQL().settings().databaseFile;
     CloseConnections(sys, common);
     bool done = false;
