@@ -22,13 +22,16 @@ struct CallServer
     QTemporaryDir dir;
     std::unique_ptr<StandInServer> server;
 
-    CallServer()
+    // keepAliveSec also bounds how long a new connection may wait before
+    // its first request's bytes come: a test that opens very many at once
+    // on a loaded machine asks for more.
+    explicit CallServer(int keepAliveSec = 1)
     {
         StandInServer::Options o;
         o.dataDir = dir.path();
         // One shop program of one chain: its shop numbers are taken as it names them.
         o.shopNumbersOnFirstUse = true;
-        o.keepAliveTimeoutSec = 1;
+        o.keepAliveTimeoutSec = keepAliveSec;
         server = std::make_unique<StandInServer>(o);
         server->start();
         ShopSession::addAccount(server->store(), QStringLiteral("shop1"), QStringLiteral("密码pw"));
@@ -61,7 +64,8 @@ struct CallModule : ModuleLog
     CallServer main;
     std::unique_ptr<Tdm_RemoteSvr> svr = std::make_unique<Tdm_RemoteSvr>();
 
-    explicit CallModule(bool start = true)
+    explicit CallModule(bool start = true, int keepAliveSec = 1)
+        : main(keepAliveSec)
     {
         catchLogOf(*svr);
         svr->SetThreadStartPauseMSec(0);

@@ -495,7 +495,10 @@ TEST(CallbackCall, UnknownServiceKindFailsInTheWorker)
 
 TEST(CallbackCall, TwoHundredCallsInFlightAllCompleteAndEveryWorkerIsJoined)
 {
-    CallModule m;
+    // Two hundred workers connect at once: on a loaded machine (and under the
+    // sanitizers) one may take over a second between connecting and sending,
+    // which the server's one-second idle bound of the other tests would cut.
+    CallModule m(true, 10);
     m.svr->Login(Tdm_RemoteSvr::MainServer);
     m.svr->SetConnectTimeoutMSec(10000);
     m.svr->SetReceiveTimeoutMSec(10000);
