@@ -114,6 +114,9 @@ public:
     // A record-set reply (root, its first child, a RecordSet in it) into a
     // reopened dataset; an empty reply leaves it empty.
     void ReadRecordSetReply(MemTable &dataset, const QString &reply);
+    // The member credit balances of rows read from the services, each as
+    // MemberCreditBalance reads it.
+    static void ReadCreditBalances(MemTable &dataset);
 
     // ---- members -----------------------------------------------------------
     int GetMemberTotalRecordsByLookUp(const QString &lookUp);
@@ -183,6 +186,10 @@ public:
     }
     void LoadCardByID(int cardId, MemTable &dataset);
     void LoadCard2ByID(int cardId) { LoadCardByID(cardId, dxMD_MemberCard2); }
+    // The member's credit balance as the member services hold it now
+    // (MemberCreditBalance: below 0 by what is owed); nothing, with why in
+    // `failure`, when the services cannot say.
+    std::optional<double> ReadMemberCreditBalance(int memberId, QString &failure);
     QString GetCardMobilePhone(int cardId);
     void LoadCardByCardNO(const QString &cardNo, MemTable &dataset);
     void LoadCard2ByCardNO(const QString &cardNo) { LoadCardByCardNO(cardNo, dxMD_MemberCard2); }
