@@ -3,7 +3,8 @@
 // services and product, one voided) and a card issued with commission:
 // 215's combined summary, 514's month, 511's days summed and 513's day give
 // each employee the same bills, turnover, service and product turnover,
-// item commission, cards and card commission.
+// item commission, cards, card money and card commission, for walk-ins of
+// both sexes, a card's bills and a credit sale.
 #include "tests/road/RoadProgram.h"
 
 #include "app/BackCalcModules.h"
@@ -36,11 +37,11 @@ namespace {
 // One employee's figures as one sheet shows them.
 struct Figures
 {
-    double bills = 0, turnover = 0, service = 0, product = 0, gain = 0, cards = 0, cardGain = 0;
+    double bills = 0, turnover = 0, service = 0, product = 0, gain = 0, cards = 0, cardMoney = 0, cardGain = 0;
     QString text() const
     {
-        return QStringLiteral("账单%1 业绩%2 服务%3 产品%4 提成%5 办卡%6 卡提成%7")
-            .arg(bills).arg(turnover).arg(service).arg(product).arg(gain).arg(cards).arg(cardGain);
+        return QStringLiteral("账单%1 业绩%2 服务%3 产品%4 提成%5 办卡%6 充值%7 卡提成%8")
+            .arg(bills).arg(turnover).arg(service).arg(product).arg(gain).arg(cards).arg(cardMoney).arg(cardGain);
     }
 };
 
@@ -71,9 +72,11 @@ protected:
     // A bill at the cashier: each item served by its employee (designated
     // or not), bound to the card when one is named, and paid as `pay` says.
     int settle(TfrmSaleBill *form, const QList<std::tuple<int, int, bool>> &lines, const QString &cardNo,
-               const std::function<void(BillMultiPay &, Tfrm_BillMultiPay *)> &pay, MessageService::Script &script)
+               const std::function<void(BillMultiPay &, Tfrm_BillMultiPay *)> &pay, MessageService::Script &script,
+               bool newBill = true)
     {
-        form->mnuNewClick();
+        if (newBill)
+            form->mnuNewClick();
         for (const auto &[item, employee, designated] : lines) {
             form->ItemFrame()->AddItem(item);
             QApplication::processEvents();
@@ -219,6 +222,11 @@ TEST_F(TurnoverSheetsAgreeRoad, TheCombinedSummaryAgreesWithTheMonthTheDaysAndTh
         script.answer(MessageService::Answer::Yes);
         form->mnuBackOutClick();
         settle(form, {{wash, li, false}}, QString(), {}, script);
+        // A walk-in man: a shampoo by 李四.
+        form->mnuNewClick();
+        form->BuyerTypeChosen(2);
+        const int man = settle(form, {{shampoo, li, false}}, QString(), {}, script, false);
+        EXPECT_EQ(local(QStringLiteral("select intBuyerSex from Sale_Bill where intID=?"), {man}).toInt(), 2);
     });
     setClock(QDateTime::currentDateTime());
     ASSERT_GT(voided, 0) << script.texts().join('|').toStdString();
@@ -251,6 +259,7 @@ TEST_F(TurnoverSheetsAgreeRoad, TheCombinedSummaryAgreesWithTheMonthTheDaysAndTh
             f.product = shownNumber(g, r, QStringLiteral("_PItemTurnover"));
             f.gain = shownNumber(g, r, QStringLiteral("_ItemGainMoney_SItem")) + shownNumber(g, r, QStringLiteral("_ItemGainMoney_PItem"));
             f.cards = shownNumber(g, r, QStringLiteral("intCreateCardCount"));
+            f.cardMoney = shownNumber(g, r, QStringLiteral("decFundTurnover_NC")) + shownNumber(g, r, QStringLiteral("decFundTurnover_OC"));
             f.cardGain = shownNumber(g, r, QStringLiteral("decCardGainMoney"));
             sheets[QStringLiteral("215")][id] = f;
         }
@@ -272,6 +281,7 @@ TEST_F(TurnoverSheetsAgreeRoad, TheCombinedSummaryAgreesWithTheMonthTheDaysAndTh
             f.product = shownNumber(g, r, QStringLiteral("decTodayMoney_PItem"));
             f.gain = shownNumber(g, r, QStringLiteral("decGainMoney"));
             f.cards = shownNumber(g, r, QStringLiteral("intCardCount"));
+            f.cardMoney = shownNumber(g, r, QStringLiteral("decSufficientMoney2")) + shownNumber(g, r, QStringLiteral("decSufficientMoney"));
             f.cardGain = shownNumber(g, r, QStringLiteral("decCardGainMoney"));
             sheets[key][id] = f;
         }
@@ -303,6 +313,7 @@ TEST_F(TurnoverSheetsAgreeRoad, TheCombinedSummaryAgreesWithTheMonthTheDaysAndTh
             sum.product += d.product;
             sum.gain += d.gain;
             sum.cards += d.cards;
+            sum.cardMoney += d.cardMoney;
             sum.cardGain += d.cardGain;
         }
     }
@@ -329,23 +340,26 @@ TEST_F(TurnoverSheetsAgreeRoad, TheCombinedSummaryAgreesWithTheMonthTheDaysAndTh
     }
 
     // What the cashier settled, by hand: 张三 50, 50, 50+88 and 200 on four
-    // bills, 李四 88+88, 200 and 50 on three; the voided perm nowhere.
+    // bills, 李四 88+88, 200, 50 and 88 on four; the voided perm nowhere.
     ASSERT_EQ(sheets.size(), 4) << script.texts().join('|').toStdString();
     EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][zhang].turnover, 438);
     EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][zhang].product, 88);
     EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][zhang].bills, 4);
-    EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][li].turnover, 426);
-    EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][li].product, 176);
-    EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][li].bills, 3);
+    EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][li].turnover, 514);
+    EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][li].product, 264);
+    EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][li].bills, 4);
+    EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][zhang].cardMoney, 1000);
     EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][zhang].cards, 1);
     for (const auto &[id, name] : employees) {
         const Figures month = sheets[QStringLiteral("514")][id];
         for (const QString &other : {QStringLiteral("215"), QStringLiteral("513"), QStringLiteral("511")}) {
             Figures f = sheets[other][id];
-            // 511 splits no service from product.
+            // 511 splits no service from product, and shows no card's
+            // issuing money.
             if (other == QStringLiteral("511")) {
                 f.service = month.service;
                 f.product = month.product;
+                f.cardMoney = month.cardMoney;
             }
             EXPECT_EQ(f.text(), month.text()) << name.toStdString() << ": " << other.toStdString() << " against 514";
         }
