@@ -186,10 +186,6 @@ public:
     }
     void LoadCardByID(int cardId, MemTable &dataset);
     void LoadCard2ByID(int cardId) { LoadCardByID(cardId, dxMD_MemberCard2); }
-    // The member's credit balance as the member services hold it now
-    // (MemberCreditBalance: below 0 by what is owed); nothing, with why in
-    // `failure`, when the services cannot say.
-    std::optional<double> ReadMemberCreditBalance(int memberId, QString &failure);
     QString GetCardMobilePhone(int cardId);
     void LoadCardByCardNO(const QString &cardNo, MemTable &dataset);
     void LoadCard2ByCardNO(const QString &cardNo) { LoadCardByCardNO(cardNo, dxMD_MemberCard2); }

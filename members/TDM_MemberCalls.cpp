@@ -6,7 +6,6 @@
 
 #include "CardCommonPassword.h"
 #include "CardPasswordGuard.h"
-#include "MemberCreditBalance.h"
 #include "MemberReplyValues.h"
 
 #include "core/data/Tvx_XMLTools.h"
@@ -597,13 +596,6 @@ void TDM_Member::LoadCardByID(int cardId, MemTable &dataset)
     const QString reply = m_remote.GetMemberCardXMLString(shopId(), cardId);
     wait.text(QStringLiteral("下载完成"));
     ReadRecordSetReply(dataset, reply);
-}
-
-std::optional<double> TDM_Member::ReadMemberCreditBalance(int memberId, QString &failure)
-{
-    if (memberId <= 0)
-        return 0.0;
-    return MemberCreditBalance::Read([&] { return m_remote.MemberCredit_GetInfo(memberId); }, failure);
 }
 
 QString TDM_Member::GetCardMobilePhone(int cardId)
