@@ -4,7 +4,7 @@
 // 215's combined summary, 514's month, 511's days summed and 513's day give
 // each employee the same bills, turnover, service and product turnover,
 // item commission, cards, card money and card commission, for walk-ins of
-// both sexes, a card's bills and a credit sale.
+// both sexes, a customer without card, a card's bills and a credit sale.
 #include "tests/road/RoadProgram.h"
 
 #include "app/BackCalcModules.h"
@@ -21,6 +21,7 @@
 #include "reports/turnover/ui/Tfm_DayEmployeeTurnoverSheet.h"
 #include "reports/turnover/ui/Tfm_EmployeeDayTurnoverMonthSheet.h"
 #include "sale/SaleEntryLines.h"
+#include "members/ui/TfrmMemberList.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QDateEdit>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTableWidget>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -158,6 +160,16 @@ TEST_F(TurnoverSheetsAgreeRoad, TheCombinedSummaryAgreesWithTheMonthTheDaysAndTh
         ASSERT_TRUE(result.Deposited) << result.Message.toStdString();
     }
 
+    // A customer without a card, as the customer list's 新增 adds him.
+    {
+        MemTable &m = modules.members->member().dxMD_Member;
+        m.append();
+        m.setValue(QStringLiteral("Code"), QStringLiteral("0002"));
+        m.setValue(QStringLiteral("Name"), QStringLiteral("赵强"));
+        m.setValue(QStringLiteral("Sex"), QStringLiteral("男"));
+        m.post();
+        ASSERT_GT(modules.members->member().InsertMember(m, nullptr), 0);
+    }
     // Her credit opened by the server's operator, 500.
     {
         QProcess p;
@@ -227,6 +239,22 @@ TEST_F(TurnoverSheetsAgreeRoad, TheCombinedSummaryAgreesWithTheMonthTheDaysAndTh
         form->BuyerTypeChosen(2);
         const int man = settle(form, {{shampoo, li, false}}, QString(), {}, script, false);
         EXPECT_EQ(local(QStringLiteral("select intBuyerSex from Sale_Bill where intID=?"), {man}).toInt(), 2);
+        // A customer without card, found in the customer list as the
+        // cashier finds him (查询) and chosen: a wash by 张三 (designated).
+        form->mnuNewClick();
+        onNextModal<TfrmMemberList>([&](TfrmMemberList *list) {
+            list->Find();
+            QTableWidget *grid = list->Grid();
+            ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->rowCount() > 0; }, 15000));
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (grid->item(r, 1) && grid->item(r, 1)->text() == QStringLiteral("赵强"))
+                    grid->setCurrentCell(r, 0);
+            EXPECT_FALSE(list->Result().isEmpty()) << "赵强 is not listed";
+            list->accept();
+        });
+        form->ChooseCustomer();
+        const int withoutCard = settle(form, {{wash, zhang, true}}, QString(), {}, script, false);
+        EXPECT_EQ(local(QStringLiteral("select intBuyerType from Sale_Bill where intID=?"), {withoutCard}).toInt(), 4);
     });
     setClock(QDateTime::currentDateTime());
     ASSERT_GT(voided, 0) << script.texts().join('|').toStdString();
@@ -339,12 +367,13 @@ TEST_F(TurnoverSheetsAgreeRoad, TheCombinedSummaryAgreesWithTheMonthTheDaysAndTh
         modules.shell->systemWin().RunFunction(511, message);
     }
 
-    // What the cashier settled, by hand: 张三 50, 50, 50+88 and 200 on four
-    // bills, 李四 88+88, 200, 50 and 88 on four; the voided perm nowhere.
+    // What the cashier settled, by hand: 张三 50, 50, 50+88, 200 and 50 on
+    // five bills, 李四 88+88, 200, 50 and 88 on four; the voided perm
+    // nowhere.
     ASSERT_EQ(sheets.size(), 4) << script.texts().join('|').toStdString();
-    EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][zhang].turnover, 438);
+    EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][zhang].turnover, 488);
     EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][zhang].product, 88);
-    EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][zhang].bills, 4);
+    EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][zhang].bills, 5);
     EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][li].turnover, 514);
     EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][li].product, 264);
     EXPECT_DOUBLE_EQ(sheets[QStringLiteral("514")][li].bills, 4);
