@@ -390,7 +390,7 @@ TEST_F(TurnoverSheetsAgreeRoad, TheCombinedSummaryAgreesWithTheMonthTheDaysAndTh
                 f.product = month.product;
                 f.cardMoney = month.cardMoney;
             }
-            EXPECT_EQ(f.text(), month.text()) << name.toStdString() << ": " << other.toStdString() << " against 514";
+            EXPECT_EQ(f.text().toStdString(), month.text().toStdString()) << name.toStdString() << ": " << other.toStdString() << " against 514";
         }
     }
 }
