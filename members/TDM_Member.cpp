@@ -3,6 +3,7 @@
 // themselves are in TDM_MemberCalls.cpp.
 #include "TDM_Member.h"
 
+#include "MemberCreditBalance.h"
 #include "MemberReplyValues.h"
 
 #include "core/data/Tvx_XMLTools.h"
@@ -419,7 +420,31 @@ void TDM_Member::ReadRecordSetReply(MemTable &dataset, const QString &reply)
     if (set.isNull())
         throw Exception(QStringLiteral("返回数据缺少项目: RecordSet"));
     Tvx_XMLTools::LoadDataSetFromXmlEx(set, dataset, {}, QString(), true);
+    ReadCreditBalances(dataset);
     dataset.first();
+}
+
+void TDM_Member::ReadCreditBalances(MemTable &dataset)
+{
+    // A member's row names her credit balance MoneySurplus, a card's row
+    // decMemberCreditBalance (its MoneySurplus is the card's own money).
+    QStringList fields;
+    if (dataset.hasField(QStringLiteral("decMemberCreditBalance")))
+        fields << QStringLiteral("decMemberCreditBalance");
+    if (dataset.hasField(QStringLiteral("MemberCreditAccountID"))) {
+        for (const QString &name : {QStringLiteral("MoneySurplus"), QStringLiteral("decCreditAccountSurplus")})
+            if (dataset.hasField(name))
+                fields << name;
+    }
+    if (fields.isEmpty())
+        return;
+    for (dataset.first(); !dataset.eof(); dataset.next()) {
+        dataset.edit();
+        for (const QString &name : fields)
+            if (!dataset.isNull(name))
+                dataset.setValue(name, MemberCreditBalance::OfSurplus(dataset.asFloat(name)));
+        dataset.post();
+    }
 }
 
 void TDM_Member::XmlToMember(MemTable &dataset, const QString &memberXml)

@@ -114,6 +114,9 @@ public:
     // A record-set reply (root, its first child, a RecordSet in it) into a
     // reopened dataset; an empty reply leaves it empty.
     void ReadRecordSetReply(MemTable &dataset, const QString &reply);
+    // The member credit balances of rows read from the services, each as
+    // MemberCreditBalance reads it.
+    static void ReadCreditBalances(MemTable &dataset);
 
     // ---- members -----------------------------------------------------------
     int GetMemberTotalRecordsByLookUp(const QString &lookUp);

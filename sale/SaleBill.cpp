@@ -9,6 +9,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "members/TDM_Member.h"
 #include "payment/CardAccountHooks.h"
+#include "members/MemberCreditBalance.h"
 #include "sale/ICashierMembers.h"
 #include "sale/ICashierSystem.h"
 #include "sale/ISaleStock.h"
@@ -138,7 +139,11 @@ void SaleBill::TakeNewBillDefaults(const QDate &today)
     SetValue(QStringLiteral("decGainMoneyRote"), 1.0);
     AssignCode();
     SetValue(QStringLiteral("bitIsAssigner"), 0);
+    // A new bill is a walk-in woman's until the cashier says otherwise, her
+    // sex with it, as choosing that kind gives it: the day totals count a
+    // bill under its guest's sex.
     SetValue(QStringLiteral("intBuyerType"), 1);
+    SetValue(QStringLiteral("intBuyerSex"), 1);
     SetValue(QStringLiteral("vhrAddCode"), m_sale.NextAddCode(today));
 }
 
@@ -548,11 +553,12 @@ bool SaleBill::WriteCardToHeader(int bindSource)
 
 QVariant SaleBill::MemberCreditBalance(int member)
 {
-    if (member <= 0)
+    if (member <= 0 || !m_accounts)
         return 0.0;
     QString failure;
+    // Read anew: another workstation may have booked on her credit since.
     const std::optional<double> credit =
-        SaleCashierRules::MemberCreditBalance([&] { return MemberCreditInfo(member); }, failure);
+        quellix::MemberCreditBalance::Read([&] { return m_accounts->ReadMemberCreditInfo(member); }, failure);
     // Not known now: left blank, and the settlement's own check asks the
     // server again.
     if (!credit)

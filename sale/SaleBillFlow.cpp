@@ -147,11 +147,14 @@ SaleBillFlow::CardLoaded SaleBillFlow::LoadCard(const QString &cardNo, const Car
         if (!checked)
             m_prompts.Inform(QStringLiteral("会员卡密码验证失败，结算时将会再次要求验证密码"));
     }
-    if (how.pending && row.asFloat(QStringLiteral("MoneySurplus")) < 0)
-        m_prompts.Inform(Format(QStringLiteral("该会员卡的顾客有挂账,挂账余额是%m元"), {row.asFloat(QStringLiteral("MoneySurplus"))}));
     if (how.pending && m_bill.HasRow()) {
         m_bill.WriteCardToHeader(how.bindSource);
         result.wroteHeader = true;
+        // What she owes, as the header has just read it (the card's row
+        // carries the card's own money under that name).
+        const QVariant credit = m_bill.Value(QStringLiteral("decBalanceCredit"));
+        if (credit.isValid() && credit.toDouble() < 0)
+            m_prompts.Inform(Format(QStringLiteral("该会员卡的顾客有挂账,挂账余额是%m元"), {credit.toDouble()}));
     }
     const QString image = row.hasField(QStringLiteral("MainImage")) ? row.asString(QStringLiteral("MainImage")) : QString();
     if (how.showPicture && m_system.RunFlag(QStringLiteral("SwingCardShowMemberImage"), false) && !image.isEmpty())

@@ -176,43 +176,21 @@ QString SaleCashierRules::CountCardRefusal(double availableTimes, double uses)
 QString SaleCashierRules::CreditBalanceRefusal(const QStringList &batch, double creditBalance,
                                                double moneyAccountBalance)
 {
-    if (creditBalance <= 0)
+    // The balance is below 0 by what the member owes; owing nothing, any
+    // card payment may go.
+    const double owed = -creditBalance;
+    if (owed <= 0)
         return QString();
     for (auto it = batch.crbegin(); it != batch.crend(); ++it) {
         if (Tvx_StrTools::GetParamValue(*it, QStringLiteral("Mode")).toInt() != 1
             || Tvx_StrTools::GetParamValue(*it, QStringLiteral("PayMode")).toInt() != 2)
             continue;
         const double pay = Tvx_StrTools::GetParamValue(*it, QStringLiteral("PayMoney")).toDouble();
-        if (creditBalance > moneyAccountBalance - pay)
+        if (owed > moneyAccountBalance - pay)
             return QStringLiteral("结算之后的卡金余额不能小于会员挂账余额");
         break;
     }
     return QString();
-}
-
-double SaleCashierRules::MemberCreditBalance(const std::optional<MemberCreditAccount> &account)
-{
-    // The account's surplus goes below zero by what the member owes; a
-    // surplus that is no amount owes nothing.
-    if (!account || account->accountID <= 0)
-        return 0;
-    const double surplus = account->accountSurplus;
-    if (!Money::isValidAmount(surplus) || surplus >= 0)
-        return 0;
-    return RoundMoney(-surplus);
-}
-
-std::optional<double> SaleCashierRules::MemberCreditBalance(
-    const std::function<std::optional<MemberCreditAccount>()> &creditInfo, QString &failure)
-{
-    try {
-        return MemberCreditBalance(creditInfo());
-    } catch (const TRemoteSvrException &e) {
-        failure = e.message();
-        return std::nullopt;
-    } catch (const Exception &) {
-        return 0.0;
-    }
 }
 
 void SaleCashierRules::DropUnearnedPoints(QStringList &batch)

@@ -82,17 +82,9 @@ public:
     // than the bill uses; empty when allowed.
     static QString CountCardRefusal(double availableTimes, double uses);
     // Refuses a batch whose last money-card payment would leave the money
-    // balance below the member's credit balance; empty when allowed.
+    // balance below what the member owes on credit (`creditBalance`, the
+    // member's credit balance: below 0 by the debt); empty when allowed.
     static QString CreditBalanceRefusal(const QStringList &batch, double creditBalance, double moneyAccountBalance);
-    // The member's credit balance ("挂账余额") from the member's credit
-    // account as the card accounts describe it: what the member owes on
-    // account, 0 for a member without a credit account or owing nothing.
-    static double MemberCreditBalance(const std::optional<MemberCreditAccount> &account);
-    // The same, asked of the server through `creditInfo`: a refusal (the
-    // member has no credit account) is 0; no answer is nothing, with why in
-    // `failure`.
-    static std::optional<double> MemberCreditBalance(const std::function<std::optional<MemberCreditAccount>()> &creditInfo,
-                                                     QString &failure);
     // Drops the earned-points lines of pay modes that earn none.
     static void DropUnearnedPoints(QStringList &batch);
 };

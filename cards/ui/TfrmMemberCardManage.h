@@ -58,6 +58,15 @@ public:
     QPushButton *ForgotButton() const { return m_forgot; }
     QPushButton *UnlockButton() const { return m_unlock; }
     QLabel *CheckLabel() const { return m_checkResult; }
+    // The card group's field of a caption ("挂账余额"); none for another.
+    QLineEdit *CardField(const QString &caption) const
+    {
+        for (const auto &[shown, edit] : m_display)
+            if (shown == caption)
+                return edit;
+        return nullptr;
+    }
+    QLabel *CreditBalanceLabel() const { return m_creditBalance; }
     QPushButton *PickButton() const { return m_pick; }
     QPushButton *EnrollButton() const { return m_enroll; }
     QPushButton *MixedEditButton() const { return m_mixedEdit; }

@@ -4,6 +4,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Money.h"
 #include "core/tools/ReplacingFile.h"
+#include "members/MemberCreditBalance.h"
 #include "sale/SaleSettings.h"
 #include "sale/print/PrintRows.h"
 #include "sale/print/ReceiptRoll.h"
@@ -84,8 +85,14 @@ TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
     const auto received = [&byMode](int mode) { return byMode.value(mode).value(QStringLiteral("decCashMoney")).toDouble(); };
     const QList<QVariantMap> rests = PrintRows::Read(
         m_db,
-        QStringLiteral("select min(decMoneyCardSurplus) as decMoneyCardSurplus, min(decBandCardSurplus) as decBandCardSurplus, "
-                       "min(case when intPayMode=4 then intTimeCardSurplus end) as intTimeCardSurplus "
+        // A credit line (10) keeps the member's credit after it and a
+        // present-money line (11) the present money: neither is the card's
+        // balance. Outside a package bill the credit line's is what she owes
+        // after this bill.
+        QStringLiteral("select min(case when intPayMode not in (10,11) then decMoneyCardSurplus end) as decMoneyCardSurplus, "
+                       "min(decBandCardSurplus) as decBandCardSurplus, "
+                       "min(case when intPayMode=4 then intTimeCardSurplus end) as intTimeCardSurplus, "
+                       "min(case when intPayMode=10 and decBandCardSurplus is null then decMoneyCardSurplus end) as decCreditSurplus "
                        "from Sale_BillPayDetails where intBillID=? and intType=1"),
         {billId});
     const QVariantMap rest = rests.value(0);
@@ -101,7 +108,12 @@ TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
     // Only a member's name is printed; a walk-in's typed name is not.
     m.insert(QStringLiteral("顾客姓名"),
              b.value(QStringLiteral("intBuyerType")).toInt() == 3 ? b.value(QStringLiteral("vhrBuyerName")).toString() : QString());
-    m.insert(QStringLiteral("挂账余额"), b.value(QStringLiteral("decBalanceCredit")).toDouble());
+    // The credit balance after the bill when it put money on her credit,
+    // else as the bill read it when the card was bound.
+    const QVariant creditAfter = rest.value(QStringLiteral("decCreditSurplus"));
+    m.insert(QStringLiteral("挂账余额"), creditAfter.isNull() || !creditAfter.isValid()
+                                            ? b.value(QStringLiteral("decBalanceCredit")).toDouble()
+                                            : MemberCreditBalance::OfSurplus(creditAfter.toDouble()));
     m.insert(QStringLiteral("会员卡余额"), rest.value(QStringLiteral("decMoneyCardSurplus")));
     m.insert(QStringLiteral("卡总余额"), rest.value(QStringLiteral("decBandCardSurplus")));
     const QVariant timesLeft = rest.value(QStringLiteral("intTimeCardSurplus"));

@@ -6,12 +6,15 @@
 
 #include "app/ProgramModules.h"
 #include "app/ShellModules.h"
+#include "core/gui/IMemberReminderScreens.h"
 #include "core/tools/Hook.h"
 #include "payment/BillMultiPay.h"
 #include "payment/ui/Tfm_MemberCreditAccountDetails.h"
 #include "payment/ui/Tfm_MemberCreditSelectMember.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
+#include "members/ui/TfrmMemberByCredit.h"
 #include "members/ui/TfrmMemberList.h"
+#include "cards/ui/TfrmMemberCardManage.h"
 #include "sale/ui/TfrmSaleBill.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "shell/TdmSystemWin.h"
@@ -252,7 +255,7 @@ TEST_F(CreditAndHooksRoad, CreditFiguresFollowTheServerWithinOneCashierSession)
         form->ItemFrame()->AddItem(wash);
         QApplication::processEvents();
         ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8101"), false)) << said(script).toStdString();
-        EXPECT_EQ(owedShown(form), QStringLiteral("120.00"));
+        EXPECT_EQ(owedShown(form), QStringLiteral("-120.00"));
         choose(bar, pmCash);
         bar->AmountEdit()->setText(QStringLiteral("50"));
         bar->AmountEdit()->setModified(true);
@@ -270,7 +273,7 @@ TEST_F(CreditAndHooksRoad, CreditFiguresFollowTheServerWithinOneCashierSession)
         form->ItemFrame()->AddItem(perm);
         QApplication::processEvents();
         ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8101"), false)) << said(script).toStdString();
-        EXPECT_EQ(owedShown(form), QStringLiteral("200.00"));
+        EXPECT_EQ(owedShown(form), QStringLiteral("-200.00"));
         choose(bar, pmMemberCredit);
         // Her own member, the one whose card is bound.
         script.answer(MessageService::Answer::Yes);
@@ -314,7 +317,134 @@ TEST_F(CreditAndHooksRoad, CreditFiguresFollowTheServerWithinOneCashierSession)
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
-    EXPECT_TRUE(printed.contains(QStringLiteral("卡余额:-300.00"))) << printed.toStdString();
+    // What she owes after it, as every window shows it; no card balance is
+    // made of her credit.
+    EXPECT_TRUE(printed.contains(QStringLiteral("挂账余额:-300.00"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("卡余额:-300"))) << printed.toStdString();
+}
+
+// A debt made by a bill on her credit, settled through the cashier, reads
+// the same, amount and sign, in every place that shows it: the next bill's
+// 挂账余额 and what the cashier is told, the receipt, the customer list,
+// the list of customers in debt, and the deposit window's card and
+// repayment fields.
+TEST_F(CreditAndHooksRoad, ACreditDebtReadsTheSameInEveryWindowAndOnTheReceipt)
+{
+    MessageService::Script script;
+    const int card = issueCard(createCardType(), QStringLiteral("8103"), 100);
+    ASSERT_GT(card, 0) << said(script).toStdString();
+    const int member = serverRow(QStringLiteral("select MemberID from SvrCards where ID=?"), {card}).value(0).toInt();
+    ASSERT_GT(member, 0);
+    const QString account = serverRow(QStringLiteral("select vhrUserName from ShopAccounts"), {}).value(0).toString();
+    const auto opened = operatorCommand({QStringLiteral("--member-credit"), account + QStringLiteral(":0001=500")});
+    ASSERT_EQ(opened.first, 0) << opened.second.toStdString();
+    const int perm = itemId(QStringLiteral("002")); // 200
+    ASSERT_GT(perm, 0);
+
+    // 120 of a perm on her credit, 80 in cash.
+    int bill = 0;
+    QString nextBillShows;
+    onNextModal<TfrmSaleBill>([&](TfrmSaleBill *form) {
+        const auto closeForm = qScopeGuard([form] { form->close(); });
+        auto *bar = form->findChild<Tfrm_BillMultiPay *>();
+        ASSERT_NE(bar, nullptr);
+        form->mnuNewClick();
+        form->ItemFrame()->AddItem(perm);
+        QApplication::processEvents();
+        ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8103"), false)) << said(script).toStdString();
+        const int index = bar->ModeCombo()->findData(int(pmMemberCredit));
+        ASSERT_GE(index, 0);
+        bar->ModeCombo()->setCurrentIndex(index);
+        bar->ComboChosen(index);
+        script.answer(MessageService::Answer::Yes);
+        bar->MemberButton()->click();
+        BillMultiPay &pay = form->PayModel();
+        ASSERT_EQ(pay.lines().first().creditMemberID, member) << said(script).toStdString();
+        ASSERT_TRUE(pay.TypeAmount(0, 120).posted) << said(script).toStdString();
+        const int cash = pay.AddLine(pmCash);
+        ASSERT_TRUE(pay.TypeAmount(cash, 80).posted) << said(script).toStdString();
+        ASSERT_TRUE(pay.IsFullyPaid()) << said(script).toStdString();
+        form->mnuAccountClick();
+        bill = form->BillID();
+        // The next bill of hers.
+        script.clear();
+        form->mnuNewClick();
+        form->ItemFrame()->AddItem(perm);
+        QApplication::processEvents();
+        ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8103"), false)) << said(script).toStdString();
+        QLabel *label = form->Header().CardField(QStringLiteral("decBalanceCredit"));
+        ASSERT_NE(label, nullptr);
+        nextBillShows = label->text();
+        shot(*form, "credit-road-debt-at-the-cashier");
+        EXPECT_TRUE(script.texts().contains(QStringLiteral("该会员卡的顾客有挂账,挂账余额是￥-120.00元"))) << said(script).toStdString();
+        script.answer(MessageService::Answer::Yes);
+        form->mnuDelClick();
+    });
+    QString message;
+    modules.shell->systemWin().RunFunction(508, message);
+    ASSERT_GT(bill, 0) << said(script).toStdString();
+    ASSERT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {bill}).toInt(), 1) << said(script).toStdString();
+    ASSERT_DOUBLE_EQ(creditSurplus(member), -120);
+    QMap<QString, QString> shown;
+    shown.insert(QStringLiteral("收银 挂账余额"), nextBillShows);
+
+    // The receipt of the bill.
+    const QString pdf = m_home + QStringLiteral("debt-receipt.pdf");
+    modules.billPrint->PrintSaleReceiptToPdf(bill, pdf);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+    const QRegularExpressionMatch onReceipt = QRegularExpression(QStringLiteral("挂账余额:(-?[0-9.]+)")).match(printed);
+    shown.insert(QStringLiteral("小票 挂账余额"), onReceipt.hasMatch() ? onReceipt.captured(1) : QString());
+    EXPECT_FALSE(printed.contains(QStringLiteral("卡余额:-"))) << printed.toStdString();
+
+    // The customer list and the list of customers in debt: her row's 挂账余额.
+    const auto cellOf = [](QTableWidget *grid, const QString &name, const QString &title) {
+        int column = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == title)
+                column = c;
+        for (int r = 0; r < grid->rowCount() && column >= 0; ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (grid->item(r, c) && grid->item(r, c)->text() == name)
+                    return grid->item(r, column) ? grid->item(r, column)->text() : QString();
+        return QStringLiteral("not listed");
+    };
+    onNextModal<TfrmMemberList>([&](TfrmMemberList *list) {
+        shown.insert(QStringLiteral("顾客信息管理"), cellOf(list->Grid(), QStringLiteral("王芳"), QStringLiteral("挂账余额")));
+        shot(*list, "credit-road-debt-in-the-customer-list");
+        list->reject();
+    });
+    modules.shell->systemWin().RunFunction(301, message);
+    onNextModal<TfrmMemberByCredit>([&](TfrmMemberByCredit *debts) {
+        debts->SetRange(1, 10000);
+        debts->Search();
+        shown.insert(QStringLiteral("顾客挂账欠款列表"), cellOf(debts->Grid(), QStringLiteral("王芳"), QStringLiteral("挂账余额")));
+        debts->reject();
+    });
+    modules.members->reminderScreens().ShowMemberByCredit(nullptr);
+
+    // The deposit window, her card loaded.
+    onNextModal<TfrmMemberCardManage>([&](TfrmMemberCardManage *form) {
+        const auto closeForm = qScopeGuard([form] { form->reject(); });
+        form->CardNOEdit()->setText(QStringLiteral("8103"));
+        form->PasswordEdit()->clear();
+        form->VerifyButton()->click();
+        QLineEdit *field = form->CardField(QStringLiteral("挂账余额"));
+        ASSERT_NE(field, nullptr);
+        shown.insert(QStringLiteral("存款 挂账余额"), field->text());
+        shown.insert(QStringLiteral("存款 还款"), form->CreditBalanceLabel()->text());
+        shot(*form, "credit-road-debt-in-the-deposit-window");
+    });
+    modules.shell->systemWin().RunFunction(306, message);
+
+    ASSERT_EQ(shown.size(), 6) << said(script).toStdString();
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        bool number = false;
+        const double value = QString(it.value()).remove(QLatin1Char(',')).remove(QChar(0xFFE5)).toDouble(&number);
+        EXPECT_TRUE(number && value == -120) << it.key().toStdString() << " shows " << it.value().toStdString();
+    }
 }
 
 // The operator lifts a member's credit limit while a cashier has her bill

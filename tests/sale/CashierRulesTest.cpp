@@ -1,4 +1,5 @@
 // The cashier's rules of who buys, without the window.
+#include "members/MemberCreditBalance.h"
 #include "sale/SaleCashierRules.h"
 
 #include "core/tools/Exceptions.h"
@@ -181,8 +182,9 @@ TEST(CashierRules, FirstPayModeFollowsTheBoundCard)
 TEST(CashierRules, CardPaymentMayNotLeaveLessThanTheCredit)
 {
     const QStringList batch = {QStringLiteral("Mode=1;PayMode=2;PayMoney=250"), QStringLiteral("Mode=2;PayMode=2;PayMoney=250")};
-    EXPECT_EQ(SaleCashierRules::CreditBalanceRefusal(batch, 300, 500), QStringLiteral("结算之后的卡金余额不能小于会员挂账余额"));
-    EXPECT_TRUE(SaleCashierRules::CreditBalanceRefusal(batch, 200, 500).isEmpty());
+    EXPECT_EQ(SaleCashierRules::CreditBalanceRefusal(batch, -300, 500), QStringLiteral("结算之后的卡金余额不能小于会员挂账余额"));
+    EXPECT_TRUE(SaleCashierRules::CreditBalanceRefusal(batch, -200, 500).isEmpty());
+    EXPECT_TRUE(SaleCashierRules::CreditBalanceRefusal(batch, 300, 500).isEmpty());
     EXPECT_TRUE(SaleCashierRules::CreditBalanceRefusal(batch, 0, 0).isEmpty());
     QStringList points = {QStringLiteral("Mode=2;PayMode=3;PayMoney=10"), QStringLiteral("Mode=2;PayMode=6;PayMoney=10"),
                           QStringLiteral("Mode=1;PayMode=3;PayMoney=10")};
@@ -202,38 +204,30 @@ TEST(CashierRules, TheCreditBalanceIsWhatTheMemberOwesOnAccount)
         double balance;
         bool refused;   // a card payment of 250 from a money balance of 500
     } cases[] = {
-        {"Owes300", QStringLiteral("AccountID=7;AccountSurplus=-300;LimitMoney=1000"), 300, true},
-        {"Owes200", QStringLiteral("AccountID=7;AccountSurplus=-200"), 200, false},
+        {"Owes300", QStringLiteral("AccountID=7;AccountSurplus=-300;LimitMoney=1000"), -300, true},
+        {"Owes200", QStringLiteral("AccountID=7;AccountSurplus=-200"), -200, false},
         {"OwesNothing", QStringLiteral("AccountID=7;AccountSurplus=0"), 0, false},
-        {"PaidAhead", QStringLiteral("AccountID=7;AccountSurplus=80"), 0, false},
-        {"NoCreditAccount", QString(), 0, false},
+        {"PaidAhead", QStringLiteral("AccountID=7;AccountSurplus=80"), 80, false},
+        {"AtTheCent", QStringLiteral("AccountID=7;AccountSurplus=-120.004"), -120, false},
+        {"NoCreditAccount", QStringLiteral("AccountID=0;AccountSurplus=-5"), 0, false},
         {"NoNumber", QStringLiteral("AccountID=7;AccountSurplus=nan"), 0, false},
     };
     const QStringList batch = {QStringLiteral("Mode=1;PayMode=2;PayMoney=250")};
     for (const auto &c : cases) {
-        const double balance = SaleCashierRules::MemberCreditBalance(CardAccountHooks::ReadMemberCreditInfo(c.info));
+        const double balance = MemberCreditBalance::OfCreditInfo(c.info).value_or(-1e9);
         EXPECT_DOUBLE_EQ(balance, c.balance) << c.name;
         EXPECT_EQ(!SaleCashierRules::CreditBalanceRefusal(batch, balance, 500).isEmpty(), c.refused) << c.name;
     }
+    EXPECT_FALSE(MemberCreditBalance::OfCreditInfo(QString()).has_value());
     // Asked of the server: a member without a credit account is refused
     // there (0 here); no answer leaves the balance unknown and says why.
-    using Answer = std::optional<MemberCreditAccount>;
     QString failure;
-    EXPECT_EQ(SaleCashierRules::MemberCreditBalance(
-                  [] {
-                      MemberCreditAccount account;
-                      account.accountID = 7;
-                      account.accountSurplus = -20;
-                      return Answer(account);
-                  },
-                  failure),
-              std::optional<double>(20));
-    EXPECT_EQ(SaleCashierRules::MemberCreditBalance(
-                  []() -> Answer { throw Exception(QStringLiteral("会员挂账账户不存在")); }, failure),
+    EXPECT_EQ(MemberCreditBalance::Read([] { return QStringLiteral("AccountID=7;AccountSurplus=-20"); }, failure),
+              std::optional<double>(-20));
+    EXPECT_EQ(MemberCreditBalance::Read([]() -> QString { throw Exception(QStringLiteral("会员挂账账户不存在")); }, failure),
               std::optional<double>(0));
     EXPECT_TRUE(failure.isEmpty());
-    EXPECT_FALSE(SaleCashierRules::MemberCreditBalance(
-                     []() -> Answer { throw TRemoteSvrException(QStringLiteral("远程调用失败")); }, failure)
+    EXPECT_FALSE(MemberCreditBalance::Read([]() -> QString { throw TRemoteSvrException(QStringLiteral("远程调用失败")); }, failure)
                      .has_value());
     EXPECT_EQ(failure, QStringLiteral("远程调用失败"));
 }

@@ -420,8 +420,9 @@ TEST_F(SaleBillFlowTest, ACardIsBoundWithWhatTheCashierIsToldOnTheWay)
     const QList<Case> cases{
         {"Plain", 0, 0, 0, QString(), true, true, {}},
         {"Stopped", 1, 0, 0, QString(), true, false, {QStringLiteral("告知:该会员已经：挂失")}},
-        {"InDebt", 0, -30, 0, QString(), true, true, {QStringLiteral("告知:该会员卡的顾客有挂账,挂账余额是￥-30.00元")}},
-        {"DebtOfAShownBill", 0, -30, 0, QString(), false, true, {}},
+        // The card's row names its own money MoneySurplus: a card in the
+        // red says nothing of the member's credit.
+        {"CardMoneyBelowZero", 0, -30, 0, QString(), true, true, {}},
         {"PasswordAtOnce", 0, 0, 2, QStringLiteral("111"), true, true, {QStringLiteral("密码:1")}},
         {"WrongPassword", 0, 0, 2, QStringLiteral("9"), true, true,
          {QStringLiteral("密码:1"), QStringLiteral("告知:会员卡密码验证失败，结算时将会再次要求验证密码")}},

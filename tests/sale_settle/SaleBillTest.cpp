@@ -349,7 +349,7 @@ TEST_F(SaleBillTest, TheCardLookUpAnswersInTypedRecords)
     EXPECT_DOUBLE_EQ(credit->limitMoney, 200);
     EXPECT_TRUE(credit->canUsed);
     EXPECT_EQ(credit->memberName, u("赵六"));
-    EXPECT_DOUBLE_EQ(open->MemberCreditBalance(int(member)).toDouble(), 40);
+    EXPECT_DOUBLE_EQ(open->MemberCreditBalance(int(member)).toDouble(), -40);
 
     BillMultiPay &pay = open->Pay();
     pay.totals().shouldPayMoney = 100;
