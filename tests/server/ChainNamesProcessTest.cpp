@@ -10,14 +10,18 @@
 #include "ServerProgram.h"
 #include "remote/SoapTransport.h"
 #include "server/SMSServiceStore.h"
+#include "server/ServerNames.h"
 
+#include <QDir>
 #include <QDomDocument>
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkCookie>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <httplib.h>
 
@@ -549,4 +553,163 @@ TEST(ChainNamesStore, AServerFileWithServerWideCardNumbersTakesOneNumberInTwoCha
     EXPECT_TRUE(own.contains(QStringLiteral("500"))) << own.toStdString();
     SoapTransport::releaseForCurrentThread();
     EXPECT_TRUE(server.stop());
+}
+
+// A card number beyond ASCII is one card under every spelling of its one
+// form, in every card verb that takes a number: the chain cannot issue a
+// second card of it nor give another card that number, its look-ups, its
+// protection-code check and a master-card binding find it, and the other
+// chain keeps its own numbers.
+TEST_F(ChainNamesProcess, ACardNumberBeyondAsciiIsOneCardUnderEverySpellingOfItsForm)
+{
+    const QString number = QString::fromUtf16(u"ÉΩ-0001");
+    const QString made = a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")}, {QStringLiteral("CardNO"), number},
+                                    {QStringLiteral("SafeKey"), QStringLiteral("888888")}},
+                                   QStringLiteral("500"));
+    ASSERT_GT(made.toInt(), 0) << made.toStdString();
+    const QString other = issue(a, 12, QStringLiteral("Z-0001"), QStringLiteral("7"));
+    ASSERT_GT(other.toInt(), 0) << other.toStdString();
+    for (const char16_t *spelt : {u"éω-0001", u"E\u0301Ω-0001", u"ÉΩ－０００１", u"\u200BÉΩ-0001\uFEFF", u"\u3000éΩ-0001\u2028",
+                                  u"ÉΩ-000\u00AD1"}) {
+        const QString spelling = QString::fromUtf16(spelt);
+        SCOPED_TRACE(spelling.toStdString());
+        EXPECT_TRUE(issue(a, 12, spelling, QStringLiteral("1")).startsWith(QStringLiteral("fault: 卡号已经存在")));
+        EXPECT_TRUE(issue(branch, 13, spelling, QStringLiteral("1")).startsWith(QStringLiteral("fault: 卡号已经存在")));
+        EXPECT_EQ(numberFree(a, spelling), QStringLiteral("false"));
+        const QString found = cardByNumber(a, spelling);
+        EXPECT_TRUE(found.contains(QStringLiteral("500"))) << found.toStdString();
+        EXPECT_EQ(soap(a, QStringLiteral("WSMemberCard"), QStringLiteral("GetMemberCardTotalRecordsByLookUp"),
+                       {{QStringLiteral("lookup"), QStringLiteral("CardNO=") + spelling}}),
+                  QStringLiteral("1"));
+        const QString checked = soap(a, QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardSafeKey"),
+                                     {{QStringLiteral("cardno"), spelling}, {QStringLiteral("safekey"), QStringLiteral("888888")}});
+        EXPECT_TRUE(checked.contains(QStringLiteral("Checked")) && checked.contains(QStringLiteral("Value=\"1\""))) << checked.toStdString();
+        const QString parent = a.verb(QStringLiteral("card_checkparentcard"), 12,
+                                      params({{QStringLiteral("ParentCardID"), QStringLiteral("0")},
+                                              {QStringLiteral("ParentCardNo"), spelling}}));
+        EXPECT_TRUE(parent.contains(QStringLiteral("ParentCardID=\"") + made + QLatin1Char('"'))) << parent.toStdString();
+        EXPECT_EQ(soap(a, QStringLiteral("WSMemberCard"), QStringLiteral("ChangeMemberCard"),
+                       {{QStringLiteral("id"), other}, {QStringLiteral("newcardno"), spelling}, {QStringLiteral("newcardpsw"), QString()}}),
+                  QStringLiteral("fault: 新卡号已经存在: ") + ServerNames::written(spelling));
+        // The other chain's numbers are its own.
+        EXPECT_EQ(numberFree(b, spelling), QStringLiteral("true"));
+        EXPECT_FALSE(cardByNumber(b, spelling).contains(QStringLiteral("500")));
+    }
+    // The number is kept and shown as written.
+    EXPECT_TRUE(cardByNumber(a, QString::fromUtf16(u"éω-0001")).contains(number));
+}
+
+// A picture is kept, served and owned under its name's one form: the hex
+// digits in either case or full width name one picture, which only its
+// chain replaces or deletes.
+TEST_F(ChainNamesProcess, APictureIsOnePictureUnderEverySpellingOfItsName)
+{
+    const auto command = [&](const Caller &c, int shop, const char *verb, const QString &name, const std::string &body = std::string()) {
+        return http(c, "/Command.ashx?ShopID=" + std::to_string(shop) + "&Command=" + verb + "&Image="
+                           + QUrl::toPercentEncoding(name).toStdString(), body);
+    };
+    ASSERT_EQ(command(a, 12, "UploadFile", QStringLiteral("0123456789ABCDEF.jpg"), "picture of A").first, 200);
+    for (const char16_t *spelt : {u"0123456789abcdef.jpg", u"0123456789AbCdEf.JPG", u"０１２３４５６７８９ＡＢＣＤＥＦ.jpg",
+                                  u"0123456789ABCDEF\u200B.jpg"}) {
+        const QString spelling = QString::fromUtf16(spelt);
+        SCOPED_TRACE(spelling.toStdString());
+        const auto [status, url] = command(a, 12, "GetFileDownloadUrl", spelling);
+        EXPECT_EQ(status, 200);
+        EXPECT_NE(url.find("IsExists=\"True\""), std::string::npos) << url;
+        EXPECT_NE(url.find("/CommandImages/0123456789abcdef.jpg"), std::string::npos) << url;
+        EXPECT_EQ(command(b, 34, "UploadFile", spelling, "picture of B").first, 403);
+        EXPECT_EQ(command(b, 34, "DeleteFile", spelling).first, 403);
+    }
+    for (const char *path : {"/CommandImages/0123456789abcdef.jpg", "/CommandImages/0123456789ABCDEF.jpg"})
+        EXPECT_EQ(http(a, path), std::make_pair(200, std::string("picture of A"))) << path;
+    EXPECT_EQ(command(branch, 13, "UploadFile", QString::fromUtf16(u"０１２３４５６７８９ａｂｃｄｅｆ.jpg"), "picture of the branch").first, 200);
+    EXPECT_EQ(http(a, "/CommandImages/0123456789ABCDEF.jpg").second, "picture of the branch");
+    EXPECT_EQ(command(a, 12, "DeleteFile", QStringLiteral("0123456789abcdef.jpg")).first, 200);
+    EXPECT_EQ(http(a, "/CommandImages/0123456789ABCDEF.jpg").first, 404);
+    EXPECT_EQ(QDir(m_data + QStringLiteral("/CommandImages")).entryList(QDir::Files), QStringList());
+}
+
+// An older file's cards of one chain whose numbers are one form, and its
+// pictures whose names are, are held: no verb takes one for the other, and
+// the operator is told at the start and by --list. A held card given a new
+// number settles both; the other chain's card of that form is its own.
+TEST(ChainNamesStore, AnOlderFilesCardsAndPicturesWhoseNamesFoldToOneAreHeldAndTold)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("server"));
+    {
+        ServerStore store(data);
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainB"), QStringLiteral("pb"), 34));
+        store.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            for (const QString &sql : {QStringLiteral("CREATE TABLE SvrCards (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+                                                      " CardNO TEXT NOT NULL COLLATE NOCASE, MemberID INTEGER DEFAULT 0,"
+                                                      " CardTypeID INTEGER DEFAULT 0, Password TEXT DEFAULT '', SafeKey TEXT DEFAULT '',"
+                                                      " State INTEGER DEFAULT 0, AccountSurplus REAL DEFAULT 0,"
+                                                      " FundSurplus REAL DEFAULT 0, TimeSurplus INTEGER DEFAULT 0, Cent REAL DEFAULT 0)"),
+                                       QString::fromUtf16(u"INSERT INTO SvrCards (ID, ShopID, CardNO, AccountSurplus) VALUES"
+                                                          u" (1, 12, 'é-1', 100), (2, 12, 'É-1', 200), (3, 12, 'ω-2', 300),"
+                                                          u" (4, 34, 'Ω-2', 400)")})
+                EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+            return 0;
+        });
+    }
+    QDir(data).mkpath(QStringLiteral("CommandImages"));
+    for (const char *name : {"00000000000000A1.jpg", "00000000000000a1.jpg", "00000000000000B2.jpg"}) {
+        QFile f(data + QStringLiteral("/CommandImages/") + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name);
+    }
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    const QString said = QString::fromUtf8(server.said());
+    for (const QString &line : {QString::fromUtf16(u"card é-1 (id 1) of shop 12 is held: its number is one with card É-1 (id 2)"),
+                                QString::fromUtf16(u"card É-1 (id 2) of shop 12 is held"),
+                                QStringLiteral("picture 00000000000000A1.jpg is held: its name is one with picture 00000000000000a1.jpg")})
+        EXPECT_TRUE(said.contains(line)) << line.toStdString() << "\n" << said.toStdString();
+    EXPECT_FALSE(said.contains(QString::fromUtf16(u"card ω-2"))) << said.toStdString();
+    Caller a{server.baseUrl()}, b{server.baseUrl()};
+    ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
+    ASSERT_TRUE(b.login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")));
+    const auto byNumber = [](const Caller &c, const QString &n) {
+        return c.call(QStringLiteral("WSMemberCard"), QStringLiteral("GetMemberCardByCardNO"), {SoapArg::text(QStringLiteral("cardno"), n)});
+    };
+    for (const char16_t *n : {u"é-1", u"É-1"}) {
+        const QString reply = byNumber(a, QString::fromUtf16(n));
+        EXPECT_FALSE(reply.contains(QStringLiteral("100")) || reply.contains(QStringLiteral("200"))) << reply.toStdString();
+    }
+    // A new card of the held form is refused too.
+    EXPECT_TRUE(a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")}, {QStringLiteral("CardNO"), QString::fromUtf16(u"É-1")}},
+                          QStringLiteral("1"))
+                    .startsWith(QStringLiteral("fault: 卡号已经存在")));
+    EXPECT_TRUE(byNumber(a, QString::fromUtf16(u"Ω-2")).contains(QStringLiteral("300")));
+    EXPECT_TRUE(byNumber(b, QString::fromUtf16(u"ω-2")).contains(QStringLiteral("400")));
+    // The shop gives card 2 a new number: both are found again.
+    EXPECT_EQ(a.call(QStringLiteral("WSMemberCard"), QStringLiteral("ChangeMemberCard"),
+                     {SoapArg::text(QStringLiteral("id"), QStringLiteral("2")), SoapArg::text(QStringLiteral("newcardno"), QStringLiteral("E-1")),
+                      SoapArg::text(QStringLiteral("newcardpsw"), QString())}),
+              QStringLiteral("true"));
+    EXPECT_TRUE(byNumber(a, QString::fromUtf16(u"É-1")).contains(QStringLiteral("100")));
+    EXPECT_TRUE(byNumber(a, QStringLiteral("e-1")).contains(QStringLiteral("200")));
+    // The held pictures are served under neither spelling; the other is.
+    httplib::Client client("127.0.0.1", QUrl(server.baseUrl()).port());
+    for (const char *path : {"/CommandImages/00000000000000a1.jpg", "/CommandImages/00000000000000A1.jpg"}) {
+        const auto res = client.Get(path);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 404) << path;
+    }
+    const auto kept = client.Get("/CommandImages/00000000000000b2.jpg");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->body, "00000000000000B2.jpg");
+    SoapTransport::releaseForCurrentThread();
+    EXPECT_TRUE(server.stop());
+    QProcess list;
+    list.setProcessChannelMode(QProcess::MergedChannels);
+    list.start(QStringLiteral(QUELLIX_SERVER), {QStringLiteral("--data"), data, QStringLiteral("--list")});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    const QString listed = QString::fromUtf8(list.readAll());
+    EXPECT_TRUE(listed.contains(QStringLiteral("picture 00000000000000a1.jpg is held"))) << listed.toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral("card "))) << listed.toStdString();
 }
