@@ -15,9 +15,11 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QHash>
 #include <QHostAddress>
 #include <QNetworkCookie>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -98,11 +100,13 @@ public:
     // quellix-server --record-shop over the data folder: exit code and output.
     std::pair<int, QString> recordShop(const QString &value) const { return operatorSays({QStringLiteral("--record-shop"), value}); }
     // An operator's command on the server's data: its exit code and what it said.
-    std::pair<int, QString> operatorSays(const QStringList &args) const
+    std::pair<int, QString> operatorSays(const QStringList &args, const QByteArray &input = QByteArray()) const
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral(QUELLIX_SERVER), QStringList{QStringLiteral("--data"), m_data} + args);
+        p.write(input);
+        p.closeWriteChannel();
         if (!p.waitForFinished(30000))
             return {-1, QString()};
         const QByteArray said = p.readAll();
@@ -712,4 +716,81 @@ TEST(ChainNamesStore, AnOlderFilesCardsAndPicturesWhoseNamesFoldToOneAreHeldAndT
     const QString listed = QString::fromUtf8(list.readAll());
     EXPECT_TRUE(listed.contains(QStringLiteral("picture 00000000000000a1.jpg is held"))) << listed.toStdString();
     EXPECT_FALSE(listed.contains(QStringLiteral("card "))) << listed.toStdString();
+}
+
+// The walk of every place the server's file compares or keeps a name: each
+// column it compares without case (SQLite's NOCASE folds ASCII only) is
+// one of those below, and a name of the chain server's own (account, card,
+// picture) is found by a key of its one form, which every row keeps as the
+// one function makes it (here of names beyond ASCII).
+TEST_F(ChainNamesProcess, EveryNameTheFileComparesIsFoundByAKeyOfItsOneForm)
+{
+    ASSERT_GT(a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")}, {QStringLiteral("CardNO"), QString::fromUtf16(u"Éω-ſ1")}},
+                        QStringLiteral("5"))
+                  .toInt(),
+              0);
+    ASSERT_EQ(http(a, "/Command.ashx?ShopID=12&Command=UploadFile&Image=00000000000000AB.jpg", "picture").first, 200);
+    ASSERT_EQ(operatorSays({QStringLiteral("--add-account"), QString::fromUtf16(u"Ωmega1")}, "omega-pw-1\n").first, 0);
+    // Where each column compared without case stands: a name kept under a
+    // key of its one form ("key:<column>"), or what else it is.
+    const QHash<QString, QString> places{
+        {QStringLiteral("ShopAccounts.vhrUserName"), QStringLiteral("key:vhrNameKey")},
+        {QStringLiteral("SvrCards.CardNO"), QStringLiteral("key:CardKey")},
+        {QStringLiteral("SvrCommandImages.Name"), QStringLiteral("key:Name")},
+        {QStringLiteral("ServerValues.vhrKey"), QStringLiteral("keys made of names as their records keep them")},
+        {QStringLiteral("SvrShopAccounts.UserName"), QStringLiteral("an account as ShopAccounts keeps it")},
+        {QStringLiteral("SvrGuessCounts.vhrKey"), QStringLiteral("counts kept under the names' one forms")},
+        {QStringLiteral("SvrMembers.Code"), QStringLiteral("a member's code, the shop program's")},
+        {QStringLiteral("SvrMembers.Name"), QStringLiteral("a member's name, no key")},
+        {QStringLiteral("SvrCardTypes.Code"), QStringLiteral("a card type's code, the shop program's")},
+        {QStringLiteral("SvrCardTypes.Name"), QStringLiteral("a card type's name, no key")},
+        {QStringLiteral("SvrTokens.vhrToken"), QStringLiteral("a hex token the server made")},
+        {QStringLiteral("SvrLoginTickets.vhrKey"), QStringLiteral("an account's one form and an address")},
+        {QStringLiteral("SvrKnownShopLogins.vhrAccount"), QStringLiteral("an account as ShopAccounts keeps it")},
+    };
+    ServerStore store(m_data);
+    const QStringList findings = store.withDatabase([&](const QSqlDatabase &db) {
+        QStringList out;
+        static const QRegularExpression nocase(QStringLiteral("[(,]\\s*(\\w+)\\s+TEXT[^,()]*COLLATE NOCASE"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QSqlQuery tables(db);
+        tables.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND sql IS NOT NULL"));
+        QStringList seen;
+        while (tables.next()) {
+            auto it = nocase.globalMatch(tables.value(1).toString());
+            while (it.hasNext()) {
+                const QString place = tables.value(0).toString() + QLatin1Char('.') + it.next().captured(1);
+                seen << place;
+                if (!places.contains(place))
+                    out << place + QStringLiteral(": compared without case, and no place says why that is one name");
+            }
+        }
+        for (auto p = places.cbegin(); p != places.cend(); ++p) {
+            if (!p.value().startsWith(QStringLiteral("key:")))
+                continue;
+            const QString table = p.key().section(QLatin1Char('.'), 0, 0), column = p.key().section(QLatin1Char('.'), 1);
+            const QString key = p.value().mid(4);
+            if (!seen.contains(p.key()) && key != column)
+                out << p.key() + QStringLiteral(": not in the file");
+            QSqlQuery index(db);
+            index.exec(QStringLiteral("SELECT count(*) FROM pragma_index_list('%1') l JOIN pragma_index_info(l.name) i"
+                                      " WHERE i.name='%2'")
+                           .arg(table, key));
+            if (!index.next() || index.value(0).toInt() == 0)
+                out << p.key() + QStringLiteral(": its key %1 has no index").arg(key);
+            QSqlQuery rows(db);
+            rows.exec(QStringLiteral("SELECT %1, %2 FROM %3").arg(column, key, table));
+            int count = 0;
+            while (rows.next()) {
+                ++count;
+                if (rows.value(1).toString() != ServerNames::canonical(rows.value(0).toString()))
+                    out << p.key() + QStringLiteral(": %1 is kept under %2, not its one form").arg(rows.value(0).toString(),
+                                                                                                  rows.value(1).toString());
+            }
+            if (count == 0)
+                out << p.key() + QStringLiteral(": the walk kept no row");
+        }
+        return out;
+    });
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
