@@ -30,8 +30,11 @@ public:
 
     // The form a number is bound as in the conditions below.
     static QString key(const QString &number) { return ServerNames::canonical(number); }
-    // The number as it is kept and shown (ServerNames::written).
-    static QString written(const QString &number) { return ServerNames::written(number); }
+    // The number as it is kept and shown: as the shop wrote it, without the
+    // spaces around it. The shop's own mirror finds its cards by the number
+    // it wrote, so the server gives back that spelling; only the key is
+    // the one form.
+    static QString written(const QString &number) { return number.trimmed(); }
     // "<alias>CardKey=? AND <alias>CardHeld=0": the card a number names,
     // for a card verb; bind key(number).
     static QString namedBy(const QString &alias = QString())

@@ -594,13 +594,17 @@ TEST_F(ChainNamesProcess, ACardNumberBeyondAsciiIsOneCardUnderEverySpellingOfIts
         EXPECT_TRUE(parent.contains(QStringLiteral("ParentCardID=\"") + made + QLatin1Char('"'))) << parent.toStdString();
         EXPECT_EQ(soap(a, QStringLiteral("WSMemberCard"), QStringLiteral("ChangeMemberCard"),
                        {{QStringLiteral("id"), other}, {QStringLiteral("newcardno"), spelling}, {QStringLiteral("newcardpsw"), QString()}}),
-                  QStringLiteral("fault: 新卡号已经存在: ") + ServerNames::written(spelling));
+                  QStringLiteral("fault: 新卡号已经存在: ") + spelling.trimmed());
         // The other chain's numbers are its own.
         EXPECT_EQ(numberFree(b, spelling), QStringLiteral("true"));
         EXPECT_FALSE(cardByNumber(b, spelling).contains(QStringLiteral("500")));
     }
-    // The number is kept and shown as written.
+    // The number is kept and shown as the shop wrote it, which its own
+    // mirror finds it by.
     EXPECT_TRUE(cardByNumber(a, QString::fromUtf16(u"éω-0001")).contains(number));
+    const QString wide = QString::fromUtf16(u"ＷＩＤＥ-1");
+    ASSERT_GT(issue(a, 12, wide, QStringLiteral("3")).toInt(), 0);
+    EXPECT_TRUE(cardByNumber(a, QStringLiteral("wide-1")).contains(wide));
 }
 
 // A picture is kept, served and owned under its name's one form: the hex
