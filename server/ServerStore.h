@@ -23,6 +23,9 @@ namespace quellix {
 // own beside the writes (the file is in WAL mode) and hold no lock. A write
 // is on the disk before its caller goes on, but the disk is waited for
 // after the lock is let go, so the writes of many requests share one wait.
+// Every connection knows quellix_name_key(name), a name's one form
+// (ServerNames::canonical), so the file's own triggers key what they keep
+// by the same function as the code does.
 class ServerStore
 {
 public:

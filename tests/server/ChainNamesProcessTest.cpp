@@ -751,6 +751,16 @@ TEST_F(ChainNamesProcess, EveryNameTheFileComparesIsFoundByAKeyOfItsOneForm)
         {QStringLiteral("SvrTokens.vhrToken"), QStringLiteral("a hex token the server made")},
         {QStringLiteral("SvrLoginTickets.vhrKey"), QStringLiteral("an account's one form and an address")},
         {QStringLiteral("SvrKnownShopLogins.vhrAccount"), QStringLiteral("an account as ShopAccounts keeps it")},
+        {QStringLiteral("SvrToShopNotify.Chain"), QStringLiteral("a chain's head account as ShopAccounts keeps it")},
+        {QStringLiteral("SvrUpgradeCandidates.Name"), QStringLiteral("an older file's number or serial, no record")},
+        {QStringLiteral("SvrUpgradeCandidates.Chain"), QStringLiteral("a chain's head account as ShopAccounts keeps it")},
+        {QStringLiteral("SvrBatchPayDetails.GUID"), QStringLiteral("a GUID the shop program made")},
+        {QStringLiteral("ShopJobs.uGUID"), QStringLiteral("a GUID the shop program made")},
+        {QStringLiteral("ShopEmployees.uGUID"), QStringLiteral("a GUID the shop program made")},
+        {QStringLiteral("ShopEmployees.vhrJobGUID"), QStringLiteral("a GUID the shop program made")},
+        {QStringLiteral("ShopItemCategories.uGUID"), QStringLiteral("a GUID the shop program made")},
+        {QStringLiteral("ShopItems.uGUID"), QStringLiteral("a GUID the shop program made")},
+        {QStringLiteral("ShopItems.vhrCateGUID"), QStringLiteral("a GUID the shop program made")},
     };
     ServerStore store(m_data);
     const QStringList findings = store.withDatabase([&](const QSqlDatabase &db) {
