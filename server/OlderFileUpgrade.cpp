@@ -1,15 +1,15 @@
 #include "OlderFileUpgrade.h"
 
 #include "ChainScope.h"
-#include "ServerNames.h"
 #include "MemberServiceData.h"
 #include "SMSServiceStore.h"
+#include "ServerNames.h"
 #include "ServerStore.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
