@@ -188,6 +188,8 @@ TEST_F(OperatorCommandsProcess, EachCommandRefusesBadInputAndChangesNothing)
         {{"--member-credit", "nobody:M1=5"}, "", 1, "no such account nobody"},
         {{"--member-credit", "chainA:M9=5"}, "", 1, "the chain of chainA has no member with code or mobile M9"},
         {{"--unlock-account", "nobody"}, "", 1, "no such account nobody"},
+        {{"--keep-held-account", "chainA"}, "", 1, "no held account chainA"},
+        {{"--drop-held-account", "CHAINA"}, "", 1, "no held account CHAINA"},
     };
     const QString before = command({QStringLiteral("--list")}).text;
     for (const auto &c : cases) {
