@@ -1,4 +1,6 @@
 #include "ChainScope.h"
+
+#include "CardNumbers.h"
 #include "ServerNames.h"
 
 #include "GuessLimiter.h"
@@ -74,7 +76,7 @@ QString shopOfRowSql(ChainScope::Kind kind)
     case K::Card:
         return QStringLiteral("SELECT ShopID FROM SvrCards WHERE ID=?");
     case K::CardNo:
-        return QStringLiteral("SELECT c.ShopID FROM SvrCards c JOIN SvrShopAccounts a ON a.ShopID=c.ShopID WHERE c.CardNO=?"
+        return QStringLiteral("SELECT c.ShopID FROM SvrCards c JOIN SvrShopAccounts a ON a.ShopID=c.ShopID WHERE c.CardKey=?"
                               " AND ") + chainOfAccountSql(QStringLiteral("a.UserName")) + QStringLiteral("=? COLLATE NOCASE");
     case K::Member:
         return QStringLiteral("SELECT ShopID FROM SvrMembers WHERE ID=?");
@@ -187,7 +189,8 @@ void requireRow(const QSqlDatabase &db, const QString &chain, const QString &use
     }
     QSqlQuery q(db);
     q.prepare(shopOfRowSql(kind));
-    q.addBindValue(kind == ChainScope::Kind::CardNo ? value : QVariant(value.toString().trimmed().toLongLong()));
+    q.addBindValue(kind == ChainScope::Kind::CardNo ? QVariant(CardNumbers::key(value.toString()))
+                                                    : QVariant(value.toString().trimmed().toLongLong()));
     // A card number is the chain's own: another chain's card of that number
     // is not the one the caller names.
     if (kind == ChainScope::Kind::CardNo)

@@ -20,7 +20,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <httplib.h>
@@ -32,12 +31,6 @@ namespace {
 namespace file_Command_ImageFiles {
 
 std::mutex commandImagesMutex;
-
-bool commandImageName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]{16}\\.jpg$"));
-    return pattern.match(name).hasMatch();
-}
 
 QString commandImagePath(const HttpRouteRegistry::Context &context, const QString &name)
 {
@@ -103,7 +96,8 @@ void runCommand(const HttpRouteRegistry::Context &context, const httplib::Reques
         return;
     }
     const QString command = QString::fromStdString(req.get_param_value("Command"));
-    const QString name = QString::fromStdString(req.get_param_value("Image"));
+    // A picture is kept, found and served under its name's one form.
+    const QString name = OlderFileUpgrade::pictureName(QString::fromStdString(req.get_param_value("Image")));
     static const QStringList commands = {QStringLiteral("UploadFile"), QStringLiteral("GetFileDownloadUrl"),
                                          QStringLiteral("DeleteFile")};
     if (!commands.contains(command)) {
@@ -111,6 +105,7 @@ void runCommand(const HttpRouteRegistry::Context &context, const httplib::Reques
         return;
     }
     std::lock_guard lock(commandImagesMutex);
+    OlderFileUpgrade::keyPictures(store);
     const QString countKey = QStringLiteral("Command.Count.") + command;
     store.setValue(countKey, QString::number(store.value(countKey, QStringLiteral("0")).toInt() + 1));
     const QString failKey = QStringLiteral("Command.Fail.") + command;
@@ -121,7 +116,7 @@ void runCommand(const HttpRouteRegistry::Context &context, const httplib::Reques
         res.set_content("Server Error", "text/plain");
         return;
     }
-    if (!commandImageName(name)) {
+    if (name.isEmpty()) {
         if (command == QLatin1String("UploadFile"))
             res.status = 400;
         commandReply(res, false, QStringLiteral("文件名无效"));
@@ -168,10 +163,11 @@ void runCommand(const HttpRouteRegistry::Context &context, const httplib::Reques
 
 void serveCommandImage(const HttpRouteRegistry::Context &context, const httplib::Request &req, httplib::Response &res)
 {
-    const QString name = QString::fromStdString(req.matches[1]);
+    const QString name = OlderFileUpgrade::pictureName(QString::fromStdString(req.matches[1]));
     std::lock_guard lock(commandImagesMutex);
+    OlderFileUpgrade::keyPictures(*context.store);
     QFile file(commandImagePath(context, name));
-    if (!commandImageName(name) || !file.open(QIODevice::ReadOnly)) {
+    if (name.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         res.status = 404;
         return;
     }

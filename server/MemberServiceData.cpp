@@ -1,5 +1,6 @@
 #include "MemberServiceData.h"
 
+#include "CardNumbers.h"
 #include "CardSpecialOperations.h"
 #include "ChainScope.h"
 #include "MirrorChangeStamp.h"
@@ -138,6 +139,7 @@ void MemberServiceData::ensureTables(const QSqlDatabase &db)
         {"SvrCardTypes", "DeductSChargeMode INTEGER DEFAULT 0"}, {"SvrCardTypes", "CanFundAgain INTEGER DEFAULT 1"}};
     for (const auto &[table, column] : columns)
         ensureColumn(db, table, column);
+    CardNumbers::ensure(db);
     for (const char *sql : {
              "CREATE TABLE IF NOT EXISTS SvrMemberEnrolls (ID INTEGER PRIMARY KEY AUTOINCREMENT, MemberID INTEGER,"
              " EnrollID INTEGER, EnrollNO INTEGER)",

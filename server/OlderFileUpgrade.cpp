@@ -3,10 +3,13 @@
 #include "ChainScope.h"
 #include "MemberServiceData.h"
 #include "SMSServiceStore.h"
+#include "ServerNames.h"
 #include "ServerStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -39,6 +42,9 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
             return said;
         QStringList pictures;
         QString texts;
+        // The member records name pictures as the shops wrote them: matched
+        // to the pictures under their one form.
+        keyPictures(store);
         ChainScope::ensureTables(db);
         ensureCandidates(db);
         D::exec(db, QStringLiteral("SAVEPOINT OlderFileUpgrade"));
@@ -87,6 +93,68 @@ QString OlderFileUpgrade::picturesFolder(const ServerStore &store)
     return QFileInfo(store.filePath()).dir().filePath(QStringLiteral("CommandImages"));
 }
 
+QString OlderFileUpgrade::pictureName(const QString &given)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{16}\\.jpg$"));
+    const QString name = ServerNames::canonical(given);
+    return form.match(name).hasMatch() ? name : QString();
+}
+
+void OlderFileUpgrade::keyPictures(ServerStore &store)
+{
+    store.ensureOnce("PictureNames", [&](const QSqlDatabase &db) {
+        ensurePictureOwners(db);
+        QDir folder(picturesFolder(store));
+        QHash<QString, QStringList> named;
+        for (const QString &file : folder.entryList(QDir::Files, QDir::Name))
+            if (const QString name = pictureName(file); !name.isEmpty())
+                named[name] << file;
+        for (auto it = named.cbegin(); it != named.cend(); ++it) {
+            const QString &name = it.key();
+            const QStringList &files = it.value();
+            if (files.size() == 1 && files.first() == name)
+                continue;
+            if (files.size() == 1) {
+                // Its record goes with it (the older record's name compares
+                // as NOCASE did; a full-width one was never recorded).
+                if (!QFile::rename(folder.filePath(files.first()), folder.filePath(name)))
+                    continue;
+                D::exec(db, QStringLiteral("UPDATE SvrCommandImages SET Name=? WHERE Name=?"), {name, files.first()});
+                continue;
+            }
+            folder.mkpath(QStringLiteral("Held"));
+            for (const QString &file : files)
+                QFile::rename(folder.filePath(file), folder.filePath(QStringLiteral("Held/") + file));
+        }
+        // A record kept under another spelling than its picture's form.
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT Name FROM SvrCommandImages WHERE Name<>quellix_name_key(Name) COLLATE BINARY"));
+        QStringList others;
+        while (q.next())
+            others << q.value(0).toString();
+        q.finish();
+        for (const QString &other : std::as_const(others))
+            if (const QString name = pictureName(other); !name.isEmpty())
+                D::exec(db, QStringLiteral("UPDATE OR IGNORE SvrCommandImages SET Name=? WHERE Name=?"), {name, other});
+    });
+}
+
+QStringList OlderFileUpgrade::heldPictures(const ServerStore &store)
+{
+    const QDir held(QDir(picturesFolder(store)).filePath(QStringLiteral("Held")));
+    QHash<QString, QStringList> named;
+    for (const QString &file : held.entryList(QDir::Files, QDir::Name))
+        named[pictureName(file)] << file;
+    QStringList said;
+    for (const QString &file : held.entryList(QDir::Files, QDir::Name)) {
+        QStringList others = named.value(pictureName(file));
+        others.removeOne(file);
+        said << QStringLiteral("quellix-server: picture %1 is held: its name is one with picture %2 once case and width are folded,"
+                               " so neither is served; both are kept in %3")
+                    .arg(file, others.join(QStringLiteral(", ")), QDir::toNativeSeparators(held.path()));
+    }
+    return said;
+}
+
 // The older server kept no record of who put a picture up: its owner is the
 // shop of the one member or member log that names it; the rest wait for the
 // operator (--picture-owner), listed among the candidates.
@@ -98,13 +166,14 @@ QStringList OlderFileUpgrade::ownPictures(ServerStore &store, const QSqlDatabase
     const bool logs = tableExists(db, QStringLiteral("SvrMemberLogs"));
     const QStringList names = QDir(picturesFolder(store)).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
-        if (D::exec(db, QStringLiteral("SELECT 1 FROM SvrCommandImages WHERE Name=?"), {name}).next())
+        if (pictureName(name) != name || D::exec(db, QStringLiteral("SELECT 1 FROM SvrCommandImages WHERE Name=?"), {name}).next())
             continue;
         QStringList naming;
         if (members)
-            naming << QStringLiteral("SELECT ShopID FROM SvrMembers WHERE MainImage=? OR SketchImage=?");
+            naming << QStringLiteral("SELECT ShopID FROM SvrMembers WHERE quellix_name_key(MainImage)=? OR quellix_name_key(SketchImage)=?");
         if (logs)
-            naming << QStringLiteral("SELECT ShopID FROM SvrMemberLogs WHERE MainImage=? OR SketchImage=?");
+            naming << QStringLiteral("SELECT ShopID FROM SvrMemberLogs WHERE quellix_name_key(MainImage)=?"
+                                     " OR quellix_name_key(SketchImage)=?");
         QList<qint64> shops;
         if (!naming.isEmpty()) {
             QSqlQuery q = D::exec(db, QStringLiteral("SELECT DISTINCT ShopID FROM (") + naming.join(QStringLiteral(" UNION "))
@@ -131,9 +200,8 @@ QStringList OlderFileUpgrade::unownedPictures(const ServerStore &store, const QS
     const QStringList names = QDir(picturesFolder(store)).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     // Only the names the server gives pictures (16 hex digits), which the
     // operator's command takes.
-    static const QRegularExpression pictureName(QStringLiteral("^[0-9A-Fa-f]{16}\\.jpg$"));
     for (const QString &name : names)
-        if (pictureName.match(name).hasMatch()
+        if (pictureName(name) == name
             && !D::exec(db, QStringLiteral("SELECT 1 FROM SvrCommandImages WHERE Name=?"), {name}).next())
             said << QStringLiteral("quellix-server: picture %1 has no owner (quellix-server --picture-owner %1=<shop>)").arg(name);
     return said;

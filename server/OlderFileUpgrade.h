@@ -42,6 +42,18 @@ public:
     // pictures are kept.
     static void ensurePictureOwners(const QSqlDatabase &db);
     static QString picturesFolder(const ServerStore &store);
+    // A picture's name as it is kept, found and served: its one form
+    // (ServerNames::canonical: the hex digits in small letters, full-width
+    // ones plain); '' for a name that is no picture's (16 hex digits and
+    // ".jpg").
+    static QString pictureName(const QString &given);
+    // Keeps every picture under its name's one form, once per run: an older
+    // server kept them under the name as a shop wrote it, so two of them may
+    // be one name ("…A1.jpg" and "…a1.jpg"); neither is taken for that name,
+    // both are set aside in the folder's "Held" for the operator.
+    static void keyPictures(ServerStore &store);
+    // The lines to say for the pictures held (at every start, and by --list).
+    static QStringList heldPictures(const ServerStore &store);
 
 private:
     static QStringList ownPictures(ServerStore &store, const QSqlDatabase &db);

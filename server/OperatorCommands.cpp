@@ -1,5 +1,6 @@
 #include "OperatorCommands.h"
 
+#include "CardNumbers.h"
 #include "ChainScope.h"
 #include "GuessLimiter.h"
 #include "MemberServiceData.h"
@@ -245,6 +246,60 @@ Outcome unlockAccount(ServerStore &store, const QString &value, const OperatorCo
     return done(QStringLiteral("account %1 unlocked").arg(user));
 }
 
+// The held account a value names: the one spelt exactly so, else the one
+// spelt so once written plainly ('' when none, or when that is several).
+QString heldNamed(const ServerStore &store, const QString &value)
+{
+    const QStringList held = store.heldAccountNames();
+    if (held.contains(value))
+        return value;
+    QStringList written;
+    for (const QString &name : held)
+        if (ServerNames::written(name) == ServerNames::written(value))
+            written << name;
+    return written.size() == 1 ? written.first() : QString();
+}
+
+// A held account of an older file becomes the account of its name's form;
+// those it was one with stay held until they are dropped.
+Outcome keepHeldAccount(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
+{
+    const QString held = heldNamed(store, value);
+    if (held.isEmpty())
+        return refused(QStringLiteral("no held account %1 (--list names them)").arg(value));
+    if (const auto account = store.shopAccount(held))
+        return refused(QStringLiteral("account %1 already has the name of %2; drop %2 (--drop-held-account)").arg(account->userName, held));
+    store.keepHeldAccount(held);
+    return done(QStringLiteral("account %1 kept: the name is its own").arg(held));
+}
+
+// A held account that no shop, serial or branch names goes with its password.
+Outcome dropHeldAccount(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
+{
+    const QString held = heldNamed(store, value);
+    if (held.isEmpty())
+        return refused(QStringLiteral("no held account %1 (--list names them)").arg(value));
+    const QStringList holds = store.withDatabase([&](const QSqlDatabase &db) {
+        ChainScope::ensureTables(db);
+        QStringList out;
+        QStringList shops;
+        for (const qint64 shop : ChainScope::shopsOfAccount(db, held))
+            shops << QString::number(shop);
+        if (!shops.isEmpty())
+            out << QStringLiteral("shops ") + shops.join(QLatin1Char(','));
+        QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT count(*) FROM ServerValues WHERE vhrValue=?"
+                                                                 " AND (vhrKey LIKE 'Serial.%.Chain' OR vhrKey LIKE 'Shop.%.HeadShop')"),
+                                              {held});
+        if (q.next() && q.value(0).toInt() > 0)
+            out << QStringLiteral("serials or branches");
+        return out;
+    });
+    if (!holds.isEmpty())
+        return refused(QStringLiteral("account %1 holds %2; nothing was dropped").arg(held, holds.join(QStringLiteral(" and "))));
+    store.dropHeldAccount(held);
+    return done(QStringLiteral("held account %1 dropped").arg(held));
+}
+
 // A shop's key for its sale data and pictures, made by the server and shown
 // this once: the server keeps only its digest, so a lost key is made again.
 Outcome makeShopKey(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
@@ -360,10 +415,11 @@ Outcome pictureOwner(ServerStore &store, const QString &value, const OperatorCom
 {
     const auto pair = splitPair(value);
     const qint64 shop = pair ? ServerNames::shopNumber(pair->second) : 0;
-    const QString name = pair ? ServerNames::written(pair->first) : QString();
-    static const QRegularExpression pictureName(QStringLiteral("^[0-9A-Fa-f]{16}\\.jpg$"));
-    if (shop <= 0 || shop > OperatorCommands::MaxShopNumber || !pictureName.match(name).hasMatch())
+    // A picture is kept under its name's one form.
+    const QString name = pair ? OlderFileUpgrade::pictureName(pair->first) : QString();
+    if (shop <= 0 || shop > OperatorCommands::MaxShopNumber || name.isEmpty())
         return badInput(QStringLiteral("bad picture owner %1 (name=shop)").arg(value));
+    OlderFileUpgrade::keyPictures(store);
     if (!QFileInfo::exists(QDir(OlderFileUpgrade::picturesFolder(store)).filePath(name)))
         return refused(QStringLiteral("no picture %1").arg(name));
     return store.withDatabase([&](const QSqlDatabase &db) -> Outcome {
@@ -437,6 +493,7 @@ Outcome list(ServerStore &store, const QString &, const OperatorCommands::ReadSe
     for (QString &line : lines)
         line.prepend(kSays);
     lines << store.heldAccounts();
+    lines << CardNumbers::held(store) << OlderFileUpgrade::heldPictures(store);
     lines << OlderFileUpgrade::candidates(store);
     return {End::Done, lines.join(QLatin1Char('\n'))};
 }
@@ -483,6 +540,12 @@ const std::vector<OperatorCommands::Command> &OperatorCommands::table()
         {"old-texts", "first-last=user", "Count the texts of an older server's batches, which name no chain, for an account's chain.",
          oldTexts},
         {"unlock-account", "user", "Lift the lock that failed log-ins put on a shop's web account.", unlockAccount},
+        {"drop-held-account", "user",
+         "Drop an account an older data file held (as --list spells it) that holds no shop number, serial or branch.",
+         dropHeldAccount},
+        {"keep-held-account", "user",
+         "Make an account an older data file held (as --list spells it) the account of its name; the others of that name stay held.",
+         keepHeldAccount},
         {"list", nullptr, "List the accounts, their head shops and shop numbers, the serials given, and what an older data file left to give (no secret).", list},
     };
     return commands;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CardLedger.h"
+#include "CardNumbers.h"
 #include "ChainScope.h"
 #include "MemberServiceData.h"
 
@@ -15,14 +16,15 @@ struct ParentCards
     static qint64 find(const QSqlDatabase &db, qint64 id, const QString &number)
     {
         if (id <= 0) {
-            if (number.trimmed().isEmpty())
+            if (CardNumbers::key(number).isEmpty())
                 throw CardLedger::Refusal{QStringLiteral("尚未指定主卡卡号")};
             // A number names the card of the caller's own chain.
             QSqlQuery q = MemberServiceData::exec(
-                db, QStringLiteral("SELECT ID FROM SvrCards WHERE CardNO=? AND ShopID") + ChainScope::callerShopsSql(),
-                {number.trimmed()});
+                db, QStringLiteral("SELECT ID FROM SvrCards WHERE ") + CardNumbers::namedBy() + QStringLiteral(" AND ShopID")
+                        + ChainScope::callerShopsSql(),
+                {CardNumbers::key(number)});
             if (!q.next())
-                throw CardLedger::Refusal{QStringLiteral("主卡不存在: ") + number.trimmed()};
+                throw CardLedger::Refusal{QStringLiteral("主卡不存在: ") + CardNumbers::written(number)};
             id = q.value(0).toLongLong();
         }
         return CardLedger::card(db, id).id;

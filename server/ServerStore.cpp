@@ -23,6 +23,8 @@
 namespace quellix {
 namespace {
 
+void dropSession(const QSqlDatabase &db, const QString &cookie);
+
 thread_local quint64 t_commits = 0;
 
 // Called by SQLite once a commit is in the write-ahead log, so only a write
@@ -46,6 +48,21 @@ void exec(QSqlQuery &q)
 bool tablesChanged(const QSqlQuery &q)
 {
     return q.lastError().nativeErrorCode() == QString::number(SQLITE_SCHEMA);
+}
+
+// quellix_name_key(name): a name's one form (ServerNames::canonical) in SQL,
+// so a row written by any statement on the store's connections is keyed by
+// the same function as the code's look-ups are; NULL stays NULL.
+void nameKey(sqlite3_context *context, int, sqlite3_value **values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(values[0]));
+    const QString name = QString::fromUtf16(text, sqlite3_value_bytes16(values[0]) / 2);
+    const QString key = ServerNames::canonical(name);
+    sqlite3_result_text16(context, key.utf16(), int(key.size() * 2), SQLITE_TRANSIENT);
 }
 
 // How deep this thread is in the store's lock: only the outermost turn syncs.
@@ -267,17 +284,75 @@ QString ServerStore::heldAccountNamed(const QString &userName) const
     return QString();
 }
 
-QStringList ServerStore::heldAccounts() const
+QStringList ServerStore::heldAccountNames() const
 {
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT vhrUserName, (SELECT v.vhrValue FROM ServerValues v WHERE v.vhrKey='Account.' || vhrUserName"
-                             " || '.HeldForName') FROM ShopAccounts WHERE vhrNameKey IS NULL ORDER BY vhrUserName"));
+    q.prepare(QStringLiteral("SELECT vhrUserName FROM ShopAccounts WHERE vhrNameKey IS NULL ORDER BY vhrUserName"));
     exec(q);
-    QStringList lines;
+    QStringList names;
     while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+void ServerStore::keepHeldAccount(const QString &heldName)
+{
+    WriteTurn turn(*this);
+    QSqlQuery q(db());
+    // The unique key refuses a form another account has taken meanwhile.
+    q.prepare(QStringLiteral("UPDATE ShopAccounts SET vhrNameKey=? WHERE vhrUserName=? COLLATE BINARY AND vhrNameKey IS NULL"));
+    q.addBindValue(ServerNames::canonical(heldName));
+    q.addBindValue(heldName);
+    exec(q);
+    q.prepare(QStringLiteral("DELETE FROM ServerValues WHERE vhrKey=? COLLATE BINARY"));
+    q.addBindValue(heldKey(heldName));
+    exec(q);
+    turn.finish();
+}
+
+void ServerStore::dropHeldAccount(const QString &heldName)
+{
+    WriteTurn turn(*this);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM ShopAccounts WHERE vhrUserName=? COLLATE BINARY AND vhrNameKey IS NULL"));
+    q.addBindValue(heldName);
+    exec(q);
+    // Its values: "Account.<name>." up to "Account.<name>/" ('/' follows '.').
+    q.prepare(QStringLiteral("DELETE FROM ServerValues WHERE vhrKey>=? COLLATE BINARY AND vhrKey<? COLLATE BINARY"));
+    q.addBindValue(QStringLiteral("Account.") + heldName + QLatin1Char('.'));
+    q.addBindValue(QStringLiteral("Account.") + heldName + QLatin1Char('/'));
+    exec(q);
+    q.prepare(QStringLiteral("SELECT vhrCookie FROM Sessions WHERE vhrUserName=? COLLATE BINARY"));
+    q.addBindValue(heldName);
+    exec(q);
+    QStringList cookies;
+    while (q.next())
+        cookies << q.value(0).toString();
+    q.finish();
+    for (const QString &cookie : std::as_const(cookies))
+        dropSession(db(), cookie);
+    turn.finish();
+}
+
+QStringList ServerStore::heldAccounts() const
+{
+    // The accounts each is one with, as the store holds them now (the
+    // operator may have kept or dropped one of them since).
+    const QStringList held = heldAccountNames();
+    QStringList lines;
+    for (const QString &user : held) {
+        const QString key = ServerNames::canonical(user);
+        QStringList others;
+        if (const auto account = shopAccount(user))
+            others << account->userName;
+        for (const QString &other : held)
+            if (other != user && ServerNames::canonical(other) == key)
+                others << other;
         lines << QStringLiteral("quellix-server: account %1 is held: its name is one with account %2 once case and width are"
-                                " folded, so neither is taken for the other; no log-in or command reaches it")
-                     .arg(q.value(0).toString(), q.value(1).toString());
+                                " folded, so neither is taken for the other; no log-in or command reaches it"
+                                " (--keep-held-account or --drop-held-account settles it)")
+                     .arg(user, others.join(QStringLiteral(", ")));
+    }
     return lines;
 }
 
@@ -334,8 +409,13 @@ QSqlDatabase ServerStore::connection(const QString &kind) const
         throw std::runtime_error(q.lastError().text().toStdString());
     const QVariant handle = d.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        if (auto *sqlite = *static_cast<sqlite3 *const *>(handle.data()))
+        if (auto *sqlite = *static_cast<sqlite3 *const *>(handle.data())) {
             sqlite3_wal_hook(sqlite, onCommitWritten, nullptr);
+            if (sqlite3_create_function_v2(sqlite, "quellix_name_key", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, nameKey,
+                                           nullptr, nullptr, nullptr)
+                != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(sqlite));
+        }
     std::lock_guard lock(m_connectionsMutex);
     m_connections << name;
     return d;

@@ -23,6 +23,9 @@ namespace quellix {
 // own beside the writes (the file is in WAL mode) and hold no lock. A write
 // is on the disk before its caller goes on, but the disk is waited for
 // after the lock is let go, so the writes of many requests share one wait.
+// Every connection knows quellix_name_key(name), a name's one form
+// (ServerNames::canonical), so the file's own triggers key what they keep
+// by the same function as the code does.
 class ServerStore
 {
 public:
@@ -51,6 +54,15 @@ public:
     QStringList heldAccounts() const;
     // The held account whose name has the given name's form ('' when none).
     QString heldAccountNamed(const QString &userName) const;
+    // The held accounts as they are kept: a name --list shows is one of them
+    // exactly (two held accounts share a form, so it is the spelling that
+    // tells them apart).
+    QStringList heldAccountNames() const;
+    // The operator settles a held account (one of heldAccountNames()): kept,
+    // it becomes the account of its name's form (none may have it yet);
+    // dropped, it goes with its password, its counts' values and sessions.
+    void keepHeldAccount(const QString &heldName);
+    void dropHeldAccount(const QString &heldName);
     // Makes the account when no account has the name's form (a held one
     // has it too: refused) and sets its addresses.
     void setShopUrls(const QString &userName, const QString &url1, const QString &url2);

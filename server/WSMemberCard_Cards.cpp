@@ -3,6 +3,7 @@
 // unique within its chain only: chains sharing the server each issue their
 // own numbers, and a number names the card of the caller's chain.
 #include "CardLedger.h"
+#include "CardNumbers.h"
 #include "ChainScope.h"
 #include "GuessLimiter.h"
 #include "MemberServiceData.h"
@@ -68,6 +69,23 @@ bool changeCard(const SoapCall &call, const QString &set, const QVariantList &va
     });
 }
 
+// A held card left alone with its number's form once the other took a new
+// number is that number's card again.
+void releaseLoneHeld(const QSqlDatabase &db, const QString &key)
+{
+    D::exec(db, QStringLiteral("UPDATE SvrCards SET CardHeld=0 WHERE CardKey=? AND CardHeld<>0 AND ShopID") + ChainScope::callerShopsSql()
+                    + QStringLiteral(" AND (SELECT count(*) FROM SvrCards o WHERE o.CardKey=? AND o.ShopID")
+                    + ChainScope::callerShopsSql() + QStringLiteral(")=1"),
+            {key, key});
+}
+
+// The key a card has now ('' when there is no such card).
+QString keyOfCard(const QSqlDatabase &db, qint64 id)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT CardKey FROM SvrCards WHERE ID=?"), {id});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
 // The look-up's conditions: card number, member and card type, when given.
 QString lookUpWhere(const SoapCall &call, QVariantList &binds)
 {
@@ -82,10 +100,16 @@ QString lookUpWhere(const SoapCall &call, QVariantList &binds)
                     return part.section(QLatin1Char('='), 1);
             return QString();
         }();
-        if (!value.isEmpty()) {
-            where += QStringLiteral(" AND k.") + name + QStringLiteral("=?");
-            binds << value;
+        if (value.isEmpty())
+            continue;
+        // A number names its card by its one form.
+        if (name == QLatin1String("CardNO")) {
+            where += QStringLiteral(" AND ") + CardNumbers::namedBy(QStringLiteral("k."));
+            binds << CardNumbers::key(value);
+            continue;
         }
+        where += QStringLiteral(" AND k.") + name + QStringLiteral("=?");
+        binds << value;
     }
     return where;
 }
@@ -97,15 +121,17 @@ SoapResult getMemberCardXMLString(const SoapCall &call)
 
 SoapResult getMemberCardByCardNO(const SoapCall &call)
 {
-    return SoapResult::text(cardRows(call, QStringLiteral(" WHERE k.CardNO=? AND k.ShopID") + ChainScope::callerShopsSql(),
-                                     {call.arg(QStringLiteral("cardno"))}));
+    return SoapResult::text(cardRows(call,
+                                     QStringLiteral(" WHERE ") + CardNumbers::namedBy(QStringLiteral("k.")) + QStringLiteral(" AND k.ShopID")
+                                         + ChainScope::callerShopsSql(),
+                                     {CardNumbers::key(call.arg(QStringLiteral("cardno")))}));
 }
 
 SoapResult checkMemberSameCardNO(const SoapCall &call)
 {
-    const int found = D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE CardNO=? AND ID<>? AND ShopID")
-                                          + ChainScope::callerShopsSql(),
-                                {call.arg(QStringLiteral("cardno")), call.argInt(QStringLiteral("id"))});
+    const int found = D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE ") + CardNumbers::takenBy()
+                                          + QStringLiteral(" AND ID<>? AND ShopID") + ChainScope::callerShopsSql(),
+                                {CardNumbers::key(call.arg(QStringLiteral("cardno"))), call.argInt(QStringLiteral("id"))});
     // True when no other card has the number: it may be used.
     return SoapResult::boolean(found == 0);
 }
@@ -195,8 +221,8 @@ QString hashInShare(const SoapCall &call, const QString &secret)
 SoapResult checkMemberCardSafeKey(const SoapCall &call)
 {
     const bool checked = secretMatches(call, GuessLimiter::Kind::CardSafeKey, QStringLiteral("SafeKey"),
-                                       QStringLiteral("CardNO=? AND ShopID") + ChainScope::callerShopsSql(),
-                                       call.arg(QStringLiteral("cardno")), call.arg(QStringLiteral("safekey")));
+                                       CardNumbers::namedBy() + QStringLiteral(" AND ShopID") + ChainScope::callerShopsSql(),
+                                       CardNumbers::key(call.arg(QStringLiteral("cardno"))), call.arg(QStringLiteral("safekey")));
     return SoapResult::text(D::valueRows({{QStringLiteral("Checked"), checked ? QStringLiteral("1") : QStringLiteral("0")}}));
 }
 
@@ -207,8 +233,8 @@ SoapResult insertMemberCardR(const SoapCall &call)
     const double fund = call.argMoney(QStringLiteral("fundmoney"));
     if (money < 0 || fund < 0 || fund > money)
         throw SoapFaultError(QStringLiteral("存款金额有误"));
-    const QString cardNo = card.value(QStringLiteral("CardNO")).trimmed();
-    if (cardNo.isEmpty())
+    const QString cardNo = CardNumbers::written(card.value(QStringLiteral("CardNO")));
+    if (CardNumbers::key(cardNo).isEmpty())
         throw SoapFaultError(QStringLiteral("卡号不能为空"));
     const auto flag = [&](const char *name) {
         const QString v = card.value(QString::fromLatin1(name));
@@ -237,18 +263,20 @@ SoapResult insertMemberCardR(const SoapCall &call)
     // the card was issued finds it whole, one told it was refused finds none.
     const qint64 id = D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {
         D::Transaction tx(db);
-        QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=? AND ShopID") + ChainScope::callerShopsSql(),
-                                 {cardNo});
+        // A number whose form a card of the chain has (a held one too) is that card's.
+        QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE ") + CardNumbers::takenBy() + QStringLiteral(" AND ShopID")
+                                         + ChainScope::callerShopsSql(),
+                                 {CardNumbers::key(cardNo)});
         if (same.next())
             return 0;
         // A first deposit on a count card buys its uses as any deposit does.
         const int times = CardLedger::countCardTimes(db, card.value(QStringLiteral("CardTypeID")).toInt(), money);
         QSqlQuery q = D::exec(db,
-                              QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, MemberID, CardTypeID, Password,"
+                              QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, CardKey, MemberID, CardTypeID, Password,"
                                              " SafeKey, AccountSurplus, FundSurplus, Remark, CreateMan, CreateTime,"
                                              " EditMan, EditTime, LiftTerminateTime, CanDeductSCharge, CanSendNotifySMS, ShopUser)"
-                                             " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                              {shop, cardNo,
+                                             " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                              {shop, cardNo, CardNumbers::key(cardNo),
                                card.value(QStringLiteral("MemberID")).toInt(),
                                card.value(QStringLiteral("CardTypeID")).toInt(),
                                password, safeKey, money, fund, card.value(QStringLiteral("Remark")),
@@ -276,27 +304,41 @@ SoapResult updateMemberCard(const SoapCall &call)
     const QHash<QString, QString> card = D::readRecord(call.arg(QStringLiteral("membercardinfoxml")));
     const bool done = D::open(call).withDatabase([&](const QSqlDatabase &db) {
         const int id = card.value(QStringLiteral("ID")).toInt();
-        QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=? AND ID<>? AND ShopID")
-                                         + ChainScope::callerShopsSql(),
-                                 {card.value(QStringLiteral("CardNO")), id});
-        if (same.next())
-            throw SoapFaultError(QStringLiteral("卡号已经存在: ") + card.value(QStringLiteral("CardNO")));
+        const QString cardNo = CardNumbers::written(card.value(QStringLiteral("CardNO")));
+        const QString key = CardNumbers::key(cardNo);
+        // A card keeps its own number's form (held or not); another form is
+        // the card's only when no card of the chain has it, and settles a
+        // held card.
+        QSqlQuery own = D::exec(db, QStringLiteral("SELECT CardKey, CardHeld FROM SvrCards WHERE ID=?"), {id});
+        const bool keeps = own.next() && own.value(0).toString() == key;
+        const int held = keeps ? own.value(1).toInt() : 0;
+        own.finish();
+        QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE ") + CardNumbers::takenBy()
+                                         + QStringLiteral(" AND ID<>? AND ShopID") + ChainScope::callerShopsSql(),
+                                 {key, id});
+        if (!keeps && same.next())
+            throw SoapFaultError(QStringLiteral("卡号已经存在: ") + cardNo);
+        same.finish();
         // The password and the protection code change only through their own
         // operations; the balances only through bookings.
         const auto flag = [&](const char *name) {
             const QString v = card.value(QString::fromLatin1(name));
             return v.isEmpty() ? 1 : v.toInt();
         };
-        return D::exec(db, QStringLiteral("UPDATE SvrCards SET CardNO=?, MemberID=?, CardTypeID=?, Remark=?, EditMan=?,"
-                                          " EditTime=?, LiftTerminateTime=?, CanDeductSCharge=?, CanSendNotifySMS=?"
+        const QString before = keyOfCard(db, id);
+        const bool changed = D::exec(db, QStringLiteral("UPDATE SvrCards SET CardNO=?, CardKey=?, CardHeld=?, MemberID=?, CardTypeID=?, Remark=?,"
+                                          " EditMan=?, EditTime=?, LiftTerminateTime=?, CanDeductSCharge=?, CanSendNotifySMS=?"
                                           " WHERE ID=?"),
-                       {card.value(QStringLiteral("CardNO")), card.value(QStringLiteral("MemberID")).toInt(),
+                       {cardNo, key, held, card.value(QStringLiteral("MemberID")).toInt(),
                         card.value(QStringLiteral("CardTypeID")).toInt(), card.value(QStringLiteral("Remark")),
                         card.value(QStringLiteral("EditMan")), card.value(QStringLiteral("EditTime")),
                         card.value(QStringLiteral("LiftTerminateTime")), flag("intCanDeductSCharge"),
                         flag("intCanSendNotifySMS"), id})
-                   .numRowsAffected()
+                                 .numRowsAffected()
             > 0;
+        if (changed && before != key)
+            releaseLoneHeld(db, before);
+        return changed;
     });
     return SoapResult::boolean(done);
 }
@@ -347,17 +389,26 @@ SoapResult backMemberCard(const SoapCall &call)
 
 SoapResult changeMemberCard(const SoapCall &call)
 {
-    const QString newNo = call.arg(QStringLiteral("newcardno")).trimmed();
-    if (newNo.isEmpty())
+    const QString newNo = CardNumbers::written(call.arg(QStringLiteral("newcardno")));
+    if (CardNumbers::key(newNo).isEmpty())
         throw SoapFaultError(QStringLiteral("新卡号已经存在: ") + newNo);
     const QString password = hashInShare(call, call.arg(QStringLiteral("newcardpsw")));
     // The store keeps no number unique by itself (each chain has its own
     // numbers), so the look and the change are one step.
     const std::optional<bool> done = D::open(call).withDatabase([&](const QSqlDatabase &db) -> std::optional<bool> {
-        if (D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=? AND ShopID") + ChainScope::callerShopsSql(), {newNo})
+        if (D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE ") + CardNumbers::takenBy() + QStringLiteral(" AND ShopID")
+                            + ChainScope::callerShopsSql(),
+                    {CardNumbers::key(newNo)})
                 .next())
             return std::nullopt;
-        return changeCard(call, QStringLiteral("CardNO=?, Password=?, State=0"), {newNo, password});
+        // A new number of its own settles a held card, and the card it was
+        // held with when that is left alone.
+        const QString before = keyOfCard(db, call.argInt(QStringLiteral("id")));
+        const bool changed = changeCard(call, QStringLiteral("CardNO=?, CardKey=?, CardHeld=0, Password=?, State=0"),
+                                        {newNo, CardNumbers::key(newNo), password});
+        if (changed)
+            releaseLoneHeld(db, before);
+        return changed;
     });
     if (!done)
         throw SoapFaultError(QStringLiteral("新卡号已经存在: ") + newNo);

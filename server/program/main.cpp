@@ -1,5 +1,6 @@
 // quellix-server: the stand-in for the makers' web services, started by
 // scripts/run beside the shop program. Serves until SIGINT or SIGTERM.
+#include "server/CardNumbers.h"
 #include "server/OlderFileUpgrade.h"
 #include "server/OperatorCommands.h"
 #include "server/ServerDiskFull.h"
@@ -208,13 +209,18 @@ int main(int argc, char **argv)
     quellix::StandInServer &server = *made;
     // An older file's first-use records are set aside before any command or
     // call could read them, and the operator is told what to record.
+    // Pictures are kept under their names' one form before the older
+    // file's records are matched to them.
+    quellix::OlderFileUpgrade::keyPictures(server.store());
     for (const QString &line : quellix::OlderFileUpgrade::run(server.store()))
         server.log().line(line);
     // Accounts of an older file whose names fold to one are held until the
     // operator settles them, and shops whose older key acts no more need a
     // key made: said at every start (and by --list).
     if (!commandAsked)
-        for (const QString &line : server.store().heldAccounts() + quellix::OlderFileUpgrade::oldShopKeys(server.store()))
+        for (const QString &line : server.store().heldAccounts() + quellix::CardNumbers::held(server.store())
+                                       + quellix::OlderFileUpgrade::heldPictures(server.store())
+                                       + quellix::OlderFileUpgrade::oldShopKeys(server.store()))
             server.log().line(line);
     // In the order the command line gives them: the passwords on the
     // standard input come in that order.

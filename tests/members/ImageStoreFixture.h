@@ -73,9 +73,11 @@ protected:
         png.fill(QColor(200, 40, 40));
         return png;
     }
+    // The server keeps a picture under its name's one form (the hex digits
+    // small), whichever case the shop wrote them in.
     QString serverFile(const QString &name) const
     {
-        return dir.path() + QStringLiteral("/server/CommandImages/") + name;
+        return dir.path() + QStringLiteral("/server/CommandImages/") + name.toLower();
     }
     int count(const QString &command) const
     {

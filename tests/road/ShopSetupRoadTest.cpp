@@ -396,6 +396,7 @@ TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndP
         return image;
     }());
     ASSERT_FALSE(picture.isEmpty());
-    const QString kept = m_demo + QStringLiteral("server/CommandImages/") + picture;
+    // Kept under its name's one form (the hex digits small).
+    const QString kept = m_demo + QStringLiteral("server/CommandImages/") + picture.toLower();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(kept); }, 60000)) << picture.toStdString();
 }

@@ -658,7 +658,8 @@ TEST_F(ChainData, TheImageServerTakesCommandsOnlyWithTheShopsKeyOrSession)
     const std::string key12 = ChainScope::makeShopKey(server->store(), 12).toStdString();
     const int port = server->port();
     const std::string image = "Image=0123456789ABCDEF.jpg";
-    const QString file = dir.path() + QStringLiteral("/CommandImages/0123456789ABCDEF.jpg");
+    // Kept under its name's one form (the hex digits small).
+    const QString file = dir.path() + QStringLiteral("/CommandImages/0123456789abcdef.jpg");
     // Nobody's, a wrong key, another shop's number, the other chain's session.
     const QString sessionB = sessionOf(*b);
     for (const auto &[query, cookie] : std::initializer_list<std::pair<std::string, std::string>>{

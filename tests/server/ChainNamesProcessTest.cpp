@@ -10,14 +10,20 @@
 #include "ServerProgram.h"
 #include "remote/SoapTransport.h"
 #include "server/SMSServiceStore.h"
+#include "server/ServerNames.h"
 
+#include <QDir>
 #include <QDomDocument>
+#include <QFile>
+#include <QHash>
 #include <QHostAddress>
 #include <QNetworkCookie>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <httplib.h>
 
@@ -94,11 +100,13 @@ public:
     // quellix-server --record-shop over the data folder: exit code and output.
     std::pair<int, QString> recordShop(const QString &value) const { return operatorSays({QStringLiteral("--record-shop"), value}); }
     // An operator's command on the server's data: its exit code and what it said.
-    std::pair<int, QString> operatorSays(const QStringList &args) const
+    std::pair<int, QString> operatorSays(const QStringList &args, const QByteArray &input = QByteArray()) const
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral(QUELLIX_SERVER), QStringList{QStringLiteral("--data"), m_data} + args);
+        p.write(input);
+        p.closeWriteChannel();
         if (!p.waitForFinished(30000))
             return {-1, QString()};
         const QByteArray said = p.readAll();
@@ -549,4 +557,254 @@ TEST(ChainNamesStore, AServerFileWithServerWideCardNumbersTakesOneNumberInTwoCha
     EXPECT_TRUE(own.contains(QStringLiteral("500"))) << own.toStdString();
     SoapTransport::releaseForCurrentThread();
     EXPECT_TRUE(server.stop());
+}
+
+// A card number beyond ASCII is one card under every spelling of its one
+// form, in every card verb that takes a number: the chain cannot issue a
+// second card of it nor give another card that number, its look-ups, its
+// protection-code check and a master-card binding find it, and the other
+// chain keeps its own numbers.
+TEST_F(ChainNamesProcess, ACardNumberBeyondAsciiIsOneCardUnderEverySpellingOfItsForm)
+{
+    const QString number = QString::fromUtf16(u"ÉΩ-0001");
+    const QString made = a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")}, {QStringLiteral("CardNO"), number},
+                                    {QStringLiteral("SafeKey"), QStringLiteral("888888")}},
+                                   QStringLiteral("500"));
+    ASSERT_GT(made.toInt(), 0) << made.toStdString();
+    const QString other = issue(a, 12, QStringLiteral("Z-0001"), QStringLiteral("7"));
+    ASSERT_GT(other.toInt(), 0) << other.toStdString();
+    for (const char16_t *spelt : {u"éω-0001", u"E\u0301Ω-0001", u"ÉΩ－０００１", u"\u200BÉΩ-0001\uFEFF", u"\u3000éΩ-0001\u2028",
+                                  u"ÉΩ-000\u00AD1"}) {
+        const QString spelling = QString::fromUtf16(spelt);
+        SCOPED_TRACE(spelling.toStdString());
+        EXPECT_TRUE(issue(a, 12, spelling, QStringLiteral("1")).startsWith(QStringLiteral("fault: 卡号已经存在")));
+        EXPECT_TRUE(issue(branch, 13, spelling, QStringLiteral("1")).startsWith(QStringLiteral("fault: 卡号已经存在")));
+        EXPECT_EQ(numberFree(a, spelling), QStringLiteral("false"));
+        const QString found = cardByNumber(a, spelling);
+        EXPECT_TRUE(found.contains(QStringLiteral("500"))) << found.toStdString();
+        EXPECT_EQ(soap(a, QStringLiteral("WSMemberCard"), QStringLiteral("GetMemberCardTotalRecordsByLookUp"),
+                       {{QStringLiteral("lookup"), QStringLiteral("CardNO=") + spelling}}),
+                  QStringLiteral("1"));
+        const QString checked = soap(a, QStringLiteral("WSMemberCard"), QStringLiteral("CheckMemberCardSafeKey"),
+                                     {{QStringLiteral("cardno"), spelling}, {QStringLiteral("safekey"), QStringLiteral("888888")}});
+        EXPECT_TRUE(checked.contains(QStringLiteral("Checked")) && checked.contains(QStringLiteral("Value=\"1\""))) << checked.toStdString();
+        const QString parent = a.verb(QStringLiteral("card_checkparentcard"), 12,
+                                      params({{QStringLiteral("ParentCardID"), QStringLiteral("0")},
+                                              {QStringLiteral("ParentCardNo"), spelling}}));
+        EXPECT_TRUE(parent.contains(QStringLiteral("ParentCardID=\"") + made + QLatin1Char('"'))) << parent.toStdString();
+        EXPECT_EQ(soap(a, QStringLiteral("WSMemberCard"), QStringLiteral("ChangeMemberCard"),
+                       {{QStringLiteral("id"), other}, {QStringLiteral("newcardno"), spelling}, {QStringLiteral("newcardpsw"), QString()}}),
+                  QStringLiteral("fault: 新卡号已经存在: ") + spelling.trimmed());
+        // The other chain's numbers are its own.
+        EXPECT_EQ(numberFree(b, spelling), QStringLiteral("true"));
+        EXPECT_FALSE(cardByNumber(b, spelling).contains(QStringLiteral("500")));
+    }
+    // The number is kept and shown as the shop wrote it, which its own
+    // mirror finds it by.
+    EXPECT_TRUE(cardByNumber(a, QString::fromUtf16(u"éω-0001")).contains(number));
+    const QString wide = QString::fromUtf16(u"ＷＩＤＥ-1");
+    ASSERT_GT(issue(a, 12, wide, QStringLiteral("3")).toInt(), 0);
+    EXPECT_TRUE(cardByNumber(a, QStringLiteral("wide-1")).contains(wide));
+}
+
+// A picture is kept, served and owned under its name's one form: the hex
+// digits in either case or full width name one picture, which only its
+// chain replaces or deletes.
+TEST_F(ChainNamesProcess, APictureIsOnePictureUnderEverySpellingOfItsName)
+{
+    const auto command = [&](const Caller &c, int shop, const char *verb, const QString &name, const std::string &body = std::string()) {
+        return http(c, "/Command.ashx?ShopID=" + std::to_string(shop) + "&Command=" + verb + "&Image="
+                           + QUrl::toPercentEncoding(name).toStdString(), body);
+    };
+    ASSERT_EQ(command(a, 12, "UploadFile", QStringLiteral("0123456789ABCDEF.jpg"), "picture of A").first, 200);
+    for (const char16_t *spelt : {u"0123456789abcdef.jpg", u"0123456789AbCdEf.JPG", u"０１２３４５６７８９ＡＢＣＤＥＦ.jpg",
+                                  u"0123456789ABCDEF\u200B.jpg"}) {
+        const QString spelling = QString::fromUtf16(spelt);
+        SCOPED_TRACE(spelling.toStdString());
+        const auto [status, url] = command(a, 12, "GetFileDownloadUrl", spelling);
+        EXPECT_EQ(status, 200);
+        EXPECT_NE(url.find("IsExists=\"True\""), std::string::npos) << url;
+        EXPECT_NE(url.find("/CommandImages/0123456789abcdef.jpg"), std::string::npos) << url;
+        EXPECT_EQ(command(b, 34, "UploadFile", spelling, "picture of B").first, 403);
+        EXPECT_EQ(command(b, 34, "DeleteFile", spelling).first, 403);
+    }
+    for (const char *path : {"/CommandImages/0123456789abcdef.jpg", "/CommandImages/0123456789ABCDEF.jpg"})
+        EXPECT_EQ(http(a, path), std::make_pair(200, std::string("picture of A"))) << path;
+    EXPECT_EQ(command(branch, 13, "UploadFile", QString::fromUtf16(u"０１２３４５６７８９ａｂｃｄｅｆ.jpg"), "picture of the branch").first, 200);
+    EXPECT_EQ(http(a, "/CommandImages/0123456789ABCDEF.jpg").second, "picture of the branch");
+    EXPECT_EQ(command(a, 12, "DeleteFile", QStringLiteral("0123456789abcdef.jpg")).first, 200);
+    EXPECT_EQ(http(a, "/CommandImages/0123456789ABCDEF.jpg").first, 404);
+    EXPECT_EQ(QDir(m_data + QStringLiteral("/CommandImages")).entryList(QDir::Files), QStringList());
+}
+
+// An older file's cards of one chain whose numbers are one form, and its
+// pictures whose names are, are held: no verb takes one for the other, and
+// the operator is told at the start and by --list. A held card given a new
+// number settles both; the other chain's card of that form is its own.
+TEST(ChainNamesStore, AnOlderFilesCardsAndPicturesWhoseNamesFoldToOneAreHeldAndTold)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("server"));
+    {
+        ServerStore store(data);
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainB"), QStringLiteral("pb"), 34));
+        store.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            for (const QString &sql : {QStringLiteral("CREATE TABLE SvrCards (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+                                                      " CardNO TEXT NOT NULL COLLATE NOCASE, MemberID INTEGER DEFAULT 0,"
+                                                      " CardTypeID INTEGER DEFAULT 0, Password TEXT DEFAULT '', SafeKey TEXT DEFAULT '',"
+                                                      " State INTEGER DEFAULT 0, AccountSurplus REAL DEFAULT 0,"
+                                                      " FundSurplus REAL DEFAULT 0, TimeSurplus INTEGER DEFAULT 0, Cent REAL DEFAULT 0)"),
+                                       QString::fromUtf16(u"INSERT INTO SvrCards (ID, ShopID, CardNO, AccountSurplus) VALUES"
+                                                          u" (1, 12, 'é-1', 100), (2, 12, 'É-1', 200), (3, 12, 'ω-2', 300),"
+                                                          u" (4, 34, 'Ω-2', 400)")})
+                EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+            return 0;
+        });
+    }
+    QDir(data).mkpath(QStringLiteral("CommandImages"));
+    for (const char *name : {"00000000000000A1.jpg", "00000000000000a1.jpg", "00000000000000B2.jpg"}) {
+        QFile f(data + QStringLiteral("/CommandImages/") + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name);
+    }
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    const QString said = QString::fromUtf8(server.said());
+    for (const QString &line : {QString::fromUtf16(u"card é-1 (id 1) of shop 12 is held: its number is one with card É-1 (id 2)"),
+                                QString::fromUtf16(u"card É-1 (id 2) of shop 12 is held"),
+                                QStringLiteral("picture 00000000000000A1.jpg is held: its name is one with picture 00000000000000a1.jpg")})
+        EXPECT_TRUE(said.contains(line)) << line.toStdString() << "\n" << said.toStdString();
+    EXPECT_FALSE(said.contains(QString::fromUtf16(u"card ω-2"))) << said.toStdString();
+    Caller a{server.baseUrl()}, b{server.baseUrl()};
+    ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
+    ASSERT_TRUE(b.login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")));
+    const auto byNumber = [](const Caller &c, const QString &n) {
+        return c.call(QStringLiteral("WSMemberCard"), QStringLiteral("GetMemberCardByCardNO"), {SoapArg::text(QStringLiteral("cardno"), n)});
+    };
+    for (const char16_t *n : {u"é-1", u"É-1"}) {
+        const QString reply = byNumber(a, QString::fromUtf16(n));
+        EXPECT_FALSE(reply.contains(QStringLiteral("100")) || reply.contains(QStringLiteral("200"))) << reply.toStdString();
+    }
+    // A new card of the held form is refused too.
+    EXPECT_TRUE(a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")}, {QStringLiteral("CardNO"), QString::fromUtf16(u"É-1")}},
+                          QStringLiteral("1"))
+                    .startsWith(QStringLiteral("fault: 卡号已经存在")));
+    EXPECT_TRUE(byNumber(a, QString::fromUtf16(u"Ω-2")).contains(QStringLiteral("300")));
+    EXPECT_TRUE(byNumber(b, QString::fromUtf16(u"ω-2")).contains(QStringLiteral("400")));
+    // The shop gives card 2 a new number: both are found again.
+    EXPECT_EQ(a.call(QStringLiteral("WSMemberCard"), QStringLiteral("ChangeMemberCard"),
+                     {SoapArg::text(QStringLiteral("id"), QStringLiteral("2")), SoapArg::text(QStringLiteral("newcardno"), QStringLiteral("E-1")),
+                      SoapArg::text(QStringLiteral("newcardpsw"), QString())}),
+              QStringLiteral("true"));
+    EXPECT_TRUE(byNumber(a, QString::fromUtf16(u"É-1")).contains(QStringLiteral("100")));
+    EXPECT_TRUE(byNumber(a, QStringLiteral("e-1")).contains(QStringLiteral("200")));
+    // The held pictures are served under neither spelling; the other is.
+    httplib::Client client("127.0.0.1", QUrl(server.baseUrl()).port());
+    for (const char *path : {"/CommandImages/00000000000000a1.jpg", "/CommandImages/00000000000000A1.jpg"}) {
+        const auto res = client.Get(path);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 404) << path;
+    }
+    const auto kept = client.Get("/CommandImages/00000000000000b2.jpg");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->body, "00000000000000B2.jpg");
+    SoapTransport::releaseForCurrentThread();
+    EXPECT_TRUE(server.stop());
+    QProcess list;
+    list.setProcessChannelMode(QProcess::MergedChannels);
+    list.start(QStringLiteral(QUELLIX_SERVER), {QStringLiteral("--data"), data, QStringLiteral("--list")});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    const QString listed = QString::fromUtf8(list.readAll());
+    EXPECT_TRUE(listed.contains(QStringLiteral("picture 00000000000000a1.jpg is held"))) << listed.toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral("card "))) << listed.toStdString();
+}
+
+// The walk of every place the server's file compares or keeps a name: each
+// column it compares without case (SQLite's NOCASE folds ASCII only) is
+// one of those below, and a name of the chain server's own (account, card,
+// picture) is found by a key of its one form, which every row keeps as the
+// one function makes it (here of names beyond ASCII).
+TEST_F(ChainNamesProcess, EveryNameTheFileComparesIsFoundByAKeyOfItsOneForm)
+{
+    ASSERT_GT(a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")}, {QStringLiteral("CardNO"), QString::fromUtf16(u"Éω-ſ1")}},
+                        QStringLiteral("5"))
+                  .toInt(),
+              0);
+    ASSERT_EQ(http(a, "/Command.ashx?ShopID=12&Command=UploadFile&Image=00000000000000AB.jpg", "picture").first, 200);
+    ASSERT_EQ(operatorSays({QStringLiteral("--add-account"), QString::fromUtf16(u"Ωmega1")}, "omega-pw-1\n").first, 0);
+    // Where each column compared without case stands: a name kept under a
+    // key of its one form ("key:<column>"), or what else it is.
+    const QHash<QString, QString> places{
+        {QStringLiteral("ShopAccounts.vhrUserName"), QStringLiteral("key:vhrNameKey")},
+        {QStringLiteral("SvrCards.CardNO"), QStringLiteral("key:CardKey")},
+        {QStringLiteral("SvrCommandImages.Name"), QStringLiteral("key:Name")},
+        {QStringLiteral("ServerValues.vhrKey"), QStringLiteral("keys made of names as their records keep them")},
+        {QStringLiteral("SvrShopAccounts.UserName"), QStringLiteral("an account as ShopAccounts keeps it")},
+        {QStringLiteral("SvrGuessCounts.vhrKey"), QStringLiteral("counts kept under the names' one forms")},
+        {QStringLiteral("SvrMembers.Code"), QStringLiteral("a member's code, the shop program's")},
+        {QStringLiteral("SvrMembers.Name"), QStringLiteral("a member's name, no key")},
+        {QStringLiteral("SvrCardTypes.Code"), QStringLiteral("a card type's code, the shop program's")},
+        {QStringLiteral("SvrCardTypes.Name"), QStringLiteral("a card type's name, no key")},
+        {QStringLiteral("SvrTokens.vhrToken"), QStringLiteral("a hex token the server made")},
+        {QStringLiteral("SvrLoginTickets.vhrKey"), QStringLiteral("an account's one form and an address")},
+        {QStringLiteral("SvrKnownShopLogins.vhrAccount"), QStringLiteral("an account as ShopAccounts keeps it")},
+        {QStringLiteral("SvrToShopNotify.Chain"), QStringLiteral("a chain's head account as ShopAccounts keeps it")},
+        {QStringLiteral("SvrUpgradeCandidates.Name"), QStringLiteral("an older file's number or serial, no record")},
+        {QStringLiteral("SvrUpgradeCandidates.Chain"), QStringLiteral("a chain's head account as ShopAccounts keeps it")},
+        {QStringLiteral("SvrBatchPayDetails.GUID"), QStringLiteral("a GUID the shop program made")},
+        {QStringLiteral("ShopJobs.uGUID"), QStringLiteral("a GUID the shop program made")},
+        {QStringLiteral("ShopEmployees.uGUID"), QStringLiteral("a GUID the shop program made")},
+        {QStringLiteral("ShopEmployees.vhrJobGUID"), QStringLiteral("a GUID the shop program made")},
+        {QStringLiteral("ShopItemCategories.uGUID"), QStringLiteral("a GUID the shop program made")},
+        {QStringLiteral("ShopItems.uGUID"), QStringLiteral("a GUID the shop program made")},
+        {QStringLiteral("ShopItems.vhrCateGUID"), QStringLiteral("a GUID the shop program made")},
+    };
+    ServerStore store(m_data);
+    const QStringList findings = store.withDatabase([&](const QSqlDatabase &db) {
+        QStringList out;
+        static const QRegularExpression nocase(QStringLiteral("[(,]\\s*(\\w+)\\s+TEXT[^,()]*COLLATE NOCASE"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QSqlQuery tables(db);
+        tables.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND sql IS NOT NULL"));
+        QStringList seen;
+        while (tables.next()) {
+            auto it = nocase.globalMatch(tables.value(1).toString());
+            while (it.hasNext()) {
+                const QString place = tables.value(0).toString() + QLatin1Char('.') + it.next().captured(1);
+                seen << place;
+                if (!places.contains(place))
+                    out << place + QStringLiteral(": compared without case, and no place says why that is one name");
+            }
+        }
+        for (auto p = places.cbegin(); p != places.cend(); ++p) {
+            if (!p.value().startsWith(QStringLiteral("key:")))
+                continue;
+            const QString table = p.key().section(QLatin1Char('.'), 0, 0), column = p.key().section(QLatin1Char('.'), 1);
+            const QString key = p.value().mid(4);
+            if (!seen.contains(p.key()) && key != column)
+                out << p.key() + QStringLiteral(": not in the file");
+            QSqlQuery index(db);
+            index.exec(QStringLiteral("SELECT count(*) FROM pragma_index_list('%1') l JOIN pragma_index_info(l.name) i"
+                                      " WHERE i.name='%2'")
+                           .arg(table, key));
+            if (!index.next() || index.value(0).toInt() == 0)
+                out << p.key() + QStringLiteral(": its key %1 has no index").arg(key);
+            QSqlQuery rows(db);
+            rows.exec(QStringLiteral("SELECT %1, %2 FROM %3").arg(column, key, table));
+            int count = 0;
+            while (rows.next()) {
+                ++count;
+                if (rows.value(1).toString() != ServerNames::canonical(rows.value(0).toString()))
+                    out << p.key() + QStringLiteral(": %1 is kept under %2, not its one form").arg(rows.value(0).toString(),
+                                                                                                  rows.value(1).toString());
+            }
+            if (count == 0)
+                out << p.key() + QStringLiteral(": the walk kept no row");
+        }
+        return out;
+    });
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }

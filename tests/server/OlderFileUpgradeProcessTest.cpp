@@ -91,9 +91,10 @@ std::pair<int, QString> command(const QString &data, const QStringList &args)
     return {p.exitCode(), QString::fromLocal8Bit(said)};
 }
 
+// A picture is kept under its name's one form (its hex digits small).
 QByteArray pictureOf(const QString &data, const char *name)
 {
-    QFile file(data + QStringLiteral("/CommandImages/") + QLatin1String(name));
+    QFile file(data + QStringLiteral("/CommandImages/") + QLatin1String(name).toString().toLower());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(gone)");
 }
 
@@ -121,8 +122,8 @@ TEST(OlderFileUpgradeProcess, NothingTheFirstUseRuleGaveIsARecordAndTheOperatorI
                            QStringLiteral("quellix-server: candidate shop 34 for the chain of chainB"),
                            QStringLiteral("quellix-server: candidate serial SN-A for the chain of chainB"),
                            QStringLiteral("quellix-server: candidate serial SN-B for the chain of chainB"),
-                           QStringLiteral("quellix-server: picture 00000000000000A1.jpg is shop 12's"),
-                           QStringLiteral("quellix-server: picture 00000000000000B2.jpg has no owner"),
+                           QStringLiteral("quellix-server: picture 00000000000000a1.jpg is shop 12's"),
+                           QStringLiteral("quellix-server: picture 00000000000000b2.jpg has no owner"),
                            QStringLiteral("quellix-server: texts of batch 1 (2, 2026-12-10 10:00:00 to 2026-12-10 10:00:00) have no chain")};
     for (const QString &line : told) {
         EXPECT_TRUE(QString::fromUtf8(server.said()).contains(line)) << line.toStdString() << "\n" << server.said().toStdString();
@@ -162,8 +163,8 @@ TEST(OlderFileUpgradeProcess, NothingTheFirstUseRuleGaveIsARecordAndTheOperatorI
     EXPECT_FALSE(list.contains(QStringLiteral("candidate serial SN-A"))) << list.toStdString();
     EXPECT_TRUE(list.contains(QStringLiteral("candidate serial SN-B for the chain of chainB"))) << list.toStdString();
     // What is still to give is listed after the first start too.
-    EXPECT_TRUE(list.contains(QStringLiteral("picture 00000000000000B2.jpg has no owner"))) << list.toStdString();
-    EXPECT_FALSE(list.contains(QStringLiteral("picture 00000000000000A1.jpg"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("picture 00000000000000b2.jpg has no owner"))) << list.toStdString();
+    EXPECT_FALSE(list.contains(QStringLiteral("picture 00000000000000a1.jpg"))) << list.toStdString();
     EXPECT_TRUE(list.contains(QStringLiteral("texts of batch 1 (2,"))) << list.toStdString();
 
     // The operator gives the rest: the picture to a shop of a recorded
@@ -172,7 +173,7 @@ TEST(OlderFileUpgradeProcess, NothingTheFirstUseRuleGaveIsARecordAndTheOperatorI
     const auto picture = command(data, {QStringLiteral("--picture-owner"), QStringLiteral("00000000000000B2.jpg=12")});
     EXPECT_EQ(picture.first, 0) << picture.second.toStdString();
     EXPECT_EQ(command(data, {QStringLiteral("--picture-owner"), QStringLiteral("00000000000000A1.jpg=12")}).second.trimmed(),
-              QStringLiteral("quellix-server: picture 00000000000000A1.jpg is already shop 12's"));
+              QStringLiteral("quellix-server: picture 00000000000000a1.jpg is already shop 12's"));
     const auto texts = command(data, {QStringLiteral("--old-texts"), QStringLiteral("1-1=chainB")});
     EXPECT_EQ(texts.second.trimmed(), QStringLiteral("quellix-server: 2 old texts counted for the chain of chainB"));
     EXPECT_EQ(command(data, {QStringLiteral("--old-texts"), QStringLiteral("1-1=chainA")}).first, 1);

@@ -255,3 +255,107 @@ TEST_F(OneNameProcess, SaleDataOfOneShopNumberSpeltSeveralWaysIsKeptOnce)
     });
     EXPECT_EQ(rows, 1);
 }
+
+namespace one_name_test {
+namespace {
+
+// An older file as the older server let it be: "émile1" with shop 12 and
+// "Émile1" beside it, one name once folded, and "salon1".
+void makeOlderFileWithOneNameTwice(const QString &data)
+{
+    ServerStore store(data);
+    ShopSession::addAccount(store, QString::fromUtf16(u"émile1"), QStringLiteral("first-pw-1"));
+    ShopSession::addAccount(store, QStringLiteral("salon1"), QStringLiteral("salon-pw-3"));
+    ASSERT_TRUE(ChainScope::assignShop(store, 12, QString::fromUtf16(u"émile1")));
+    store.withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("DROP INDEX ShopAccountsByNameKey")));
+        EXPECT_TRUE(q.exec(QStringLiteral("ALTER TABLE ShopAccounts DROP COLUMN vhrNameKey")));
+        EXPECT_TRUE(q.exec(QString::fromUtf16(u"INSERT INTO ShopAccounts (vhrUserName) VALUES ('Émile1')")));
+        EXPECT_TRUE(q.exec(QString::fromUtf16(u"INSERT INTO ServerValues (vhrKey, vhrValue) VALUES ('Account.Émile1.Password', 'second-pw-2')")));
+        return 0;
+    });
+}
+
+} // namespace
+} // namespace one_name_test
+
+// The operator settles the held accounts by the names --list spells: a
+// command that names no held account, or drops one that holds a shop, is
+// refused with nothing changed (nor anything else of its command line);
+// one dropped goes with its password, one kept is that name's account for
+// the log-in and every command, and one left stays held.
+TEST_F(OneNameProcess, TheOperatorSettlesAnOlderFilesHeldAccountsByKeepingOneAndDroppingAnother)
+{
+    one_name_test::makeOlderFileWithOneNameTwice(m_data);
+    const QString before = one_name_test::command(m_data, {QStringLiteral("--list")}).text;
+    ASSERT_TRUE(before.contains(QString::fromUtf16(u"account Émile1 is held"))) << before.toStdString();
+    const struct
+    {
+        const char *what;
+        QStringList args;
+        int code;
+        const char16_t *says;
+    } refusals[] = {
+        {"no held account of that name", {QStringLiteral("--keep-held-account"), QStringLiteral("salon1")}, 1, u"no held account salon1"},
+        {"an unknown name", {QStringLiteral("--drop-held-account"), QStringLiteral("nobody")}, 1, u"no held account nobody"},
+        {"a held account that holds a shop", {QStringLiteral("--drop-held-account"), QString::fromUtf16(u"émile1")}, 1,
+         u"account émile1 holds shops 12; nothing was dropped"},
+        {"a keep beside a refused drop",
+         {QStringLiteral("--keep-held-account"), QString::fromUtf16(u"Émile1"), QStringLiteral("--drop-held-account"),
+          QString::fromUtf16(u"émile1")},
+         1, u"nothing of this command line was done"},
+        {"without its name", {QStringLiteral("--keep-held-account")}, 1, u"Missing value"},
+    };
+    for (const auto &r : refusals) {
+        const one_name_test::Said said = one_name_test::command(m_data, r.args);
+        EXPECT_EQ(said.code, r.code) << r.what << ": " << said.text.toStdString();
+        EXPECT_TRUE(said.text.contains(QString::fromUtf16(r.says))) << r.what << ": " << said.text.toStdString();
+        EXPECT_EQ(one_name_test::command(m_data, {QStringLiteral("--list")}).text, before) << r.what;
+    }
+
+    const one_name_test::Said settled = one_name_test::command(
+        m_data, {QStringLiteral("--keep-held-account"), QString::fromUtf16(u"émile1"), QStringLiteral("--drop-held-account"),
+                 QString::fromUtf16(u"Émile1")});
+    ASSERT_EQ(settled.code, 0) << settled.text.toStdString();
+    EXPECT_TRUE(settled.text.contains(QString::fromUtf16(u"held account Émile1 dropped"))) << settled.text.toStdString();
+    EXPECT_TRUE(settled.text.contains(QString::fromUtf16(u"account émile1 kept"))) << settled.text.toStdString();
+    const QString after = one_name_test::command(m_data, {QStringLiteral("--list")}).text;
+    EXPECT_FALSE(after.contains(QStringLiteral("is held"))) << after.toStdString();
+    EXPECT_TRUE(after.contains(QString::fromUtf16(u"account émile1: head shop; shops 12"))) << after.toStdString();
+    EXPECT_FALSE(after.contains(QString::fromUtf16(u"Émile1"))) << after.toStdString();
+    EXPECT_EQ(one_name_test::command(m_data, {QStringLiteral("--keep-held-account"), QString::fromUtf16(u"émile1")}).code, 1);
+    EXPECT_EQ(one_name_test::command(m_data, {QStringLiteral("--add-account"), QString::fromUtf16(u"ÉMILE1")}, "third-pw-3\n").code, 1);
+
+    startServer();
+    EXPECT_FALSE(QString::fromUtf8(m_server->said()).contains(QStringLiteral("is held"))) << m_server->said().toStdString();
+    for (const auto &[user, password, in] : QList<std::tuple<QString, QString, bool>>{
+             {QString::fromUtf16(u"émile1"), QStringLiteral("first-pw-1"), true},
+             {QString::fromUtf16(u"Émile1"), QStringLiteral("first-pw-1"), true},
+             {QString::fromUtf16(u"Émile1"), QStringLiteral("second-pw-2"), false},
+         }) {
+        Caller c{m_server->baseUrl()};
+        EXPECT_EQ(one_name_test::loggedIn(c.login(user, password)), in) << user.toStdString() << " " << password.toStdString();
+    }
+}
+
+// Kept alone, the held account is the name's: the one it was one with
+// stays held and says so, with the kept one named.
+TEST_F(OneNameProcess, AHeldAccountKeptTakesTheNameAndTheOtherStaysHeld)
+{
+    one_name_test::makeOlderFileWithOneNameTwice(m_data);
+    const one_name_test::Said kept = one_name_test::command(m_data, {QStringLiteral("--keep-held-account"), QString::fromUtf16(u"Émile1")});
+    ASSERT_EQ(kept.code, 0) << kept.text.toStdString();
+    const QString list = one_name_test::command(m_data, {QStringLiteral("--list")}).text;
+    EXPECT_TRUE(list.contains(QString::fromUtf16(u"account émile1 is held: its name is one with account Émile1"))) << list.toStdString();
+    EXPECT_FALSE(list.contains(QString::fromUtf16(u"account Émile1 is held"))) << list.toStdString();
+    // The one left cannot be kept as well.
+    const one_name_test::Said second = one_name_test::command(m_data, {QStringLiteral("--keep-held-account"), QString::fromUtf16(u"émile1")});
+    EXPECT_EQ(second.code, 1);
+    EXPECT_TRUE(second.text.contains(QString::fromUtf16(u"account Émile1 already has the name of émile1"))) << second.text.toStdString();
+    startServer();
+    Caller c{m_server->baseUrl()};
+    EXPECT_TRUE(one_name_test::loggedIn(c.login(QString::fromUtf16(u"ÉMILE1"), QStringLiteral("second-pw-2"))));
+    Caller d{m_server->baseUrl()};
+    EXPECT_FALSE(one_name_test::loggedIn(d.login(QString::fromUtf16(u"émile1"), QStringLiteral("first-pw-1"))));
+}

@@ -188,6 +188,8 @@ TEST_F(OperatorCommandsProcess, EachCommandRefusesBadInputAndChangesNothing)
         {{"--member-credit", "nobody:M1=5"}, "", 1, "no such account nobody"},
         {{"--member-credit", "chainA:M9=5"}, "", 1, "the chain of chainA has no member with code or mobile M9"},
         {{"--unlock-account", "nobody"}, "", 1, "no such account nobody"},
+        {{"--keep-held-account", "chainA"}, "", 1, "no held account chainA"},
+        {{"--drop-held-account", "CHAINA"}, "", 1, "no held account CHAINA"},
     };
     const QString before = command({QStringLiteral("--list")}).text;
     for (const auto &c : cases) {
@@ -450,7 +452,7 @@ TEST_F(OperatorCommandsProcess, RefusalsOverHttpAreLoggedAndShopsWithAnOlderKeyA
         QStringLiteral("refused 127.0.0.1 account chainB /UpLoad.ashx: ") + ChainScope::refusalText(),
         QStringLiteral("refused 127.0.0.1 account (key of shop 13) /UpLoad.ashx: 本店铺尚无服务端生成的密钥，请联系服务端管理员"),
         QStringLiteral("refused 127.0.0.1 account (key of shop 34) /Command.ashx: ") + ChainScope::refusalText()
-            + QStringLiteral(" (picture 00000000000000C3.jpg)"),
+            + QStringLiteral(" (picture 00000000000000c3.jpg)"),
         QStringLiteral("refused 127.0.0.1 account (key of shop 12) /Command.ashx: 店铺密钥无效"),
         QStringLiteral("refused 127.0.0.1 account chainB /Command.ashx: ") + ChainScope::refusalText(),
     };

@@ -143,6 +143,41 @@ public:
         return findings;
     }
 
+    // For every door that declares one of the card's secrets: the right
+    // secret under each spelling of the card's number is that card's (the
+    // door compares it and it passes), and a wrong one is counted on the
+    // card's one count. The other names stay as kept.
+    QStringList walkCardNumbers(const QList<Door> &doors, const QList<std::pair<GuessLimiter::Kind, QString>> &rightSecrets,
+                                const QList<std::pair<QString, std::function<QString(const QString &)>>> &spellings)
+    {
+        QStringList findings;
+        for (const Door &d : doors) {
+            const QList<GuessLimiter::Kind> declared = GuessLimiter::declaredSecrets(d.service, d.operation);
+            for (const auto &[kind, right] : rightSecrets) {
+                if (!declared.contains(kind))
+                    continue;
+                const QString name = d.service + QLatin1Char('/') + d.operation;
+                for (const auto &[spelling, spell] : spellings) {
+                    Naming n = keptNaming();
+                    n.cardNo = spell(n.cardNo);
+                    clearCounts();
+                    GuessLimiter::takeComparisons();
+                    call(d, n, right);
+                    const QList<GuessLimiter::Comparison> made = GuessLimiter::takeComparisons();
+                    if (!std::any_of(made.cbegin(), made.cend(), [&](const auto &c) { return c.kind == kind && c.right; }))
+                        findings << name + QStringLiteral(": the right secret under %1 misses the card").arg(spelling);
+                    call(d, n, kWrong);
+                    GuessLimiter::takeComparisons();
+                    const QList<Row> after = counts();
+                    if (!std::any_of(after.cbegin(), after.cend(), [&](const Row &r) { return r.kind == int(kind) && r.key == m_card; }))
+                        findings << name + QStringLiteral(": a wrong secret under %1 is not counted on the card").arg(spelling);
+                }
+            }
+        }
+        clearCounts();
+        return findings;
+    }
+
 private:
     struct Row
     {
@@ -448,6 +483,16 @@ TEST_F(SecretDoorsBeyondAscii, NoSpellingOfANameOutsideAsciiIsASecretOfItsOwnNor
 {
     DoorWalk walk(*server, session, card, kept);
     const QStringList findings = walk.walkNames(everyDoor(), beyondAsciiSpellings());
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SecretDoorsBeyondAscii, EverySpellingOfACardNumberIsThatCardAtItsSecretDoorsAndCountedOnItsOneCount)
+{
+    DoorWalk walk(*server, session, card, kept);
+    const QStringList findings = walk.walkCardNumbers(
+        everyDoor(),
+        {{GuessLimiter::Kind::CardSafeKey, QStringLiteral("888888")}, {GuessLimiter::Kind::CardPassword, QStringLiteral("1234")}},
+        sameNameSpellings());
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 
