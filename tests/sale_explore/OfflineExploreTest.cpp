@@ -337,6 +337,124 @@ TEST_P(OfflineSchedule, EveryBillEndsWithItsBookingsExactlyOnceOrNone)
 
 INSTANTIATE_TEST_SUITE_P(OfflineExplore, OfflineSchedule, ::testing::Range(0, 2));
 
+// The deposit window's side of the program over the shop file: the member
+// data layer with the card client, whose card calls this workstation's
+// mirror answers while the member's credit goes to the server.
+class DepositOffline : public OfflineExplorer
+{
+protected:
+    struct Host : IMemberSession, IMemberProgress, IMemberShopDay, IMemberBillHeader, IMemberMessaging, IMemberRecalcQueue
+    {
+        int ShopID() override { return 12; }
+        QString UserName() override { return QStringLiteral("收银员"); }
+        QDateTime Now() override { return settleNow(); }
+        int CodeLength(const QString &) override { return 4; }
+        QString RunParam(const QString &) override { return QString(); }
+        void SetRunParam(const QString &, const QString &) override {}
+        bool HasRight(const QString &) override { return true; }
+        void Log(const QString &) override {}
+        void WaitShow(const QString &) override {}
+        void WaitText(const QString &) override {}
+        void WaitClose() override {}
+        void ShowMessage(const QString &text, const QString &) override { shown << text; }
+        QDate BusinessDate() override { return settleNow().date(); }
+        QDate BusinessDateOf(const QDateTime &moment) override { return moment.date(); }
+        QString RunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
+        int UserID() override { return 7; }
+        int StationID() override { return 3; }
+        QString ShopName() override { return QStringLiteral("丽人坊"); }
+        QString ShopTel() override { return QString(); }
+        QString ShopAddress() override { return QString(); }
+        QString PayModeName(int) override { return QString(); }
+        bool SendSMS(const QStringList &, const QString &, bool, QString &, double &) override { return false; }
+        void AddNotifySMSCount(int, int) override {}
+        void PostWeixinMessage(int, int, const QString &) override {}
+        void QueueBackCalc(int, const QDate &) override {}
+        void AddBackCalcTask(int, int, const QDateTime &, const QDateTime &) override {}
+        QStringList shown;
+    };
+
+    void SetUp() override
+    {
+        OfflineExplorer::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_guard = std::make_unique<CardPasswordGuard>(*m_db, [] { return settleNow(); }, [](const QString &) {});
+        m_member = std::make_unique<TDM_Member>(*m_remote->svr, m_memberHost, m_memberHost, *m_guard);
+        m_booking = std::make_unique<AccountMgrCardBooking>(*m_cards);
+        m_profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*m_db);
+        m_model = std::make_unique<TDM_Model_Member>(*m_db, *m_profile);
+        TMemberController::Services services;
+        services.day = &m_memberHost;
+        services.shop = &m_memberHost;
+        services.messages = &m_memberHost;
+        services.recalc = &m_memberHost;
+        m_controller = std::make_unique<TMemberController>(*m_member, *m_model, *m_booking, services);
+        TDM_Member::LocalData local;
+        local.db = m_db.get();
+        local.dao = m_dao.get();
+        local.uploads = &m_uploads;
+        local.booking = m_booking.get();
+        local.settings = m_profile.get();
+        local.day = &m_memberHost;
+        local.recalc = &m_memberHost;
+        local.points = m_controller.get();
+        local.billHeader = &m_memberHost;
+        m_member->SetLocalData(local);
+    }
+    void TearDown() override
+    {
+        m_controller.reset();
+        m_model.reset();
+        m_profile.reset();
+        m_booking.reset();
+        m_member.reset();
+        m_guard.reset();
+        OfflineExplorer::TearDown();
+    }
+    // The operator opens member M1's credit account on the server.
+    void openMemberCredit()
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(QUELLIX_SERVER),
+                {QStringLiteral("--data"), m_dir.path() + QStringLiteral("/server"), QStringLiteral("--member-credit"),
+                 QStringLiteral("shop1:M1=1000")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    }
+    double serverCredit()
+    {
+        return onServer(QStringLiteral("SELECT AccountSurplus FROM SvrCreditAccounts WHERE MemberID=?"), {m_memberId})
+            .toDouble();
+    }
+    double mirrorPoints()
+    {
+        return m_db->scalar(QStringLiteral("select decMoneySurplus from su_member_Account where intID=?"), {pointsAccountOf(m_card)})
+            .toDouble();
+    }
+    TDM_Member::DepositCard depositCard()
+    {
+        TDM_Member::DepositCard card;
+        card.ID = int(m_card);
+        card.MemberID = int(m_memberId);
+        card.CardNO = QStringLiteral("C1");
+        card.CardTypeName = u("储值卡");
+        card.MemberName = u("赵六");
+        card.SaleType = 1;
+        card.JF = 40;
+        return card;
+    }
+
+    Host m_memberHost;
+    std::unique_ptr<CardPasswordGuard> m_guard;
+    std::unique_ptr<TDM_Member> m_member;
+    std::unique_ptr<AccountMgrCardBooking> m_booking;
+    std::unique_ptr<TDM_Model_BasicData_SystemProfile> m_profile;
+    std::unique_ptr<TDM_Model_Member> m_model;
+    std::unique_ptr<TMemberController> m_controller;
+};
+
 // Whole days: two dozen drawn steps of sales, voids, downloads, outages,
 // deposits taken offline and their voids, the card returned at another shop
 // for a while (so the server refuses its deposits and payments), and the
@@ -344,13 +462,14 @@ INSTANTIATE_TEST_SUITE_P(OfflineExplore, OfflineSchedule, ::testing::Range(0, 2)
 // at a drawn moment, some of its answers held. After the day the queue
 // drains and every bill and deposit is looked at: what stands on the server
 // is what stands in the shop, each booking once.
-class OfflineDay : public OfflineExplorer, public ::testing::WithParamInterface<int>
+class OfflineDay : public DepositOffline, public ::testing::WithParamInterface<int>
 {
 protected:
     struct Deposit
     {
         int billId = 0;
-        double money = 0;
+        double money = 0, credit = 0, points = 0;
+        bool voided = false;
     };
     // A sale paid by uses of the count card.
     struct CountUse
@@ -364,9 +483,10 @@ protected:
     // uses; the mirror is loaded again with it.
     void SetUp() override
     {
-        OfflineExplorer::SetUp();
+        DepositOffline::SetUp();
         if (HasFatalFailure())
             return;
+        openMemberCredit();
         const Caller admin{m_server->baseUrl()};
         ASSERT_TRUE(admin.login(QStringLiteral("shop1"), QStringLiteral("密码pw")).contains(QStringLiteral("Succeed=\"True\"")));
         const QString type = admin.addCardType({{QStringLiteral("ShopID"), QStringLiteral("12")},
@@ -430,28 +550,42 @@ protected:
 
     qint64 m_countCard = 0;
 
-    // A deposit of `money` answered by the mirror, with its bill and pay
-    // line as the deposit window writes them; false when it was declined.
-    bool depositOffline(const QString &code, double money, Deposit &d)
+    // The day's bills and deposits as they ended, shown beside a failure.
+    QString dayRows(const std::vector<OfflineBill> &bills, const std::vector<Deposit> &deposits)
     {
-        QString reply;
+        QStringList rows;
+        for (const OfflineBill &b : bills)
+            rows << QStringLiteral("sale %1: %2 money, %3 points, %4%5").arg(b.code).arg(b.money).arg(b.points)
+                        .arg(settled(b) ? QStringLiteral("settled") : QStringLiteral("unsettled"))
+                        .arg(b.voiding ? QStringLiteral(", voided") : QString());
+        for (const Deposit &d : deposits)
+            rows << QStringLiteral("deposit %1: %2 money, %3 credit, %4 points, %5%6").arg(d.billId).arg(d.money).arg(d.credit)
+                        .arg(d.points).arg(depositStands(d) ? QStringLiteral("standing") : QStringLiteral("gone"))
+                        .arg(d.voided ? QStringLiteral(", voided") : QString());
+        return rows.join(QLatin1Char('\n')) + QLatin1Char('\n') + queueRows();
+    }
+
+    // A deposit of `money` at the deposit window while the mirror answers,
+    // part of it on the member's credit (booked by the server at once) and
+    // with points presented; false when it was not taken.
+    bool depositOffline(double money, double credit, double points, Deposit &d)
+    {
+        const QString payModes = credit > 0 ? QStringLiteral("PayMoney=%1;PayMode_1=%2;PayMode_10=%3")
+                                                  .arg(money)
+                                                  .arg(money - credit)
+                                                  .arg(credit)
+                                            : QString();
+        QString message;
         try {
-            reply = m_remote->svr->Member_AccountSufficient(0, int(m_card), money, money, code, QStringLiteral("x"),
-                                                            QStringLiteral("{%1}").arg(code));
-        } catch (const Exception &) {
+            if (!m_member->SaveMoneySettle(depositCard(), 0, money, money, credit > 0 ? 10000 : 1, points, 0, nullptr, payModes,
+                                           d.billId, message))
+                return false;
+        } catch (const std::exception &) {
             return false;
         }
-        const int detail = Tvx_XMLTools::GetNodeByPath(Tvx_XMLTools::ParseXml(reply), QStringLiteral("/Rows/ADID"), false)
-                               .attribute(QStringLiteral("Value"))
-                               .toInt();
-        if (detail == 0)
-            return false;
-        m_db->exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, uGUID, intMemberCardID, vhrMemberCardNO, decFUNDMoney,"
-                                  " decAccountMoney, intSaleType) values (?, ?, ?, 'c1', ?, ?, 1)"),
-                   {code, QStringLiteral("{%1}").arg(code), m_card, money, money});
-        d.billId = int(m_db->lastInsertId());
         d.money = money;
-        m_dao->AddFundPayDetails(d.billId, 1, money, detail, 0, QString(), 0);
+        d.credit = credit;
+        d.points = points;
         return true;
     }
     bool depositStands(const Deposit &d)
@@ -459,10 +593,11 @@ protected:
         return m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill where intID=?"), {d.billId}).toInt() > 0;
     }
     // One try of the deposit window's void; a deposit not yet replayed is refused.
-    void tryDepositVoid(const Deposit &d)
+    void tryDepositVoid(Deposit &d)
     {
         try {
             m_dao->RevokeDepositBill(d.billId, [&](const QList<int> &details) { m_cards->CancelDepositDetails(d.billId, details); });
+            d.voided = true;
         } catch (const Exception &) {
             // Tried again later by the cashier, or never: both end right.
         }
@@ -481,7 +616,7 @@ protected:
         std::vector<Deposit> deposits;
         std::vector<CountUse> uses;
         double spent = 0;
-        int usesSpent = 0;
+        int usesSpent = 0, shortRefused = 0;
         bool reachable = between(0, 1) == 1;
         setReachable(reachable);
         m_mirror->StartReplayMonitor(true, true);
@@ -491,6 +626,8 @@ protected:
                 CountUse u{OfflineBill{QStringLiteral("U%1").arg(uses.size() + 1), 0, 0, 0}, between(1, 4)};
                 if (useCountCard(u))
                     uses.push_back(u);
+                else
+                    ++shortRefused;
                 break;
             }
             case 12: { // a void of a settled count-card sale, tried once
@@ -560,8 +697,8 @@ protected:
             case 7:
             case 8: { // a deposit taken offline
                 Deposit d;
-                if (depositOffline(QStringLiteral("D%1").arg(deposits.size() + 1, 5, 10, QLatin1Char('0')),
-                                   double(between(1, 5) * 10), d))
+                const double money = double(between(1, 5) * 10);
+                if (depositOffline(money, between(0, 1) == 1 ? money / 2 : 0, double(between(0, 5)), d))
                     deposits.push_back(d);
                 break;
             }
@@ -591,6 +728,21 @@ protected:
                     << u.bill.code.toStdString() << ": " << lastRefusal.toStdString() << "\n" << queueRows().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 120000)) << queueRows().toStdString();
 
+        // What the day drew, printed beside its seed.
+        int countSalesStanding = 0;
+        for (const CountUse &use : uses)
+            countSalesStanding += !use.bill.voiding && settled(use.bill) ? 1 : 0;
+        int depositsStanding = 0, depositsVoided = 0;
+        for (const Deposit &d : deposits) {
+            depositsStanding += depositStands(d) ? 1 : 0;
+            depositsVoided += d.voided ? 1 : 0;
+        }
+        std::printf("offline day %u: %d sales, %d count-card sales (%d standing, %d short refused), %d deposits (%d standing,"
+                    " %d voided, %d refused)\n",
+                    seed, int(bills.size()), int(uses.size()), countSalesStanding, shortRefused, int(deposits.size()),
+                    depositsStanding, depositsVoided, int(deposits.size()) - depositsStanding - depositsVoided);
+        std::fflush(stdout);
+
         // Each count-card sale that stands took its uses once; a refused one
         // keeps no pay line.
         int usesLeft = 10 - usesSpent;
@@ -613,17 +765,39 @@ protected:
                 EXPECT_EQ(payLines(b), 0) << b.code.toStdString() << "\n" << queueRows().toStdString();
             }
         }
+        // A deposit that stands keeps its money and credit part; a voided one
+        // gives both back but keeps the points presented with it; a refused
+        // one is undone whole. Presented points the server refused on their
+        // own (the card returned between the deposit's replay and theirs)
+        // are not given: they count where the shop's link names a call the
+        // server booked.
+        double credit = 0;
         for (const Deposit &d : deposits) {
-            if (depositStands(d))
+            const bool landed = m_db->scalar(QStringLiteral("select count(*) from Card_AccountOperateResultDetails l join"
+                                                            " su_LocalReduCallRecords r on r.intID=-l.intDetailID where"
+                                                            " l.intBillID=? and l.intType=3 and r.dtmCompleteTime is not null"
+                                                            " and ifnull(r.intTakeBack,0)=0"),
+                                             {d.billId})
+                                    .toInt()
+                                > 0;
+            if (!depositStands(d) && !d.voided)
+                EXPECT_FALSE(landed) << "deposit " << d.billId;
+            else if (landed)
+                points += d.points;
+        }
+        for (const Deposit &d : deposits) {
+            if (depositStands(d)) {
                 money += d.money;
-            else
+                credit -= d.credit;
+            } else
                 EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=? and intType=2"),
                                        {d.billId})
                               .toInt(),
                           0);
         }
         EXPECT_DOUBLE_EQ(serverMoney(), money);
-        EXPECT_DOUBLE_EQ(serverPoints(), points);
+        EXPECT_DOUBLE_EQ(serverPoints(), points) << dayRows(bills, deposits).toStdString();
+        EXPECT_DOUBLE_EQ(serverCredit(), credit);
         EXPECT_EQ(queueLeft(), 0);
     }
 };
@@ -921,124 +1095,6 @@ TEST_F(CashierOffline, AHeldRefusedSaleIsVoidedTakingBackOnlyWhatItsRunBooked)
     ASSERT_TRUE(QTest::qWaitFor([&] { return mirrorMoney() == 20; }, 60000));
     killSecondWorkstation();
 }
-
-// The deposit window's side of the program over the shop file: the member
-// data layer with the card client, whose card calls this workstation's
-// mirror answers while the member's credit goes to the server.
-class DepositOffline : public OfflineExplorer
-{
-protected:
-    struct Host : IMemberSession, IMemberProgress, IMemberShopDay, IMemberBillHeader, IMemberMessaging, IMemberRecalcQueue
-    {
-        int ShopID() override { return 12; }
-        QString UserName() override { return QStringLiteral("收银员"); }
-        QDateTime Now() override { return settleNow(); }
-        int CodeLength(const QString &) override { return 4; }
-        QString RunParam(const QString &) override { return QString(); }
-        void SetRunParam(const QString &, const QString &) override {}
-        bool HasRight(const QString &) override { return true; }
-        void Log(const QString &) override {}
-        void WaitShow(const QString &) override {}
-        void WaitText(const QString &) override {}
-        void WaitClose() override {}
-        void ShowMessage(const QString &text, const QString &) override { shown << text; }
-        QDate BusinessDate() override { return settleNow().date(); }
-        QDate BusinessDateOf(const QDateTime &moment) override { return moment.date(); }
-        QString RunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
-        int UserID() override { return 7; }
-        int StationID() override { return 3; }
-        QString ShopName() override { return QStringLiteral("丽人坊"); }
-        QString ShopTel() override { return QString(); }
-        QString ShopAddress() override { return QString(); }
-        QString PayModeName(int) override { return QString(); }
-        bool SendSMS(const QStringList &, const QString &, bool, QString &, double &) override { return false; }
-        void AddNotifySMSCount(int, int) override {}
-        void PostWeixinMessage(int, int, const QString &) override {}
-        void QueueBackCalc(int, const QDate &) override {}
-        void AddBackCalcTask(int, int, const QDateTime &, const QDateTime &) override {}
-        QStringList shown;
-    };
-
-    void SetUp() override
-    {
-        OfflineExplorer::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_guard = std::make_unique<CardPasswordGuard>(*m_db, [] { return settleNow(); }, [](const QString &) {});
-        m_member = std::make_unique<TDM_Member>(*m_remote->svr, m_memberHost, m_memberHost, *m_guard);
-        m_booking = std::make_unique<AccountMgrCardBooking>(*m_cards);
-        m_profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*m_db);
-        m_model = std::make_unique<TDM_Model_Member>(*m_db, *m_profile);
-        TMemberController::Services services;
-        services.day = &m_memberHost;
-        services.shop = &m_memberHost;
-        services.messages = &m_memberHost;
-        services.recalc = &m_memberHost;
-        m_controller = std::make_unique<TMemberController>(*m_member, *m_model, *m_booking, services);
-        TDM_Member::LocalData local;
-        local.db = m_db.get();
-        local.dao = m_dao.get();
-        local.uploads = &m_uploads;
-        local.booking = m_booking.get();
-        local.settings = m_profile.get();
-        local.day = &m_memberHost;
-        local.recalc = &m_memberHost;
-        local.points = m_controller.get();
-        local.billHeader = &m_memberHost;
-        m_member->SetLocalData(local);
-    }
-    void TearDown() override
-    {
-        m_controller.reset();
-        m_model.reset();
-        m_profile.reset();
-        m_booking.reset();
-        m_member.reset();
-        m_guard.reset();
-        OfflineExplorer::TearDown();
-    }
-    // The operator opens member M1's credit account on the server.
-    void openMemberCredit()
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(QUELLIX_SERVER),
-                {QStringLiteral("--data"), m_dir.path() + QStringLiteral("/server"), QStringLiteral("--member-credit"),
-                 QStringLiteral("shop1:M1=1000")});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
-    }
-    double serverCredit()
-    {
-        return onServer(QStringLiteral("SELECT AccountSurplus FROM SvrCreditAccounts WHERE MemberID=?"), {m_memberId})
-            .toDouble();
-    }
-    double mirrorPoints()
-    {
-        return m_db->scalar(QStringLiteral("select decMoneySurplus from su_member_Account where intID=?"), {pointsAccountOf(m_card)})
-            .toDouble();
-    }
-    TDM_Member::DepositCard depositCard()
-    {
-        TDM_Member::DepositCard card;
-        card.ID = int(m_card);
-        card.MemberID = int(m_memberId);
-        card.CardNO = QStringLiteral("C1");
-        card.CardTypeName = u("储值卡");
-        card.MemberName = u("赵六");
-        card.SaleType = 1;
-        card.JF = 40;
-        return card;
-    }
-
-    Host m_memberHost;
-    std::unique_ptr<CardPasswordGuard> m_guard;
-    std::unique_ptr<TDM_Member> m_member;
-    std::unique_ptr<AccountMgrCardBooking> m_booking;
-    std::unique_ptr<TDM_Model_BasicData_SystemProfile> m_profile;
-    std::unique_ptr<TDM_Model_Member> m_model;
-    std::unique_ptr<TMemberController> m_controller;
-};
 
 // A deposit of 50 taken at the deposit window while the mirror answers:
 // 30 in cash and 20 on the member's credit, which the server books at once,
