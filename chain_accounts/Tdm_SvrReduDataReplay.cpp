@@ -895,6 +895,23 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
                 }
                 break;
             }
+            case lraAddCent: {
+                // Points refused on their own undo no bill, but they were never
+                // given: the line (or the deposit's link) stops naming them,
+                // so a void later does not look for a call that is gone.
+                QSqlQuery q = c.query(QStringLiteral("select intID, ifnull(intType,1), vhrGUID from Sale_BillPayDetails"
+                                                     " where intAddCentDetailID=? order by intID limit 1"),
+                                      {-id});
+                if (q.next()) {
+                    c.exec(QStringLiteral("update Sale_BillPayDetails set intAddCentDetailID=0 where intID=?"), {q.value(0)});
+                    uploads << QueuedUpload{QLatin1String(payLineTag(q.value(1).toInt())), q.value(2).toString(),
+                                            q.value(0).toInt(), 1};
+                }
+                q.finish();
+                c.exec(QStringLiteral("delete from Card_AccountOperateResultDetails where intType=3 and intDetailID=?"), {-id});
+                Log(replayText("本地冗余调用的积分记录在服务器上执行失败，未记入积分，ID=%1").arg(id), 1);
+                break;
+            }
             default:
                 break;
             }

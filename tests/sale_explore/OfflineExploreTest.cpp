@@ -158,6 +158,40 @@ protected:
     }
 
     QVariant onServer(const QString &sql, const QVariantList &values = {}) { return serverScalar(*m_store, sql, values); }
+    // Member M1 has a count card too, as a shop issues it: card C2 of the
+    // type T2 (计次卡, 100 buys 10 uses), bought with 100, so it holds 10
+    // uses; the mirror is loaded again with it.
+    void makeCountCard()
+    {
+        const Caller admin{m_server->baseUrl()};
+        ASSERT_TRUE(admin.login(QStringLiteral("shop1"), QStringLiteral("密码pw")).contains(QStringLiteral("Succeed=\"True\"")));
+        const QString type = admin.addCardType({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                                {QStringLiteral("Code"), QStringLiteral("T2")},
+                                                {QStringLiteral("Name"), u("计次卡")},
+                                                {QStringLiteral("IsGlobal"), QStringLiteral("1")},
+                                                {QStringLiteral("SaleType"), QStringLiteral("2")},
+                                                {QStringLiteral("TimeMoney"), QStringLiteral("100")},
+                                                {QStringLiteral("TimeRate"), QStringLiteral("10")}});
+        ASSERT_GT(type.toInt(), 0) << type.toStdString();
+        const QString card = admin.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                            {QStringLiteral("CardNO"), QStringLiteral("C2")},
+                                            {QStringLiteral("MemberID"), QString::number(m_memberId)},
+                                            {QStringLiteral("CardTypeID"), type}},
+                                           QStringLiteral("100"));
+        ASSERT_GT(card.toInt(), 0) << card.toStdString();
+        SoapTransport::releaseForCurrentThread();
+        m_countCard = card.toInt();
+        ASSERT_EQ(serverUses(), 10);
+        download();
+        ASSERT_EQ(mirrorUses(), 10);
+    }
+    int serverUses() { return onServer(QStringLiteral("SELECT TimeSurplus FROM SvrCards WHERE ID=?"), {m_countCard}).toInt(); }
+    int mirrorUses()
+    {
+        return m_db->scalar(QStringLiteral("select ifnull(intTimeSurplus,0) from su_member_Account where intID=?"),
+                            {moneyAccountOf(m_countCard)})
+            .toInt();
+    }
     // The card is returned at another shop: the server refuses its bookings.
     void setCardReturnedOnServer() { onServer(QStringLiteral("UPDATE SvrCards SET State=2 WHERE ID=?"), {m_card}); }
     int serverReplays()
@@ -243,6 +277,7 @@ protected:
     QProcess m_child;
     qint64 m_card = 0;
     qint64 m_memberId = 0;
+    qint64 m_countCard = 0;
 };
 
 // The second workstation: run by the tests above as a process of its own.
@@ -478,45 +513,15 @@ protected:
         int times = 0;
     };
 
-    // Member M1 has a count card too, as a shop issues it: card C2 of the
-    // type T2 (计次卡, 100 buys 10 uses), bought with 100, so it holds 10
-    // uses; the mirror is loaded again with it.
     void SetUp() override
     {
         DepositOffline::SetUp();
         if (HasFatalFailure())
             return;
         openMemberCredit();
-        const Caller admin{m_server->baseUrl()};
-        ASSERT_TRUE(admin.login(QStringLiteral("shop1"), QStringLiteral("密码pw")).contains(QStringLiteral("Succeed=\"True\"")));
-        const QString type = admin.addCardType({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                                                {QStringLiteral("Code"), QStringLiteral("T2")},
-                                                {QStringLiteral("Name"), u("计次卡")},
-                                                {QStringLiteral("IsGlobal"), QStringLiteral("1")},
-                                                {QStringLiteral("SaleType"), QStringLiteral("2")},
-                                                {QStringLiteral("TimeMoney"), QStringLiteral("100")},
-                                                {QStringLiteral("TimeRate"), QStringLiteral("10")}});
-        ASSERT_GT(type.toInt(), 0) << type.toStdString();
-        const QString card = admin.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                                            {QStringLiteral("CardNO"), QStringLiteral("C2")},
-                                            {QStringLiteral("MemberID"), QString::number(m_memberId)},
-                                            {QStringLiteral("CardTypeID"), type}},
-                                           QStringLiteral("100"));
-        ASSERT_GT(card.toInt(), 0) << card.toStdString();
-        SoapTransport::releaseForCurrentThread();
-        m_countCard = card.toInt();
-        ASSERT_EQ(serverUses(), 10);
-        download();
-        ASSERT_EQ(mirrorUses(), 10);
+        makeCountCard();
     }
 
-    int serverUses() { return onServer(QStringLiteral("SELECT TimeSurplus FROM SvrCards WHERE ID=?"), {m_countCard}).toInt(); }
-    int mirrorUses()
-    {
-        return m_db->scalar(QStringLiteral("select ifnull(intTimeSurplus,0) from su_member_Account where intID=?"),
-                            {moneyAccountOf(m_countCard)})
-            .toInt();
-    }
     // A sale of `times` uses of the count card while the mirror answers, with
     // its bill and pay line as the cashier writes them; false when it was
     // refused. A card short of uses is refused, never capped to what is left.
@@ -547,8 +552,6 @@ protected:
                    {use.bill.id, m_countCard, use.bill.consume, use.times});
         return true;
     }
-
-    qint64 m_countCard = 0;
 
     // The day's bills and deposits as they ended, shown beside a failure.
     QString dayRows(const std::vector<OfflineBill> &bills, const std::vector<Deposit> &deposits)
@@ -760,7 +763,15 @@ protected:
         for (const OfflineBill &b : bills) {
             if (!b.voiding && settled(b)) {
                 money -= b.money;
-                points += b.points;
+                // Points the server refused on their own (the card returned
+                // between the payment's replay and theirs) are not given, and
+                // the sale's line no longer names them.
+                if (m_db->scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=? and"
+                                                " ifnull(intType,1)=1 and ifnull(intAddCentDetailID,0)<>0"),
+                                 {b.id})
+                        .toInt()
+                    > 0)
+                    points += b.points;
             } else if (!b.voiding) {
                 EXPECT_EQ(payLines(b), 0) << b.code.toStdString() << "\n" << queueRows().toStdString();
             }
@@ -1133,6 +1144,73 @@ TEST_F(DepositOffline, ARefusedDepositTakesBackItsCreditPartAndPresentedPoints)
     EXPECT_DOUBLE_EQ(serverPoints(), 40);
     EXPECT_DOUBLE_EQ(mirrorPoints(), 40);
     EXPECT_EQ(serverReplays(), 0);
+}
+
+// Member M1's count card holds 10 uses. A sale of 4 uses is answered by the
+// mirror; one of 7 more is refused for the 6 left, never cut down to them.
+// Another shop spends 8 uses before the replay, so the server refuses the
+// 4: the sale goes back to unsettled without its pay line, the mirror takes
+// the server's 2 and the cashier and the message inbox are told.
+TEST_F(OfflineExplorer, ACountCardSaleTheServerRefusesIsUndoneAndAShortOneIsNeverTaken)
+{
+    makeCountCard();
+    double subFund = 0;
+    const int consume = m_cards->CardAccountConsume(int(m_countCard), 4, 0, QStringLiteral("N1"), false, subFund);
+    ASSERT_LT(consume, 0);
+    ASSERT_EQ(mirrorUses(), 6);
+    m_db->exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, intIsAccount, vhrAccountMan, dtmAccountTime)"
+                              " values ('N1', '{N1}', 1, 'x', '2026-12-14 10:00:00')"));
+    const OfflineBill bill{QStringLiteral("N1"), int(m_db->lastInsertId())};
+    m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intCardID,"
+                              " intCardDetailID, intPayTime) values (1, ?, 4, 0, ?, ?, 4)"),
+               {bill.id, m_countCard, consume});
+
+    const QString said = raisedText([&] { m_cards->CardAccountConsume(int(m_countCard), 7, 0, QStringLiteral("N2"), false, subFund); });
+    EXPECT_TRUE(said.contains(u("剩余次数不足"))) << said.toStdString();
+    EXPECT_EQ(mirrorUses(), 6);
+    EXPECT_EQ(pending(), 1);
+
+    onServer(QStringLiteral("UPDATE SvrCards SET TimeSurplus=TimeSurplus-8 WHERE ID=?"), {m_countCard});
+    m_host.reachable = true;
+    m_mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0 && !m_notices.told.isEmpty(); }, 60000)) << queueRows().toStdString();
+    EXPECT_FALSE(settled(bill));
+    EXPECT_EQ(payLines(bill), 0);
+    EXPECT_EQ(m_notices.told, QStringList{u("单号[N1]的账单，结算扣款在服务器上执行失败，该账单已被设置为未结，请重新结算")});
+    EXPECT_EQ(serverUses(), 2);
+    EXPECT_EQ(serverReplays(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mirrorUses() == 2; }, 60000)) << mirrorUses();
+}
+
+// A sale of 60 with 6 points answered offline; the server books the payment
+// and the card is returned at another shop before the points are sent, so
+// the server refuses them on their own. The sale stands without them, its
+// line no longer names them, and the cashier's void of it later gives the
+// payment back.
+TEST_F(OfflineExplorer, PointsRefusedOnTheirOwnLeaveTheSaleStandingAndVoidable)
+{
+    OfflineBill bill{QStringLiteral("P1"), 0, 60, 6};
+    sell(bill);
+    ASSERT_EQ(pending(), 2);
+    holdReplayAnswers(2000);
+    m_host.reachable = true;
+    m_mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serverReplays() == 1; }, 60000)) << queueRows().toStdString();
+    setCardReturnedOnServer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
+    holdReplayAnswers(0);
+    EXPECT_TRUE(settled(bill));
+    EXPECT_DOUBLE_EQ(serverMoney(), 240);
+    EXPECT_DOUBLE_EQ(serverPoints(), 40);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select ifnull(intAddCentDetailID,0) from Sale_BillPayDetails where intBillID=?"),
+                           {bill.id})
+                  .toInt(),
+              0);
+
+    onServer(QStringLiteral("UPDATE SvrCards SET State=0 WHERE ID=?"), {m_card});
+    EXPECT_TRUE(tryVoid(bill)) << lastRefusal.toStdString();
+    EXPECT_DOUBLE_EQ(serverMoney(), 300);
+    EXPECT_DOUBLE_EQ(serverPoints(), 40);
 }
 
 // The server is out of reach and the card's mirrored balance is 300: a sale
