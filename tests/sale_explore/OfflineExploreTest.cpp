@@ -820,6 +820,23 @@ TEST_P(OfflineDay, EveryBillAndDepositEndsWithItsBookingsExactlyOnceOrNone)
 
 INSTANTIATE_TEST_SUITE_P(OfflineExplore, OfflineDay, ::testing::Range(0, 2));
 
+// Days whose seeds once found a fault, kept as they were drawn.
+class OfflineKeptDay : public OfflineDay
+{
+};
+
+TEST_P(OfflineKeptDay, EveryBillAndDepositEndsWithItsBookingsExactlyOnceOrNone)
+{
+    std::printf("offline day of kept seed %d\n", GetParam());
+    std::fflush(stdout);
+    runDay(quint32(GetParam()));
+}
+
+// A deposit's presented points, then a sale's points, refused on their own
+// while the deposit or the sale stood (the card returned at another shop in
+// between).
+INSTANTIATE_TEST_SUITE_P(Seeds, OfflineKeptDay, ::testing::Values(4000, 108379119));
+
 // Schedules whose seeds once found a fault, kept as they were drawn.
 class OfflineKeptSchedule : public OfflineExplorer, public ::testing::WithParamInterface<quint32>
 {
