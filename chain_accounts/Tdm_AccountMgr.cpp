@@ -584,6 +584,26 @@ bool Tdm_AccountMgr::ReplayedIntoLedger(int detailId, int action, const QString 
            > 0;
 }
 
+bool Tdm_AccountMgr::TakenBackByReplay(int detailId, const QString &actions, const QString &billCode)
+{
+    if (detailId < 0)
+        return m_dao.Connection()
+                   .scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where intID=?"
+                                          " and ifnull(intTakeBack,0)<>0"),
+                           {-detailId}, 0)
+                   .toInt()
+               > 0;
+    return detailId > 0
+           && m_dao.Connection()
+                      .scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where intDetailID=? and vhrBillCode=?"
+                                             " and dtmCompleteTime is not null and ifnull(intTakeBack,0)<>0"
+                                             " and intAction in (%1)")
+                                  .arg(actions),
+                              {detailId, billCode}, 0)
+                      .toInt()
+                  > 0;
+}
+
 std::shared_ptr<ILocalReduCall> Tdm_AccountMgr::QueueOfOfflineCalls()
 {
     std::shared_ptr<ILocalReduCall> mirror = m_remote.LocalReduCall();
@@ -594,6 +614,8 @@ std::shared_ptr<ILocalReduCall> Tdm_AccountMgr::QueueOfOfflineCalls()
 
 void Tdm_AccountMgr::CardAccountConsumeCancel(int detailId, const QString &billCode)
 {
+    if (TakenBackByReplay(detailId, QStringLiteral("1,5"), billCode))
+        return;
     if (detailId < 0) {
         // Still queued: taken out of the queue, so the replay never sends it.
         if (const int replayed = ReplayedDetailOf(detailId); replayed > 0)
@@ -647,6 +669,8 @@ void Tdm_AccountMgr::AddCentCancel(int detailId, const QString &billCode)
     // bill, the card and the points, and asks the server what happened.
     // Points earned offline (still queued, or booked in the ledger by the
     // replay) go back the way a batch cancels them.
+    if (TakenBackByReplay(detailId, QStringLiteral("4,9"), billCode))
+        return;
     if (detailId < 0 || (detailId > 0 && ReplayedIntoLedger(detailId, 4, billCode)))
         CancelAsBatch(true, detailId);
     else if (detailId > 0)

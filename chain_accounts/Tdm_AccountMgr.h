@@ -192,6 +192,10 @@ private:
     // of the ledger. The ledger and the single verbs number their bookings
     // apart, so the id alone may be another bill's booking.
     bool ReplayedIntoLedger(int detailId, int action, const QString &billCode);
+    // A call of a sale the server refused that the replay takes back itself
+    // (it was on its way or had landed when the refusal came): a void
+    // leaves it to the replay, so it is taken back once.
+    bool TakenBackByReplay(int detailId, const QString &actions, const QString &billCode);
     // Cancels one card payment (or earned points) through the batch cancel,
     // which finds the ledger's bookings and routes offline ones.
     void CancelAsBatch(bool earnedPoints, int detailId);

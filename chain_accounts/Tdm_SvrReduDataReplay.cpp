@@ -115,8 +115,8 @@ int markTakeBack(DbConnection &c, int billId, const QString &billCode, const QSe
 // still queued (its earned points, its other card lines): they leave the
 // queue and the mirror. A call another replay is sending is left to land,
 // and is taken back then when it was marked so (markTakeBack).
-void dropQueuedCalls(DbConnection &c, const QString &billCode, const QList<QVariantMap> &refused, QStringList &accounts,
-                     const std::function<void(const QString &)> &log)
+void dropQueuedCalls(DbConnection &c, int billId, const QString &billCode, const QList<QVariantMap> &refused,
+                     QStringList &accounts, const std::function<void(const QString &)> &log)
 {
     QSet<int> refusedIds;
     for (const QVariantMap &r : refused)
@@ -149,6 +149,16 @@ void dropQueuedCalls(DbConnection &c, const QString &billCode, const QList<QVari
         c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=? and ifnull(intLock,0)=0"
                               " and dtmCompleteTime is null"),
                {r.value(QStringLiteral("intID"))});
+        // The sale's lines no longer name a call that never reaches the
+        // server: a sale held settled meanwhile is voided without it.
+        const int gone = -r.value(QStringLiteral("intID")).toInt();
+        c.exec(QStringLiteral("update Sale_BillPayDetails set intCardDetailID=0 where intCardDetailID=? and intBillID=?"
+                              " and ifnull(intType,1)=1"),
+               {gone, billId});
+        c.exec(QStringLiteral("update Sale_BillPayDetails set intAddCentDetailID=0 where intAddCentDetailID=? and intBillID=?"
+                              " and ifnull(intType,1)=1"),
+               {gone, billId});
+        c.exec(QStringLiteral("update Sale_PayItemTimeDetails set intAccountDetailID=0 where intAccountDetailID=?"), {gone});
     }
 }
 
@@ -606,6 +616,12 @@ void Tdm_SvrReduData::CompleteBatch(const QList<QVariantMap> &rows, const QDomDo
                     c.exec(QStringLiteral("update Sale_BillPayDetails set intAddCentDetailID=? where intID=?"),
                            {detailId, line->keyId});
                     uploads << *line;
+                } else if (c.scalar(QStringLiteral("select count(*) from Card_AccountOperateResultDetails where intType=3"
+                                                   " and intDetailID=?"),
+                                    {-id}, 0)
+                               .toInt()
+                           > 0) {
+                    // Points presented with a deposit: no pay line holds them.
                 } else {
                     missing("本地冗余调用对应的积分记录结算明细没找到，ID=%1");
                 }
@@ -720,6 +736,41 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
             notices << unsettledNotice(unsettledCode);
             uploads << QueuedUpload{QStringLiteral("sale_bill"), b.value(1).toString(), billId, 1};
         };
+        // A call the refused deposit made besides the refused one: still
+        // queued, it leaves the queue and the mirror; on its way with another
+        // replay or landed, it is taken back on the server once landed.
+        const auto dropOrTakeBack = [&](int callId) {
+            if (refusedIds.contains(callId))
+                return;
+            QSqlQuery q = c.query(QStringLiteral("select intID, intAction, intAccountID, decMoney, decTime, decFundMoney,"
+                                                 " ifnull(intLock,0), dtmCompleteTime from su_LocalReduCallRecords where intID=?"),
+                                  {callId});
+            if (!q.next())
+                return;
+            if (q.value(6).toInt() == 0 && q.value(7).isNull()) {
+                QVariantMap row;
+                for (int i = 0; i < 6; ++i)
+                    row.insert(q.record().fieldName(i), q.value(i));
+                q.finish();
+                giveBackInMirror(c, row);
+                if (row.value(QStringLiteral("intAccountID")).toInt() > 0)
+                    accounts << QString::number(row.value(QStringLiteral("intAccountID")).toInt());
+                c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=?"), {callId});
+                return;
+            }
+            q.finish();
+            c.exec(QStringLiteral("update su_LocalReduCallRecords set intTakeBack=1, intTakeBackBillID=0 where intID=?"
+                                  " and ifnull(intTakeBack,0)=0"),
+                   {callId});
+        };
+        // The member-credit part the server booked at once (the mirror does
+        // not answer it): a landed call to take back, as a refused sale's.
+        const auto takeBackCredit = [&](qint64 detail, double money, const QString &code) {
+            c.exec(QStringLiteral("insert into su_LocalReduCallRecords (dtmRequestTime, intAction, intCardID, intAccountID,"
+                                  " decMoney, decTime, decFundMoney, vhrBillCode, intBatchID, intLock, intDetailID,"
+                                  " dtmCompleteTime, intTakeBack, intTakeBackBillID) values (?,?,0,0,?,0,0,?,0,0,?,?,1,0)"),
+                   {Now(), int(lraBatchCredit), money, code, detail, Now()});
+        };
         const auto revoke = [&](int billId) {
             QSqlQuery b = c.query(QStringLiteral("select vhrCode, vhrMemberCardNO, uGUID from SaveMoneyBill where intID=?"),
                                   {billId});
@@ -727,16 +778,32 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
                 return;
             // The whole bill goes: every pay line of it (a mixed payment has
             // several), then the bill, each deletion queued for the server.
+            // What else the deposit booked goes with it: its member-credit
+            // part and the points presented with it.
             QList<int> lines;
             {
-                QSqlQuery l = c.query(QStringLiteral("select intID, vhrGUID from Sale_BillPayDetails where intBillID=?"
-                                                     " and intType=2 order by intID"),
+                QSqlQuery l = c.query(QStringLiteral("select intID, vhrGUID, ifnull(intPayMode,0), ifnull(intCardDetailID,0),"
+                                                     " ifnull(decPayMoney,0), ifnull(intExtraID,0) from Sale_BillPayDetails"
+                                                     " where intBillID=? and intType=2 order by intID"),
                                       {billId});
                 while (l.next()) {
                     lines << l.value(0).toInt();
                     uploads << QueuedUpload{QLatin1String(payLineTag(2)), l.value(1).toString(), l.value(0).toInt(), 2};
+                    const qint64 credit = l.value(3).toLongLong();
+                    if (l.value(2).toInt() == 10 && credit > 0)
+                        takeBackCredit(credit, l.value(4).toDouble(), b.value(0).toString());
+                    else if (l.value(2).toInt() == 10 && credit < 0)
+                        dropOrTakeBack(int(-credit));
+                    if (l.value(5).toLongLong() < 0)
+                        dropOrTakeBack(int(-l.value(5).toLongLong()));
                 }
+                QSqlQuery p = c.query(QStringLiteral("select intDetailID from Card_AccountOperateResultDetails where intBillID=?"
+                                                     " and intType=3 and intDetailID<0"),
+                                      {billId});
+                while (p.next())
+                    dropOrTakeBack(int(-p.value(0).toLongLong()));
             }
+            c.exec(QStringLiteral("delete from Card_AccountOperateResultDetails where intBillID=? and intType=3"), {billId});
             for (const int line : std::as_const(lines))
                 c.exec(QStringLiteral("delete from Sale_BillPayDetails where intID=?"), {line});
             uploads << QueuedUpload{QStringLiteral("savemoneybill"), b.value(2).toString(), billId, 2};
@@ -796,10 +863,19 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
                 break;
             }
             case lraSufficient:
-            case lraMoneyFund:
-                if (dropPayLine("intExtraID", -id, billId, billType))
+            case lraMoneyFund: {
+                // Every line of a mixed payment carries the deposit: the
+                // revocation takes them all, each with what it booked.
+                QSqlQuery q = c.query(QStringLiteral("select intBillID from Sale_BillPayDetails where intExtraID=? and intType=2"
+                                                     " order by intID limit 1"),
+                                      {-id});
+                if (q.next()) {
+                    billId = q.value(0).toInt();
+                    q.finish();
                     revoke(billId);
+                }
                 break;
+            }
             case lraBatchCredit:
                 if (dropPayLine("intCardDetailID", -id, billId, billType)) {
                     if (billType == 1)
@@ -819,6 +895,23 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
                 }
                 break;
             }
+            case lraAddCent: {
+                // Points refused on their own undo no bill, but they were never
+                // given: the line (or the deposit's link) stops naming them,
+                // so a void later does not look for a call that is gone.
+                QSqlQuery q = c.query(QStringLiteral("select intID, ifnull(intType,1), vhrGUID from Sale_BillPayDetails"
+                                                     " where intAddCentDetailID=? order by intID limit 1"),
+                                      {-id});
+                if (q.next()) {
+                    c.exec(QStringLiteral("update Sale_BillPayDetails set intAddCentDetailID=0 where intID=?"), {q.value(0)});
+                    uploads << QueuedUpload{QLatin1String(payLineTag(q.value(1).toInt())), q.value(2).toString(),
+                                            q.value(0).toInt(), 1};
+                }
+                q.finish();
+                c.exec(QStringLiteral("delete from Card_AccountOperateResultDetails where intType=3 and intDetailID=?"), {-id});
+                Log(replayText("本地冗余调用的积分记录在服务器上执行失败，未记入积分，ID=%1").arg(id), 1);
+                break;
+            }
             default:
                 break;
             }
@@ -830,7 +923,7 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
             giveBackInMirror(c, r);
         if (unsettledBill > 0) {
             const auto log = [this](const QString &text) { Log(text, 1); };
-            dropQueuedCalls(c, unsettledCode, rows, accounts, log);
+            dropQueuedCalls(c, unsettledBill, unsettledCode, rows, accounts, log);
             if (!held)
                 dropPayLines(c, unsettledBill, unsettledCode, OwnReplayName(), uploads, log);
         }
@@ -966,7 +1059,10 @@ void Tdm_SvrReduData::ReleaseHeldBills()
                 tx.rollback();
                 continue;
             }
-            QSqlQuery b = c.query(QStringLiteral("select uGUID from Sale_Bill where intID=?"), {billId});
+            // A sale the cashier voided meanwhile gave back what it still
+            // held itself: it only leaves the list.
+            QSqlQuery b = c.query(QStringLiteral("select uGUID from Sale_Bill where intID=? and ifnull(intBackOut,0)=0"),
+                                  {billId});
             if (b.next()) {
                 c.exec(QStringLiteral("update Sale_Bill set intIsAccount=0, dtmAccountTime=null, intAccountManID=null,"
                                       " vhrAccountMan=null where intID=?"),

@@ -39,6 +39,9 @@ const QString kWithdrawalTag = QStringLiteral("card_withdrawalrecords");
 constexpr int kMixedPayMode = 10000;
 constexpr int kCreditPayMode = 10;
 constexpr int kPackageCard = 3;
+// Card_AccountOperateResultDetails.intType of the points presented with a
+// deposit bill and answered offline.
+constexpr int kPresentedPointsResult = 3;
 
 // Holds the data access object's uploads while the caller's transaction is
 // open: the queue writes on a connection of its own and must only see rows
@@ -439,7 +442,14 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
     //    failure here is told, not raised.
     if (presentPoints > 0 && !(package && packageLines)) {
         try {
-            required(m_local.points, "points").CentOperate(1, card.ID, card.CardNO, card.MemberName, card.CardTypeName, presentPoints, card.JF);
+            const int pointsDetail = required(m_local.points, "points")
+                                         .CentOperate(1, card.ID, card.CardNO, card.MemberName, card.CardTypeName,
+                                                      presentPoints, card.JF);
+            // Points the shop's mirror answered go with the deposit: should
+            // the server refuse the deposit when it is replayed, they are
+            // taken back with it, found through this link.
+            if (pointsDetail < 0)
+                required(m_local.dao, "dao").AddAccountOperateResult(billId, kPresentedPointsResult, pointsDetail);
         } catch (const std::exception &e) {
             message = QString::fromUtf8("充值已完成，但赠送积分失败: ") + errorText(e);
         }

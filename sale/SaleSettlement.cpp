@@ -511,10 +511,11 @@ bool SaleSettlement::finishOpenVoid(const BillRef &bill)
     for (SaleSettleJournal::Run run : journal().openRuns()) {
         if (run.kind != SaleSettleJournal::Void || run.billId != bill.billId)
             continue;
+        const bool ownVoid = run.owner == journal().ownName();
         // Another workstation is voiding it right now: its void goes on.
         if (!journal().claim(run))
             throw Exception(busyText(run, settletext::voidingElsewhere()));
-        const QString text = repairVoid(run);
+        const QString text = repairVoid(run, !ownVoid);
         if (!m_ctx.sale.IsBillBackOut(bill.billId)) {
             // A void that never sent anything was only dropped: this one goes on.
             if (text.isEmpty())

@@ -205,7 +205,9 @@ private:
     qint64 claimBill(SaleSettleJournal::RunKind kind, const BillRef &bill);
     QString busyText(const SaleSettleJournal::Run &run, const QString &busy);
     QString repairSettle(const SaleSettleJournal::Run &run);
-    QString repairVoid(const SaleSettleJournal::Run &run);
+    // `interrupted`: the run's program is gone (a start repairs it), not this
+    // one's own void that waited for the server.
+    QString repairVoid(const SaleSettleJournal::Run &run, bool interrupted = true);
     static int undoKindOf(int payMode);
     template <class Call>
     int journaled(int kind, int payMode, int card, double money, Call &&call, const double *points = nullptr,

@@ -387,6 +387,7 @@ QStringList SaleSettlement::RepairInterrupted()
             return other.id != run.id && other.billId == run.billId && other.owner != run.owner
                    && journal().ownerAlive(other);
         });
+        const bool ownVoid = run.owner == journal().ownName();
         if (billBusy || !journal().claim(run))
             continue;
         // A merge cut short booked nothing: its claim only goes.
@@ -395,7 +396,7 @@ QStringList SaleSettlement::RepairInterrupted()
             continue;
         }
         try {
-            const QString text = run.kind == SaleSettleJournal::Void ? repairVoid(run) : repairSettle(run);
+            const QString text = run.kind == SaleSettleJournal::Void ? repairVoid(run, !ownVoid) : repairSettle(run);
             if (!text.isEmpty()) {
                 log(text);
                 texts << text;
@@ -640,7 +641,7 @@ void SaleSettlement::backOutLocally(const BillRef &bill)
 // A void is journaled only once the cashier and the administrator agreed to
 // it and its stock was found revocable, right before its first server call:
 // whatever it got to, the next start finishes it.
-QString SaleSettlement::repairVoid(const SaleSettleJournal::Run &run)
+QString SaleSettlement::repairVoid(const SaleSettleJournal::Run &run, bool interrupted)
 {
     const BillRef bill{run.billId, run.billCode, run.billGuid, run.fillDate, false};
     if (m_ctx.sale.IsBillBackOut(bill.billId)) {
@@ -672,7 +673,9 @@ QString SaleSettlement::repairVoid(const SaleSettleJournal::Run &run)
                + voidLeftText(run.id);
     }
     journal().drop(run.id);
-    QString text = QStringLiteral("账单【%1】上次作废时程序中断，已在本次启动时完成作废。").arg(bill.billCode);
+    // This program's own void that waited for the server is simply done.
+    QString text = interrupted ? QStringLiteral("账单【%1】上次作废时程序中断，已在本次启动时完成作废。").arg(bill.billCode)
+                               : QStringLiteral("账单【%1】单据作废成功！").arg(bill.billCode);
     if (toCheck > 0)
         text += QStringLiteral("其中 %1 笔会员卡记账的撤销结果未知，已记入程序日志（Log.txt），请联系管理员与服务器核对。").arg(toCheck);
     return text;

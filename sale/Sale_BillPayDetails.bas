@@ -77,3 +77,8 @@ go
 {UpgradeDate=2026-12-16 18:30:03;DataBaseTypes=1}
 create index if not exists ix_Sale_BillPayDetails_BackTime on Sale_BillPayDetails (dtmPayTime) where intType=3
 go
+// The replay of card bookings finds a line by the points its payment earned
+// (answered offline, then booked or refused by the server).
+{UpgradeDate=2026-12-17 19:30:01;DataBaseTypes=1}
+create index if not exists ix_Sale_BillPayDetails_AddCentDetail on Sale_BillPayDetails (intAddCentDetailID) where intAddCentDetailID is not null
+go

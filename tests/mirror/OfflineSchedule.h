@@ -144,10 +144,22 @@ public:
             .scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=? and ifnull(intType,1)=1"), {b.id})
             .toInt();
     }
-    // One try of the void's cancels, each done once.
+    // One try of the void's cancels, each done once. As the cashier's void,
+    // it cancels what the bill's pay line still names: a call the replay
+    // took off the bill (refused, or dropped with a refused sale) is not.
     bool tryVoid(OfflineBill &b)
     {
         b.voiding = true;
+        {
+            QSqlQuery q = shopDb().query(QStringLiteral("select ifnull(intCardDetailID,0), ifnull(intAddCentDetailID,0) from"
+                                                        " Sale_BillPayDetails where intBillID=? and ifnull(intType,1)=1"),
+                                         {b.id});
+            const bool line = q.next();
+            if (!line || q.value(0).toInt() == 0)
+                b.consume = 0;
+            if (!line || q.value(1).toInt() == 0)
+                b.earned = 0;
+        }
         try {
             if (b.consume != 0)
                 cards().CardAccountConsumeCancel(b.consume, b.code);

@@ -14,11 +14,23 @@
 #include "RaisedText.h"
 #include "SettleGraph.h"
 #include "ServerRows.h"
+#include "chain_accounts/AccountMgrCardBooking.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "data_access/IDaoCommon.h"
 #include "data_access/IUploadQueue.h"
 #include "data_access/Tdm_DAO.h"
+#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
+#include "members/CardPasswordGuard.h"
+#include "members/IMemberBillHeader.h"
+#include "members/IMemberMessaging.h"
+#include "members/IMemberProgress.h"
+#include "members/IMemberRecalcQueue.h"
+#include "members/IMemberSession.h"
+#include "members/IMemberShopDay.h"
+#include "members/TDM_Member.h"
+#include "members/TDM_Model_Member.h"
+#include "members/TMemberController.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "remote/TRemoteSvrException.h"
 #include "server/ChainScope.h"
@@ -91,6 +103,7 @@ protected:
         const MemberMoneyCard rows(admin, QStringLiteral("300"));
         ASSERT_TRUE(rows.made()) << rows.said();
         m_card = rows.card.toInt();
+        m_memberId = rows.member.toInt();
         SoapTransport::releaseForCurrentThread();
         m_store = std::make_unique<ServerStore>(data);
         onServer(QStringLiteral("UPDATE SvrCards SET Cent=40 WHERE ID=?"), {m_card});
@@ -145,6 +158,42 @@ protected:
     }
 
     QVariant onServer(const QString &sql, const QVariantList &values = {}) { return serverScalar(*m_store, sql, values); }
+    // Member M1 has a count card too, as a shop issues it: card C2 of the
+    // type T2 (计次卡, 100 buys 10 uses), bought with 100, so it holds 10
+    // uses; the mirror is loaded again with it.
+    void makeCountCard()
+    {
+        const Caller admin{m_server->baseUrl()};
+        ASSERT_TRUE(admin.login(QStringLiteral("shop1"), QStringLiteral("密码pw")).contains(QStringLiteral("Succeed=\"True\"")));
+        const QString type = admin.addCardType({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                                {QStringLiteral("Code"), QStringLiteral("T2")},
+                                                {QStringLiteral("Name"), u("计次卡")},
+                                                {QStringLiteral("IsGlobal"), QStringLiteral("1")},
+                                                {QStringLiteral("SaleType"), QStringLiteral("2")},
+                                                {QStringLiteral("TimeMoney"), QStringLiteral("100")},
+                                                {QStringLiteral("TimeRate"), QStringLiteral("10")}});
+        ASSERT_GT(type.toInt(), 0) << type.toStdString();
+        const QString card = admin.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                            {QStringLiteral("CardNO"), QStringLiteral("C2")},
+                                            {QStringLiteral("MemberID"), QString::number(m_memberId)},
+                                            {QStringLiteral("CardTypeID"), type}},
+                                           QStringLiteral("100"));
+        ASSERT_GT(card.toInt(), 0) << card.toStdString();
+        SoapTransport::releaseForCurrentThread();
+        m_countCard = card.toInt();
+        ASSERT_EQ(serverUses(), 10);
+        download();
+        ASSERT_EQ(mirrorUses(), 10);
+    }
+    int serverUses() { return onServer(QStringLiteral("SELECT TimeSurplus FROM SvrCards WHERE ID=?"), {m_countCard}).toInt(); }
+    int mirrorUses()
+    {
+        return m_db->scalar(QStringLiteral("select ifnull(intTimeSurplus,0) from su_member_Account where intID=?"),
+                            {moneyAccountOf(m_countCard)})
+            .toInt();
+    }
+    // The card is returned at another shop: the server refuses its bookings.
+    void setCardReturnedOnServer() { onServer(QStringLiteral("UPDATE SvrCards SET State=2 WHERE ID=?"), {m_card}); }
     int serverReplays()
     {
         if (onServer(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='SvrLocalReduCalls'")).toInt() == 0)
@@ -227,6 +276,8 @@ protected:
     std::unique_ptr<Tdm_SvrReduData> m_mirror;
     QProcess m_child;
     qint64 m_card = 0;
+    qint64 m_memberId = 0;
+    qint64 m_countCard = 0;
 };
 
 // The second workstation: run by the tests above as a process of its own.
@@ -321,6 +372,124 @@ TEST_P(OfflineSchedule, EveryBillEndsWithItsBookingsExactlyOnceOrNone)
 
 INSTANTIATE_TEST_SUITE_P(OfflineExplore, OfflineSchedule, ::testing::Range(0, 2));
 
+// The deposit window's side of the program over the shop file: the member
+// data layer with the card client, whose card calls this workstation's
+// mirror answers while the member's credit goes to the server.
+class DepositOffline : public OfflineExplorer
+{
+protected:
+    struct Host : IMemberSession, IMemberProgress, IMemberShopDay, IMemberBillHeader, IMemberMessaging, IMemberRecalcQueue
+    {
+        int ShopID() override { return 12; }
+        QString UserName() override { return QStringLiteral("收银员"); }
+        QDateTime Now() override { return settleNow(); }
+        int CodeLength(const QString &) override { return 4; }
+        QString RunParam(const QString &) override { return QString(); }
+        void SetRunParam(const QString &, const QString &) override {}
+        bool HasRight(const QString &) override { return true; }
+        void Log(const QString &) override {}
+        void WaitShow(const QString &) override {}
+        void WaitText(const QString &) override {}
+        void WaitClose() override {}
+        void ShowMessage(const QString &text, const QString &) override { shown << text; }
+        QDate BusinessDate() override { return settleNow().date(); }
+        QDate BusinessDateOf(const QDateTime &moment) override { return moment.date(); }
+        QString RunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
+        int UserID() override { return 7; }
+        int StationID() override { return 3; }
+        QString ShopName() override { return QStringLiteral("丽人坊"); }
+        QString ShopTel() override { return QString(); }
+        QString ShopAddress() override { return QString(); }
+        QString PayModeName(int) override { return QString(); }
+        bool SendSMS(const QStringList &, const QString &, bool, QString &, double &) override { return false; }
+        void AddNotifySMSCount(int, int) override {}
+        void PostWeixinMessage(int, int, const QString &) override {}
+        void QueueBackCalc(int, const QDate &) override {}
+        void AddBackCalcTask(int, int, const QDateTime &, const QDateTime &) override {}
+        QStringList shown;
+    };
+
+    void SetUp() override
+    {
+        OfflineExplorer::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_guard = std::make_unique<CardPasswordGuard>(*m_db, [] { return settleNow(); }, [](const QString &) {});
+        m_member = std::make_unique<TDM_Member>(*m_remote->svr, m_memberHost, m_memberHost, *m_guard);
+        m_booking = std::make_unique<AccountMgrCardBooking>(*m_cards);
+        m_profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*m_db);
+        m_model = std::make_unique<TDM_Model_Member>(*m_db, *m_profile);
+        TMemberController::Services services;
+        services.day = &m_memberHost;
+        services.shop = &m_memberHost;
+        services.messages = &m_memberHost;
+        services.recalc = &m_memberHost;
+        m_controller = std::make_unique<TMemberController>(*m_member, *m_model, *m_booking, services);
+        TDM_Member::LocalData local;
+        local.db = m_db.get();
+        local.dao = m_dao.get();
+        local.uploads = &m_uploads;
+        local.booking = m_booking.get();
+        local.settings = m_profile.get();
+        local.day = &m_memberHost;
+        local.recalc = &m_memberHost;
+        local.points = m_controller.get();
+        local.billHeader = &m_memberHost;
+        m_member->SetLocalData(local);
+    }
+    void TearDown() override
+    {
+        m_controller.reset();
+        m_model.reset();
+        m_profile.reset();
+        m_booking.reset();
+        m_member.reset();
+        m_guard.reset();
+        OfflineExplorer::TearDown();
+    }
+    // The operator opens member M1's credit account on the server.
+    void openMemberCredit()
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(QUELLIX_SERVER),
+                {QStringLiteral("--data"), m_dir.path() + QStringLiteral("/server"), QStringLiteral("--member-credit"),
+                 QStringLiteral("shop1:M1=1000")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    }
+    double serverCredit()
+    {
+        return onServer(QStringLiteral("SELECT AccountSurplus FROM SvrCreditAccounts WHERE MemberID=?"), {m_memberId})
+            .toDouble();
+    }
+    double mirrorPoints()
+    {
+        return m_db->scalar(QStringLiteral("select decMoneySurplus from su_member_Account where intID=?"), {pointsAccountOf(m_card)})
+            .toDouble();
+    }
+    TDM_Member::DepositCard depositCard()
+    {
+        TDM_Member::DepositCard card;
+        card.ID = int(m_card);
+        card.MemberID = int(m_memberId);
+        card.CardNO = QStringLiteral("C1");
+        card.CardTypeName = u("储值卡");
+        card.MemberName = u("赵六");
+        card.SaleType = 1;
+        card.JF = 40;
+        return card;
+    }
+
+    Host m_memberHost;
+    std::unique_ptr<CardPasswordGuard> m_guard;
+    std::unique_ptr<TDM_Member> m_member;
+    std::unique_ptr<AccountMgrCardBooking> m_booking;
+    std::unique_ptr<TDM_Model_BasicData_SystemProfile> m_profile;
+    std::unique_ptr<TDM_Model_Member> m_model;
+    std::unique_ptr<TMemberController> m_controller;
+};
+
 // Whole days: two dozen drawn steps of sales, voids, downloads, outages,
 // deposits taken offline and their voids, the card returned at another shop
 // for a while (so the server refuses its deposits and payments), and the
@@ -328,37 +497,98 @@ INSTANTIATE_TEST_SUITE_P(OfflineExplore, OfflineSchedule, ::testing::Range(0, 2)
 // at a drawn moment, some of its answers held. After the day the queue
 // drains and every bill and deposit is looked at: what stands on the server
 // is what stands in the shop, each booking once.
-class OfflineDay : public OfflineExplorer, public ::testing::WithParamInterface<int>
+class OfflineDay : public DepositOffline, public ::testing::WithParamInterface<int>
 {
 protected:
     struct Deposit
     {
         int billId = 0;
-        double money = 0;
+        double money = 0, credit = 0, points = 0;
+        bool voided = false;
+    };
+    // A sale paid by uses of the count card.
+    struct CountUse
+    {
+        OfflineBill bill;
+        int times = 0;
     };
 
-    // A deposit of `money` answered by the mirror, with its bill and pay
-    // line as the deposit window writes them; false when it was declined.
-    bool depositOffline(const QString &code, double money, Deposit &d)
+    void SetUp() override
     {
-        QString reply;
+        DepositOffline::SetUp();
+        if (HasFatalFailure())
+            return;
+        openMemberCredit();
+        makeCountCard();
+    }
+
+    // A sale of `times` uses of the count card while the mirror answers, with
+    // its bill and pay line as the cashier writes them; false when it was
+    // refused. A card short of uses is refused, never capped to what is left.
+    bool useCountCard(CountUse &use)
+    {
+        double subFund = 0;
         try {
-            reply = m_remote->svr->Member_AccountSufficient(0, int(m_card), money, money, code, QStringLiteral("x"),
-                                                            QStringLiteral("{%1}").arg(code));
-        } catch (const Exception &) {
+            use.bill.consume = m_cards->CardAccountConsume(int(m_countCard), use.times, 0, use.bill.code, false, subFund);
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().contains(u("次数不足"))) << e.message().toStdString();
+            EXPECT_LT(mirrorUses(), use.times);
+            EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where vhrBillCode=?"), {use.bill.code})
+                          .toInt(),
+                      0);
             return false;
         }
-        const int detail = Tvx_XMLTools::GetNodeByPath(Tvx_XMLTools::ParseXml(reply), QStringLiteral("/Rows/ADID"), false)
-                               .attribute(QStringLiteral("Value"))
-                               .toInt();
-        if (detail == 0)
+        EXPECT_LT(use.bill.consume, 0);
+        EXPECT_EQ(m_db->scalar(QStringLiteral("select decTime from su_LocalReduCallRecords where intID=?"), {-use.bill.consume})
+                      .toInt(),
+                  use.times);
+        m_db->exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, intIsAccount, vhrAccountMan, dtmAccountTime)"
+                                  " values (?, ?, 1, 'x', '2026-12-14 10:00:00')"),
+                   {use.bill.code, QStringLiteral("{%1}").arg(use.bill.code)});
+        use.bill.id = int(m_db->lastInsertId());
+        // The count card's line: its uses, no money.
+        m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intCardID,"
+                                  " intCardDetailID, intPayTime) values (1, ?, 4, 0, ?, ?, ?)"),
+                   {use.bill.id, m_countCard, use.bill.consume, use.times});
+        return true;
+    }
+
+    // The day's bills and deposits as they ended, shown beside a failure.
+    QString dayRows(const std::vector<OfflineBill> &bills, const std::vector<Deposit> &deposits)
+    {
+        QStringList rows;
+        for (const OfflineBill &b : bills)
+            rows << QStringLiteral("sale %1: %2 money, %3 points, %4%5").arg(b.code).arg(b.money).arg(b.points)
+                        .arg(settled(b) ? QStringLiteral("settled") : QStringLiteral("unsettled"))
+                        .arg(b.voiding ? QStringLiteral(", voided") : QString());
+        for (const Deposit &d : deposits)
+            rows << QStringLiteral("deposit %1: %2 money, %3 credit, %4 points, %5%6").arg(d.billId).arg(d.money).arg(d.credit)
+                        .arg(d.points).arg(depositStands(d) ? QStringLiteral("standing") : QStringLiteral("gone"))
+                        .arg(d.voided ? QStringLiteral(", voided") : QString());
+        return rows.join(QLatin1Char('\n')) + QLatin1Char('\n') + queueRows();
+    }
+
+    // A deposit of `money` at the deposit window while the mirror answers,
+    // part of it on the member's credit (booked by the server at once) and
+    // with points presented; false when it was not taken.
+    bool depositOffline(double money, double credit, double points, Deposit &d)
+    {
+        const QString payModes = credit > 0 ? QStringLiteral("PayMoney=%1;PayMode_1=%2;PayMode_10=%3")
+                                                  .arg(money)
+                                                  .arg(money - credit)
+                                                  .arg(credit)
+                                            : QString();
+        QString message;
+        try {
+            if (!m_member->SaveMoneySettle(depositCard(), 0, money, money, credit > 0 ? 10000 : 1, points, 0, nullptr, payModes,
+                                           d.billId, message))
+                return false;
+        } catch (const std::exception &) {
             return false;
-        m_db->exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, uGUID, intMemberCardID, vhrMemberCardNO, decFUNDMoney,"
-                                  " decAccountMoney, intSaleType) values (?, ?, ?, 'c1', ?, ?, 1)"),
-                   {code, QStringLiteral("{%1}").arg(code), m_card, money, money});
-        d.billId = int(m_db->lastInsertId());
+        }
         d.money = money;
-        m_dao->AddFundPayDetails(d.billId, 1, money, detail, 0, QString(), 0);
+        d.credit = credit;
+        d.points = points;
         return true;
     }
     bool depositStands(const Deposit &d)
@@ -366,10 +596,11 @@ protected:
         return m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill where intID=?"), {d.billId}).toInt() > 0;
     }
     // One try of the deposit window's void; a deposit not yet replayed is refused.
-    void tryDepositVoid(const Deposit &d)
+    void tryDepositVoid(Deposit &d)
     {
         try {
             m_dao->RevokeDepositBill(d.billId, [&](const QList<int> &details) { m_cards->CancelDepositDetails(d.billId, details); });
+            d.voided = true;
         } catch (const Exception &) {
             // Tried again later by the cashier, or never: both end right.
         }
@@ -386,12 +617,39 @@ protected:
         const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
         std::vector<OfflineBill> bills;
         std::vector<Deposit> deposits;
+        std::vector<CountUse> uses;
         double spent = 0;
+        int usesSpent = 0, shortRefused = 0;
         bool reachable = between(0, 1) == 1;
         setReachable(reachable);
         m_mirror->StartReplayMonitor(true, true);
         for (int step = 0; step < 24; ++step) {
-            switch (between(0, 10)) {
+            switch (between(0, 13)) {
+            case 11: { // uses of the count card, sometimes more than it holds
+                CountUse u{OfflineBill{QStringLiteral("U%1").arg(uses.size() + 1), 0, 0, 0}, between(1, 4)};
+                if (useCountCard(u))
+                    uses.push_back(u);
+                else
+                    ++shortRefused;
+                break;
+            }
+            case 12: { // a void of a settled count-card sale, tried once
+                std::vector<CountUse *> standing;
+                for (CountUse &u : uses)
+                    if (!u.bill.voiding && settled(u.bill))
+                        standing.push_back(&u);
+                if (!standing.empty())
+                    tryVoid(standing[size_t(between(0, int(standing.size()) - 1))]->bill);
+                break;
+            }
+            case 13: { // uses spent at another shop, so queued uses may be refused
+                const int n = std::min(serverUses(), between(1, 4));
+                if (n > 0) {
+                    onServer(QStringLiteral("UPDATE SvrCards SET TimeSurplus=TimeSurplus-? WHERE ID=?"), {n, m_countCard});
+                    usesSpent += n;
+                }
+                break;
+            }
             case 0:
             case 1: { // a sale while the mirror answers
                 OfflineBill b{QStringLiteral("R%1").arg(bills.size() + 1), 0, double(between(1, 8) * 10), double(between(1, 9))};
@@ -442,8 +700,8 @@ protected:
             case 7:
             case 8: { // a deposit taken offline
                 Deposit d;
-                if (depositOffline(QStringLiteral("D%1").arg(deposits.size() + 1, 5, 10, QLatin1Char('0')),
-                                   double(between(1, 5) * 10), d))
+                const double money = double(between(1, 5) * 10);
+                if (depositOffline(money, between(0, 1) == 1 ? money / 2 : 0, double(between(0, 5)), d))
                     deposits.push_back(d);
                 break;
             }
@@ -467,28 +725,90 @@ protected:
             if (b.voiding && settled(b))
                 ASSERT_TRUE(QTest::qWaitFor([&] { return tryVoid(b); }, 60000))
                     << b.code.toStdString() << ": " << lastRefusal.toStdString() << "\n" << queueRows().toStdString();
+        for (CountUse &u : uses)
+            if (u.bill.voiding && settled(u.bill))
+                ASSERT_TRUE(QTest::qWaitFor([&] { return tryVoid(u.bill); }, 60000))
+                    << u.bill.code.toStdString() << ": " << lastRefusal.toStdString() << "\n" << queueRows().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 120000)) << queueRows().toStdString();
+
+        // What the day drew, printed beside its seed.
+        int countSalesStanding = 0;
+        for (const CountUse &use : uses)
+            countSalesStanding += !use.bill.voiding && settled(use.bill) ? 1 : 0;
+        int depositsStanding = 0, depositsVoided = 0;
+        for (const Deposit &d : deposits) {
+            depositsStanding += depositStands(d) ? 1 : 0;
+            depositsVoided += d.voided ? 1 : 0;
+        }
+        std::printf("offline day %u: %d sales, %d count-card sales (%d standing, %d short refused), %d deposits (%d standing,"
+                    " %d voided, %d refused)\n",
+                    seed, int(bills.size()), int(uses.size()), countSalesStanding, shortRefused, int(deposits.size()),
+                    depositsStanding, depositsVoided, int(deposits.size()) - depositsStanding - depositsVoided);
+        std::fflush(stdout);
+
+        // Each count-card sale that stands took its uses once; a refused one
+        // keeps no pay line.
+        int usesLeft = 10 - usesSpent;
+        for (const CountUse &u : uses) {
+            if (!u.bill.voiding && settled(u.bill))
+                usesLeft -= u.times;
+            else if (!u.bill.voiding)
+                EXPECT_EQ(payLines(u.bill), 0) << u.bill.code.toStdString() << "\n" << queueRows().toStdString();
+        }
+        EXPECT_EQ(serverUses(), usesLeft);
+        download();
+        EXPECT_EQ(mirrorUses(), usesLeft);
 
         double money = 300 - spent, points = 40;
         for (const OfflineBill &b : bills) {
             if (!b.voiding && settled(b)) {
                 money -= b.money;
-                points += b.points;
+                // Points the server refused on their own (the card returned
+                // between the payment's replay and theirs) are not given, and
+                // the sale's line no longer names them.
+                if (m_db->scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=? and"
+                                                " ifnull(intType,1)=1 and ifnull(intAddCentDetailID,0)<>0"),
+                                 {b.id})
+                        .toInt()
+                    > 0)
+                    points += b.points;
             } else if (!b.voiding) {
                 EXPECT_EQ(payLines(b), 0) << b.code.toStdString() << "\n" << queueRows().toStdString();
             }
         }
+        // A deposit that stands keeps its money and credit part; a voided one
+        // gives both back but keeps the points presented with it; a refused
+        // one is undone whole. Presented points the server refused on their
+        // own (the card returned between the deposit's replay and theirs)
+        // are not given: they count where the shop's link names a call the
+        // server booked.
+        double credit = 0;
         for (const Deposit &d : deposits) {
-            if (depositStands(d))
+            const bool landed = m_db->scalar(QStringLiteral("select count(*) from Card_AccountOperateResultDetails l join"
+                                                            " su_LocalReduCallRecords r on r.intID=-l.intDetailID where"
+                                                            " l.intBillID=? and l.intType=3 and r.dtmCompleteTime is not null"
+                                                            " and ifnull(r.intTakeBack,0)=0"),
+                                             {d.billId})
+                                    .toInt()
+                                > 0;
+            if (!depositStands(d) && !d.voided)
+                EXPECT_FALSE(landed) << "deposit " << d.billId;
+            else if (landed)
+                points += d.points;
+        }
+        for (const Deposit &d : deposits) {
+            if (depositStands(d)) {
                 money += d.money;
-            else
+                credit -= d.credit;
+            } else
                 EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=? and intType=2"),
                                        {d.billId})
                               .toInt(),
                           0);
         }
         EXPECT_DOUBLE_EQ(serverMoney(), money);
-        EXPECT_DOUBLE_EQ(serverPoints(), points);
+        EXPECT_DOUBLE_EQ(serverPoints(), points) << dayRows(bills, deposits).toStdString();
+        EXPECT_DOUBLE_EQ(serverCredit(), credit);
         EXPECT_EQ(queueLeft(), 0);
     }
 };
@@ -499,6 +819,23 @@ TEST_P(OfflineDay, EveryBillAndDepositEndsWithItsBookingsExactlyOnceOrNone)
 }
 
 INSTANTIATE_TEST_SUITE_P(OfflineExplore, OfflineDay, ::testing::Range(0, 2));
+
+// Days whose seeds once found a fault, kept as they were drawn.
+class OfflineKeptDay : public OfflineDay
+{
+};
+
+TEST_P(OfflineKeptDay, EveryBillAndDepositEndsWithItsBookingsExactlyOnceOrNone)
+{
+    std::printf("offline day of kept seed %d\n", GetParam());
+    std::fflush(stdout);
+    runDay(quint32(GetParam()));
+}
+
+// A deposit's presented points, then a sale's points, refused on their own
+// while the deposit or the sale stood (the card returned at another shop in
+// between).
+INSTANTIATE_TEST_SUITE_P(Seeds, OfflineKeptDay, ::testing::Values(4000, 108379119));
 
 // Schedules whose seeds once found a fault, kept as they were drawn.
 class OfflineKeptSchedule : public OfflineExplorer, public ::testing::WithParamInterface<quint32>
@@ -663,57 +1000,234 @@ TEST_F(OfflineExplorer, AFullDownloadDuringAReplayNeverShowsTheMirrorBelowTheSer
     EXPECT_DOUBLE_EQ(mirrorMoney(), 240);
 }
 
-// A cashier's sale of 60 on the card and 10 in cash, settled on the mirror;
-// the other workstation replays it with each answer held, and the cashier
-// voids the bill once the server booked the payment, whose answer comes
-// while the void waits for it: the void gives the payment back on the
-// server, but the points are on their way by then and cannot be taken back
-// yet. The cashier reads that the server gave back one booking, and once
-// the replay ends the void finishes by the repair the program runs after a
-// replayed batch, with no second press.
-TEST_F(OfflineExplorer, AVoidDuringAReplaySaysWhatTheServerGaveBackAndFinishesAfterIt)
+// The cashier's sale `code` of 60 on the card and 10 in cash, settled on
+// the mirror through the cashier's own settlement: the card's payment and
+// the points each pay line earned, three calls queued.
+class CashierOffline : public OfflineExplorer
 {
-    // The void waits up to four seconds for a call on its way, as a shop's does.
-    Tdm_SvrReduData::ReplayTimings timings;
-    timings.startDelayMSec = 0;
-    timings.cancelLockWaitMSec = 1000;
-    m_mirror->SetReplayTimings(timings);
-    // The cashier works on this thread's connection to the shop file, the
-    // one the mirror's answers on this thread write through.
-    DbConnection &shop = DbConnection::forCurrentThread(DbSettings{m_file, 5000});
-    SettleGraph graph(shop, *m_remote->svr);
-    m_db->exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, dtmCreateTime, dtmFillDate, intIsAccount, intBackOut,"
-                              " intBuyerType, intCardID) values ('V1', '{G-V1}', ?, ?, 0, 0, 3, ?)"),
-               {settleNow(), settleNow(), m_card});
-    const int billId = int(m_db->lastInsertId());
-    m_db->exec(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemCode, vhrItemName, decAmount,"
-                              " decDiscountTotal) values (?, 1, 11, 'I11', ?, 1, 70)"),
-               {billId, u("洗发")});
-    const SaleSettlement::BillRef bill{billId, QStringLiteral("V1"), QStringLiteral("{G-V1}"), settleNow().date(), false};
-    graph.mixedPayment(int(m_card), 60, 10);
-    ASSERT_TRUE(graph.settlement->SettleCore(bill, graph.apply())) << graph.logged.join('|').toStdString();
-    // The card's payment and the points each pay line earned.
-    ASSERT_EQ(pending(), 3) << queueRows().toStdString();
+protected:
+    void SetUp() override
+    {
+        OfflineExplorer::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The cashier works on this thread's connection to the shop file, the
+        // one the mirror's answers on this thread write through.
+        m_graph = std::make_unique<SettleGraph>(DbConnection::forCurrentThread(DbSettings{m_file, 5000}), *m_remote->svr);
+    }
+    void TearDown() override
+    {
+        m_graph.reset();
+        OfflineExplorer::TearDown();
+    }
+    SaleSettlement::BillRef settleOnMirror(const QString &code)
+    {
+        m_db->exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, dtmCreateTime, dtmFillDate, intIsAccount,"
+                                  " intBackOut, intBuyerType, intCardID) values (?, ?, ?, ?, 0, 0, 3, ?)"),
+                   {code, QStringLiteral("{G-%1}").arg(code), settleNow(), settleNow(), m_card});
+        const int billId = int(m_db->lastInsertId());
+        m_db->exec(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemCode, vhrItemName,"
+                                  " decAmount, decDiscountTotal) values (?, 1, 11, 'I11', ?, 1, 70)"),
+                   {billId, u("洗发")});
+        const SaleSettlement::BillRef bill{billId, code, QStringLiteral("{G-%1}").arg(code), settleNow().date(), false};
+        m_graph->mixedPayment(int(m_card), 60, 10);
+        EXPECT_TRUE(m_graph->settlement->SettleCore(bill, m_graph->apply())) << m_graph->logged.join('|').toStdString();
+        EXPECT_EQ(pending(), 3) << queueRows().toStdString();
+        return bill;
+    }
+    // The other workstation replays the sale with each answer held, and the
+    // cashier voids the bill once the server booked the payment, whose
+    // answer comes while the void waits for it: the void gives the payment
+    // back on the server, but the points are on their way by then and
+    // cannot be taken back yet. What the void said.
+    QString voidDuringAReplay(const SaleSettlement::BillRef &bill)
+    {
+        // The void waits up to four seconds for a call on its way, as a shop's does.
+        Tdm_SvrReduData::ReplayTimings timings;
+        timings.startDelayMSec = 0;
+        timings.cancelLockWaitMSec = 1000;
+        m_mirror->SetReplayTimings(timings);
+        holdReplayAnswers(1500);
+        EXPECT_TRUE(startSecondWorkstation());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return serverReplays() == 1; }, 60000)) << queueRows().toStdString();
+        EXPECT_DOUBLE_EQ(serverMoney(), 240);
+        return raisedText([&] { m_graph->settlement->VoidBill(bill, m_graph->apply()); });
+    }
+    int heldBills() { return m_db->scalar(QStringLiteral("select count(*) from su_LocalReduHeldBills")).toInt(); }
 
-    holdReplayAnswers(1500);
-    ASSERT_TRUE(startSecondWorkstation());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return serverReplays() == 1; }, 60000)) << queueRows().toStdString();
-    ASSERT_DOUBLE_EQ(serverMoney(), 240);
+    std::unique_ptr<SettleGraph> m_graph;
+};
 
-    const QString said = raisedText([&] { graph.settlement->VoidBill(bill, graph.apply()); });
+// The cashier reads that the server gave back one booking, and once the
+// replay ends the void finishes by the repair the program runs after a
+// replayed batch, with no second press.
+TEST_F(CashierOffline, AVoidDuringAReplaySaysWhatTheServerGaveBackAndFinishesAfterIt)
+{
+    const SaleSettlement::BillRef bill = settleOnMirror(QStringLiteral("V1"));
+    const QString said = voidDuringAReplay(bill);
     EXPECT_TRUE(said.contains(u("服务器上已退回本单的 1 笔会员卡记账"))) << said.toStdString();
     EXPECT_DOUBLE_EQ(serverMoney(), 300);
-    EXPECT_FALSE(graph.sale->IsBillBackOut(billId));
+    EXPECT_FALSE(m_graph->sale->IsBillBackOut(bill.billId));
 
-    // Once the replay has its answers, the repair the program runs after a
-    // replayed batch finishes the void, with no second press.
     holdReplayAnswers(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
-    const QStringList repaired = graph.settlement->RepairInterrupted();
-    EXPECT_TRUE(graph.sale->IsBillBackOut(billId)) << repaired.join('|').toStdString();
+    const QStringList repaired = m_graph->settlement->RepairInterrupted();
+    EXPECT_TRUE(m_graph->sale->IsBillBackOut(bill.billId)) << repaired.join('|').toStdString();
     EXPECT_DOUBLE_EQ(serverMoney(), 300);
     EXPECT_DOUBLE_EQ(serverPoints(), 40);
     killSecondWorkstation();
+}
+
+// The same void, finished after the replay by this program that is running
+// all along: nothing was interrupted, so it is told as a void that is done.
+TEST_F(CashierOffline, AVoidFinishedAfterAReplayIsToldAsDone)
+{
+    const SaleSettlement::BillRef bill = settleOnMirror(QStringLiteral("V2"));
+    voidDuringAReplay(bill);
+    holdReplayAnswers(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
+    const QStringList repaired = m_graph->settlement->RepairInterrupted();
+    EXPECT_TRUE(m_graph->sale->IsBillBackOut(bill.billId));
+    EXPECT_EQ(repaired, QStringList{u("账单【V2】单据作废成功！")});
+    killSecondWorkstation();
+}
+
+// The cashier's sale, and another shop spends the card down to 20, so the
+// server refuses the payment; the other workstation gets the refusal while
+// this one sends the card line's points, so the bill is held settled until
+// they land and are taken back. The cashier voids it meanwhile: the void
+// succeeds, gives back nothing the replay takes back or that never reached
+// the server, and the bill is not offered for settling again.
+TEST_F(CashierOffline, AHeldRefusedSaleIsVoidedTakingBackOnlyWhatItsRunBooked)
+{
+    const SaleSettlement::BillRef bill = settleOnMirror(QStringLiteral("H1"));
+    spendElsewhere(280);
+    holdReplayAnswers(3000);
+    ASSERT_TRUE(startSecondWorkstation());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lockedRows() == 1; }, 60000)) << queueRows().toStdString();
+    m_host.reachable = true;
+    m_mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heldBills() == 1; }, 60000)) << queueRows().toStdString();
+
+    const QString said = raisedText([&] { m_graph->settlement->VoidBill(bill, m_graph->apply()); });
+    EXPECT_EQ(said, QStringLiteral("<nothing raised>"));
+    EXPECT_TRUE(m_graph->sale->IsBillBackOut(bill.billId));
+
+    holdReplayAnswers(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
+    EXPECT_DOUBLE_EQ(serverMoney(), 20);
+    EXPECT_DOUBLE_EQ(serverPoints(), 40);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select ifnull(intIsAccount,0) from Sale_Bill where intID=?"), {bill.billId}).toInt(),
+              1);
+    EXPECT_FALSE(m_notices.told.join('|').contains(QStringLiteral("H1"))) << m_notices.told.join('|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mirrorMoney() == 20; }, 60000));
+    killSecondWorkstation();
+}
+
+// A deposit of 50 taken at the deposit window while the mirror answers:
+// 30 in cash and 20 on the member's credit, which the server books at once,
+// with 5 points presented. The card is returned at another shop before the
+// replay, so the server refuses the deposit: the deposit is undone whole
+// (its bill, its pay lines, the credit part on the server and the points
+// still queued) and the cashier and the message inbox are told.
+TEST_F(DepositOffline, ARefusedDepositTakesBackItsCreditPartAndPresentedPoints)
+{
+    openMemberCredit();
+    int billId = 0;
+    QString message;
+    ASSERT_TRUE(m_member->SaveMoneySettle(depositCard(), 0, 50, 50, 10000, 5, 0, nullptr,
+                                          QStringLiteral("PayMoney=50;PayMode_1=30;PayMode_10=20"), billId, message))
+        << message.toStdString();
+    ASSERT_GT(billId, 0);
+    ASSERT_EQ(pending(), 2) << queueRows().toStdString();
+    ASSERT_DOUBLE_EQ(serverCredit(), -20);
+    ASSERT_DOUBLE_EQ(mirrorMoney(), 350);
+    ASSERT_DOUBLE_EQ(mirrorPoints(), 45);
+    const QString code = m_db->scalar(QStringLiteral("select vhrCode from SaveMoneyBill where intID=?"), {billId}).toString();
+    setCardReturnedOnServer();
+
+    m_host.reachable = true;
+    m_mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0 && !m_notices.told.isEmpty(); }, 60000))
+        << queueRows().toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill where intID=?"), {billId}).toInt(), 0);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intBillID=? and intType=2"), {billId})
+                  .toInt(),
+              0);
+    EXPECT_EQ(m_notices.told,
+              QStringList{u("单号[%1]的存款，在服务器上进行存款时失败，原存款单已撤销，卡号[C1]，请重新操作存款").arg(code)});
+    EXPECT_DOUBLE_EQ(serverMoney(), 300);
+    EXPECT_DOUBLE_EQ(serverCredit(), 0);
+    EXPECT_DOUBLE_EQ(serverPoints(), 40);
+    EXPECT_DOUBLE_EQ(mirrorPoints(), 40);
+    EXPECT_EQ(serverReplays(), 0);
+}
+
+// Member M1's count card holds 10 uses. A sale of 4 uses is answered by the
+// mirror; one of 7 more is refused for the 6 left, never cut down to them.
+// Another shop spends 8 uses before the replay, so the server refuses the
+// 4: the sale goes back to unsettled without its pay line, the mirror takes
+// the server's 2 and the cashier and the message inbox are told.
+TEST_F(OfflineExplorer, ACountCardSaleTheServerRefusesIsUndoneAndAShortOneIsNeverTaken)
+{
+    makeCountCard();
+    double subFund = 0;
+    const int consume = m_cards->CardAccountConsume(int(m_countCard), 4, 0, QStringLiteral("N1"), false, subFund);
+    ASSERT_LT(consume, 0);
+    ASSERT_EQ(mirrorUses(), 6);
+    m_db->exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, intIsAccount, vhrAccountMan, dtmAccountTime)"
+                              " values ('N1', '{N1}', 1, 'x', '2026-12-14 10:00:00')"));
+    const OfflineBill bill{QStringLiteral("N1"), int(m_db->lastInsertId())};
+    m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intCardID,"
+                              " intCardDetailID, intPayTime) values (1, ?, 4, 0, ?, ?, 4)"),
+               {bill.id, m_countCard, consume});
+
+    const QString said = raisedText([&] { m_cards->CardAccountConsume(int(m_countCard), 7, 0, QStringLiteral("N2"), false, subFund); });
+    EXPECT_TRUE(said.contains(u("剩余次数不足"))) << said.toStdString();
+    EXPECT_EQ(mirrorUses(), 6);
+    EXPECT_EQ(pending(), 1);
+
+    onServer(QStringLiteral("UPDATE SvrCards SET TimeSurplus=TimeSurplus-8 WHERE ID=?"), {m_countCard});
+    m_host.reachable = true;
+    m_mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0 && !m_notices.told.isEmpty(); }, 60000)) << queueRows().toStdString();
+    EXPECT_FALSE(settled(bill));
+    EXPECT_EQ(payLines(bill), 0);
+    EXPECT_EQ(m_notices.told, QStringList{u("单号[N1]的账单，结算扣款在服务器上执行失败，该账单已被设置为未结，请重新结算")});
+    EXPECT_EQ(serverUses(), 2);
+    EXPECT_EQ(serverReplays(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mirrorUses() == 2; }, 60000)) << mirrorUses();
+}
+
+// A sale of 60 with 6 points answered offline; the server books the payment
+// and the card is returned at another shop before the points are sent, so
+// the server refuses them on their own. The sale stands without them, its
+// line no longer names them, and the cashier's void of it later gives the
+// payment back.
+TEST_F(OfflineExplorer, PointsRefusedOnTheirOwnLeaveTheSaleStandingAndVoidable)
+{
+    OfflineBill bill{QStringLiteral("P1"), 0, 60, 6};
+    sell(bill);
+    ASSERT_EQ(pending(), 2);
+    holdReplayAnswers(2000);
+    m_host.reachable = true;
+    m_mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serverReplays() == 1; }, 60000)) << queueRows().toStdString();
+    setCardReturnedOnServer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
+    holdReplayAnswers(0);
+    EXPECT_TRUE(settled(bill));
+    EXPECT_DOUBLE_EQ(serverMoney(), 240);
+    EXPECT_DOUBLE_EQ(serverPoints(), 40);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select ifnull(intAddCentDetailID,0) from Sale_BillPayDetails where intBillID=?"),
+                           {bill.id})
+                  .toInt(),
+              0);
+
+    onServer(QStringLiteral("UPDATE SvrCards SET State=0 WHERE ID=?"), {m_card});
+    EXPECT_TRUE(tryVoid(bill)) << lastRefusal.toStdString();
+    EXPECT_DOUBLE_EQ(serverMoney(), 300);
+    EXPECT_DOUBLE_EQ(serverPoints(), 40);
 }
 
 // The server is out of reach and the card's mirrored balance is 300: a sale

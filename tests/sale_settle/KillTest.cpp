@@ -168,6 +168,9 @@ TEST_P(VoidKilled, TheNextStartFinishesTheVoid)
     EXPECT_EQ(m_db->scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
     const QStringList texts = graph->settlement->RepairInterrupted();
     EXPECT_LE(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
+    // The killed program's void is told as interrupted, never as this one's.
+    for (const QString &text : texts)
+        EXPECT_TRUE(text.contains(u("上次作废"))) << text.toStdString();
     EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
 
     expectVoided(before, inStock);

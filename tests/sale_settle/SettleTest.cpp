@@ -213,9 +213,11 @@ TEST_P(VoidLeftHalfDone, IsFinishedLocallyWithoutSendingAnythingTwice)
     m_db->exec(QStringLiteral("drop trigger refuse_pay_delete"));
     const int cancelsSent = int(server().received(QStringLiteral("Member_AccountConsumeCancel")).size());
     if (GetParam().atStart) {
+        // The repair runs in this same program, whose own void it finishes:
+        // nothing was interrupted, so it is told as a void that is done.
         const QStringList texts = graph->settlement->RepairInterrupted();
         ASSERT_EQ(texts.size(), 1);
-        EXPECT_TRUE(texts.first().contains(u("完成作废"))) << texts.first().toStdString();
+        EXPECT_TRUE(texts.first().contains(u("单据作废成功！"))) << texts.first().toStdString();
     } else {
         graph->settlement->VoidBill(ref(), graph->apply());
     }
