@@ -8,17 +8,26 @@
 // writes its runs without an owner, or on a disk that fills at a random
 // write; a cashier may merge the shop's second bill into its first while
 // others settle them, and the workstations' marks beside the journal may be
-// removed. A schedule has a phase of settlements, merges and start-up
+// removed; a cashier may stay in the pay window and its prompts while the
+// merge is saved. A schedule has a phase of settlements, merges and start-up
 // repairs, then usually a phase that voids the bills that ended settled and
 // settles the others again. After it a clean start of each shop (a repair
-// with nothing in the way) runs, and every bill of the schedule is checked:
-// a settled bill's bookings stand on the server exactly once, under its own
-// shop, an unsettled or voided bill has none standing, a merged bill is
-// settled only with the bill it was merged into, no run is left in a
-// settlement journal and no record waits for the administrator.
+// with nothing in the way) runs and stays, repairing again as its timer
+// would once the test has moved its clocks on past the late watch's window
+// and the wait for a run without a live owner, at their real lengths.
+// Every bill of the schedule is then checked: a settled bill's bookings
+// stand on the server exactly once, under its own shop, an unsettled or
+// voided bill has none standing, a merged bill is settled only with the bill
+// it was merged into, no run, late watch or wait is left in a settlement
+// journal and no record waits for the administrator. So no schedule leaves
+// anything to the next but the bookings it checked, and a failing one
+// replays alone.
 //
 // Every schedule is drawn from a seed of its own, printed with it; the
-// first failing schedule ends the run and prints how to replay it:
+// first failing schedule ends the run, names any bill of an earlier
+// schedule whose bookings moved since, keeps the server's rows of the card
+// and the journals in a file (QUELLIX_EXPLORE_OUTPUT, else the test's folder
+// in the build) and prints its path and how to replay it:
 //   QUELLIX_EXPLORE_SEED     the first schedule's seed (else drawn at random)
 //   QUELLIX_EXPLORE_SECONDS  no schedule starts after this many seconds (45)
 //   QUELLIX_EXPLORE_SCHEDULES at most this many schedules (in the test run
@@ -38,6 +47,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QSqlRecord>
 
@@ -56,6 +67,10 @@ constexpr int kCallMSec = kSanitized ? 6000 : 1500;
 constexpr int kWorkstations = 3;
 // A phase that has not ended by then hangs: that is a finding too.
 constexpr int kPhaseBoundMSec = 120000 * kSanitizerSlowdown;
+// How long the program watches a booking that may still land, and leaves
+// alone a run whose owner cannot be told, each counted in its own running
+// time: half an hour both.
+constexpr int kRepairWaitSec = 30 * 60;
 
 using Fault = FaultingProxy::Fault;
 using Act = FaultingProxy::Act;
@@ -81,10 +96,12 @@ struct Step
     int clockShiftSec = 0;
     // An earlier version's workstation: its runs carry no owner.
     bool earlier = false;
-    // A start with no other workstation running.
-    bool alone = false;
     // Its disk fills this long after it said it is ready (-1: never).
     int diskFullMSec = -1;
+    // A settlement the cashier begins (its payment made for the bill's
+    // lines of that moment) and sends after this long in the pay window and
+    // its prompts (-1: sent at once, nothing compared).
+    int promptMSec = -1;
 };
 
 struct PlannedFault
@@ -211,6 +228,23 @@ Schedule drawSchedule(quint32 seed)
     }
     // Drawn last, so every earlier seed still draws its phases as before.
     s.named = chance(50);
+    // Then the cashiers' prompts: a settlement of the first phase may wait
+    // in the pay window while a merge of the schedule is saved.
+    for (Phase &phase : s.phases)
+        for (Step &step : phase.steps)
+            if (step.command == Command::Settle && chance(30))
+                step.promptMSec = between(0, 1500);
+    // And a merge beside them on a workstation still free.
+    Phase &first = s.phases.front();
+    const bool prompted = std::any_of(first.steps.begin(), first.steps.end(), [](const Step &st) { return st.promptMSec >= 0; });
+    if (prompted && int(first.steps.size()) < kWorkstations && chance(60)) {
+        Step merge;
+        merge.command = Command::Merge;
+        merge.shop = s.shops > 1 && chance(50) ? 1 : 0;
+        merge.startMSec = between(0, 1500);
+        first.steps.push_back(merge);
+        first.faults.emplace_back();
+    }
     return s;
 }
 
@@ -239,6 +273,8 @@ QString describe(const Schedule &s)
                 part += QStringLiteral(" earlier-version");
             if (step.diskFullMSec >= 0)
                 part += QStringLiteral(" disk-full ready+%1ms").arg(step.diskFullMSec);
+            if (step.promptMSec >= 0)
+                part += QStringLiteral(" prompts %1ms").arg(step.promptMSec);
             for (const PlannedFault &f : phase.faults[ws])
                 part += QStringLiteral(" #%1:%2%3")
                             .arg(f.ordinal)
@@ -322,6 +358,14 @@ protected:
         m_store = std::make_unique<ServerStore>(data);
         for (int ws = 0; ws < kWorkstations; ++ws)
             m_proxies.push_back(std::make_unique<FaultingProxy>(m_server->port()));
+        // The clean starts' clocks, moved on by the test.
+        m_advanceFile = m_dir.path() + QStringLiteral("/clock-advance");
+        {
+            QFile advance(m_advanceFile);
+            const qint64 none = 0;
+            ASSERT_TRUE(advance.open(QIODevice::WriteOnly));
+            ASSERT_EQ(advance.write(reinterpret_cast<const char *>(&none), sizeof none), qint64(sizeof none));
+        }
         // The second shop's own file, made as the first one's, with its
         // own stock of the product.
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("shop2")));
@@ -447,6 +491,76 @@ protected:
         list(QStringLiteral("SvrAccountDetails"), QStringLiteral("ledger"), QStringLiteral("AccountCate || '/' || Money"));
         return rows.join(QStringLiteral("; "));
     }
+    // The card's bookings as the server keeps them, one line a row with
+    // every column: those of the schedule's bills, and every row that came
+    // or was cancelled while the schedule ran, whatever bill it is of.
+    struct ServerMarks
+    {
+        QHash<QString, qint64> lastId;
+        QHash<QString, QSet<qint64>> cancelled;
+    };
+    static QStringList bookingTables()
+    {
+        return {QStringLiteral("SvrAccountDetails"), QStringLiteral("SvrCardAccountDetails"), QStringLiteral("SvrCentDetails")};
+    }
+    ServerMarks serverMarks()
+    {
+        ServerMarks marks;
+        for (const QString &table : bookingTables()) {
+            if (!serverHas(table))
+                continue;
+            marks.lastId.insert(table, onServer(QStringLiteral("SELECT ifnull(max(ID), 0) FROM ") + table).toLongLong());
+            const QString ids =
+                onServer(QStringLiteral("SELECT ifnull(group_concat(ID), '') FROM %1 WHERE CardID=? AND Cancelled<>0").arg(table), {card})
+                    .toString();
+            QSet<qint64> set;
+            for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                set.insert(id.toLongLong());
+            marks.cancelled.insert(table, set);
+        }
+        return marks;
+    }
+    QStringList serverRowsSince(const ServerMarks &before, const QStringList &codes)
+    {
+        QStringList lines;
+        lines << QStringLiteral("card: ")
+                     + onServer(QStringLiteral("SELECT 'ID=' || ID || ' AccountSurplus=' || AccountSurplus || ' Cent=' || ifnull(Cent, 0)"
+                                               " FROM SvrCards WHERE ID=?"),
+                                {card})
+                           .toString();
+        for (const QString &table : bookingTables()) {
+            if (!serverHas(table))
+                continue;
+            const QString placeholders = QStringList(codes.size(), QStringLiteral("?")).join(QLatin1Char(','));
+            QVariantList values{card, before.lastId.value(table)};
+            for (const QString &code : codes)
+                values << code;
+            serverStatement(*m_store,
+                            QStringLiteral("SELECT * FROM %1 WHERE CardID=? AND (ID>? OR Cancelled<>0 OR BillCode IN (%2)) ORDER BY ID")
+                                .arg(table, placeholders),
+                            values, [&](QSqlQuery &q) {
+                                while (q.next()) {
+                                    const qint64 id = q.value(QStringLiteral("ID")).toLongLong();
+                                    const bool isNew = id > before.lastId.value(table);
+                                    const bool nowCancelled = q.value(QStringLiteral("Cancelled")).toInt() != 0
+                                                              && !before.cancelled.value(table).contains(id);
+                                    const bool ofSchedule = codes.contains(q.value(QStringLiteral("BillCode")).toString());
+                                    if (!isNew && !nowCancelled && !ofSchedule)
+                                        continue;
+                                    QStringList values;
+                                    for (int i = 0; i < q.record().count(); ++i)
+                                        values << q.record().fieldName(i) + QLatin1Char('=') + q.value(i).toString();
+                                    lines << table
+                                                 + (isNew ? QStringLiteral(" (new)")
+                                                          : nowCancelled ? QStringLiteral(" (cancelled during the schedule)") : QString())
+                                                 + QStringLiteral(": ") + values.join(QLatin1Char(' '));
+                                }
+                                return 0;
+                            });
+        }
+        return lines;
+    }
+
     // The card's balance and points as the server keeps them.
     std::pair<double, double> cardTotals()
     {
@@ -484,8 +598,8 @@ protected:
             options.more << QStringLiteral("earlier");
         // The last start of the day: no other workstation runs, so a run
         // whose owner cannot be told is nobody's.
-        if (step.alone)
-            options.more << QStringLiteral("unknownwait=0");
+        if (step.promptMSec >= 0 && w.command == QLatin1String("plain"))
+            options.more << QStringLiteral("prompt=%1").arg(step.promptMSec);
         QStringList preload;
         if (step.diskFullMSec >= 0) {
             w.diskArm = m_dir.path() + QStringLiteral("/disk-arm-%1-%2").arg(ws).arg(++m_arms);
@@ -664,23 +778,86 @@ protected:
     }
 
     // The next start of each shop with nothing in the way: no fault, the
-    // server up, no other workstation running.
+    // server up, no other workstation running. Each shop's program stays
+    // and repairs again, as its timer has it, after the test moved its
+    // clocks on past the late watch's window and the wait for a run whose
+    // owner cannot be told (their real lengths), until its journal keeps
+    // nothing: no schedule leaves a run, a watch or a wait to the next.
     QString cleanStart(int shops)
     {
         for (const auto &p : m_proxies)
             p->setPlan({});
-        Phase phase;
-        for (int shop = 0; shop < shops; ++shop) {
-            Step step;
-            step.command = Command::Repair;
-            step.shop = shop;
-            step.alone = true;
-            phase.steps.push_back(step);
-            phase.faults.emplace_back();
-        }
+        std::vector<std::unique_ptr<ShopProcess>> programs;
         QStringList said;
-        runPhase(phase, {}, {false, false}, said);
+        for (int shop = 0; shop < shops; ++shop) {
+            ShopProcess::Options options{false, kCallMSec, true, {}, {}};
+            if (shop == 1)
+                options.more << QStringLiteral("shop=2");
+            options.environment << clockEnvironment(0);
+            options.environment << QStringLiteral("QUELLIX_CLOCKSHIFT_ADVANCE_FILE=") + m_advanceFile;
+            programs.push_back(std::make_unique<ShopProcess>());
+            programs.back()->start(shopFile(shop), m_proxies[size_t(shop)]->url(), int(card), 0, QStringLiteral("repair"), options);
+        }
+        const auto repaired = [&](int times) {
+            bool all = true;
+            for (const auto &p : programs)
+                all = p->waitToSayTimes(QStringLiteral("repair done"), times, kPhaseBoundMSec) && all;
+            return all;
+        };
+        bool done = repaired(1);
+        for (int round = 2; done && round <= 4; ++round) {
+            bool left = false;
+            for (int shop = 0; shop < shops; ++shop)
+                left = left || shopJournalRows(shop) > 0;
+            if (!left)
+                break;
+            advanceClocks(kRepairWaitSec + 60);
+            for (const auto &p : programs)
+                p->tell(QStringLiteral("repair"));
+            done = repaired(round);
+        }
+        for (size_t shop = 0; shop < programs.size(); ++shop) {
+            ShopProcess &p = *programs[shop];
+            p.closeInput();
+            if (!p.finish(done ? 30000 : 0))
+                p.kill();
+            QString out = p.said().remove(QStringLiteral("ready\n")).trimmed();
+            out.replace(QLatin1Char('\n'), QStringLiteral(" | "));
+            if (p.crashed())
+                out += QStringLiteral(" (crashed)");
+            said << QStringLiteral("%1 repair: %2").arg(shopUser(int(shop)), out);
+        }
+        if (!done)
+            said << QStringLiteral("the clean start did not end within %1 s").arg(kPhaseBoundMSec / 1000);
         return said.join(QLatin1Char('\n'));
+    }
+
+    // The preloaded clock layer of a workstation's process, its wall clock
+    // off by `shiftSec`.
+    static QStringList clockEnvironment(int shiftSec)
+    {
+        QStringList environment;
+        QStringList preload;
+        if (qEnvironmentVariableIsSet("LD_PRELOAD"))
+            preload << qEnvironmentVariable("LD_PRELOAD");
+        preload << QStringLiteral(QUELLIX_CLOCKSHIFT_LIBRARY);
+        environment << QStringLiteral("LD_PRELOAD=") + preload.join(QLatin1Char(':'));
+        if (shiftSec != 0)
+            environment << QStringLiteral("QUELLIX_CLOCKSHIFT_SECONDS=%1").arg(shiftSec);
+        environment << QStringLiteral("ASAN_OPTIONS=") + qEnvironmentVariable("ASAN_OPTIONS")
+                           + (qEnvironmentVariableIsSet("ASAN_OPTIONS") ? QStringLiteral(":") : QString())
+                           + QStringLiteral("verify_asan_link_order=0");
+        return environment;
+    }
+    // Every clock of the processes that read the advance file moves on by
+    // this much, at once.
+    void advanceClocks(int seconds)
+    {
+        m_advanceMSec += qint64(seconds) * 1000;
+        QFile file(m_advanceFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 value = m_advanceMSec;
+        ASSERT_EQ(file.write(reinterpret_cast<const char *>(&value), sizeof value), qint64(sizeof value));
     }
 
     QString shopJournal(int shop) const
@@ -693,7 +870,8 @@ protected:
             return 0;
         DbConnection j(DbSettings{shopJournal(shop)}, QStringLiteral("journal-count"));
         j.open();
-        return j.scalar(QStringLiteral("select (select count(*) from SettleJournal) + (select count(*) from SettleJournalBookings)"))
+        return j.scalar(QStringLiteral("select (select count(*) from SettleJournal) + (select count(*) from SettleJournalBookings)"
+                                       " + (select count(*) from SettleLateWatch) + (select count(*) from SettleUnknownOwnerWait)"))
             .toInt();
     }
     // The rows left in the shop's settlement journal, as stored.
@@ -704,7 +882,8 @@ protected:
             return rows;
         DbConnection j(DbSettings{shopJournal(shop)}, QStringLiteral("journal-left"));
         j.open();
-        for (const QString table : {QStringLiteral("SettleJournal"), QStringLiteral("SettleJournalBookings")}) {
+        for (const QString table : {QStringLiteral("SettleJournal"), QStringLiteral("SettleJournalBookings"),
+                                    QStringLiteral("SettleLateWatch"), QStringLiteral("SettleUnknownOwnerWait")}) {
             QSqlQuery q = j.query(QStringLiteral("select * from ") + table);
             while (q.next()) {
                 QStringList values;
@@ -791,11 +970,41 @@ protected:
         return wrong;
     }
 
+    // Everything a failing schedule left, in a file of its own under the
+    // test's output folder (QUELLIX_EXPLORE_OUTPUT, else the test's folder
+    // in the build): answers its path.
+    QString keepFailure(quint32 seed, const QString &schedule, const QStringList &said, const QString &repaired,
+                        const QStringList &wrong, const QStringList &serverRows, int shops)
+    {
+        const QString folder = qEnvironmentVariableIsSet("QUELLIX_EXPLORE_OUTPUT") ? qEnvironmentVariable("QUELLIX_EXPLORE_OUTPUT")
+                                                                                    : QStringLiteral(QUELLIX_EXPLORE_OUTPUT_DIR);
+        if (!QDir().mkpath(folder))
+            return QStringLiteral("(the folder %1 cannot be made)").arg(folder);
+        const QString path = QDir(folder).absoluteFilePath(QStringLiteral("schedule-%1.txt").arg(seed));
+        QStringList text;
+        text << QStringLiteral("schedule seed %1: %2").arg(seed).arg(schedule);
+        text << QStringLiteral("replay: QUELLIX_EXPLORE_SEED=%1 QUELLIX_EXPLORE_SCHEDULES=1 build/bin/test_sale_explore"
+                               " --gtest_filter=SettlementExplorer.RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce")
+                    .arg(seed);
+        text << QString() << QStringLiteral("what the workstations said:") << said;
+        text << QString() << QStringLiteral("clean start:") << repaired;
+        text << QString() << QStringLiteral("wrong:") << wrong;
+        text << QString() << QStringLiteral("the server's rows of the card:") << serverRows;
+        for (int shop = 0; shop < shops; ++shop)
+            text << QString() << shopUser(shop) + QStringLiteral("'s settlement journal:") << journalLeft(shop);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.join(QLatin1Char('\n')).toUtf8() + '\n') < 0)
+            return QStringLiteral("(%1 cannot be written)").arg(path);
+        return path;
+    }
+
     QString m_file2;
     DbConnection *m_db2 = nullptr;
     std::unique_ptr<SettleGraph> m_graph2;
     int m_arms = 0;
     int m_records = 0;
+    QString m_advanceFile;
+    qint64 m_advanceMSec = 0;
     std::unique_ptr<ServerProgram> m_server;
     std::unique_ptr<ServerStore> m_store;
     std::vector<std::unique_ptr<FaultingProxy>> m_proxies;
@@ -824,14 +1033,28 @@ TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactly
     QElapsedTimer clock;
     clock.start();
     int schedules = 0, settledBills = 0, voidedBills = 0, unsettledBills = 0;
+    // What stood under each bill of the schedules that passed: a later
+    // schedule moves none of it.
+    struct Passed
+    {
+        quint32 seed;
+        QString shop, code;
+        std::pair<double, double> standing;
+    };
+    std::vector<Passed> passed;
     for (quint32 seed = firstSeed; clock.elapsed() < qint64(seconds) * 1000 && (most <= 0 || schedules < most); ++seed) {
         ++schedules;
         const Schedule schedule = drawSchedule(seed);
         Bills bills{};
-        for (int shop = 0; shop < schedule.shops; ++shop)
+        QStringList codes;
+        for (int shop = 0; shop < schedule.shops; ++shop) {
             bills[size_t(shop)] = {shopBill(shop, QStringLiteral("E%1A").arg(seed)), shopBill(shop, QStringLiteral("E%1B").arg(seed))};
+            codes << QStringLiteral("E%1A").arg(seed) << QStringLiteral("E%1B").arg(seed);
+        }
+        codes.removeDuplicates();
         nameShops(schedule.named);
         const auto cardBefore = cardTotals();
+        const ServerMarks marks = serverMarks();
         QStringList said;
         bool ended = true;
         for (const Phase &phase : schedule.phases)
@@ -850,13 +1073,32 @@ TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactly
                     wrong.isEmpty() ? "ok" : "FAILED");
         std::fflush(stdout);
         if (!wrong.isEmpty()) {
+            for (const Passed &p : passed) {
+                const auto now = standing(p.code, p.shop);
+                if (qAbs(now.first - p.standing.first) > 0.005 || qAbs(now.second - p.standing.second) > 0.005)
+                    wrong << QStringLiteral("bill %1 of %2 (schedule seed %3), right when its schedule ended, now has card charged %4,"
+                                            " points %5 (was %6, %7)")
+                                 .arg(p.code, p.shop)
+                                 .arg(p.seed)
+                                 .arg(now.first)
+                                 .arg(now.second)
+                                 .arg(p.standing.first)
+                                 .arg(p.standing.second);
+            }
+            const QString rowsFile = keepFailure(seed, describe(schedule), said, repaired, wrong, serverRowsSince(marks, codes),
+                                                 schedule.shops);
             ADD_FAILURE() << "schedule seed " << seed << ": " << describe(schedule).toStdString() << "\n  "
                           << said.join(QStringLiteral("\n  ")).toStdString() << "\n  clean start: " << repaired.toStdString()
                           << "\n  " << wrong.join(QStringLiteral("\n  ")).toStdString()
-                          << "\n  replay: QUELLIX_EXPLORE_SEED=" << seed
-                          << " QUELLIX_EXPLORE_SCHEDULES=1 build/bin/test_sale_explore";
+                          << "\n  the server's rows and the journals: " << rowsFile.toStdString()
+                          << "\n  replay (the schedule alone, from a new shop file and server): QUELLIX_EXPLORE_SEED=" << seed
+                          << " QUELLIX_EXPLORE_SCHEDULES=1 build/bin/test_sale_explore"
+                             " --gtest_filter=SettlementExplorer.RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce";
             break;
         }
+        for (int shop = 0; shop < schedule.shops; ++shop)
+            for (const QString &code : {QStringLiteral("E%1A").arg(seed), QStringLiteral("E%1B").arg(seed)})
+                passed.push_back({seed, shopUser(shop), code, standing(code, shopUser(shop))});
     }
     std::printf("explorer: %d schedules in %lld s, bills settled %d, voided %d, unsettled %d\n", schedules,
                 clock.elapsed() / 1000, settledBills, voidedBills, unsettledBills);
