@@ -129,6 +129,55 @@ struct Phase
 // Each shop's two bills, by the same numbers.
 using Bills = std::array<std::array<int, 2>, kShops>;
 
+// What stands under a bill, or what the member's two cards hold: the money
+// taken from (or held by) each card and the points each gained (or holds).
+struct Figures
+{
+    std::array<double, 4> v{};   // card 1 money, card 1 points, card 2 money, card 2 points
+    bool none() const
+    {
+        return std::all_of(v.begin(), v.end(), [](double x) { return qAbs(x) <= 0.005; });
+    }
+    bool operator==(const Figures &o) const
+    {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (qAbs(v[i] - o.v[i]) > 0.005)
+                return false;
+        return true;
+    }
+    Figures &operator+=(const Figures &o)
+    {
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] += o.v[i];
+        return *this;
+    }
+    QString text() const
+    {
+        QString t = QStringLiteral("card charged %1, points %2").arg(v[0]).arg(v[1]);
+        if (qAbs(v[2]) > 0.005 || qAbs(v[3]) > 0.005)
+            t += QStringLiteral(", second card charged %1, points %2").arg(v[2]).arg(v[3]);
+        return t;
+    }
+};
+
+// How a bill is paid: money from the member's first or second card, points
+// of the first, cash; each part's amount. The first card is bound to the
+// bill. Empty: 60 from the first card and 40 in cash.
+struct PayPlanPart
+{
+    char kind = 'c';   // 'm' money card, 'p' points, 'c' cash
+    int cardIndex = 0;
+    int amount = 0;
+};
+using PayPlan = std::vector<PayPlanPart>;
+
+// What a settled bill books, by how it is paid.
+struct Settled
+{
+    Figures figures;
+    int payRows = 0;
+};
+
 struct Schedule
 {
     quint32 seed = 0;
@@ -140,6 +189,8 @@ struct Schedule
     // The chain names its shops on the server, as the demo home names its
     // shop: the server shows that name on their bookings, not the account.
     bool named = false;
+    // How each bill is paid, on every workstation alike.
+    std::array<PayPlan, 2> pay{};
 };
 
 QString actName(Act act)
@@ -245,6 +296,26 @@ Schedule drawSchedule(quint32 seed)
         first.steps.push_back(merge);
         first.faults.emplace_back();
     }
+    // Then how the bills are paid: a bill of 100 from one or both of the
+    // member's cards, in points, in cash, in amounts drawn.
+    for (PayPlan &plan : s.pay) {
+        if (!chance(50))
+            continue;
+        int left = 100;
+        const auto part = [&](char kind, int cardIndex, int most) {
+            const int amount = std::min(left, 10 * between(1, most / 10));
+            plan.push_back({kind, cardIndex, amount});
+            left -= amount;
+        };
+        if (chance(80))
+            part('m', 0, 90);
+        if (left > 0 && chance(40))
+            part('m', 1, 60);
+        if (left > 0 && chance(30))
+            part('p', 0, 40);
+        if (left > 0)
+            plan.push_back({'c', 0, left});
+    }
     return s;
 }
 
@@ -289,7 +360,18 @@ QString describe(const Schedule &s)
             parts << QStringLiteral("remove marks @%1ms").arg(phase.unmarkMSec);
         phases << QLatin1Char('[') + parts.join(QStringLiteral("; ")) + QLatin1Char(']');
     }
-    const auto mode = [&](size_t bill) { return s.batch[bill] ? QStringLiteral("batch") : QStringLiteral("line"); };
+    const auto mode = [&](size_t bill) {
+        QString m = s.batch[bill] ? QStringLiteral("batch") : QStringLiteral("line");
+        if (!s.pay[bill].empty()) {
+            QStringList parts;
+            for (const PayPlanPart &p : s.pay[bill])
+                parts << (p.kind == 'm' ? QStringLiteral("card%1 %2").arg(p.cardIndex + 1).arg(p.amount)
+                          : p.kind == 'p' ? QStringLiteral("points %1").arg(p.amount)
+                                          : QStringLiteral("cash %1").arg(p.amount));
+            m += QStringLiteral(" (") + parts.join(QStringLiteral(" + ")) + QLatin1Char(')');
+        }
+        return m;
+    };
     return QStringLiteral("%1%2a %3, b %4: ")
                .arg(s.shops > 1 ? QStringLiteral("two shops, ") : QString(),
                     s.named ? QStringLiteral("named on the server, ") : QString(), mode(0), mode(1))
@@ -354,6 +436,21 @@ protected:
         ASSERT_TRUE(rows.made()) << rows.said();
         // The bills the fixture makes name this card.
         card = rows.card.toInt();
+        // The member's second money card, of the same type; the first one
+        // is given points to pay with, as the cashier's points booking
+        // gives them.
+        m_card2 = admin.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                 {QStringLiteral("CardNO"), QStringLiteral("C2")},
+                                 {QStringLiteral("MemberID"), rows.member},
+                                 {QStringLiteral("CardTypeID"), rows.type}},
+                                QStringLiteral("100000"))
+                       .toInt();
+        ASSERT_GT(m_card2, 0);
+        const QString points = admin.call(QStringLiteral("WSMemberCard"), QStringLiteral("CardCent_GenerateAddCentDetail"),
+                                          {SoapArg::integer(QStringLiteral("nShopID"), 12), SoapArg::integer(QStringLiteral("nCardID"), card),
+                                           SoapArg::text(QStringLiteral("fAmount"), QStringLiteral("100000")),
+                                           SoapArg::text(QStringLiteral("sBillCode"), QStringLiteral("P000001"))});
+        ASSERT_TRUE(points.contains(QStringLiteral("Succeed=\"True\""))) << points.toStdString();
         SoapTransport::releaseForCurrentThread();
         m_store = std::make_unique<ServerStore>(data);
         for (int ws = 0; ws < kWorkstations; ++ws)
@@ -443,32 +540,41 @@ protected:
     {
         return onServer(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"), {table}).toInt() > 0;
     }
-    // What stands on the server under the bill: the card's money it took
-    // and the points it gave, in the ledger and in the single verbs' tables.
-    std::pair<double, double> standing(const QString &billCode, const QString &shop)
+    // What stands on the server under the bill: each card's money it took
+    // and the points it gave (less those it took), in the ledger and in the
+    // single verbs' tables.
+    Figures standing(const QString &billCode, const QString &shop)
     {
-        double money = 0, points = 0;
-        if (serverHas(QStringLiteral("SvrAccountDetails"))) {
-            money += onServer(QStringLiteral("SELECT ifnull(sum(-Money), 0) FROM SvrAccountDetails WHERE CardID=? AND AccountCate=1"
-                                             " AND Cancelled=0 AND BillCode=? AND ShopUser=?"),
-                              {card, billCode, shop})
-                         .toDouble();
-            points += onServer(QStringLiteral("SELECT ifnull(sum(Money), 0) FROM SvrAccountDetails WHERE CardID=? AND AccountCate=5"
-                                              " AND Cancelled=0 AND BillCode=? AND ShopUser=?"),
-                               {card, billCode, shop})
-                          .toDouble();
+        Figures f;
+        const bool ledger = serverHas(QStringLiteral("SvrAccountDetails"));
+        const bool singles = serverHas(QStringLiteral("SvrCardAccountDetails"));
+        const bool cents = serverHas(QStringLiteral("SvrCentDetails"));
+        const std::array<qint64, 2> cards{card, m_card2};
+        for (size_t c = 0; c < cards.size(); ++c) {
+            double &money = f.v[c * 2];
+            double &points = f.v[c * 2 + 1];
+            if (ledger) {
+                money += onServer(QStringLiteral("SELECT ifnull(sum(-Money), 0) FROM SvrAccountDetails WHERE CardID=? AND AccountCate=1"
+                                                 " AND Cancelled=0 AND BillCode=? AND ShopUser=?"),
+                                  {cards[c], billCode, shop})
+                             .toDouble();
+                points += onServer(QStringLiteral("SELECT ifnull(sum(Money), 0) FROM SvrAccountDetails WHERE CardID=? AND AccountCate=5"
+                                                  " AND Cancelled=0 AND BillCode=? AND ShopUser=?"),
+                                   {cards[c], billCode, shop})
+                              .toDouble();
+            }
+            if (singles)
+                money += onServer(QStringLiteral("SELECT ifnull(sum(Money), 0) FROM SvrCardAccountDetails WHERE CardID=? AND Cancelled=0"
+                                                 " AND BillCode=? AND ShopUser=?"),
+                                  {cards[c], billCode, shop})
+                             .toDouble();
+            if (cents)
+                points += onServer(QStringLiteral("SELECT ifnull(sum(Amount), 0) FROM SvrCentDetails WHERE CardID=? AND Cancelled=0"
+                                                  " AND BillCode=? AND ShopUser=?"),
+                                   {cards[c], billCode, shop})
+                              .toDouble();
         }
-        if (serverHas(QStringLiteral("SvrCardAccountDetails")))
-            money += onServer(QStringLiteral("SELECT ifnull(sum(Money), 0) FROM SvrCardAccountDetails WHERE CardID=? AND Cancelled=0"
-                                             " AND BillCode=? AND ShopUser=?"),
-                              {card, billCode, shop})
-                         .toDouble();
-        if (serverHas(QStringLiteral("SvrCentDetails")))
-            points += onServer(QStringLiteral("SELECT ifnull(sum(Amount), 0) FROM SvrCentDetails WHERE CardID=? AND Cancelled=0"
-                                              " AND BillCode=? AND ShopUser=?"),
-                               {card, billCode, shop})
-                          .toDouble();
-        return {money, points};
+        return f;
     }
     // Every booking the server holds under the bill, cancelled ones marked:
     // what a failing schedule shows beside its sums.
@@ -561,11 +667,16 @@ protected:
         return lines;
     }
 
-    // The card's balance and points as the server keeps them.
-    std::pair<double, double> cardTotals()
+    // The cards' balances and points as the server keeps them.
+    Figures cardTotals()
     {
-        return {onServer(QStringLiteral("SELECT AccountSurplus FROM SvrCards WHERE ID=?"), {card}).toDouble(),
-                onServer(QStringLiteral("SELECT ifnull(Cent, 0) FROM SvrCards WHERE ID=?"), {card}).toDouble()};
+        Figures f;
+        const std::array<qint64, 2> cards{card, m_card2};
+        for (size_t c = 0; c < cards.size(); ++c) {
+            f.v[c * 2] = onServer(QStringLiteral("SELECT AccountSurplus FROM SvrCards WHERE ID=?"), {cards[c]}).toDouble();
+            f.v[c * 2 + 1] = onServer(QStringLiteral("SELECT ifnull(Cent, 0) FROM SvrCards WHERE ID=?"), {cards[c]}).toDouble();
+        }
+        return f;
     }
 
     // A voided bill is not settled again, nor is a bill merged into
@@ -598,6 +709,8 @@ protected:
             options.more << QStringLiteral("earlier");
         // The last start of the day: no other workstation runs, so a run
         // whose owner cannot be told is nobody's.
+        if (step.command != Command::Merge && step.command != Command::Repair && !m_pay[size_t(step.bill)].empty())
+            options.more << payOption(m_pay[size_t(step.bill)]);
         if (step.promptMSec >= 0 && w.command == QLatin1String("plain"))
             options.more << QStringLiteral("prompt=%1").arg(step.promptMSec);
         QStringList preload;
@@ -627,6 +740,50 @@ protected:
         w.shop = std::make_unique<ShopProcess>();
         w.shop->start(shopFile(step.shop), m_proxies[size_t(ws)]->url(), int(card), billId, w.command, options);
     }
+    QString payOption(const PayPlan &plan) const
+    {
+        QStringList parts;
+        for (const PayPlanPart &p : plan) {
+            const qint64 id = p.cardIndex == 0 ? card : m_card2;
+            parts << (p.kind == 'c' ? QStringLiteral("c:%1").arg(p.amount)
+                                    : QStringLiteral("%1%2:%3").arg(QLatin1Char(p.kind)).arg(id).arg(p.amount));
+        }
+        return QStringLiteral("pay=") + parts.join(QLatin1Char('+'));
+    }
+    // What a settled bill paid so books: 60 from the card and its 10 points
+    // for the cashier's usual payment, else what a settlement of a bill of
+    // the first shop paid so booked with nothing in the way (voided after).
+    Settled settledAs(const PayPlan &plan, bool batch)
+    {
+        if (plan.empty())
+            return {Figures{{60, 10, 0, 0}}, 2};
+        const QString key = payOption(plan) + (batch ? QStringLiteral(" batch") : QString());
+        if (m_settledAs.contains(key))
+            return m_settledAs.value(key);
+        m_proxies[0]->setPlan({});
+        const QString code = QStringLiteral("R%1").arg(++m_references, 5, 10, QLatin1Char('0'));
+        const int bill = shopBill(0, code);
+        const auto run = [&](const QString &step) {
+            ShopProcess p;
+            p.start(shopFile(0), m_proxies[0]->url(), int(card), bill, step, {batch, kCallMSec, false, {payOption(plan)}, {}});
+            p.finish(kPhaseBoundMSec);
+            return p.said();
+        };
+        Settled as;
+        const QString settled = run(QStringLiteral("plain"));
+        if (!settled.contains(QStringLiteral("\nsettled"))) {
+            ADD_FAILURE() << "a bill paid " << key.toStdString() << " is not settled with nothing in the way: " << settled.toStdString();
+            return as;
+        }
+        as.figures = standing(code, shopUser(0));
+        as.payRows = shopCount(0, QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {bill});
+        const QString voided = run(QStringLiteral("void"));
+        if (!voided.contains(QStringLiteral("\nvoided")) || !standing(code, shopUser(0)).none())
+            ADD_FAILURE() << "a bill paid " << key.toStdString() << " is not voided with nothing in the way: " << voided.toStdString();
+        m_settledAs.insert(key, as);
+        return as;
+    }
+
     // Every workstation's mark beside each shop's journal.
     void removeMarks()
     {
@@ -896,11 +1053,13 @@ protected:
     }
 
     // What the schedule's bills came to, against the rules; empty when
-    // every rule holds.
-    QStringList check(int shops, const Bills &bills, const std::pair<double, double> &cardBefore, QStringList &outcomes)
+    // every rule holds. `settledAs` is what a settled bill of each of the
+    // shop's two bills books, by how it is paid.
+    QStringList check(int shops, const Bills &bills, const std::array<Settled, 2> &settledAs, const Figures &cardBefore,
+                      QStringList &outcomes)
     {
         QStringList wrong;
-        double money = 0, points = 0;
+        Figures sum;
         for (int shop = 0; shop < shops; ++shop) {
             SettleGraph &g = shopGraph(shop);
             const auto &shopBills = bills[size_t(shop)];
@@ -917,19 +1076,16 @@ protected:
                 const QString state = stateOf(id);
                 const bool isSettled = state == QLatin1String("settled");
                 const int parent = parentOf(shop, id);
-                const auto [charged, earned] = standing(code, shopUser(shop));
-                money += charged;
-                points += earned;
+                const Figures stands = standing(code, shopUser(shop));
+                sum += stands;
                 const int rows = shopCount(shop, QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id});
                 const int stockOut = shopCount(shop, QStringLiteral("Material_Bill"),
                                                QStringLiteral("intBillType=2 and ifnull(intBackOut,0)=0 and uSaleBillGUID=?"), {guid});
                 outcomes << state + (parent ? QStringLiteral("(merged)") : QString());
-                const QString seen = QStringLiteral("%1bill %2 (%3)%4 %5: card charged %6, points %7, pay rows %8, stock bills %9")
+                const QString seen = QStringLiteral("%1bill %2 (%3)%4 %5: %6, pay rows %7, stock bills %8")
                                          .arg(shops > 1 ? shopUser(shop) + QLatin1Char(' ') : QString(),
                                               QString(QLatin1Char(char('a' + i))), code,
-                                              parent ? QStringLiteral(" merged into a") : QString(), state)
-                                         .arg(charged)
-                                         .arg(earned)
+                                              parent ? QStringLiteral(" merged into a") : QString(), state, stands.text())
                                          .arg(rows)
                                          .arg(stockOut);
                 const QString server = QStringLiteral("\n    server: ") + serverRows(code);
@@ -938,13 +1094,17 @@ protected:
                     if (state != stateOf(parent))
                         wrong << seen + QStringLiteral(" -- a merged bill is settled or voided only with the bill it was merged into (")
                                      + stateOf(parent) + QLatin1Char(')');
-                    if (qAbs(charged) > 0.005 || qAbs(earned) > 0.005 || rows != 0 || (!isSettled && stockOut != 0))
+                    if (!stands.none() || rows != 0 || (!isSettled && stockOut != 0))
                         wrong << seen + QStringLiteral(" -- a merged bill books nothing of its own") + server;
                     continue;
                 }
-                if (isSettled && (qAbs(charged - 60) > 0.005 || qAbs(earned - 10) > 0.005 || rows != 2 || stockOut != 1))
-                    wrong << seen + QStringLiteral(" -- a settled bill's bookings stand exactly once") + server;
-                if (!isSettled && (qAbs(charged) > 0.005 || qAbs(earned) > 0.005 || rows != 0 || stockOut != 0))
+                const Settled &as = settledAs[i];
+                if (isSettled && (!(stands == as.figures) || rows != as.payRows || stockOut != 1))
+                    wrong << seen + QStringLiteral(" -- a settled bill's bookings stand exactly once (%1, pay rows %2)")
+                                        .arg(as.figures.text())
+                                        .arg(as.payRows)
+                                 + server;
+                if (!isSettled && (!stands.none() || rows != 0 || stockOut != 0))
                     wrong << seen + QStringLiteral(" -- an unsettled or voided bill has none standing") + server;
             }
             if (const int rows = shopJournalRows(shop); rows > 0)
@@ -955,15 +1115,20 @@ protected:
             if (records > 0)
                 m_records += records;
         }
-        const auto after = cardTotals();
-        if (qAbs(cardBefore.first - after.first - money) > 0.005 || qAbs(after.second - cardBefore.second - points) > 0.005)
-            wrong << QStringLiteral("the card went from %1 (points %2) to %3 (points %4), its bookings under the bills say %5 and %6")
-                         .arg(cardBefore.first)
-                         .arg(cardBefore.second)
-                         .arg(after.first)
-                         .arg(after.second)
-                         .arg(-money)
-                         .arg(points);
+        const Figures after = cardTotals();
+        Figures moved;
+        for (size_t c = 0; c < 2; ++c) {
+            moved.v[c * 2] = cardBefore.v[c * 2] - after.v[c * 2];
+            moved.v[c * 2 + 1] = after.v[c * 2 + 1] - cardBefore.v[c * 2 + 1];
+        }
+        if (!(moved == sum))
+            wrong << QStringLiteral("the cards moved by %1 from %2 (money, points of each), their bookings under the bills say %3")
+                         .arg(moved.text(), QStringLiteral("%1/%2, %3/%4")
+                                                .arg(cardBefore.v[0])
+                                                .arg(cardBefore.v[1])
+                                                .arg(cardBefore.v[2])
+                                                .arg(cardBefore.v[3]),
+                              sum.text());
         if (m_records > 0 && wrong.isEmpty())
             wrong << QStringLiteral("%1 records for the administrator although every bill is right").arg(m_records);
         m_records = 0;
@@ -1005,6 +1170,12 @@ protected:
     int m_records = 0;
     QString m_advanceFile;
     qint64 m_advanceMSec = 0;
+    qint64 m_card2 = 0;
+    // How the schedule's two bills are paid, and what a settlement of each
+    // way books (found once by a settlement with nothing in the way).
+    std::array<PayPlan, 2> m_pay{};
+    QHash<QString, Settled> m_settledAs;
+    int m_references = 0;
     std::unique_ptr<ServerProgram> m_server;
     std::unique_ptr<ServerStore> m_store;
     std::vector<std::unique_ptr<FaultingProxy>> m_proxies;
@@ -1039,7 +1210,7 @@ TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactly
     {
         quint32 seed;
         QString shop, code;
-        std::pair<double, double> standing;
+        Figures standing;
     };
     std::vector<Passed> passed;
     for (quint32 seed = firstSeed; clock.elapsed() < qint64(seconds) * 1000 && (most <= 0 || schedules < most); ++seed) {
@@ -1053,7 +1224,11 @@ TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactly
         }
         codes.removeDuplicates();
         nameShops(schedule.named);
-        const auto cardBefore = cardTotals();
+        m_pay = schedule.pay;
+        const std::array<Settled, 2> settled{settledAs(schedule.pay[0], schedule.batch[0]), settledAs(schedule.pay[1], schedule.batch[1])};
+        if (::testing::Test::HasFailure())
+            break;
+        const Figures cardBefore = cardTotals();
         const ServerMarks marks = serverMarks();
         QStringList said;
         bool ended = true;
@@ -1061,7 +1236,7 @@ TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactly
             ended = runPhase(phase, bills, schedule.batch, said) && ended;
         const QString repaired = cleanStart(schedule.shops);
         QStringList outcomes;
-        QStringList wrong = check(schedule.shops, bills, cardBefore, outcomes);
+        QStringList wrong = check(schedule.shops, bills, settled, cardBefore, outcomes);
         if (!ended)
             wrong << QStringLiteral("a phase hung");
         for (const QString &outcome : std::as_const(outcomes)) {
@@ -1074,16 +1249,12 @@ TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactly
         std::fflush(stdout);
         if (!wrong.isEmpty()) {
             for (const Passed &p : passed) {
-                const auto now = standing(p.code, p.shop);
-                if (qAbs(now.first - p.standing.first) > 0.005 || qAbs(now.second - p.standing.second) > 0.005)
-                    wrong << QStringLiteral("bill %1 of %2 (schedule seed %3), right when its schedule ended, now has card charged %4,"
-                                            " points %5 (was %6, %7)")
+                const Figures now = standing(p.code, p.shop);
+                if (!(now == p.standing))
+                    wrong << QStringLiteral("bill %1 of %2 (schedule seed %3), right when its schedule ended, now has %4 (was %5)")
                                  .arg(p.code, p.shop)
                                  .arg(p.seed)
-                                 .arg(now.first)
-                                 .arg(now.second)
-                                 .arg(p.standing.first)
-                                 .arg(p.standing.second);
+                                 .arg(now.text(), p.standing.text());
             }
             const QString rowsFile = keepFailure(seed, describe(schedule), said, repaired, wrong, serverRowsSince(marks, codes),
                                                  schedule.shops);

@@ -44,9 +44,12 @@
 // "merged", "not merged" or "refused: " and the text raised. "prompt=<ms>"
 // begins a settlement as the cashier does (its payment made for the bill's
 // lines and merged bills of that moment) and stays that long in the pay
-// window and its prompts before the settlement is sent.
+// window and its prompts before the settlement is sent. "pay=<parts>" pays
+// the bill by parts joined with "+" instead of 60 from the card and 40 in
+// cash: "m<card>:<money>" from a money card, "p<card>:<money>" in points of
+// a card, "c:<money>" in cash; <card> is bound to the bill.
 //   sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]
-//                      [shop=2] [earlier] [unknownwait=<s>] [child=<id>] [prompt=<ms>]
+//                      [shop=2] [earlier] [unknownwait=<s>] [child=<id>] [prompt=<ms>] [pay=<parts>]
 #include "SettleGraph.h"
 
 #include "sale/SaleSettleJournal.h"
@@ -84,13 +87,13 @@ namespace {
 int main(int argc, char **argv)
 {
     const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]"
-                        " [shop=2] [earlier] [unknownwait=<s>] [child=<id>] [prompt=<ms>]\n";
+                        " [shop=2] [earlier] [unknownwait=<s>] [child=<id>] [prompt=<ms>] [pay=<parts>]\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;
     }
     QCoreApplication app(argc, argv);
-    if (argc < 6 || argc > 15) {
+    if (argc < 6 || argc > 16) {
         std::fputs(usage, stderr);
         return 2;
     }
@@ -101,6 +104,7 @@ int main(int argc, char **argv)
     int lateWindow = -1;
     bool secondShop = false, earlier = false;
     int unknownWait = -1, child = 0, promptMSec = -1;
+    QList<SettleGraph::PayPart> payParts;
     for (int i = 6; i < argc; ++i) {
         const QByteArray option(argv[i]);
         if (option == "batch")
@@ -121,6 +125,16 @@ int main(int argc, char **argv)
             child = option.mid(6).toInt();
         else if (option.startsWith("prompt="))
             promptMSec = option.mid(7).toInt();
+        else if (option.startsWith("pay="))
+            for (const QByteArray &part : option.mid(4).split('+')) {
+                // m<card>:<money>, p<card>:<money> or c:<money>
+                const QList<QByteArray> fields = part.mid(1).split(':');
+                SettleGraph::PayPart p;
+                p.payMode = part.startsWith('m') ? pmMoneyCard : part.startsWith('p') ? pmPoints : pmCash;
+                p.card = fields.value(0).toInt();
+                p.amount = fields.value(1).toDouble();
+                payParts << p;
+            }
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int card = QByteArray(argv[3]).toInt();
@@ -235,7 +249,16 @@ int main(int argc, char **argv)
             }
         }
     }
-    graph.mixedPayment(card, 60, 40);
+    try {
+        if (payParts.isEmpty())
+            graph.mixedPayment(card, 60, 40);
+        else
+            graph.plannedPayment(card, payParts);
+    } catch (const Exception &e) {
+        std::printf("refused: %s\n", e.message().toUtf8().constData());
+        stayUntilInputCloses();
+        return 0;
+    }
     const bool voiding = step.startsWith("void-");
     // The kill comes after the journaling hooks have seen the booking come
     // back, as the real cut would: between two statements of this process.
