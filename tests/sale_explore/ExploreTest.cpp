@@ -37,6 +37,7 @@
 #include "SettleFixture.h"
 #include "ShopProcess.h"
 
+#include "core/common/DatabaseBackup.h"
 #include "server/ChainScope.h"
 #include "server/ServerStore.h"
 #include "server/ShopSession.h"
@@ -191,6 +192,10 @@ struct Schedule
     bool named = false;
     // How each bill is paid, on every workstation alike.
     std::array<PayPlan, 2> pay{};
+    // The first shop's file is copied (as the program backs it up) once the
+    // bills are made, and restored from that copy after the first phase; its
+    // cashier then settles again each bill the server holds bookings of.
+    bool restored = false;
 };
 
 QString actName(Act act)
@@ -210,7 +215,7 @@ QString actName(Act act)
     return QStringLiteral("pass");
 }
 
-Schedule drawSchedule(quint32 seed)
+Schedule drawSchedule(quint32 seed, bool restoring = false)
 {
     std::mt19937 random(seed);
     const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -316,6 +321,9 @@ Schedule drawSchedule(quint32 seed)
         if (left > 0)
             plan.push_back({'c', 0, left});
     }
+    // Drawn only where asked for, after everything else.
+    if (restoring)
+        s.restored = chance(60);
     return s;
 }
 
@@ -372,10 +380,18 @@ QString describe(const Schedule &s)
         }
         return m;
     };
-    return QStringLiteral("%1%2a %3, b %4: ")
-               .arg(s.shops > 1 ? QStringLiteral("two shops, ") : QString(),
+    return QStringLiteral("%1%2%3a %4, b %5: ")
+               .arg(s.restored ? QStringLiteral("shop file restored after the first phase, ") : QString(),
+                    s.shops > 1 ? QStringLiteral("two shops, ") : QString(),
                     s.named ? QStringLiteral("named on the server, ") : QString(), mode(0), mode(1))
         + phases.join(QStringLiteral(" then "));
+}
+
+int settingOr(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
 }
 
 // The shop's log-in and heartbeat are let through: a workstation that
@@ -784,6 +800,43 @@ protected:
         return as;
     }
 
+    // The first shop's file replaced by its copy, as its owner restores a
+    // backup with every workstation closed; the test's own connection to it
+    // is closed first and opened again after.
+    void restoreShopFile(const QString &copy)
+    {
+        graph.reset();
+        m_db = nullptr;
+        DbConnection::dropForCurrentThread(m_file);
+        DatabaseBackup::ReplaceFile(copy, m_file);
+        m_db = &DbConnection::forCurrentThread(DbSettings{m_file, 5000});
+        graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr);
+    }
+    // The restored shop's cashier settles again, with nothing in the way,
+    // each bill the file shows unsettled that the server holds bookings of.
+    QStringList settleAgainWhatStands(const std::array<int, 2> &shopBills, const std::array<bool, 2> &batch)
+    {
+        QStringList said;
+        m_proxies[0]->setPlan({});
+        for (size_t i = 0; i < shopBills.size(); ++i) {
+            const int id = shopBills[i];
+            const QString code = m_db->scalar(QStringLiteral("select vhrBillCode from Sale_Bill where intID=?"), {id}).toString();
+            if (graph->sale->IsBillAccounted(id) || graph->sale->IsBillBackOut(id) || parentOf(0, id) != 0
+                || standing(code, shopUser(0)).none())
+                continue;
+            ShopProcess p;
+            ShopProcess::Options options{batch[i], kCallMSec, false, {}, {}};
+            if (!m_pay[i].empty())
+                options.more << payOption(m_pay[i]);
+            p.start(m_file, m_proxies[0]->url(), int(card), id, QStringLiteral("plain"), options);
+            p.finish(kPhaseBoundMSec);
+            QString out = p.said().remove(QStringLiteral("ready\n")).trimmed();
+            out.replace(QLatin1Char('\n'), QStringLiteral(" | "));
+            said << QStringLiteral("bill %1 settled again from the restored file: %2").arg(QLatin1Char(char('a' + i))).arg(out);
+        }
+        return said;
+    }
+
     // Every workstation's mark beside each shop's journal.
     void removeMarks()
     {
@@ -1138,7 +1191,14 @@ protected:
     // Everything a failing schedule left, in a file of its own under the
     // test's output folder (QUELLIX_EXPLORE_OUTPUT, else the test's folder
     // in the build): answers its path.
-    QString keepFailure(quint32 seed, const QString &schedule, const QStringList &said, const QString &repaired,
+    static QString replayCommand(const char *test)
+    {
+        return QStringLiteral("build/bin/test_sale_explore --gtest_filter=SettlementExplorer.%1%2")
+            .arg(QLatin1String(test), QLatin1String(test).startsWith(QLatin1String("DISABLED_"))
+                                          ? QStringLiteral(" --gtest_also_run_disabled_tests")
+                                          : QString());
+    }
+    QString keepFailure(const char *test, quint32 seed, const QString &schedule, const QStringList &said, const QString &repaired,
                         const QStringList &wrong, const QStringList &serverRows, int shops)
     {
         const QString folder = qEnvironmentVariableIsSet("QUELLIX_EXPLORE_OUTPUT") ? qEnvironmentVariable("QUELLIX_EXPLORE_OUTPUT")
@@ -1148,9 +1208,7 @@ protected:
         const QString path = QDir(folder).absoluteFilePath(QStringLiteral("schedule-%1.txt").arg(seed));
         QStringList text;
         text << QStringLiteral("schedule seed %1: %2").arg(seed).arg(schedule);
-        text << QStringLiteral("replay: QUELLIX_EXPLORE_SEED=%1 QUELLIX_EXPLORE_SCHEDULES=1 build/bin/test_sale_explore"
-                               " --gtest_filter=SettlementExplorer.RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce")
-                    .arg(seed);
+        text << QStringLiteral("replay: QUELLIX_EXPLORE_SEED=%1 QUELLIX_EXPLORE_SCHEDULES=1 ").arg(seed) + replayCommand(test);
         text << QString() << QStringLiteral("what the workstations said:") << said;
         text << QString() << QStringLiteral("clean start:") << repaired;
         text << QString() << QStringLiteral("wrong:") << wrong;
@@ -1161,6 +1219,103 @@ protected:
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.join(QLatin1Char('\n')).toUtf8() + '\n') < 0)
             return QStringLiteral("(%1 cannot be written)").arg(path);
         return path;
+    }
+
+    // Schedules from the seed QUELLIX_EXPLORE_SEED (else drawn) for
+    // QUELLIX_EXPLORE_SECONDS (else `seconds`) or QUELLIX_EXPLORE_SCHEDULES.
+    void explore(const char *test, int defaultSeconds, bool restoring)
+    {
+        const quint32 firstSeed = qEnvironmentVariableIsSet("QUELLIX_EXPLORE_SEED")
+                                      ? quint32(qEnvironmentVariable("QUELLIX_EXPLORE_SEED").toULong())
+                                      : QRandomGenerator::system()->generate();
+        const int seconds = settingOr("QUELLIX_EXPLORE_SECONDS", defaultSeconds);
+        const int most = settingOr("QUELLIX_EXPLORE_SCHEDULES", 0);
+        std::printf("explorer: first seed %u, %d s; replay one schedule with QUELLIX_EXPLORE_SEED=<seed>"
+                    " QUELLIX_EXPLORE_SCHEDULES=1\n",
+                    firstSeed, seconds);
+        std::fflush(stdout);
+        QElapsedTimer clock;
+        clock.start();
+        int schedules = 0, settledBills = 0, voidedBills = 0, unsettledBills = 0;
+        // What stood under each bill of the schedules that passed: a later
+        // schedule moves none of it.
+        struct Passed
+        {
+            quint32 seed;
+            QString shop, code;
+            Figures standing;
+        };
+        std::vector<Passed> passed;
+        for (quint32 seed = firstSeed; clock.elapsed() < qint64(seconds) * 1000 && (most <= 0 || schedules < most); ++seed) {
+            ++schedules;
+            const Schedule schedule = drawSchedule(seed, restoring);
+            Bills bills{};
+            QStringList codes;
+            for (int shop = 0; shop < schedule.shops; ++shop) {
+                bills[size_t(shop)] = {shopBill(shop, QStringLiteral("E%1A").arg(seed)), shopBill(shop, QStringLiteral("E%1B").arg(seed))};
+                codes << QStringLiteral("E%1A").arg(seed) << QStringLiteral("E%1B").arg(seed);
+            }
+            codes.removeDuplicates();
+            nameShops(schedule.named);
+            m_pay = schedule.pay;
+            const std::array<Settled, 2> settled{settledAs(schedule.pay[0], schedule.batch[0]), settledAs(schedule.pay[1], schedule.batch[1])};
+            if (::testing::Test::HasFailure())
+                break;
+            const Figures cardBefore = cardTotals();
+            const ServerMarks marks = serverMarks();
+            // The copy, as the program backs up the live shop file.
+            const QString copy = m_dir.path() + QStringLiteral("/QuellixDB-%1.mdbbak").arg(seed);
+            if (schedule.restored)
+                DatabaseBackup::CopyLive(m_file, copy);
+            QStringList said;
+            bool ended = true;
+            for (size_t p = 0; p < schedule.phases.size(); ++p) {
+                ended = runPhase(schedule.phases[p], bills, schedule.batch, said) && ended;
+                if (p == 0 && schedule.restored) {
+                    restoreShopFile(copy);
+                    said << QStringLiteral("shop1's file restored from its copy");
+                }
+            }
+            if (schedule.restored)
+                said << settleAgainWhatStands(bills[0], schedule.batch);
+            const QString repaired = cleanStart(schedule.shops);
+            QStringList outcomes;
+            QStringList wrong = check(schedule.shops, bills, settled, cardBefore, outcomes);
+            if (!ended)
+                wrong << QStringLiteral("a phase hung");
+            for (const QString &outcome : std::as_const(outcomes)) {
+                settledBills += outcome.startsWith(QLatin1String("settled"));
+                voidedBills += outcome.startsWith(QLatin1String("voided"));
+                unsettledBills += outcome.startsWith(QLatin1String("unsettled"));
+            }
+            std::printf("schedule seed %u: %s -> %s %s\n", seed, qPrintable(describe(schedule)), qPrintable(outcomes.join(QLatin1Char('/'))),
+                        wrong.isEmpty() ? "ok" : "FAILED");
+            std::fflush(stdout);
+            if (!wrong.isEmpty()) {
+                for (const Passed &p : passed) {
+                    const Figures now = standing(p.code, p.shop);
+                    if (!(now == p.standing))
+                        wrong << QStringLiteral("bill %1 of %2 (schedule seed %3), right when its schedule ended, now has %4 (was %5)")
+                                     .arg(p.code, p.shop)
+                                     .arg(p.seed)
+                                     .arg(now.text(), p.standing.text());
+                }
+                const QString rowsFile = keepFailure(test, seed, describe(schedule), said, repaired, wrong, serverRowsSince(marks, codes),
+                                                     schedule.shops);
+                ADD_FAILURE() << "schedule seed " << seed << ": " << describe(schedule).toStdString() << "\n  "
+                              << said.join(QStringLiteral("\n  ")).toStdString() << "\n  clean start: " << repaired.toStdString()
+                              << "\n  " << wrong.join(QStringLiteral("\n  ")).toStdString()
+                              << "\n  the server's rows and the journals: " << rowsFile.toStdString()
+                              << "\n  replay (the schedule alone, from a new shop file and server): QUELLIX_EXPLORE_SEED=" << seed
+                              << " QUELLIX_EXPLORE_SCHEDULES=1 " << replayCommand(test).toStdString();
+                break;
+            }
+            for (int shop = 0; shop < schedule.shops; ++shop)
+                for (const QString &code : {QStringLiteral("E%1A").arg(seed), QStringLiteral("E%1B").arg(seed)})
+                    passed.push_back({seed, shopUser(shop), code, standing(code, shopUser(shop))});
+        }
+        std::printf("explorer: %d schedules in %lld s, bills settled %d, voided %d, unsettled %d\n", schedules,
+                    clock.elapsed() / 1000, settledBills, voidedBills, unsettledBills);
     }
 
     QString m_file2;
@@ -1181,98 +1336,22 @@ protected:
     std::vector<std::unique_ptr<FaultingProxy>> m_proxies;
 };
 
-int settingOr(const char *name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok ? value : fallback;
-}
-
 // In the test run for a short while from a random seed; by hand for as
 // long as wanted (the README says how).
 TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce)
 {
-    const quint32 firstSeed = qEnvironmentVariableIsSet("QUELLIX_EXPLORE_SEED")
-                                  ? quint32(qEnvironmentVariable("QUELLIX_EXPLORE_SEED").toULong())
-                                  : QRandomGenerator::system()->generate();
-    const int seconds = settingOr("QUELLIX_EXPLORE_SECONDS", 45);
-    const int most = settingOr("QUELLIX_EXPLORE_SCHEDULES", 0);
-    std::printf("explorer: first seed %u, %d s; replay one schedule with QUELLIX_EXPLORE_SEED=<seed>"
-                " QUELLIX_EXPLORE_SCHEDULES=1\n",
-                firstSeed, seconds);
-    std::fflush(stdout);
-    QElapsedTimer clock;
-    clock.start();
-    int schedules = 0, settledBills = 0, voidedBills = 0, unsettledBills = 0;
-    // What stood under each bill of the schedules that passed: a later
-    // schedule moves none of it.
-    struct Passed
-    {
-        quint32 seed;
-        QString shop, code;
-        Figures standing;
-    };
-    std::vector<Passed> passed;
-    for (quint32 seed = firstSeed; clock.elapsed() < qint64(seconds) * 1000 && (most <= 0 || schedules < most); ++seed) {
-        ++schedules;
-        const Schedule schedule = drawSchedule(seed);
-        Bills bills{};
-        QStringList codes;
-        for (int shop = 0; shop < schedule.shops; ++shop) {
-            bills[size_t(shop)] = {shopBill(shop, QStringLiteral("E%1A").arg(seed)), shopBill(shop, QStringLiteral("E%1B").arg(seed))};
-            codes << QStringLiteral("E%1A").arg(seed) << QStringLiteral("E%1B").arg(seed);
-        }
-        codes.removeDuplicates();
-        nameShops(schedule.named);
-        m_pay = schedule.pay;
-        const std::array<Settled, 2> settled{settledAs(schedule.pay[0], schedule.batch[0]), settledAs(schedule.pay[1], schedule.batch[1])};
-        if (::testing::Test::HasFailure())
-            break;
-        const Figures cardBefore = cardTotals();
-        const ServerMarks marks = serverMarks();
-        QStringList said;
-        bool ended = true;
-        for (const Phase &phase : schedule.phases)
-            ended = runPhase(phase, bills, schedule.batch, said) && ended;
-        const QString repaired = cleanStart(schedule.shops);
-        QStringList outcomes;
-        QStringList wrong = check(schedule.shops, bills, settled, cardBefore, outcomes);
-        if (!ended)
-            wrong << QStringLiteral("a phase hung");
-        for (const QString &outcome : std::as_const(outcomes)) {
-            settledBills += outcome.startsWith(QLatin1String("settled"));
-            voidedBills += outcome.startsWith(QLatin1String("voided"));
-            unsettledBills += outcome.startsWith(QLatin1String("unsettled"));
-        }
-        std::printf("schedule seed %u: %s -> %s %s\n", seed, qPrintable(describe(schedule)), qPrintable(outcomes.join(QLatin1Char('/'))),
-                    wrong.isEmpty() ? "ok" : "FAILED");
-        std::fflush(stdout);
-        if (!wrong.isEmpty()) {
-            for (const Passed &p : passed) {
-                const Figures now = standing(p.code, p.shop);
-                if (!(now == p.standing))
-                    wrong << QStringLiteral("bill %1 of %2 (schedule seed %3), right when its schedule ended, now has %4 (was %5)")
-                                 .arg(p.code, p.shop)
-                                 .arg(p.seed)
-                                 .arg(now.text(), p.standing.text());
-            }
-            const QString rowsFile = keepFailure(seed, describe(schedule), said, repaired, wrong, serverRowsSince(marks, codes),
-                                                 schedule.shops);
-            ADD_FAILURE() << "schedule seed " << seed << ": " << describe(schedule).toStdString() << "\n  "
-                          << said.join(QStringLiteral("\n  ")).toStdString() << "\n  clean start: " << repaired.toStdString()
-                          << "\n  " << wrong.join(QStringLiteral("\n  ")).toStdString()
-                          << "\n  the server's rows and the journals: " << rowsFile.toStdString()
-                          << "\n  replay (the schedule alone, from a new shop file and server): QUELLIX_EXPLORE_SEED=" << seed
-                          << " QUELLIX_EXPLORE_SCHEDULES=1 build/bin/test_sale_explore"
-                             " --gtest_filter=SettlementExplorer.RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce";
-            break;
-        }
-        for (int shop = 0; shop < schedule.shops; ++shop)
-            for (const QString &code : {QStringLiteral("E%1A").arg(seed), QStringLiteral("E%1B").arg(seed)})
-                passed.push_back({seed, shopUser(shop), code, standing(code, shopUser(shop))});
-    }
-    std::printf("explorer: %d schedules in %lld s, bills settled %d, voided %d, unsettled %d\n", schedules,
-                clock.elapsed() / 1000, settledBills, voidedBills, unsettledBills);
+    explore("RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce", 45, false);
+}
+
+// The same schedules over a shop file restored from its copy after the
+// first phase, whose cashier settles again each bill the server holds
+// bookings of: charged once. It waits for the bookings' own keys (made by
+// each settlement run, kept by the server, which answers a second
+// settlement of a bill whose bookings stand with them): until then the
+// settlement again from the restored file books a second time.
+TEST_F(SettlementExplorer, DISABLED_RandomSchedulesOverARestoredShopFileChargeEachBillOnce)
+{
+    explore("DISABLED_RandomSchedulesOverARestoredShopFileChargeEachBillOnce", 45, true);
 }
 
 } // namespace
