@@ -196,6 +196,11 @@ struct Schedule
     // bills are made, and restored from that copy after the first phase; its
     // cashier then settles again each bill the server holds bookings of.
     bool restored = false;
+    // The chain server's file is copied at the schedule's start, as its
+    // operator backs it up, and restored from that copy after the first
+    // phase: the bookings made since are gone, and their ids are handed
+    // out again.
+    bool serverRestored = false;
 };
 
 QString actName(Act act)
@@ -322,8 +327,10 @@ Schedule drawSchedule(quint32 seed, bool restoring = false)
             plan.push_back({'c', 0, left});
     }
     // Drawn only where asked for, after everything else.
-    if (restoring)
-        s.restored = chance(60);
+    if (restoring) {
+        s.restored = chance(50);
+        s.serverRestored = s.phases.size() > 1 && chance(50);
+    }
     return s;
 }
 
@@ -381,7 +388,8 @@ QString describe(const Schedule &s)
         return m;
     };
     return QStringLiteral("%1%2%3a %4, b %5: ")
-               .arg(s.restored ? QStringLiteral("shop file restored after the first phase, ") : QString(),
+               .arg(QString(s.restored ? QStringLiteral("shop file restored after the first phase, ") : QString())
+                        + (s.serverRestored ? QStringLiteral("server restored after the first phase, ") : QString()),
                     s.shops > 1 ? QStringLiteral("two shops, ") : QString(),
                     s.named ? QStringLiteral("named on the server, ") : QString(), mode(0), mode(1))
         + phases.join(QStringLiteral(" then "));
@@ -437,6 +445,7 @@ protected:
         SettleTest::SetUp();
         buyIn(1, 100000);
         const QString data = m_dir.path() + QStringLiteral("/server");
+        m_serverData = data;
         {
             ServerStore accounts(data);
             // The shop number the bills and the card carry is this account's.
@@ -601,11 +610,11 @@ protected:
             if (!serverHas(table))
                 return;
             rows << what + QStringLiteral(" ")
-                        + onServer(QStringLiteral("SELECT ifnull(group_concat(ShopUser || '#' || ID || ':' || %1"
+                        + onServer(QStringLiteral("SELECT ifnull(group_concat(iif(CardID=?, '', 'card2 ') || ShopUser || '#' || ID || ':' || %1"
                                                   " || iif(Cancelled<>0, '(cancelled)', ''), ' '), '-')"
-                                                  " FROM %2 WHERE CardID=? AND BillCode=?")
+                                                  " FROM %2 WHERE CardID IN (?, ?) AND BillCode=?")
                                        .arg(amount, table),
-                                   {card, billCode})
+                                   {card, card, m_card2, billCode})
                               .toString();
         };
         list(QStringLiteral("SvrCardAccountDetails"), QStringLiteral("money"), QStringLiteral("Money"));
@@ -633,7 +642,8 @@ protected:
                 continue;
             marks.lastId.insert(table, onServer(QStringLiteral("SELECT ifnull(max(ID), 0) FROM ") + table).toLongLong());
             const QString ids =
-                onServer(QStringLiteral("SELECT ifnull(group_concat(ID), '') FROM %1 WHERE CardID=? AND Cancelled<>0").arg(table), {card})
+                onServer(QStringLiteral("SELECT ifnull(group_concat(ID), '') FROM %1 WHERE CardID IN (?, ?) AND Cancelled<>0").arg(table),
+                         {card, m_card2})
                     .toString();
             QSet<qint64> set;
             for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -645,20 +655,21 @@ protected:
     QStringList serverRowsSince(const ServerMarks &before, const QStringList &codes)
     {
         QStringList lines;
-        lines << QStringLiteral("card: ")
-                     + onServer(QStringLiteral("SELECT 'ID=' || ID || ' AccountSurplus=' || AccountSurplus || ' Cent=' || ifnull(Cent, 0)"
-                                               " FROM SvrCards WHERE ID=?"),
-                                {card})
-                           .toString();
+        for (const qint64 id : {card, m_card2})
+            lines << QStringLiteral("card: ")
+                         + onServer(QStringLiteral("SELECT 'ID=' || ID || ' AccountSurplus=' || AccountSurplus || ' Cent=' || ifnull(Cent, 0)"
+                                                   " FROM SvrCards WHERE ID=?"),
+                                    {id})
+                               .toString();
         for (const QString &table : bookingTables()) {
             if (!serverHas(table))
                 continue;
             const QString placeholders = QStringList(codes.size(), QStringLiteral("?")).join(QLatin1Char(','));
-            QVariantList values{card, before.lastId.value(table)};
+            QVariantList values{card, m_card2, before.lastId.value(table)};
             for (const QString &code : codes)
                 values << code;
             serverStatement(*m_store,
-                            QStringLiteral("SELECT * FROM %1 WHERE CardID=? AND (ID>? OR Cancelled<>0 OR BillCode IN (%2)) ORDER BY ID")
+                            QStringLiteral("SELECT * FROM %1 WHERE CardID IN (?, ?) AND (ID>? OR Cancelled<>0 OR BillCode IN (%2)) ORDER BY ID")
                                 .arg(table, placeholders),
                             values, [&](QSqlQuery &q) {
                                 while (q.next()) {
@@ -811,6 +822,26 @@ protected:
         DatabaseBackup::ReplaceFile(copy, m_file);
         m_db = &DbConnection::forCurrentThread(DbSettings{m_file, 5000});
         graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr);
+    }
+    // The chain server's file replaced by its copy, as its operator
+    // restores a backup: the server stopped, its file replaced, started.
+    bool restoreServer(const QString &copy)
+    {
+        m_store.reset();
+        if (!m_server->stop()) {
+            ADD_FAILURE() << "the server did not stop: " << m_server->failure().toStdString();
+            return false;
+        }
+        const QString file = m_serverData + QStringLiteral("/QuellixServer.db");
+        QFile::remove(file + QStringLiteral("-wal"));
+        QFile::remove(file + QStringLiteral("-shm"));
+        DatabaseBackup::ReplaceFile(copy, file);
+        if (!m_server->start()) {
+            ADD_FAILURE() << "the server did not start on its restored file: " << m_server->failure().toStdString();
+            return false;
+        }
+        m_store = std::make_unique<ServerStore>(m_serverData);
+        return true;
     }
     // The restored shop's cashier settles again, with nothing in the way,
     // each bill the file shows unsettled that the server holds bookings of.
@@ -1108,8 +1139,10 @@ protected:
     // What the schedule's bills came to, against the rules; empty when
     // every rule holds. `settledAs` is what a settled bill of each of the
     // shop's two bills books, by how it is paid.
+    // A bill of `lost` (shop * 1000000 + id) was settled when the server
+    // was restored from a copy older than its bookings: they may be gone.
     QStringList check(int shops, const Bills &bills, const std::array<Settled, 2> &settledAs, const Figures &cardBefore,
-                      QStringList &outcomes)
+                      QStringList &outcomes, const QSet<int> &lost = {})
     {
         QStringList wrong;
         Figures sum;
@@ -1152,7 +1185,8 @@ protected:
                     continue;
                 }
                 const Settled &as = settledAs[i];
-                if (isSettled && (!(stands == as.figures) || rows != as.payRows || stockOut != 1))
+                const bool mayBeGone = lost.contains(shop * 1000000 + id) && stands.none();
+                if (isSettled && !mayBeGone && (!(stands == as.figures) || rows != as.payRows || stockOut != 1))
                     wrong << seen + QStringLiteral(" -- a settled bill's bookings stand exactly once (%1, pay rows %2)")
                                         .arg(as.figures.text())
                                         .arg(as.payRows)
@@ -1182,7 +1216,9 @@ protected:
                                                 .arg(cardBefore.v[2])
                                                 .arg(cardBefore.v[3]),
                               sum.text());
-        if (m_records > 0 && wrong.isEmpty())
+        // Bookings a restored server no longer holds are the administrator's
+        // to look at.
+        if (m_records > 0 && wrong.isEmpty() && lost.isEmpty())
             wrong << QStringLiteral("%1 records for the administrator although every bill is right").arg(m_records);
         m_records = 0;
         return wrong;
@@ -1261,26 +1297,43 @@ protected:
             const std::array<Settled, 2> settled{settledAs(schedule.pay[0], schedule.batch[0]), settledAs(schedule.pay[1], schedule.batch[1])};
             if (::testing::Test::HasFailure())
                 break;
-            const Figures cardBefore = cardTotals();
+            Figures cardBefore = cardTotals();
             const ServerMarks marks = serverMarks();
             // The copy, as the program backs up the live shop file.
             const QString copy = m_dir.path() + QStringLiteral("/QuellixDB-%1.mdbbak").arg(seed);
             if (schedule.restored)
                 DatabaseBackup::CopyLive(m_file, copy);
+            const QString serverCopy = m_serverData + QStringLiteral("/QuellixServer-%1.mdbbak").arg(seed);
+            if (schedule.serverRestored)
+                DatabaseBackup::CopyLive(m_serverData + QStringLiteral("/QuellixServer.db"), serverCopy);
             QStringList said;
             bool ended = true;
+            // The bills settled when the server lost what it booked.
+            QSet<int> settledBeforeRestore;
             for (size_t p = 0; p < schedule.phases.size(); ++p) {
                 ended = runPhase(schedule.phases[p], bills, schedule.batch, said) && ended;
+                if (p == 0 && schedule.serverRestored) {
+                    for (int shop = 0; shop < schedule.shops; ++shop)
+                        for (const int id : bills[size_t(shop)])
+                            if (shopGraph(shop).sale->IsBillAccounted(id))
+                                settledBeforeRestore << shop * 1000000 + id;
+                    if (!restoreServer(serverCopy))
+                        break;
+                    said << QStringLiteral("the server's file restored from its copy");
+                    cardBefore = cardTotals();
+                }
                 if (p == 0 && schedule.restored) {
                     restoreShopFile(copy);
                     said << QStringLiteral("shop1's file restored from its copy");
                 }
             }
+            if (::testing::Test::HasFailure())
+                break;
             if (schedule.restored)
                 said << settleAgainWhatStands(bills[0], schedule.batch);
             const QString repaired = cleanStart(schedule.shops);
             QStringList outcomes;
-            QStringList wrong = check(schedule.shops, bills, settled, cardBefore, outcomes);
+            QStringList wrong = check(schedule.shops, bills, settled, cardBefore, outcomes, settledBeforeRestore);
             if (!ended)
                 wrong << QStringLiteral("a phase hung");
             for (const QString &outcome : std::as_const(outcomes)) {
@@ -1326,6 +1379,7 @@ protected:
     QString m_advanceFile;
     qint64 m_advanceMSec = 0;
     qint64 m_card2 = 0;
+    QString m_serverData;
     // How the schedule's two bills are paid, and what a settlement of each
     // way books (found once by a settlement with nothing in the way).
     std::array<PayPlan, 2> m_pay{};
@@ -1343,15 +1397,19 @@ TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactly
     explore("RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce", 45, false);
 }
 
-// The same schedules over a shop file restored from its copy after the
-// first phase, whose cashier settles again each bill the server holds
-// bookings of: charged once. It waits for the bookings' own keys (made by
-// each settlement run, kept by the server, which answers a second
-// settlement of a bill whose bookings stand with them): until then the
-// settlement again from the restored file books a second time.
-TEST_F(SettlementExplorer, DISABLED_RandomSchedulesOverARestoredShopFileChargeEachBillOnce)
+// The same schedules over a shop file, or the chain server's file,
+// restored from its copy after the first phase. The restored shop's cashier
+// settles again each bill the server holds bookings of: charged once. After
+// the server's restore a void or a repair takes back only its own bill's
+// bookings, though their ids are handed out again. It waits for the
+// bookings' own keys (made by each settlement run, kept unique by the
+// server, named by every cancel, which answers a second settlement of a
+// bill whose bookings stand with them): until then a settlement again from
+// the restored file books a second time, and a void after the server's
+// restore may take back another bill's booking by its id.
+TEST_F(SettlementExplorer, DISABLED_RandomSchedulesOverRestoredShopAndServerFilesChargeEachBillOnce)
 {
-    explore("DISABLED_RandomSchedulesOverARestoredShopFileChargeEachBillOnce", 45, true);
+    explore("DISABLED_RandomSchedulesOverRestoredShopAndServerFilesChargeEachBillOnce", 45, true);
 }
 
 } // namespace
