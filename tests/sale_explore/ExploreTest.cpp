@@ -1390,6 +1390,53 @@ protected:
     std::vector<std::unique_ptr<FaultingProxy>> m_proxies;
 };
 
+// A clean start leaves nothing to the next schedule: a booking whose request
+// never reached the server is watched and let go once the program has run
+// past the late window, and a run an earlier version left without an owner
+// is left alone for the whole wait and then taken back, both at their real
+// lengths by the clocks the test moves on.
+TEST_F(SettlementExplorer, ACleanStartWaitsOutTheLateWatchAndAnOwnerlessRunAtTheirRealLengths)
+{
+    const Bills bills{{{shopBill(0, QStringLiteral("W000001")), shopBill(0, QStringLiteral("W000002"))}, {}}};
+    const Figures cardBefore = cardTotals();
+    // The first bill's money booking is dropped on its way.
+    m_proxies[0]->setPlan([](const QByteArray &request) {
+        return request.contains("Member_AccountConsume") && !request.contains("Member_AccountConsumeCancel")
+                   ? Fault{Act::DropRequest, 0}
+                   : Fault{};
+    });
+    {
+        ShopProcess cashier;
+        cashier.start(m_file, m_proxies[0]->url(), int(card), bills[0][0], QStringLiteral("plain"), {false, kCallMSec, false, {}, {}});
+        ASSERT_TRUE(cashier.finish(kPhaseBoundMSec));
+        EXPECT_TRUE(cashier.said().contains(QStringLiteral("refused: "))) << cashier.said().toStdString();
+    }
+    // The second bill's settlement by an earlier version, cut short after
+    // its first booking: its run carries no owner.
+    m_proxies[0]->setPlan({});
+    {
+        ShopProcess earlier;
+        earlier.start(m_file, m_proxies[0]->url(), int(card), bills[0][1], QStringLiteral("book1"),
+                      {false, kCallMSec, false, {QStringLiteral("earlier")}, {}});
+        ASSERT_TRUE(earlier.finish(kPhaseBoundMSec));
+        ASSERT_TRUE(earlier.crashed()) << earlier.said().toStdString();
+    }
+    const QStringList before = journalLeft(0);
+    ASSERT_EQ(before.filter(QStringLiteral("SettleLateWatch: ")).size(), 1) << before.join('\n').toStdString();
+    ASSERT_EQ(before.filter(QStringLiteral("SettleJournal: ")).size(), 1) << before.join('\n').toStdString();
+    ASSERT_TRUE(before.filter(QStringLiteral("SettleJournal: ")).value(0).endsWith(QStringLiteral(" vhrOwner=")))
+        << before.join('\n').toStdString();
+
+    const QString repaired = cleanStart(1);
+    // Left alone at the first look, taken back after the wait.
+    EXPECT_TRUE(repaired.startsWith(QStringLiteral("shop1 repair: repair done | repaired: "))) << repaired.toStdString();
+    QStringList outcomes;
+    const QStringList wrong = check(1, bills, {Settled{Figures{{60, 10, 0, 0}}, 2}, Settled{Figures{{60, 10, 0, 0}}, 2}}, cardBefore,
+                                    outcomes);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString() << "\n" << repaired.toStdString();
+    EXPECT_EQ(outcomes, (QStringList{QStringLiteral("unsettled"), QStringLiteral("unsettled")}));
+}
+
 // In the test run for a short while from a random seed; by hand for as
 // long as wanted (the README says how).
 TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce)
