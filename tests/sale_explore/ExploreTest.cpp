@@ -103,6 +103,8 @@ struct Step
     // lines of that moment) and sends after this long in the pay window and
     // its prompts (-1: sent at once, nothing compared).
     int promptMSec = -1;
+    // A workstation of the first shop's account on the copy of its file.
+    bool onCopy = false;
 };
 
 struct PlannedFault
@@ -201,6 +203,11 @@ struct Schedule
     // phase: the bookings made since are gone, and their ids are handed
     // out again.
     bool serverRestored = false;
+    // The first shop's file is copied to a new PC once the bills are made,
+    // and the first shop's account works on both files: some of its
+    // workstations run on the copy. Neither merges (two files that merged
+    // apart hold two bills).
+    bool copied = false;
 };
 
 QString actName(Act act)
@@ -330,6 +337,14 @@ Schedule drawSchedule(quint32 seed, bool restoring = false)
     if (restoring) {
         s.restored = chance(50);
         s.serverRestored = s.phases.size() > 1 && chance(50);
+        s.copied = !s.restored && chance(50);
+        if (s.copied)
+            for (Phase &phase : s.phases)
+                for (Step &step : phase.steps) {
+                    if (step.command == Command::Merge)
+                        step.command = Command::Settle;
+                    step.onCopy = step.shop == 0 && chance(50);
+                }
     }
     return s;
 }
@@ -344,6 +359,8 @@ QString describe(const Schedule &s)
             QString part = QStringLiteral("ws%1 ").arg(ws + 1);
             if (s.shops > 1)
                 part += QStringLiteral("shop%1 ").arg(step.shop + 1);
+            if (step.onCopy)
+                part += QStringLiteral("new-PC ");
             if (step.command == Command::Repair)
                 part += QStringLiteral("repair");
             else if (step.command == Command::Merge)
@@ -389,6 +406,7 @@ QString describe(const Schedule &s)
     };
     return QStringLiteral("%1%2%3a %4, b %5: ")
                .arg(QString(s.restored ? QStringLiteral("shop file restored after the first phase, ") : QString())
+                        + (s.copied ? QStringLiteral("shop1's file copied to a new PC, ") : QString())
                         + (s.serverRestored ? QStringLiteral("server restored after the first phase, ") : QString()),
                     s.shops > 1 ? QStringLiteral("two shops, ") : QString(),
                     s.named ? QStringLiteral("named on the server, ") : QString(), mode(0), mode(1))
@@ -508,6 +526,7 @@ protected:
     }
     void TearDown() override
     {
+        dropNewPc();
         m_proxies.clear();
         if (m_server)
             m_server->stop();
@@ -527,9 +546,21 @@ protected:
     }
 
     // Each shop's file, connection and modules.
-    QString shopFile(int shop) const { return shop == 0 ? m_file : m_file2; }
-    DbConnection &shopDb(int shop) { return shop == 0 ? *m_db : *m_db2; }
-    SettleGraph &shopGraph(int shop) { return shop == 0 ? *graph : *m_graph2; }
+    // Shop 2 (the third place) is the first shop's file on a new PC.
+    QString shopFile(int shop) const { return shop == 0 ? m_file : shop == 1 ? m_file2 : m_copyFile; }
+    DbConnection &shopDb(int shop) { return shop == 0 ? *m_db : shop == 1 ? *m_db2 : *m_copyDb; }
+    SettleGraph &shopGraph(int shop) { return shop == 0 ? *graph : shop == 1 ? *m_graph2 : *m_copyGraph; }
+    // The shop files of a schedule: its shops', and the new PC's copy.
+    std::vector<int> places(int shops) const
+    {
+        std::vector<int> list;
+        for (int shop = 0; shop < shops; ++shop)
+            list.push_back(shop);
+        if (!m_copyFile.isEmpty())
+            list.push_back(2);
+        return list;
+    }
+    static QString placeName(int place) { return place == 2 ? QStringLiteral("shop1's new PC") : shopUser(place); }
     static QString shopUser(int shop) { return QStringLiteral("shop%1").arg(shop + 1); }
     // A saved bill of member M in the shop, as the fixture's own.
     int shopBill(int shop, const QString &code)
@@ -713,7 +744,7 @@ protected:
     {
         if (step.command == Command::Merge)
             return QStringLiteral("merge");
-        SettleGraph &g = shopGraph(step.shop);
+        SettleGraph &g = step.onCopy ? *m_copyGraph : shopGraph(step.shop);
         if (step.command == Command::Repair || g.sale->IsBillBackOut(billId) || parentOf(step.shop, billId) != 0)
             return QStringLiteral("repair");
         if (step.command == Command::Settle)
@@ -743,7 +774,7 @@ protected:
         QStringList preload;
         if (step.diskFullMSec >= 0) {
             w.diskArm = m_dir.path() + QStringLiteral("/disk-arm-%1-%2").arg(ws).arg(++m_arms);
-            failwrite::Scope scope(QFileInfo(shopFile(step.shop)).absolutePath() + QStringLiteral("/*"));
+            failwrite::Scope scope(QFileInfo(step.onCopy ? m_copyFile : shopFile(step.shop)).absolutePath() + QStringLiteral("/*"));
             scope.nth(1).armFile(w.diskArm);
             for (const QString &pair : failwrite::ChildEnvironment(scope)) {
                 if (pair.startsWith(QLatin1String("LD_PRELOAD=")))
@@ -765,7 +796,8 @@ protected:
         if (!preload.isEmpty())
             options.environment << QStringLiteral("LD_PRELOAD=") + preload.join(QLatin1Char(':'));
         w.shop = std::make_unique<ShopProcess>();
-        w.shop->start(shopFile(step.shop), m_proxies[size_t(ws)]->url(), int(card), billId, w.command, options);
+        w.shop->start(step.onCopy ? m_copyFile : shopFile(step.shop), m_proxies[size_t(ws)]->url(), int(card), billId, w.command,
+                      options);
     }
     QString payOption(const PayPlan &plan) const
     {
@@ -811,6 +843,26 @@ protected:
         return as;
     }
 
+    // The first shop's file copied to a new PC as the program backs it up
+    // (its folder, with no journal of its own yet), or that PC gone.
+    void copyToNewPc(quint32 seed)
+    {
+        const QString folder = m_dir.path() + QStringLiteral("/newpc-%1").arg(seed);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        m_copyFile = folder + QStringLiteral("/QuellixDB.db");
+        DatabaseBackup::CopyLive(m_file, m_copyFile);
+        m_copyDb = &DbConnection::forCurrentThread(DbSettings{m_copyFile, 5000});
+        m_copyGraph = std::make_unique<SettleGraph>(*m_copyDb, *m_remote->svr);
+    }
+    void dropNewPc()
+    {
+        if (m_copyFile.isEmpty())
+            return;
+        m_copyGraph.reset();
+        m_copyDb = nullptr;
+        DbConnection::dropForCurrentThread(m_copyFile);
+        m_copyFile.clear();
+    }
     // The first shop's file replaced by its copy, as its owner restores a
     // backup with every workstation closed; the test's own connection to it
     // is closed first and opened again after.
@@ -1030,14 +1082,16 @@ protected:
             p->setPlan({});
         std::vector<std::unique_ptr<ShopProcess>> programs;
         QStringList said;
-        for (int shop = 0; shop < shops; ++shop) {
+        const std::vector<int> files = places(shops);
+        for (size_t at = 0; at < files.size(); ++at) {
+            const int shop = files[at];
             ShopProcess::Options options{false, kCallMSec, true, {}, {}};
             if (shop == 1)
                 options.more << QStringLiteral("shop=2");
             options.environment << clockEnvironment(0);
             options.environment << QStringLiteral("QUELLIX_CLOCKSHIFT_ADVANCE_FILE=") + m_advanceFile;
             programs.push_back(std::make_unique<ShopProcess>());
-            programs.back()->start(shopFile(shop), m_proxies[size_t(shop)]->url(), int(card), 0, QStringLiteral("repair"), options);
+            programs.back()->start(shopFile(shop), m_proxies[at]->url(), int(card), 0, QStringLiteral("repair"), options);
         }
         const auto repaired = [&](int times) {
             bool all = true;
@@ -1048,7 +1102,7 @@ protected:
         bool done = repaired(1);
         for (int round = 2; done && round <= 4; ++round) {
             bool left = false;
-            for (int shop = 0; shop < shops; ++shop)
+            for (const int shop : files)
                 left = left || shopJournalRows(shop) > 0;
             if (!left)
                 break;
@@ -1066,7 +1120,7 @@ protected:
             out.replace(QLatin1Char('\n'), QStringLiteral(" | "));
             if (p.crashed())
                 out += QStringLiteral(" (crashed)");
-            said << QStringLiteral("%1 repair: %2").arg(shopUser(int(shop)), out);
+            said << QStringLiteral("%1 repair: %2").arg(placeName(files[shop]), out);
         }
         if (!done)
             said << QStringLiteral("the clean start did not end within %1 s").arg(kPhaseBoundMSec / 1000);
@@ -1136,6 +1190,12 @@ protected:
         return rows;
     }
 
+    static QString stateIn(SettleGraph &g, int id)
+    {
+        if (g.sale->IsBillBackOut(id))
+            return QStringLiteral("voided");
+        return g.sale->IsBillAccounted(id) ? QStringLiteral("settled") : QStringLiteral("unsettled");
+    }
     // What the schedule's bills came to, against the rules; empty when
     // every rule holds. `settledAs` is what a settled bill of each of the
     // shop's two bills books, by how it is paid.
@@ -1149,10 +1209,7 @@ protected:
         for (int shop = 0; shop < shops; ++shop) {
             SettleGraph &g = shopGraph(shop);
             const auto &shopBills = bills[size_t(shop)];
-            const auto stateOf = [&](int id) {
-                const bool voided = g.sale->IsBillBackOut(id);
-                return voided ? QStringLiteral("voided") : g.sale->IsBillAccounted(id) ? QStringLiteral("settled") : QStringLiteral("unsettled");
-            };
+            const auto stateOf = [&](int id) { return stateIn(g, id); };
             QStringList codes;
             for (size_t i = 0; i < shopBills.size(); ++i) {
                 const int id = shopBills[i];
@@ -1185,6 +1242,29 @@ protected:
                     continue;
                 }
                 const Settled &as = settledAs[i];
+                if (shop == 0 && !m_copyFile.isEmpty()) {
+                    // One account on two files: the bill stands once if
+                    // either file settled it and neither voided it, and not
+                    // at all if neither settled it; each file's own rows go
+                    // with its own state.
+                    const QString copyState = stateIn(*m_copyGraph, id);
+                    const int copyRows = shopCount(2, QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id});
+                    const int copyStockOut = shopCount(2, QStringLiteral("Material_Bill"),
+                                                       QStringLiteral("intBillType=2 and ifnull(intBackOut,0)=0 and uSaleBillGUID=?"), {guid});
+                    const int settledIn = int(isSettled) + int(copyState == QLatin1String("settled"));
+                    const int voidedIn = int(state == QLatin1String("voided")) + int(copyState == QLatin1String("voided"));
+                    const QString both = seen + QStringLiteral("; on the new PC %1, pay rows %2, stock bills %3").arg(copyState).arg(copyRows).arg(copyStockOut);
+                    if (settledIn > 0 && voidedIn == 0 && !(stands == as.figures))
+                        wrong << both + QStringLiteral(" -- a bill settled on either PC has its bookings standing exactly once") + server;
+                    if (settledIn == 0 && !stands.none())
+                        wrong << both + QStringLiteral(" -- a bill settled on neither PC has none standing") + server;
+                    const auto ownRows = [&](bool settledHere, int payRows, int out) {
+                        return settledHere ? payRows == as.payRows && out == 1 : payRows == 0 && out == 0;
+                    };
+                    if (!ownRows(isSettled, rows, stockOut) || !ownRows(copyState == QLatin1String("settled"), copyRows, copyStockOut))
+                        wrong << both + QStringLiteral(" -- each PC's pay rows and stock go with its own state");
+                    continue;
+                }
                 const bool mayBeGone = lost.contains(shop * 1000000 + id) && stands.none();
                 if (isSettled && !mayBeGone && (!(stands == as.figures) || rows != as.payRows || stockOut != 1))
                     wrong << seen + QStringLiteral(" -- a settled bill's bookings stand exactly once (%1, pay rows %2)")
@@ -1194,9 +1274,10 @@ protected:
                 if (!isSettled && (!stands.none() || rows != 0 || stockOut != 0))
                     wrong << seen + QStringLiteral(" -- an unsettled or voided bill has none standing") + server;
             }
-            if (const int rows = shopJournalRows(shop); rows > 0)
-                wrong << QStringLiteral("%1's settlement journal keeps %2 rows after a clean start:\n    ").arg(shopUser(shop)).arg(rows)
-                             + journalLeft(shop).join(QStringLiteral("\n    "));
+            for (const int place : shop == 0 && !m_copyFile.isEmpty() ? std::vector<int>{0, 2} : std::vector<int>{shop})
+                if (const int rows = shopJournalRows(place); rows > 0)
+                    wrong << QStringLiteral("%1's settlement journal keeps %2 rows after a clean start:\n    ").arg(placeName(place)).arg(rows)
+                                 + journalLeft(place).join(QStringLiteral("\n    "));
             const int records = shopCount(shop, QStringLiteral("Card_AccountRepairRecords"), QStringLiteral("vhrBillCode in (?, ?)"),
                                           {codes[0], codes[1]});
             if (records > 0)
@@ -1249,8 +1330,8 @@ protected:
         text << QString() << QStringLiteral("clean start:") << repaired;
         text << QString() << QStringLiteral("wrong:") << wrong;
         text << QString() << QStringLiteral("the server's rows of the card:") << serverRows;
-        for (int shop = 0; shop < shops; ++shop)
-            text << QString() << shopUser(shop) + QStringLiteral("'s settlement journal:") << journalLeft(shop);
+        for (const int shop : places(shops))
+            text << QString() << placeName(shop) + QStringLiteral("'s settlement journal:") << journalLeft(shop);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.join(QLatin1Char('\n')).toUtf8() + '\n') < 0)
             return QStringLiteral("(%1 cannot be written)").arg(path);
@@ -1306,6 +1387,8 @@ protected:
             const QString serverCopy = m_serverData + QStringLiteral("/QuellixServer-%1.mdbbak").arg(seed);
             if (schedule.serverRestored)
                 DatabaseBackup::CopyLive(m_serverData + QStringLiteral("/QuellixServer.db"), serverCopy);
+            if (schedule.copied)
+                copyToNewPc(seed);
             QStringList said;
             bool ended = true;
             // The bills settled when the server lost what it booked.
@@ -1334,6 +1417,7 @@ protected:
             const QString repaired = cleanStart(schedule.shops);
             QStringList outcomes;
             QStringList wrong = check(schedule.shops, bills, settled, cardBefore, outcomes, settledBeforeRestore);
+            dropNewPc();
             if (!ended)
                 wrong << QStringLiteral("a phase hung");
             for (const QString &outcome : std::as_const(outcomes)) {
@@ -1380,6 +1464,10 @@ protected:
     qint64 m_advanceMSec = 0;
     qint64 m_card2 = 0;
     QString m_serverData;
+    // The first shop's file on a new PC, while a schedule has one.
+    QString m_copyFile;
+    DbConnection *m_copyDb = nullptr;
+    std::unique_ptr<SettleGraph> m_copyGraph;
     // How the schedule's two bills are paid, and what a settlement of each
     // way books (found once by a settlement with nothing in the way).
     std::array<PayPlan, 2> m_pay{};
