@@ -304,11 +304,12 @@ Schedule drawSchedule(quint32 seed, bool restoring = false)
                 step.promptMSec = between(0, 1500);
     // And a merge beside them on a workstation still free.
     Phase &first = s.phases.front();
-    const bool prompted = std::any_of(first.steps.begin(), first.steps.end(), [](const Step &st) { return st.promptMSec >= 0; });
-    if (prompted && int(first.steps.size()) < kWorkstations && chance(60)) {
+    const auto prompted = std::find_if(first.steps.begin(), first.steps.end(), [](const Step &st) { return st.promptMSec >= 0; });
+    if (prompted != first.steps.end() && int(first.steps.size()) < kWorkstations && chance(60)) {
         Step merge;
         merge.command = Command::Merge;
-        merge.shop = s.shops > 1 && chance(50) ? 1 : 0;
+        // In the shop whose cashier is in the pay window.
+        merge.shop = prompted->shop;
         merge.startMSec = between(0, 1500);
         first.steps.push_back(merge);
         first.faults.emplace_back();
@@ -1477,6 +1478,39 @@ protected:
     std::unique_ptr<ServerStore> m_store;
     std::vector<std::unique_ptr<FaultingProxy>> m_proxies;
 };
+
+// A merge saved while the cashier is in the pay window of its parent: the
+// settlement, whose payment was made for the parent's lines alone, is
+// refused before anything is booked, and neither bill is settled.
+TEST_F(SettlementExplorer, AMergeSavedWhileTheCashierIsInThePayWindowLeavesBothBillsUnsettled)
+{
+    const Bills bills{{{shopBill(0, QStringLiteral("U000001")), shopBill(0, QStringLiteral("U000002"))}, {}}};
+    const Figures cardBefore = cardTotals();
+    m_proxies[0]->setPlan({});
+    m_proxies[1]->setPlan({});
+    const QString letOut = m_dir.path() + QStringLiteral("/let-the-cashier-out");
+    ShopProcess cashier;
+    cashier.start(m_file, m_proxies[0]->url(), int(card), bills[0][0], QStringLiteral("plain"),
+                  {false, kCallMSec, false, {QStringLiteral("promptend=") + letOut}, {}});
+    ASSERT_TRUE(cashier.waitToSay(QStringLiteral("in the pay window"), kPhaseBoundMSec)) << cashier.said().toStdString();
+    {
+        ShopProcess merger;
+        merger.start(m_file, m_proxies[1]->url(), int(card), bills[0][0], QStringLiteral("merge"),
+                     {false, kCallMSec, false, {QStringLiteral("child=%1").arg(bills[0][1])}, {}});
+        ASSERT_TRUE(merger.finish(kPhaseBoundMSec));
+        EXPECT_TRUE(merger.said().contains(QStringLiteral("\nmerged"))) << merger.said().toStdString();
+    }
+    ASSERT_TRUE(QFile(letOut).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(cashier.finish(kPhaseBoundMSec));
+    EXPECT_TRUE(cashier.said().contains(QStringLiteral("refused: ") + u("此单据在结算过程中已被修改或合单，本次结算未执行，请重新打开单据后再结算。")))
+        << cashier.said().toStdString();
+    const QString repaired = cleanStart(1);
+    QStringList outcomes;
+    const QStringList wrong = check(1, bills, {Settled{Figures{{60, 10, 0, 0}}, 2}, Settled{Figures{{60, 10, 0, 0}}, 2}}, cardBefore,
+                                    outcomes);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString() << "\n" << repaired.toStdString();
+    EXPECT_EQ(outcomes, (QStringList{QStringLiteral("unsettled"), QStringLiteral("unsettled(merged)")}));
+}
 
 // A clean start leaves nothing to the next schedule: a booking whose request
 // never reached the server is watched and let go once the program has run

@@ -43,13 +43,15 @@
 // The step "merge" merges the bill "child=<id>" into <bill> and says
 // "merged", "not merged" or "refused: " and the text raised. "prompt=<ms>"
 // begins a settlement as the cashier does (its payment made for the bill's
-// lines and merged bills of that moment) and stays that long in the pay
-// window and its prompts before the settlement is sent. "pay=<parts>" pays
+// lines and merged bills of that moment), says "in the pay window" and stays
+// that long in the pay window and its prompts before the settlement is
+// sent; "promptend=<file>" stays there until the file is made. "pay=<parts>" pays
 // the bill by parts joined with "+" instead of 60 from the card and 40 in
 // cash: "m<card>:<money>" from a money card, "p<card>:<money>" in points of
 // a card, "c:<money>" in cash; <card> is bound to the bill.
 //   sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]
-//                      [shop=2] [earlier] [unknownwait=<s>] [child=<id>] [prompt=<ms>] [pay=<parts>]
+//                      [shop=2] [earlier] [unknownwait=<s>] [child=<id>] [prompt=<ms>] [promptend=<file>]
+//                      [pay=<parts>]
 #include "SettleGraph.h"
 
 #include "sale/SaleSettleJournal.h"
@@ -87,13 +89,13 @@ namespace {
 int main(int argc, char **argv)
 {
     const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]"
-                        " [shop=2] [earlier] [unknownwait=<s>] [child=<id>] [prompt=<ms>] [pay=<parts>]\n";
+                        " [shop=2] [earlier] [unknownwait=<s>] [child=<id>] [prompt=<ms>] [promptend=<file>] [pay=<parts>]\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;
     }
     QCoreApplication app(argc, argv);
-    if (argc < 6 || argc > 16) {
+    if (argc < 6 || argc > 17) {
         std::fputs(usage, stderr);
         return 2;
     }
@@ -104,6 +106,7 @@ int main(int argc, char **argv)
     int lateWindow = -1;
     bool secondShop = false, earlier = false;
     int unknownWait = -1, child = 0, promptMSec = -1;
+    QString promptEnd;
     QList<SettleGraph::PayPart> payParts;
     for (int i = 6; i < argc; ++i) {
         const QByteArray option(argv[i]);
@@ -125,6 +128,8 @@ int main(int argc, char **argv)
             child = option.mid(6).toInt();
         else if (option.startsWith("prompt="))
             promptMSec = option.mid(7).toInt();
+        else if (option.startsWith("promptend="))
+            promptEnd = QString::fromLocal8Bit(option.mid(10));
         else if (option.startsWith("pay="))
             for (const QByteArray &part : option.mid(4).split('+')) {
                 // m<card>:<money>, p<card>:<money> or c:<money>
@@ -316,12 +321,19 @@ int main(int argc, char **argv)
     q.next();
     SaleSettlement::BillRef ref{billId, q.value(0).toString(), q.value(1).toString(), settleNow().date(), false};
     q = QSqlQuery();
-    if (promptMSec >= 0) {
+    if (promptMSec >= 0 || !promptEnd.isEmpty()) {
         // The cashier's settlement begins: the payment is made for the lines
         // and merged bills the bill has now, and the cashier stays in the
-        // pay window and its prompts for the drawn moment.
+        // pay window and its prompts for the drawn moment, or until the
+        // file `promptend` is made.
         ref.content = graph.settlement->BillContent(billId);
-        std::this_thread::sleep_for(std::chrono::milliseconds(promptMSec));
+        std::printf("in the pay window\n");
+        if (promptMSec > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(promptMSec));
+        if (!promptEnd.isEmpty() && !QTest::qWaitFor([&] { return QFileInfo::exists(promptEnd); }, 120000)) {
+            std::fprintf(stderr, "the cashier was never let out of the pay window\n");
+            return 5;
+        }
     }
     if (step.startsWith("random:")) {
         const int after = step.mid(7).toInt();
