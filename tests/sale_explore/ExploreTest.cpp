@@ -538,6 +538,53 @@ protected:
         SettleTest::TearDown();
     }
 
+    // The first bill's money booking lost on its way (its run taken back,
+    // the booking watched), the second bill's settlement by an earlier
+    // version cut short after its first booking (its run without owner).
+    void leaveAWatchAndAnOwnerlessRun(const Bills &bills)
+    {
+        // The first bill's money booking is dropped on its way.
+        m_proxies[0]->setPlan([](const QByteArray &request) {
+            return request.contains("Member_AccountConsume") && !request.contains("Member_AccountConsumeCancel")
+                       ? Fault{Act::DropRequest, 0}
+                       : Fault{};
+        });
+        {
+            ShopProcess cashier;
+            cashier.start(m_file, m_proxies[0]->url(), int(card), bills[0][0], QStringLiteral("plain"),
+                          {false, kCallMSec, false, {}, {}});
+            ASSERT_TRUE(cashier.finish(kPhaseBoundMSec));
+            EXPECT_TRUE(cashier.said().contains(QStringLiteral("refused: "))) << cashier.said().toStdString();
+        }
+        // The second bill's settlement by an earlier version, cut short after
+        // its first booking: its run carries no owner.
+        m_proxies[0]->setPlan({});
+        {
+            ShopProcess earlier;
+            earlier.start(m_file, m_proxies[0]->url(), int(card), bills[0][1], QStringLiteral("book1"),
+                          {false, kCallMSec, false, {QStringLiteral("earlier")}, {}});
+            ASSERT_TRUE(earlier.finish(kPhaseBoundMSec));
+            ASSERT_TRUE(earlier.crashed()) << earlier.said().toStdString();
+        }
+        const QStringList before = journalLeft(0);
+        ASSERT_EQ(before.filter(QStringLiteral("SettleLateWatch: ")).size(), 1) << before.join('\n').toStdString();
+        ASSERT_EQ(before.filter(QStringLiteral("SettleJournal: ")).size(), 1) << before.join('\n').toStdString();
+        ASSERT_TRUE(before.filter(QStringLiteral("SettleJournal: ")).value(0).endsWith(QStringLiteral(" vhrOwner=")))
+            << before.join('\n').toStdString();
+    }
+    // A shop program that repairs at its start and again at each line
+    // "repair" it is told, its clocks moved on by advanceClocks().
+    std::unique_ptr<ShopProcess> startRepairing(int shop)
+    {
+        ShopProcess::Options options{false, kCallMSec, true, {}, clockEnvironment(0)};
+        if (shop == 1)
+            options.more << QStringLiteral("shop=2");
+        options.environment << QStringLiteral("QUELLIX_CLOCKSHIFT_ADVANCE_FILE=") + m_advanceFile;
+        auto program = std::make_unique<ShopProcess>();
+        program->start(shopFile(shop), m_proxies[size_t(shop)]->url(), int(card), 0, QStringLiteral("repair"), options);
+        return program;
+    }
+
     // The chain's names of its shops on the server, set as the demo home
     // sets its shop's (cleared: the server shows the web account).
     void nameShops(bool named)
@@ -1521,33 +1568,9 @@ TEST_F(SettlementExplorer, ACleanStartWaitsOutTheLateWatchAndAnOwnerlessRunAtThe
 {
     const Bills bills{{{shopBill(0, QStringLiteral("W000001")), shopBill(0, QStringLiteral("W000002"))}, {}}};
     const Figures cardBefore = cardTotals();
-    // The first bill's money booking is dropped on its way.
-    m_proxies[0]->setPlan([](const QByteArray &request) {
-        return request.contains("Member_AccountConsume") && !request.contains("Member_AccountConsumeCancel")
-                   ? Fault{Act::DropRequest, 0}
-                   : Fault{};
-    });
-    {
-        ShopProcess cashier;
-        cashier.start(m_file, m_proxies[0]->url(), int(card), bills[0][0], QStringLiteral("plain"), {false, kCallMSec, false, {}, {}});
-        ASSERT_TRUE(cashier.finish(kPhaseBoundMSec));
-        EXPECT_TRUE(cashier.said().contains(QStringLiteral("refused: "))) << cashier.said().toStdString();
-    }
-    // The second bill's settlement by an earlier version, cut short after
-    // its first booking: its run carries no owner.
-    m_proxies[0]->setPlan({});
-    {
-        ShopProcess earlier;
-        earlier.start(m_file, m_proxies[0]->url(), int(card), bills[0][1], QStringLiteral("book1"),
-                      {false, kCallMSec, false, {QStringLiteral("earlier")}, {}});
-        ASSERT_TRUE(earlier.finish(kPhaseBoundMSec));
-        ASSERT_TRUE(earlier.crashed()) << earlier.said().toStdString();
-    }
-    const QStringList before = journalLeft(0);
-    ASSERT_EQ(before.filter(QStringLiteral("SettleLateWatch: ")).size(), 1) << before.join('\n').toStdString();
-    ASSERT_EQ(before.filter(QStringLiteral("SettleJournal: ")).size(), 1) << before.join('\n').toStdString();
-    ASSERT_TRUE(before.filter(QStringLiteral("SettleJournal: ")).value(0).endsWith(QStringLiteral(" vhrOwner=")))
-        << before.join('\n').toStdString();
+    leaveAWatchAndAnOwnerlessRun(bills);
+    if (HasFatalFailure())
+        return;
 
     const QString repaired = cleanStart(1);
     // Left alone at the first look, taken back after the wait.
@@ -1557,6 +1580,47 @@ TEST_F(SettlementExplorer, ACleanStartWaitsOutTheLateWatchAndAnOwnerlessRunAtThe
                                     outcomes);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString() << "\n" << repaired.toStdString();
     EXPECT_EQ(outcomes, (QStringList{QStringLiteral("unsettled"), QStringLiteral("unsettled")}));
+}
+
+// The half hour a workstation leaves a run without an owner alone, and the
+// half hour it watches a booking that may still land, are its running time
+// added up across its restarts: a program started again (a workstation
+// restarted every few minutes) goes on from where the one before stopped,
+// so neither is kept for ever.
+TEST_F(SettlementExplorer, TheOwnerlessRunsWaitAndTheLateWatchGoOnWhereTheyStoppedWhenTheProgramStartsAgain)
+{
+    const Bills bills{{{shopBill(0, QStringLiteral("V000001")), shopBill(0, QStringLiteral("V000002"))}, {}}};
+    const Figures cardBefore = cardTotals();
+    leaveAWatchAndAnOwnerlessRun(bills);
+    if (HasFatalFailure())
+        return;
+    const auto left = [&] { return journalLeft(0).join(QLatin1Char('\n')).toStdString(); };
+    {
+        // Twenty minutes of running, then closed.
+        const auto first = startRepairing(0);
+        ASSERT_TRUE(first->waitToSayTimes(QStringLiteral("repair done"), 1, kPhaseBoundMSec)) << first->said().toStdString();
+        advanceClocks(20 * 60);
+        first->tell(QStringLiteral("repair"));
+        ASSERT_TRUE(first->waitToSayTimes(QStringLiteral("repair done"), 2, kPhaseBoundMSec)) << first->said().toStdString();
+        EXPECT_EQ(journalLeft(0).filter(QStringLiteral("SettleLateWatch: ")).size(), 1) << left();
+        EXPECT_EQ(journalLeft(0).filter(QStringLiteral("SettleJournal: ")).size(), 1) << left();
+        first->closeInput();
+        ASSERT_TRUE(first->finish(30000));
+    }
+    // Started again: eleven minutes more make the half hour.
+    const auto again = startRepairing(0);
+    ASSERT_TRUE(again->waitToSayTimes(QStringLiteral("repair done"), 1, kPhaseBoundMSec)) << again->said().toStdString();
+    EXPECT_EQ(journalLeft(0).filter(QStringLiteral("SettleJournal: ")).size(), 1) << left();
+    advanceClocks(11 * 60);
+    again->tell(QStringLiteral("repair"));
+    ASSERT_TRUE(again->waitToSayTimes(QStringLiteral("repair done"), 2, kPhaseBoundMSec)) << again->said().toStdString();
+    again->closeInput();
+    ASSERT_TRUE(again->finish(30000));
+    EXPECT_EQ(shopJournalRows(0), 0) << left() << "\n" << again->said().toStdString();
+    QStringList outcomes;
+    const QStringList wrong = check(1, bills, {Settled{Figures{{60, 10, 0, 0}}, 2}, Settled{Figures{{60, 10, 0, 0}}, 2}}, cardBefore,
+                                    outcomes);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
 }
 
 // In the test run for a short while from a random seed; by hand for as
