@@ -52,7 +52,8 @@ DbConnection &SaleSettleJournal::db()
                             " dtmSent text)"));
     db->exec(QStringLiteral("create table if not exists SettleLateWatch (intID integer primary key autoincrement,"
                             " intBillID integer, vhrBillCode text, uGUID text, intKind integer, intPayMode integer,"
-                            " intCardID integer, intAccountCate integer, decMoney real, vhrItems text, dtmSent text)"));
+                            " intCardID integer, intAccountCate integer, decMoney real, vhrItems text, dtmSent text,"
+                            " intWatchedMSec integer default 0)"));
     // How long each workstation has waited, on its own running time, for a
     // run whose owner it cannot look at: kept here so a restart goes on
     // waiting rather than beginning again.

@@ -518,7 +518,9 @@ QStringList SaleSettlement::checkLateBookings()
         const qint64 seenAt = m_watchSeen.contains(w.id) ? m_watchSeen.value(w.id)
                                                          : m_clock.elapsed() - journal().lateWatchWatched(w.id);
         m_watchSeen.insert(w.id, seenAt);
-        journal().noteLateWatchWatched(w.id, m_clock.elapsed() - seenAt);
+        // A note that cannot be written (a full disk) only makes the watch
+        // last longer.
+        journalWrite([&] { journal().noteLateWatchWatched(w.id, m_clock.elapsed() - seenAt); });
         const bool expired = m_clock.elapsed() - seenAt > qint64(m_lateWindowSec) * 1000;
         const auto runOfBill = [&] {
             const QList<SaleSettleJournal::Run> runs = journal().openRuns();
