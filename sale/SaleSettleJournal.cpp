@@ -52,7 +52,8 @@ DbConnection &SaleSettleJournal::db()
                             " dtmSent text)"));
     db->exec(QStringLiteral("create table if not exists SettleLateWatch (intID integer primary key autoincrement,"
                             " intBillID integer, vhrBillCode text, uGUID text, intKind integer, intPayMode integer,"
-                            " intCardID integer, intAccountCate integer, decMoney real, vhrItems text, dtmSent text)"));
+                            " intCardID integer, intAccountCate integer, decMoney real, vhrItems text, dtmSent text,"
+                            " intWatchedMSec integer default 0)"));
     // How long each workstation has waited, on its own running time, for a
     // run whose owner it cannot look at: kept here so a restart goes on
     // waiting rather than beginning again.
@@ -77,6 +78,8 @@ DbConnection &SaleSettleJournal::db()
         db->exec(QStringLiteral("alter table SettleJournalBookings add column dtmSent text"));
     if (!columnsOf(QStringLiteral("SettleJournal")).contains(QStringLiteral("vhrOwner")))
         db->exec(QStringLiteral("alter table SettleJournal add column vhrOwner text"));
+    if (!columnsOf(QStringLiteral("SettleLateWatch")).contains(QStringLiteral("intWatchedMSec")))
+        db->exec(QStringLiteral("alter table SettleLateWatch add column intWatchedMSec integer default 0"));
     tx.commit();
     m_db = std::move(db);
     return *m_db;
@@ -165,6 +168,14 @@ bool SaleSettleJournal::ownerAlive(const Run &run)
     const auto it = m_unknownSince.find(key);
     if (it != m_unknownSince.end())
         waited += now - *it;
+    else
+        // This program's first look: a workstation started again has a new
+        // name, and goes on from the longest any program has waited for the
+        // run (two that wait side by side do not add their times up).
+        waited = std::max(waited, j.scalar(QStringLiteral("select ifnull(max(intWaitedMSec),0) from SettleUnknownOwnerWait"
+                                                          " where intJournalID=? and vhrOwner=?"),
+                                           {run.id, run.owner})
+                                      .toLongLong());
     m_unknownSince.insert(key, now);
     j.exec(QStringLiteral("insert or replace into SettleUnknownOwnerWait (intJournalID, vhrOwner, vhrWatcher,"
                           " intWaitedMSec) values (?,?,?,?)"),
@@ -243,6 +254,16 @@ QList<SaleSettleJournal::LateWatch> SaleSettleJournal::lateWatches()
         list.append(w);
     }
     return list;
+}
+
+qint64 SaleSettleJournal::lateWatchWatched(qint64 id)
+{
+    return db().scalar(QStringLiteral("select ifnull(intWatchedMSec,0) from SettleLateWatch where intID=?"), {id}).toLongLong();
+}
+
+void SaleSettleJournal::noteLateWatchWatched(qint64 id, qint64 msec)
+{
+    db().exec(QStringLiteral("update SettleLateWatch set intWatchedMSec=max(ifnull(intWatchedMSec,0), ?) where intID=?"), {msec, id});
 }
 
 void SaleSettleJournal::endWatch(qint64 id)

@@ -97,6 +97,11 @@ public:
     // showed nothing of it: watched instead, in one write with the row's end.
     void watchLate(qint64 row, const Run &run, const Booking &booking);
     QList<LateWatch> lateWatches();
+    // How long the watch has been watched, on the running time of the
+    // programs that looked at it, kept across their restarts: the longest
+    // any of them noted (two watching side by side do not add up).
+    qint64 lateWatchWatched(qint64 id);
+    void noteLateWatchWatched(qint64 id, qint64 msec);
     void endWatch(qint64 id);
     // When the row's call went out (UTC); invalid when not known.
     QDateTime sentAt(qint64 row);

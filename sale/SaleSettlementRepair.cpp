@@ -510,12 +510,18 @@ QStringList SaleSettlement::checkLateBookings()
         return texts;
     ServerDetails server(m_ctx.accounts, shopAccount());
     for (const SaleSettleJournal::LateWatch &w : watches) {
-        // How long it may still land is this program's own time since it
-        // first saw the watch: the sending workstation's clock may differ
-        // from this one by minutes or hours (a wrong time zone), and the
-        // request went out before the watch was written.
-        const qint64 seenAt = m_watchSeen.contains(w.id) ? m_watchSeen.value(w.id) : m_clock.elapsed();
+        // How long it may still land is the programs' own running time since
+        // the watch was first seen: the sending workstation's clock may
+        // differ from this one by minutes or hours (a wrong time zone), and
+        // the request went out before the watch was written. It is kept in
+        // the journal, so a program started again goes on from there rather
+        // than watching for ever.
+        const qint64 seenAt = m_watchSeen.contains(w.id) ? m_watchSeen.value(w.id)
+                                                         : m_clock.elapsed() - journal().lateWatchWatched(w.id);
         m_watchSeen.insert(w.id, seenAt);
+        // A note that cannot be written (a full disk) only makes the watch
+        // last longer.
+        journalWrite([&] { journal().noteLateWatchWatched(w.id, m_clock.elapsed() - seenAt); });
         const bool expired = m_clock.elapsed() - seenAt > qint64(m_lateWindowSec) * 1000;
         const auto runOfBill = [&] {
             const QList<SaleSettleJournal::Run> runs = journal().openRuns();

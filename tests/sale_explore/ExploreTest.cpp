@@ -8,17 +8,26 @@
 // writes its runs without an owner, or on a disk that fills at a random
 // write; a cashier may merge the shop's second bill into its first while
 // others settle them, and the workstations' marks beside the journal may be
-// removed. A schedule has a phase of settlements, merges and start-up
+// removed; a cashier may stay in the pay window and its prompts while the
+// merge is saved. A schedule has a phase of settlements, merges and start-up
 // repairs, then usually a phase that voids the bills that ended settled and
 // settles the others again. After it a clean start of each shop (a repair
-// with nothing in the way) runs, and every bill of the schedule is checked:
-// a settled bill's bookings stand on the server exactly once, under its own
-// shop, an unsettled or voided bill has none standing, a merged bill is
-// settled only with the bill it was merged into, no run is left in a
-// settlement journal and no record waits for the administrator.
+// with nothing in the way) runs and stays, repairing again as its timer
+// would once the test has moved its clocks on past the late watch's window
+// and the wait for a run without a live owner, at their real lengths.
+// Every bill of the schedule is then checked: a settled bill's bookings
+// stand on the server exactly once, under its own shop, an unsettled or
+// voided bill has none standing, a merged bill is settled only with the bill
+// it was merged into, no run, late watch or wait is left in a settlement
+// journal and no record waits for the administrator. So no schedule leaves
+// anything to the next but the bookings it checked, and a failing one
+// replays alone.
 //
 // Every schedule is drawn from a seed of its own, printed with it; the
-// first failing schedule ends the run and prints how to replay it:
+// first failing schedule ends the run, names any bill of an earlier
+// schedule whose bookings moved since, keeps the server's rows of the card
+// and the journals in a file (QUELLIX_EXPLORE_OUTPUT, else the test's folder
+// in the build) and prints its path and how to replay it:
 //   QUELLIX_EXPLORE_SEED     the first schedule's seed (else drawn at random)
 //   QUELLIX_EXPLORE_SECONDS  no schedule starts after this many seconds (45)
 //   QUELLIX_EXPLORE_SCHEDULES at most this many schedules (in the test run
@@ -28,6 +37,7 @@
 #include "SettleFixture.h"
 #include "ShopProcess.h"
 
+#include "core/common/DatabaseBackup.h"
 #include "server/ChainScope.h"
 #include "server/ServerStore.h"
 #include "server/ShopSession.h"
@@ -38,6 +48,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QSqlRecord>
 
@@ -56,6 +68,10 @@ constexpr int kCallMSec = kSanitized ? 6000 : 1500;
 constexpr int kWorkstations = 3;
 // A phase that has not ended by then hangs: that is a finding too.
 constexpr int kPhaseBoundMSec = 120000 * kSanitizerSlowdown;
+// How long the program watches a booking that may still land, and leaves
+// alone a run whose owner cannot be told, each counted in its own running
+// time: half an hour both.
+constexpr int kRepairWaitSec = 30 * 60;
 
 using Fault = FaultingProxy::Fault;
 using Act = FaultingProxy::Act;
@@ -81,10 +97,14 @@ struct Step
     int clockShiftSec = 0;
     // An earlier version's workstation: its runs carry no owner.
     bool earlier = false;
-    // A start with no other workstation running.
-    bool alone = false;
     // Its disk fills this long after it said it is ready (-1: never).
     int diskFullMSec = -1;
+    // A settlement the cashier begins (its payment made for the bill's
+    // lines of that moment) and sends after this long in the pay window and
+    // its prompts (-1: sent at once, nothing compared).
+    int promptMSec = -1;
+    // A workstation of the first shop's account on the copy of its file.
+    bool onCopy = false;
 };
 
 struct PlannedFault
@@ -112,6 +132,55 @@ struct Phase
 // Each shop's two bills, by the same numbers.
 using Bills = std::array<std::array<int, 2>, kShops>;
 
+// What stands under a bill, or what the member's two cards hold: the money
+// taken from (or held by) each card and the points each gained (or holds).
+struct Figures
+{
+    std::array<double, 4> v{};   // card 1 money, card 1 points, card 2 money, card 2 points
+    bool none() const
+    {
+        return std::all_of(v.begin(), v.end(), [](double x) { return qAbs(x) <= 0.005; });
+    }
+    bool operator==(const Figures &o) const
+    {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (qAbs(v[i] - o.v[i]) > 0.005)
+                return false;
+        return true;
+    }
+    Figures &operator+=(const Figures &o)
+    {
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] += o.v[i];
+        return *this;
+    }
+    QString text() const
+    {
+        QString t = QStringLiteral("card charged %1, points %2").arg(v[0]).arg(v[1]);
+        if (qAbs(v[2]) > 0.005 || qAbs(v[3]) > 0.005)
+            t += QStringLiteral(", second card charged %1, points %2").arg(v[2]).arg(v[3]);
+        return t;
+    }
+};
+
+// How a bill is paid: money from the member's first or second card, points
+// of the first, cash; each part's amount. The first card is bound to the
+// bill. Empty: 60 from the first card and 40 in cash.
+struct PayPlanPart
+{
+    char kind = 'c';   // 'm' money card, 'p' points, 'c' cash
+    int cardIndex = 0;
+    int amount = 0;
+};
+using PayPlan = std::vector<PayPlanPart>;
+
+// What a settled bill books, by how it is paid.
+struct Settled
+{
+    Figures figures;
+    int payRows = 0;
+};
+
 struct Schedule
 {
     quint32 seed = 0;
@@ -123,6 +192,22 @@ struct Schedule
     // The chain names its shops on the server, as the demo home names its
     // shop: the server shows that name on their bookings, not the account.
     bool named = false;
+    // How each bill is paid, on every workstation alike.
+    std::array<PayPlan, 2> pay{};
+    // The first shop's file is copied (as the program backs it up) once the
+    // bills are made, and restored from that copy after the first phase; its
+    // cashier then settles again each bill the server holds bookings of.
+    bool restored = false;
+    // The chain server's file is copied at the schedule's start, as its
+    // operator backs it up, and restored from that copy after the first
+    // phase: the bookings made since are gone, and their ids are handed
+    // out again.
+    bool serverRestored = false;
+    // The first shop's file is copied to a new PC once the bills are made,
+    // and the first shop's account works on both files: some of its
+    // workstations run on the copy. Neither merges (two files that merged
+    // apart hold two bills).
+    bool copied = false;
 };
 
 QString actName(Act act)
@@ -142,7 +227,7 @@ QString actName(Act act)
     return QStringLiteral("pass");
 }
 
-Schedule drawSchedule(quint32 seed)
+Schedule drawSchedule(quint32 seed, bool restoring = false)
 {
     std::mt19937 random(seed);
     const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -211,6 +296,57 @@ Schedule drawSchedule(quint32 seed)
     }
     // Drawn last, so every earlier seed still draws its phases as before.
     s.named = chance(50);
+    // Then the cashiers' prompts: a settlement of the first phase may wait
+    // in the pay window while a merge of the schedule is saved.
+    for (Phase &phase : s.phases)
+        for (Step &step : phase.steps)
+            if (step.command == Command::Settle && chance(30))
+                step.promptMSec = between(0, 1500);
+    // And a merge beside them on a workstation still free.
+    Phase &first = s.phases.front();
+    const auto prompted = std::find_if(first.steps.begin(), first.steps.end(), [](const Step &st) { return st.promptMSec >= 0; });
+    if (prompted != first.steps.end() && int(first.steps.size()) < kWorkstations && chance(60)) {
+        Step merge;
+        merge.command = Command::Merge;
+        // In the shop whose cashier is in the pay window.
+        merge.shop = prompted->shop;
+        merge.startMSec = between(0, 1500);
+        first.steps.push_back(merge);
+        first.faults.emplace_back();
+    }
+    // Then how the bills are paid: a bill of 100 from one or both of the
+    // member's cards, in points, in cash, in amounts drawn.
+    for (PayPlan &plan : s.pay) {
+        if (!chance(50))
+            continue;
+        int left = 100;
+        const auto part = [&](char kind, int cardIndex, int most) {
+            const int amount = std::min(left, 10 * between(1, most / 10));
+            plan.push_back({kind, cardIndex, amount});
+            left -= amount;
+        };
+        if (chance(80))
+            part('m', 0, 90);
+        if (left > 0 && chance(40))
+            part('m', 1, 60);
+        if (left > 0 && chance(30))
+            part('p', 0, 40);
+        if (left > 0)
+            plan.push_back({'c', 0, left});
+    }
+    // Drawn only where asked for, after everything else.
+    if (restoring) {
+        s.restored = chance(50);
+        s.serverRestored = s.phases.size() > 1 && chance(50);
+        s.copied = !s.restored && chance(50);
+        if (s.copied)
+            for (Phase &phase : s.phases)
+                for (Step &step : phase.steps) {
+                    if (step.command == Command::Merge)
+                        step.command = Command::Settle;
+                    step.onCopy = step.shop == 0 && chance(50);
+                }
+    }
     return s;
 }
 
@@ -224,6 +360,8 @@ QString describe(const Schedule &s)
             QString part = QStringLiteral("ws%1 ").arg(ws + 1);
             if (s.shops > 1)
                 part += QStringLiteral("shop%1 ").arg(step.shop + 1);
+            if (step.onCopy)
+                part += QStringLiteral("new-PC ");
             if (step.command == Command::Repair)
                 part += QStringLiteral("repair");
             else if (step.command == Command::Merge)
@@ -239,6 +377,8 @@ QString describe(const Schedule &s)
                 part += QStringLiteral(" earlier-version");
             if (step.diskFullMSec >= 0)
                 part += QStringLiteral(" disk-full ready+%1ms").arg(step.diskFullMSec);
+            if (step.promptMSec >= 0)
+                part += QStringLiteral(" prompts %1ms").arg(step.promptMSec);
             for (const PlannedFault &f : phase.faults[ws])
                 part += QStringLiteral(" #%1:%2%3")
                             .arg(f.ordinal)
@@ -253,11 +393,32 @@ QString describe(const Schedule &s)
             parts << QStringLiteral("remove marks @%1ms").arg(phase.unmarkMSec);
         phases << QLatin1Char('[') + parts.join(QStringLiteral("; ")) + QLatin1Char(']');
     }
-    const auto mode = [&](size_t bill) { return s.batch[bill] ? QStringLiteral("batch") : QStringLiteral("line"); };
-    return QStringLiteral("%1%2a %3, b %4: ")
-               .arg(s.shops > 1 ? QStringLiteral("two shops, ") : QString(),
+    const auto mode = [&](size_t bill) {
+        QString m = s.batch[bill] ? QStringLiteral("batch") : QStringLiteral("line");
+        if (!s.pay[bill].empty()) {
+            QStringList parts;
+            for (const PayPlanPart &p : s.pay[bill])
+                parts << (p.kind == 'm' ? QStringLiteral("card%1 %2").arg(p.cardIndex + 1).arg(p.amount)
+                          : p.kind == 'p' ? QStringLiteral("points %1").arg(p.amount)
+                                          : QStringLiteral("cash %1").arg(p.amount));
+            m += QStringLiteral(" (") + parts.join(QStringLiteral(" + ")) + QLatin1Char(')');
+        }
+        return m;
+    };
+    return QStringLiteral("%1%2%3a %4, b %5: ")
+               .arg(QString(s.restored ? QStringLiteral("shop file restored after the first phase, ") : QString())
+                        + (s.copied ? QStringLiteral("shop1's file copied to a new PC, ") : QString())
+                        + (s.serverRestored ? QStringLiteral("server restored after the first phase, ") : QString()),
+                    s.shops > 1 ? QStringLiteral("two shops, ") : QString(),
                     s.named ? QStringLiteral("named on the server, ") : QString(), mode(0), mode(1))
         + phases.join(QStringLiteral(" then "));
+}
+
+int settingOr(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
 }
 
 // The shop's log-in and heartbeat are let through: a workstation that
@@ -303,6 +464,7 @@ protected:
         SettleTest::SetUp();
         buyIn(1, 100000);
         const QString data = m_dir.path() + QStringLiteral("/server");
+        m_serverData = data;
         {
             ServerStore accounts(data);
             // The shop number the bills and the card carry is this account's.
@@ -318,10 +480,33 @@ protected:
         ASSERT_TRUE(rows.made()) << rows.said();
         // The bills the fixture makes name this card.
         card = rows.card.toInt();
+        // The member's second money card, of the same type; the first one
+        // is given points to pay with, as the cashier's points booking
+        // gives them.
+        m_card2 = admin.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                 {QStringLiteral("CardNO"), QStringLiteral("C2")},
+                                 {QStringLiteral("MemberID"), rows.member},
+                                 {QStringLiteral("CardTypeID"), rows.type}},
+                                QStringLiteral("100000"))
+                       .toInt();
+        ASSERT_GT(m_card2, 0);
+        const QString points = admin.call(QStringLiteral("WSMemberCard"), QStringLiteral("CardCent_GenerateAddCentDetail"),
+                                          {SoapArg::integer(QStringLiteral("nShopID"), 12), SoapArg::integer(QStringLiteral("nCardID"), card),
+                                           SoapArg::text(QStringLiteral("fAmount"), QStringLiteral("100000")),
+                                           SoapArg::text(QStringLiteral("sBillCode"), QStringLiteral("P000001"))});
+        ASSERT_TRUE(points.contains(QStringLiteral("Succeed=\"True\""))) << points.toStdString();
         SoapTransport::releaseForCurrentThread();
         m_store = std::make_unique<ServerStore>(data);
         for (int ws = 0; ws < kWorkstations; ++ws)
             m_proxies.push_back(std::make_unique<FaultingProxy>(m_server->port()));
+        // The clean starts' clocks, moved on by the test.
+        m_advanceFile = m_dir.path() + QStringLiteral("/clock-advance");
+        {
+            QFile advance(m_advanceFile);
+            const qint64 none = 0;
+            ASSERT_TRUE(advance.open(QIODevice::WriteOnly));
+            ASSERT_EQ(advance.write(reinterpret_cast<const char *>(&none), sizeof none), qint64(sizeof none));
+        }
         // The second shop's own file, made as the first one's, with its
         // own stock of the product.
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("shop2")));
@@ -342,6 +527,7 @@ protected:
     }
     void TearDown() override
     {
+        dropNewPc();
         m_proxies.clear();
         if (m_server)
             m_server->stop();
@@ -350,6 +536,53 @@ protected:
         if (m_db2)
             DbConnection::dropForCurrentThread(m_file2);
         SettleTest::TearDown();
+    }
+
+    // The first bill's money booking lost on its way (its run taken back,
+    // the booking watched), the second bill's settlement by an earlier
+    // version cut short after its first booking (its run without owner).
+    void leaveAWatchAndAnOwnerlessRun(const Bills &bills)
+    {
+        // The first bill's money booking is dropped on its way.
+        m_proxies[0]->setPlan([](const QByteArray &request) {
+            return request.contains("Member_AccountConsume") && !request.contains("Member_AccountConsumeCancel")
+                       ? Fault{Act::DropRequest, 0}
+                       : Fault{};
+        });
+        {
+            ShopProcess cashier;
+            cashier.start(m_file, m_proxies[0]->url(), int(card), bills[0][0], QStringLiteral("plain"),
+                          {false, kCallMSec, false, {}, {}});
+            ASSERT_TRUE(cashier.finish(kPhaseBoundMSec));
+            EXPECT_TRUE(cashier.said().contains(QStringLiteral("refused: "))) << cashier.said().toStdString();
+        }
+        // The second bill's settlement by an earlier version, cut short after
+        // its first booking: its run carries no owner.
+        m_proxies[0]->setPlan({});
+        {
+            ShopProcess earlier;
+            earlier.start(m_file, m_proxies[0]->url(), int(card), bills[0][1], QStringLiteral("book1"),
+                          {false, kCallMSec, false, {QStringLiteral("earlier")}, {}});
+            ASSERT_TRUE(earlier.finish(kPhaseBoundMSec));
+            ASSERT_TRUE(earlier.crashed()) << earlier.said().toStdString();
+        }
+        const QStringList before = journalLeft(0);
+        ASSERT_EQ(before.filter(QStringLiteral("SettleLateWatch: ")).size(), 1) << before.join('\n').toStdString();
+        ASSERT_EQ(before.filter(QStringLiteral("SettleJournal: ")).size(), 1) << before.join('\n').toStdString();
+        ASSERT_TRUE(before.filter(QStringLiteral("SettleJournal: ")).value(0).endsWith(QStringLiteral(" vhrOwner=")))
+            << before.join('\n').toStdString();
+    }
+    // A shop program that repairs at its start and again at each line
+    // "repair" it is told, its clocks moved on by advanceClocks().
+    std::unique_ptr<ShopProcess> startRepairing(int shop)
+    {
+        ShopProcess::Options options{false, kCallMSec, true, {}, clockEnvironment(0)};
+        if (shop == 1)
+            options.more << QStringLiteral("shop=2");
+        options.environment << QStringLiteral("QUELLIX_CLOCKSHIFT_ADVANCE_FILE=") + m_advanceFile;
+        auto program = std::make_unique<ShopProcess>();
+        program->start(shopFile(shop), m_proxies[size_t(shop)]->url(), int(card), 0, QStringLiteral("repair"), options);
+        return program;
     }
 
     // The chain's names of its shops on the server, set as the demo home
@@ -361,9 +594,21 @@ protected:
     }
 
     // Each shop's file, connection and modules.
-    QString shopFile(int shop) const { return shop == 0 ? m_file : m_file2; }
-    DbConnection &shopDb(int shop) { return shop == 0 ? *m_db : *m_db2; }
-    SettleGraph &shopGraph(int shop) { return shop == 0 ? *graph : *m_graph2; }
+    // Shop 2 (the third place) is the first shop's file on a new PC.
+    QString shopFile(int shop) const { return shop == 0 ? m_file : shop == 1 ? m_file2 : m_copyFile; }
+    DbConnection &shopDb(int shop) { return shop == 0 ? *m_db : shop == 1 ? *m_db2 : *m_copyDb; }
+    SettleGraph &shopGraph(int shop) { return shop == 0 ? *graph : shop == 1 ? *m_graph2 : *m_copyGraph; }
+    // The shop files of a schedule: its shops', and the new PC's copy.
+    std::vector<int> places(int shops) const
+    {
+        std::vector<int> list;
+        for (int shop = 0; shop < shops; ++shop)
+            list.push_back(shop);
+        if (!m_copyFile.isEmpty())
+            list.push_back(2);
+        return list;
+    }
+    static QString placeName(int place) { return place == 2 ? QStringLiteral("shop1's new PC") : shopUser(place); }
     static QString shopUser(int shop) { return QStringLiteral("shop%1").arg(shop + 1); }
     // A saved bill of member M in the shop, as the fixture's own.
     int shopBill(int shop, const QString &code)
@@ -399,32 +644,41 @@ protected:
     {
         return onServer(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"), {table}).toInt() > 0;
     }
-    // What stands on the server under the bill: the card's money it took
-    // and the points it gave, in the ledger and in the single verbs' tables.
-    std::pair<double, double> standing(const QString &billCode, const QString &shop)
+    // What stands on the server under the bill: each card's money it took
+    // and the points it gave (less those it took), in the ledger and in the
+    // single verbs' tables.
+    Figures standing(const QString &billCode, const QString &shop)
     {
-        double money = 0, points = 0;
-        if (serverHas(QStringLiteral("SvrAccountDetails"))) {
-            money += onServer(QStringLiteral("SELECT ifnull(sum(-Money), 0) FROM SvrAccountDetails WHERE CardID=? AND AccountCate=1"
-                                             " AND Cancelled=0 AND BillCode=? AND ShopUser=?"),
-                              {card, billCode, shop})
-                         .toDouble();
-            points += onServer(QStringLiteral("SELECT ifnull(sum(Money), 0) FROM SvrAccountDetails WHERE CardID=? AND AccountCate=5"
-                                              " AND Cancelled=0 AND BillCode=? AND ShopUser=?"),
-                               {card, billCode, shop})
-                          .toDouble();
+        Figures f;
+        const bool ledger = serverHas(QStringLiteral("SvrAccountDetails"));
+        const bool singles = serverHas(QStringLiteral("SvrCardAccountDetails"));
+        const bool cents = serverHas(QStringLiteral("SvrCentDetails"));
+        const std::array<qint64, 2> cards{card, m_card2};
+        for (size_t c = 0; c < cards.size(); ++c) {
+            double &money = f.v[c * 2];
+            double &points = f.v[c * 2 + 1];
+            if (ledger) {
+                money += onServer(QStringLiteral("SELECT ifnull(sum(-Money), 0) FROM SvrAccountDetails WHERE CardID=? AND AccountCate=1"
+                                                 " AND Cancelled=0 AND BillCode=? AND ShopUser=?"),
+                                  {cards[c], billCode, shop})
+                             .toDouble();
+                points += onServer(QStringLiteral("SELECT ifnull(sum(Money), 0) FROM SvrAccountDetails WHERE CardID=? AND AccountCate=5"
+                                                  " AND Cancelled=0 AND BillCode=? AND ShopUser=?"),
+                                   {cards[c], billCode, shop})
+                              .toDouble();
+            }
+            if (singles)
+                money += onServer(QStringLiteral("SELECT ifnull(sum(Money), 0) FROM SvrCardAccountDetails WHERE CardID=? AND Cancelled=0"
+                                                 " AND BillCode=? AND ShopUser=?"),
+                                  {cards[c], billCode, shop})
+                             .toDouble();
+            if (cents)
+                points += onServer(QStringLiteral("SELECT ifnull(sum(Amount), 0) FROM SvrCentDetails WHERE CardID=? AND Cancelled=0"
+                                                  " AND BillCode=? AND ShopUser=?"),
+                                   {cards[c], billCode, shop})
+                              .toDouble();
         }
-        if (serverHas(QStringLiteral("SvrCardAccountDetails")))
-            money += onServer(QStringLiteral("SELECT ifnull(sum(Money), 0) FROM SvrCardAccountDetails WHERE CardID=? AND Cancelled=0"
-                                             " AND BillCode=? AND ShopUser=?"),
-                              {card, billCode, shop})
-                         .toDouble();
-        if (serverHas(QStringLiteral("SvrCentDetails")))
-            points += onServer(QStringLiteral("SELECT ifnull(sum(Amount), 0) FROM SvrCentDetails WHERE CardID=? AND Cancelled=0"
-                                              " AND BillCode=? AND ShopUser=?"),
-                               {card, billCode, shop})
-                          .toDouble();
-        return {money, points};
+        return f;
     }
     // Every booking the server holds under the bill, cancelled ones marked:
     // what a failing schedule shows beside its sums.
@@ -435,11 +689,11 @@ protected:
             if (!serverHas(table))
                 return;
             rows << what + QStringLiteral(" ")
-                        + onServer(QStringLiteral("SELECT ifnull(group_concat(ShopUser || '#' || ID || ':' || %1"
+                        + onServer(QStringLiteral("SELECT ifnull(group_concat(iif(CardID=?, '', 'card2 ') || ShopUser || '#' || ID || ':' || %1"
                                                   " || iif(Cancelled<>0, '(cancelled)', ''), ' '), '-')"
-                                                  " FROM %2 WHERE CardID=? AND BillCode=?")
+                                                  " FROM %2 WHERE CardID IN (?, ?) AND BillCode=?")
                                        .arg(amount, table),
-                                   {card, billCode})
+                                   {card, card, m_card2, billCode})
                               .toString();
         };
         list(QStringLiteral("SvrCardAccountDetails"), QStringLiteral("money"), QStringLiteral("Money"));
@@ -447,11 +701,88 @@ protected:
         list(QStringLiteral("SvrAccountDetails"), QStringLiteral("ledger"), QStringLiteral("AccountCate || '/' || Money"));
         return rows.join(QStringLiteral("; "));
     }
-    // The card's balance and points as the server keeps them.
-    std::pair<double, double> cardTotals()
+    // The card's bookings as the server keeps them, one line a row with
+    // every column: those of the schedule's bills, and every row that came
+    // or was cancelled while the schedule ran, whatever bill it is of.
+    struct ServerMarks
     {
-        return {onServer(QStringLiteral("SELECT AccountSurplus FROM SvrCards WHERE ID=?"), {card}).toDouble(),
-                onServer(QStringLiteral("SELECT ifnull(Cent, 0) FROM SvrCards WHERE ID=?"), {card}).toDouble()};
+        QHash<QString, qint64> lastId;
+        QHash<QString, QSet<qint64>> cancelled;
+    };
+    static QStringList bookingTables()
+    {
+        return {QStringLiteral("SvrAccountDetails"), QStringLiteral("SvrCardAccountDetails"), QStringLiteral("SvrCentDetails")};
+    }
+    ServerMarks serverMarks()
+    {
+        ServerMarks marks;
+        for (const QString &table : bookingTables()) {
+            if (!serverHas(table))
+                continue;
+            marks.lastId.insert(table, onServer(QStringLiteral("SELECT ifnull(max(ID), 0) FROM ") + table).toLongLong());
+            const QString ids =
+                onServer(QStringLiteral("SELECT ifnull(group_concat(ID), '') FROM %1 WHERE CardID IN (?, ?) AND Cancelled<>0").arg(table),
+                         {card, m_card2})
+                    .toString();
+            QSet<qint64> set;
+            for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                set.insert(id.toLongLong());
+            marks.cancelled.insert(table, set);
+        }
+        return marks;
+    }
+    QStringList serverRowsSince(const ServerMarks &before, const QStringList &codes)
+    {
+        QStringList lines;
+        for (const qint64 id : {card, m_card2})
+            lines << QStringLiteral("card: ")
+                         + onServer(QStringLiteral("SELECT 'ID=' || ID || ' AccountSurplus=' || AccountSurplus || ' Cent=' || ifnull(Cent, 0)"
+                                                   " FROM SvrCards WHERE ID=?"),
+                                    {id})
+                               .toString();
+        for (const QString &table : bookingTables()) {
+            if (!serverHas(table))
+                continue;
+            const QString placeholders = QStringList(codes.size(), QStringLiteral("?")).join(QLatin1Char(','));
+            QVariantList values{card, m_card2, before.lastId.value(table)};
+            for (const QString &code : codes)
+                values << code;
+            serverStatement(*m_store,
+                            QStringLiteral("SELECT * FROM %1 WHERE CardID IN (?, ?) AND (ID>? OR Cancelled<>0 OR BillCode IN (%2)) ORDER BY ID")
+                                .arg(table, placeholders),
+                            values, [&](QSqlQuery &q) {
+                                while (q.next()) {
+                                    const qint64 id = q.value(QStringLiteral("ID")).toLongLong();
+                                    const bool isNew = id > before.lastId.value(table);
+                                    const bool nowCancelled = q.value(QStringLiteral("Cancelled")).toInt() != 0
+                                                              && !before.cancelled.value(table).contains(id);
+                                    const bool ofSchedule = codes.contains(q.value(QStringLiteral("BillCode")).toString());
+                                    if (!isNew && !nowCancelled && !ofSchedule)
+                                        continue;
+                                    QStringList values;
+                                    for (int i = 0; i < q.record().count(); ++i)
+                                        values << q.record().fieldName(i) + QLatin1Char('=') + q.value(i).toString();
+                                    lines << table
+                                                 + (isNew ? QStringLiteral(" (new)")
+                                                          : nowCancelled ? QStringLiteral(" (cancelled during the schedule)") : QString())
+                                                 + QStringLiteral(": ") + values.join(QLatin1Char(' '));
+                                }
+                                return 0;
+                            });
+        }
+        return lines;
+    }
+
+    // The cards' balances and points as the server keeps them.
+    Figures cardTotals()
+    {
+        Figures f;
+        const std::array<qint64, 2> cards{card, m_card2};
+        for (size_t c = 0; c < cards.size(); ++c) {
+            f.v[c * 2] = onServer(QStringLiteral("SELECT AccountSurplus FROM SvrCards WHERE ID=?"), {cards[c]}).toDouble();
+            f.v[c * 2 + 1] = onServer(QStringLiteral("SELECT ifnull(Cent, 0) FROM SvrCards WHERE ID=?"), {cards[c]}).toDouble();
+        }
+        return f;
     }
 
     // A voided bill is not settled again, nor is a bill merged into
@@ -461,7 +792,7 @@ protected:
     {
         if (step.command == Command::Merge)
             return QStringLiteral("merge");
-        SettleGraph &g = shopGraph(step.shop);
+        SettleGraph &g = step.onCopy ? *m_copyGraph : shopGraph(step.shop);
         if (step.command == Command::Repair || g.sale->IsBillBackOut(billId) || parentOf(step.shop, billId) != 0)
             return QStringLiteral("repair");
         if (step.command == Command::Settle)
@@ -484,12 +815,14 @@ protected:
             options.more << QStringLiteral("earlier");
         // The last start of the day: no other workstation runs, so a run
         // whose owner cannot be told is nobody's.
-        if (step.alone)
-            options.more << QStringLiteral("unknownwait=0");
+        if (step.command != Command::Merge && step.command != Command::Repair && !m_pay[size_t(step.bill)].empty())
+            options.more << payOption(m_pay[size_t(step.bill)]);
+        if (step.promptMSec >= 0 && w.command == QLatin1String("plain"))
+            options.more << QStringLiteral("prompt=%1").arg(step.promptMSec);
         QStringList preload;
         if (step.diskFullMSec >= 0) {
             w.diskArm = m_dir.path() + QStringLiteral("/disk-arm-%1-%2").arg(ws).arg(++m_arms);
-            failwrite::Scope scope(QFileInfo(shopFile(step.shop)).absolutePath() + QStringLiteral("/*"));
+            failwrite::Scope scope(QFileInfo(step.onCopy ? m_copyFile : shopFile(step.shop)).absolutePath() + QStringLiteral("/*"));
             scope.nth(1).armFile(w.diskArm);
             for (const QString &pair : failwrite::ChildEnvironment(scope)) {
                 if (pair.startsWith(QLatin1String("LD_PRELOAD=")))
@@ -511,8 +844,130 @@ protected:
         if (!preload.isEmpty())
             options.environment << QStringLiteral("LD_PRELOAD=") + preload.join(QLatin1Char(':'));
         w.shop = std::make_unique<ShopProcess>();
-        w.shop->start(shopFile(step.shop), m_proxies[size_t(ws)]->url(), int(card), billId, w.command, options);
+        w.shop->start(step.onCopy ? m_copyFile : shopFile(step.shop), m_proxies[size_t(ws)]->url(), int(card), billId, w.command,
+                      options);
     }
+    QString payOption(const PayPlan &plan) const
+    {
+        QStringList parts;
+        for (const PayPlanPart &p : plan) {
+            const qint64 id = p.cardIndex == 0 ? card : m_card2;
+            parts << (p.kind == 'c' ? QStringLiteral("c:%1").arg(p.amount)
+                                    : QStringLiteral("%1%2:%3").arg(QLatin1Char(p.kind)).arg(id).arg(p.amount));
+        }
+        return QStringLiteral("pay=") + parts.join(QLatin1Char('+'));
+    }
+    // What a settled bill paid so books: 60 from the card and its 10 points
+    // for the cashier's usual payment, else what a settlement of a bill of
+    // the first shop paid so booked with nothing in the way (voided after).
+    Settled settledAs(const PayPlan &plan, bool batch)
+    {
+        if (plan.empty())
+            return {Figures{{60, 10, 0, 0}}, 2};
+        const QString key = payOption(plan) + (batch ? QStringLiteral(" batch") : QString());
+        if (m_settledAs.contains(key))
+            return m_settledAs.value(key);
+        m_proxies[0]->setPlan({});
+        const QString code = QStringLiteral("R%1").arg(++m_references, 5, 10, QLatin1Char('0'));
+        const int bill = shopBill(0, code);
+        const auto run = [&](const QString &step) {
+            ShopProcess p;
+            p.start(shopFile(0), m_proxies[0]->url(), int(card), bill, step, {batch, kCallMSec, false, {payOption(plan)}, {}});
+            p.finish(kPhaseBoundMSec);
+            return p.said();
+        };
+        Settled as;
+        const QString settled = run(QStringLiteral("plain"));
+        if (!settled.contains(QStringLiteral("\nsettled"))) {
+            ADD_FAILURE() << "a bill paid " << key.toStdString() << " is not settled with nothing in the way: " << settled.toStdString();
+            return as;
+        }
+        as.figures = standing(code, shopUser(0));
+        as.payRows = shopCount(0, QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {bill});
+        const QString voided = run(QStringLiteral("void"));
+        if (!voided.contains(QStringLiteral("\nvoided")) || !standing(code, shopUser(0)).none())
+            ADD_FAILURE() << "a bill paid " << key.toStdString() << " is not voided with nothing in the way: " << voided.toStdString();
+        m_settledAs.insert(key, as);
+        return as;
+    }
+
+    // The first shop's file copied to a new PC as the program backs it up
+    // (its folder, with no journal of its own yet), or that PC gone.
+    void copyToNewPc(quint32 seed)
+    {
+        const QString folder = m_dir.path() + QStringLiteral("/newpc-%1").arg(seed);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        m_copyFile = folder + QStringLiteral("/QuellixDB.db");
+        DatabaseBackup::CopyLive(m_file, m_copyFile);
+        m_copyDb = &DbConnection::forCurrentThread(DbSettings{m_copyFile, 5000});
+        m_copyGraph = std::make_unique<SettleGraph>(*m_copyDb, *m_remote->svr);
+    }
+    void dropNewPc()
+    {
+        if (m_copyFile.isEmpty())
+            return;
+        m_copyGraph.reset();
+        m_copyDb = nullptr;
+        DbConnection::dropForCurrentThread(m_copyFile);
+        m_copyFile.clear();
+    }
+    // The first shop's file replaced by its copy, as its owner restores a
+    // backup with every workstation closed; the test's own connection to it
+    // is closed first and opened again after.
+    void restoreShopFile(const QString &copy)
+    {
+        graph.reset();
+        m_db = nullptr;
+        DbConnection::dropForCurrentThread(m_file);
+        DatabaseBackup::ReplaceFile(copy, m_file);
+        m_db = &DbConnection::forCurrentThread(DbSettings{m_file, 5000});
+        graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr);
+    }
+    // The chain server's file replaced by its copy, as its operator
+    // restores a backup: the server stopped, its file replaced, started.
+    bool restoreServer(const QString &copy)
+    {
+        m_store.reset();
+        if (!m_server->stop()) {
+            ADD_FAILURE() << "the server did not stop: " << m_server->failure().toStdString();
+            return false;
+        }
+        const QString file = m_serverData + QStringLiteral("/QuellixServer.db");
+        QFile::remove(file + QStringLiteral("-wal"));
+        QFile::remove(file + QStringLiteral("-shm"));
+        DatabaseBackup::ReplaceFile(copy, file);
+        if (!m_server->start()) {
+            ADD_FAILURE() << "the server did not start on its restored file: " << m_server->failure().toStdString();
+            return false;
+        }
+        m_store = std::make_unique<ServerStore>(m_serverData);
+        return true;
+    }
+    // The restored shop's cashier settles again, with nothing in the way,
+    // each bill the file shows unsettled that the server holds bookings of.
+    QStringList settleAgainWhatStands(const std::array<int, 2> &shopBills, const std::array<bool, 2> &batch)
+    {
+        QStringList said;
+        m_proxies[0]->setPlan({});
+        for (size_t i = 0; i < shopBills.size(); ++i) {
+            const int id = shopBills[i];
+            const QString code = m_db->scalar(QStringLiteral("select vhrBillCode from Sale_Bill where intID=?"), {id}).toString();
+            if (graph->sale->IsBillAccounted(id) || graph->sale->IsBillBackOut(id) || parentOf(0, id) != 0
+                || standing(code, shopUser(0)).none())
+                continue;
+            ShopProcess p;
+            ShopProcess::Options options{batch[i], kCallMSec, false, {}, {}};
+            if (!m_pay[i].empty())
+                options.more << payOption(m_pay[i]);
+            p.start(m_file, m_proxies[0]->url(), int(card), id, QStringLiteral("plain"), options);
+            p.finish(kPhaseBoundMSec);
+            QString out = p.said().remove(QStringLiteral("ready\n")).trimmed();
+            out.replace(QLatin1Char('\n'), QStringLiteral(" | "));
+            said << QStringLiteral("bill %1 settled again from the restored file: %2").arg(QLatin1Char(char('a' + i))).arg(out);
+        }
+        return said;
+    }
+
     // Every workstation's mark beside each shop's journal.
     void removeMarks()
     {
@@ -664,23 +1119,88 @@ protected:
     }
 
     // The next start of each shop with nothing in the way: no fault, the
-    // server up, no other workstation running.
+    // server up, no other workstation running. Each shop's program stays
+    // and repairs again, as its timer has it, after the test moved its
+    // clocks on past the late watch's window and the wait for a run whose
+    // owner cannot be told (their real lengths), until its journal keeps
+    // nothing: no schedule leaves a run, a watch or a wait to the next.
     QString cleanStart(int shops)
     {
         for (const auto &p : m_proxies)
             p->setPlan({});
-        Phase phase;
-        for (int shop = 0; shop < shops; ++shop) {
-            Step step;
-            step.command = Command::Repair;
-            step.shop = shop;
-            step.alone = true;
-            phase.steps.push_back(step);
-            phase.faults.emplace_back();
-        }
+        std::vector<std::unique_ptr<ShopProcess>> programs;
         QStringList said;
-        runPhase(phase, {}, {false, false}, said);
+        const std::vector<int> files = places(shops);
+        for (size_t at = 0; at < files.size(); ++at) {
+            const int shop = files[at];
+            ShopProcess::Options options{false, kCallMSec, true, {}, {}};
+            if (shop == 1)
+                options.more << QStringLiteral("shop=2");
+            options.environment << clockEnvironment(0);
+            options.environment << QStringLiteral("QUELLIX_CLOCKSHIFT_ADVANCE_FILE=") + m_advanceFile;
+            programs.push_back(std::make_unique<ShopProcess>());
+            programs.back()->start(shopFile(shop), m_proxies[at]->url(), int(card), 0, QStringLiteral("repair"), options);
+        }
+        const auto repaired = [&](int times) {
+            bool all = true;
+            for (const auto &p : programs)
+                all = p->waitToSayTimes(QStringLiteral("repair done"), times, kPhaseBoundMSec) && all;
+            return all;
+        };
+        bool done = repaired(1);
+        for (int round = 2; done && round <= 4; ++round) {
+            bool left = false;
+            for (const int shop : files)
+                left = left || shopJournalRows(shop) > 0;
+            if (!left)
+                break;
+            advanceClocks(kRepairWaitSec + 60);
+            for (const auto &p : programs)
+                p->tell(QStringLiteral("repair"));
+            done = repaired(round);
+        }
+        for (size_t shop = 0; shop < programs.size(); ++shop) {
+            ShopProcess &p = *programs[shop];
+            p.closeInput();
+            if (!p.finish(done ? 30000 : 0))
+                p.kill();
+            QString out = p.said().remove(QStringLiteral("ready\n")).trimmed();
+            out.replace(QLatin1Char('\n'), QStringLiteral(" | "));
+            if (p.crashed())
+                out += QStringLiteral(" (crashed)");
+            said << QStringLiteral("%1 repair: %2").arg(placeName(files[shop]), out);
+        }
+        if (!done)
+            said << QStringLiteral("the clean start did not end within %1 s").arg(kPhaseBoundMSec / 1000);
         return said.join(QLatin1Char('\n'));
+    }
+
+    // The preloaded clock layer of a workstation's process, its wall clock
+    // off by `shiftSec`.
+    static QStringList clockEnvironment(int shiftSec)
+    {
+        QStringList environment;
+        QStringList preload;
+        if (qEnvironmentVariableIsSet("LD_PRELOAD"))
+            preload << qEnvironmentVariable("LD_PRELOAD");
+        preload << QStringLiteral(QUELLIX_CLOCKSHIFT_LIBRARY);
+        environment << QStringLiteral("LD_PRELOAD=") + preload.join(QLatin1Char(':'));
+        if (shiftSec != 0)
+            environment << QStringLiteral("QUELLIX_CLOCKSHIFT_SECONDS=%1").arg(shiftSec);
+        environment << QStringLiteral("ASAN_OPTIONS=") + qEnvironmentVariable("ASAN_OPTIONS")
+                           + (qEnvironmentVariableIsSet("ASAN_OPTIONS") ? QStringLiteral(":") : QString())
+                           + QStringLiteral("verify_asan_link_order=0");
+        return environment;
+    }
+    // Every clock of the processes that read the advance file moves on by
+    // this much, at once.
+    void advanceClocks(int seconds)
+    {
+        m_advanceMSec += qint64(seconds) * 1000;
+        QFile file(m_advanceFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 value = m_advanceMSec;
+        ASSERT_EQ(file.write(reinterpret_cast<const char *>(&value), sizeof value), qint64(sizeof value));
     }
 
     QString shopJournal(int shop) const
@@ -693,7 +1213,8 @@ protected:
             return 0;
         DbConnection j(DbSettings{shopJournal(shop)}, QStringLiteral("journal-count"));
         j.open();
-        return j.scalar(QStringLiteral("select (select count(*) from SettleJournal) + (select count(*) from SettleJournalBookings)"))
+        return j.scalar(QStringLiteral("select (select count(*) from SettleJournal) + (select count(*) from SettleJournalBookings)"
+                                       " + (select count(*) from SettleLateWatch) + (select count(*) from SettleUnknownOwnerWait)"))
             .toInt();
     }
     // The rows left in the shop's settlement journal, as stored.
@@ -704,7 +1225,8 @@ protected:
             return rows;
         DbConnection j(DbSettings{shopJournal(shop)}, QStringLiteral("journal-left"));
         j.open();
-        for (const QString table : {QStringLiteral("SettleJournal"), QStringLiteral("SettleJournalBookings")}) {
+        for (const QString table : {QStringLiteral("SettleJournal"), QStringLiteral("SettleJournalBookings"),
+                                    QStringLiteral("SettleLateWatch"), QStringLiteral("SettleUnknownOwnerWait")}) {
             QSqlQuery q = j.query(QStringLiteral("select * from ") + table);
             while (q.next()) {
                 QStringList values;
@@ -716,19 +1238,26 @@ protected:
         return rows;
     }
 
+    static QString stateIn(SettleGraph &g, int id)
+    {
+        if (g.sale->IsBillBackOut(id))
+            return QStringLiteral("voided");
+        return g.sale->IsBillAccounted(id) ? QStringLiteral("settled") : QStringLiteral("unsettled");
+    }
     // What the schedule's bills came to, against the rules; empty when
-    // every rule holds.
-    QStringList check(int shops, const Bills &bills, const std::pair<double, double> &cardBefore, QStringList &outcomes)
+    // every rule holds. `settledAs` is what a settled bill of each of the
+    // shop's two bills books, by how it is paid.
+    // A bill of `lost` (shop * 1000000 + id) was settled when the server
+    // was restored from a copy older than its bookings: they may be gone.
+    QStringList check(int shops, const Bills &bills, const std::array<Settled, 2> &settledAs, const Figures &cardBefore,
+                      QStringList &outcomes, const QSet<int> &lost = {})
     {
         QStringList wrong;
-        double money = 0, points = 0;
+        Figures sum;
         for (int shop = 0; shop < shops; ++shop) {
             SettleGraph &g = shopGraph(shop);
             const auto &shopBills = bills[size_t(shop)];
-            const auto stateOf = [&](int id) {
-                const bool voided = g.sale->IsBillBackOut(id);
-                return voided ? QStringLiteral("voided") : g.sale->IsBillAccounted(id) ? QStringLiteral("settled") : QStringLiteral("unsettled");
-            };
+            const auto stateOf = [&](int id) { return stateIn(g, id); };
             QStringList codes;
             for (size_t i = 0; i < shopBills.size(); ++i) {
                 const int id = shopBills[i];
@@ -738,19 +1267,16 @@ protected:
                 const QString state = stateOf(id);
                 const bool isSettled = state == QLatin1String("settled");
                 const int parent = parentOf(shop, id);
-                const auto [charged, earned] = standing(code, shopUser(shop));
-                money += charged;
-                points += earned;
+                const Figures stands = standing(code, shopUser(shop));
+                sum += stands;
                 const int rows = shopCount(shop, QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id});
                 const int stockOut = shopCount(shop, QStringLiteral("Material_Bill"),
                                                QStringLiteral("intBillType=2 and ifnull(intBackOut,0)=0 and uSaleBillGUID=?"), {guid});
                 outcomes << state + (parent ? QStringLiteral("(merged)") : QString());
-                const QString seen = QStringLiteral("%1bill %2 (%3)%4 %5: card charged %6, points %7, pay rows %8, stock bills %9")
+                const QString seen = QStringLiteral("%1bill %2 (%3)%4 %5: %6, pay rows %7, stock bills %8")
                                          .arg(shops > 1 ? shopUser(shop) + QLatin1Char(' ') : QString(),
                                               QString(QLatin1Char(char('a' + i))), code,
-                                              parent ? QStringLiteral(" merged into a") : QString(), state)
-                                         .arg(charged)
-                                         .arg(earned)
+                                              parent ? QStringLiteral(" merged into a") : QString(), state, stands.text())
                                          .arg(rows)
                                          .arg(stockOut);
                 const QString server = QStringLiteral("\n    server: ") + serverRows(code);
@@ -759,36 +1285,222 @@ protected:
                     if (state != stateOf(parent))
                         wrong << seen + QStringLiteral(" -- a merged bill is settled or voided only with the bill it was merged into (")
                                      + stateOf(parent) + QLatin1Char(')');
-                    if (qAbs(charged) > 0.005 || qAbs(earned) > 0.005 || rows != 0 || (!isSettled && stockOut != 0))
+                    if (!stands.none() || rows != 0 || (!isSettled && stockOut != 0))
                         wrong << seen + QStringLiteral(" -- a merged bill books nothing of its own") + server;
                     continue;
                 }
-                if (isSettled && (qAbs(charged - 60) > 0.005 || qAbs(earned - 10) > 0.005 || rows != 2 || stockOut != 1))
-                    wrong << seen + QStringLiteral(" -- a settled bill's bookings stand exactly once") + server;
-                if (!isSettled && (qAbs(charged) > 0.005 || qAbs(earned) > 0.005 || rows != 0 || stockOut != 0))
+                const Settled &as = settledAs[i];
+                if (shop == 0 && !m_copyFile.isEmpty()) {
+                    // One account on two files: the bill stands once if
+                    // either file settled it and neither voided it, and not
+                    // at all if neither settled it; each file's own rows go
+                    // with its own state.
+                    const QString copyState = stateIn(*m_copyGraph, id);
+                    const int copyRows = shopCount(2, QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id});
+                    const int copyStockOut = shopCount(2, QStringLiteral("Material_Bill"),
+                                                       QStringLiteral("intBillType=2 and ifnull(intBackOut,0)=0 and uSaleBillGUID=?"), {guid});
+                    const int settledIn = int(isSettled) + int(copyState == QLatin1String("settled"));
+                    const int voidedIn = int(state == QLatin1String("voided")) + int(copyState == QLatin1String("voided"));
+                    const QString both = seen + QStringLiteral("; on the new PC %1, pay rows %2, stock bills %3").arg(copyState).arg(copyRows).arg(copyStockOut);
+                    if (settledIn > 0 && voidedIn == 0 && !(stands == as.figures))
+                        wrong << both + QStringLiteral(" -- a bill settled on either PC has its bookings standing exactly once") + server;
+                    if (settledIn == 0 && !stands.none())
+                        wrong << both + QStringLiteral(" -- a bill settled on neither PC has none standing") + server;
+                    const auto ownRows = [&](bool settledHere, int payRows, int out) {
+                        return settledHere ? payRows == as.payRows && out == 1 : payRows == 0 && out == 0;
+                    };
+                    if (!ownRows(isSettled, rows, stockOut) || !ownRows(copyState == QLatin1String("settled"), copyRows, copyStockOut))
+                        wrong << both + QStringLiteral(" -- each PC's pay rows and stock go with its own state");
+                    continue;
+                }
+                const bool mayBeGone = lost.contains(shop * 1000000 + id) && stands.none();
+                if (isSettled && !mayBeGone && (!(stands == as.figures) || rows != as.payRows || stockOut != 1))
+                    wrong << seen + QStringLiteral(" -- a settled bill's bookings stand exactly once (%1, pay rows %2)")
+                                        .arg(as.figures.text())
+                                        .arg(as.payRows)
+                                 + server;
+                if (!isSettled && (!stands.none() || rows != 0 || stockOut != 0))
                     wrong << seen + QStringLiteral(" -- an unsettled or voided bill has none standing") + server;
             }
-            if (const int rows = shopJournalRows(shop); rows > 0)
-                wrong << QStringLiteral("%1's settlement journal keeps %2 rows after a clean start:\n    ").arg(shopUser(shop)).arg(rows)
-                             + journalLeft(shop).join(QStringLiteral("\n    "));
+            for (const int place : shop == 0 && !m_copyFile.isEmpty() ? std::vector<int>{0, 2} : std::vector<int>{shop})
+                if (const int rows = shopJournalRows(place); rows > 0)
+                    wrong << QStringLiteral("%1's settlement journal keeps %2 rows after a clean start:\n    ").arg(placeName(place)).arg(rows)
+                                 + journalLeft(place).join(QStringLiteral("\n    "));
             const int records = shopCount(shop, QStringLiteral("Card_AccountRepairRecords"), QStringLiteral("vhrBillCode in (?, ?)"),
                                           {codes[0], codes[1]});
             if (records > 0)
                 m_records += records;
         }
-        const auto after = cardTotals();
-        if (qAbs(cardBefore.first - after.first - money) > 0.005 || qAbs(after.second - cardBefore.second - points) > 0.005)
-            wrong << QStringLiteral("the card went from %1 (points %2) to %3 (points %4), its bookings under the bills say %5 and %6")
-                         .arg(cardBefore.first)
-                         .arg(cardBefore.second)
-                         .arg(after.first)
-                         .arg(after.second)
-                         .arg(-money)
-                         .arg(points);
-        if (m_records > 0 && wrong.isEmpty())
+        const Figures after = cardTotals();
+        Figures moved;
+        for (size_t c = 0; c < 2; ++c) {
+            moved.v[c * 2] = cardBefore.v[c * 2] - after.v[c * 2];
+            moved.v[c * 2 + 1] = after.v[c * 2 + 1] - cardBefore.v[c * 2 + 1];
+        }
+        if (!(moved == sum))
+            wrong << QStringLiteral("the cards moved by %1 from %2 (money, points of each), their bookings under the bills say %3")
+                         .arg(moved.text(), QStringLiteral("%1/%2, %3/%4")
+                                                .arg(cardBefore.v[0])
+                                                .arg(cardBefore.v[1])
+                                                .arg(cardBefore.v[2])
+                                                .arg(cardBefore.v[3]),
+                              sum.text());
+        // Bookings a restored server no longer holds are the administrator's
+        // to look at.
+        if (m_records > 0 && wrong.isEmpty() && lost.isEmpty())
             wrong << QStringLiteral("%1 records for the administrator although every bill is right").arg(m_records);
         m_records = 0;
         return wrong;
+    }
+
+    // Everything a failing schedule left, in a file of its own under the
+    // test's output folder (QUELLIX_EXPLORE_OUTPUT, else the test's folder
+    // in the build): answers its path.
+    static QString replayCommand(const char *test)
+    {
+        return QStringLiteral("build/bin/test_sale_explore --gtest_filter=SettlementExplorer.%1%2")
+            .arg(QLatin1String(test), QLatin1String(test).startsWith(QLatin1String("DISABLED_"))
+                                          ? QStringLiteral(" --gtest_also_run_disabled_tests")
+                                          : QString());
+    }
+    QString keepFailure(const char *test, quint32 seed, const QString &schedule, const QStringList &said, const QString &repaired,
+                        const QStringList &wrong, const QStringList &serverRows, int shops)
+    {
+        const QString folder = qEnvironmentVariableIsSet("QUELLIX_EXPLORE_OUTPUT") ? qEnvironmentVariable("QUELLIX_EXPLORE_OUTPUT")
+                                                                                    : QStringLiteral(QUELLIX_EXPLORE_OUTPUT_DIR);
+        if (!QDir().mkpath(folder))
+            return QStringLiteral("(the folder %1 cannot be made)").arg(folder);
+        const QString path = QDir(folder).absoluteFilePath(QStringLiteral("schedule-%1.txt").arg(seed));
+        QStringList text;
+        text << QStringLiteral("schedule seed %1: %2").arg(seed).arg(schedule);
+        text << QStringLiteral("replay: QUELLIX_EXPLORE_SEED=%1 QUELLIX_EXPLORE_SCHEDULES=1 ").arg(seed) + replayCommand(test);
+        text << QString() << QStringLiteral("what the workstations said:") << said;
+        text << QString() << QStringLiteral("clean start:") << repaired;
+        text << QString() << QStringLiteral("wrong:") << wrong;
+        text << QString() << QStringLiteral("the server's rows of the card:") << serverRows;
+        for (const int shop : places(shops))
+            text << QString() << placeName(shop) + QStringLiteral("'s settlement journal:") << journalLeft(shop);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.join(QLatin1Char('\n')).toUtf8() + '\n') < 0)
+            return QStringLiteral("(%1 cannot be written)").arg(path);
+        return path;
+    }
+
+    // Schedules from the seed QUELLIX_EXPLORE_SEED (else drawn) for
+    // QUELLIX_EXPLORE_SECONDS (else `seconds`) or QUELLIX_EXPLORE_SCHEDULES.
+    void explore(const char *test, int defaultSeconds, bool restoring)
+    {
+        const quint32 firstSeed = qEnvironmentVariableIsSet("QUELLIX_EXPLORE_SEED")
+                                      ? quint32(qEnvironmentVariable("QUELLIX_EXPLORE_SEED").toULong())
+                                      : QRandomGenerator::system()->generate();
+        const int seconds = settingOr("QUELLIX_EXPLORE_SECONDS", defaultSeconds);
+        const int most = settingOr("QUELLIX_EXPLORE_SCHEDULES", 0);
+        std::printf("explorer: first seed %u, %d s; replay one schedule with QUELLIX_EXPLORE_SEED=<seed>"
+                    " QUELLIX_EXPLORE_SCHEDULES=1\n",
+                    firstSeed, seconds);
+        std::fflush(stdout);
+        QElapsedTimer clock;
+        clock.start();
+        int schedules = 0, settledBills = 0, voidedBills = 0, unsettledBills = 0;
+        // What stood under each bill of the schedules that passed: a later
+        // schedule moves none of it.
+        struct Passed
+        {
+            quint32 seed;
+            QString shop, code;
+            Figures standing;
+        };
+        std::vector<Passed> passed;
+        for (quint32 seed = firstSeed; clock.elapsed() < qint64(seconds) * 1000 && (most <= 0 || schedules < most); ++seed) {
+            ++schedules;
+            const Schedule schedule = drawSchedule(seed, restoring);
+            Bills bills{};
+            QStringList codes;
+            for (int shop = 0; shop < schedule.shops; ++shop) {
+                bills[size_t(shop)] = {shopBill(shop, QStringLiteral("E%1A").arg(seed)), shopBill(shop, QStringLiteral("E%1B").arg(seed))};
+                codes << QStringLiteral("E%1A").arg(seed) << QStringLiteral("E%1B").arg(seed);
+            }
+            codes.removeDuplicates();
+            nameShops(schedule.named);
+            m_pay = schedule.pay;
+            const std::array<Settled, 2> settled{settledAs(schedule.pay[0], schedule.batch[0]), settledAs(schedule.pay[1], schedule.batch[1])};
+            if (::testing::Test::HasFailure())
+                break;
+            Figures cardBefore = cardTotals();
+            const ServerMarks marks = serverMarks();
+            // The copy, as the program backs up the live shop file.
+            const QString copy = m_dir.path() + QStringLiteral("/QuellixDB-%1.mdbbak").arg(seed);
+            if (schedule.restored)
+                DatabaseBackup::CopyLive(m_file, copy);
+            const QString serverCopy = m_serverData + QStringLiteral("/QuellixServer-%1.mdbbak").arg(seed);
+            if (schedule.serverRestored)
+                DatabaseBackup::CopyLive(m_serverData + QStringLiteral("/QuellixServer.db"), serverCopy);
+            if (schedule.copied)
+                copyToNewPc(seed);
+            QStringList said;
+            bool ended = true;
+            // The bills settled when the server lost what it booked.
+            QSet<int> settledBeforeRestore;
+            for (size_t p = 0; p < schedule.phases.size(); ++p) {
+                ended = runPhase(schedule.phases[p], bills, schedule.batch, said) && ended;
+                if (p == 0 && schedule.serverRestored) {
+                    for (int shop = 0; shop < schedule.shops; ++shop)
+                        for (const int id : bills[size_t(shop)])
+                            if (shopGraph(shop).sale->IsBillAccounted(id))
+                                settledBeforeRestore << shop * 1000000 + id;
+                    if (!restoreServer(serverCopy))
+                        break;
+                    said << QStringLiteral("the server's file restored from its copy");
+                    cardBefore = cardTotals();
+                }
+                if (p == 0 && schedule.restored) {
+                    restoreShopFile(copy);
+                    said << QStringLiteral("shop1's file restored from its copy");
+                }
+            }
+            if (::testing::Test::HasFailure())
+                break;
+            if (schedule.restored)
+                said << settleAgainWhatStands(bills[0], schedule.batch);
+            const QString repaired = cleanStart(schedule.shops);
+            QStringList outcomes;
+            QStringList wrong = check(schedule.shops, bills, settled, cardBefore, outcomes, settledBeforeRestore);
+            dropNewPc();
+            if (!ended)
+                wrong << QStringLiteral("a phase hung");
+            for (const QString &outcome : std::as_const(outcomes)) {
+                settledBills += outcome.startsWith(QLatin1String("settled"));
+                voidedBills += outcome.startsWith(QLatin1String("voided"));
+                unsettledBills += outcome.startsWith(QLatin1String("unsettled"));
+            }
+            std::printf("schedule seed %u: %s -> %s %s\n", seed, qPrintable(describe(schedule)), qPrintable(outcomes.join(QLatin1Char('/'))),
+                        wrong.isEmpty() ? "ok" : "FAILED");
+            std::fflush(stdout);
+            if (!wrong.isEmpty()) {
+                for (const Passed &p : passed) {
+                    const Figures now = standing(p.code, p.shop);
+                    if (!(now == p.standing))
+                        wrong << QStringLiteral("bill %1 of %2 (schedule seed %3), right when its schedule ended, now has %4 (was %5)")
+                                     .arg(p.code, p.shop)
+                                     .arg(p.seed)
+                                     .arg(now.text(), p.standing.text());
+                }
+                const QString rowsFile = keepFailure(test, seed, describe(schedule), said, repaired, wrong, serverRowsSince(marks, codes),
+                                                     schedule.shops);
+                ADD_FAILURE() << "schedule seed " << seed << ": " << describe(schedule).toStdString() << "\n  "
+                              << said.join(QStringLiteral("\n  ")).toStdString() << "\n  clean start: " << repaired.toStdString()
+                              << "\n  " << wrong.join(QStringLiteral("\n  ")).toStdString()
+                              << "\n  the server's rows and the journals: " << rowsFile.toStdString()
+                              << "\n  replay (the schedule alone, from a new shop file and server): QUELLIX_EXPLORE_SEED=" << seed
+                              << " QUELLIX_EXPLORE_SCHEDULES=1 " << replayCommand(test).toStdString();
+                break;
+            }
+            for (int shop = 0; shop < schedule.shops; ++shop)
+                for (const QString &code : {QStringLiteral("E%1A").arg(seed), QStringLiteral("E%1B").arg(seed)})
+                    passed.push_back({seed, shopUser(shop), code, standing(code, shopUser(shop))});
+        }
+        std::printf("explorer: %d schedules in %lld s, bills settled %d, voided %d, unsettled %d\n", schedules,
+                    clock.elapsed() / 1000, settledBills, voidedBills, unsettledBills);
     }
 
     QString m_file2;
@@ -796,70 +1508,141 @@ protected:
     std::unique_ptr<SettleGraph> m_graph2;
     int m_arms = 0;
     int m_records = 0;
+    QString m_advanceFile;
+    qint64 m_advanceMSec = 0;
+    qint64 m_card2 = 0;
+    QString m_serverData;
+    // The first shop's file on a new PC, while a schedule has one.
+    QString m_copyFile;
+    DbConnection *m_copyDb = nullptr;
+    std::unique_ptr<SettleGraph> m_copyGraph;
+    // How the schedule's two bills are paid, and what a settlement of each
+    // way books (found once by a settlement with nothing in the way).
+    std::array<PayPlan, 2> m_pay{};
+    QHash<QString, Settled> m_settledAs;
+    int m_references = 0;
     std::unique_ptr<ServerProgram> m_server;
     std::unique_ptr<ServerStore> m_store;
     std::vector<std::unique_ptr<FaultingProxy>> m_proxies;
 };
 
-int settingOr(const char *name, int fallback)
+// A merge saved while the cashier is in the pay window of its parent: the
+// settlement, whose payment was made for the parent's lines alone, is
+// refused before anything is booked, and neither bill is settled.
+TEST_F(SettlementExplorer, AMergeSavedWhileTheCashierIsInThePayWindowLeavesBothBillsUnsettled)
 {
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok ? value : fallback;
+    const Bills bills{{{shopBill(0, QStringLiteral("U000001")), shopBill(0, QStringLiteral("U000002"))}, {}}};
+    const Figures cardBefore = cardTotals();
+    m_proxies[0]->setPlan({});
+    m_proxies[1]->setPlan({});
+    const QString letOut = m_dir.path() + QStringLiteral("/let-the-cashier-out");
+    ShopProcess cashier;
+    cashier.start(m_file, m_proxies[0]->url(), int(card), bills[0][0], QStringLiteral("plain"),
+                  {false, kCallMSec, false, {QStringLiteral("promptend=") + letOut}, {}});
+    ASSERT_TRUE(cashier.waitToSay(QStringLiteral("in the pay window"), kPhaseBoundMSec)) << cashier.said().toStdString();
+    {
+        ShopProcess merger;
+        merger.start(m_file, m_proxies[1]->url(), int(card), bills[0][0], QStringLiteral("merge"),
+                     {false, kCallMSec, false, {QStringLiteral("child=%1").arg(bills[0][1])}, {}});
+        ASSERT_TRUE(merger.finish(kPhaseBoundMSec));
+        EXPECT_TRUE(merger.said().contains(QStringLiteral("\nmerged"))) << merger.said().toStdString();
+    }
+    ASSERT_TRUE(QFile(letOut).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(cashier.finish(kPhaseBoundMSec));
+    EXPECT_TRUE(cashier.said().contains(QStringLiteral("refused: ") + u("此单据在结算过程中已被修改或合单，本次结算未执行，请重新打开单据后再结算。")))
+        << cashier.said().toStdString();
+    const QString repaired = cleanStart(1);
+    QStringList outcomes;
+    const QStringList wrong = check(1, bills, {Settled{Figures{{60, 10, 0, 0}}, 2}, Settled{Figures{{60, 10, 0, 0}}, 2}}, cardBefore,
+                                    outcomes);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString() << "\n" << repaired.toStdString();
+    EXPECT_EQ(outcomes, (QStringList{QStringLiteral("unsettled"), QStringLiteral("unsettled(merged)")}));
+}
+
+// A clean start leaves nothing to the next schedule: a booking whose request
+// never reached the server is watched and let go once the program has run
+// past the late window, and a run an earlier version left without an owner
+// is left alone for the whole wait and then taken back, both at their real
+// lengths by the clocks the test moves on.
+TEST_F(SettlementExplorer, ACleanStartWaitsOutTheLateWatchAndAnOwnerlessRunAtTheirRealLengths)
+{
+    const Bills bills{{{shopBill(0, QStringLiteral("W000001")), shopBill(0, QStringLiteral("W000002"))}, {}}};
+    const Figures cardBefore = cardTotals();
+    leaveAWatchAndAnOwnerlessRun(bills);
+    if (HasFatalFailure())
+        return;
+
+    const QString repaired = cleanStart(1);
+    // Left alone at the first look, taken back after the wait.
+    EXPECT_TRUE(repaired.startsWith(QStringLiteral("shop1 repair: repair done | repaired: "))) << repaired.toStdString();
+    QStringList outcomes;
+    const QStringList wrong = check(1, bills, {Settled{Figures{{60, 10, 0, 0}}, 2}, Settled{Figures{{60, 10, 0, 0}}, 2}}, cardBefore,
+                                    outcomes);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString() << "\n" << repaired.toStdString();
+    EXPECT_EQ(outcomes, (QStringList{QStringLiteral("unsettled"), QStringLiteral("unsettled")}));
+}
+
+// The half hour a workstation leaves a run without an owner alone, and the
+// half hour it watches a booking that may still land, are its running time
+// added up across its restarts: a program started again (a workstation
+// restarted every few minutes) goes on from where the one before stopped,
+// so neither is kept for ever.
+TEST_F(SettlementExplorer, TheOwnerlessRunsWaitAndTheLateWatchGoOnWhereTheyStoppedWhenTheProgramStartsAgain)
+{
+    const Bills bills{{{shopBill(0, QStringLiteral("V000001")), shopBill(0, QStringLiteral("V000002"))}, {}}};
+    const Figures cardBefore = cardTotals();
+    leaveAWatchAndAnOwnerlessRun(bills);
+    if (HasFatalFailure())
+        return;
+    const auto left = [&] { return journalLeft(0).join(QLatin1Char('\n')).toStdString(); };
+    {
+        // Twenty minutes of running, then closed.
+        const auto first = startRepairing(0);
+        ASSERT_TRUE(first->waitToSayTimes(QStringLiteral("repair done"), 1, kPhaseBoundMSec)) << first->said().toStdString();
+        advanceClocks(20 * 60);
+        first->tell(QStringLiteral("repair"));
+        ASSERT_TRUE(first->waitToSayTimes(QStringLiteral("repair done"), 2, kPhaseBoundMSec)) << first->said().toStdString();
+        EXPECT_EQ(journalLeft(0).filter(QStringLiteral("SettleLateWatch: ")).size(), 1) << left();
+        EXPECT_EQ(journalLeft(0).filter(QStringLiteral("SettleJournal: ")).size(), 1) << left();
+        first->closeInput();
+        ASSERT_TRUE(first->finish(30000));
+    }
+    // Started again: eleven minutes more make the half hour.
+    const auto again = startRepairing(0);
+    ASSERT_TRUE(again->waitToSayTimes(QStringLiteral("repair done"), 1, kPhaseBoundMSec)) << again->said().toStdString();
+    EXPECT_EQ(journalLeft(0).filter(QStringLiteral("SettleJournal: ")).size(), 1) << left();
+    advanceClocks(11 * 60);
+    again->tell(QStringLiteral("repair"));
+    ASSERT_TRUE(again->waitToSayTimes(QStringLiteral("repair done"), 2, kPhaseBoundMSec)) << again->said().toStdString();
+    again->closeInput();
+    ASSERT_TRUE(again->finish(30000));
+    EXPECT_EQ(shopJournalRows(0), 0) << left() << "\n" << again->said().toStdString();
+    QStringList outcomes;
+    const QStringList wrong = check(1, bills, {Settled{Figures{{60, 10, 0, 0}}, 2}, Settled{Figures{{60, 10, 0, 0}}, 2}}, cardBefore,
+                                    outcomes);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
 }
 
 // In the test run for a short while from a random seed; by hand for as
 // long as wanted (the README says how).
 TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce)
 {
-    const quint32 firstSeed = qEnvironmentVariableIsSet("QUELLIX_EXPLORE_SEED")
-                                  ? quint32(qEnvironmentVariable("QUELLIX_EXPLORE_SEED").toULong())
-                                  : QRandomGenerator::system()->generate();
-    const int seconds = settingOr("QUELLIX_EXPLORE_SECONDS", 45);
-    const int most = settingOr("QUELLIX_EXPLORE_SCHEDULES", 0);
-    std::printf("explorer: first seed %u, %d s; replay one schedule with QUELLIX_EXPLORE_SEED=<seed>"
-                " QUELLIX_EXPLORE_SCHEDULES=1\n",
-                firstSeed, seconds);
-    std::fflush(stdout);
-    QElapsedTimer clock;
-    clock.start();
-    int schedules = 0, settledBills = 0, voidedBills = 0, unsettledBills = 0;
-    for (quint32 seed = firstSeed; clock.elapsed() < qint64(seconds) * 1000 && (most <= 0 || schedules < most); ++seed) {
-        ++schedules;
-        const Schedule schedule = drawSchedule(seed);
-        Bills bills{};
-        for (int shop = 0; shop < schedule.shops; ++shop)
-            bills[size_t(shop)] = {shopBill(shop, QStringLiteral("E%1A").arg(seed)), shopBill(shop, QStringLiteral("E%1B").arg(seed))};
-        nameShops(schedule.named);
-        const auto cardBefore = cardTotals();
-        QStringList said;
-        bool ended = true;
-        for (const Phase &phase : schedule.phases)
-            ended = runPhase(phase, bills, schedule.batch, said) && ended;
-        const QString repaired = cleanStart(schedule.shops);
-        QStringList outcomes;
-        QStringList wrong = check(schedule.shops, bills, cardBefore, outcomes);
-        if (!ended)
-            wrong << QStringLiteral("a phase hung");
-        for (const QString &outcome : std::as_const(outcomes)) {
-            settledBills += outcome.startsWith(QLatin1String("settled"));
-            voidedBills += outcome.startsWith(QLatin1String("voided"));
-            unsettledBills += outcome.startsWith(QLatin1String("unsettled"));
-        }
-        std::printf("schedule seed %u: %s -> %s %s\n", seed, qPrintable(describe(schedule)), qPrintable(outcomes.join(QLatin1Char('/'))),
-                    wrong.isEmpty() ? "ok" : "FAILED");
-        std::fflush(stdout);
-        if (!wrong.isEmpty()) {
-            ADD_FAILURE() << "schedule seed " << seed << ": " << describe(schedule).toStdString() << "\n  "
-                          << said.join(QStringLiteral("\n  ")).toStdString() << "\n  clean start: " << repaired.toStdString()
-                          << "\n  " << wrong.join(QStringLiteral("\n  ")).toStdString()
-                          << "\n  replay: QUELLIX_EXPLORE_SEED=" << seed
-                          << " QUELLIX_EXPLORE_SCHEDULES=1 build/bin/test_sale_explore";
-            break;
-        }
-    }
-    std::printf("explorer: %d schedules in %lld s, bills settled %d, voided %d, unsettled %d\n", schedules,
-                clock.elapsed() / 1000, settledBills, voidedBills, unsettledBills);
+    explore("RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce", 45, false);
+}
+
+// The same schedules over a shop file, or the chain server's file,
+// restored from its copy after the first phase. The restored shop's cashier
+// settles again each bill the server holds bookings of: charged once. After
+// the server's restore a void or a repair takes back only its own bill's
+// bookings, though their ids are handed out again. It waits for the
+// bookings' own keys (made by each settlement run, kept unique by the
+// server, named by every cancel, which answers a second settlement of a
+// bill whose bookings stand with them): until then a settlement again from
+// the restored file books a second time, and a void after the server's
+// restore may take back another bill's booking by its id.
+TEST_F(SettlementExplorer, DISABLED_RandomSchedulesOverRestoredShopAndServerFilesChargeEachBillOnce)
+{
+    explore("DISABLED_RandomSchedulesOverRestoredShopAndServerFilesChargeEachBillOnce", 45, true);
 }
 
 } // namespace

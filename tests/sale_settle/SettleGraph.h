@@ -198,6 +198,45 @@ struct SettleGraph
         if (!pay->IsFullyPaid())
             throw Exception(QStringLiteral("not fully paid"));
     }
+    // One line of a payment: a money card's money (its card), the bound
+    // card's points (worth `amount` of money), or cash.
+    struct PayPart
+    {
+        int payMode = pmCash;
+        int card = 0;
+        double amount = 0;
+    };
+    // A bill paid by the parts, as the cashier types them, `card` bound to
+    // it: it earns the points and its points pay.
+    void plannedPayment(int card, const QList<PayPart> &parts)
+    {
+        boundCard = card;
+        // The look-up shows each card with more money and points than any
+        // bill takes: the server says whether they are there.
+        cards.cardInfo = [](int id) {
+            PayCardInfo info = payCard(QStringLiteral("C%1").arg(id), 100000);
+            info.cardID = id;
+            info.surplusMoney = 100000;
+            info.centSurplus = 100000;
+            return std::optional<PayCardInfo>(info);
+        };
+        pay->SetMoneyCard(card);
+        pay->ResetLines();
+        double total = 0;
+        for (const PayPart &p : parts)
+            total += p.amount;
+        pay->totals().shouldPayMoney = total;
+        for (const PayPart &p : parts) {
+            const int line = pay->AddLine(p.payMode);
+            if (p.payMode == pmMoneyCard || p.payMode == pmPoints)
+                pay->SetLineMoneyCard(line, p.card, false);
+            const PayTyping typed = pay->TypeAmount(line, p.amount);
+            if (!typed.posted)
+                throw Exception(QStringLiteral("pay line %1 refused: %2").arg(p.payMode).arg(typed.message));
+        }
+        if (!pay->IsFullyPaid())
+            throw Exception(QStringLiteral("not fully paid"));
+    }
     BillMultiPay &apply() { return *pay; }
 
     DbConnection &db;

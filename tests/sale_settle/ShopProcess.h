@@ -73,6 +73,12 @@ public:
     }
     // A process that stays ends once its input is closed.
     void closeInput() { m_process.closeWriteChannel(); }
+    // A line on its input (a repair that stays runs again on "repair").
+    void tell(const QString &line)
+    {
+        m_process.write((line + QLatin1Char('\n')).toUtf8());
+        m_process.waitForBytesWritten(10000);
+    }
     // Kills it at once (SIGKILL): nothing of it is cleaned up.
     void kill()
     {
@@ -90,6 +96,18 @@ public:
             },
             msec)
             && !linesStarting(prefix).isEmpty();
+    }
+
+    // Waits until it said `count` lines starting with `prefix`.
+    bool waitToSayTimes(const QString &prefix, int count, int msec = 60000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                read();
+                return linesStarting(prefix).size() >= count || m_process.state() == QProcess::NotRunning;
+            },
+            msec)
+            && linesStarting(prefix).size() >= count;
     }
 
     bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }

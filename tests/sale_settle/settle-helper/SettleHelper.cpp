@@ -28,7 +28,8 @@
 //   void    voids the bill (settled before) and says "voided", or
 //           "refused: " and the text raised,
 //   repair  runs the start-up repair and says "repaired: " and each text it
-//           gives, then "repair done".
+//           gives, then "repair done"; with "stay", each line "repair" on
+//           its input runs the repair again.
 // It says "ready" once it is logged in. After the step, "batch" books in
 // the batch verbs, "timeout=<ms>" sets the server calls' time-out (8 s
 // without it), "stay" keeps the program (and its log-in) running after
@@ -40,9 +41,17 @@
 // "unknownwait=<s>" sets how long a run without a live owner's mark is left
 // alone (0: not at all, as a start with every other workstation closed).
 // The step "merge" merges the bill "child=<id>" into <bill> and says
-// "merged", "not merged" or "refused: " and the text raised.
+// "merged", "not merged" or "refused: " and the text raised. "prompt=<ms>"
+// begins a settlement as the cashier does (its payment made for the bill's
+// lines and merged bills of that moment), says "in the pay window" and stays
+// that long in the pay window and its prompts before the settlement is
+// sent; "promptend=<file>" stays there until the file is made. "pay=<parts>" pays
+// the bill by parts joined with "+" instead of 60 from the card and 40 in
+// cash: "m<card>:<money>" from a money card, "p<card>:<money>" in points of
+// a card, "c:<money>" in cash; <card> is bound to the bill.
 //   sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]
-//                      [shop=2] [earlier] [unknownwait=<s>] [child=<id>]
+//                      [shop=2] [earlier] [unknownwait=<s>] [child=<id>] [prompt=<ms>] [promptend=<file>]
+//                      [pay=<parts>]
 #include "SettleGraph.h"
 
 #include "sale/SaleSettleJournal.h"
@@ -55,6 +64,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <string>
 
 #include <chrono>
 #include <csignal>
@@ -79,13 +89,13 @@ namespace {
 int main(int argc, char **argv)
 {
     const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]"
-                        " [shop=2] [earlier] [unknownwait=<s>] [child=<id>]\n";
+                        " [shop=2] [earlier] [unknownwait=<s>] [child=<id>] [prompt=<ms>] [promptend=<file>] [pay=<parts>]\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;
     }
     QCoreApplication app(argc, argv);
-    if (argc < 6 || argc > 14) {
+    if (argc < 6 || argc > 17) {
         std::fputs(usage, stderr);
         return 2;
     }
@@ -95,7 +105,9 @@ int main(int argc, char **argv)
     int callTimeout = 8000;
     int lateWindow = -1;
     bool secondShop = false, earlier = false;
-    int unknownWait = -1, child = 0;
+    int unknownWait = -1, child = 0, promptMSec = -1;
+    QString promptEnd;
+    QList<SettleGraph::PayPart> payParts;
     for (int i = 6; i < argc; ++i) {
         const QByteArray option(argv[i]);
         if (option == "batch")
@@ -114,6 +126,20 @@ int main(int argc, char **argv)
             unknownWait = option.mid(12).toInt();
         else if (option.startsWith("child="))
             child = option.mid(6).toInt();
+        else if (option.startsWith("prompt="))
+            promptMSec = option.mid(7).toInt();
+        else if (option.startsWith("promptend="))
+            promptEnd = QString::fromLocal8Bit(option.mid(10));
+        else if (option.startsWith("pay="))
+            for (const QByteArray &part : option.mid(4).split('+')) {
+                // m<card>:<money>, p<card>:<money> or c:<money>
+                const QList<QByteArray> fields = part.mid(1).split(':');
+                SettleGraph::PayPart p;
+                p.payMode = part.startsWith('m') ? pmMoneyCard : part.startsWith('p') ? pmPoints : pmCash;
+                p.card = fields.value(0).toInt();
+                p.amount = fields.value(1).toDouble();
+                payParts << p;
+            }
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int card = QByteArray(argv[3]).toInt();
@@ -205,13 +231,39 @@ int main(int argc, char **argv)
         return 0;
     }
     if (step == "repair") {
-        for (const QString &text : graph.settlement->RepairInterrupted())
-            std::printf("repaired: %s\n", text.toUtf8().constData());
-        std::printf("repair done\n");
+        // A line "repair" on its input runs it again, as the program's
+        // timer does every few minutes of its running.
+        std::string input;
+        for (;;) {
+            for (const QString &text : graph.settlement->RepairInterrupted())
+                std::printf("repaired: %s\n", text.toUtf8().constData());
+            std::printf("repair done\n");
+            if (!stay)
+                return 0;
+            char chunk[64];
+            bool again = false;
+            while (!again) {
+                const ssize_t n = ::read(0, chunk, sizeof chunk);
+                if (n <= 0)
+                    return 0;
+                input.append(chunk, size_t(n));
+                for (std::size_t end; !again && (end = input.find('\n')) != std::string::npos;) {
+                    again = input.compare(0, end, "repair") == 0;
+                    input.erase(0, end + 1);
+                }
+            }
+        }
+    }
+    try {
+        if (payParts.isEmpty())
+            graph.mixedPayment(card, 60, 40);
+        else
+            graph.plannedPayment(card, payParts);
+    } catch (const Exception &e) {
+        std::printf("refused: %s\n", e.message().toUtf8().constData());
         stayUntilInputCloses();
         return 0;
     }
-    graph.mixedPayment(card, 60, 40);
     const bool voiding = step.startsWith("void-");
     // The kill comes after the journaling hooks have seen the booking come
     // back, as the real cut would: between two statements of this process.
@@ -267,8 +319,22 @@ int main(int argc, char **argv)
 
     QSqlQuery q = db.query(QStringLiteral("select vhrBillCode, uGUID from Sale_Bill where intID=?"), {billId});
     q.next();
-    const SaleSettlement::BillRef ref{billId, q.value(0).toString(), q.value(1).toString(), settleNow().date(), false};
+    SaleSettlement::BillRef ref{billId, q.value(0).toString(), q.value(1).toString(), settleNow().date(), false};
     q = QSqlQuery();
+    if (promptMSec >= 0 || !promptEnd.isEmpty()) {
+        // The cashier's settlement begins: the payment is made for the lines
+        // and merged bills the bill has now, and the cashier stays in the
+        // pay window and its prompts for the drawn moment, or until the
+        // file `promptend` is made.
+        ref.content = graph.settlement->BillContent(billId);
+        std::printf("in the pay window\n");
+        if (promptMSec > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(promptMSec));
+        if (!promptEnd.isEmpty() && !QTest::qWaitFor([&] { return QFileInfo::exists(promptEnd); }, 120000)) {
+            std::fprintf(stderr, "the cashier was never let out of the pay window\n");
+            return 5;
+        }
+    }
     if (step.startsWith("random:")) {
         const int after = step.mid(7).toInt();
         std::thread([after] {
