@@ -404,6 +404,11 @@ TEST_P(AlreadyCancelled, IsTakenAsDoneByTheNextVoid)
         Tvx_StrTools::SetParamValue(item, QStringLiteral("Mode"), QStringLiteral("1"));
         Tvx_StrTools::SetParamValue(item, QStringLiteral("PayMode"), QString::number(pmMoneyCard));
         Tvx_StrTools::SetParamValue(item, QStringLiteral("CardDetailID"), QString::number(detail));
+        // Named by its key, as the void sends it.
+        Tvx_StrTools::SetParamValue(item, QStringLiteral("BookingKey"),
+                                    m_db->scalar(QStringLiteral("select vhrBookingKey from Sale_BillPayDetails where intCardDetailID=?"),
+                                                 {detail})
+                                        .toString());
         graph->accounts->BatchPayCancel({item});
     } else {
         graph->accounts->CardAccountConsumeCancel(detail, ref().billCode);
