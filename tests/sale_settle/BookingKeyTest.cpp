@@ -3,10 +3,14 @@
 // numbers its bills alike, and a chain server restored from an older copy
 // hands its detail ids out again. The server keeps each booking's key,
 // answers a batch sent again under its key with what it booked, and refuses
-// a cancel whose key is not the booking's.
+// a cancel whose key is not the booking's. An older data file of the
+// server keeps its bookings without a key.
 #include "SettleFixture.h"
 
 #include "core/tools/Tvx_StrTools.h"
+#include "server/CardLedger.h"
+#include "server/MemberServiceData.h"
+#include "server/ServerStore.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -266,6 +270,34 @@ TEST_F(BookingKeys, AKeylessBookingOfAnEarlierVersionIsStillTakenBack)
     EXPECT_FALSE(cancelledOnServer(keyedDetail));
     EXPECT_EQ(cardOnServer()[0], before[0] - 60);
     EXPECT_EQ(journalRows(), 0);
+}
+
+// A data file of the server from before bookings carried keys: its
+// bookings get none (never one made up), stay apart from any key, and the
+// keys' uniqueness holds for the bookings made from now on.
+TEST(BookingKeysOfAnOlderServerFile, KeepTheirBookingsWithoutAKey)
+{
+    QTemporaryDir dir;
+    ServerStore store(dir.path());
+    store.withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("CREATE TABLE SvrAccountDetails (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID INTEGER,"
+                                          " AccountID INTEGER DEFAULT 0, AccountCate INTEGER, Kind INTEGER, Money REAL DEFAULT 0,"
+                                          " Fund REAL DEFAULT 0, Times REAL DEFAULT 0, BillCode TEXT, GUID TEXT DEFAULT '',"
+                                          " Cancelled INTEGER DEFAULT 0, CreateTime TEXT, ShopUser TEXT DEFAULT '')")));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO SvrAccountDetails (CardID, AccountCate, Kind, Money, BillCode)"
+                                              " VALUES (1, 1, 2, -60, '000001')")));
+        MemberServiceData::ensureTables(db);
+        CardLedger::ensureTables(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM SvrAccountDetails WHERE BookingKey IS NULL")));
+        EXPECT_TRUE(q.next() && q.value(0).toInt() == 2);
+        EXPECT_TRUE(q.exec(QStringLiteral("UPDATE SvrAccountDetails SET BookingKey='K.1.0' WHERE ID=1")));
+        EXPECT_FALSE(q.exec(QStringLiteral("UPDATE SvrAccountDetails SET BookingKey='K.1.0' WHERE ID=2")));
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM pragma_table_info('SvrCreditDetails') WHERE name='BookingKey'")));
+        EXPECT_TRUE(q.next() && q.value(0).toInt() == 1);
+        return 0;
+    });
 }
 
 } // namespace
