@@ -424,6 +424,8 @@ void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
             QStringList serverTimes, queuedTimes;
             for (QString time : CountSettleDetails(line)) {
                 const int detail = get(time, "DetailID").toInt();
+                if (detail < 0)
+                    set(time, "BookingKey", QString());
                 if (const int id = onServer(detail); id != 0 || detail == 0) {
                     if (id != detail)
                         set(time, "DetailID", QString::number(id));
@@ -451,6 +453,10 @@ void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
         }
         const char *key = earned ? "AddCentDetailID" : "CardDetailID";
         const int detail = get(line, key).toInt();
+        // A booking the mirror answered is booked on the server by its
+        // replay, which sends no key: its cancel names none.
+        if (detail < 0)
+            set(line, "BookingKey", QString());
         if (const int id = onServer(detail); id != 0 || detail == 0) {
             if (id != detail)
                 set(line, key, QString::number(id));

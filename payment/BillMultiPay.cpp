@@ -818,6 +818,15 @@ void BillMultiPay::CancelBatch(const QStringList &batch) noexcept
     }
 }
 
+// The key a booking the server made carries. One the shop's mirror answered
+// while the server was out of reach (a detail id below 0) is booked on the
+// server later by the mirror's replay, which sends no key: its cancel names
+// none either.
+QString BillMultiPay::keyOfBooking(const QString &item, int detailId)
+{
+    return detailId > 0 ? payParam(item, QStringLiteral("BookingKey")) : QString();
+}
+
 void BillMultiPay::ReadBatchReplies(const QStringList &batch, QList<StoredRow> &rows)
 {
     double pointsBalance = 0;
@@ -843,7 +852,7 @@ void BillMultiPay::ReadBatchReplies(const QStringList &batch, QList<StoredRow> &
                 line.centSurplusAfter = pointsBalance;
             } else if (mode.isEmpty() || mode == QLatin1String("1")) {
                 line.cardDetailID = payParam(item, QStringLiteral("DetailID")).toInt();
-                row.bookingKey = payParam(item, QStringLiteral("BookingKey"));
+                row.bookingKey = keyOfBooking(item, line.cardDetailID);
                 line.realMoney = payParam(item, QStringLiteral("RealMoney")).toDouble();
                 line.accountMoney = payParam(item, QStringLiteral("AccountMoney")).toDouble();
                 line.centSurplusAfter = pointsBalance;
@@ -865,7 +874,7 @@ void BillMultiPay::ReadBatchReplies(const QStringList &batch, QList<StoredRow> &
                 const int detailId = payParam(item, QStringLiteral("AddCentDetailID")).toInt();
                 if (detailId != 0) {
                     row.addCentDetailID = detailId;
-                    row.addCentBookingKey = payParam(item, QStringLiteral("BookingKey"));
+                    row.addCentBookingKey = keyOfBooking(item, detailId);
                 }
                 line.centSurplusAfter = pointsBalance;
             }
@@ -985,7 +994,7 @@ void BillMultiPay::ReadCountSettleReplies(StoredRowSums &sums, const QStringList
             if (paid.id != id)
                 continue;
             paid.accountDetailID = payParam(entry, QStringLiteral("DetailID")).toInt();
-            paid.bookingKey = payParam(entry, QStringLiteral("BookingKey"));
+            paid.bookingKey = keyOfBooking(entry, paid.accountDetailID);
             paid.accountCate = payParam(entry, QStringLiteral("AccountCate")).toInt();
             paid.fundMoney = fund;
             paid.accountMoney = account;

@@ -537,6 +537,7 @@ private:
         bool realEmpty = false;
     };
 
+    static QString keyOfBooking(const QString &item, int detailId);
     void PostLine(PayLine &line);
     void ApplyCardInfo(PayLine &line, const PayCardInfo &info);
     QStringList CountSettleItems(int lineId) const;
