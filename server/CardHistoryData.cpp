@@ -65,9 +65,6 @@ void CardHistoryData::appendDetails(const QSqlDatabase &db, QDomElement parent, 
     // Every booking names the shop that made it: the same bill code of two
     // shops are two bookings.
     const QString shopName = ShopSession::nameSql(QStringLiteral("ShopUser"));
-    // A booking a settlement run made carries its run's key
-    // (vhrBookingKey): the run finds its own bookings by it alone. The
-    // single verbs' rows carry none.
     // Whether the asking shop made the booking, by the web account its
     // session logged in with: the name it is shown by may be any, and may be
     // another shop's too, so a shop finds its own bookings by this alone.
@@ -90,6 +87,9 @@ void CardHistoryData::appendDetails(const QSqlDatabase &db, QDomElement parent, 
                         QStringLiteral("(已取消)"), caller, cardId, cardId, cate, account};
     if (!singles.isEmpty())
         values << QStringLiteral("存入") << QStringLiteral("消费") << QStringLiteral("(已取消)") << caller << cardId;
+    // A booking a settlement run made carries its run's key
+    // (vhrBookingKey): the run finds its own bookings by it alone. The
+    // single verbs' rows carry none.
     QSqlQuery q = D::exec(
         db,
         QStringLiteral("SELECT ID AS intID, CASE Kind WHEN 1 THEN ? WHEN 2 THEN ? WHEN 3 THEN ? WHEN 5 THEN ? ELSE ? END"

@@ -51,7 +51,7 @@ void ensureBookingKeys(const QSqlDatabase &db)
                                    " (BookingKey) WHERE BookingKey IS NOT NULL"));
     }
     D::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrBatchPayReplies (BookingKey TEXT PRIMARY KEY, GUID TEXT,"
-                               " Reply TEXT, CreateTime TEXT)"));
+                               " Reply TEXT, CreateTime TEXT, ShopUser TEXT DEFAULT '')"));
 }
 
 void makeTables(const QSqlDatabase &db)

@@ -33,11 +33,17 @@ bool batchStands(const QSqlDatabase &db, const QString &guid)
     return q.next();
 }
 
-// The reply a batch sent under `key` got; empty when none was kept.
+// The reply a batch sent under `key` got; empty when none was kept. Only
+// the shop (web account) that sent it is answered with it: another's
+// request under the same key is refused and learns nothing of it.
 QString keptReply(const QSqlDatabase &db, const QString &key)
 {
-    QSqlQuery q = D::exec(db, QStringLiteral("SELECT Reply FROM SvrBatchPayReplies WHERE BookingKey=?"), {key});
-    return q.next() ? q.value(0).toString() : QString();
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT Reply, ShopUser FROM SvrBatchPayReplies WHERE BookingKey=?"), {key});
+    if (!q.next())
+        return QString();
+    if (q.value(1).toString() != D::requestShop())
+        throw L::Refusal{QStringLiteral("记账标识已被其他记账使用，本次结算未记账")};
+    return q.value(0).toString();
 }
 
 // A booking carries the key its run made for it; a key the server holds
@@ -191,8 +197,9 @@ QString batchPay(const SoapCall &call, const QString &args)
                         {guid, source, id});
         const QString text = L::text(reply);
         if (!test && !batchKey.isEmpty())
-            D::exec(db, QStringLiteral("INSERT INTO SvrBatchPayReplies (BookingKey, GUID, Reply, CreateTime) VALUES (?,?,?,?)"),
-                    {batchKey, guid, text, L::bookingTime()});
+            D::exec(db, QStringLiteral("INSERT INTO SvrBatchPayReplies (BookingKey, GUID, Reply, CreateTime, ShopUser)"
+                                       " VALUES (?,?,?,?,?)"),
+                    {batchKey, guid, text, L::bookingTime(), D::requestShop()});
         return text;
     });
 }
