@@ -45,7 +45,8 @@ DbConnection &SaleSettleJournal::db()
     DbTransaction tx(*db);
     db->exec(QStringLiteral("create table if not exists SettleJournal (intID integer primary key autoincrement,"
                             " intKind integer, intBillID integer, vhrBillCode text, uGUID text, dtmFillDate text,"
-                            " intState integer, vhrNote text, vhrCreateMan text, dtmCreateTime text, vhrOwner text)"));
+                            " intState integer, vhrNote text, vhrCreateMan text, dtmCreateTime text, vhrOwner text,"
+                            " vhrRunKey text)"));
     db->exec(QStringLiteral("create table if not exists SettleJournalBookings (intID integer primary key"
                             " autoincrement, intJournalID integer, intKind integer, intPayMode integer,"
                             " intCardID integer, decMoney real, intDetailID integer default 0, vhrItems text,"
