@@ -2,6 +2,7 @@
 // of them or, when one cannot be (unknown, cancelled before, or points
 // already spent, or its key is not the booking's), none.
 #include "CardLedger.h"
+#include "ChainScope.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 
@@ -16,11 +17,17 @@ using L = CardLedger;
 // A cancel names the key of the booking it takes back (none for a booking
 // made before keys existed): a detail id alone may be another bill's, on a
 // server restored from an older backup that hands its ids out again.
-void requireKey(const QSqlDatabase &db, const QString &table, qint64 id, const QDomElement &in)
+// Looked at before whether it was cancelled already: another bill's booking
+// that went back is no sign this cancel was done. Another chain's detail
+// is refused as that, never told apart by its key.
+void requireKey(const QSqlDatabase &db, const QString &table, ChainScope::Kind kind, qint64 id, const QDomElement &in)
 {
     QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ifnull(BookingKey, '') FROM %1 WHERE ID=?").arg(table),
                                           {id});
-    if (q.next() && q.value(0).toString() != in.attribute(QStringLiteral("BookingKey")))
+    if (!q.next())
+        return;
+    ChainScope::requireOwn(db, kind, id);
+    if (q.value(0).toString() != in.attribute(QStringLiteral("BookingKey")))
         throw L::Refusal{QStringLiteral("账户明细不是本单的记账，不能撤销")};
 }
 
@@ -30,9 +37,9 @@ void cancelPayDetail(const QSqlDatabase &db, qint64 id, int kind, const QDomElem
 {
     if (id == 0)
         return;
+    requireKey(db, QStringLiteral("SvrAccountDetails"), ChainScope::Kind::AccountDetail, id, in);
     if (L::detail(db, id).kind != kind)
         throw L::Refusal{QStringLiteral("账户明细不存在")};
-    requireKey(db, QStringLiteral("SvrAccountDetails"), id, in);
     L::cancel(db, id);
 }
 
@@ -51,7 +58,7 @@ QString batchPayCancel(const SoapCall &call, const QString &args)
                 cancelPayDetail(db, L::attrInt(in, "DetailID"), L::Pay, in);
             } else if (mode == 1 && payMode == 10) {
                 if (const qint64 id = L::attrInt(in, "DetailID"); id != 0) {
-                    requireKey(db, QStringLiteral("SvrCreditDetails"), id, in);
+                    requireKey(db, QStringLiteral("SvrCreditDetails"), ChainScope::Kind::CreditDetail, id, in);
                     L::creditCancel(db, id);
                 }
             } else if (mode == 1 && payMode == 7) {
