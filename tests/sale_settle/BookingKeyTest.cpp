@@ -229,6 +229,12 @@ TEST_F(BookingKeys, ACancelWhoseKeyIsNotTheBookingsIsRefused)
     graph->accounts->BatchPayCancel({cancelLine(detail, key)});
     EXPECT_TRUE(cancelledOnServer(detail));
     EXPECT_EQ(cardOnServer()[0], before[0]);
+    // Cancelled now: under its key that is said, under another the key is
+    // refused (a booking of another bill that went back is no sign this
+    // cancel was done).
+    EXPECT_TRUE(raisedText([&] { graph->accounts->BatchPayCancel({cancelLine(detail, key)}); }).contains(u("已经撤销")));
+    EXPECT_TRUE(raisedText([&] { graph->accounts->BatchPayCancel({cancelLine(detail, key + QStringLiteral("x"))}); })
+                    .contains(u("账户明细不是本单的记账，不能撤销")));
 }
 
 // A settlement of an earlier version, cut short after its batch landed
