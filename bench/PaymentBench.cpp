@@ -166,10 +166,11 @@ int main(int argc, char **argv)
         "integer, decRealMoney real, decCashMoney real, decPayTime real, intCorrItemID integer, vhrCardNo text, "
         "vhrMemberName text, decMoneyCardSurplus real, intTimeCardSurplus integer, vhrTimeCardPayItemName text, "
         "decCardCentSurplus real, decAddCent real, decCentExchangeRate real, decCentDesc real, intTempID integer, "
-        "decAccountMoney real, decBandCardSurplus real, decExchangeRate real)"));
+        "decAccountMoney real, decBandCardSurplus real, decExchangeRate real, vhrBookingKey text, "
+        "vhrAddCentBookingKey text)"));
     db.exec(QStringLiteral("create index ix_PayBench_Bill on Sale_BillPayDetails (intBillID, intType)"));
     db.exec(QStringLiteral("create table Sale_PayItemTimeDetails (intID integer primary key autoincrement, "
-                           "intPayDetailID integer, intSaleEntryID integer, intAccountDetailID integer)"));
+                           "intPayDetailID integer, intSaleEntryID integer, intAccountDetailID integer, vhrBookingKey text)"));
     g_db = &db;
     bench::BenchCommon common(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
     bench::NoQueue uploads;

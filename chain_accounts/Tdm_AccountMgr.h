@@ -119,6 +119,8 @@ public:
     // line whose Mode or PayMode is not a number.
     static QString BatchPayRequest(bool doTest, const QString &billCode, const QString &guid, bool addCentByRealMoney,
                                    double addCentRate, bool clientAffirm, const QStringList &payItems);
+    // The request with the key of the batch when one is set (BatchKey).
+    QString KeyedBatchRequest(const QString &params) const;
     // The cashier's check before a real batch (run parameter
     // CanCheckPABalanceGreaterMC): the member's credit balance must not
     // exceed the card's money balance after the last stored-value payment.
@@ -172,6 +174,21 @@ public:
         Tdm_AccountMgr &m_accounts;
     };
 
+    // While one lives, the batches sent carry its key (the settling run's
+    // own, with the batch's place in the run): the server answers a batch
+    // sent again under it with what the first one booked.
+    class BatchKey
+    {
+    public:
+        BatchKey(Tdm_AccountMgr &accounts, const QString &key) : m_accounts(accounts) { m_accounts.m_batchKey = key; }
+        ~BatchKey() { m_accounts.m_batchKey.clear(); }
+        BatchKey(const BatchKey &) = delete;
+        BatchKey &operator=(const BatchKey &) = delete;
+
+    private:
+        Tdm_AccountMgr &m_accounts;
+    };
+
 private:
     QDomDocument Call(const QString &verb, const QString &params);
     // A verb that books: a refusal is raised as it is; any other failure
@@ -215,6 +232,7 @@ private:
     IMirrorTableDownload &m_mirror;
     bool m_clientAffirm = false;
     std::atomic<int> m_journaledByCaller{0};
+    QString m_batchKey;
     int m_cateWaitMSec = 2000;
 
     int m_boundCardId = 0;

@@ -127,6 +127,10 @@ QString Tdm_AccountMgr::BatchPayRequest(bool doTest, const QString &billCode, co
                 data.attr(QStringLiteral("Mode"), QStringLiteral("1"));
                 data.attr(QStringLiteral("ID"), get(line, "ID"));
                 data.attr(QStringLiteral("PayMode"), QString::number(payMode));
+                // The key the settling run made for this booking; a line
+                // without one is booked without (a trial, an older caller).
+                if (const QString key = get(line, "BookingKey"); !key.isEmpty())
+                    data.attr(QStringLiteral("BookingKey"), key);
                 if (payMode == 2 || payMode == 3 || payMode == 11) {
                     data.attr(QStringLiteral("CardID"), get(line, "CardID"));
                     data.attr(QStringLiteral("PayMoney"), get(line, "PayMoney"));
@@ -142,6 +146,8 @@ QString Tdm_AccountMgr::BatchPayRequest(bool doTest, const QString &billCode, co
                         data.attr(QStringLiteral("AccountID"), get(times.at(j), "AccountID"));
                         data.attr(QStringLiteral("Time"), get(times.at(j), "Time"));
                         data.attr(QStringLiteral("Money"), get(times.at(j), "Money"));
+                        if (const QString key = get(times.at(j), "BookingKey"); !key.isEmpty())
+                            data.attr(QStringLiteral("BookingKey"), key);
                         data.end();
                     }
                     data.end();
@@ -161,6 +167,8 @@ QString Tdm_AccountMgr::BatchPayRequest(bool doTest, const QString &billCode, co
                 data.attr(QStringLiteral("CardID"), get(line, "CardID"));
                 data.attr(QStringLiteral("PayMoney"), Number(payMoney * addCentRate));
                 data.attr(QStringLiteral("ID"), get(line, "ID"));
+                if (const QString key = get(line, "BookingKey"); !key.isEmpty())
+                    data.attr(QStringLiteral("BookingKey"), key);
                 data.end();
             }
         }
@@ -175,6 +183,15 @@ QString Tdm_AccountMgr::BatchPayRequest(bool doTest, const QString &billCode, co
     return params;
 }
 
+QString Tdm_AccountMgr::KeyedBatchRequest(const QString &params) const
+{
+    if (m_batchKey.isEmpty())
+        return params;
+    QString keyed = params;
+    set(keyed, "BookingKey", m_batchKey);
+    return keyed;
+}
+
 void Tdm_AccountMgr::BatchPay(bool doTest, const QString &billCode, const QString &guid, bool addCentByRealMoney,
                               double addCentRate, QStringList &payItems)
 {
@@ -185,6 +202,8 @@ void Tdm_AccountMgr::BatchPay(bool doTest, const QString &billCode, const QStrin
     QString params;
     try {
         params = BatchPayRequest(doTest, billCode, guid, addCentByRealMoney, addCentRate, m_clientAffirm, payItems);
+        if (!doTest)
+            params = KeyedBatchRequest(params);
     } catch (const std::exception &e) {
         throw Exception(prefix + messageOf(e));
     }
@@ -256,12 +275,16 @@ void Tdm_AccountMgr::BatchPay(bool doTest, const QString &billCode, const QStrin
                     cancel.attr(QStringLiteral("Mode"), QStringLiteral("2"));
                     cancel.attr(QStringLiteral("PayMode"), payMode);
                     cancel.attr(QStringLiteral("DetailID"), e.attribute(QStringLiteral("AddCentDetailID")));
+                    if (const QString key = get(payItems.at(index), "BookingKey"); !key.isEmpty())
+                        cancel.attr(QStringLiteral("BookingKey"), key);
                     cancel.end();
                 } else if (mode == QLatin1String("1") && known && isCardPayMode(payMode.toInt())) {
                     cancel.start(QStringLiteral("PayItem"));
                     cancel.attr(QStringLiteral("Mode"), QStringLiteral("1"));
                     cancel.attr(QStringLiteral("PayMode"), payMode);
                     cancel.attr(QStringLiteral("DetailID"), e.attribute(QStringLiteral("DetailID")));
+                    if (const QString key = get(payItems.at(index), "BookingKey"); !key.isEmpty())
+                        cancel.attr(QStringLiteral("BookingKey"), key);
                     cancel.end();
                 } else if (mode == QLatin1String("1") && known && payMode == QLatin1String("7")) {
                     cancel.start(QStringLiteral("PayItem"));
@@ -269,10 +292,14 @@ void Tdm_AccountMgr::BatchPay(bool doTest, const QString &billCode, const QStrin
                     cancel.attr(QStringLiteral("PayMode"), QStringLiteral("7"));
                     cancel.start(QStringLiteral("TimeItems"));
                     const QDomElement times = e.firstChildElement(QStringLiteral("TimeItems"));
+                    const QStringList sent = linesOf(get(payItems.at(index), "PayTimeSet"));
                     for (QDomElement t = times.firstChildElement(QStringLiteral("TimeItem")); !t.isNull();
                          t = t.nextSiblingElement(QStringLiteral("TimeItem"))) {
                         cancel.start(QStringLiteral("TimeItem"));
                         cancel.attr(QStringLiteral("DetailID"), t.attribute(QStringLiteral("DetailID")));
+                        const int j = t.attribute(QStringLiteral("Index")).toInt(&ok);
+                        if (ok && j >= 0 && j < sent.size() && !get(sent.at(j), "BookingKey").isEmpty())
+                            cancel.attr(QStringLiteral("BookingKey"), get(sent.at(j), "BookingKey"));
                         cancel.end();
                     }
                     cancel.end();
@@ -354,6 +381,11 @@ QString Tdm_AccountMgr::BatchCancelParams(const QStringList &cancelItems)
         data.start(QStringLiteral("PayItem"));
         data.attr(QStringLiteral("Mode"), QString::number(mode));
         data.attr(QStringLiteral("PayMode"), QString::number(payMode));
+        // The key of the booking taken back: the server refuses a cancel
+        // whose key is not the booking's (none for a booking made before
+        // keys existed).
+        if (const QString key = get(line, "BookingKey"); !key.isEmpty() && (mode == 2 || isCardPayMode(payMode)))
+            data.attr(QStringLiteral("BookingKey"), key);
         if (mode == 1 && isCardPayMode(payMode)) {
             data.attr(QStringLiteral("DetailID"), get(line, "CardDetailID"));
         } else if (mode == 1 && payMode == 7) {
@@ -361,6 +393,8 @@ QString Tdm_AccountMgr::BatchCancelParams(const QStringList &cancelItems)
             for (const QString &detail : CountSettleDetails(line)) {
                 data.start(QStringLiteral("TimeItem"));
                 data.attr(QStringLiteral("DetailID"), get(detail, "DetailID"));
+                if (const QString key = get(detail, "BookingKey"); !key.isEmpty())
+                    data.attr(QStringLiteral("BookingKey"), key);
                 data.end();
             }
             data.end();
@@ -390,6 +424,8 @@ void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
             QStringList serverTimes, queuedTimes;
             for (QString time : CountSettleDetails(line)) {
                 const int detail = get(time, "DetailID").toInt();
+                if (detail < 0)
+                    set(time, "BookingKey", QString());
                 if (const int id = onServer(detail); id != 0 || detail == 0) {
                     if (id != detail)
                         set(time, "DetailID", QString::number(id));
@@ -417,6 +453,10 @@ void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
         }
         const char *key = earned ? "AddCentDetailID" : "CardDetailID";
         const int detail = get(line, key).toInt();
+        // A booking the mirror answered is booked on the server by its
+        // replay, which sends no key: its cancel names none.
+        if (detail < 0)
+            set(line, "BookingKey", QString());
         if (const int id = onServer(detail); id != 0 || detail == 0) {
             if (id != detail)
                 set(line, key, QString::number(id));

@@ -94,12 +94,15 @@ void Tdm_DAO::DeletePayItemTimeDetails(int payDetailId)
 QStringList Tdm_DAO::GetPayItemTimeDetailIds(int payDetailId)
 {
     QStringList list;
-    DaoCursor c = openWith(QStringLiteral("select intAccountDetailID from Sale_PayItemTimeDetails "
+    DaoCursor c = openWith(QStringLiteral("select intAccountDetailID, ifnull(vhrBookingKey,'') from Sale_PayItemTimeDetails "
                                           "where intPayDetailID=:intPayDetailID order by intID"),
                            {{QStringLiteral("intPayDetailID"), payDetailId}});
     while (c.next()) {
         QString line;
         Tvx_StrTools::SetParamValue(line, QStringLiteral("DetailID"), c.value(0).toString());
+        // The settling run's key of the detail, which its cancel names.
+        if (const QString key = c.value(1).toString(); !key.isEmpty())
+            Tvx_StrTools::SetParamValue(line, QStringLiteral("BookingKey"), key);
         list << line;
     }
     return list;

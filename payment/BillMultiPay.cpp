@@ -779,6 +779,8 @@ void BillMultiPay::CancelBatch(const QStringList &batch) noexcept
         } else {
             continue;
         }
+        if (const QString key = payParam(item, QStringLiteral("BookingKey")); !key.isEmpty())
+            setPayParam(undoItem, QStringLiteral("BookingKey"), key);
         cancel.append(undoItem);
     }
     // The write failure is what the cashier must see; a cancel that fails
@@ -816,6 +818,15 @@ void BillMultiPay::CancelBatch(const QStringList &batch) noexcept
     }
 }
 
+// The key a booking the server made carries. One the shop's mirror answered
+// while the server was out of reach (a detail id below 0) is booked on the
+// server later by the mirror's replay, which sends no key: its cancel names
+// none either.
+QString BillMultiPay::keyOfBooking(const QString &item, int detailId)
+{
+    return detailId > 0 ? payParam(item, QStringLiteral("BookingKey")) : QString();
+}
+
 void BillMultiPay::ReadBatchReplies(const QStringList &batch, QList<StoredRow> &rows)
 {
     double pointsBalance = 0;
@@ -841,6 +852,7 @@ void BillMultiPay::ReadBatchReplies(const QStringList &batch, QList<StoredRow> &
                 line.centSurplusAfter = pointsBalance;
             } else if (mode.isEmpty() || mode == QLatin1String("1")) {
                 line.cardDetailID = payParam(item, QStringLiteral("DetailID")).toInt();
+                row.bookingKey = keyOfBooking(item, line.cardDetailID);
                 line.realMoney = payParam(item, QStringLiteral("RealMoney")).toDouble();
                 line.accountMoney = payParam(item, QStringLiteral("AccountMoney")).toDouble();
                 line.centSurplusAfter = pointsBalance;
@@ -860,8 +872,10 @@ void BillMultiPay::ReadBatchReplies(const QStringList &batch, QList<StoredRow> &
                 if (addCent > 0)
                     line.addCent = addCent;
                 const int detailId = payParam(item, QStringLiteral("AddCentDetailID")).toInt();
-                if (detailId != 0)
+                if (detailId != 0) {
                     row.addCentDetailID = detailId;
+                    row.addCentBookingKey = keyOfBooking(item, detailId);
+                }
                 line.centSurplusAfter = pointsBalance;
             }
         }
@@ -910,8 +924,13 @@ void BillMultiPay::WriteRows(int billId, QList<StoredRow> &rows)
                    row.realEmpty ? QVariant() : QVariant(line.accountMoney), line.addCent,
                    row.addCentDetailID != 0 ? QVariant(row.addCentDetailID) : QVariant(),
                    row.hasBandCardSurplus ? QVariant(row.bandCardSurplus) : QVariant()});
+        const int payDetailId = int(m_db.lastInsertId());
+        if (!row.bookingKey.isEmpty() || !row.addCentBookingKey.isEmpty())
+            m_db.exec(QStringLiteral("update Sale_BillPayDetails set vhrBookingKey=?, vhrAddCentBookingKey=? where intID=?"),
+                      {row.bookingKey.isEmpty() ? QVariant() : QVariant(row.bookingKey),
+                       row.addCentBookingKey.isEmpty() ? QVariant() : QVariant(row.addCentBookingKey), payDetailId});
         if (mode == pmCountSettle)
-            WriteItemRows(int(m_db.lastInsertId()), line.id);
+            WriteItemRows(payDetailId, line.id);
     }
     tx.commit();
 }
@@ -933,6 +952,9 @@ void BillMultiPay::WriteItemRows(int payDetailId, int lineId)
                                  "intAccountDetailID, intAccountCate) values (?,?,?,?,?,?,?,?,?,?)"),
                   {payDetailId, entryId, item.payMoney, item.payTime, item.fundMoney, item.accountMoney,
                    item.timeSurplus, item.moneySurplus, nonZeroOrNull(item.accountDetailID), item.accountCate});
+        if (!item.bookingKey.isEmpty())
+            m_db.exec(QStringLiteral("update Sale_PayItemTimeDetails set vhrBookingKey=? where intID=?"),
+                      {item.bookingKey, m_db.lastInsertId()});
         // The item was paid before it was stored: from now on it is known
         // by its stored entry.
         if (item.itemDetailID < 0)
@@ -972,6 +994,7 @@ void BillMultiPay::ReadCountSettleReplies(StoredRowSums &sums, const QStringList
             if (paid.id != id)
                 continue;
             paid.accountDetailID = payParam(entry, QStringLiteral("DetailID")).toInt();
+            paid.bookingKey = keyOfBooking(entry, paid.accountDetailID);
             paid.accountCate = payParam(entry, QStringLiteral("AccountCate")).toInt();
             paid.fundMoney = fund;
             paid.accountMoney = account;
@@ -1000,7 +1023,8 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *
     const QList<QSqlRecord> rows =
         m_db.records(QStringLiteral("select intID, intPayMode, ifnull(intCardDetailID,0), ifnull(intPayTime,0), "
                                     "ifnull(intAddCentDetailID,0), ifnull(decPayMoney,0), ifnull(decAddCent,0), "
-                                    "decBandCardSurplus is not null, ifnull(intCardID,0), ifnull(decCentDesc,0) "
+                                    "decBandCardSurplus is not null, ifnull(intCardID,0), ifnull(decCentDesc,0), "
+                                    "ifnull(vhrBookingKey,''), ifnull(vhrAddCentBookingKey,'') "
                                     "from Sale_BillPayDetails where intBillID=? and intType=? order by intID"),
                      {billId, int(bcSaleBill)});
     // The card the bill's points went to, asked only when a line earned any.
@@ -1033,6 +1057,8 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *
                 setPayParam(c.batchItem, QStringLiteral("Mode"), QStringLiteral("1"));
                 setPayParam(c.batchItem, QStringLiteral("PayMode"), payNumber(mode));
                 setPayParam(c.batchItem, QStringLiteral("CardDetailID"), payNumber(cardDetailId));
+                if (const QString key = q.value(10).toString(); !key.isEmpty())
+                    setPayParam(c.batchItem, QStringLiteral("BookingKey"), key);
             }
             cancels.append(c);
         }
@@ -1048,6 +1074,8 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *
                 setPayParam(points.batchItem, QStringLiteral("Mode"), QStringLiteral("2"));
                 setPayParam(points.batchItem, QStringLiteral("PayMode"), payNumber(mode));
                 setPayParam(points.batchItem, QStringLiteral("AddCentDetailID"), payNumber(addCentDetailId));
+                if (const QString key = q.value(11).toString(); !key.isEmpty())
+                    setPayParam(points.batchItem, QStringLiteral("BookingKey"), key);
             }
             cancels.append(points);
         }

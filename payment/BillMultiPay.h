@@ -206,6 +206,7 @@ struct PaidItem
     double moneySurplus = 0;
     int accountDetailID = 0;
     int accountCate = 0;
+    QString bookingKey;   // the settling run's key of its account detail
     bool timePayOnly() const { return payMoney == 0; }
 };
 
@@ -524,6 +525,9 @@ private:
     {
         PayLine line;
         int addCentDetailID = 0;
+        // The keys the settling run gave the line's card booking and the
+        // points it earned: a void names them with the details.
+        QString bookingKey = QString(), addCentBookingKey = QString();
         double bandCardSurplus = 0;
         bool hasBandCardSurplus = false;
         // Only a row that charged a card knows the card's money after it;
@@ -533,6 +537,7 @@ private:
         bool realEmpty = false;
     };
 
+    static QString keyOfBooking(const QString &item, int detailId);
     void PostLine(PayLine &line);
     void ApplyCardInfo(PayLine &line, const PayCardInfo &info);
     QStringList CountSettleItems(int lineId) const;

@@ -25,3 +25,12 @@ alter table Sale_PayItemTimeDetails add column decTimeSurplus real;
 alter table Sale_PayItemTimeDetails add column decMoneySurplus real;
 alter table Sale_PayItemTimeDetails add column intAccountCate integer;
 go
+// The key the settling run gave each card booking it made on the chain's
+// server (the card's payment and the points the line earned, and each paid
+// item's account detail): a void names it with the detail it takes back.
+// Rows of bills settled before keys existed keep none.
+{UpgradeDate=2026-12-17 18:44:17;DataBaseTypes=1}
+alter table Sale_BillPayDetails add column vhrBookingKey text;
+alter table Sale_BillPayDetails add column vhrAddCentBookingKey text;
+alter table Sale_PayItemTimeDetails add column vhrBookingKey text;
+go

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QUuid>
 
 namespace quellix {
 
@@ -44,7 +45,8 @@ DbConnection &SaleSettleJournal::db()
     DbTransaction tx(*db);
     db->exec(QStringLiteral("create table if not exists SettleJournal (intID integer primary key autoincrement,"
                             " intKind integer, intBillID integer, vhrBillCode text, uGUID text, dtmFillDate text,"
-                            " intState integer, vhrNote text, vhrCreateMan text, dtmCreateTime text, vhrOwner text)"));
+                            " intState integer, vhrNote text, vhrCreateMan text, dtmCreateTime text, vhrOwner text,"
+                            " vhrRunKey text)"));
     db->exec(QStringLiteral("create table if not exists SettleJournalBookings (intID integer primary key"
                             " autoincrement, intJournalID integer, intKind integer, intPayMode integer,"
                             " intCardID integer, decMoney real, intDetailID integer default 0, vhrItems text,"
@@ -76,10 +78,15 @@ DbConnection &SaleSettleJournal::db()
         db->exec(QStringLiteral("alter table SettleJournalBookings add column intAccountCate integer default 0"));
     if (!bookingColumns.contains(QStringLiteral("dtmSent")))
         db->exec(QStringLiteral("alter table SettleJournalBookings add column dtmSent text"));
-    if (!columnsOf(QStringLiteral("SettleJournal")).contains(QStringLiteral("vhrOwner")))
+    const QStringList runColumns = columnsOf(QStringLiteral("SettleJournal"));
+    if (!runColumns.contains(QStringLiteral("vhrOwner")))
         db->exec(QStringLiteral("alter table SettleJournal add column vhrOwner text"));
     if (!columnsOf(QStringLiteral("SettleLateWatch")).contains(QStringLiteral("intWatchedMSec")))
         db->exec(QStringLiteral("alter table SettleLateWatch add column intWatchedMSec integer default 0"));
+    // The run's own random key, which its bookings carry on the server.
+    // An earlier version's runs have none: their bookings carry no key.
+    if (!runColumns.contains(QStringLiteral("vhrRunKey")))
+        db->exec(QStringLiteral("alter table SettleJournal add column vhrRunKey text"));
     tx.commit();
     m_db = std::move(db);
     return *m_db;
@@ -94,12 +101,21 @@ qint64 SaleSettleJournal::open(RunKind kind, int billId, const QString &billCode
     // The bill is claimed by the same statement that opens the run: of two
     // workstations opening a run of one bill at once, exactly one gets it,
     // and the other is refused before it books anything.
+    // The run's key is made here, and written with the run before any of
+    // its calls: only this run can have made it, whatever file or server
+    // copy the bill is settled from.
+    const QString runKey = QUuid::createUuid().toString(QUuid::Id128);
     const int opened = j.exec(QStringLiteral("insert into SettleJournal (intKind, intBillID, vhrBillCode, uGUID,"
-                                             " dtmFillDate, intState, vhrCreateMan, dtmCreateTime, vhrOwner)"
-                                             " select ?,?,?,?,?,1,?,?,? where not exists"
+                                             " dtmFillDate, intState, vhrCreateMan, dtmCreateTime, vhrOwner, vhrRunKey)"
+                                             " select ?,?,?,?,?,1,?,?,?,? where not exists"
                                              " (select 1 from SettleJournal where intBillID=?)"),
-                              {int(kind), billId, billCode, billGuid, fillDate, man, now, ownName(), billId});
+                              {int(kind), billId, billCode, billGuid, fillDate, man, now, ownName(), runKey, billId});
     return opened > 0 ? j.lastInsertId() : 0;
+}
+
+QString SaleSettleJournal::runKey(qint64 run)
+{
+    return db().scalar(QStringLiteral("select ifnull(vhrRunKey,'') from SettleJournal where intID=?"), {run}).toString();
 }
 
 void SaleSettleJournal::note(qint64 run, const QString &text)

@@ -73,6 +73,9 @@ public:
     // already (going on, or left for its repair).
     qint64 open(RunKind kind, int billId, const QString &billCode, const QString &billGuid, const QDate &fillDate,
                 const QString &man, const QDateTime &now);
+    // The run's own random key, made when it was opened; empty for a run
+    // an earlier version opened.
+    QString runKey(qint64 run);
     void note(qint64 run, const QString &text);
     void drop(qint64 run);
     QList<Run> openRuns();

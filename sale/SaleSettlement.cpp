@@ -76,7 +76,11 @@ QString journalParam(const QString &line, const char *name)
 class SaleSettlement::ActiveRun
 {
 public:
-    ActiveRun(SaleSettlement &owner, qint64 journal) : m_owner(owner) { m_owner.m_journalId = journal; }
+    ActiveRun(SaleSettlement &owner, qint64 journal) : m_owner(owner)
+    {
+        m_owner.m_journalId = journal;
+        m_owner.m_batchPlace = 0;
+    }
     ~ActiveRun() { m_owner.m_journalId = 0; }
     ActiveRun(const ActiveRun &) = delete;
     ActiveRun &operator=(const ActiveRun &) = delete;
@@ -315,6 +319,8 @@ void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b, const QStr
                     continue;
                 QString time;
                 Tvx_StrTools::SetParamValue(time, QStringLiteral("DetailID"), journalParam(item, "DetailID"));
+                if (!journalParam(item, "BookingKey").isEmpty())
+                    Tvx_StrTools::SetParamValue(time, QStringLiteral("BookingKey"), journalParam(item, "BookingKey"));
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("Mode"), QStringLiteral("1"));
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("PayMode"), QString::number(pmCountSettle));
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("PayTimeSet"), payparam::joinLines({time}));
@@ -329,6 +335,11 @@ void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b, const QStr
             } else {
                 continue;
             }
+            // The cancel names the booking's key: the server takes back
+            // nothing but this run's own booking.
+            if (mode != QLatin1String("1") || journalParam(item, "PayMode").toInt() != pmCountSettle)
+                if (const QString key = journalParam(item, "BookingKey"); !key.isEmpty())
+                    Tvx_StrTools::SetParamValue(undo, QStringLiteral("BookingKey"), key);
             cancel << undo;
         }
         if (!cancel.isEmpty())
@@ -714,7 +725,7 @@ QList<SaleSettleJournal::Booking> SaleSettlement::batchBookings(const QStringLis
                 QString one;
                 for (const char *key : {"Mode", "PayMode", "CardID"})
                     Tvx_StrTools::SetParamValue(one, QLatin1String(key), journalParam(item, key));
-                for (const char *key : {"AccountID", "Time", "Money", "DetailID"})
+                for (const char *key : {"AccountID", "Time", "Money", "DetailID", "BookingKey"})
                     Tvx_StrTools::SetParamValue(one, QLatin1String(key), journalParam(t, key));
                 add(payMode, card, Tdm_AccountMgr::TimeItem, journalParam(t, "Money").toDouble(), one, "DetailID");
             }
@@ -727,17 +738,51 @@ QList<SaleSettleJournal::Booking> SaleSettlement::batchBookings(const QStringLis
     return list;
 }
 
+void SaleSettlement::keyBatch(QStringList &items, const QString &batchKey)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        QString &item = items[i];
+        const QString key = batchKey + QLatin1Char('.') + QString::number(i);
+        const QString mode = journalParam(item, "Mode").trimmed();
+        if (mode == QLatin1String("2")) {
+            Tvx_StrTools::SetParamValue(item, QStringLiteral("BookingKey"), key);
+            continue;
+        }
+        if (mode != QLatin1String("1"))
+            continue;
+        const int payMode = journalParam(item, "PayMode").trimmed().toInt();
+        if (payMode == pmCountSettle) {
+            QStringList times = payparam::splitLines(journalParam(item, "PayTimeSet"));
+            for (int j = 0; j < times.size(); ++j)
+                Tvx_StrTools::SetParamValue(times[j], QStringLiteral("BookingKey"), key + QLatin1Char('.') + QString::number(j));
+            Tvx_StrTools::SetParamValue(item, QStringLiteral("PayTimeSet"), payparam::joinLines(times));
+        } else if (payMode == pmMoneyCard || payMode == pmPoints || payMode == pmPresentMoney || payMode == pmMemberCredit) {
+            Tvx_StrTools::SetParamValue(item, QStringLiteral("BookingKey"), key);
+        }
+    }
+}
+
 void SaleSettlement::journaledBatch(QStringList &items, const std::function<void()> &call)
 {
     const qint64 run = m_journalId;
-    // Every item that may book is written, with its card and amount, before
-    // the batch goes out.
+    // Each booking carries a key made of the run's own (journaled when the
+    // run opened) and its place in the run: the server keeps it, answers a
+    // batch sent again with what it booked, and refuses a cancel naming
+    // another; a repair finds the run's bookings by it alone.
+    QString batchKey;
+    if (const QString runKey = journal().runKey(run); !runKey.isEmpty()) {
+        batchKey = runKey + QLatin1Char('.') + QString::number(++m_batchPlace);
+        keyBatch(items, batchKey);
+    }
+    // Every item that may book is written, with its card, amount and key,
+    // before the batch goes out.
     const QList<qint64> rows = journal().plan(run, batchBookings(items, false));
     // No answer: the rows stay, and the take-back asks the server what it
     // holds under the bill; it alone keeps a record, for what it could not
     // settle.
     try {
         Tdm_AccountMgr::JournaledByCaller journaled(m_ctx.accounts);
+        Tdm_AccountMgr::BatchKey key(m_ctx.accounts, batchKey);
         call();
     } catch (const TServerRefusalException &) {
         // The server answered and refused the batch (over the member's

@@ -226,6 +226,9 @@ private:
     // the server and taken back like any single booking.
     void journaledBatch(QStringList &items, const std::function<void()> &call);
     static QList<SaleSettleJournal::Booking> batchBookings(const QStringList &items, bool answered);
+    // Gives each booking of the batch its key: the batch's, then its place
+    // in the list (and in its count items).
+    static void keyBatch(QStringList &items, const QString &batchKey);
 
     Context m_ctx;
     std::unique_ptr<SaleSettleJournal> m_journal;
@@ -236,6 +239,9 @@ private:
     QElapsedTimer m_clock;
     QHash<qint64, qint64> m_watchSeen;
     bool m_repairing = false;
+    // The place of the next batch in the open run: with the run's key it
+    // makes the key of each booking the batch sends.
+    int m_batchPlace = 0;
     // A journal write of the take-back in progress failed.
     bool m_journalFailed = false;
 };

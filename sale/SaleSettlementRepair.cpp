@@ -91,6 +91,7 @@ public:
         double times = 0; // the uses a booking of a count moved
         QString shop;     // the shop that made it, as the server names it
         int own = -1;     // 1 when the server says this shop made it, 0 when another; -1 not told
+        QString key;      // the key of the run that made it; empty when made without one
     };
 
     // The server's id of the card's account of that category; 0 when the
@@ -131,7 +132,8 @@ public:
                          t.hasField(QStringLiteral("intSource")) ? t.asInteger(QStringLiteral("intSource")) : 1,
                          t.hasField(QStringLiteral("decTime")) ? t.asFloat(QStringLiteral("decTime")) : 0.0,
                          t.hasField(QStringLiteral("vhrShopName")) ? t.asString(QStringLiteral("vhrShopName")) : QString(),
-                         t.hasField(QStringLiteral("intOwnShop")) ? t.asInteger(QStringLiteral("intOwnShop")) : -1});
+                         t.hasField(QStringLiteral("intOwnShop")) ? t.asInteger(QStringLiteral("intOwnShop")) : -1,
+                         t.hasField(QStringLiteral("vhrBookingKey")) ? t.asString(QStringLiteral("vhrBookingKey")) : QString()});
         });
         return list;
     }
@@ -162,6 +164,22 @@ public:
         int found = 0;
         qint64 foundKey = 0;
         const QList<Detail> all = details(account);
+        // A booking sent with its run's key is that detail and no other:
+        // neither a bill code, an amount nor a shop's name decides it.
+        if (const QString key = Tvx_StrTools::GetParamValue(b.items, QStringLiteral("BookingKey")); !key.isEmpty()) {
+            for (const Detail &d : all) {
+                if (d.key != key || d.cancelled)
+                    continue;
+                found = d.id;
+                foundKey = detailKey(b.accountCate, d.source, d.id);
+                break;
+            }
+            if (found > 0)
+                known.insert(foundKey);
+            if (foundKeyOut)
+                *foundKeyOut = foundKey;
+            return found;
+        }
         // The server says which bookings this shop's web account made, by
         // its session: a name the chain gives the shop on the server is shown
         // instead of the account, and two shops may be shown alike. A server
@@ -174,8 +192,12 @@ public:
                 if (known.contains(detailKey(b.accountCate, d.source, d.id)) && !d.shop.isEmpty())
                     ownNames << d.shop;
         }
+        // A booking sent without a key (before keys existed) is looked for
+        // as it always was, among the bookings that carry none: a keyed one
+        // is some run's own.
         for (const Detail &d : all) {
-            if (d.cancelled || known.contains(detailKey(b.accountCate, d.source, d.id)) || d.billCode.compare(billCode, Qt::CaseInsensitive) != 0)
+            if (d.cancelled || !d.key.isEmpty() || known.contains(detailKey(b.accountCate, d.source, d.id))
+                || d.billCode.compare(billCode, Qt::CaseInsensitive) != 0)
                 continue;
             if (d.own >= 0 ? d.own == 0 : (!ownNames.isEmpty() && !ownNames.contains(d.shop)))
                 continue;
@@ -211,8 +233,12 @@ public:
         const int account = accountOf(b.card, b.accountCate);
         if (account == 0)
             return -1;
+        // A keyed booking is known by its key alone: on a server restored
+        // from an older backup its detail id may be another bill's.
+        const QString key = Tvx_StrTools::GetParamValue(b.items, QStringLiteral("BookingKey"));
         for (const Detail &d : details(account))
-            if (d.id == b.detailId && d.billCode.compare(billCode, Qt::CaseInsensitive) == 0)
+            if (key.isEmpty() ? d.id == b.detailId && d.key.isEmpty() && d.billCode.compare(billCode, Qt::CaseInsensitive) == 0
+                              : d.key == key)
                 return d.cancelled ? 1 : 0;
         return -1;
     }

@@ -34,6 +34,26 @@ double cents(double v)
     return std::round(v * 100.0) / 100.0;
 }
 
+// Each booking of a settlement carries the key its run made, so that the
+// run finds and cancels its own booking whatever else stands under the same
+// bill code or detail id (a copied shop file, a server restored from an
+// older backup that hands out ids again). Rows booked before keys existed
+// keep none: no key is made up for them. A batch's reply is kept under the
+// batch's key, so a request sent again answers what the first one booked.
+void ensureBookingKeys(const QSqlDatabase &db)
+{
+    D::ensureColumn(db, "SvrAccountDetails", "BookingKey TEXT");
+    D::exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_SvrAccountDetails_BookingKey ON SvrAccountDetails"
+                               " (BookingKey) WHERE BookingKey IS NOT NULL"));
+    if (db.tables().contains(QStringLiteral("SvrCreditDetails"))) {
+        D::ensureColumn(db, "SvrCreditDetails", "BookingKey TEXT");
+        D::exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_SvrCreditDetails_BookingKey ON SvrCreditDetails"
+                                   " (BookingKey) WHERE BookingKey IS NOT NULL"));
+    }
+    D::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrBatchPayReplies (BookingKey TEXT PRIMARY KEY, GUID TEXT,"
+                               " Reply TEXT, CreateTime TEXT, ShopUser TEXT DEFAULT '')"));
+}
+
 void makeTables(const QSqlDatabase &db)
 {
     for (const char *sql : {
@@ -64,6 +84,7 @@ void makeTables(const QSqlDatabase &db)
     // within a shop.
     D::ensureColumn(db, "SvrAccountDetails", "ShopUser TEXT DEFAULT ''");
     MirrorChangeStamp::ensure(db);
+    ensureBookingKeys(db);
 }
 
 QString refusedDocument(const QString &cause)

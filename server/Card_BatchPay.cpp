@@ -4,7 +4,10 @@
 // earlier batch still stands is refused as a double payment, whether or not
 // the shop asks for the check (CheckDoublePay): a bill is known by its GUID,
 // and a shop file restored from a backup, or copied to another PC, settles
-// under the same GUID a bill the server already booked.
+// under the same GUID a bill the server already booked. Each booking
+// keeps the key the shop's settlement run made for it (BookingKey of its
+// item), and the batch's reply is kept under the batch's key: the same
+// batch sent again books nothing and gets that reply.
 #include "CardLedger.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
@@ -30,6 +33,31 @@ bool batchStands(const QSqlDatabase &db, const QString &guid)
     return q.next();
 }
 
+// The reply a batch sent under `key` got; empty when none was kept. Only
+// the shop (web account) that sent it is answered with it: another's
+// request under the same key is refused and learns nothing of it.
+QString keptReply(const QSqlDatabase &db, const QString &key)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT Reply, ShopUser FROM SvrBatchPayReplies WHERE BookingKey=?"), {key});
+    if (!q.next())
+        return QString();
+    if (q.value(1).toString() != D::requestShop())
+        throw L::Refusal{QStringLiteral("记账标识已被其他记账使用，本次结算未记账")};
+    return q.value(0).toString();
+}
+
+// A booking carries the key its run made for it; a key the server holds
+// already is another booking's, and is never given to a second one.
+void keyBooking(const QSqlDatabase &db, int source, qint64 id, const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    const QString table = source == CreditDetail ? QStringLiteral("SvrCreditDetails") : QStringLiteral("SvrAccountDetails");
+    if (D::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE BookingKey=?").arg(table), {key}).next())
+        throw L::Refusal{QStringLiteral("记账标识已被其他记账使用，本次结算未记账")};
+    D::exec(db, QStringLiteral("UPDATE %1 SET BookingKey=? WHERE ID=?").arg(table), {key, id});
+}
+
 QString batchPay(const SoapCall &call, const QString &args)
 {
     return L::run(call, [&](const QSqlDatabase &db, bool &commit) {
@@ -37,6 +65,15 @@ QString batchPay(const SoapCall &call, const QString &args)
         commit = !test;
         const QString billCode = L::param(args, "BillCode");
         const QString guid = L::param(args, "GUID");
+        // A batch sent again under its run's key (its answer was lost on
+        // the way) books nothing: it is answered what the first one booked.
+        const QString batchKey = L::param(args, "BookingKey");
+        if (!test && !batchKey.isEmpty()) {
+            if (const QString kept = keptReply(db, batchKey); !kept.isEmpty()) {
+                commit = false;
+                return kept;
+            }
+        }
         if (!test && !guid.isEmpty() && batchStands(db, guid))
             throw L::Refusal{QStringLiteral("该账单已经结算过，不能重复结算")};
         const QDomDocument data = L::dataDocument(args);
@@ -45,8 +82,10 @@ QString batchPay(const SoapCall &call, const QString &args)
         QDomElement out = reply.createElement(QStringLiteral("PayItems"));
         reply.documentElement().appendChild(out);
         QList<QPair<int, qint64>> booked;
-        auto detailText = [&](qint64 id, int source) {
+        auto detailText = [&](qint64 id, int source, const QDomElement &in) {
             booked << qMakePair(source, id);
+            if (!test)
+                keyBooking(db, source, id, in.attribute(QStringLiteral("BookingKey")));
             return test ? QStringLiteral("0") : QString::number(id);
         };
         QList<QDomElement> infos;
@@ -69,7 +108,7 @@ QString batchPay(const SoapCall &call, const QString &args)
                     throw L::Refusal{QStringLiteral("积分数有误")};
                 const qint64 id = L::book(db, {L::attrInt(in, "CardID"), L::Points, 0, cent, 0, 0, L::Fund, billCode, guid});
                 o.setAttribute(QStringLiteral("AddCent"), L::number(cent));
-                o.setAttribute(QStringLiteral("AddCentDetailID"), detailText(id, AccountDetail));
+                o.setAttribute(QStringLiteral("AddCentDetailID"), detailText(id, AccountDetail, in));
                 continue;
             }
             if (mode != 1)
@@ -100,7 +139,7 @@ QString batchPay(const SoapCall &call, const QString &args)
                     id = L::book(db, {c.id, L::Present, a.value(0).toLongLong(), -money, 0, 0, L::Pay, billCode, guid});
                     surplus = L::account(db, a.value(0).toLongLong()).money;
                 }
-                o.setAttribute(QStringLiteral("DetailID"), detailText(id, AccountDetail));
+                o.setAttribute(QStringLiteral("DetailID"), detailText(id, AccountDetail, in));
                 o.setAttribute(QStringLiteral("RealMoney"), L::number(real));
                 o.setAttribute(QStringLiteral("AccountMoney"), L::number(money));
                 if (payMode != 3)
@@ -109,7 +148,7 @@ QString batchPay(const SoapCall &call, const QString &args)
                 const double money = L::attrAmount(in, "PayMoney");
                 double prepaid = 0;
                 const qint64 id = L::creditConsume(db, L::attrInt(in, "MemberID"), money, billCode, prepaid);
-                o.setAttribute(QStringLiteral("DetailID"), detailText(id, CreditDetail));
+                o.setAttribute(QStringLiteral("DetailID"), detailText(id, CreditDetail, in));
                 o.setAttribute(QStringLiteral("RealMoney"), L::number(prepaid));
                 o.setAttribute(QStringLiteral("AccountMoney"), L::number(money));
             } else if (payMode == 7) {
@@ -133,7 +172,7 @@ QString batchPay(const SoapCall &call, const QString &args)
                     const L::Account after = L::account(db, a.id);
                     QDomElement r = reply.createElement(QStringLiteral("TimeItem"));
                     r.setAttribute(QStringLiteral("Index"), t.attribute(QStringLiteral("Index")));
-                    r.setAttribute(QStringLiteral("DetailID"), detailText(id, AccountDetail));
+                    r.setAttribute(QStringLiteral("DetailID"), detailText(id, AccountDetail, t));
                     r.setAttribute(QStringLiteral("RealMoney"), L::number(real));
                     r.setAttribute(QStringLiteral("AccountMoney"), L::number(money));
                     r.setAttribute(QStringLiteral("MoneySurplus"), L::number(after.money));
@@ -156,7 +195,12 @@ QString batchPay(const SoapCall &call, const QString &args)
             for (const auto &[source, id] : booked)
                 D::exec(db, QStringLiteral("INSERT INTO SvrBatchPayDetails (GUID, Kind, DetailID) VALUES (?,?,?)"),
                         {guid, source, id});
-        return L::text(reply);
+        const QString text = L::text(reply);
+        if (!test && !batchKey.isEmpty())
+            D::exec(db, QStringLiteral("INSERT INTO SvrBatchPayReplies (BookingKey, GUID, Reply, CreateTime, ShopUser)"
+                                       " VALUES (?,?,?,?,?)"),
+                    {batchKey, guid, text, L::bookingTime(), D::requestShop()});
+        return text;
     });
 }
 

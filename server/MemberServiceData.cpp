@@ -128,6 +128,9 @@ void MemberServiceData::ensureTables(const QSqlDatabase &db)
         // The shop (its web account) that issued a card or made a booking.
         {"SvrCards", "ShopUser TEXT DEFAULT ''"},       {"SvrCardAccountDetails", "ShopUser TEXT DEFAULT ''"},
         {"SvrCentDetails", "ShopUser TEXT DEFAULT ''"},
+        // The key of the settlement run that booked a credit consumption
+        // (none for rows booked before keys existed).
+        {"SvrCreditDetails", "BookingKey TEXT"},
         {"SvrCardAccountDetails", "CreateTime TEXT DEFAULT ''"},
         {"SvrCardTypes", "TimeMoney REAL DEFAULT 0"},   {"SvrCardTypes", "TimeRate REAL DEFAULT 0"},
         {"SvrCardTypes", "Discount REAL DEFAULT 1"},    {"SvrCardTypes", "JFRate REAL DEFAULT 0"},

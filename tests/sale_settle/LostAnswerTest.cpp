@@ -263,6 +263,15 @@ TEST_P(LostCountAnswer, LeavesTheServerLedgerAndTheShopInAgreementWithoutRecords
     }
     ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
     expectSettledByCount(before, inStock, batched);
+    if (batched) {
+        // The item's account detail keeps its run's key on both sides; the
+        // void's cancel names it.
+        QSqlQuery item = m_db->query(QStringLiteral("select intAccountDetailID, ifnull(vhrBookingKey,'') from Sale_PayItemTimeDetails"));
+        ASSERT_TRUE(item.next());
+        EXPECT_FALSE(item.value(1).toString().isEmpty());
+        EXPECT_EQ(svrScalar(QStringLiteral("SELECT BookingKey FROM SvrAccountDetails WHERE ID=?"), {item.value(0)}).toString(),
+                  item.value(1).toString());
+    }
     server().script(call, lost(GetParam().late));
     graph->settlement->VoidBill(ref(), graph->apply());
     server().clearScripts();
@@ -406,6 +415,11 @@ TEST_P(AlreadyCancelled, IsTakenAsDoneByTheNextVoid)
         Tvx_StrTools::SetParamValue(item, QStringLiteral("Mode"), QStringLiteral("1"));
         Tvx_StrTools::SetParamValue(item, QStringLiteral("PayMode"), QString::number(pmMoneyCard));
         Tvx_StrTools::SetParamValue(item, QStringLiteral("CardDetailID"), QString::number(detail));
+        // Named by its key, as the void sends it.
+        Tvx_StrTools::SetParamValue(item, QStringLiteral("BookingKey"),
+                                    m_db->scalar(QStringLiteral("select vhrBookingKey from Sale_BillPayDetails where intCardDetailID=?"),
+                                                 {detail})
+                                        .toString());
         graph->accounts->BatchPayCancel({item});
     } else {
         graph->accounts->CardAccountConsumeCancel(detail, ref().billCode);

@@ -1,0 +1,310 @@
+// A card booking of a settlement is known by the key its run made, never by
+// its bill code, amount, shop or detail id: one account on two shop files
+// numbers its bills alike, and a chain server restored from an older copy
+// hands its detail ids out again. The server keeps each booking's key,
+// answers a batch sent again under its key with what it booked, and refuses
+// a cancel whose key is not the booking's. An older data file of the
+// server keeps its bookings without a key.
+#include "SettleFixture.h"
+
+#include "core/tools/Tvx_StrTools.h"
+#include "server/CardLedger.h"
+#include "server/MemberServiceData.h"
+#include "server/ServerStore.h"
+
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace quellix::test {
+namespace {
+
+class BookingKeys : public SettleTest
+{
+protected:
+    void SetUp() override
+    {
+        SettleTest::SetUp();
+        graph.reset();
+        graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr, true);
+    }
+    // The card's money bookings on the server, by id: the key and whether
+    // it was cancelled.
+    QString keyOf(qint64 detail)
+    {
+        return svrScalar(QStringLiteral("SELECT ifnull(BookingKey, '') FROM SvrAccountDetails WHERE ID=?"), {detail}).toString();
+    }
+    bool cancelledOnServer(qint64 detail)
+    {
+        return svrScalar(QStringLiteral("SELECT Cancelled FROM SvrAccountDetails WHERE ID=?"), {detail}).toInt() != 0;
+    }
+    int storedDetail(int bill)
+    {
+        return m_db->scalar(QStringLiteral("select ifnull(intCardDetailID,0) from Sale_BillPayDetails where intBillID=? and intPayMode=?"),
+                            {bill, int(pmMoneyCard)})
+            .toInt();
+    }
+    // The cancel the void sends for a money-card booking.
+    static QString cancelLine(qint64 detail, const QString &key)
+    {
+        QString line;
+        Tvx_StrTools::SetParamValue(line, QStringLiteral("Mode"), QStringLiteral("1"));
+        Tvx_StrTools::SetParamValue(line, QStringLiteral("PayMode"), QString::number(pmMoneyCard));
+        Tvx_StrTools::SetParamValue(line, QStringLiteral("CardDetailID"), QString::number(detail));
+        if (!key.isEmpty())
+            Tvx_StrTools::SetParamValue(line, QStringLiteral("BookingKey"), key);
+        return line;
+    }
+    // One money-card payment of 60 as the pay frame lists it for the batch.
+    QStringList moneyItems(const QString &key = QString())
+    {
+        QString line;
+        Tvx_StrTools::SetParamValue(line, QStringLiteral("ID"), QStringLiteral("1"));
+        Tvx_StrTools::SetParamValue(line, QStringLiteral("Mode"), QStringLiteral("1"));
+        Tvx_StrTools::SetParamValue(line, QStringLiteral("PayMode"), QString::number(pmMoneyCard));
+        Tvx_StrTools::SetParamValue(line, QStringLiteral("CardID"), QString::number(card));
+        Tvx_StrTools::SetParamValue(line, QStringLiteral("PayMoney"), QStringLiteral("60"));
+        if (!key.isEmpty())
+            Tvx_StrTools::SetParamValue(line, QStringLiteral("BookingKey"), key);
+        return {line};
+    }
+    // The server's data file copied whole, as its operator backs it up,
+    // and put back later in place of what the server holds then.
+    void backUpServer(const QString &to)
+    {
+        serverExec(server().store(), QStringLiteral("VACUUM INTO ?"), {to});
+    }
+    void restoreServer(const QString &from)
+    {
+        server().store().withDatabase([&](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("ATTACH DATABASE '%1' AS backup").arg(from)));
+            QStringList tables;
+            QSqlQuery list(db);
+            EXPECT_TRUE(list.exec(QStringLiteral("SELECT name FROM backup.sqlite_master WHERE type='table'")));
+            while (list.next())
+                tables << list.value(0).toString();
+            EXPECT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            for (const QString &t : tables) {
+                EXPECT_TRUE(q.exec(QStringLiteral("DELETE FROM main.\"%1\"").arg(t))) << t.toStdString();
+                EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM backup.\"%1\"").arg(t)))
+                    << t.toStdString();
+            }
+            EXPECT_TRUE(q.exec(QStringLiteral("COMMIT")));
+            EXPECT_TRUE(q.exec(QStringLiteral("DETACH DATABASE backup")));
+            return 0;
+        });
+    }
+};
+
+// A shop file copied to a new PC while the old one still runs: both settle
+// bill 000001 of the same card. The new PC's batch is lost before the
+// server sees it; taking its settlement back must leave the old PC's
+// booking, which has the same bill code, amount and shop, standing.
+TEST_F(BookingKeys, OneShopFilesLostBatchNeverCancelsTheOtherFilesBooking)
+{
+    QTemporaryDir copyDir;
+    const QString copy = copyDir.path() + QStringLiteral("/QuellixDB.db");
+    m_db->exec(QStringLiteral("vacuum into ?"), {copy});
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+
+    // The old PC, on the copy, settles its bill 000001.
+    DbConnection &oldPc = DbConnection::forCurrentThread(DbSettings{copy, 5000});
+    const auto dropOldPc = qScopeGuard([&] { DbConnection::dropForCurrentThread(copy); });
+    auto other = std::make_unique<SettleGraph>(oldPc, *m_remote->svr, true);
+    const auto dropGraph = qScopeGuard([&] { other.reset(); });
+    other->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(other->settlement->SettleCore(ref(), other->apply()));
+    const int oldPcDetail =
+        oldPc.scalar(QStringLiteral("select intCardDetailID from Sale_BillPayDetails where intBillID=? and intPayMode=?"),
+                     {billId, int(pmMoneyCard)})
+            .toInt();
+    ASSERT_GT(oldPcDetail, 0);
+    EXPECT_FALSE(keyOf(oldPcDetail).isEmpty());
+
+    // The new PC's batch is lost on the way; its settlement is taken back
+    // at once and again at the next start.
+    server().script(QStringLiteral("CommonRemoteCall/card_batchpay"), ScriptedAnswer::httpError(502, 1));
+    graph->mixedPayment(int(card), 60, 40);
+    const QString message = raisedText([&] { graph->settlement->SettleCore(ref(), graph->apply()); });
+    EXPECT_TRUE(message.startsWith(u("结算失败"))) << message.toStdString();
+    server().clearScripts();
+    graph->settlement->RepairInterrupted();
+
+    EXPECT_FALSE(cancelledOnServer(oldPcDetail));
+    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
+    EXPECT_TRUE(other->sale->IsBillAccounted(billId));
+    EXPECT_FALSE(settled());
+    EXPECT_DOUBLE_EQ(productAmount(1), inStock);
+}
+
+// The chain's server restored from a copy taken before bill 000001 was
+// settled gives bill 000002's booking the id bill 000001's had. Voiding
+// bill 000001 then must not give bill 000002's money back. The card earns
+// no points here: points are booked by a verb of their own.
+TEST_F(BookingKeys, AVoidOnAServerRestoredFromAnOlderCopyLeavesAnotherBillsBooking)
+{
+    const int second = saleBill(QStringLiteral("000002"));
+    QTemporaryDir backupDir;
+    const QString backup = backupDir.path() + QStringLiteral("/server-backup.db");
+    backUpServer(backup);
+    const QList<double> before = cardOnServer();
+
+    graph->mixedPayment(int(card), 60, 40);
+    graph->boundCard = 0;
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    const int first = storedDetail(billId);
+    ASSERT_GT(first, 0);
+
+    restoreServer(backup);
+    EXPECT_EQ(cardOnServer(), before);
+    graph->mixedPayment(int(card), 60, 40);
+    graph->boundCard = 0;
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(second), graph->apply()));
+    ASSERT_EQ(storedDetail(second), first) << "the restored server hands the detail id out again";
+
+    // The void finds nothing of its own on the server: the bill is voided
+    // here, and the administrator is told to check the lost booking.
+    graph->settlement->VoidBill(ref(), graph->apply());
+    EXPECT_TRUE(graph->sale->IsBillBackOut(billId));
+    EXPECT_FALSE(cancelledOnServer(first));
+    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1]}));
+    EXPECT_TRUE(settled(second));
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords")), 1);
+}
+
+// A batch sent again under the key it was sent with (its answer was lost on
+// the way) books nothing more: it is answered with the first booking.
+TEST_F(BookingKeys, ABatchSentAgainUnderItsKeyBooksOnce)
+{
+    const QList<double> before = cardOnServer();
+    QStringList first = moneyItems(QStringLiteral("RUNKEY-A.1.0"));
+    QStringList again = first;
+    {
+        Tdm_AccountMgr::BatchKey key(*graph->accounts, QStringLiteral("RUNKEY-A.1"));
+        graph->accounts->BatchPay(false, ref().billCode, QString(), false, 0, first);
+        graph->accounts->BatchPay(false, ref().billCode, QString(), false, 0, again);
+    }
+    const QString detail = Tvx_StrTools::GetParamValue(first.first(), QStringLiteral("DetailID"));
+    EXPECT_EQ(Tvx_StrTools::GetParamValue(again.first(), QStringLiteral("DetailID")), detail);
+    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1]}));
+    EXPECT_EQ(keyOf(detail.toLongLong()), QStringLiteral("RUNKEY-A.1.0"));
+    // The account history lists the booking with its key.
+    QDomDocument doc;
+    doc.setContent(QStringLiteral("<Data/>"));
+    graph->accounts->GetAccountDetails(-int(card) * 10 - Tdm_AccountMgr::Money, doc);
+    EXPECT_TRUE(doc.toString().contains(QStringLiteral("RUNKEY-A.1.0"))) << doc.toString().toStdString();
+
+    // Another batch under a key the server holds for a booking is refused
+    // and books nothing.
+    QStringList clash = moneyItems(QStringLiteral("RUNKEY-A.1.0"));
+    {
+        Tdm_AccountMgr::BatchKey key(*graph->accounts, QStringLiteral("RUNKEY-B.1"));
+        const QString refused = raisedText([&] { graph->accounts->BatchPay(false, ref().billCode, QString(), false, 0, clash); });
+        EXPECT_TRUE(refused.contains(u("记账标识已被其他记账使用"))) << refused.toStdString();
+    }
+    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1]}));
+}
+
+// A cancel naming another key than the booking's, or none for a keyed one,
+// is refused in the server's words and takes nothing back; the booking's
+// own key cancels it.
+TEST_F(BookingKeys, ACancelWhoseKeyIsNotTheBookingsIsRefused)
+{
+    const QList<double> before = cardOnServer();
+    graph->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    const int detail = storedDetail(billId);
+    const QString key =
+        m_db->scalar(QStringLiteral("select vhrBookingKey from Sale_BillPayDetails where intCardDetailID=?"), {detail}).toString();
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(keyOf(detail), key);
+    for (const QString &wrong : {QString(), key + QStringLiteral("x"), QStringLiteral("0123456789abcdef.1.0")}) {
+        const QString refused = raisedText([&] { graph->accounts->BatchPayCancel({cancelLine(detail, wrong)}); });
+        EXPECT_TRUE(refused.contains(u("账户明细不是本单的记账，不能撤销"))) << refused.toStdString();
+        EXPECT_FALSE(cancelledOnServer(detail)) << wrong.toStdString();
+    }
+    EXPECT_EQ(cardOnServer()[0], before[0] - 60);
+    graph->accounts->BatchPayCancel({cancelLine(detail, key)});
+    EXPECT_TRUE(cancelledOnServer(detail));
+    EXPECT_EQ(cardOnServer()[0], before[0]);
+    // Cancelled now: under its key that is said, under another the key is
+    // refused (a booking of another bill that went back is no sign this
+    // cancel was done).
+    EXPECT_TRUE(raisedText([&] { graph->accounts->BatchPayCancel({cancelLine(detail, key)}); }).contains(u("已经撤销")));
+    EXPECT_TRUE(raisedText([&] { graph->accounts->BatchPayCancel({cancelLine(detail, key + QStringLiteral("x"))}); })
+                    .contains(u("账户明细不是本单的记账，不能撤销")));
+}
+
+// A settlement of an earlier version, cut short after its batch landed
+// without a key (an older workstation sends none), is still taken back by
+// the next start: the shop's own booking of the bill's code and amount.
+// A keyed booking of another run beside it is left alone.
+TEST_F(BookingKeys, AKeylessBookingOfAnEarlierVersionIsStillTakenBack)
+{
+    const QList<double> before = cardOnServer();
+    // Another run's keyed booking of the same code and amount.
+    QStringList keyed = moneyItems(QStringLiteral("OTHERRUN.1.0"));
+    {
+        Tdm_AccountMgr::BatchKey key(*graph->accounts, QStringLiteral("OTHERRUN.1"));
+        graph->accounts->BatchPay(false, ref().billCode, QString(), false, 0, keyed);
+    }
+    const qint64 keyedDetail = Tvx_StrTools::GetParamValue(keyed.first(), QStringLiteral("DetailID")).toLongLong();
+    QStringList items = moneyItems();
+    {
+        SaleSettleJournal journal(m_file);
+        const qint64 run = journal.open(SaleSettleJournal::Settle, billId, ref().billCode, ref().billGuid,
+                                        settleNow().date(), QString(), settleNow());
+        SaleSettleJournal::Booking b;
+        b.kind = 5; // an item of a batch
+        b.payMode = pmMoneyCard;
+        b.card = int(card);
+        b.accountCate = Tdm_AccountMgr::Money;
+        b.money = 60;
+        b.items = items.first();
+        // As an earlier version journals it: the item carries no key.
+        journal.intent(run, b);
+    }
+    graph->accounts->BatchPay(false, ref().billCode, QString(), false, 0, items);
+    const qint64 keyless = Tvx_StrTools::GetParamValue(items.first(), QStringLiteral("DetailID")).toLongLong();
+    EXPECT_TRUE(keyOf(keyless).isEmpty());
+    EXPECT_EQ(cardOnServer()[0], before[0] - 120);
+
+    graph->settlement->RepairInterrupted();
+    EXPECT_TRUE(cancelledOnServer(keyless));
+    EXPECT_FALSE(cancelledOnServer(keyedDetail));
+    EXPECT_EQ(cardOnServer()[0], before[0] - 60);
+    EXPECT_EQ(journalRows(), 0);
+}
+
+// A data file of the server from before bookings carried keys: its
+// bookings get none (never one made up), stay apart from any key, and the
+// keys' uniqueness holds for the bookings made from now on.
+TEST(BookingKeysOfAnOlderServerFile, KeepTheirBookingsWithoutAKey)
+{
+    QTemporaryDir dir;
+    ServerStore store(dir.path());
+    store.withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("CREATE TABLE SvrAccountDetails (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID INTEGER,"
+                                          " AccountID INTEGER DEFAULT 0, AccountCate INTEGER, Kind INTEGER, Money REAL DEFAULT 0,"
+                                          " Fund REAL DEFAULT 0, Times REAL DEFAULT 0, BillCode TEXT, GUID TEXT DEFAULT '',"
+                                          " Cancelled INTEGER DEFAULT 0, CreateTime TEXT, ShopUser TEXT DEFAULT '')")));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO SvrAccountDetails (CardID, AccountCate, Kind, Money, BillCode)"
+                                              " VALUES (1, 1, 2, -60, '000001')")));
+        MemberServiceData::ensureTables(db);
+        CardLedger::ensureTables(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM SvrAccountDetails WHERE BookingKey IS NULL")));
+        EXPECT_TRUE(q.next() && q.value(0).toInt() == 2);
+        EXPECT_TRUE(q.exec(QStringLiteral("UPDATE SvrAccountDetails SET BookingKey='K.1.0' WHERE ID=1")));
+        EXPECT_FALSE(q.exec(QStringLiteral("UPDATE SvrAccountDetails SET BookingKey='K.1.0' WHERE ID=2")));
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM pragma_table_info('SvrCreditDetails') WHERE name='BookingKey'")));
+        EXPECT_TRUE(q.next() && q.value(0).toInt() == 1);
+        return 0;
+    });
+}
+
+} // namespace
+} // namespace quellix::test
