@@ -569,7 +569,7 @@ protected:
         const QStringList before = journalLeft(0);
         ASSERT_EQ(before.filter(QStringLiteral("SettleLateWatch: ")).size(), 1) << before.join('\n').toStdString();
         ASSERT_EQ(before.filter(QStringLiteral("SettleJournal: ")).size(), 1) << before.join('\n').toStdString();
-        ASSERT_TRUE(before.filter(QStringLiteral("SettleJournal: ")).value(0).endsWith(QStringLiteral(" vhrOwner=")))
+        ASSERT_TRUE((before.filter(QStringLiteral("SettleJournal: ")).value(0) + QLatin1Char(' ')).contains(QStringLiteral(" vhrOwner= ")))
             << before.join('\n').toStdString();
     }
     // A shop program that repairs at its start and again at each line
