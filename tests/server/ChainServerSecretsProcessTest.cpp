@@ -254,7 +254,10 @@ TEST_F(ChainServerSecrets, EveryDoorToTheProtectionPasswordGoesThroughItsOneCoun
         EXPECT_FALSE(reply == QStringLiteral("true") || reply.contains(QStringLiteral("Succeed=\"1\""))) << doors[i].name;
         EXPECT_EQ(counted(), i + 1) << doors[i].name;
     }
-    int guess = 700;
+    // Guesses the secret can never be: a guess made while the count says
+    // wait is not looked at, so however many the machine's pace lets go by
+    // unlooked, none of them opens the door by chance.
+    int guess = 1000;
     int tries = 0;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -958,13 +961,16 @@ TEST_F(ChainServerSecrets, AQuietChainsCheckIsServedAtOnceWhileTwelveChainsFlood
                                 120000));
     // The quiet chain's checks are served at once: while one is under way
     // the flood is served at most the hashes already running and those that
-    // start beside it, never the floods' waiting work before it.
+    // start beside it, never the floods' waiting work before it. A flood's
+    // answer is counted when its thread reads it, so the answers of hashes
+    // done just before the quiet check, still on their way back, may be
+    // counted during it too.
     for (int i = 0; i < 6; ++i) {
         const int before = served;
         QElapsedTimer took;
         took.start();
         EXPECT_EQ(check(*a, cardA).toStdString(), "true") << "check " << i;
-        EXPECT_LE(served - before, 2 * SlowHashShare::MaxAtOnce) << "check " << i << " took " << took.elapsed() << " ms";
+        EXPECT_LE(served - before, 3 * SlowHashShare::MaxAtOnce) << "check " << i << " took " << took.elapsed() << " ms";
     }
     done = true;
     threads.clear();
