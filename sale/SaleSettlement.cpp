@@ -285,18 +285,21 @@ void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b, const QStr
         a.BatchPayCancel({b.items});
         return;
     }
+    // A booking its run sent under a key is taken back under it: the server
+    // cancels nothing but that run's own booking.
+    const QString key = journalParam(b.items, "BookingKey");
     switch (b.kind) {
     case CardPay:
-        a.CardAccountConsumeCancel(b.detailId, billCode);
+        a.CardAccountConsumeCancel(b.detailId, billCode, key);
         break;
     case PointsPay:
-        a.DescCentCancel(b.detailId);
+        a.DescCentCancel(b.detailId, key);
         break;
     case CreditPay:
         a.MemberCreditConsumeCancel(b.detailId);
         break;
     case PointsEarned:
-        a.AddCentCancel(b.detailId, billCode);
+        a.AddCentCancel(b.detailId, billCode, key);
         break;
     case CountSettleRow:
         // A stored count-settle row: its items are found by its own id.

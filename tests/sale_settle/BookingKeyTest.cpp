@@ -365,6 +365,40 @@ TEST_F(BookingKeys, ASingleCancelWhoseKeyIsNotTheBookingsIsRefused)
     EXPECT_EQ(cardOnServer(), before);
 }
 
+// The shop's card accounts send a single booking under the key set for it
+// and name that key in its cancel; a booking sent again under it books
+// nothing more, and a cancel without it is refused.
+TEST_F(BookingKeys, TheAccountsSendASingleBookingsKeyAndNameItInItsCancel)
+{
+    Tdm_AccountMgr &accounts = *graph->accounts;
+    const QList<double> before = cardOnServer();
+    double fund = 0;
+    int paid = 0, again = 0, earned = 0;
+    {
+        Tdm_AccountMgr::BookingKey key(accounts, QStringLiteral("RUNKEY-M.1"));
+        paid = accounts.CardAccountConsume(int(card), 0, 60, ref().billCode, false, fund);
+        again = accounts.CardAccountConsume(int(card), 0, 60, ref().billCode, false, fund);
+    }
+    {
+        Tdm_AccountMgr::BookingKey key(accounts, QStringLiteral("RUNKEY-M.2"));
+        earned = accounts.AddCentDetail(int(card), 10, ref().billCode, false);
+    }
+    EXPECT_EQ(again, paid);
+    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
+    EXPECT_TRUE(raisedText([&] { accounts.CardAccountConsumeCancel(paid, ref().billCode); })
+                    .contains(u("账户明细不是本单的记账，不能撤销")));
+    EXPECT_TRUE(raisedText([&] { accounts.AddCentCancel(earned, ref().billCode); })
+                    .contains(u("账户明细不是本单的记账，不能撤销")));
+    accounts.CardAccountConsumeCancel(paid, ref().billCode, QStringLiteral("RUNKEY-M.1"));
+    accounts.AddCentCancel(earned, ref().billCode, QStringLiteral("RUNKEY-M.2"));
+    EXPECT_EQ(cardOnServer(), before);
+    // Outside the guard nothing carries the key.
+    const int keyless = accounts.CardAccountConsume(int(card), 0, 5, ref().billCode, false, fund);
+    EXPECT_TRUE(svrScalar(QStringLiteral("SELECT BookingKey FROM SvrCardAccountDetails WHERE ID=?"), {keyless}).isNull());
+    accounts.CardAccountConsumeCancel(keyless, ref().billCode);
+    EXPECT_EQ(cardOnServer(), before);
+}
+
 // A data file of the server from before bookings carried keys: its
 // bookings get none (never one made up), stay apart from any key, and the
 // keys' uniqueness holds for the bookings made from now on.
