@@ -399,6 +399,54 @@ TEST_F(BookingKeys, TheAccountsSendASingleBookingsKeyAndNameItInItsCancel)
     EXPECT_EQ(cardOnServer(), before);
 }
 
+// A settlement booking line by line (a money-card payment, and the points
+// the bill earns, each by its own verb) sends each under its run's key and
+// keeps the keys on the bill's pay rows. On a chain server restored from a
+// copy taken before bill 000001 was settled, bill 000002's payment and
+// points get the detail ids bill 000001's had: voiding bill 000001 must
+// leave bill 000002's money and points standing.
+TEST_F(BookingKeys, AVoidOfLineBookingsOnARestoredServerLeavesAnotherBillsPaymentAndPoints)
+{
+    graph.reset();
+    graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr);
+    const int second = saleBill(QStringLiteral("000002"));
+    QTemporaryDir backupDir;
+    const QString backup = backupDir.path() + QStringLiteral("/server-backup.db");
+    backUpServer(backup);
+    const QList<double> before = cardOnServer();
+
+    graph->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    const auto row = [&](int bill, const char *column) {
+        return m_db->scalar(QStringLiteral("select %1 from Sale_BillPayDetails where intBillID=? and intPayMode=?")
+                                .arg(QLatin1String(column)),
+                            {bill, int(pmMoneyCard)});
+    };
+    const int paid = row(billId, "intCardDetailID").toInt();
+    const int earned = row(billId, "intAddCentDetailID").toInt();
+    ASSERT_GT(paid, 0);
+    ASSERT_GT(earned, 0);
+    const QString key = row(billId, "vhrBookingKey").toString();
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT BookingKey FROM SvrCardAccountDetails WHERE ID=?"), {paid}).toString(), key);
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT BookingKey FROM SvrCentDetails WHERE ID=?"), {earned}).toString(),
+              row(billId, "vhrAddCentBookingKey").toString());
+
+    restoreServer(backup);
+    graph->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(second), graph->apply()));
+    ASSERT_EQ(row(second, "intCardDetailID").toInt(), paid) << "the restored server hands the detail id out again";
+    ASSERT_EQ(row(second, "intAddCentDetailID").toInt(), earned);
+    const QList<double> secondBooked = cardOnServer();
+    EXPECT_EQ(secondBooked[0], before[0] - 60);
+
+    const QString voided = raisedText([&] { graph->settlement->VoidBill(ref(), graph->apply()); });
+    EXPECT_EQ(cardOnServer(), secondBooked) << voided.toStdString();
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT Cancelled FROM SvrCardAccountDetails WHERE ID=?"), {paid}).toInt(), 0);
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT Cancelled FROM SvrCentDetails WHERE ID=?"), {earned}).toInt(), 0);
+    EXPECT_TRUE(settled(second));
+}
+
 // A data file of the server from before bookings carried keys: its
 // bookings get none (never one made up), stay apart from any key, and the
 // keys' uniqueness holds for the bookings made from now on.
