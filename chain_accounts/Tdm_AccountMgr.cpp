@@ -557,7 +557,7 @@ void Tdm_AccountMgr::GetDefaultFundModeDetails(int cardTypeId, QStringList &fund
 int Tdm_AccountMgr::CardAccountConsume(int cardId, int times, double money, const QString &billCode, bool doTest,
                                        double &fundPart)
 {
-    return m_remote.Member_AccountConsume(cardId, money, times, billCode, doTest, fundPart);
+    return m_remote.Member_AccountConsume(cardId, money, times, billCode, doTest, fundPart, doTest ? QString() : m_bookingKey);
 }
 
 // A booking the shop's mirror answered while the server was out of reach is
@@ -612,7 +612,7 @@ std::shared_ptr<ILocalReduCall> Tdm_AccountMgr::QueueOfOfflineCalls()
     return mirror;
 }
 
-void Tdm_AccountMgr::CardAccountConsumeCancel(int detailId, const QString &billCode)
+void Tdm_AccountMgr::CardAccountConsumeCancel(int detailId, const QString &billCode, const QString &bookingKey)
 {
     if (TakenBackByReplay(detailId, QStringLiteral("1,5"), billCode))
         return;
@@ -637,7 +637,7 @@ void Tdm_AccountMgr::CardAccountConsumeCancel(int detailId, const QString &billC
     if (detailId > 0 && ReplayedIntoLedger(detailId, 1, billCode))
         CancelAsBatch(false, detailId);
     else if (detailId != 0)
-        m_remote.Member_AccountConsumeCancel(detailId);
+        m_remote.Member_AccountConsumeCancel(detailId, bookingKey);
 }
 
 void Tdm_AccountMgr::CancelAsBatch(bool earnedPoints, int detailId)
@@ -653,17 +653,17 @@ int Tdm_AccountMgr::AddCentDetail(int cardId, double amount, const QString &bill
 {
     if (doTest || cardId <= 0 || !(amount > 0))
         return 0;
-    return m_remote.CardCent_GenerateAddCentDetail(cardId, amount, billCode);
+    return m_remote.CardCent_GenerateAddCentDetail(cardId, amount, billCode, m_bookingKey);
 }
 
 int Tdm_AccountMgr::DescCentDetail(int cardId, bool doTest, double amount, const QString &billCode)
 {
     if (doTest)
         return 0;
-    return m_remote.CardCent_GenerateDescCentDetail(cardId, amount, billCode);
+    return m_remote.CardCent_GenerateDescCentDetail(cardId, amount, billCode, m_bookingKey);
 }
 
-void Tdm_AccountMgr::AddCentCancel(int detailId, const QString &billCode)
+void Tdm_AccountMgr::AddCentCancel(int detailId, const QString &billCode, const QString &bookingKey)
 {
     // A failure is the caller's to keep: the settlement journal knows the
     // bill, the card and the points, and asks the server what happened.
@@ -674,13 +674,13 @@ void Tdm_AccountMgr::AddCentCancel(int detailId, const QString &billCode)
     if (detailId < 0 || (detailId > 0 && ReplayedIntoLedger(detailId, 4, billCode)))
         CancelAsBatch(true, detailId);
     else if (detailId > 0)
-        m_remote.CardCent_AddCentCancel(detailId);
+        m_remote.CardCent_AddCentCancel(detailId, bookingKey);
 }
 
-void Tdm_AccountMgr::DescCentCancel(int detailId)
+void Tdm_AccountMgr::DescCentCancel(int detailId, const QString &bookingKey)
 {
     if (detailId > 0)
-        m_remote.CardCent_DescCentCancel(detailId);
+        m_remote.CardCent_DescCentCancel(detailId, bookingKey);
 }
 
 QString Tdm_AccountMgr::GetMemberCreditInfo(int memberId)

@@ -94,12 +94,14 @@ public:
     // ---- forwarders to the typed services ---------------------------------------
     int CardAccountConsume(int cardId, int times, double money, const QString &billCode, bool doTest, double &fundPart);
     // The cancels take the code of the bill the booking was made for: a
-    // booking the replay sent from the offline queue is known by it.
-    void CardAccountConsumeCancel(int detailId, const QString &billCode);
+    // booking the replay sent from the offline queue is known by it. A
+    // booking the server made under a key (BookingKey) is cancelled under
+    // it; one the mirror answered, or made without, under none.
+    void CardAccountConsumeCancel(int detailId, const QString &billCode, const QString &bookingKey = QString());
     int AddCentDetail(int cardId, double amount, const QString &billCode, bool doTest);
     int DescCentDetail(int cardId, bool doTest, double amount, const QString &billCode);
-    void AddCentCancel(int detailId, const QString &billCode);
-    void DescCentCancel(int detailId);
+    void AddCentCancel(int detailId, const QString &billCode, const QString &bookingKey = QString());
+    void DescCentCancel(int detailId, const QString &bookingKey = QString());
     QString GetMemberCreditInfo(int memberId);
     // The member's credit as the server has it now, kept for later look-ups:
     // a member chosen for a pay line meets the limit the operator set last.
@@ -189,6 +191,22 @@ public:
         Tdm_AccountMgr &m_accounts;
     };
 
+    // While one lives, a payment or points booked one at a time carry its
+    // key (the settling run's own, with the booking's place in the run):
+    // the server answers a request sent again under it with the first
+    // booking. The shop's mirror, answering offline, keeps none.
+    class BookingKey
+    {
+    public:
+        BookingKey(Tdm_AccountMgr &accounts, const QString &key) : m_accounts(accounts) { m_accounts.m_bookingKey = key; }
+        ~BookingKey() { m_accounts.m_bookingKey.clear(); }
+        BookingKey(const BookingKey &) = delete;
+        BookingKey &operator=(const BookingKey &) = delete;
+
+    private:
+        Tdm_AccountMgr &m_accounts;
+    };
+
 private:
     QDomDocument Call(const QString &verb, const QString &params);
     // A verb that books: a refusal is raised as it is; any other failure
@@ -233,6 +251,7 @@ private:
     bool m_clientAffirm = false;
     std::atomic<int> m_journaledByCaller{0};
     QString m_batchKey;
+    QString m_bookingKey;
     int m_cateWaitMSec = 2000;
 
     int m_boundCardId = 0;

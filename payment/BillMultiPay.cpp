@@ -584,6 +584,8 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
     const auto booked = [&](int detailId) {
         line.cardDetailID = detailId;
         entry.cardDetailID = detailId;
+        entry.bookingKey = m_bookings->LastBookingKey();
+        row.bookingKey = entry.bookingKey;
     };
 
     switch (mode) {
@@ -702,7 +704,9 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
     line.addCent = points > 0 ? points : 0;
     // Points earned offline are minus their queued call, kept like a server id.
     row.addCentDetailID = detailId;
+    row.addCentBookingKey = detailId != 0 ? m_bookings->LastBookingKey() : QString();
     undo.last().addCentDetailID = row.addCentDetailID;
+    undo.last().addCentBookingKey = row.addCentBookingKey;
     undo.last().addCent = line.addCent;
     undo.last().pointsCard = pointsCard;
 }
@@ -732,14 +736,14 @@ void BillMultiPay::UndoBookings(const QList<UndoEntry> &undo) noexcept
     for (const UndoEntry &entry : undo) {
         try {
             if (m_bookings && entry.cardDetailID != 0)
-                m_bookings->UndoCardPay(entry.payMode, entry.cardDetailID, entry.payMoney, entry.payTime);
+                m_bookings->UndoCardPay(entry.payMode, entry.cardDetailID, entry.payMoney, entry.payTime, entry.bookingKey);
         } catch (...) {
             logUndoFailed(QStringLiteral("撤销卡支付"), entry.card, entry.payMoney, entry.cardDetailID,
                           std::current_exception());
         }
         try {
             if (m_bookings && entry.addCentDetailID != 0)
-                m_bookings->UndoPayPoints(entry.addCentDetailID, entry.addCent);
+                m_bookings->UndoPayPoints(entry.addCentDetailID, entry.addCent, entry.addCentBookingKey);
         } catch (...) {
             logUndoFailed(QStringLiteral("撤销赠送积分"), entry.pointsCard, entry.addCent, entry.addCentDetailID,
                           std::current_exception());
@@ -1051,6 +1055,7 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *
             // Only a line that charged a card holds a detail to take back;
             // cash, bank card and the other modes touch no account.
             c.detailId = cardDetailId;
+            c.bookingKey = q.value(10).toString();
             if (mode == pmPoints)
                 c.amount = q.value(9).toDouble();
             if (batched && mode != pmOldCountCard) {
@@ -1067,7 +1072,8 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *
             if (!billCard)
                 billCard = m_db.scalar(QStringLiteral("select ifnull(intCardID,0) from Sale_Bill where intID=?"), {billId}, 0)
                                .toInt();
-            StoredCancel points{mode, addCentDetailId, true, *billCard > 0 ? *billCard : card, addCent, addCent, 0, {}};
+            StoredCancel points{mode, addCentDetailId, true, *billCard > 0 ? *billCard : card, addCent, addCent, 0, {},
+                                q.value(11).toString()};
             // Points earned on a money-card bill were booked one by one, not
             // in the batch: the batch undo would not find them.
             if (batched && packageBill) {
@@ -1092,9 +1098,9 @@ bool BillMultiPay::CancelStoredBookings(int billId)
         if (!c.batchItem.isEmpty())
             batch.append(c.batchItem);
         else if (c.earned && m_bookings)
-            m_bookings->UndoPayPoints(c.detailId, c.money);
+            m_bookings->UndoPayPoints(c.detailId, c.money, c.bookingKey);
         else if (!c.earned && m_bookings)
-            m_bookings->UndoCardPay(c.payMode, c.detailId, c.money, c.payTime);
+            m_bookings->UndoCardPay(c.payMode, c.detailId, c.money, c.payTime, c.bookingKey);
     }
     // Before any item row goes: the receiver reads the count items of each
     // count-settle row from them.

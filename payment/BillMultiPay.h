@@ -55,6 +55,10 @@ public:
     // Points a line earns; answers the points detail id (0 on a trial).
     virtual int AddPayPoints(bool trial, int payMode, int card, double payMoney, double realMoney,
                              double &points) = 0;
+    // The key the last booking of a line was sent under, when the server
+    // made it; empty for one made without a key or answered offline. Its
+    // cancel names it.
+    virtual QString LastBookingKey() { return QString(); }
     // Count settle: the paid items' list (ID, AccountID, Time, Money), the
     // card side writes DetailID, AccountCate, FundMoney, AccountMoney,
     // TimeSurplus, MoneySurplus and InBalance back into it. False when the
@@ -70,8 +74,8 @@ public:
     virtual void BatchCardPayCancel(const QStringList &items) = 0;
 
     // ---- taking bookings back ------------------------------------------------------
-    virtual void UndoCardPay(int payMode, int detailId, double payMoney, int payTime) = 0;
-    virtual void UndoPayPoints(int detailId, double points) = 0;
+    virtual void UndoCardPay(int payMode, int detailId, double payMoney, int payTime, const QString &bookingKey) = 0;
+    virtual void UndoPayPoints(int detailId, double points, const QString &bookingKey) = 0;
     // Takes back the account details (DetailID) of a count-settle list.
     virtual void UndoPackageItems(const QStringList &items) = 0;
 };
@@ -478,6 +482,7 @@ public:
         double amount = 0;
         int payTime = 0;
         QString batchItem;
+        QString bookingKey = QString(); // the key the booking was sent under, if any
     };
     // anyRow: whether the bill has stored pay rows at all.
     QList<StoredCancel> StoredCancels(int billId, bool *anyRow = nullptr);
@@ -516,6 +521,7 @@ private:
         QStringList packageItems; // count settle booked line by line
         int card = 0;             // the card charged (the member for credit)
         int pointsCard = 0;       // the card the points went to
+        QString bookingKey = QString(), addCentBookingKey = QString(); // the keys the bookings were sent under
     };
     struct StoredRowSums
     {

@@ -143,11 +143,11 @@ void CardAccountHooks::BatchCardPayCancel(const QStringList &items)
     m_accounts.BatchPayCancel(items);
 }
 
-void CardAccountHooks::UndoCardPay(int payMode, int detailId, double, int)
+void CardAccountHooks::UndoCardPay(int payMode, int detailId, double, int, const QString &bookingKey)
 {
     switch (payMode) {
     case pmPoints:
-        m_accounts.DescCentCancel(detailId);
+        m_accounts.DescCentCancel(detailId, bookingKey);
         break;
     case pmMemberCredit:
         m_accounts.MemberCreditConsumeCancel(detailId);
@@ -157,13 +157,13 @@ void CardAccountHooks::UndoCardPay(int payMode, int detailId, double, int)
         m_accounts.LocalPayItemTimeCancel(detailId);
         break;
     default:
-        m_accounts.CardAccountConsumeCancel(detailId, m_pay.CurrentBillCode());
+        m_accounts.CardAccountConsumeCancel(detailId, m_pay.CurrentBillCode(), bookingKey);
     }
 }
 
-void CardAccountHooks::UndoPayPoints(int detailId, double)
+void CardAccountHooks::UndoPayPoints(int detailId, double, const QString &bookingKey)
 {
-    m_accounts.AddCentCancel(detailId, m_pay.CurrentBillCode());
+    m_accounts.AddCentCancel(detailId, m_pay.CurrentBillCode(), bookingKey);
 }
 
 void CardAccountHooks::UndoPackageItems(const QStringList &items)

@@ -54,8 +54,8 @@ public:
     bool BooksByBatch() override { return true; }
     void BatchCardPay(bool trial, QStringList &items) override;
     void BatchCardPayCancel(const QStringList &items) override;
-    void UndoCardPay(int payMode, int detailId, double payMoney, int payTime) override;
-    void UndoPayPoints(int detailId, double points) override;
+    void UndoCardPay(int payMode, int detailId, double payMoney, int payTime, const QString &bookingKey) override;
+    void UndoPayPoints(int detailId, double points, const QString &bookingKey) override;
     void UndoPackageItems(const QStringList &items) override;
 
 protected:

@@ -406,12 +406,16 @@ public:
     QString Member_AccountConsumeRaw(int shopid, int id, double accountmoney, int nTime, const QString &sBillCode,
                                      const QString &opman, const QString &sSignGUID, bool bDoTest);
     // Own shop: the account detail id; the part taken from the fund money
-    // goes to subFund.
+    // goes to subFund. A settlement's booking carries its run's key
+    // (bookingKey): the server answers a request sent again under it with
+    // the first booking, and its cancel names it. Without one the request
+    // is what it always was. An answer of the mirror keeps no key: its
+    // replay books the payment without one.
     int Member_AccountConsume(int id, double accountmoney, int nTime, const QString &sBillCode, bool bDoTest,
-                              double &subFund);
+                              double &subFund, const QString &bookingKey = QString());
     QString Member_AccountConsumeCancelRaw(int shopid, int id, int nADID, const QString &sBillCode,
                                            const QString &opman, const QString &sSignGUID);
-    void Member_AccountConsumeCancel(int nADID);
+    void Member_AccountConsumeCancel(int nADID, const QString &bookingKey = QString());
     bool CheckMemberCardPW(int shopid, int id, const QString &password);
     QString Member_AccountSufficient(int shopid, int id, double fMoney, double fFundMoney, const QString &sBillCode,
                                      const QString &sOptPers, const QString &sSignGUID);
@@ -419,10 +423,13 @@ public:
                                      const QString &sOptPers, const QString &sSignGUID);
     int GetMemberCardTotalRecordsByLookUp(int shopid, const QString &lookup);
     QString GetMemberCardByLookUp(int shopid, const QString &lookup, int limitfirstrow, int limitmaxrowcount);
-    int CardCent_GenerateAddCentDetail(int nCardID, double fAmount, const QString &sBillCode);
-    int CardCent_GenerateDescCentDetail(int nCardID, double fAmount, const QString &sBillCode);
-    void CardCent_AddCentCancel(int nDetailID);
-    void CardCent_DescCentCancel(int nDetailID);
+    // Points booked or cancelled, with the settling run's key as above.
+    int CardCent_GenerateAddCentDetail(int nCardID, double fAmount, const QString &sBillCode,
+                                       const QString &bookingKey = QString());
+    int CardCent_GenerateDescCentDetail(int nCardID, double fAmount, const QString &sBillCode,
+                                        const QString &bookingKey = QString());
+    void CardCent_AddCentCancel(int nDetailID, const QString &bookingKey = QString());
+    void CardCent_DescCentCancel(int nDetailID, const QString &bookingKey = QString());
 
     // WSMemberCardType
     QString GetMemberCardTypeXMLString(int shopid, int id);

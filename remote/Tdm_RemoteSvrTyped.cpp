@@ -510,6 +510,17 @@ QString Tdm_RemoteSvr::GetMemberCardByCardNO(int shopid, const QString &cardno)
 }
 
 namespace {
+// A booking's key goes as one more argument, and only when there is one:
+// a request without a key is the one an older server reads alike.
+Operation keyed(Operation op, QVariantList &args, const QString &bookingKey)
+{
+    if (!bookingKey.isEmpty()) {
+        op.params << QStringLiteral("sBookingKey");
+        args << bookingKey;
+    }
+    return op;
+}
+
 const Operation kConsume{kCard, "Member_AccountConsume",
                          names({"shopid", "id", "accountmoney", "nTime", "sBillCode", "opman", "sSignGUID", "bDoTest"}),
                          Reply::Text};
@@ -532,7 +543,7 @@ QString Tdm_RemoteSvr::Member_AccountConsumeRaw(int shopid, int id, double accou
 }
 
 int Tdm_RemoteSvr::Member_AccountConsume(int id, double accountmoney, int nTime, const QString &sBillCode,
-                                         bool bDoTest, double &subFund)
+                                         bool bDoTest, double &subFund, const QString &bookingKey)
 {
     // The own shop's booking: the server takes shop 0 and no operator.
     const QString reply = AnswerLocallyOrRemote(
@@ -540,8 +551,9 @@ int Tdm_RemoteSvr::Member_AccountConsume(int id, double accountmoney, int nTime,
             return m.Member_AccountConsume(0, id, accountmoney, nTime, sBillCode, QString(), QString(), bDoTest);
         },
         [&] {
-            return text(*this, Engine::Waited, kConsume,
-                        {0, id, accountmoney, nTime, sBillCode, QString(), QString(), bDoTest});
+            QVariantList args{0, id, accountmoney, nTime, sBillCode, QString(), QString(), bDoTest};
+            const Operation op = keyed(kConsume, args, bDoTest ? QString() : bookingKey);
+            return text(*this, Engine::Waited, op, args);
         });
     const QDomDocument doc = readResult(reply, kCallFailed, false);
     const int detailId = toInt(rowsValue(doc, QStringLiteral("ADID")));
@@ -563,7 +575,7 @@ QString Tdm_RemoteSvr::Member_AccountConsumeCancelRaw(int shopid, int id, int nA
         });
 }
 
-void Tdm_RemoteSvr::Member_AccountConsumeCancel(int nADID)
+void Tdm_RemoteSvr::Member_AccountConsumeCancel(int nADID, const QString &bookingKey)
 {
     AnswerLocallyOrRemote(
         [&](ILocalReduCall &m) {
@@ -572,8 +584,9 @@ void Tdm_RemoteSvr::Member_AccountConsumeCancel(int nADID)
         [&] {
             // A refused cancel must not pass for a done one: the cashier
             // would believe the card had its money back.
-            const QString reply =
-                text(*this, Engine::Waited, kConsumeCancel, {0, 0, nADID, QString(), QString(), QString()});
+            QVariantList args{0, 0, nADID, QString(), QString(), QString()};
+            const Operation op = keyed(kConsumeCancel, args, bookingKey);
+            const QString reply = text(*this, Engine::Waited, op, args);
             readResult(reply, kCallFailed);
             return reply;
         });
@@ -645,37 +658,38 @@ const QStringList kCentDetail = names({"nShopID", "nCardID", "fAmount", "sBillCo
 const QStringList kCentCancel = names({"nShopID", "nDetailID"});
 } // namespace
 
-int Tdm_RemoteSvr::CardCent_GenerateAddCentDetail(int nCardID, double fAmount, const QString &sBillCode)
+int Tdm_RemoteSvr::CardCent_GenerateAddCentDetail(int nCardID, double fAmount, const QString &sBillCode,
+                                                  const QString &bookingKey)
 {
     return AnswerLocallyOrRemote(
         [&](ILocalReduCall &m) { return m.CardCent_GenerateAddCentDetail(nCardID, fAmount, sBillCode); },
         [&] {
-            return detailIdOf(readResult(text(*this, Engine::Waited,
-                                              {kCard, "CardCent_GenerateAddCentDetail", kCentDetail, Reply::Text},
-                                              {0, nCardID, fAmount, sBillCode}),
-                                         kCallFailed));
+            QVariantList args{0, nCardID, fAmount, sBillCode};
+            const Operation op = keyed({kCard, "CardCent_GenerateAddCentDetail", kCentDetail, Reply::Text}, args, bookingKey);
+            return detailIdOf(readResult(text(*this, Engine::Waited, op, args), kCallFailed));
         });
 }
 
-int Tdm_RemoteSvr::CardCent_GenerateDescCentDetail(int nCardID, double fAmount, const QString &sBillCode)
+int Tdm_RemoteSvr::CardCent_GenerateDescCentDetail(int nCardID, double fAmount, const QString &sBillCode,
+                                                   const QString &bookingKey)
 {
-    return detailIdOf(readResult(text(*this, Engine::Waited,
-                                      {kCard, "CardCent_GenerateDescCentDetail", kCentDetail, Reply::Text},
-                                      {0, nCardID, fAmount, sBillCode}),
-                                 kCallFailed));
+    QVariantList args{0, nCardID, fAmount, sBillCode};
+    const Operation op = keyed({kCard, "CardCent_GenerateDescCentDetail", kCentDetail, Reply::Text}, args, bookingKey);
+    return detailIdOf(readResult(text(*this, Engine::Waited, op, args), kCallFailed));
 }
 
-void Tdm_RemoteSvr::CardCent_AddCentCancel(int nDetailID)
+void Tdm_RemoteSvr::CardCent_AddCentCancel(int nDetailID, const QString &bookingKey)
 {
-    readResult(text(*this, Engine::Waited, {kCard, "CardCent_AddCentCancel", kCentCancel, Reply::Text}, {0, nDetailID}),
-               kCallFailed);
+    QVariantList args{0, nDetailID};
+    const Operation op = keyed({kCard, "CardCent_AddCentCancel", kCentCancel, Reply::Text}, args, bookingKey);
+    readResult(text(*this, Engine::Waited, op, args), kCallFailed);
 }
 
-void Tdm_RemoteSvr::CardCent_DescCentCancel(int nDetailID)
+void Tdm_RemoteSvr::CardCent_DescCentCancel(int nDetailID, const QString &bookingKey)
 {
-    readResult(
-        text(*this, Engine::Waited, {kCard, "CardCent_DescCentCancel", kCentCancel, Reply::Text}, {0, nDetailID}),
-        kCallFailed);
+    QVariantList args{0, nDetailID};
+    const Operation op = keyed({kCard, "CardCent_DescCentCancel", kCentCancel, Reply::Text}, args, bookingKey);
+    readResult(text(*this, Engine::Waited, op, args), kCallFailed);
 }
 
 // ---- WSMemberCardType ----------------------------------------------------------

@@ -280,23 +280,26 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
 void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b, const QString &billCode)
 {
     Tdm_AccountMgr &a = m_ctx.accounts;
-    if (b.action == SaleSettleJournal::Cancel && !b.items.isEmpty()) {
+    if (b.action == SaleSettleJournal::Cancel && !journalParam(b.items, "Mode").isEmpty()) {
         // A void's cancel the payment sends in its batch.
         a.BatchPayCancel({b.items});
         return;
     }
+    // A booking its run sent under a key is taken back under it: the server
+    // cancels nothing but that run's own booking.
+    const QString key = journalParam(b.items, "BookingKey");
     switch (b.kind) {
     case CardPay:
-        a.CardAccountConsumeCancel(b.detailId, billCode);
+        a.CardAccountConsumeCancel(b.detailId, billCode, key);
         break;
     case PointsPay:
-        a.DescCentCancel(b.detailId);
+        a.DescCentCancel(b.detailId, key);
         break;
     case CreditPay:
         a.MemberCreditConsumeCancel(b.detailId);
         break;
     case PointsEarned:
-        a.AddCentCancel(b.detailId, billCode);
+        a.AddCentCancel(b.detailId, billCode, key);
         break;
     case CountSettleRow:
         // A stored count-settle row: its items are found by its own id.
@@ -390,6 +393,10 @@ QList<SaleSettleJournal::Booking> SaleSettlement::planVoidCancels(BillMultiPay &
         b.money = c.amount;
         b.detailId = c.detailId;
         b.items = c.batchItem;
+        // A booking made alone under its run's key is cancelled, and looked
+        // for on the server, under that key.
+        if (b.items.isEmpty() && !c.bookingKey.isEmpty())
+            Tvx_StrTools::SetParamValue(b.items, QStringLiteral("BookingKey"), c.bookingKey);
         plan << b;
     }
     return plan;
@@ -627,6 +634,7 @@ int SaleSettlement::journaled(int kind, int payMode, int card, double money, Cal
                               const QString &items)
 {
     const qint64 run = m_journalId;
+    m_lastBookingKey.clear();
     if (run <= 0)
         return call();
     SaleSettleJournal::Booking b;
@@ -636,9 +644,21 @@ int SaleSettlement::journaled(int kind, int payMode, int card, double money, Cal
     b.accountCate = accountCateOf(kind);
     b.money = money;
     b.items = items;
+    // A payment or points booked alone carry the run's key with the
+    // booking's place in the run, as a batch's bookings do: the server
+    // answers the request sent again with the first booking, and the
+    // take-back, the late watch and the void find and cancel it by the key
+    // alone. A member's credit is booked by a verb that keeps none.
+    QString key;
+    if (kind == CardPay || kind == PointsPay || kind == PointsEarned)
+        if (const QString runKey = journal().runKey(run); !runKey.isEmpty()) {
+            key = runKey + QLatin1Char('.') + QString::number(++m_batchPlace);
+            Tvx_StrTools::SetParamValue(b.items, QStringLiteral("BookingKey"), key);
+        }
     const qint64 row = journal().intent(run, b);
     int id = 0;
     try {
+        Tdm_AccountMgr::BookingKey keyed(m_ctx.accounts, key);
         id = call();
     } catch (const TRemoteSvrException &) {
         // No answer: the row stays, its outcome is asked of the server.
@@ -648,11 +668,17 @@ int SaleSettlement::journaled(int kind, int payMode, int card, double money, Cal
         journal().forget(row);
         throw;
     }
-    // A booking the shop's mirror answered offline is minus its queued call.
-    if (id != 0 && points)
-        journal().booked(row, id, QStringLiteral("Points=%1").arg(*points));
-    else if (id != 0)
-        journal().booked(row, id);
+    // A booking the shop's mirror answered offline is minus its queued call;
+    // its replay books it with no key, so none is kept for it.
+    QString kept = b.items;
+    if (points)
+        Tvx_StrTools::SetParamValue(kept, QStringLiteral("Points"), QString::number(*points));
+    if (id < 0 && !key.isEmpty())
+        Tvx_StrTools::SetParamValue(kept, QStringLiteral("BookingKey"), QString());
+    if (id > 0)
+        m_lastBookingKey = key;
+    if (id != 0)
+        journal().booked(row, id, kept);
     else
         journal().forget(row);
     return id;
@@ -887,14 +913,15 @@ public:
             return m_inner.BatchCardPay(trial, items);
         m_owner.journaledBatch(items, [&] { m_inner.BatchCardPay(trial, items); });
     }
-    void UndoCardPay(int payMode, int detailId, double money, int times) override
+    QString LastBookingKey() override { return m_owner.m_lastBookingKey; }
+    void UndoCardPay(int payMode, int detailId, double money, int times, const QString &bookingKey) override
     {
-        m_inner.UndoCardPay(payMode, detailId, money, times);
+        m_inner.UndoCardPay(payMode, detailId, money, times, bookingKey);
         m_owner.noteUndone(undoKindOf(payMode), payMode, detailId);
     }
-    void UndoPayPoints(int detailId, double points) override
+    void UndoPayPoints(int detailId, double points, const QString &bookingKey) override
     {
-        m_inner.UndoPayPoints(detailId, points);
+        m_inner.UndoPayPoints(detailId, points, bookingKey);
         m_owner.noteUndone(PointsEarned, 0, detailId);
     }
     void BatchCardPayCancel(const QStringList &items) override

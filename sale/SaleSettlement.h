@@ -242,6 +242,9 @@ private:
     // The place of the next batch in the open run: with the run's key it
     // makes the key of each booking the batch sends.
     int m_batchPlace = 0;
+    // The key the last single booking of the open run was sent under, when
+    // the server made it.
+    QString m_lastBookingKey;
     // A journal write of the take-back in progress failed.
     bool m_journalFailed = false;
 };

@@ -74,13 +74,13 @@ void CardHistoryData::appendDetails(const QSqlDatabase &db, QDomElement parent, 
         singles = QStringLiteral(
             " UNION ALL SELECT ID, iif(Money<0, ?, ?) || iif(Cancelled<>0, ?, ''), ifnull(CreateTime, ''), %1,"
             " max(-Money, 0.0), max(Money, 0.0), ifnull(BillCode, ''), iif(Money<0, 1, 2), -Money, -SubFund, -Times,"
-            " ifnull(CreateTime, ''), Cancelled, 2, iif(ShopUser=?, 1, 0), '' FROM SvrCardAccountDetails WHERE CardID=?")
+            " ifnull(CreateTime, ''), Cancelled, 2, iif(ShopUser=?, 1, 0), ifnull(BookingKey, '') FROM SvrCardAccountDetails WHERE CardID=?")
                       .arg(shopName);
     else if (cate == CardLedger::Points && tables.contains(QStringLiteral("SvrCentDetails")))
         singles = QStringLiteral(
             " UNION ALL SELECT ID, iif(Amount>0, ?, ?) || iif(Cancelled<>0, ?, ''), '', %1, max(Amount, 0.0),"
             " max(-Amount, 0.0), ifnull(BillCode, ''), iif(Amount>0, 1, 2), Amount, 0.0, 0.0, '', Cancelled, 2,"
-            " iif(ShopUser=?, 1, 0), '' FROM SvrCentDetails WHERE CardID=?")
+            " iif(ShopUser=?, 1, 0), ifnull(BookingKey, '') FROM SvrCentDetails WHERE CardID=?")
                       .arg(shopName);
     QVariantList values{QStringLiteral("存入"), QStringLiteral("消费"), QStringLiteral("取出"), QStringLiteral("扣服务费"),
                         QStringLiteral("调整"),
@@ -88,8 +88,8 @@ void CardHistoryData::appendDetails(const QSqlDatabase &db, QDomElement parent, 
     if (!singles.isEmpty())
         values << QStringLiteral("存入") << QStringLiteral("消费") << QStringLiteral("(已取消)") << caller << cardId;
     // A booking a settlement run made carries its run's key
-    // (vhrBookingKey): the run finds its own bookings by it alone. The
-    // single verbs' rows carry none.
+    // (vhrBookingKey): the run finds its own bookings by it alone, those
+    // of a batch and those booked one at a time alike.
     QSqlQuery q = D::exec(
         db,
         QStringLiteral("SELECT ID AS intID, CASE Kind WHEN 1 THEN ? WHEN 2 THEN ? WHEN 3 THEN ? WHEN 5 THEN ? ELSE ? END"

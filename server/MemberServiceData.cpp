@@ -131,6 +131,8 @@ void MemberServiceData::ensureTables(const QSqlDatabase &db)
         // The key of the settlement run that booked a credit consumption
         // (none for rows booked before keys existed).
         {"SvrCreditDetails", "BookingKey TEXT"},
+        // The same key on a payment or points booked one at a time.
+        {"SvrCardAccountDetails", "BookingKey TEXT"},   {"SvrCentDetails", "BookingKey TEXT"},
         {"SvrCardAccountDetails", "CreateTime TEXT DEFAULT ''"},
         {"SvrCardTypes", "TimeMoney REAL DEFAULT 0"},   {"SvrCardTypes", "TimeRate REAL DEFAULT 0"},
         {"SvrCardTypes", "Discount REAL DEFAULT 1"},    {"SvrCardTypes", "JFRate REAL DEFAULT 0"},
@@ -142,6 +144,12 @@ void MemberServiceData::ensureTables(const QSqlDatabase &db)
         {"SvrCardTypes", "DeductSChargeMode INTEGER DEFAULT 0"}, {"SvrCardTypes", "CanFundAgain INTEGER DEFAULT 1"}};
     for (const auto &[table, column] : columns)
         ensureColumn(db, table, column);
+    // A key names one booking: the server never gives it to a second one.
+    // Rows booked before keys existed keep none.
+    for (const char *table : {"SvrCardAccountDetails", "SvrCentDetails"})
+        exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_%1_BookingKey ON %1 (BookingKey)"
+                                " WHERE BookingKey IS NOT NULL")
+                     .arg(QLatin1String(table)));
     CardNumbers::ensure(db);
     for (const char *sql : {
              "CREATE TABLE IF NOT EXISTS SvrMemberEnrolls (ID INTEGER PRIMARY KEY AUTOINCREMENT, MemberID INTEGER,"

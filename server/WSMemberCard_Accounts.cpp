@@ -1,7 +1,11 @@
 // The card accounts of WSMemberCard: consumption and its cancel, deposits,
 // withdrawal, and points. A balance never goes below
 // zero and a cancelled detail cannot be cancelled again; a test booking only
-// checks.
+// checks. A payment or points booked by a settlement carry the key its run
+// made (sBookingKey): the server keeps it, answers a request sent again
+// under it with the first booking, and refuses a cancel whose key is not
+// the booking's. A request without one (an older workstation, a booking
+// outside a settlement) is booked and cancelled as before.
 #include "CardLedger.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
@@ -10,6 +14,7 @@
 #include "SoapOperationRegistry.h"
 
 #include <QSqlDatabase>
+#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -43,6 +48,45 @@ QString refused(const QString &cause)
     return D::valueRows({{QStringLiteral("ADID"), QStringLiteral("0")}, {QStringLiteral("Cause"), cause}});
 }
 
+const QString kKeyTaken = QStringLiteral("记账标识已被其他记账使用，本次结算未记账");
+const QString kNotThisBooking = QStringLiteral("账户明细不是本单的记账，不能撤销");
+
+// The booking `table` holds under `key`: its id (0 when none) and the row
+// asked for in `columns`. Only the shop (web account) that made it is
+// answered with it; another shop's request under that key is refused and
+// learns nothing of it.
+struct Keyed
+{
+    qint64 id = 0;
+    QSqlRecord row;
+    bool otherShop = false;
+};
+
+Keyed keyedBooking(const QSqlDatabase &db, const char *table, const char *columns, const QString &key)
+{
+    Keyed k;
+    if (key.isEmpty())
+        return k;
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, ifnull(ShopUser, ''), %1 FROM %2 WHERE BookingKey=?")
+                                  .arg(QLatin1String(columns), QLatin1String(table)),
+                          {key});
+    if (!q.next())
+        return k;
+    k.id = q.value(0).toLongLong();
+    k.row = q.record();
+    k.otherShop = q.value(1).toString() != D::requestShop();
+    return k;
+}
+
+// A cancel names the key of the booking it takes back, none for one booked
+// without: a detail id alone may be another bill's on a server restored
+// from an older copy, which hands its ids out again.
+bool keyMatches(const QSqlDatabase &db, const char *table, qint64 id, const QString &key)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ifnull(BookingKey, '') FROM %1 WHERE ID=?").arg(QLatin1String(table)), {id});
+    return !q.next() || q.value(0).toString() == key;
+}
+
 // Why the card cannot pay `money` and `times`, or nothing.
 QString cannotPay(const Account &a, double money, int times)
 {
@@ -65,7 +109,16 @@ SoapResult memberAccountConsume(const SoapCall &call)
     const double money = call.argMoney(QStringLiteral("accountmoney"));
     const int times = int(call.argInt(QStringLiteral("nTime")));
     const bool test = call.arg(QStringLiteral("bDoTest")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    const QString key = test ? QString() : call.arg(QStringLiteral("sBookingKey"));
     return SoapResult::text(D::open(call).withDatabase([&](QSqlDatabase db) {
+        // Sent again under its key (the answer was lost on the way): the
+        // first booking is the answer, and nothing more is booked.
+        if (const Keyed k = keyedBooking(db, "SvrCardAccountDetails", "SubFund", key); k.id != 0) {
+            if (k.otherShop)
+                return refused(kKeyTaken);
+            return D::valueRows({{QStringLiteral("ADID"), QString::number(k.id)}, {QStringLiteral("Cause"), QString()},
+                                 {QStringLiteral("SubFund"), D::number(k.row.value(2).toDouble())}});
+        }
         const Account a = accountOf(db, cardId);
         if (const QString why = cannotPay(a, money, times); !why.isEmpty())
             return refused(why);
@@ -79,9 +132,9 @@ SoapResult memberAccountConsume(const SoapCall &call)
                                    " TimeSurplus=TimeSurplus-? WHERE ID=?"),
                 {money, subFund, times, cardId});
         const qint64 adid = D::exec(db, QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times,"
-                                                       " BillCode, CreateTime, ShopUser) VALUES (?,?,?,?,?,?,?)"),
+                                                       " BillCode, CreateTime, ShopUser, BookingKey) VALUES (?,?,?,?,?,?,?,?)"),
                                     {cardId, money, subFund, times, call.arg(QStringLiteral("sBillCode")), CardLedger::bookingTime(),
-                                     D::requestShop()})
+                                     D::requestShop(), key.isEmpty() ? QVariant() : QVariant(key)})
                                 .lastInsertId()
                                 .toLongLong();
         tx.commit();
@@ -93,7 +146,12 @@ SoapResult memberAccountConsume(const SoapCall &call)
 SoapResult memberAccountConsumeCancel(const SoapCall &call)
 {
     const qint64 adid = call.argInt(QStringLiteral("nADID"));
+    const QString key = call.arg(QStringLiteral("sBookingKey"));
     return SoapResult::text(D::open(call).withDatabase([&](QSqlDatabase db) {
+        // Looked at before whether it was cancelled: another bill's booking
+        // that went back is no sign this cancel was done.
+        if (!keyMatches(db, "SvrCardAccountDetails", adid, key))
+            return ShopSession::resultDocument(false, kNotThisBooking);
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT CardID, Money, SubFund, Times, Cancelled FROM SvrCardAccountDetails WHERE ID=?"),
                               {adid});
         if (!q.next())
@@ -190,7 +248,15 @@ QString centDetail(const SoapCall &call, int sign)
 {
     const qint64 cardId = call.argInt(QStringLiteral("nCardID"));
     const double amount = call.argMoney(QStringLiteral("fAmount")) * sign;
+    const QString key = call.arg(QStringLiteral("sBookingKey"));
     return D::open(call).withDatabase([&](QSqlDatabase db) {
+        if (const Keyed k = keyedBooking(db, "SvrCentDetails", "Amount", key); k.id != 0) {
+            // Under the key of points booked the other way it is no
+            // answer to this request.
+            if (k.otherShop || (k.row.value(2).toDouble() < 0) != (sign < 0))
+                return ShopSession::resultDocument(false, kKeyTaken);
+            return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), QString::number(k.id)}});
+        }
         const Account a = accountOf(db, cardId);
         if (!a.found)
             return ShopSession::resultDocument(false, QStringLiteral("会员卡账户不存在"));
@@ -198,8 +264,10 @@ QString centDetail(const SoapCall &call, int sign)
             return ShopSession::resultDocument(false, QStringLiteral("卡内积分不足"));
         D::Transaction tx(db);
         D::exec(db, QStringLiteral("UPDATE SvrCards SET Cent=Cent+? WHERE ID=?"), {amount, cardId});
-        const qint64 id = D::exec(db, QStringLiteral("INSERT INTO SvrCentDetails (CardID, Amount, BillCode, ShopUser) VALUES (?,?,?,?)"),
-                                  {cardId, amount, call.arg(QStringLiteral("sBillCode")), D::requestShop()})
+        const qint64 id = D::exec(db, QStringLiteral("INSERT INTO SvrCentDetails (CardID, Amount, BillCode, ShopUser, BookingKey)"
+                                                 " VALUES (?,?,?,?,?)"),
+                                  {cardId, amount, call.arg(QStringLiteral("sBillCode")), D::requestShop(),
+                                   key.isEmpty() ? QVariant() : QVariant(key)})
                               .lastInsertId()
                               .toLongLong();
         tx.commit();
@@ -210,7 +278,10 @@ QString centDetail(const SoapCall &call, int sign)
 QString centCancel(const SoapCall &call, int sign)
 {
     const qint64 id = call.argInt(QStringLiteral("nDetailID"));
+    const QString key = call.arg(QStringLiteral("sBookingKey"));
     return D::open(call).withDatabase([&](QSqlDatabase db) {
+        if (!keyMatches(db, "SvrCentDetails", id, key))
+            return ShopSession::resultDocument(false, kNotThisBooking);
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT CardID, Amount, Cancelled FROM SvrCentDetails WHERE ID=?"), {id});
         if (!q.next() || (q.value(1).toDouble() < 0) != (sign < 0))
             return ShopSession::resultDocument(false, QStringLiteral("积分明细不存在"));

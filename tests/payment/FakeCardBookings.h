@@ -72,6 +72,7 @@ public:
         points = 0;
         return 0;
     }
+    QString LastBookingKey() override { return m_over ? m_over->LastBookingKey() : QString(); }
     bool PayPackageItems(bool trial, int card, const QString &billCode, QStringList &items) override
     {
         if (payPackageItems) {
@@ -100,19 +101,23 @@ public:
         else if (m_over)
             m_over->BatchCardPayCancel(items);
     }
-    void UndoCardPay(int payMode, int detailId, double payMoney, int payTime) override
+    // The key of the cancel handed to undoCardPay or undoPayPoints.
+    QString undoKey;
+    void UndoCardPay(int payMode, int detailId, double payMoney, int payTime, const QString &bookingKey) override
     {
+        undoKey = bookingKey;
         if (undoCardPay)
             undoCardPay(payMode, detailId, payMoney, payTime);
         else if (m_over)
-            m_over->UndoCardPay(payMode, detailId, payMoney, payTime);
+            m_over->UndoCardPay(payMode, detailId, payMoney, payTime, bookingKey);
     }
-    void UndoPayPoints(int detailId, double points) override
+    void UndoPayPoints(int detailId, double points, const QString &bookingKey) override
     {
+        undoKey = bookingKey;
         if (undoPayPoints)
             undoPayPoints(detailId, points);
         else if (m_over)
-            m_over->UndoPayPoints(detailId, points);
+            m_over->UndoPayPoints(detailId, points, bookingKey);
     }
     void UndoPackageItems(const QStringList &items) override
     {

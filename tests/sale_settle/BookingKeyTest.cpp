@@ -13,6 +13,7 @@
 #include "server/ServerStore.h"
 
 #include <QScopeGuard>
+#include <functional>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -276,6 +277,174 @@ TEST_F(BookingKeys, AKeylessBookingOfAnEarlierVersionIsStillTakenBack)
     EXPECT_FALSE(cancelledOnServer(keyedDetail));
     EXPECT_EQ(cardOnServer()[0], before[0] - 60);
     EXPECT_EQ(journalRows(), 0);
+}
+
+// A money-card payment and points booked one at a time carry the key as a
+// batch's bookings do: sent again under it (the answer was lost on the
+// way) they book nothing more and are answered with the first booking;
+// the account history lists them with it; a request of points under a
+// key held by points taken the other way books nothing.
+TEST_F(BookingKeys, ASingleBookingSentAgainUnderItsKeyBooksOnce)
+{
+    Tdm_RemoteSvr &svr = *m_remote->svr;
+    const QList<double> before = cardOnServer();
+    double subFund = 0, again = 0;
+    const int paid = svr.Member_AccountConsume(int(card), 60, 0, ref().billCode, false, subFund, QStringLiteral("RUNKEY-S.1"));
+    EXPECT_EQ(svr.Member_AccountConsume(int(card), 60, 0, ref().billCode, false, again, QStringLiteral("RUNKEY-S.1")), paid);
+    EXPECT_DOUBLE_EQ(again, subFund);
+    const int earned = svr.CardCent_GenerateAddCentDetail(int(card), 10, ref().billCode, QStringLiteral("RUNKEY-S.2"));
+    EXPECT_EQ(svr.CardCent_GenerateAddCentDetail(int(card), 10, ref().billCode, QStringLiteral("RUNKEY-S.2")), earned);
+    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT BookingKey FROM SvrCardAccountDetails WHERE ID=?"), {paid}).toString(),
+              QStringLiteral("RUNKEY-S.1"));
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT BookingKey FROM SvrCentDetails WHERE ID=?"), {earned}).toString(),
+              QStringLiteral("RUNKEY-S.2"));
+    for (const int cate : {int(Tdm_AccountMgr::Money), int(Tdm_AccountMgr::Points)}) {
+        QDomDocument doc;
+        doc.setContent(QStringLiteral("<Data/>"));
+        graph->accounts->GetAccountDetails(-int(card) * 10 - cate, doc);
+        EXPECT_TRUE(doc.toString().contains(cate == Tdm_AccountMgr::Money ? QStringLiteral("RUNKEY-S.1") : QStringLiteral("RUNKEY-S.2")))
+            << doc.toString().toStdString();
+    }
+    EXPECT_TRUE(raisedText([&] { svr.CardCent_GenerateDescCentDetail(int(card), 10, ref().billCode, QStringLiteral("RUNKEY-S.2")); })
+                    .contains(u("记账标识已被其他记账使用")));
+    // Without a key every request books, as an older workstation's did.
+    svr.Member_AccountConsume(int(card), 5, 0, ref().billCode, false, subFund);
+    svr.Member_AccountConsume(int(card), 5, 0, ref().billCode, false, subFund);
+    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 70, before[1] + 10}));
+}
+
+// A cancel of a payment or of points booked one at a time names the
+// booking's key: on a chain server restored from an older copy the detail
+// id of one bill's booking is handed out again to another's, and the first
+// bill's void must leave the second's booking standing. Its own key
+// cancels it; a booking made without a key is cancelled without one.
+TEST_F(BookingKeys, ASingleCancelWhoseKeyIsNotTheBookingsIsRefused)
+{
+    Tdm_RemoteSvr &svr = *m_remote->svr;
+    QTemporaryDir backupDir;
+    const QString backup = backupDir.path() + QStringLiteral("/server-backup.db");
+    backUpServer(backup);
+    const QList<double> before = cardOnServer();
+    double subFund = 0;
+    const int firstPaid = svr.Member_AccountConsume(int(card), 60, 0, QStringLiteral("000001"), false, subFund,
+                                                    QStringLiteral("FIRST.1"));
+    const int firstEarned = svr.CardCent_GenerateAddCentDetail(int(card), 10, QStringLiteral("000001"), QStringLiteral("FIRST.2"));
+    restoreServer(backup);
+    const int paid = svr.Member_AccountConsume(int(card), 60, 0, QStringLiteral("000002"), false, subFund,
+                                               QStringLiteral("SECOND.1"));
+    const int earned = svr.CardCent_GenerateAddCentDetail(int(card), 10, QStringLiteral("000002"), QStringLiteral("SECOND.2"));
+    ASSERT_EQ(paid, firstPaid) << "the restored server hands the detail id out again";
+    ASSERT_EQ(earned, firstEarned);
+
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &)> cancel;
+        const char *key;
+    };
+    const Case cases[] = {
+        {"payment", [&](const QString &k) { svr.Member_AccountConsumeCancel(paid, k); }, "SECOND.1"},
+        {"points", [&](const QString &k) { svr.CardCent_AddCentCancel(earned, k); }, "SECOND.2"},
+    };
+    for (const Case &c : cases) {
+        for (const QString &wrong : {QString(), QStringLiteral("FIRST.1"), QStringLiteral("FIRST.2")}) {
+            const QString refused = raisedText([&] { c.cancel(wrong); });
+            EXPECT_TRUE(refused.contains(u("账户明细不是本单的记账，不能撤销"))) << c.what << " " << refused.toStdString();
+        }
+    }
+    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
+    for (const Case &c : cases)
+        c.cancel(QString::fromLatin1(c.key));
+    EXPECT_EQ(cardOnServer(), before);
+    for (const Case &c : cases)
+        EXPECT_TRUE(raisedText([&] { c.cancel(QString::fromLatin1(c.key)); }).contains(u("已经撤销"))) << c.what;
+
+    const int keyless = svr.Member_AccountConsume(int(card), 5, 0, QStringLiteral("000003"), false, subFund);
+    svr.Member_AccountConsumeCancel(keyless);
+    EXPECT_EQ(cardOnServer(), before);
+}
+
+// The shop's card accounts send a single booking under the key set for it
+// and name that key in its cancel; a booking sent again under it books
+// nothing more, and a cancel without it is refused.
+TEST_F(BookingKeys, TheAccountsSendASingleBookingsKeyAndNameItInItsCancel)
+{
+    Tdm_AccountMgr &accounts = *graph->accounts;
+    const QList<double> before = cardOnServer();
+    double fund = 0;
+    int paid = 0, again = 0, earned = 0;
+    {
+        Tdm_AccountMgr::BookingKey key(accounts, QStringLiteral("RUNKEY-M.1"));
+        paid = accounts.CardAccountConsume(int(card), 0, 60, ref().billCode, false, fund);
+        again = accounts.CardAccountConsume(int(card), 0, 60, ref().billCode, false, fund);
+    }
+    {
+        Tdm_AccountMgr::BookingKey key(accounts, QStringLiteral("RUNKEY-M.2"));
+        earned = accounts.AddCentDetail(int(card), 10, ref().billCode, false);
+    }
+    EXPECT_EQ(again, paid);
+    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
+    EXPECT_TRUE(raisedText([&] { accounts.CardAccountConsumeCancel(paid, ref().billCode); })
+                    .contains(u("账户明细不是本单的记账，不能撤销")));
+    EXPECT_TRUE(raisedText([&] { accounts.AddCentCancel(earned, ref().billCode); })
+                    .contains(u("账户明细不是本单的记账，不能撤销")));
+    accounts.CardAccountConsumeCancel(paid, ref().billCode, QStringLiteral("RUNKEY-M.1"));
+    accounts.AddCentCancel(earned, ref().billCode, QStringLiteral("RUNKEY-M.2"));
+    EXPECT_EQ(cardOnServer(), before);
+    // Outside the guard nothing carries the key.
+    const int keyless = accounts.CardAccountConsume(int(card), 0, 5, ref().billCode, false, fund);
+    EXPECT_TRUE(svrScalar(QStringLiteral("SELECT BookingKey FROM SvrCardAccountDetails WHERE ID=?"), {keyless}).isNull());
+    accounts.CardAccountConsumeCancel(keyless, ref().billCode);
+    EXPECT_EQ(cardOnServer(), before);
+}
+
+// A settlement booking line by line (a money-card payment, and the points
+// the bill earns, each by its own verb) sends each under its run's key and
+// keeps the keys on the bill's pay rows. On a chain server restored from a
+// copy taken before bill 000001 was settled, bill 000002's payment and
+// points get the detail ids bill 000001's had: voiding bill 000001 must
+// leave bill 000002's money and points standing.
+TEST_F(BookingKeys, AVoidOfLineBookingsOnARestoredServerLeavesAnotherBillsPaymentAndPoints)
+{
+    graph.reset();
+    graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr);
+    const int second = saleBill(QStringLiteral("000002"));
+    QTemporaryDir backupDir;
+    const QString backup = backupDir.path() + QStringLiteral("/server-backup.db");
+    backUpServer(backup);
+    const QList<double> before = cardOnServer();
+
+    graph->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    const auto row = [&](int bill, const char *column) {
+        return m_db->scalar(QStringLiteral("select %1 from Sale_BillPayDetails where intBillID=? and intPayMode=?")
+                                .arg(QLatin1String(column)),
+                            {bill, int(pmMoneyCard)});
+    };
+    const int paid = row(billId, "intCardDetailID").toInt();
+    const int earned = row(billId, "intAddCentDetailID").toInt();
+    ASSERT_GT(paid, 0);
+    ASSERT_GT(earned, 0);
+    const QString key = row(billId, "vhrBookingKey").toString();
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT BookingKey FROM SvrCardAccountDetails WHERE ID=?"), {paid}).toString(), key);
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT BookingKey FROM SvrCentDetails WHERE ID=?"), {earned}).toString(),
+              row(billId, "vhrAddCentBookingKey").toString());
+
+    restoreServer(backup);
+    graph->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(second), graph->apply()));
+    ASSERT_EQ(row(second, "intCardDetailID").toInt(), paid) << "the restored server hands the detail id out again";
+    ASSERT_EQ(row(second, "intAddCentDetailID").toInt(), earned);
+    const QList<double> secondBooked = cardOnServer();
+    EXPECT_EQ(secondBooked[0], before[0] - 60);
+
+    const QString voided = raisedText([&] { graph->settlement->VoidBill(ref(), graph->apply()); });
+    EXPECT_EQ(cardOnServer(), secondBooked) << voided.toStdString();
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT Cancelled FROM SvrCardAccountDetails WHERE ID=?"), {paid}).toInt(), 0);
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT Cancelled FROM SvrCentDetails WHERE ID=?"), {earned}).toInt(), 0);
+    EXPECT_TRUE(settled(second));
 }
 
 // A data file of the server from before bookings carried keys: its

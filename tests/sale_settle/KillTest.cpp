@@ -3,6 +3,8 @@
 // either settled with every booking or unsettled with none.
 #include "SettleFixture.h"
 
+#include "core/tools/Tvx_StrTools.h"
+
 #include <QProcess>
 #include <QTest>
 
@@ -104,14 +106,25 @@ TEST_P(SettleKilledInFlight, TheRepairAsksTheServerAndLeavesNoPendingRecord)
     ASSERT_TRUE(helper.waitForFinished(120000));
     ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit) << helper.readAllStandardError().toStdString();
     // The late answer comes to nobody; where the call landed, the server
-    // holds its booking as the consumption verb writes it.
+    // holds its booking as the consumption verb writes it, under the key
+    // the killed run journaled for it.
     server().openGate(kHeldAnswer);
     if (GetParam().lands) {
+        QString key;
+        {
+            DbConnection j(DbSettings{journalFile()}, QStringLiteral("journal-key"));
+            j.open();
+            key = Tvx_StrTools::GetParamValue(
+                j.scalar(QStringLiteral("select vhrItems from SettleJournalBookings where intPayMode=?"), {int(pmMoneyCard)})
+                    .toString(),
+                QStringLiteral("BookingKey"));
+        }
+        ASSERT_FALSE(key.isEmpty());
         svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=AccountSurplus-60, FundSurplus=FundSurplus-60 WHERE ID=?"),
                 {card});
-        svrExec(QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times, BillCode, ShopUser)"
-                               " VALUES (?, 60, 60, 0, ?, 'shop1')"),
-                {card, ref().billCode});
+        svrExec(QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times, BillCode, ShopUser, BookingKey)"
+                               " VALUES (?, 60, 60, 0, ?, 'shop1', ?)"),
+                {card, ref().billCode, key});
     }
 
     EXPECT_EQ(m_db->scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));

@@ -422,7 +422,10 @@ TEST_P(AlreadyCancelled, IsTakenAsDoneByTheNextVoid)
                                         .toString());
         graph->accounts->BatchPayCancel({item});
     } else {
-        graph->accounts->CardAccountConsumeCancel(detail, ref().billCode);
+        graph->accounts->CardAccountConsumeCancel(
+            detail, ref().billCode,
+            m_db->scalar(QStringLiteral("select vhrBookingKey from Sale_BillPayDetails where intCardDetailID=?"), {detail})
+                .toString());
     }
 
     graph->settlement->VoidBill(ref(), graph->apply());

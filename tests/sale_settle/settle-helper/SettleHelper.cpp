@@ -374,11 +374,11 @@ int main(int argc, char **argv)
     steps.undoCardPay = [&](int mode, int detail, double m, int times) {
         if (step == "void-inflight")
             dieSoon();
-        journaled.UndoCardPay(mode, detail, m, times);
+        journaled.UndoCardPay(mode, detail, m, times, steps.undoKey);
         cancelled();
     };
     steps.undoPayPoints = [&](int detail, double p) {
-        journaled.UndoPayPoints(detail, p);
+        journaled.UndoPayPoints(detail, p, steps.undoKey);
         cancelled();
     };
     bool backingOut = false;
