@@ -557,7 +557,8 @@ void Tdm_AccountMgr::GetDefaultFundModeDetails(int cardTypeId, QStringList &fund
 int Tdm_AccountMgr::CardAccountConsume(int cardId, int times, double money, const QString &billCode, bool doTest,
                                        double &fundPart)
 {
-    return m_remote.Member_AccountConsume(cardId, money, times, billCode, doTest, fundPart, doTest ? QString() : m_bookingKey);
+    return m_remote.Member_AccountConsume(cardId, money, times, billCode, doTest, fundPart, doTest ? QString() : m_bookingKey,
+                                          m_bookingBill);
 }
 
 // A booking the shop's mirror answered while the server was out of reach is
@@ -653,14 +654,14 @@ int Tdm_AccountMgr::AddCentDetail(int cardId, double amount, const QString &bill
 {
     if (doTest || cardId <= 0 || !(amount > 0))
         return 0;
-    return m_remote.CardCent_GenerateAddCentDetail(cardId, amount, billCode, m_bookingKey);
+    return m_remote.CardCent_GenerateAddCentDetail(cardId, amount, billCode, m_bookingKey, m_bookingBill);
 }
 
 int Tdm_AccountMgr::DescCentDetail(int cardId, bool doTest, double amount, const QString &billCode)
 {
     if (doTest)
         return 0;
-    return m_remote.CardCent_GenerateDescCentDetail(cardId, amount, billCode, m_bookingKey);
+    return m_remote.CardCent_GenerateDescCentDetail(cardId, amount, billCode, m_bookingKey, m_bookingBill);
 }
 
 void Tdm_AccountMgr::AddCentCancel(int detailId, const QString &billCode, const QString &bookingKey)
@@ -704,15 +705,16 @@ int Tdm_AccountMgr::MemberCreditConsume(int memberId, const QString &billCode, d
     // What was kept of the member's credit no longer holds once it is booked.
     if (!doTest)
         m_memberCreditCache.remove(memberId);
-    return m_remote.MemberCredit_GenerateConsumeDetail(memberId, money, billCode, doTest, fundMoney);
+    return m_remote.MemberCredit_GenerateConsumeDetail(memberId, money, billCode, doTest, fundMoney,
+                                                       doTest ? QString() : m_bookingKey, m_bookingBill);
 }
 
-void Tdm_AccountMgr::MemberCreditConsumeCancel(int detailId)
+void Tdm_AccountMgr::MemberCreditConsumeCancel(int detailId, const QString &bookingKey)
 {
     // The detail does not say whose it was: every member's is asked afresh.
     m_memberCreditCache.clear();
     if (detailId > 0)
-        m_remote.MemberCredit_ConsumeCancel(detailId);
+        m_remote.MemberCredit_ConsumeCancel(detailId, bookingKey);
 }
 
 void Tdm_AccountMgr::LocalPayItemTimeCancel(int payDetailId)

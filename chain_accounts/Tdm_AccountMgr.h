@@ -107,7 +107,7 @@ public:
     // a member chosen for a pay line meets the limit the operator set last.
     QString ReadMemberCreditInfo(int memberId);
     int MemberCreditConsume(int memberId, const QString &billCode, double money, bool doTest, double &fundMoney);
-    void MemberCreditConsumeCancel(int detailId);
+    void MemberCreditConsumeCancel(int detailId, const QString &bookingKey = QString());
     void LocalPayItemTimeCancel(int payDetailId);
 
     // ---- batch card pay ------------------------------------------------------
@@ -178,12 +178,23 @@ public:
 
     // While one lives, the batches sent carry its key (the settling run's
     // own, with the batch's place in the run): the server answers a batch
-    // sent again under it with what the first one booked.
+    // sent again under it with what the first one booked. They go under
+    // the GUID of the run's bill (billGuid), whoever hands the batch on:
+    // the server knows a bill by it, and a run's bookings by its key.
     class BatchKey
     {
     public:
-        BatchKey(Tdm_AccountMgr &accounts, const QString &key) : m_accounts(accounts) { m_accounts.m_batchKey = key; }
-        ~BatchKey() { m_accounts.m_batchKey.clear(); }
+        BatchKey(Tdm_AccountMgr &accounts, const QString &key, const QString &billGuid = QString())
+            : m_accounts(accounts)
+        {
+            m_accounts.m_batchKey = key;
+            m_accounts.m_bookingBill = key.isEmpty() ? QString() : billGuid;
+        }
+        ~BatchKey()
+        {
+            m_accounts.m_batchKey.clear();
+            m_accounts.m_bookingBill.clear();
+        }
         BatchKey(const BatchKey &) = delete;
         BatchKey &operator=(const BatchKey &) = delete;
 
@@ -194,12 +205,22 @@ public:
     // While one lives, a payment or points booked one at a time carry its
     // key (the settling run's own, with the booking's place in the run):
     // the server answers a request sent again under it with the first
-    // booking. The shop's mirror, answering offline, keeps none.
+    // booking. The shop's mirror, answering offline, keeps none. The
+    // GUID of the run's bill goes with the key (billGuid).
     class BookingKey
     {
     public:
-        BookingKey(Tdm_AccountMgr &accounts, const QString &key) : m_accounts(accounts) { m_accounts.m_bookingKey = key; }
-        ~BookingKey() { m_accounts.m_bookingKey.clear(); }
+        BookingKey(Tdm_AccountMgr &accounts, const QString &key, const QString &billGuid = QString())
+            : m_accounts(accounts)
+        {
+            m_accounts.m_bookingKey = key;
+            m_accounts.m_bookingBill = key.isEmpty() ? QString() : billGuid;
+        }
+        ~BookingKey()
+        {
+            m_accounts.m_bookingKey.clear();
+            m_accounts.m_bookingBill.clear();
+        }
         BookingKey(const BookingKey &) = delete;
         BookingKey &operator=(const BookingKey &) = delete;
 
@@ -252,6 +273,7 @@ private:
     std::atomic<int> m_journaledByCaller{0};
     QString m_batchKey;
     QString m_bookingKey;
+    QString m_bookingBill;
     int m_cateWaitMSec = 2000;
 
     int m_boundCardId = 0;

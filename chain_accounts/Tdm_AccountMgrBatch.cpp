@@ -189,6 +189,8 @@ QString Tdm_AccountMgr::KeyedBatchRequest(const QString &params) const
         return params;
     QString keyed = params;
     set(keyed, "BookingKey", m_batchKey);
+    if (!m_bookingBill.isEmpty())
+        set(keyed, "GUID", m_bookingBill);
     return keyed;
 }
 

@@ -150,7 +150,7 @@ void CardAccountHooks::UndoCardPay(int payMode, int detailId, double, int, const
         m_accounts.DescCentCancel(detailId, bookingKey);
         break;
     case pmMemberCredit:
-        m_accounts.MemberCreditConsumeCancel(detailId);
+        m_accounts.MemberCreditConsumeCancel(detailId, bookingKey);
         break;
     case pmCountSettle:
         // The count-settle row's own id: its items are found locally.

@@ -381,9 +381,12 @@ public:
     int GetMemberTotalRecordsByLookUp(int shopid, const QString &lookup);
     int GetMemberTotalRecordsByLookUpNoWait(int shopid, const QString &lookup);
     QString GetMemberByLookUp(int shopid, const QString &lookup, int limitfirstrow, int limitmaxrowcount);
+    // A settlement's credit booking carries its run's key and its bill's
+    // GUID, as a card payment does (below).
     int MemberCredit_GenerateConsumeDetail(int nMemberID, double fMoney, const QString &sBillCode, bool bDoTest,
-                                           double &fundMoney);
-    void MemberCredit_ConsumeCancel(int nDetailID);
+                                           double &fundMoney, const QString &bookingKey = QString(),
+                                           const QString &billGuid = QString());
+    void MemberCredit_ConsumeCancel(int nDetailID, const QString &bookingKey = QString());
     int MemberCredit_AccountBackMoney(int nMemberID, double fMoney, const QString &sBillCode);
     QString MemberCredit_GetInfo(int nMemberID);
     QString MemberCredit_AccountDetails(int nMemberID);
@@ -410,9 +413,12 @@ public:
     // (bookingKey): the server answers a request sent again under it with
     // the first booking, and its cancel names it. Without one the request
     // is what it always was. An answer of the mirror keeps no key: its
-    // replay books the payment without one.
+    // replay books the payment without one. With the key goes the GUID of
+    // the bill it pays (billGuid): the server books no bill for a second
+    // run while the bookings of another stand.
     int Member_AccountConsume(int id, double accountmoney, int nTime, const QString &sBillCode, bool bDoTest,
-                              double &subFund, const QString &bookingKey = QString());
+                              double &subFund, const QString &bookingKey = QString(),
+                              const QString &billGuid = QString());
     QString Member_AccountConsumeCancelRaw(int shopid, int id, int nADID, const QString &sBillCode,
                                            const QString &opman, const QString &sSignGUID);
     void Member_AccountConsumeCancel(int nADID, const QString &bookingKey = QString());
@@ -425,9 +431,9 @@ public:
     QString GetMemberCardByLookUp(int shopid, const QString &lookup, int limitfirstrow, int limitmaxrowcount);
     // Points booked or cancelled, with the settling run's key as above.
     int CardCent_GenerateAddCentDetail(int nCardID, double fAmount, const QString &sBillCode,
-                                       const QString &bookingKey = QString());
+                                       const QString &bookingKey = QString(), const QString &billGuid = QString());
     int CardCent_GenerateDescCentDetail(int nCardID, double fAmount, const QString &sBillCode,
-                                        const QString &bookingKey = QString());
+                                        const QString &bookingKey = QString(), const QString &billGuid = QString());
     void CardCent_AddCentCancel(int nDetailID, const QString &bookingKey = QString());
     void CardCent_DescCentCancel(int nDetailID, const QString &bookingKey = QString());
 

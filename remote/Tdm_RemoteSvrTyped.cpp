@@ -154,6 +154,22 @@ QString rowsValue(const QDomDocument &doc, const QString &name)
     return e.attribute(QStringLiteral("Value"));
 }
 
+// A booking's key goes as one more argument, and only when there is one:
+// a request without a key is the one an older server reads alike. The
+// GUID of the bill it pays goes with the key.
+Operation keyed(Operation op, QVariantList &args, const QString &bookingKey, const QString &billGuid = QString())
+{
+    if (!bookingKey.isEmpty()) {
+        op.params << QStringLiteral("sBookingKey");
+        args << bookingKey;
+        if (!billGuid.isEmpty()) {
+            op.params << QStringLiteral("sBillGUID");
+            args << billGuid;
+        }
+    }
+    return op;
+}
+
 } // namespace
 
 int Tdm_RemoteSvr::GetShopIDInt() const
@@ -351,25 +367,25 @@ QString Tdm_RemoteSvr::GetMemberByLookUp(int shopid, const QString &lookup, int 
 }
 
 int Tdm_RemoteSvr::MemberCredit_GenerateConsumeDetail(int nMemberID, double fMoney, const QString &sBillCode,
-                                                      bool bDoTest, double &fundMoney)
+                                                      bool bDoTest, double &fundMoney, const QString &bookingKey,
+                                                      const QString &billGuid)
 {
-    const QDomDocument doc = readResult(
-        text(*this, Engine::Waited,
-             {kMember, "MemberCredit_GenerateConsumeDetail",
-              names({"nShopID", "nMemberID", "fMoney", "sBillCode", "bDoTest"}), Reply::Text},
-             {0, nMemberID, fMoney, sBillCode, bDoTest}),
-        kRequestFailed);
+    QVariantList args{0, nMemberID, fMoney, sBillCode, bDoTest};
+    const Operation op = keyed({kMember, "MemberCredit_GenerateConsumeDetail",
+                                names({"nShopID", "nMemberID", "fMoney", "sBillCode", "bDoTest"}), Reply::Text},
+                               args, bDoTest ? QString() : bookingKey, billGuid);
+    const QDomDocument doc = readResult(text(*this, Engine::Waited, op, args), kRequestFailed);
     const int detailId = detailIdOf(doc);
     fundMoney = StrToFloat(doc.documentElement().attribute(QStringLiteral("FundMoney")));
     return detailId;
 }
 
-void Tdm_RemoteSvr::MemberCredit_ConsumeCancel(int nDetailID)
+void Tdm_RemoteSvr::MemberCredit_ConsumeCancel(int nDetailID, const QString &bookingKey)
 {
-    readResult(text(*this, Engine::Waited,
-                    {kMember, "MemberCredit_ConsumeCancel", names({"nShopID", "nDetailID"}), Reply::Text},
-                    {0, nDetailID}),
-               kRequestFailed);
+    QVariantList args{0, nDetailID};
+    const Operation op =
+        keyed({kMember, "MemberCredit_ConsumeCancel", names({"nShopID", "nDetailID"}), Reply::Text}, args, bookingKey);
+    readResult(text(*this, Engine::Waited, op, args), kRequestFailed);
 }
 
 int Tdm_RemoteSvr::MemberCredit_AccountBackMoney(int nMemberID, double fMoney, const QString &sBillCode)
@@ -510,16 +526,6 @@ QString Tdm_RemoteSvr::GetMemberCardByCardNO(int shopid, const QString &cardno)
 }
 
 namespace {
-// A booking's key goes as one more argument, and only when there is one:
-// a request without a key is the one an older server reads alike.
-Operation keyed(Operation op, QVariantList &args, const QString &bookingKey)
-{
-    if (!bookingKey.isEmpty()) {
-        op.params << QStringLiteral("sBookingKey");
-        args << bookingKey;
-    }
-    return op;
-}
 
 const Operation kConsume{kCard, "Member_AccountConsume",
                          names({"shopid", "id", "accountmoney", "nTime", "sBillCode", "opman", "sSignGUID", "bDoTest"}),
@@ -543,7 +549,8 @@ QString Tdm_RemoteSvr::Member_AccountConsumeRaw(int shopid, int id, double accou
 }
 
 int Tdm_RemoteSvr::Member_AccountConsume(int id, double accountmoney, int nTime, const QString &sBillCode,
-                                         bool bDoTest, double &subFund, const QString &bookingKey)
+                                         bool bDoTest, double &subFund, const QString &bookingKey,
+                                         const QString &billGuid)
 {
     // The own shop's booking: the server takes shop 0 and no operator.
     const QString reply = AnswerLocallyOrRemote(
@@ -552,7 +559,7 @@ int Tdm_RemoteSvr::Member_AccountConsume(int id, double accountmoney, int nTime,
         },
         [&] {
             QVariantList args{0, id, accountmoney, nTime, sBillCode, QString(), QString(), bDoTest};
-            const Operation op = keyed(kConsume, args, bDoTest ? QString() : bookingKey);
+            const Operation op = keyed(kConsume, args, bDoTest ? QString() : bookingKey, billGuid);
             return text(*this, Engine::Waited, op, args);
         });
     const QDomDocument doc = readResult(reply, kCallFailed, false);
@@ -659,22 +666,24 @@ const QStringList kCentCancel = names({"nShopID", "nDetailID"});
 } // namespace
 
 int Tdm_RemoteSvr::CardCent_GenerateAddCentDetail(int nCardID, double fAmount, const QString &sBillCode,
-                                                  const QString &bookingKey)
+                                                  const QString &bookingKey, const QString &billGuid)
 {
     return AnswerLocallyOrRemote(
         [&](ILocalReduCall &m) { return m.CardCent_GenerateAddCentDetail(nCardID, fAmount, sBillCode); },
         [&] {
             QVariantList args{0, nCardID, fAmount, sBillCode};
-            const Operation op = keyed({kCard, "CardCent_GenerateAddCentDetail", kCentDetail, Reply::Text}, args, bookingKey);
+            const Operation op = keyed({kCard, "CardCent_GenerateAddCentDetail", kCentDetail, Reply::Text}, args, bookingKey,
+                                       billGuid);
             return detailIdOf(readResult(text(*this, Engine::Waited, op, args), kCallFailed));
         });
 }
 
 int Tdm_RemoteSvr::CardCent_GenerateDescCentDetail(int nCardID, double fAmount, const QString &sBillCode,
-                                                   const QString &bookingKey)
+                                                   const QString &bookingKey, const QString &billGuid)
 {
     QVariantList args{0, nCardID, fAmount, sBillCode};
-    const Operation op = keyed({kCard, "CardCent_GenerateDescCentDetail", kCentDetail, Reply::Text}, args, bookingKey);
+    const Operation op = keyed({kCard, "CardCent_GenerateDescCentDetail", kCentDetail, Reply::Text}, args, bookingKey,
+                                   billGuid);
     return detailIdOf(readResult(text(*this, Engine::Waited, op, args), kCallFailed));
 }
 

@@ -118,6 +118,11 @@ QString SaleSettleJournal::runKey(qint64 run)
     return db().scalar(QStringLiteral("select ifnull(vhrRunKey,'') from SettleJournal where intID=?"), {run}).toString();
 }
 
+QString SaleSettleJournal::runBillGuid(qint64 run)
+{
+    return db().scalar(QStringLiteral("select ifnull(uGUID,'') from SettleJournal where intID=?"), {run}).toString();
+}
+
 void SaleSettleJournal::note(qint64 run, const QString &text)
 {
     db().exec(QStringLiteral("update SettleJournal set vhrNote=? where intID=?"), {text, run});

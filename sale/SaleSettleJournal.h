@@ -76,6 +76,8 @@ public:
     // The run's own random key, made when it was opened; empty for a run
     // an earlier version opened.
     QString runKey(qint64 run);
+    // The GUID of the bill the run settles or voids.
+    QString runBillGuid(qint64 run);
     void note(qint64 run, const QString &text);
     void drop(qint64 run);
     QList<Run> openRuns();

@@ -296,7 +296,7 @@ void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b, const QStr
         a.DescCentCancel(b.detailId, key);
         break;
     case CreditPay:
-        a.MemberCreditConsumeCancel(b.detailId);
+        a.MemberCreditConsumeCancel(b.detailId, key);
         break;
     case PointsEarned:
         a.AddCentCancel(b.detailId, billCode, key);
@@ -648,9 +648,10 @@ int SaleSettlement::journaled(int kind, int payMode, int card, double money, Cal
     // booking's place in the run, as a batch's bookings do: the server
     // answers the request sent again with the first booking, and the
     // take-back, the late watch and the void find and cancel it by the key
-    // alone. A member's credit is booked by a verb that keeps none.
+    // alone. The bill's GUID goes with it: the server books a bill for no
+    // second run while the bookings of another stand.
     QString key;
-    if (kind == CardPay || kind == PointsPay || kind == PointsEarned)
+    if (kind == CardPay || kind == PointsPay || kind == PointsEarned || kind == CreditPay)
         if (const QString runKey = journal().runKey(run); !runKey.isEmpty()) {
             key = runKey + QLatin1Char('.') + QString::number(++m_batchPlace);
             Tvx_StrTools::SetParamValue(b.items, QStringLiteral("BookingKey"), key);
@@ -658,7 +659,7 @@ int SaleSettlement::journaled(int kind, int payMode, int card, double money, Cal
     const qint64 row = journal().intent(run, b);
     int id = 0;
     try {
-        Tdm_AccountMgr::BookingKey keyed(m_ctx.accounts, key);
+        Tdm_AccountMgr::BookingKey keyed(m_ctx.accounts, key, journal().runBillGuid(run));
         id = call();
     } catch (const TRemoteSvrException &) {
         // No answer: the row stays, its outcome is asked of the server.
@@ -808,7 +809,7 @@ void SaleSettlement::journaledBatch(QStringList &items, const std::function<void
     // settle.
     try {
         Tdm_AccountMgr::JournaledByCaller journaled(m_ctx.accounts);
-        Tdm_AccountMgr::BatchKey key(m_ctx.accounts, batchKey);
+        Tdm_AccountMgr::BatchKey key(m_ctx.accounts, batchKey, journal().runBillGuid(run));
         call();
     } catch (const TServerRefusalException &) {
         // The server answered and refused the batch (over the member's

@@ -243,6 +243,24 @@ public:
         return -1;
     }
 
+    // Whether the server holds a keyed booking at all, cancelled or not: 1
+    // yes, 0 when the lists of its account show no booking under its key
+    // (the server's file was restored from a copy older than the booking),
+    // -1 when that cannot be told (no key, no list of that kind).
+    int held(const SaleSettleJournal::Booking &b)
+    {
+        const QString key = Tvx_StrTools::GetParamValue(b.items, QStringLiteral("BookingKey"));
+        if (key.isEmpty() || b.accountCate == 0 || b.card <= 0)
+            return -1;
+        const int account = b.accountCate == Tdm_AccountMgr::TimeItem
+                                ? Tvx_StrTools::GetParamValue(b.items, QStringLiteral("AccountID")).toInt()
+                                : accountOf(b.card, b.accountCate);
+        if (account == 0)
+            return -1;
+        const QList<Detail> all = details(account);
+        return std::any_of(all.begin(), all.end(), [&](const Detail &d) { return d.key == key; }) ? 1 : 0;
+    }
+
 private:
     Tdm_AccountMgr &m_accounts;
     QString m_shop;
@@ -329,6 +347,21 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(const SaleSettleJournal::Ru
             if (cancelledBefore(e)) {
                 journalWrite([&] { journal().setUndone(b.row); });
                 ++t.undone;
+                continue;
+            }
+            // A keyed booking the server no longer holds under any id was
+            // lost with its file (restored from an older copy, whose ids
+            // may name other bills' bookings now): nothing of it stands.
+            int held = -1;
+            try {
+                held = server.held(b);
+            } catch (const std::exception &) {
+                held = -1;
+            }
+            if (held == 0) {
+                log(QStringLiteral("账单【%1】服务器上已没有本单的这笔会员卡记账（服务器数据可能已从备份恢复），无需撤销。")
+                        .arg(bill.billCode));
+                journalWrite([&] { journal().setUndone(b.row); });
                 continue;
             }
             t.failed << repairCause(e);

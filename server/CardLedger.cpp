@@ -52,6 +52,16 @@ void ensureBookingKeys(const QSqlDatabase &db)
     }
     D::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrBatchPayReplies (BookingKey TEXT PRIMARY KEY, GUID TEXT,"
                                " Reply TEXT, CreateTime TEXT, ShopUser TEXT DEFAULT '')"));
+    D::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_SvrBatchPayDetails_GUID ON SvrBatchPayDetails (GUID)"));
+    // The bill a keyed booking pays, in its one form: rows booked before
+    // keep none, and none is made up for them.
+    for (const char *table : {"SvrAccountDetails", "SvrCreditDetails", "SvrCardAccountDetails", "SvrCentDetails"}) {
+        if (!db.tables().contains(QLatin1String(table)))
+            continue;
+        D::ensureColumn(db, table, "BillKey TEXT");
+        D::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_BillKey ON %1 (BillKey) WHERE BillKey IS NOT NULL")
+                        .arg(QLatin1String(table)));
+    }
 }
 
 void makeTables(const QSqlDatabase &db)
@@ -111,6 +121,50 @@ double nonNegative(double v, const char *name)
 void CardLedger::ensureTables(const QSqlDatabase &db)
 {
     makeTables(db);
+}
+
+const QString CardLedger::kSettledBefore = QStringLiteral("该账单已经结算过，不能重复结算");
+
+QString CardLedger::billKey(const QString &guid)
+{
+    QString key = guid.trimmed();
+    if (key.startsWith(QLatin1Char('{')) && key.endsWith(QLatin1Char('}')))
+        key = key.mid(1, key.size() - 2).trimmed();
+    return key.toLower();
+}
+
+bool CardLedger::otherRunStands(const QSqlDatabase &db, const QString &guid, const QString &key)
+{
+    const QString bill = billKey(guid);
+    if (bill.isEmpty())
+        return false;
+    // A key is "<run>.<place>[.<index>]": the run's own bookings begin so.
+    // Without a key every standing booking of the bill is another's.
+    const QString run = key.isEmpty() ? QString() : key.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.');
+    QStringList parts;
+    QVariantList values;
+    for (const char *table : {"SvrAccountDetails", "SvrCreditDetails", "SvrCardAccountDetails", "SvrCentDetails"}) {
+        parts << QStringLiteral("SELECT 1 FROM %1 WHERE BillKey=? AND Cancelled=0"
+                                " AND (? = '' OR BookingKey IS NULL OR substr(BookingKey, 1, ?) <> ?)")
+                     .arg(QLatin1String(table));
+        values << bill << run << run.size() << run;
+    }
+    // A batch booked before its bookings kept the bill: known by the batch.
+    parts << QStringLiteral("SELECT 1 FROM SvrBatchPayDetails b"
+                            " LEFT JOIN SvrAccountDetails a ON b.Kind=1 AND a.ID=b.DetailID"
+                            " LEFT JOIN SvrCreditDetails c ON b.Kind=2 AND c.ID=b.DetailID"
+                            " WHERE b.GUID IN (?, ?, ?) AND ifnull(a.Cancelled, ifnull(c.Cancelled, 1))=0"
+                            " AND ifnull(a.BillKey, c.BillKey) IS NULL");
+    values << guid.trimmed() << bill << QStringLiteral("{%1}").arg(bill);
+    return D::exec(db, parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1"), values).next();
+}
+
+void CardLedger::markBill(const QSqlDatabase &db, const char *table, qint64 id, const QString &guid)
+{
+    const QString bill = billKey(guid);
+    if (bill.isEmpty())
+        return;
+    D::exec(db, QStringLiteral("UPDATE %1 SET BillKey=? WHERE ID=?").arg(QLatin1String(table)), {bill, id});
 }
 
 QString CardLedger::run(const SoapCall &call, const std::function<QString(const QSqlDatabase &, bool &)> &work)

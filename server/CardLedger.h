@@ -122,6 +122,20 @@ public:
         QString guid;
     };
     static qint64 book(const QSqlDatabase &db, const Booking &booking);
+
+    // A bill is known by its GUID, in one form wherever it comes in (braces
+    // and case dropped): its bookings keep it (BillKey) beside their run's
+    // key.
+    static QString billKey(const QString &guid);
+    // Whether bookings of the bill under `guid` stand that the run whose
+    // booking key is `key` did not make: another run's, or bookings made
+    // without a key. A bill settled again from a shop file restored from a
+    // backup (or copied to another PC) comes under the same GUID and a run
+    // of its own, and is refused with kSettledBefore.
+    static bool otherRunStands(const QSqlDatabase &db, const QString &guid, const QString &key);
+    // Marks a booking row of `table` as the bill's.
+    static void markBill(const QSqlDatabase &db, const char *table, qint64 id, const QString &guid);
+    static const QString kSettledBefore;
     // Takes a detail's change back out; refuses an unknown detail and one
     // cancelled before.
     static void cancel(const QSqlDatabase &db, qint64 detailId);

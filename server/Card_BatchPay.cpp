@@ -1,10 +1,11 @@
 // Card_BatchPay: every card-side payment of a bill and the points it earns,
 // booked in one go: all of them or, at the first refusal, none. A trial run
 // (DoTest) works every figure out and books nothing. A batch of a bill whose
-// earlier batch still stands is refused as a double payment, whether or not
-// the shop asks for the check (CheckDoublePay): a bill is known by its GUID,
-// and a shop file restored from a backup, or copied to another PC, settles
-// under the same GUID a bill the server already booked. Each booking
+// bookings by another settlement run still stand is refused as a double
+// payment, whether or not the shop asks for the check (CheckDoublePay): a
+// bill is known by its GUID, and a shop file restored from a backup, or
+// copied to another PC, settles under the same GUID a bill the server
+// already booked. Each booking
 // keeps the key the shop's settlement run made for it (BookingKey of its
 // item), and the batch's reply is kept under the batch's key: the same
 // batch sent again books nothing and gets that reply.
@@ -23,16 +24,6 @@ using D = MemberServiceData;
 
 enum DetailSource { AccountDetail = 1, CreditDetail = 2 };
 
-bool batchStands(const QSqlDatabase &db, const QString &guid)
-{
-    QSqlQuery q = D::exec(db, QStringLiteral("SELECT 1 FROM SvrBatchPayDetails b"
-                                             " LEFT JOIN SvrAccountDetails a ON b.Kind=1 AND a.ID=b.DetailID"
-                                             " LEFT JOIN SvrCreditDetails c ON b.Kind=2 AND c.ID=b.DetailID"
-                                             " WHERE b.GUID=? AND ifnull(a.Cancelled, ifnull(c.Cancelled, 1))=0 LIMIT 1"),
-                          {guid});
-    return q.next();
-}
-
 // The reply a batch sent under `key` got; empty when none was kept. Only
 // the shop (web account) that sent it is answered with it: another's
 // request under the same key is refused and learns nothing of it.
@@ -46,16 +37,18 @@ QString keptReply(const QSqlDatabase &db, const QString &key)
     return q.value(0).toString();
 }
 
-// A booking carries the key its run made for it; a key the server holds
-// already is another booking's, and is never given to a second one.
-void keyBooking(const QSqlDatabase &db, int source, qint64 id, const QString &key)
+// A booking carries the key its run made for it, and the bill it pays; a
+// key the server holds already is another booking's, and is never given to
+// a second one.
+void keyBooking(const QSqlDatabase &db, int source, qint64 id, const QString &key, const QString &guid)
 {
     if (key.isEmpty())
         return;
-    const QString table = source == CreditDetail ? QStringLiteral("SvrCreditDetails") : QStringLiteral("SvrAccountDetails");
-    if (D::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE BookingKey=?").arg(table), {key}).next())
+    const char *table = source == CreditDetail ? "SvrCreditDetails" : "SvrAccountDetails";
+    if (D::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE BookingKey=?").arg(QLatin1String(table)), {key}).next())
         throw L::Refusal{QStringLiteral("记账标识已被其他记账使用，本次结算未记账")};
-    D::exec(db, QStringLiteral("UPDATE %1 SET BookingKey=? WHERE ID=?").arg(table), {key, id});
+    D::exec(db, QStringLiteral("UPDATE %1 SET BookingKey=? WHERE ID=?").arg(QLatin1String(table)), {key, id});
+    L::markBill(db, table, id, guid);
 }
 
 QString batchPay(const SoapCall &call, const QString &args)
@@ -74,8 +67,11 @@ QString batchPay(const SoapCall &call, const QString &args)
                 return kept;
             }
         }
-        if (!test && !guid.isEmpty() && batchStands(db, guid))
-            throw L::Refusal{QStringLiteral("该账单已经结算过，不能重复结算")};
+        // Another run's bookings of the bill stand (a shop file restored
+        // from a backup settles it again), or, for a batch without a key,
+        // any of its bookings.
+        if (!test && !guid.isEmpty() && L::otherRunStands(db, guid, batchKey))
+            throw L::Refusal{L::kSettledBefore};
         const QDomDocument data = L::dataDocument(args);
 
         QDomDocument reply = L::okDocument();
@@ -85,7 +81,7 @@ QString batchPay(const SoapCall &call, const QString &args)
         auto detailText = [&](qint64 id, int source, const QDomElement &in) {
             booked << qMakePair(source, id);
             if (!test)
-                keyBooking(db, source, id, in.attribute(QStringLiteral("BookingKey")));
+                keyBooking(db, source, id, in.attribute(QStringLiteral("BookingKey")), guid);
             return test ? QStringLiteral("0") : QString::number(id);
         };
         QList<QDomElement> infos;

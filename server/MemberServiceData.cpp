@@ -127,7 +127,7 @@ void MemberServiceData::ensureTables(const QSqlDatabase &db)
         {"SvrCards", "ParentCardID INTEGER DEFAULT 0"},
         // The shop (its web account) that issued a card or made a booking.
         {"SvrCards", "ShopUser TEXT DEFAULT ''"},       {"SvrCardAccountDetails", "ShopUser TEXT DEFAULT ''"},
-        {"SvrCentDetails", "ShopUser TEXT DEFAULT ''"},
+        {"SvrCentDetails", "ShopUser TEXT DEFAULT ''"}, {"SvrCreditDetails", "ShopUser TEXT DEFAULT ''"},
         // The key of the settlement run that booked a credit consumption
         // (none for rows booked before keys existed).
         {"SvrCreditDetails", "BookingKey TEXT"},

@@ -5,7 +5,9 @@
 // made (sBookingKey): the server keeps it, answers a request sent again
 // under it with the first booking, and refuses a cancel whose key is not
 // the booking's. A request without one (an older workstation, a booking
-// outside a settlement) is booked and cancelled as before.
+// outside a settlement) is booked and cancelled as before. With the key
+// comes the bill's GUID (sBillGUID): a bill whose bookings by another run
+// stand is not booked again.
 #include "CardLedger.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
@@ -110,7 +112,10 @@ SoapResult memberAccountConsume(const SoapCall &call)
     const int times = int(call.argInt(QStringLiteral("nTime")));
     const bool test = call.arg(QStringLiteral("bDoTest")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     const QString key = test ? QString() : call.arg(QStringLiteral("sBookingKey"));
-    return SoapResult::text(D::open(call).withDatabase([&](QSqlDatabase db) {
+    const QString bill = key.isEmpty() ? QString() : call.arg(QStringLiteral("sBillGUID"));
+    ServerStore &store = D::open(call);
+    store.ensureOnce("CardLedger", CardLedger::ensureTables);
+    return SoapResult::text(store.withDatabase([&](QSqlDatabase db) {
         // Sent again under its key (the answer was lost on the way): the
         // first booking is the answer, and nothing more is booked.
         if (const Keyed k = keyedBooking(db, "SvrCardAccountDetails", "SubFund", key); k.id != 0) {
@@ -119,6 +124,8 @@ SoapResult memberAccountConsume(const SoapCall &call)
             return D::valueRows({{QStringLiteral("ADID"), QString::number(k.id)}, {QStringLiteral("Cause"), QString()},
                                  {QStringLiteral("SubFund"), D::number(k.row.value(2).toDouble())}});
         }
+        if (CardLedger::otherRunStands(db, bill, key))
+            return refused(CardLedger::kSettledBefore);
         const Account a = accountOf(db, cardId);
         if (const QString why = cannotPay(a, money, times); !why.isEmpty())
             return refused(why);
@@ -137,6 +144,7 @@ SoapResult memberAccountConsume(const SoapCall &call)
                                      D::requestShop(), key.isEmpty() ? QVariant() : QVariant(key)})
                                 .lastInsertId()
                                 .toLongLong();
+        CardLedger::markBill(db, "SvrCardAccountDetails", adid, bill);
         tx.commit();
         return D::valueRows({{QStringLiteral("ADID"), QString::number(adid)}, {QStringLiteral("Cause"), QString()},
                              {QStringLiteral("SubFund"), D::number(subFund)}});
@@ -249,7 +257,10 @@ QString centDetail(const SoapCall &call, int sign)
     const qint64 cardId = call.argInt(QStringLiteral("nCardID"));
     const double amount = call.argMoney(QStringLiteral("fAmount")) * sign;
     const QString key = call.arg(QStringLiteral("sBookingKey"));
-    return D::open(call).withDatabase([&](QSqlDatabase db) {
+    const QString bill = key.isEmpty() ? QString() : call.arg(QStringLiteral("sBillGUID"));
+    ServerStore &store = D::open(call);
+    store.ensureOnce("CardLedger", CardLedger::ensureTables);
+    return store.withDatabase([&](QSqlDatabase db) {
         if (const Keyed k = keyedBooking(db, "SvrCentDetails", "Amount", key); k.id != 0) {
             // Under the key of points booked the other way it is no
             // answer to this request.
@@ -257,6 +268,8 @@ QString centDetail(const SoapCall &call, int sign)
                 return ShopSession::resultDocument(false, kKeyTaken);
             return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), QString::number(k.id)}});
         }
+        if (CardLedger::otherRunStands(db, bill, key))
+            return ShopSession::resultDocument(false, CardLedger::kSettledBefore);
         const Account a = accountOf(db, cardId);
         if (!a.found)
             return ShopSession::resultDocument(false, QStringLiteral("会员卡账户不存在"));
@@ -270,6 +283,7 @@ QString centDetail(const SoapCall &call, int sign)
                                    key.isEmpty() ? QVariant() : QVariant(key)})
                               .lastInsertId()
                               .toLongLong();
+        CardLedger::markBill(db, "SvrCentDetails", id, bill);
         tx.commit();
         return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), QString::number(id)}});
     });

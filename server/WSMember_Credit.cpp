@@ -33,12 +33,36 @@ QString refuse(const QString &cause)
     return ShopSession::resultDocument(false, cause);
 }
 
-// Books money on the member's account (negative: the member owes more).
+const QString kKeyTaken = QStringLiteral("记账标识已被其他记账使用，本次结算未记账");
+const QString kNotThisBooking = QStringLiteral("账户明细不是本单的记账，不能撤销");
+
+// Books money on the member's account (negative: the member owes more). A
+// consumption a settlement books carries its run's key (sBookingKey) and
+// its bill's GUID (sBillGUID), as a card payment does: sent again under its
+// key it is answered with the first booking, and a bill whose bookings by
+// another run stand is not booked again.
 QString book(const SoapCall &call, int kind, double change)
 {
     const qint64 member = call.argInt(QStringLiteral("nMemberID"));
     const bool test = call.arg(QStringLiteral("bDoTest")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
+    const QString key = test || kind != Consume ? QString() : call.arg(QStringLiteral("sBookingKey"));
+    const QString bill = key.isEmpty() ? QString() : call.arg(QStringLiteral("sBillGUID"));
+    ServerStore &store = D::open(call);
+    store.ensureOnce("CardLedger", CardLedger::ensureTables);
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        if (!key.isEmpty()) {
+            QSqlQuery k = D::exec(db, QStringLiteral("SELECT ID, Money, ifnull(ShopUser, ''), MemberID FROM SvrCreditDetails"
+                                                     " WHERE BookingKey=?"),
+                                  {key});
+            if (k.next()) {
+                if (k.value(2).toString() != D::requestShop() || k.value(3).toLongLong() != member)
+                    return refuse(kKeyTaken);
+                return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), k.value(0).toString()},
+                                                                     {QStringLiteral("FundMoney"), QStringLiteral("0")}});
+            }
+            if (CardLedger::otherRunStands(db, bill, key))
+                return refuse(CardLedger::kSettledBefore);
+        }
         QSqlQuery a = D::exec(db, QStringLiteral("SELECT AccountSurplus, CreditLimitMoney FROM SvrCreditAccounts WHERE MemberID=?"),
                               {member});
         if (!a.next())
@@ -54,11 +78,13 @@ QString book(const SoapCall &call, int kind, double change)
         D::Transaction tx(db);
         D::exec(db, QStringLiteral("UPDATE SvrCreditAccounts SET AccountSurplus=AccountSurplus+? WHERE MemberID=?"),
                 {change, member});
-        const qint64 id = D::exec(db, QStringLiteral("INSERT INTO SvrCreditDetails (MemberID, Money, BillCode, OptKind, OptTime)"
-                                                     " VALUES (?,?,?,?,?)"),
-                                  {member, change, call.arg(QStringLiteral("sBillCode")), kind, now()})
+        const qint64 id = D::exec(db, QStringLiteral("INSERT INTO SvrCreditDetails (MemberID, Money, BillCode, OptKind, OptTime,"
+                                                     " ShopUser, BookingKey) VALUES (?,?,?,?,?,?,?)"),
+                                  {member, change, call.arg(QStringLiteral("sBillCode")), kind, now(), D::requestShop(),
+                                   key.isEmpty() ? QVariant() : QVariant(key)})
                               .lastInsertId()
                               .toLongLong();
+        CardLedger::markBill(db, "SvrCreditDetails", id, bill);
         tx.commit();
         // The part of a consumption the member had paid in advance.
         const double prepaid = kind == Consume ? std::max(0.0, std::min(surplus, -change)) : 0.0;
@@ -67,14 +93,21 @@ QString book(const SoapCall &call, int kind, double change)
     });
 }
 
+// A cancel names the key of the consumption it takes back, none for one
+// booked without: on a server restored from an older copy the detail id may
+// be another bill's.
 SoapResult consumeCancel(const SoapCall &call)
 {
     const qint64 id = call.argInt(QStringLiteral("nDetailID"));
+    const QString key = call.arg(QStringLiteral("sBookingKey"));
     return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT MemberID, Money, Cancelled FROM SvrCreditDetails WHERE ID=? AND OptKind=?"),
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT MemberID, Money, Cancelled, ifnull(BookingKey, '') FROM SvrCreditDetails"
+                                                 " WHERE ID=? AND OptKind=?"),
                               {id, int(Consume)});
         if (!q.next())
             return refuse(QStringLiteral("挂账明细不存在"));
+        if (q.value(3).toString() != key)
+            return refuse(kNotThisBooking);
         if (q.value(2).toInt() != 0)
             return refuse(QStringLiteral("该挂账明细已经撤销"));
         D::Transaction tx(db);

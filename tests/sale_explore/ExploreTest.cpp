@@ -1249,8 +1249,12 @@ protected:
     // shop's two bills books, by how it is paid.
     // A bill of `lost` (shop * 1000000 + id) was settled when the server
     // was restored from a copy older than its bookings: they may be gone.
+    // A bill of `restoredOver` (shop1's ids) was settled when its file was
+    // restored from a copy older than that: the server refuses to settle it
+    // again, and its bookings stand once although the file shows it
+    // unsettled.
     QStringList check(int shops, const Bills &bills, const std::array<Settled, 2> &settledAs, const Figures &cardBefore,
-                      QStringList &outcomes, const QSet<int> &lost = {})
+                      QStringList &outcomes, const QSet<int> &lost = {}, const QSet<int> &restoredOver = {})
     {
         QStringList wrong;
         Figures sum;
@@ -1319,6 +1323,14 @@ protected:
                                         .arg(as.figures.text())
                                         .arg(as.payRows)
                                  + server;
+                if (shop == 0 && restoredOver.contains(id) && state == QLatin1String("unsettled")) {
+                    if (!(stands == as.figures) || rows != 0 || stockOut != 0)
+                        wrong << seen + QStringLiteral(" -- a bill settled before its file was restored stands once on the server,"
+                                                       " and the restored file books nothing of it again (%1)")
+                                            .arg(as.figures.text())
+                                     + server;
+                    continue;
+                }
                 if (!isSettled && (!stands.none() || rows != 0 || stockOut != 0))
                     wrong << seen + QStringLiteral(" -- an unsettled or voided bill has none standing") + server;
             }
@@ -1440,7 +1452,7 @@ protected:
             QStringList said;
             bool ended = true;
             // The bills settled when the server lost what it booked.
-            QSet<int> settledBeforeRestore;
+            QSet<int> settledBeforeRestore, settledBeforeShopRestore;
             for (size_t p = 0; p < schedule.phases.size(); ++p) {
                 ended = runPhase(schedule.phases[p], bills, schedule.batch, said) && ended;
                 if (p == 0 && schedule.serverRestored) {
@@ -1454,6 +1466,9 @@ protected:
                     cardBefore = cardTotals();
                 }
                 if (p == 0 && schedule.restored) {
+                    for (const int id : bills[0])
+                        if (graph->sale->IsBillAccounted(id))
+                            settledBeforeShopRestore << id;
                     restoreShopFile(copy);
                     said << QStringLiteral("shop1's file restored from its copy");
                 }
@@ -1464,7 +1479,8 @@ protected:
                 said << settleAgainWhatStands(bills[0], schedule.batch);
             const QString repaired = cleanStart(schedule.shops);
             QStringList outcomes;
-            QStringList wrong = check(schedule.shops, bills, settled, cardBefore, outcomes, settledBeforeRestore);
+            QStringList wrong =
+                check(schedule.shops, bills, settled, cardBefore, outcomes, settledBeforeRestore, settledBeforeShopRestore);
             dropNewPc();
             if (!ended)
                 wrong << QStringLiteral("a phase hung");
