@@ -10,12 +10,14 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "server/CardLedger.h"
 #include "server/MemberServiceData.h"
+#include "server/OperatorCommands.h"
 #include "server/ServerStore.h"
 
 #include <QScopeGuard>
 #include <functional>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 
 namespace quellix::test {
 namespace {
@@ -445,6 +447,137 @@ TEST_F(BookingKeys, AVoidOfLineBookingsOnARestoredServerLeavesAnotherBillsPaymen
     EXPECT_EQ(svrScalar(QStringLiteral("SELECT Cancelled FROM SvrCardAccountDetails WHERE ID=?"), {paid}).toInt(), 0);
     EXPECT_EQ(svrScalar(QStringLiteral("SELECT Cancelled FROM SvrCentDetails WHERE ID=?"), {earned}).toInt(), 0);
     EXPECT_TRUE(settled(second));
+}
+
+// A settlement whose bookings could not be taken back (the stock failed,
+// the cancels were lost) is left for the repair. The chain server is then
+// restored from a copy taken before it, and hands the same detail ids to
+// bill 000002's payment and points. The repair finds the run's keyed
+// bookings nowhere on the server: nothing of them stands, the run ends, and
+// bill 000002's bookings stand untouched.
+TEST_F(BookingKeys, ARunWhoseBookingsARestoredServerNoLongerHoldsEndsAndTakesNoOtherBillsBooking)
+{
+    graph.reset();
+    graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr);
+    const int second = saleBill(QStringLiteral("000002"));
+    QTemporaryDir backupDir;
+    const QString backup = backupDir.path() + QStringLiteral("/server-backup.db");
+    backUpServer(backup);
+    const QList<double> before = cardOnServer();
+
+    graph->stock->failBooking = true;
+    server().script(QStringLiteral("Member_AccountConsumeCancel"), ScriptedAnswer::fault(QStringLiteral("服务器忙"), 0));
+    server().script(QStringLiteral("CardCent_AddCentCancel"), ScriptedAnswer::fault(QStringLiteral("服务器忙"), 0));
+    graph->mixedPayment(int(card), 60, 40);
+    const QString failed = raisedText([&] { graph->settlement->SettleCore(ref(), graph->apply()); });
+    EXPECT_TRUE(failed.contains(u("稍后将再次撤销"))) << failed.toStdString();
+    ASSERT_GT(journalRows(), 0);
+    server().clearScripts();
+    graph->stock->failBooking = false;
+
+    restoreServer(backup);
+    graph->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(second), graph->apply()));
+    const QList<double> secondBooked = cardOnServer();
+    EXPECT_EQ(secondBooked, (QList<double>{before[0] - 60, before[1] + 10}));
+
+    const QStringList repaired = graph->settlement->RepairInterrupted();
+    EXPECT_EQ(journalRows(), 0) << repaired.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(cardOnServer(), secondBooked);
+    EXPECT_TRUE(settled(second));
+    EXPECT_FALSE(settled());
+}
+
+// A bill is known to the server by its GUID: each booking a settlement
+// run makes carries it with the run's key. Another run's booking of a bill
+// whose bookings stand (a shop file restored from a backup settles the bill
+// again) is refused by every verb that books, whatever way the GUID is
+// spelled; the run's own further bookings are not; once the first run's
+// bookings are taken back the bill may be settled again.
+TEST_F(BookingKeys, EveryVerbRefusesAnotherRunsBookingOfABillWhoseBookingsStand)
+{
+    Tdm_RemoteSvr &svr = *m_remote->svr;
+    // The member's credit account, as the operator opens it.
+    const auto command = [](const char *option) {
+        return &*std::find_if(OperatorCommands::table().begin(), OperatorCommands::table().end(),
+                              [option](const OperatorCommands::Command &c) { return qstrcmp(c.option, option) == 0; });
+    };
+    QStringList said;
+    ASSERT_EQ(OperatorCommands::runAll(server().store(),
+                                       {{command("record-shop"), QStringLiteral("shop1=12")},
+                                        {command("member-credit"), QStringLiteral("shop1:M1=500")}},
+                                       {}, said),
+              OperatorCommands::End::Done)
+        << said.join(QLatin1Char('|')).toStdString();
+    const QString guid = QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
+    // The same GUID as another copy of the program may spell it.
+    const QString spelled = QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff");
+    struct Verb
+    {
+        const char *name;
+        // Books 10 under the key and bill; the booking's id, or raises.
+        std::function<int(const QString &key, const QString &bill)> book;
+        std::function<void(int id, const QString &key)> cancel;
+    };
+    double out = 0;
+    const std::vector<Verb> verbs{
+        {"card money",
+         [&](const QString &key, const QString &bill) {
+             return svr.Member_AccountConsume(int(card), 10, 0, ref().billCode, false, out, key, bill);
+         },
+         [&](int id, const QString &key) { svr.Member_AccountConsumeCancel(id, key); }},
+        {"points earned",
+         [&](const QString &key, const QString &bill) {
+             return svr.CardCent_GenerateAddCentDetail(int(card), 10, ref().billCode, key, bill);
+         },
+         [&](int id, const QString &key) { svr.CardCent_AddCentCancel(id, key); }},
+        {"points paid",
+         [&](const QString &key, const QString &bill) {
+             return svr.CardCent_GenerateDescCentDetail(int(card), 10, ref().billCode, key, bill);
+         },
+         [&](int id, const QString &key) { svr.CardCent_DescCentCancel(id, key); }},
+        {"member credit",
+         [&](const QString &key, const QString &bill) {
+             return svr.MemberCredit_GenerateConsumeDetail(int(member), 10, ref().billCode, false, out, key, bill);
+         },
+         [&](int id, const QString &key) { svr.MemberCredit_ConsumeCancel(id, key); }},
+        {"batch",
+         [&](const QString &key, const QString &bill) {
+             QStringList items = moneyItems(key + QStringLiteral(".0"));
+             Tdm_AccountMgr::BatchKey keyed(*graph->accounts, key, bill);
+             graph->accounts->BatchPay(false, ref().billCode, QStringLiteral("ignored"), false, 0, items);
+             return Tvx_StrTools::GetParamValue(items[0], QStringLiteral("DetailID")).toInt();
+         },
+         [&](int id, const QString &key) { graph->accounts->BatchPayCancel({cancelLine(id, key + QStringLiteral(".0"))}); }},
+    };
+    const QString settledBefore = u("该账单已经结算过，不能重复结算");
+    for (const Verb &first : verbs) {
+        for (const Verb &second : verbs) {
+            SCOPED_TRACE(std::string(first.name) + " then " + second.name);
+            const QList<double> before = cardOnServer();
+            const QString runA = QUuid::createUuid().toString(QUuid::Id128), runB = QUuid::createUuid().toString(QUuid::Id128);
+            const int a1 = first.book(runA + QStringLiteral(".1"), guid);
+            ASSERT_GT(a1, 0);
+            // The run's own next booking of the bill.
+            const int a2 = second.book(runA + QStringLiteral(".2"), spelled);
+            ASSERT_GT(a2, 0);
+            // Another run of the same bill, under either spelling.
+            for (const QString &bill : {guid, spelled})
+                EXPECT_EQ(raisedText([&] { second.book(runB + QStringLiteral(".1"), bill); }).contains(settledBefore), true);
+            // Another bill is booked as ever.
+            const int other = second.book(runB + QStringLiteral(".3"), QStringLiteral("{another-bill}"));
+            EXPECT_GT(other, 0);
+            second.cancel(other, runB + QStringLiteral(".3"));
+            first.cancel(a1, runA + QStringLiteral(".1"));
+            second.cancel(a2, runA + QStringLiteral(".2"));
+            EXPECT_EQ(cardOnServer(), before);
+            // Taken back: the bill is settled again by a new run.
+            const int b1 = second.book(runB + QStringLiteral(".4"), guid);
+            EXPECT_GT(b1, 0);
+            second.cancel(b1, runB + QStringLiteral(".4"));
+            EXPECT_EQ(cardOnServer(), before);
+        }
+    }
 }
 
 // A data file of the server from before bookings carried keys: its

@@ -10,21 +10,32 @@
 namespace quellix::test {
 namespace {
 
-class RestoredShopFile : public SettleTest, public ::testing::WithParamInterface<bool>
+// How the shop books a bill's card side: in one batch, as the cashier
+// sends it, or line by line; and whether the shop checks double payments
+// itself (the server checks a batch whatever it says).
+struct RestoredCase
+{
+    bool batched;
+    bool clientAffirms;
+};
+
+class RestoredShopFile : public SettleTest, public ::testing::WithParamInterface<RestoredCase>
 {
 protected:
     void SetUp() override
     {
         SettleTest::SetUp();
         graph.reset();
-        graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr, true);
-        graph->accounts->SetClientAffirm(GetParam());
+        graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr, GetParam().batched);
+        graph->accounts->SetClientAffirm(GetParam().clientAffirms);
         asTheCashier(*graph);
     }
     // The cashier's batch names the bill by its GUID (the graph's own
     // hooks give each batch a GUID of its own).
     void asTheCashier(SettleGraph &g)
     {
+        if (!GetParam().batched)
+            return;
         const QString guid = ref().billGuid;
         g.lineByLine->batchCardPay = [&g, guid](bool trial, QStringList &items) {
             g.accounts->BatchPay(trial, g.pay->CurrentBillCode(), guid, false, 0, items);
@@ -49,9 +60,9 @@ TEST_P(RestoredShopFile, SettlesABillTheServerBookedOnce)
     // Its modules reach the file through the thread's own connection to it.
     DbConnection &restored = DbConnection::forCurrentThread(DbSettings{backup, 5000});
     const auto dropRestored = qScopeGuard([&] { DbConnection::dropForCurrentThread(backup); });
-    auto other = std::make_unique<SettleGraph>(restored, *m_remote->svr, true);
+    auto other = std::make_unique<SettleGraph>(restored, *m_remote->svr, GetParam().batched);
     const auto dropGraph = qScopeGuard([&] { other.reset(); });
-    other->accounts->SetClientAffirm(GetParam());
+    other->accounts->SetClientAffirm(GetParam().clientAffirms);
     asTheCashier(*other);
     other->mixedPayment(int(card), 60, 40);
     const QString refused = raisedText([&] { other->settlement->SettleCore(ref(), other->apply()); });
@@ -61,8 +72,13 @@ TEST_P(RestoredShopFile, SettlesABillTheServerBookedOnce)
     EXPECT_TRUE(settled());
 }
 
-INSTANTIATE_TEST_SUITE_P(DoublePaySetting, RestoredShopFile, ::testing::Values(true, false),
-                         [](const auto &info) { return std::string(info.param ? "ClientAffirms" : "ServerChecks"); });
+INSTANTIATE_TEST_SUITE_P(Bookings, RestoredShopFile,
+                         ::testing::Values(RestoredCase{true, true}, RestoredCase{true, false}, RestoredCase{false, true},
+                                           RestoredCase{false, false}),
+                         [](const auto &info) {
+                             return std::string(info.param.batched ? "Batch" : "LineByLine")
+                                    + (info.param.clientAffirms ? "ClientAffirms" : "ServerChecks");
+                         });
 
 } // namespace
 } // namespace quellix::test
