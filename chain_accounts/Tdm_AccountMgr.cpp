@@ -693,6 +693,14 @@ QString Tdm_AccountMgr::GetMemberCreditInfo(int memberId)
     return info;
 }
 
+QDomDocument Tdm_AccountMgr::MemberCreditDetails(int memberId)
+{
+    QDomDocument doc;
+    if (!doc.setContent(m_remote.MemberCredit_AccountDetails(memberId)))
+        throw Exception(text("从服务端返回数据出错"));
+    return doc;
+}
+
 QString Tdm_AccountMgr::ReadMemberCreditInfo(int memberId)
 {
     m_memberCreditCache.remove(memberId);

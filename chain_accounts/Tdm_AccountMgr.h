@@ -103,6 +103,9 @@ public:
     void AddCentCancel(int detailId, const QString &billCode, const QString &bookingKey = QString());
     void DescCentCancel(int detailId, const QString &bookingKey = QString());
     QString GetMemberCreditInfo(int memberId);
+    // The member's standing credit details as the server lists them (a
+    // record set under Details), each with the key it was booked under.
+    QDomDocument MemberCreditDetails(int memberId);
     // The member's credit as the server has it now, kept for later look-ups:
     // a member chosen for a pay line meets the limit the operator set last.
     QString ReadMemberCreditInfo(int memberId);

@@ -147,6 +147,8 @@ public:
     int standing(const SaleSettleJournal::Booking &b, const QString &billCode, QSet<qint64> &known,
                  qint64 *foundKeyOut = nullptr)
     {
+        if (isCredit(b))
+            return creditStanding(b, known, foundKeyOut);
         if (b.accountCate == 0 || b.card <= 0)
             return -1;
         // A time item names its own account; the others are the card's.
@@ -250,6 +252,12 @@ public:
     int held(const SaleSettleJournal::Booking &b)
     {
         const QString key = Tvx_StrTools::GetParamValue(b.items, QStringLiteral("BookingKey"));
+        // The credit list shows standing credit only: one cancelled before
+        // was told so by its cancel.
+        if (isCredit(b) && !key.isEmpty() && b.card > 0) {
+            QSet<qint64> none;
+            return creditStanding(b, none, nullptr) > 0 ? 1 : 0;
+        }
         if (key.isEmpty() || b.accountCate == 0 || b.card <= 0)
             return -1;
         const int account = b.accountCate == Tdm_AccountMgr::TimeItem
@@ -262,6 +270,35 @@ public:
     }
 
 private:
+    // A member's credit booked by a run: alone, or as an item of its batch.
+    static bool isCredit(const SaleSettleJournal::Booking &b)
+    {
+        return b.payMode == pmMemberCredit && (b.kind == CreditPay || b.kind == BatchPay);
+    }
+    // The member's credit the run booked under the booking's key (the
+    // journal names the member where a card's booking names the card): its
+    // detail id, 0 when the server's list shows none standing, -1 for a
+    // booking made without a key, which no list tells apart.
+    int creditStanding(const SaleSettleJournal::Booking &b, QSet<qint64> &known, qint64 *foundKeyOut)
+    {
+        const QString key = Tvx_StrTools::GetParamValue(b.items, QStringLiteral("BookingKey"));
+        if (key.isEmpty() || b.card <= 0)
+            return -1;
+        int found = 0;
+        const QDomDocument doc = m_accounts.MemberCreditDetails(b.card);
+        eachRow(doc.documentElement().firstChildElement(QStringLiteral("Details")).firstChildElement(QStringLiteral("RecordSet")),
+                [&](const MemTable &t) {
+                    if (!found && t.hasField(QStringLiteral("vhrBookingKey")) && t.asString(QStringLiteral("vhrBookingKey")) == key)
+                        found = t.asInteger(QStringLiteral("intID"));
+                });
+        const qint64 foundKey = found > 0 ? detailKey(0, 3, found) : 0;
+        if (found > 0)
+            known.insert(foundKey);
+        if (foundKeyOut)
+            *foundKeyOut = foundKey;
+        return found;
+    }
+
     Tdm_AccountMgr &m_accounts;
     QString m_shop;
     QHash<qint64, int> m_accountIds;

@@ -158,12 +158,14 @@ SoapResult accountDetails(const SoapCall &call)
         return withRecordSet(db, QStringLiteral("Details"),
                              // What the credit account window lists: credit taken as
                              // out money, repayments as in money, the balance left to
-                             // the reader to run on.
+                             // the reader to run on. A settlement's repair finds its
+                             // run's credit by the booking's key.
                              QStringLiteral("SELECT ID AS intID, OptTime AS dtmTime,"
                                             " CASE OptKind WHEN 2 THEN '挂账还款' ELSE '挂账消费' END AS vhrOptName,"
                                             " BillCode AS vhrBillCode,"
                                             " CASE WHEN Money < 0 THEN -Money ELSE 0 END AS decOutMoney,"
-                                            " CASE WHEN Money > 0 THEN Money ELSE 0 END AS decInMoney"
+                                            " CASE WHEN Money > 0 THEN Money ELSE 0 END AS decInMoney,"
+                                            " ifnull(BookingKey, '') AS vhrBookingKey"
                                             " FROM SvrCreditDetails WHERE MemberID=? AND Cancelled=0 ORDER BY ID"),
                              {call.argInt(QStringLiteral("nMemberID"))});
     }));

@@ -10,7 +10,6 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "server/CardLedger.h"
 #include "server/MemberServiceData.h"
-#include "server/OperatorCommands.h"
 #include "server/ServerStore.h"
 
 #include <QScopeGuard>
@@ -497,18 +496,9 @@ TEST_F(BookingKeys, ARunWhoseBookingsARestoredServerNoLongerHoldsEndsAndTakesNoO
 TEST_F(BookingKeys, EveryVerbRefusesAnotherRunsBookingOfABillWhoseBookingsStand)
 {
     Tdm_RemoteSvr &svr = *m_remote->svr;
-    // The member's credit account, as the operator opens it.
-    const auto command = [](const char *option) {
-        return &*std::find_if(OperatorCommands::table().begin(), OperatorCommands::table().end(),
-                              [option](const OperatorCommands::Command &c) { return qstrcmp(c.option, option) == 0; });
-    };
-    QStringList said;
-    ASSERT_EQ(OperatorCommands::runAll(server().store(),
-                                       {{command("record-shop"), QStringLiteral("shop1=12")},
-                                        {command("member-credit"), QStringLiteral("shop1:M1=500")}},
-                                       {}, said),
-              OperatorCommands::End::Done)
-        << said.join(QLatin1Char('|')).toStdString();
+    openMemberCredit();
+    if (HasFatalFailure())
+        return;
     const QString guid = QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
     // The same GUID as another copy of the program may spell it.
     const QString spelled = QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff");

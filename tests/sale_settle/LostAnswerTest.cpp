@@ -196,6 +196,45 @@ void LostAnswer::expectAgreementAfterTheLostAnswer()
     EXPECT_EQ(records(), 0);
 }
 
+// A member's credit booked on its own lands on the server, but its answer
+// never reaches the shop. The settlement is taken back: the repair finds
+// the credit by the key its run sent with it and cancels it, with nothing
+// left for the administrator; the bill then settles once.
+TEST_F(LostAnswers, AMemberCreditWhoseAnswerWasLostIsFoundByItsKeyAndTakenBack)
+{
+    openMemberCredit();
+    if (HasFatalFailure())
+        return;
+    useGraph(false);
+    const QList<double> before = cardOnServer();
+    const double owed = creditOnServer();
+    const auto pay = [&] {
+        graph->plannedPayment(int(card), {{pmMemberCredit, int(member), 30}, {pmCash, 0, 70}});
+    };
+    pay();
+    server().script(QStringLiteral("MemberCredit_GenerateConsumeDetail"), lost(true));
+    const QString message = raisedText([&] { graph->settlement->SettleCore(ref(), graph->apply()); });
+    EXPECT_TRUE(message.startsWith(u("结算失败"))) << message.toStdString();
+    server().clearScripts();
+    const QStringList repaired = graph->settlement->RepairInterrupted();
+    EXPECT_DOUBLE_EQ(creditOnServer(), owed) << repaired.join(QLatin1Char('|')).toStdString();
+    // Booked at once, answered only after the shop stopped waiting: the
+    // booking stands cancelled under its run's key.
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT count(*) FROM SvrCreditDetails WHERE MemberID=? AND Cancelled=1"
+                                       " AND BookingKey IS NOT NULL"),
+                        {member})
+                  .toInt(),
+              1);
+    EXPECT_EQ(records(), 0);
+    EXPECT_EQ(journalRows(), 0);
+    EXPECT_FALSE(settled());
+
+    pay();
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    EXPECT_DOUBLE_EQ(creditOnServer(), owed - 30);
+    EXPECT_EQ(cardOnServer()[0], before[0]);
+}
+
 const LostCall kLostCalls[] = {
     // Line by line: the card's money, then the points the bill earns.
     {"MoneyLate", false, false, "Member_AccountConsume", true},

@@ -4,11 +4,13 @@
 #include "RaisedText.h"
 #include "ServerRows.h"
 #include "SettleGraph.h"
+#include "server/OperatorCommands.h"
 
 #include "tests/testmain/TestText.h"
 #include "tests/testmain/UpgradedDatabase.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -51,6 +53,26 @@ protected:
     }
 
     StandInServer &server() { return *m_remote->main.server; }
+    // Member M's credit account with a limit of 500, as the server's
+    // operator opens it (the shop's number recorded first).
+    void openMemberCredit()
+    {
+        const auto command = [](const char *option) {
+            return &*std::find_if(OperatorCommands::table().begin(), OperatorCommands::table().end(),
+                                  [option](const OperatorCommands::Command &c) { return qstrcmp(c.option, option) == 0; });
+        };
+        QStringList said;
+        ASSERT_EQ(OperatorCommands::runAll(server().store(),
+                                           {{command("record-shop"), QStringLiteral("shop1=12")},
+                                            {command("member-credit"), QStringLiteral("shop1:M1=500")}},
+                                           {}, said),
+                  OperatorCommands::End::Done)
+            << said.join(QLatin1Char('|')).toStdString();
+    }
+    double creditOnServer()
+    {
+        return svrScalar(QStringLiteral("SELECT AccountSurplus FROM SvrCreditAccounts WHERE MemberID=?"), {member}).toDouble();
+    }
     qint64 svrExec(const QString &sql, const QVariantList &values = {}) { return serverExec(server().store(), sql, values); }
     QVariant svrScalar(const QString &sql, const QVariantList &values = {}) { return serverScalar(server().store(), sql, values); }
     // The card as the server keeps it: money and points.

@@ -230,6 +230,9 @@ struct SettleGraph
             const int line = pay->AddLine(p.payMode);
             if (p.payMode == pmMoneyCard || p.payMode == pmPoints)
                 pay->SetLineMoneyCard(line, p.card, false);
+            // A member's credit: `card` names the member.
+            if (p.payMode == pmMemberCredit)
+                pay->SetLineCreditMember(line, p.card, false);
             const PayTyping typed = pay->TypeAmount(line, p.amount);
             if (!typed.posted)
                 throw Exception(QStringLiteral("pay line %1 refused: %2").arg(p.payMode).arg(typed.message));
