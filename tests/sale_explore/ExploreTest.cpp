@@ -1324,7 +1324,9 @@ protected:
                                         .arg(as.payRows)
                                  + server;
                 if (shop == 0 && restoredOver.contains(id) && state == QLatin1String("unsettled")) {
-                    if (!(stands == as.figures) || rows != 0 || stockOut != 0)
+                    // Unless the server's own restore lost them too.
+                    const bool gone = lost.contains(id) && stands.none();
+                    if ((!(stands == as.figures) && !gone) || rows != 0 || stockOut != 0)
                         wrong << seen + QStringLiteral(" -- a bill settled before its file was restored stands once on the server,"
                                                        " and the restored file books nothing of it again (%1)")
                                             .arg(as.figures.text())
