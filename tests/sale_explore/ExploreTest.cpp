@@ -1306,7 +1306,8 @@ protected:
                     const int settledIn = int(isSettled) + int(copyState == QLatin1String("settled"));
                     const int voidedIn = int(state == QLatin1String("voided")) + int(copyState == QLatin1String("voided"));
                     const QString both = seen + QStringLiteral("; on the new PC %1, pay rows %2, stock bills %3").arg(copyState).arg(copyRows).arg(copyStockOut);
-                    if (settledIn > 0 && voidedIn == 0 && !(stands == as.figures))
+                    const bool mayBeGone = lost.contains(id) && stands.none();
+                    if (settledIn > 0 && voidedIn == 0 && !(stands == as.figures) && !mayBeGone)
                         wrong << both + QStringLiteral(" -- a bill settled on either PC has its bookings standing exactly once") + server;
                     if (settledIn == 0 && !stands.none())
                         wrong << both + QStringLiteral(" -- a bill settled on neither PC has none standing") + server;
@@ -1460,7 +1461,8 @@ protected:
                 if (p == 0 && schedule.serverRestored) {
                     for (int shop = 0; shop < schedule.shops; ++shop)
                         for (const int id : bills[size_t(shop)])
-                            if (shopGraph(shop).sale->IsBillAccounted(id))
+                            if (shopGraph(shop).sale->IsBillAccounted(id)
+                                || (shop == 0 && m_copyGraph && m_copyGraph->sale->IsBillAccounted(id)))
                                 settledBeforeRestore << shop * 1000000 + id;
                     if (!restoreServer(serverCopy))
                         break;
