@@ -1579,6 +1579,43 @@ TEST_F(SettlementExplorer, AMergeSavedWhileTheCashierIsInThePayWindowLeavesBothB
     EXPECT_EQ(outcomes, (QStringList{QStringLiteral("unsettled"), QStringLiteral("unsettled(merged)")}));
 }
 
+// A shop file restored from a copy taken before a bill was settled shows
+// the bill unsettled; its cashier settles it again, by batch or line by
+// line, in a shop process against the chain server's process. The server
+// knows the bill by its GUID and refuses: the card is charged once, and
+// the restored file books nothing of the bill.
+TEST_F(SettlementExplorer, ABillSettledAgainFromARestoredShopFileIsRefusedAndChargedOnce)
+{
+    for (const bool batch : {true, false}) {
+        SCOPED_TRACE(batch ? "batch" : "line by line");
+        const QString code = batch ? QStringLiteral("R000001") : QStringLiteral("R000002");
+        const Bills bills{{{shopBill(0, code), shopBill(0, code + QLatin1Char('B'))}, {}}};
+        const Figures cardBefore = cardTotals();
+        m_proxies[0]->setPlan({});
+        const QString copy = m_dir.path() + QStringLiteral("/QuellixDB-%1.mdbbak").arg(code);
+        DatabaseBackup::CopyLive(m_file, copy);
+        const auto settle = [&] {
+            ShopProcess cashier;
+            cashier.start(m_file, m_proxies[0]->url(), int(card), bills[0][0], QStringLiteral("plain"),
+                          {batch, kCallMSec, false, {}, {}});
+            EXPECT_TRUE(cashier.finish(kPhaseBoundMSec));
+            return cashier.said();
+        };
+        const QString first = settle();
+        EXPECT_TRUE(first.contains(QStringLiteral("\nsettled"))) << first.toStdString();
+        restoreShopFile(copy);
+        ASSERT_FALSE(graph->sale->IsBillAccounted(bills[0][0]));
+        const QString again = settle();
+        EXPECT_TRUE(again.contains(QStringLiteral("refused: ") + u("结算失败: 该账单已经结算过，不能重复结算"))) << again.toStdString();
+        const QString repaired = cleanStart(1);
+        QStringList outcomes;
+        const Settled once{Figures{{60, 10, 0, 0}}, 2};
+        const QStringList wrong = check(1, bills, {once, once}, cardBefore, outcomes, {}, {bills[0][0]});
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString() << "\n" << repaired.toStdString();
+        EXPECT_EQ(outcomes, (QStringList{QStringLiteral("unsettled"), QStringLiteral("unsettled")}));
+    }
+}
+
 // A clean start leaves nothing to the next schedule: a booking whose request
 // never reached the server is watched and let go once the program has run
 // past the late window, and a run an earlier version left without an owner
