@@ -1470,8 +1470,9 @@ protected:
                     cardBefore = cardTotals();
                 }
                 if (p == 0 && schedule.restored) {
+                    // A bill merged into another was paid with it.
                     for (const int id : bills[0])
-                        if (graph->sale->IsBillAccounted(id))
+                        if (graph->sale->IsBillAccounted(id) && parentOf(0, id) == 0)
                             settledBeforeShopRestore << id;
                     restoreShopFile(copy);
                     said << QStringLiteral("shop1's file restored from its copy");
@@ -1689,17 +1690,14 @@ TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactly
 
 // The same schedules over a shop file, or the chain server's file,
 // restored from its copy after the first phase. The restored shop's cashier
-// settles again each bill the server holds bookings of: charged once. After
-// the server's restore a void or a repair takes back only its own bill's
-// bookings, though their ids are handed out again. It waits for the
-// bookings' own keys (made by each settlement run, kept unique by the
-// server, named by every cancel, which answers a second settlement of a
-// bill whose bookings stand with them): until then a settlement again from
-// the restored file books a second time, and a void after the server's
-// restore may take back another bill's booking by its id.
-TEST_F(SettlementExplorer, DISABLED_RandomSchedulesOverRestoredShopAndServerFilesChargeEachBillOnce)
+// settles again each bill the server holds bookings of: the server knows
+// the bill by its GUID and refuses, so it is charged once. After the
+// server's restore a void or a repair takes back only its own run's
+// bookings (by their keys), though their ids are handed out again, and a
+// run whose bookings the restored server lost ends.
+TEST_F(SettlementExplorer, RandomSchedulesOverRestoredShopAndServerFilesChargeEachBillOnce)
 {
-    explore("DISABLED_RandomSchedulesOverRestoredShopAndServerFilesChargeEachBillOnce", 45, true);
+    explore("RandomSchedulesOverRestoredShopAndServerFilesChargeEachBillOnce", 45, true);
 }
 
 } // namespace
