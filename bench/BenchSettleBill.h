@@ -6,12 +6,18 @@
 #include "core/sys/DbConnection.h"
 #include "tests/sale_settle/SettleGraph.h"
 
+#include <QUuid>
+
 #include <tuple>
 
 namespace quellix::bench {
 
-// The bill's GUID as NewSettleBill stores it.
-inline QString SettleBillGuid(const QString &code) { return QStringLiteral("{G-") + code + QLatin1Char('}'); }
+// The bill's GUID as NewSettleBill stored it: a new one for each bill, as
+// the cashier gives a bill its GUID when it is first saved.
+inline QString SettleBillGuid(DbConnection &db, int bill)
+{
+    return db.scalar(QStringLiteral("select uGUID from Sale_Bill where intID=?"), {bill}).toString();
+}
 
 // A saved bill bound to `card`, numbered after `counter`; answers its id and
 // sets `code`. The numbers begin with a sign that sorts before every digit,
@@ -22,7 +28,7 @@ inline int NewSettleBill(DbConnection &db, int card, int &counter, QString &code
     code = QStringLiteral("#S%1").arg(++counter, 6, 10, QLatin1Char('0'));
     db.exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, dtmCreateTime, dtmFillDate, intIsAccount, intBackOut,"
                            " intBuyerType, intCardID) values (?, ?, ?, ?, 0, 0, 3, ?)"),
-            {code, SettleBillGuid(code), test::settleNow(), test::settleNow(), card});
+            {code, QUuid::createUuid().toString(QUuid::WithBraces).toUpper(), test::settleNow(), test::settleNow(), card});
     const int id = int(db.lastInsertId());
     for (const auto &[type, item, amount, total] : {std::tuple{1, 11, 1.0, 40.0}, std::tuple{1, 12, 1.0, 30.0},
                                                     std::tuple{2, 1, 2.0, 30.0}})

@@ -145,7 +145,7 @@ public:
         QString code;
         const int id = NewSettleBill(*m_db, m_card, m_settleBills, code);
         m_graph->mixedPayment(m_card, 60, 40);
-        return {id, code, SettleBillGuid(code), test::settleNow().date(), false};
+        return {id, code, SettleBillGuid(*m_db, id), test::settleNow().date(), false};
     }
     // Settling as the cashier does: the stock booked, the card money booked
     // on the server and journaled, the pay rows and the settled mark

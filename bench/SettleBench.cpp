@@ -42,7 +42,7 @@ void BM_SettleThreeLineCardBill(benchmark::State &state)
         g_graph->mixedPayment(g_card, 60, 40);
         state.ResumeTiming();
         try {
-            if (!g_graph->settlement->SettleCore({id, code, bench::SettleBillGuid(code), test::settleNow().date(), false},
+            if (!g_graph->settlement->SettleCore({id, code, bench::SettleBillGuid(*g_db, id), test::settleNow().date(), false},
                                                  g_graph->apply()))
                 state.SkipWithError("not settled");
         } catch (const std::exception &e) {
@@ -105,7 +105,7 @@ void BM_BarePostsAndTransaction(benchmark::State &state)
                 state.SkipWithError("a bare post was refused");
         }
         DbTransaction tx(db);
-        bool ok = run(stockBill, {QStringLiteral("M") + code, test::settleNow(), code, bench::SettleBillGuid(code)});
+        bool ok = run(stockBill, {QStringLiteral("M") + code, test::settleNow(), code, bench::SettleBillGuid(*g_db, id)});
         ok = ok && run(stockLine, {stockBill.lastInsertId()}) && stockAmount.exec();
         ok = ok && run(payRow, {id, 2, 60.0, g_card, 1}) && run(payRow, {id, 1, 40.0, 0, 0});
         ok = ok && run(settled, {test::settleNow(), id});

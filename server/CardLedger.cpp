@@ -139,23 +139,27 @@ bool CardLedger::otherRunStands(const QSqlDatabase &db, const QString &guid, con
     if (bill.isEmpty())
         return false;
     // A key is "<run>.<place>[.<index>]": the run's own bookings begin so.
-    // Without a key every standing booking of the bill is another's.
+    // Without a key every standing booking of the bill is another's. Only
+    // the calling shop's bookings count (a copy or a backup of its file is
+    // the same shop): a GUID another chain's shop sends never stops this
+    // one's bill. Rows of an older file that name no shop count for any.
     const QString run = key.isEmpty() ? QString() : key.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.');
+    const QString shop = D::requestShop();
     QStringList parts;
     QVariantList values;
     for (const char *table : {"SvrAccountDetails", "SvrCreditDetails", "SvrCardAccountDetails", "SvrCentDetails"}) {
-        parts << QStringLiteral("SELECT 1 FROM %1 WHERE BillKey=? AND Cancelled=0"
+        parts << QStringLiteral("SELECT 1 FROM %1 WHERE BillKey=? AND Cancelled=0 AND ifnull(ShopUser, '') IN ('', ?)"
                                 " AND (? = '' OR BookingKey IS NULL OR substr(BookingKey, 1, ?) <> ?)")
                      .arg(QLatin1String(table));
-        values << bill << run << run.size() << run;
+        values << bill << shop << run << run.size() << run;
     }
     // A batch booked before its bookings kept the bill: known by the batch.
     parts << QStringLiteral("SELECT 1 FROM SvrBatchPayDetails b"
                             " LEFT JOIN SvrAccountDetails a ON b.Kind=1 AND a.ID=b.DetailID"
                             " LEFT JOIN SvrCreditDetails c ON b.Kind=2 AND c.ID=b.DetailID"
                             " WHERE b.GUID IN (?, ?, ?) AND ifnull(a.Cancelled, ifnull(c.Cancelled, 1))=0"
-                            " AND ifnull(a.BillKey, c.BillKey) IS NULL");
-    values << guid.trimmed() << bill << QStringLiteral("{%1}").arg(bill);
+                            " AND ifnull(a.BillKey, c.BillKey) IS NULL AND ifnull(a.ShopUser, ifnull(c.ShopUser, '')) IN ('', ?)");
+    values << guid.trimmed() << bill << QStringLiteral("{%1}").arg(bill) << shop;
     return D::exec(db, parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1"), values).next();
 }
 
@@ -503,9 +507,9 @@ qint64 CardLedger::creditConsume(const QSqlDatabase &db, qint64 memberId, double
     D::exec(db, QStringLiteral("UPDATE SvrCreditAccounts SET AccountSurplus=? WHERE MemberID=?"),
             {cents(surplus - money), memberId});
     prepaid = std::max(0.0, std::min(surplus, money));
-    return D::exec(db, QStringLiteral("INSERT INTO SvrCreditDetails (MemberID, Money, BillCode, OptKind, OptTime)"
-                                      " VALUES (?,?,?,1,?)"),
-                   {memberId, -money, billCode, now()})
+    return D::exec(db, QStringLiteral("INSERT INTO SvrCreditDetails (MemberID, Money, BillCode, OptKind, OptTime, ShopUser)"
+                                      " VALUES (?,?,?,1,?,?)"),
+                   {memberId, -money, billCode, now(), D::requestShop()})
         .lastInsertId()
         .toLongLong();
 }
