@@ -56,7 +56,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -250,6 +252,38 @@ struct Schedule
     // workstations run on the copy. Neither merges (two files that merged
     // apart hold two bills).
     bool copied = false;
+};
+
+// One way of paying beside money and points, settled with the answer of
+// its own booking lost on the way (the server booked it; the workstation
+// never heard), then the clean start: the bill ends settled with its
+// bookings standing once, or unsettled with none; a payment from a card or
+// item short of uses is refused whole, and nothing of it is taken.
+struct PaymentKindCase
+{
+    const char *name;
+    PayPlan plan;
+    bool batch;
+    // The booking request whose answer is lost (not its trial): it holds
+    // the first and the second text and not the third, in any case (empty:
+    // none is lost).
+    const char *lost;
+    const char *also;
+    const char *notLost;
+};
+
+const PaymentKindCase kPaymentKindCases[] = {
+    {"count card uses, line by line", {{'m', 0, 60}, {'c', 0, 40}, {'o', 0, 2}}, false, "<nTime>2</nTime>", "<bDoTest>false</bDoTest>", ""},
+    {"count card uses in a batched bill", {{'m', 0, 60}, {'c', 0, 40}, {'o', 0, 2}}, true, "<nTime>2</nTime>", "<bDoTest>false</bDoTest>", ""},
+    {"time item", {{'m', 0, 60}, {'c', 0, 40}, {'t', 0, 1}}, true, "Card_BatchPay", "BookingKey", "Card_BatchPayCancel"},
+    {"package item", {{'m', 0, 60}, {'c', 0, 40}, {'g', 0, 2}}, true, "Card_BatchPay", "BookingKey", "Card_BatchPayCancel"},
+    {"count card short of uses", {{'m', 0, 60}, {'c', 0, 40}, {'o', 1, 2}}, false, "", "", ""},
+    {"time item short of uses", {{'m', 0, 60}, {'c', 0, 40}, {'t', 1, 2}}, true, "", "", ""},
+};
+
+const PaymentKindCase kCreditCases[] = {
+    {"member credit, line by line", {{'m', 0, 60}, {'k', 0, 20}, {'c', 0, 20}}, false, "MemberCredit_GenerateConsumeDetail", "<bDoTest>false</bDoTest>", ""},
+    {"member credit in a batch", {{'m', 0, 60}, {'k', 0, 20}, {'c', 0, 20}}, true, "Card_BatchPay", "BookingKey", "Card_BatchPayCancel"},
 };
 
 QString actName(Act act)
@@ -453,6 +487,18 @@ QString partName(const PayPlanPart &p)
     }
 }
 
+QString describePlan(const PayPlan &plan, bool batch)
+{
+    QString m = batch ? QStringLiteral("batch") : QStringLiteral("line");
+    if (!plan.empty()) {
+        QStringList parts;
+        for (const PayPlanPart &p : plan)
+            parts << partName(p);
+        m += QStringLiteral(" (") + parts.join(QStringLiteral(" + ")) + QLatin1Char(')');
+    }
+    return m;
+}
+
 QString describe(const Schedule &s)
 {
     QStringList phases;
@@ -496,16 +542,7 @@ QString describe(const Schedule &s)
             parts << QStringLiteral("remove marks @%1ms").arg(phase.unmarkMSec);
         phases << QLatin1Char('[') + parts.join(QStringLiteral("; ")) + QLatin1Char(']');
     }
-    const auto mode = [&](size_t bill) {
-        QString m = s.batch[bill] ? QStringLiteral("batch") : QStringLiteral("line");
-        if (!s.pay[bill].empty()) {
-            QStringList parts;
-            for (const PayPlanPart &p : s.pay[bill])
-                parts << partName(p);
-            m += QStringLiteral(" (") + parts.join(QStringLiteral(" + ")) + QLatin1Char(')');
-        }
-        return m;
-    };
+    const auto mode = [&](size_t bill) { return describePlan(s.pay[bill], s.batch[bill]); };
     return QStringLiteral("%1%2%3a %4, b %5: ")
                .arg(QString(s.restored ? QStringLiteral("shop file restored after the first phase, ") : QString())
                         + (s.copied ? QStringLiteral("shop1's file copied to a new PC, ") : QString())
@@ -1185,6 +1222,18 @@ protected:
         }
         as.figures = standing(code, shopUser(0));
         as.payRows = shopCount(0, QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {bill});
+        // Each part beside money and points stands as drawn: the credit
+        // taken, the uses taken of the count card, the time item and the
+        // package item.
+        Figures drawn;
+        for (const PayPlanPart &p : plan)
+            if (const int slot = p.kind == 'k' ? Credit : p.kind == 'o' ? CountUses : p.kind == 't' ? TimeItemUses : p.kind == 'g' ? PackageUses : -1;
+                slot >= 0)
+                drawn.v[size_t(slot)] += p.amount;
+        for (const Slot slot : {Credit, CountUses, TimeItemUses, PackageUses})
+            if (qAbs(as.figures.v[slot] - drawn.v[slot]) > 0.005)
+                ADD_FAILURE() << "a bill paid " << key.toStdString() << " and settled with nothing in the way books "
+                              << as.figures.text().toStdString() << ", not its parts: " << drawn.text().toStdString();
         const QString voided = run(QStringLiteral("void"));
         if (!voided.contains(QStringLiteral("\nvoided")) || !standing(code, shopUser(0)).none())
             ADD_FAILURE() << "a bill paid " << key.toStdString() << " is not voided with nothing in the way: " << voided.toStdString();
@@ -1828,6 +1877,50 @@ protected:
                     shortDrawn, shortRefused);
     }
 
+    // Each case's bill settled with its own booking's answer lost, then the
+    // clean start; answers what is wrong.
+    QStringList lostAnswerCases(const PaymentKindCase *cases, size_t count)
+    {
+        QStringList wrong;
+        for (size_t c = 0; c < count; ++c) {
+            const PaymentKindCase &kind = cases[c];
+            const Settled as = settledAs(kind.plan, kind.batch);
+            if (::testing::Test::HasFailure())
+                return wrong << QStringLiteral("%1: its payment is not booked as drawn").arg(QLatin1String(kind.name));
+            const Bills bills{{{shopBill(0, QStringLiteral("L%1A").arg(c)), shopBill(0, QStringLiteral("L%1B").arg(c))}, {}}};
+            m_pay = {kind.plan, kind.plan};
+            const Figures before = cardTotals();
+            const QByteArray lost = QByteArray(kind.lost).toLower(), also = QByteArray(kind.also).toLower(),
+                             notLost = QByteArray(kind.notLost).toLower();
+            const auto dropped = std::make_shared<std::atomic<bool>>(false);
+            m_proxies[0]->setPlan([lost, also, notLost, dropped](const QByteArray &sent) {
+                const QByteArray request = sent.toLower();
+                if (*dropped || lost.isEmpty() || !request.contains(lost) || !request.contains(also)
+                    || (!notLost.isEmpty() && request.contains(notLost)))
+                    return Fault{};
+                *dropped = true;
+                return Fault{Act::DropAnswer, 0};
+            });
+            ShopProcess cashier;
+            cashier.start(m_file, m_proxies[0]->url(), int(card), bills[0][0], QStringLiteral("plain"),
+                          {kind.batch, kCallMSec, false, {payOption(kind.plan)}, {}});
+            cashier.finish(kPhaseBoundMSec);
+            const QString repaired = cleanStart(1);
+            QStringList outcomes;
+            const QStringList found = check(1, bills, {as, as}, before, outcomes);
+            if (as.refused && !cashier.said().contains(u("次数不足")))
+                wrong << QStringLiteral("%1: not refused for its uses: %2").arg(QLatin1String(kind.name), cashier.said());
+            if (!lost.isEmpty() && !*dropped)
+                wrong << QStringLiteral("%1: no request of its booking was seen: %2").arg(QLatin1String(kind.name), cashier.said());
+            std::printf("%s: %s -> %s\n", kind.name, qPrintable(describePlan(kind.plan, kind.batch)),
+                        qPrintable(outcomes.join(QLatin1Char('/'))));
+            for (const QString &line : found)
+                wrong << QStringLiteral("%1 (the cashier: %2; clean start: %3): %4")
+                             .arg(QLatin1String(kind.name), cashier.said().trimmed(), repaired, line);
+        }
+        return wrong;
+    }
+
     QString m_file2;
     DbConnection *m_db2 = nullptr;
     std::unique_ptr<SettleGraph> m_graph2;
@@ -1958,6 +2051,27 @@ TEST_F(SettlementExplorer, TheOwnerlessRunsWaitAndTheLateWatchGoOnWhereTheyStopp
 TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce)
 {
     explore("RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce", 45, false);
+}
+
+// A bill paid (in part) by a count card's uses, by a package card's time
+// item alone or in a package, or from a count card or time item short of
+// uses: its own booking's answer lost, it still ends with its bookings
+// standing once or none, the cards' uses moved by exactly that; the card
+// short of uses is refused whole.
+TEST_F(SettlementExplorer, UsesOfCountCardsTimeItemsAndPackagesStandOnceWhenTheirAnswerIsLost)
+{
+    const QStringList wrong = lostAnswerCases(kPaymentKindCases, std::size(kPaymentKindCases));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral("\n")).toStdString();
+}
+
+// The same for a bill paid in part on the member's credit, line by line and
+// in a batch. It waits for the credit bookings' own keys: until then a
+// credit booking whose answer was lost cannot be told from one never made,
+// and is left to the administrator.
+TEST_F(SettlementExplorer, DISABLED_MemberCreditStandsOnceWhenItsAnswerIsLost)
+{
+    const QStringList wrong = lostAnswerCases(kCreditCases, std::size(kCreditCases));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral("\n")).toStdString();
 }
 
 // The same schedules over a shop file, or the chain server's file,
