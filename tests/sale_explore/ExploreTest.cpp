@@ -9,16 +9,21 @@
 // write; a cashier may merge the shop's second bill into its first while
 // others settle them, and the workstations' marks beside the journal may be
 // removed; a cashier may stay in the pay window and its prompts while the
-// merge is saved. A schedule has a phase of settlements, merges and start-up
-// repairs, then usually a phase that voids the bills that ended settled and
-// settles the others again. After it a clean start of each shop (a repair
-// with nothing in the way) runs and stays, repairing again as its timer
-// would once the test has moved its clocks on past the late watch's window
-// and the wait for a run without a live owner, at their real lengths.
-// Every bill of the schedule is then checked: a settled bill's bookings
-// stand on the server exactly once, under its own shop, an unsettled or
-// voided bill has none standing, a merged bill is settled only with the bill
-// it was merged into, no run, late watch or wait is left in a settlement
+// merge is saved. A bill is paid from the member's money cards, in points
+// and cash, and in part on a member's credit account, by uses of her count
+// card or of her package card's time items (alone or in a package, by count
+// settle in batched bills), now and then from a count card or time item
+// short of uses, which is refused whole. A schedule has a phase of
+// settlements, merges and start-up repairs, then usually a phase that voids
+// the bills that ended settled and settles the others again. After it a
+// clean start of each shop (a repair with nothing in the way) runs and
+// stays, repairing again as its timer would once the test has moved its
+// clocks on past the late watch's window and the wait for a run without a
+// live owner, at their real lengths. Every bill of the schedule is then
+// checked: a settled bill's bookings (money, points, credit and uses) stand
+// on the server exactly once, under its own shop, an unsettled or voided
+// bill has none standing, a merged bill is settled only with the bill it
+// was merged into, no run, late watch or wait is left in a settlement
 // journal and no record waits for the administrator. So no schedule leaves
 // anything to the next but the bookings it checked, and a failing one
 // replays alone.
@@ -1829,6 +1834,8 @@ protected:
             // Each bill of its own (not merged) by the kinds its payment
             // holds: drawn, and ended settled (or, short of uses, refused).
             for (qsizetype at = 0; at < outcomes.size(); ++at) {
+                if (outcomes[at].contains(QLatin1String("(merged)")))
+                    continue;
                 const PayPlan &plan = schedule.pay[size_t(at % 2)];
                 const bool settledAlone = outcomes[at] == QLatin1String("settled");
                 const bool refused = shortOfUses(plan) && outcomes[at] == QLatin1String("unsettled");
