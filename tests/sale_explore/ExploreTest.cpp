@@ -1729,8 +1729,20 @@ protected:
         text << QString() << QStringLiteral("clean start:") << repaired;
         text << QString() << QStringLiteral("wrong:") << wrong;
         text << QString() << QStringLiteral("the server's rows of the card:") << serverRows;
-        for (const int shop : places(shops))
+        for (const int shop : places(shops)) {
             text << QString() << placeName(shop) + QStringLiteral("'s settlement journal:") << journalLeft(shop);
+            // What it keeps for the administrator of the schedule's bills.
+            text << QString() << placeName(shop) + QStringLiteral("'s records for the administrator:");
+            const QList<QSqlRecord> records =
+                shopDb(shop).records(QStringLiteral("select * from Card_AccountRepairRecords where vhrBillCode in (?, ?)"),
+                                     {QStringLiteral("E%1A").arg(seed), QStringLiteral("E%1B").arg(seed)});
+            for (const QSqlRecord &row : records) {
+                QStringList values;
+                for (int i = 0; i < row.count(); ++i)
+                    values << row.fieldName(i) + QLatin1Char('=') + row.value(i).toString();
+                text << values.join(QLatin1Char(' '));
+            }
+        }
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.join(QLatin1Char('\n')).toUtf8() + '\n') < 0)
             return QStringLiteral("(%1 cannot be written)").arg(path);
