@@ -9,16 +9,21 @@
 // write; a cashier may merge the shop's second bill into its first while
 // others settle them, and the workstations' marks beside the journal may be
 // removed; a cashier may stay in the pay window and its prompts while the
-// merge is saved. A schedule has a phase of settlements, merges and start-up
-// repairs, then usually a phase that voids the bills that ended settled and
-// settles the others again. After it a clean start of each shop (a repair
-// with nothing in the way) runs and stays, repairing again as its timer
-// would once the test has moved its clocks on past the late watch's window
-// and the wait for a run without a live owner, at their real lengths.
-// Every bill of the schedule is then checked: a settled bill's bookings
-// stand on the server exactly once, under its own shop, an unsettled or
-// voided bill has none standing, a merged bill is settled only with the bill
-// it was merged into, no run, late watch or wait is left in a settlement
+// merge is saved. A bill is paid from the member's money cards, in points
+// and cash, and in part on a member's credit account, by uses of her count
+// card or of her package card's time items (alone or in a package, by count
+// settle in batched bills), now and then from a count card or time item
+// short of uses, which is refused whole. A schedule has a phase of
+// settlements, merges and start-up repairs, then usually a phase that voids
+// the bills that ended settled and settles the others again. After it a
+// clean start of each shop (a repair with nothing in the way) runs and
+// stays, repairing again as its timer would once the test has moved its
+// clocks on past the late watch's window and the wait for a run without a
+// live owner, at their real lengths. Every bill of the schedule is then
+// checked: a settled bill's bookings (money, points, credit and uses) stand
+// on the server exactly once, under its own shop, an unsettled or voided
+// bill has none standing, a merged bill is settled only with the bill it
+// was merged into, no run, late watch or wait is left in a settlement
 // journal and no record waits for the administrator. So no schedule leaves
 // anything to the next but the bookings it checked, and a failing one
 // replays alone.
@@ -48,6 +53,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QHash>
 #include <QSet>
 #include <QRandomGenerator>
@@ -55,6 +61,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <map>
+#include <memory>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -132,11 +141,31 @@ struct Phase
 // Each shop's two bills, by the same numbers.
 using Bills = std::array<std::array<int, 2>, kShops>;
 
-// What stands under a bill, or what the member's two cards hold: the money
-// taken from (or held by) each card and the points each gained (or holds).
+// What stands under a bill, or what the member's cards and accounts hold:
+// the money taken from (or held by) each money card and the points each
+// gained (or holds); the member credit taken (or the credit accounts'
+// balance), the uses taken from (or left on) the count card, the card's
+// time item and its package item, and from the count card and time item
+// short of uses (which nothing may take).
+enum Slot {
+    Card1Money,
+    Card1Points,
+    Card2Money,
+    Card2Points,
+    Credit,
+    CountUses,
+    TimeItemUses,
+    PackageUses,
+    ShortCountUses,
+    ShortTimeItemUses,
+    Slots
+};
 struct Figures
 {
-    std::array<double, 4> v{};   // card 1 money, card 1 points, card 2 money, card 2 points
+    std::array<double, Slots> v{};
+    // Whether the slot grows with what a bill books (points), else shrinks
+    // (money, credit and uses taken).
+    static bool gains(size_t slot) { return slot == Card1Points || slot == Card2Points; }
     bool none() const
     {
         return std::all_of(v.begin(), v.end(), [](double x) { return qAbs(x) <= 0.005; });
@@ -154,31 +183,51 @@ struct Figures
             v[i] += o.v[i];
         return *this;
     }
+    // Each slot's figure, as the cards and accounts hold them.
+    QString values() const
+    {
+        QStringList t;
+        for (const double x : v)
+            t << QString::number(x);
+        return t.join(QLatin1Char('/'));
+    }
     QString text() const
     {
         QString t = QStringLiteral("card charged %1, points %2").arg(v[0]).arg(v[1]);
         if (qAbs(v[2]) > 0.005 || qAbs(v[3]) > 0.005)
             t += QStringLiteral(", second card charged %1, points %2").arg(v[2]).arg(v[3]);
+        static const char *const names[] = {"member credit", "count card uses", "time item uses", "package item uses",
+                                            "short count card uses", "short time item uses"};
+        for (size_t i = Credit; i < v.size(); ++i)
+            if (qAbs(v[i]) > 0.005)
+                t += QStringLiteral(", %1 %2").arg(QLatin1String(names[i - Credit])).arg(v[i]);
         return t;
     }
 };
 
 // How a bill is paid: money from the member's first or second card, points
-// of the first, cash; each part's amount. The first card is bound to the
-// bill. Empty: 60 from the first card and 40 in cash.
+// of the first, cash, the member's credit, uses of her count card, uses of
+// a time item of her package card alone or in a package (count settle);
+// each part's amount (money, or uses). The first card is bound to the bill.
+// Empty: 60 from the first card and 40 in cash.
 struct PayPlanPart
 {
-    char kind = 'c';   // 'm' money card, 'p' points, 'c' cash
+    // 'm' money card, 'p' points, 'c' cash, 'k' member credit, 'o' count
+    // card uses, 't' time item uses, 'g' package item uses
+    char kind = 'c';
+    // 'm': which money card; 'o', 't': 1 is the card or item short of uses
     int cardIndex = 0;
     int amount = 0;
 };
 using PayPlan = std::vector<PayPlanPart>;
 
-// What a settled bill books, by how it is paid.
+// What a settled bill books, by how it is paid; a payment from a card or
+// item short of uses is refused whole (the server takes none of it).
 struct Settled
 {
     Figures figures;
     int payRows = 0;
+    bool refused = false;
 };
 
 struct Schedule
@@ -208,6 +257,38 @@ struct Schedule
     // workstations run on the copy. Neither merges (two files that merged
     // apart hold two bills).
     bool copied = false;
+};
+
+// One way of paying beside money and points, settled with the answer of
+// its own booking lost on the way (the server booked it; the workstation
+// never heard), then the clean start: the bill ends settled with its
+// bookings standing once, or unsettled with none; a payment from a card or
+// item short of uses is refused whole, and nothing of it is taken.
+struct PaymentKindCase
+{
+    const char *name;
+    PayPlan plan;
+    bool batch;
+    // The booking request whose answer is lost (not its trial): it holds
+    // the first and the second text and not the third, in any case (empty:
+    // none is lost).
+    const char *lost;
+    const char *also;
+    const char *notLost;
+};
+
+const PaymentKindCase kPaymentKindCases[] = {
+    {"count card uses, line by line", {{'m', 0, 60}, {'c', 0, 40}, {'o', 0, 2}}, false, "<nTime>2</nTime>", "<bDoTest>false</bDoTest>", ""},
+    {"count card uses in a batched bill", {{'m', 0, 60}, {'c', 0, 40}, {'o', 0, 2}}, true, "<nTime>2</nTime>", "<bDoTest>false</bDoTest>", ""},
+    {"time item", {{'m', 0, 60}, {'c', 0, 40}, {'t', 0, 1}}, true, "Card_BatchPay", "BookingKey", "Card_BatchPayCancel"},
+    {"package item", {{'m', 0, 60}, {'c', 0, 40}, {'g', 0, 2}}, true, "Card_BatchPay", "BookingKey", "Card_BatchPayCancel"},
+    {"count card short of uses", {{'m', 0, 60}, {'c', 0, 40}, {'o', 1, 2}}, false, "", "", ""},
+    {"time item short of uses", {{'m', 0, 60}, {'c', 0, 40}, {'t', 1, 2}}, true, "", "", ""},
+};
+
+const PaymentKindCase kCreditCases[] = {
+    {"member credit, line by line", {{'m', 0, 60}, {'k', 0, 20}, {'c', 0, 20}}, false, "MemberCredit_GenerateConsumeDetail", "<bDoTest>false</bDoTest>", ""},
+    {"member credit in a batch", {{'m', 0, 60}, {'k', 0, 20}, {'c', 0, 20}}, true, "Card_BatchPay", "BookingKey", "Card_BatchPayCancel"},
 };
 
 QString actName(Act act)
@@ -347,7 +428,80 @@ Schedule drawSchedule(quint32 seed, bool restoring = false)
                     step.onCopy = step.shop == 0 && chance(50);
                 }
     }
+    // Then payments beside money and points: part of the bill on the
+    // member's credit, uses of her count card (always booked one at a time),
+    // uses of a time item of her package card alone or in a package (count
+    // settle, which the program books only in the bill's batch); now and
+    // then from the count card or the time item short of uses, which the
+    // server refuses whole, never taking what is left.
+    for (size_t bill = 0; bill < s.pay.size(); ++bill) {
+        PayPlan &plan = s.pay[bill];
+        const auto begin = [&plan] {
+            if (plan.empty())
+                plan = {{'m', 0, 60}, {'c', 0, 40}};
+        };
+        if (chance(35)) {
+            begin();
+            // Taken out of the cash, else out of a money card's part.
+            auto from = std::find_if(plan.begin(), plan.end(), [](const PayPlanPart &p) { return p.kind == 'c' && p.amount >= 10; });
+            if (from == plan.end())
+                from = std::find_if(plan.begin(), plan.end(), [](const PayPlanPart &p) { return p.kind == 'm' && p.amount >= 20; });
+            if (from != plan.end()) {
+                const int credit = 10 * between(1, from->amount / 10 - (from->kind == 'm' ? 1 : 0));
+                from->amount -= credit;
+                if (from->amount == 0)
+                    plan.erase(from);
+                plan.insert(!plan.empty() && plan.back().kind == 'c' ? plan.end() - 1 : plan.end(), PayPlanPart{'k', 0, credit});
+            }
+        }
+        const int shortOne = chance(12) ? between(0, s.batch[bill] ? 1 : 0) : -1;
+        if (shortOne == 0 || chance(30)) {
+            begin();
+            plan.push_back(shortOne == 0 ? PayPlanPart{'o', 1, 2} : PayPlanPart{'o', 0, between(1, 3)});
+        }
+        if (s.batch[bill] && (shortOne == 1 || chance(35))) {
+            begin();
+            plan.push_back(shortOne == 1 ? PayPlanPart{'t', 1, 2} : PayPlanPart{'t', 0, between(1, 2)});
+        }
+        if (s.batch[bill] && chance(35)) {
+            begin();
+            plan.push_back({'g', 0, between(1, 2)});
+        }
+    }
     return s;
+}
+
+QString partName(const PayPlanPart &p)
+{
+    const QString shortOf = p.cardIndex == 1 ? QStringLiteral(" (short of uses)") : QString();
+    switch (p.kind) {
+    case 'm':
+        return QStringLiteral("card%1 %2").arg(p.cardIndex + 1).arg(p.amount);
+    case 'p':
+        return QStringLiteral("points %1").arg(p.amount);
+    case 'k':
+        return QStringLiteral("credit %1").arg(p.amount);
+    case 'o':
+        return QStringLiteral("count card %1 uses").arg(p.amount) + shortOf;
+    case 't':
+        return QStringLiteral("time item %1 uses").arg(p.amount) + shortOf;
+    case 'g':
+        return QStringLiteral("package item %1 uses").arg(p.amount);
+    default:
+        return QStringLiteral("cash %1").arg(p.amount);
+    }
+}
+
+QString describePlan(const PayPlan &plan, bool batch)
+{
+    QString m = batch ? QStringLiteral("batch") : QStringLiteral("line");
+    if (!plan.empty()) {
+        QStringList parts;
+        for (const PayPlanPart &p : plan)
+            parts << partName(p);
+        m += QStringLiteral(" (") + parts.join(QStringLiteral(" + ")) + QLatin1Char(')');
+    }
+    return m;
 }
 
 QString describe(const Schedule &s)
@@ -393,18 +547,7 @@ QString describe(const Schedule &s)
             parts << QStringLiteral("remove marks @%1ms").arg(phase.unmarkMSec);
         phases << QLatin1Char('[') + parts.join(QStringLiteral("; ")) + QLatin1Char(']');
     }
-    const auto mode = [&](size_t bill) {
-        QString m = s.batch[bill] ? QStringLiteral("batch") : QStringLiteral("line");
-        if (!s.pay[bill].empty()) {
-            QStringList parts;
-            for (const PayPlanPart &p : s.pay[bill])
-                parts << (p.kind == 'm' ? QStringLiteral("card%1 %2").arg(p.cardIndex + 1).arg(p.amount)
-                          : p.kind == 'p' ? QStringLiteral("points %1").arg(p.amount)
-                                          : QStringLiteral("cash %1").arg(p.amount));
-            m += QStringLiteral(" (") + parts.join(QStringLiteral(" + ")) + QLatin1Char(')');
-        }
-        return m;
-    };
+    const auto mode = [&](size_t bill) { return describePlan(s.pay[bill], s.batch[bill]); };
     return QStringLiteral("%1%2%3a %4, b %5: ")
                .arg(QString(s.restored ? QStringLiteral("shop file restored after the first phase, ") : QString())
                         + (s.copied ? QStringLiteral("shop1's file copied to a new PC, ") : QString())
@@ -495,7 +638,60 @@ protected:
                                            SoapArg::text(QStringLiteral("fAmount"), QStringLiteral("100000")),
                                            SoapArg::text(QStringLiteral("sBillCode"), QStringLiteral("P000001"))});
         ASSERT_TRUE(points.contains(QStringLiteral("Succeed=\"True\""))) << points.toStdString();
+        m_member1 = rows.member.toLongLong();
+        // Her count cards, as a shop issues them: of the type T2 (100 buys
+        // 10 uses), one bought with 100000 (10000 uses), one with 10 (a
+        // single use, short of what a bill drawn on it takes); and her
+        // package card, of the type T3, whose time items are deposited below.
+        const QString countType = admin.addCardType({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                                     {QStringLiteral("Code"), QStringLiteral("T2")},
+                                                     {QStringLiteral("Name"), u("计次卡")},
+                                                     {QStringLiteral("IsGlobal"), QStringLiteral("1")},
+                                                     {QStringLiteral("SaleType"), QStringLiteral("2")},
+                                                     {QStringLiteral("TimeMoney"), QStringLiteral("100")},
+                                                     {QStringLiteral("TimeRate"), QStringLiteral("10")}});
+        ASSERT_GT(countType.toInt(), 0) << countType.toStdString();
+        const auto memberCard = [&](const QString &number, const QString &type, const QString &money) {
+            return admin.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                  {QStringLiteral("CardNO"), number},
+                                  {QStringLiteral("MemberID"), rows.member},
+                                  {QStringLiteral("CardTypeID"), type}},
+                                 money)
+                .toLongLong();
+        };
+        m_countCard = memberCard(QStringLiteral("C3"), countType, QStringLiteral("100000"));
+        m_shortCountCard = memberCard(QStringLiteral("C4"), countType, QStringLiteral("10"));
+        const QString packageType = admin.addCardType({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                                       {QStringLiteral("Code"), QStringLiteral("T3")},
+                                                       {QStringLiteral("Name"), u("套餐卡")},
+                                                       {QStringLiteral("IsGlobal"), QStringLiteral("1")},
+                                                       {QStringLiteral("SaleType"), QStringLiteral("3")}});
+        ASSERT_GT(packageType.toInt(), 0) << packageType.toStdString();
+        m_packageCard = memberCard(QStringLiteral("C5"), packageType, QStringLiteral("0"));
+        ASSERT_GT(m_countCard, 0);
+        ASSERT_GT(m_shortCountCard, 0);
+        ASSERT_GT(m_packageCard, 0);
+        // A second member of the chain, whose credit account pays the
+        // second shop's bills: the server keeps no shop with a credit
+        // booking, so each shop's credit is told apart by its member.
+        m_member2 = admin.addMember({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                     {QStringLiteral("Code"), QStringLiteral("M2")},
+                                     {QStringLiteral("Name"), u("钱七")}})
+                        .toLongLong();
+        ASSERT_GT(m_member2, 0);
         SoapTransport::releaseForCurrentThread();
+        // The operator opens both members' credit accounts.
+        for (const QString &code : {QStringLiteral("M1"), QStringLiteral("M2")}) {
+            QProcess op;
+            op.setProcessChannelMode(QProcess::MergedChannels);
+            op.start(QStringLiteral(QUELLIX_SERVER),
+                     {QStringLiteral("--data"), data, QStringLiteral("--member-credit"), QStringLiteral("shop1:%1=1000000").arg(code)});
+            ASSERT_TRUE(op.waitForFinished(60000));
+            ASSERT_EQ(op.exitCode(), 0) << op.readAll().toStdString();
+        }
+        depositTimeItems();
+        if (HasFatalFailure())
+            return;
         m_store = std::make_unique<ServerStore>(data);
         for (int ws = 0; ws < kWorkstations; ++ws)
             m_proxies.push_back(std::make_unique<FaultingProxy>(m_server->port()));
@@ -525,6 +721,51 @@ protected:
                     {buy, u("洗发水")});
         ASSERT_TRUE(m_graph2->material->AuditBill(buy));
     }
+    // The package card's time items, bought as the shop deposits them
+    // through the card-account client: item 11 alone and item 12 in
+    // package 600, 100000 uses each, and item 11 in package 601 with a
+    // single use (short of what a bill drawn on it takes).
+    void depositTimeItems()
+    {
+        Tdm_RemoteSvr remote;
+        remote.SetThreadStartPauseMSec(0);
+        remote.SetConnectTimeoutMSec(3000);
+        remote.SetReceiveTimeoutMSec(5000);
+        remote.SetShutdownWaitMSec(300);
+        remote.SetAutoUpdateSvrURL(false);
+        remote.SetWebAccount(QStringLiteral("shop1"), QStringLiteral("密码pw"));
+        remote.SetVersionNumber(QStringLiteral("1.0.0.1234"));
+        remote.SetCanSelfStopWait(false);
+        remote.SetCallTimeoutMSec(8000);
+        remote.Start(QStringLiteral("12"), 10, 60, QString(), m_server->baseUrl(), QString(), QString(), QString(), 1234);
+        remote.SetHeartbeatIntervalMSec(20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return remote.MainSvrCanAccess(); }, 30000));
+        remote.SetHeartbeatIntervalMSec(60000);
+        remote.Login(Tdm_RemoteSvr::MainServer);
+        Tdm_AccountMgr accounts(remote, *graph->dao, graph->mirror);
+        const auto item = [](int id, int itemId, int package, int uses) {
+            QList<QPair<QString, QString>> fields{{QStringLiteral("ID"), QString::number(id)},
+                                                  {QStringLiteral("AccountCate"), QStringLiteral("3")},
+                                                  {QStringLiteral("ItemID"), QString::number(itemId)},
+                                                  {QStringLiteral("FundTime"), QString::number(uses)},
+                                                  {QStringLiteral("Money"), QStringLiteral("0")},
+                                                  {QStringLiteral("FundMoney"), QStringLiteral("0")}};
+            if (package > 0)
+                fields.append({QStringLiteral("PackageItemID"), QString::number(package)});
+            return params(fields);
+        };
+        QStringList lines{item(1, 11, 0, 100000), item(2, 12, 600, 100000), item(3, 11, 601, 1)};
+        accounts.AccountsFund(int(m_packageCard), QStringLiteral("D000001"), lines);
+        ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+        m_timeItem = Tvx_StrTools::GetParamValue(lines[0], QStringLiteral("AccountID")).toLongLong();
+        m_packageItem = Tvx_StrTools::GetParamValue(lines[1], QStringLiteral("AccountID")).toLongLong();
+        m_shortTimeItem = Tvx_StrTools::GetParamValue(lines[2], QStringLiteral("AccountID")).toLongLong();
+        ASSERT_GT(m_timeItem, 0) << lines.join('|').toStdString();
+        ASSERT_GT(m_packageItem, 0) << lines.join('|').toStdString();
+        ASSERT_GT(m_shortTimeItem, 0) << lines.join('|').toStdString();
+        ASSERT_EQ(QSet<qint64>({m_timeItem, m_packageItem, m_shortTimeItem}).size(), 3) << lines.join('|').toStdString();
+    }
+
     void TearDown() override
     {
         dropNewPc();
@@ -678,27 +919,73 @@ protected:
                                    {cards[c], billCode, shop})
                               .toDouble();
         }
+        // The shop's member's credit taken under the bill (the server keeps
+        // no shop with it: each shop's bills take their own member's).
+        if (serverHas(QStringLiteral("SvrCreditDetails")))
+            f.v[Credit] = onServer(QStringLiteral("SELECT ifnull(sum(-Money), 0) FROM SvrCreditDetails WHERE MemberID=? AND OptKind=1"
+                                                  " AND Cancelled=0 AND BillCode=?"),
+                                   {creditMember(shop), billCode})
+                              .toDouble();
+        // The count cards' uses, booked one at a time or in the ledger.
+        for (const auto &[slot, id] : {std::pair{CountUses, m_countCard}, std::pair{ShortCountUses, m_shortCountCard}}) {
+            if (singles)
+                f.v[slot] += onServer(QStringLiteral("SELECT ifnull(sum(Times), 0) FROM SvrCardAccountDetails WHERE CardID=?"
+                                                     " AND Cancelled=0 AND BillCode=? AND ShopUser=?"),
+                                      {id, billCode, shop})
+                                 .toDouble();
+            if (ledger)
+                f.v[slot] += onServer(QStringLiteral("SELECT ifnull(sum(-Times), 0) FROM SvrAccountDetails WHERE CardID=? AND AccountCate=1"
+                                                     " AND Cancelled=0 AND BillCode=? AND ShopUser=?"),
+                                      {id, billCode, shop})
+                                 .toDouble();
+        }
+        // The package card's time items' uses.
+        if (ledger)
+            for (const auto &[slot, id] : {std::pair{TimeItemUses, m_timeItem}, std::pair{PackageUses, m_packageItem},
+                                           std::pair{ShortTimeItemUses, m_shortTimeItem}})
+                f.v[slot] = onServer(QStringLiteral("SELECT ifnull(sum(-Times), 0) FROM SvrAccountDetails WHERE AccountID=?"
+                                                    " AND Cancelled=0 AND BillCode=? AND ShopUser=?"),
+                                     {id, billCode, shop})
+                                .toDouble();
         return f;
     }
+    // The member whose credit account pays the shop's bills.
+    qint64 creditMember(const QString &shop) const { return shop == shopUser(1) ? m_member2 : m_member1; }
+    // The member's cards (or, for the credit details, her and the second
+    // member) whose bookings a table holds: its column and their ids.
+    QPair<QString, QVariantList> owners(const QString &table) const
+    {
+        if (table == QLatin1String("SvrCreditDetails"))
+            return {QStringLiteral("MemberID"), {m_member1, m_member2}};
+        return {QStringLiteral("CardID"), {card, m_card2, m_countCard, m_shortCountCard, m_packageCard}};
+    }
+    static QString placeholders(qsizetype n) { return QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')); }
     // Every booking the server holds under the bill, cancelled ones marked:
     // what a failing schedule shows beside its sums.
     QString serverRows(const QString &billCode)
     {
         QStringList rows;
-        const auto list = [&](const QString &table, const QString &what, const QString &amount) {
+        const auto list = [&](const QString &table, const QString &what, const QString &amount, const QString &shop) {
             if (!serverHas(table))
                 return;
+            const auto [column, ids] = owners(table);
+            QVariantList values = ids;
+            values << billCode;
             rows << what + QStringLiteral(" ")
-                        + onServer(QStringLiteral("SELECT ifnull(group_concat(iif(CardID=?, '', 'card2 ') || ShopUser || '#' || ID || ':' || %1"
+                        + onServer(QStringLiteral("SELECT ifnull(group_concat(%1 || ':' || %5 || '#' || ID || ':' || %2"
                                                   " || iif(Cancelled<>0, '(cancelled)', ''), ' '), '-')"
-                                                  " FROM %2 WHERE CardID IN (?, ?) AND BillCode=?")
-                                       .arg(amount, table),
-                                   {card, card, m_card2, billCode})
+                                                  " FROM %3 WHERE %1 IN (%4) AND BillCode=?")
+                                       .arg(column, amount, table, placeholders(ids.size()), shop),
+                                   values)
                               .toString();
         };
-        list(QStringLiteral("SvrCardAccountDetails"), QStringLiteral("money"), QStringLiteral("Money"));
-        list(QStringLiteral("SvrCentDetails"), QStringLiteral("points"), QStringLiteral("Amount"));
-        list(QStringLiteral("SvrAccountDetails"), QStringLiteral("ledger"), QStringLiteral("AccountCate || '/' || Money"));
+        const QString shopUser = QStringLiteral("ifnull(ShopUser, '')");
+        list(QStringLiteral("SvrCardAccountDetails"), QStringLiteral("money"), QStringLiteral("Money || '/' || Times || 'x'"), shopUser);
+        list(QStringLiteral("SvrCentDetails"), QStringLiteral("points"), QStringLiteral("Amount"), shopUser);
+        list(QStringLiteral("SvrAccountDetails"), QStringLiteral("ledger"),
+             QStringLiteral("AccountCate || '/' || AccountID || '/' || Money || '/' || Times || 'x'"), shopUser);
+        // The server keeps no shop with a credit booking.
+        list(QStringLiteral("SvrCreditDetails"), QStringLiteral("credit"), QStringLiteral("Money"), QStringLiteral("''"));
         return rows.join(QStringLiteral("; "));
     }
     // The card's bookings as the server keeps them, one line a row with
@@ -711,7 +998,8 @@ protected:
     };
     static QStringList bookingTables()
     {
-        return {QStringLiteral("SvrAccountDetails"), QStringLiteral("SvrCardAccountDetails"), QStringLiteral("SvrCentDetails")};
+        return {QStringLiteral("SvrAccountDetails"), QStringLiteral("SvrCardAccountDetails"), QStringLiteral("SvrCentDetails"),
+                QStringLiteral("SvrCreditDetails")};
     }
     ServerMarks serverMarks()
     {
@@ -719,13 +1007,15 @@ protected:
         for (const QString &table : bookingTables()) {
             if (!serverHas(table))
                 continue;
+            const auto [column, ids] = owners(table);
             marks.lastId.insert(table, onServer(QStringLiteral("SELECT ifnull(max(ID), 0) FROM ") + table).toLongLong());
-            const QString ids =
-                onServer(QStringLiteral("SELECT ifnull(group_concat(ID), '') FROM %1 WHERE CardID IN (?, ?) AND Cancelled<>0").arg(table),
-                         {card, m_card2})
+            const QString cancelled =
+                onServer(QStringLiteral("SELECT ifnull(group_concat(ID), '') FROM %1 WHERE %2 IN (%3) AND Cancelled<>0")
+                             .arg(table, column, placeholders(ids.size())),
+                         ids)
                     .toString();
             QSet<qint64> set;
-            for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            for (const QString &id : cancelled.split(QLatin1Char(','), Qt::SkipEmptyParts))
                 set.insert(id.toLongLong());
             marks.cancelled.insert(table, set);
         }
@@ -734,22 +1024,35 @@ protected:
     QStringList serverRowsSince(const ServerMarks &before, const QStringList &codes)
     {
         QStringList lines;
-        for (const qint64 id : {card, m_card2})
+        for (const qint64 id : {card, m_card2, m_countCard, m_shortCountCard})
             lines << QStringLiteral("card: ")
                          + onServer(QStringLiteral("SELECT 'ID=' || ID || ' AccountSurplus=' || AccountSurplus || ' Cent=' || ifnull(Cent, 0)"
-                                                   " FROM SvrCards WHERE ID=?"),
+                                                   " || ' TimeSurplus=' || ifnull(TimeSurplus, 0) FROM SvrCards WHERE ID=?"),
+                                    {id})
+                               .toString();
+        for (const qint64 id : {m_timeItem, m_packageItem, m_shortTimeItem})
+            lines << QStringLiteral("time item: ")
+                         + onServer(QStringLiteral("SELECT 'ID=' || ID || ' CardID=' || CardID || ' ItemID=' || ItemID || ' PackageID=' || PackageID"
+                                                   " || ' TimeSurplus=' || TimeSurplus FROM SvrCardAccounts WHERE ID=?"),
+                                    {id})
+                               .toString();
+        for (const qint64 id : {m_member1, m_member2})
+            lines << QStringLiteral("credit account: ")
+                         + onServer(QStringLiteral("SELECT 'MemberID=' || MemberID || ' AccountSurplus=' || AccountSurplus"
+                                                   " FROM SvrCreditAccounts WHERE MemberID=?"),
                                     {id})
                                .toString();
         for (const QString &table : bookingTables()) {
             if (!serverHas(table))
                 continue;
-            const QString placeholders = QStringList(codes.size(), QStringLiteral("?")).join(QLatin1Char(','));
-            QVariantList values{card, m_card2, before.lastId.value(table)};
+            const auto [column, ids] = owners(table);
+            QVariantList values = ids;
+            values << before.lastId.value(table);
             for (const QString &code : codes)
                 values << code;
             serverStatement(*m_store,
-                            QStringLiteral("SELECT * FROM %1 WHERE CardID IN (?, ?) AND (ID>? OR Cancelled<>0 OR BillCode IN (%2)) ORDER BY ID")
-                                .arg(table, placeholders),
+                            QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3) AND (ID>? OR Cancelled<>0 OR BillCode IN (%4)) ORDER BY ID")
+                                .arg(table, column, placeholders(ids.size()), placeholders(codes.size())),
                             values, [&](QSqlQuery &q) {
                                 while (q.next()) {
                                     const qint64 id = q.value(QStringLiteral("ID")).toLongLong();
@@ -782,6 +1085,14 @@ protected:
             f.v[c * 2] = onServer(QStringLiteral("SELECT AccountSurplus FROM SvrCards WHERE ID=?"), {cards[c]}).toDouble();
             f.v[c * 2 + 1] = onServer(QStringLiteral("SELECT ifnull(Cent, 0) FROM SvrCards WHERE ID=?"), {cards[c]}).toDouble();
         }
+        f.v[Credit] = onServer(QStringLiteral("SELECT ifnull(sum(AccountSurplus), 0) FROM SvrCreditAccounts WHERE MemberID IN (?, ?)"),
+                               {m_member1, m_member2})
+                          .toDouble();
+        f.v[CountUses] = onServer(QStringLiteral("SELECT TimeSurplus FROM SvrCards WHERE ID=?"), {m_countCard}).toDouble();
+        f.v[ShortCountUses] = onServer(QStringLiteral("SELECT TimeSurplus FROM SvrCards WHERE ID=?"), {m_shortCountCard}).toDouble();
+        for (const auto &[slot, id] : {std::pair{TimeItemUses, m_timeItem}, std::pair{PackageUses, m_packageItem},
+                                       std::pair{ShortTimeItemUses, m_shortTimeItem}})
+            f.v[slot] = onServer(QStringLiteral("SELECT TimeSurplus FROM SvrCardAccounts WHERE ID=?"), {id}).toDouble();
         return f;
     }
 
@@ -816,7 +1127,7 @@ protected:
         // The last start of the day: no other workstation runs, so a run
         // whose owner cannot be told is nobody's.
         if (step.command != Command::Merge && step.command != Command::Repair && !m_pay[size_t(step.bill)].empty())
-            options.more << payOption(m_pay[size_t(step.bill)]);
+            options.more << payOption(m_pay[size_t(step.bill)], step.shop);
         if (step.promptMSec >= 0 && w.command == QLatin1String("plain"))
             options.more << QStringLiteral("prompt=%1").arg(step.promptMSec);
         QStringList preload;
@@ -847,15 +1158,37 @@ protected:
         w.shop->start(step.onCopy ? m_copyFile : shopFile(step.shop), m_proxies[size_t(ws)]->url(), int(card), billId, w.command,
                       options);
     }
-    QString payOption(const PayPlan &plan) const
+    // The helper's payment option of the plan, for a bill of the shop.
+    QString payOption(const PayPlan &plan, int shop = 0) const
     {
         QStringList parts;
         for (const PayPlanPart &p : plan) {
-            const qint64 id = p.cardIndex == 0 ? card : m_card2;
-            parts << (p.kind == 'c' ? QStringLiteral("c:%1").arg(p.amount)
-                                    : QStringLiteral("%1%2:%3").arg(QLatin1Char(p.kind)).arg(id).arg(p.amount));
+            switch (p.kind) {
+            case 'c':
+                parts << QStringLiteral("c:%1").arg(p.amount);
+                break;
+            case 'k':
+                parts << QStringLiteral("k%1:%2").arg(creditMember(shopUser(shop))).arg(p.amount);
+                break;
+            case 'o':
+                parts << QStringLiteral("o%1:%2").arg(p.cardIndex == 1 ? m_shortCountCard : m_countCard).arg(p.amount);
+                break;
+            case 't':
+            case 'g':
+                parts << QStringLiteral("s%1/%2:%3")
+                             .arg(m_packageCard)
+                             .arg(p.kind == 'g' ? m_packageItem : p.cardIndex == 1 ? m_shortTimeItem : m_timeItem)
+                             .arg(p.amount);
+                break;
+            default:
+                parts << QStringLiteral("%1%2:%3").arg(QLatin1Char(p.kind)).arg(p.cardIndex == 0 ? card : m_card2).arg(p.amount);
+            }
         }
         return QStringLiteral("pay=") + parts.join(QLatin1Char('+'));
+    }
+    static bool shortOfUses(const PayPlan &plan)
+    {
+        return std::any_of(plan.begin(), plan.end(), [](const PayPlanPart &p) { return (p.kind == 'o' || p.kind == 't') && p.cardIndex == 1; });
     }
     // What a settled bill paid so books: 60 from the card and its 10 points
     // for the cashier's usual payment, else what a settlement of a bill of
@@ -878,12 +1211,34 @@ protected:
         };
         Settled as;
         const QString settled = run(QStringLiteral("plain"));
+        if (shortOfUses(plan)) {
+            // Refused whole by the server: nothing taken, not what is left.
+            as.refused = true;
+            if (!settled.contains(QStringLiteral("refused: ")) || !settled.contains(u("次数不足")) || !standing(code, shopUser(0)).none()
+                || graph->sale->IsBillAccounted(bill))
+                ADD_FAILURE() << "a bill paid " << key.toStdString() << " from a card short of uses is not refused whole: "
+                              << settled.toStdString() << "; " << standing(code, shopUser(0)).text().toStdString();
+            m_settledAs.insert(key, as);
+            return as;
+        }
         if (!settled.contains(QStringLiteral("\nsettled"))) {
             ADD_FAILURE() << "a bill paid " << key.toStdString() << " is not settled with nothing in the way: " << settled.toStdString();
             return as;
         }
         as.figures = standing(code, shopUser(0));
         as.payRows = shopCount(0, QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {bill});
+        // Each part beside money and points stands as drawn: the credit
+        // taken, the uses taken of the count card, the time item and the
+        // package item.
+        Figures drawn;
+        for (const PayPlanPart &p : plan)
+            if (const int slot = p.kind == 'k' ? Credit : p.kind == 'o' ? CountUses : p.kind == 't' ? TimeItemUses : p.kind == 'g' ? PackageUses : -1;
+                slot >= 0)
+                drawn.v[size_t(slot)] += p.amount;
+        for (const Slot slot : {Credit, CountUses, TimeItemUses, PackageUses})
+            if (qAbs(as.figures.v[slot] - drawn.v[slot]) > 0.005)
+                ADD_FAILURE() << "a bill paid " << key.toStdString() << " and settled with nothing in the way books "
+                              << as.figures.text().toStdString() << ", not its parts: " << drawn.text().toStdString();
         const QString voided = run(QStringLiteral("void"));
         if (!voided.contains(QStringLiteral("\nvoided")) || !standing(code, shopUser(0)).none())
             ADD_FAILURE() << "a bill paid " << key.toStdString() << " is not voided with nothing in the way: " << voided.toStdString();
@@ -1294,6 +1649,9 @@ protected:
                     continue;
                 }
                 const Settled &as = settledAs[i];
+                if (as.refused && (isSettled || (shop == 0 && !m_copyFile.isEmpty() && stateIn(*m_copyGraph, id) == QLatin1String("settled"))))
+                    wrong << seen + QStringLiteral(" -- a bill paid from a card short of uses is refused whole, never settled with what is left")
+                                 + server;
                 if (shop == 0 && !m_copyFile.isEmpty()) {
                     // One account on two files: the bill stands once if
                     // either file settled it and neither voided it, and not
@@ -1348,18 +1706,11 @@ protected:
         }
         const Figures after = cardTotals();
         Figures moved;
-        for (size_t c = 0; c < 2; ++c) {
-            moved.v[c * 2] = cardBefore.v[c * 2] - after.v[c * 2];
-            moved.v[c * 2 + 1] = after.v[c * 2 + 1] - cardBefore.v[c * 2 + 1];
-        }
+        for (size_t slot = 0; slot < moved.v.size(); ++slot)
+            moved.v[slot] = Figures::gains(slot) ? after.v[slot] - cardBefore.v[slot] : cardBefore.v[slot] - after.v[slot];
         if (!(moved == sum))
-            wrong << QStringLiteral("the cards moved by %1 from %2 (money, points of each), their bookings under the bills say %3")
-                         .arg(moved.text(), QStringLiteral("%1/%2, %3/%4")
-                                                .arg(cardBefore.v[0])
-                                                .arg(cardBefore.v[1])
-                                                .arg(cardBefore.v[2])
-                                                .arg(cardBefore.v[3]),
-                              sum.text());
+            wrong << QStringLiteral("the cards and accounts moved by %1 from %2, their bookings under the bills say %3")
+                         .arg(moved.text(), cardBefore.values(), sum.text());
         // Bookings a restored server no longer holds are the administrator's
         // to look at.
         if (m_records > 0 && wrong.isEmpty() && lost.isEmpty())
@@ -1393,8 +1744,20 @@ protected:
         text << QString() << QStringLiteral("clean start:") << repaired;
         text << QString() << QStringLiteral("wrong:") << wrong;
         text << QString() << QStringLiteral("the server's rows of the card:") << serverRows;
-        for (const int shop : places(shops))
+        for (const int shop : places(shops)) {
             text << QString() << placeName(shop) + QStringLiteral("'s settlement journal:") << journalLeft(shop);
+            // What it keeps for the administrator of the schedule's bills.
+            text << QString() << placeName(shop) + QStringLiteral("'s records for the administrator:");
+            const QList<QSqlRecord> records =
+                shopDb(shop).records(QStringLiteral("select * from Card_AccountRepairRecords where vhrBillCode in (?, ?)"),
+                                     {QStringLiteral("E%1A").arg(seed), QStringLiteral("E%1B").arg(seed)});
+            for (const QSqlRecord &row : records) {
+                QStringList values;
+                for (int i = 0; i < row.count(); ++i)
+                    values << row.fieldName(i) + QLatin1Char('=') + row.value(i).toString();
+                text << values.join(QLatin1Char(' '));
+            }
+        }
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.join(QLatin1Char('\n')).toUtf8() + '\n') < 0)
             return QStringLiteral("(%1 cannot be written)").arg(path);
@@ -1417,6 +1780,13 @@ protected:
         QElapsedTimer clock;
         clock.start();
         int schedules = 0, settledBills = 0, voidedBills = 0, unsettledBills = 0;
+        // Bills paid (in part) by each kind beside money and points.
+        struct Drawn
+        {
+            int drawn = 0, settled = 0;
+        };
+        std::map<char, Drawn> kinds;
+        int shortDrawn = 0, shortRefused = 0;
         // What stood under each bill of the schedules that passed: a later
         // schedule moves none of it.
         struct Passed
@@ -1494,6 +1864,25 @@ protected:
                 voidedBills += outcome.startsWith(QLatin1String("voided"));
                 unsettledBills += outcome.startsWith(QLatin1String("unsettled"));
             }
+            // Each bill of its own (not merged) by the kinds its payment
+            // holds: drawn, and ended settled (or, short of uses, refused).
+            for (qsizetype at = 0; at < outcomes.size(); ++at) {
+                if (outcomes[at].contains(QLatin1String("(merged)")))
+                    continue;
+                const PayPlan &plan = schedule.pay[size_t(at % 2)];
+                const bool settledAlone = outcomes[at] == QLatin1String("settled");
+                const bool refused = shortOfUses(plan) && outcomes[at] == QLatin1String("unsettled");
+                for (const char kind : {'k', 'o', 't', 'g'}) {
+                    if (std::none_of(plan.begin(), plan.end(), [kind](const PayPlanPart &p) { return p.kind == kind; }))
+                        continue;
+                    ++kinds[kind].drawn;
+                    kinds[kind].settled += settledAlone;
+                }
+                if (shortOfUses(plan)) {
+                    ++shortDrawn;
+                    shortRefused += refused;
+                }
+            }
             std::printf("schedule seed %u: %s -> %s %s\n", seed, qPrintable(describe(schedule)), qPrintable(outcomes.join(QLatin1Char('/'))),
                         wrong.isEmpty() ? "ok" : "FAILED");
             std::fflush(stdout);
@@ -1520,8 +1909,56 @@ protected:
                 for (const QString &code : {QStringLiteral("E%1A").arg(seed), QStringLiteral("E%1B").arg(seed)})
                     passed.push_back({seed, shopUser(shop), code, standing(code, shopUser(shop))});
         }
-        std::printf("explorer: %d schedules in %lld s, bills settled %d, voided %d, unsettled %d\n", schedules,
-                    clock.elapsed() / 1000, settledBills, voidedBills, unsettledBills);
+        std::printf("explorer: %d schedules in %lld s, bills settled %d, voided %d, unsettled %d; paid by member credit %d"
+                    " (settled %d), count card uses %d (%d), time items %d (%d), package items %d (%d); short of uses %d"
+                    " (refused %d)\n",
+                    schedules, clock.elapsed() / 1000, settledBills, voidedBills, unsettledBills, kinds['k'].drawn, kinds['k'].settled,
+                    kinds['o'].drawn, kinds['o'].settled, kinds['t'].drawn, kinds['t'].settled, kinds['g'].drawn, kinds['g'].settled,
+                    shortDrawn, shortRefused);
+    }
+
+    // Each case's bill settled with its own booking's answer lost, then the
+    // clean start; answers what is wrong.
+    QStringList lostAnswerCases(const PaymentKindCase *cases, size_t count)
+    {
+        QStringList wrong;
+        for (size_t c = 0; c < count; ++c) {
+            const PaymentKindCase &kind = cases[c];
+            const Settled as = settledAs(kind.plan, kind.batch);
+            if (::testing::Test::HasFailure())
+                return wrong << QStringLiteral("%1: its payment is not booked as drawn").arg(QLatin1String(kind.name));
+            const Bills bills{{{shopBill(0, QStringLiteral("L%1A").arg(c)), shopBill(0, QStringLiteral("L%1B").arg(c))}, {}}};
+            m_pay = {kind.plan, kind.plan};
+            const Figures before = cardTotals();
+            const QByteArray lost = QByteArray(kind.lost).toLower(), also = QByteArray(kind.also).toLower(),
+                             notLost = QByteArray(kind.notLost).toLower();
+            const auto dropped = std::make_shared<std::atomic<bool>>(false);
+            m_proxies[0]->setPlan([lost, also, notLost, dropped](const QByteArray &sent) {
+                const QByteArray request = sent.toLower();
+                if (*dropped || lost.isEmpty() || !request.contains(lost) || !request.contains(also)
+                    || (!notLost.isEmpty() && request.contains(notLost)))
+                    return Fault{};
+                *dropped = true;
+                return Fault{Act::DropAnswer, 0};
+            });
+            ShopProcess cashier;
+            cashier.start(m_file, m_proxies[0]->url(), int(card), bills[0][0], QStringLiteral("plain"),
+                          {kind.batch, kCallMSec, false, {payOption(kind.plan)}, {}});
+            cashier.finish(kPhaseBoundMSec);
+            const QString repaired = cleanStart(1);
+            QStringList outcomes;
+            const QStringList found = check(1, bills, {as, as}, before, outcomes);
+            if (as.refused && !cashier.said().contains(u("次数不足")))
+                wrong << QStringLiteral("%1: not refused for its uses: %2").arg(QLatin1String(kind.name), cashier.said());
+            if (!lost.isEmpty() && !*dropped)
+                wrong << QStringLiteral("%1: no request of its booking was seen: %2").arg(QLatin1String(kind.name), cashier.said());
+            std::printf("%s: %s -> %s\n", kind.name, qPrintable(describePlan(kind.plan, kind.batch)),
+                        qPrintable(outcomes.join(QLatin1Char('/'))));
+            for (const QString &line : found)
+                wrong << QStringLiteral("%1 (the cashier: %2; clean start: %3): %4")
+                             .arg(QLatin1String(kind.name), cashier.said().trimmed(), repaired, line);
+        }
+        return wrong;
     }
 
     QString m_file2;
@@ -1532,6 +1969,11 @@ protected:
     QString m_advanceFile;
     qint64 m_advanceMSec = 0;
     qint64 m_card2 = 0;
+    // The member's other cards and accounts, and the second member whose
+    // credit pays the second shop's bills.
+    qint64 m_member1 = 0, m_member2 = 0;
+    qint64 m_countCard = 0, m_shortCountCard = 0, m_packageCard = 0;
+    qint64 m_timeItem = 0, m_packageItem = 0, m_shortTimeItem = 0;
     QString m_serverData;
     // The first shop's file on a new PC, while a schedule has one.
     QString m_copyFile;
@@ -1686,6 +2128,27 @@ TEST_F(SettlementExplorer, TheOwnerlessRunsWaitAndTheLateWatchGoOnWhereTheyStopp
 TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce)
 {
     explore("RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce", 45, false);
+}
+
+// A bill paid (in part) by a count card's uses, by a package card's time
+// item alone or in a package, or from a count card or time item short of
+// uses: its own booking's answer lost, it still ends with its bookings
+// standing once or none, the cards' uses moved by exactly that; the card
+// short of uses is refused whole.
+TEST_F(SettlementExplorer, UsesOfCountCardsTimeItemsAndPackagesStandOnceWhenTheirAnswerIsLost)
+{
+    const QStringList wrong = lostAnswerCases(kPaymentKindCases, std::size(kPaymentKindCases));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral("\n")).toStdString();
+}
+
+// The same for a bill paid in part on the member's credit, line by line and
+// in a batch. It waits for the credit bookings' own keys: until then a
+// credit booking whose answer was lost cannot be told from one never made,
+// and is left to the administrator.
+TEST_F(SettlementExplorer, DISABLED_MemberCreditStandsOnceWhenItsAnswerIsLost)
+{
+    const QStringList wrong = lostAnswerCases(kCreditCases, std::size(kCreditCases));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral("\n")).toStdString();
 }
 
 // The same schedules over a shop file, or the chain server's file,

@@ -19,6 +19,7 @@
 #include "payment/BillMultiPay.h"
 #include "payment/CardAccountHooks.h"
 #include "tests/payment/FakeCardBookings.h"
+#include "tests/payment/ItemFrameStub.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/ISaleStock.h"
 #include "sale/SaleSettlement.h"
@@ -199,16 +200,21 @@ struct SettleGraph
             throw Exception(QStringLiteral("not fully paid"));
     }
     // One line of a payment: a money card's money (its card), the bound
-    // card's points (worth `amount` of money), or cash.
+    // card's points (worth `amount` of money), cash, a member's credit
+    // (`card` is the member), uses of a count card (`amount` uses), or uses
+    // of a card's time item, alone or in a package (`account`), by count
+    // settle.
     struct PayPart
     {
         int payMode = pmCash;
         int card = 0;
+        int account = 0;
         double amount = 0;
     };
     // A bill paid by the parts, as the cashier types them, `card` bound to
-    // it: it earns the points and its points pay.
-    void plannedPayment(int card, const QList<PayPart> &parts)
+    // it: it earns the points and its points pay. A count-settle part pays
+    // the bill's next service line (`billId`'s entries in their order).
+    void plannedPayment(int card, const QList<PayPart> &parts, int billId = 0)
     {
         boundCard = card;
         // The look-up shows each card with more money and points than any
@@ -222,10 +228,28 @@ struct SettleGraph
         };
         pay->SetMoneyCard(card);
         pay->ResetLines();
+        const auto byUses = [](const PayPart &p) { return p.payMode == pmOldCountCard || p.payMode == pmCountSettle; };
         double total = 0;
-        for (const PayPart &p : parts)
-            total += p.amount;
+        int uses = 0;
+        pay->totals().boundCountCard = 0;
+        for (const PayPart &p : parts) {
+            if (!byUses(p))
+                total += p.amount;
+            if (p.payMode == pmOldCountCard) {
+                uses += int(p.amount);
+                pay->totals().boundCountCard = p.card;
+            }
+        }
         pay->totals().shouldPayMoney = total;
+        pay->totals().shouldPayTimeOld = uses;
+        QList<int> services;
+        if (billId > 0) {
+            QSqlQuery q = db.query(QStringLiteral("select intID from Sale_BillEntry where intBillID=? and intItemType=1 order by intID"),
+                                   {billId});
+            while (q.next())
+                services << q.value(0).toInt();
+        }
+        pay->paidItems().clear();
         for (const PayPart &p : parts) {
             const int line = pay->AddLine(p.payMode);
             if (p.payMode == pmMoneyCard || p.payMode == pmPoints)
@@ -233,9 +257,35 @@ struct SettleGraph
             // A member's credit: `card` names the member.
             if (p.payMode == pmMemberCredit)
                 pay->SetLineCreditMember(line, p.card, false);
+            if (p.payMode == pmOldCountCard) {
+                // The look-up shows more uses than any bill takes: the
+                // server says whether they are there, never fewer taken.
+                pay->lines()[line].timeCardID = p.card;
+                pay->lines()[line].cardSurplusTime = 100000;
+                const PayTyping typed = pay->TypeTimes(line, int(p.amount));
+                if (!typed.posted)
+                    throw Exception(QStringLiteral("pay line %1 refused: %2").arg(p.payMode).arg(typed.message));
+                continue;
+            }
+            if (p.payMode == pmCountSettle) {
+                PayLine &settle = pay->lines()[line];
+                settle.availableCardID = p.card;
+                PaidItem item;
+                item.id = int(pay->paidItems().size()) + 1;
+                item.payDetailID = settle.id;
+                item.itemDetailID = services.value(int(pay->paidItems().size()), int(pay->paidItems().size()) + 1);
+                item.accountID = p.account;
+                item.payTime = p.amount;
+                pay->paidItems().append(item);
+                continue;
+            }
             const PayTyping typed = pay->TypeAmount(line, p.amount);
             if (!typed.posted)
                 throw Exception(QStringLiteral("pay line %1 refused: %2").arg(p.payMode).arg(typed.message));
+        }
+        if (!pay->paidItems().isEmpty()) {
+            items.resolve = [](int detail) { return detail; };
+            pay->SetBillItems(&items);
         }
         if (!pay->IsFullyPaid())
             throw Exception(QStringLiteral("not fully paid"));
@@ -266,6 +316,8 @@ struct SettleGraph
     std::unique_ptr<CardAccountHooks> bookings;
     std::unique_ptr<FakeCardBookings> lineByLine;
     FakePayCardLookUp cards;
+    // The bill's items a count settle pays, kept as the payment marks them.
+    ItemFrameStub items;
     int boundCard = 0;
     QStringList logged;
     QList<int> recalcs;

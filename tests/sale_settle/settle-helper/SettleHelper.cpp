@@ -48,7 +48,10 @@
 // sent; "promptend=<file>" stays there until the file is made. "pay=<parts>" pays
 // the bill by parts joined with "+" instead of 60 from the card and 40 in
 // cash: "m<card>:<money>" from a money card, "p<card>:<money>" in points of
-// a card, "c:<money>" in cash; <card> is bound to the bill.
+// a card, "c:<money>" in cash, "k<member>:<money>" on a member's credit
+// account, "o<card>:<uses>" uses of a count card, "s<card>/<account>:<uses>"
+// uses of a card's time item (alone or in a package) by the count-settle
+// pay mode (batched bills only); <card> is bound to the bill.
 //   sale_settle_helper <database> <url> <card> <bill> <step> [batch] [timeout=<ms>] [stay] [late=<s>]
 //                      [shop=2] [earlier] [unknownwait=<s>] [child=<id>] [prompt=<ms>] [promptend=<file>]
 //                      [pay=<parts>]
@@ -132,11 +135,31 @@ int main(int argc, char **argv)
             promptEnd = QString::fromLocal8Bit(option.mid(10));
         else if (option.startsWith("pay="))
             for (const QByteArray &part : option.mid(4).split('+')) {
-                // m<card>:<money>, p<card>:<money> or c:<money>
+                // <kind><card or member>[/<account>]:<money or uses>
                 const QList<QByteArray> fields = part.mid(1).split(':');
+                const QList<QByteArray> owner = fields.value(0).split('/');
                 SettleGraph::PayPart p;
-                p.payMode = part.startsWith('m') ? pmMoneyCard : part.startsWith('p') ? pmPoints : pmCash;
-                p.card = fields.value(0).toInt();
+                switch (part.isEmpty() ? 'c' : part.at(0)) {
+                case 'm':
+                    p.payMode = pmMoneyCard;
+                    break;
+                case 'p':
+                    p.payMode = pmPoints;
+                    break;
+                case 'k':
+                    p.payMode = pmMemberCredit;
+                    break;
+                case 'o':
+                    p.payMode = pmOldCountCard;
+                    break;
+                case 's':
+                    p.payMode = pmCountSettle;
+                    break;
+                default:
+                    p.payMode = pmCash;
+                }
+                p.card = owner.value(0).toInt();
+                p.account = owner.value(1).toInt();
                 p.amount = fields.value(1).toDouble();
                 payParts << p;
             }
@@ -258,7 +281,7 @@ int main(int argc, char **argv)
         if (payParts.isEmpty())
             graph.mixedPayment(card, 60, 40);
         else
-            graph.plannedPayment(card, payParts);
+            graph.plannedPayment(card, payParts, billId);
     } catch (const Exception &e) {
         std::printf("refused: %s\n", e.message().toUtf8().constData());
         stayUntilInputCloses();
