@@ -2142,10 +2142,9 @@ TEST_F(SettlementExplorer, UsesOfCountCardsTimeItemsAndPackagesStandOnceWhenThei
 }
 
 // The same for a bill paid in part on the member's credit, line by line and
-// in a batch. It waits for the credit bookings' own keys: until then a
-// credit booking whose answer was lost cannot be told from one never made,
-// and is left to the administrator.
-TEST_F(SettlementExplorer, DISABLED_MemberCreditStandsOnceWhenItsAnswerIsLost)
+// in a batch: a credit booking whose answer was lost is found by its key
+// and taken back, and nothing is left to the administrator.
+TEST_F(SettlementExplorer, MemberCreditStandsOnceWhenItsAnswerIsLost)
 {
     const QStringList wrong = lostAnswerCases(kCreditCases, std::size(kCreditCases));
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral("\n")).toStdString();
