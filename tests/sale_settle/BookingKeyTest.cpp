@@ -76,6 +76,16 @@ protected:
     {
         serverExec(server().store(), QStringLiteral("VACUUM INTO ?"), {to});
     }
+    // Bookings line by line, bill 000002 saved beside 000001, and the
+    // server's file backed up before either is settled: answers bill 000002.
+    int secondBillOverABackedUpServer(const QString &backup)
+    {
+        graph.reset();
+        graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr);
+        const int second = saleBill(QStringLiteral("000002"));
+        backUpServer(backup);
+        return second;
+    }
     void restoreServer(const QString &from)
     {
         server().store().withDatabase([&](const QSqlDatabase &db) {
@@ -408,12 +418,9 @@ TEST_F(BookingKeys, TheAccountsSendASingleBookingsKeyAndNameItInItsCancel)
 // leave bill 000002's money and points standing.
 TEST_F(BookingKeys, AVoidOfLineBookingsOnARestoredServerLeavesAnotherBillsPaymentAndPoints)
 {
-    graph.reset();
-    graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr);
-    const int second = saleBill(QStringLiteral("000002"));
     QTemporaryDir backupDir;
     const QString backup = backupDir.path() + QStringLiteral("/server-backup.db");
-    backUpServer(backup);
+    const int second = secondBillOverABackedUpServer(backup);
     const QList<double> before = cardOnServer();
 
     graph->mixedPayment(int(card), 60, 40);
@@ -456,12 +463,9 @@ TEST_F(BookingKeys, AVoidOfLineBookingsOnARestoredServerLeavesAnotherBillsPaymen
 // bill 000002's bookings stand untouched.
 TEST_F(BookingKeys, ARunWhoseBookingsARestoredServerNoLongerHoldsEndsAndTakesNoOtherBillsBooking)
 {
-    graph.reset();
-    graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr);
-    const int second = saleBill(QStringLiteral("000002"));
     QTemporaryDir backupDir;
     const QString backup = backupDir.path() + QStringLiteral("/server-backup.db");
-    backUpServer(backup);
+    const int second = secondBillOverABackedUpServer(backup);
     const QList<double> before = cardOnServer();
 
     graph->stock->failBooking = true;
