@@ -208,8 +208,10 @@ struct SettleGraph
     {
         int payMode = pmCash;
         int card = 0;
-        int account = 0;
         double amount = 0;
+        // A count-settle part's time item; last, so {mode, card, amount}
+        // reads as the cashier types it.
+        int account = 0;
     };
     // A bill paid by the parts, as the cashier types them, `card` bound to
     // it: it earns the points and its points pay. A count-settle part pays
