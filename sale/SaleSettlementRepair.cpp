@@ -119,6 +119,15 @@ public:
         return m_accountIds.value(key);
     }
 
+    // The server account a booking moved: a time item names its own, the
+    // others are the card's account of the booking's kind; 0 when unknown.
+    int bookingAccount(const SaleSettleJournal::Booking &b)
+    {
+        return b.accountCate == Tdm_AccountMgr::TimeItem
+                   ? Tvx_StrTools::GetParamValue(b.items, QStringLiteral("AccountID")).toInt()
+                   : accountOf(b.card, b.accountCate);
+    }
+
     // Read afresh each time: a repair cancels between two looks.
     QList<Detail> details(int account)
     {
@@ -151,10 +160,7 @@ public:
             return creditStanding(b, known, foundKeyOut);
         if (b.accountCate == 0 || b.card <= 0)
             return -1;
-        // A time item names its own account; the others are the card's.
-        const int account = b.accountCate == Tdm_AccountMgr::TimeItem
-                                ? Tvx_StrTools::GetParamValue(b.items, QStringLiteral("AccountID")).toInt()
-                                : accountOf(b.card, b.accountCate);
+        const int account = bookingAccount(b);
         if (account == 0)
             return -1;
         const bool earned =
@@ -232,7 +238,7 @@ public:
     {
         if (b.accountCate == 0 || b.card <= 0 || b.detailId <= 0)
             return -1;
-        const int account = accountOf(b.card, b.accountCate);
+        const int account = bookingAccount(b);
         if (account == 0)
             return -1;
         // A keyed booking is known by its key alone: on a server restored
@@ -260,9 +266,7 @@ public:
         }
         if (key.isEmpty() || b.accountCate == 0 || b.card <= 0)
             return -1;
-        const int account = b.accountCate == Tdm_AccountMgr::TimeItem
-                                ? Tvx_StrTools::GetParamValue(b.items, QStringLiteral("AccountID")).toInt()
-                                : accountOf(b.card, b.accountCate);
+        const int account = bookingAccount(b);
         if (account == 0)
             return -1;
         const QList<Detail> all = details(account);
