@@ -179,53 +179,30 @@ public:
         Tdm_AccountMgr &m_accounts;
     };
 
-    // While one lives, the batches sent carry its key (the settling run's
-    // own, with the batch's place in the run): the server answers a batch
-    // sent again under it with what the first one booked. They go under
-    // the GUID of the run's bill (billGuid), whoever hands the batch on:
-    // the server knows a bill by it, and a run's bookings by its key.
-    class BatchKey
+    // While one lives, what is sent carries its key (the settling run's
+    // own, with the booking's place in the run) and the GUID of the run's
+    // bill (billGuid), whoever hands it on: the server knows a bill by that
+    // GUID, and answers a request sent again under its key with what the
+    // first one booked. `BatchKey` keys the batches, `BookingKey` a payment
+    // or points booked one at a time; the shop's mirror, answering
+    // offline, keeps none.
+    template <QString Tdm_AccountMgr::*Slot>
+    class KeyScope
     {
     public:
-        BatchKey(Tdm_AccountMgr &accounts, const QString &key, const QString &billGuid = QString())
+        KeyScope(Tdm_AccountMgr &accounts, const QString &key, const QString &billGuid = QString())
             : m_accounts(accounts)
         {
-            m_accounts.m_batchKey = key;
+            m_accounts.*Slot = key;
             m_accounts.m_bookingBill = key.isEmpty() ? QString() : billGuid;
         }
-        ~BatchKey()
+        ~KeyScope()
         {
-            m_accounts.m_batchKey.clear();
+            (m_accounts.*Slot).clear();
             m_accounts.m_bookingBill.clear();
         }
-        BatchKey(const BatchKey &) = delete;
-        BatchKey &operator=(const BatchKey &) = delete;
-
-    private:
-        Tdm_AccountMgr &m_accounts;
-    };
-
-    // While one lives, a payment or points booked one at a time carry its
-    // key (the settling run's own, with the booking's place in the run):
-    // the server answers a request sent again under it with the first
-    // booking. The shop's mirror, answering offline, keeps none. The
-    // GUID of the run's bill goes with the key (billGuid).
-    class BookingKey
-    {
-    public:
-        BookingKey(Tdm_AccountMgr &accounts, const QString &key, const QString &billGuid = QString())
-            : m_accounts(accounts)
-        {
-            m_accounts.m_bookingKey = key;
-            m_accounts.m_bookingBill = key.isEmpty() ? QString() : billGuid;
-        }
-        ~BookingKey()
-        {
-            m_accounts.m_bookingKey.clear();
-            m_accounts.m_bookingBill.clear();
-        }
-        BookingKey(const BookingKey &) = delete;
-        BookingKey &operator=(const BookingKey &) = delete;
+        KeyScope(const KeyScope &) = delete;
+        KeyScope &operator=(const KeyScope &) = delete;
 
     private:
         Tdm_AccountMgr &m_accounts;
@@ -296,6 +273,10 @@ private:
         std::jthread thread;
     };
     std::list<CateWorker> m_cateWorkers;
+
+public:
+    using BatchKey = KeyScope<&Tdm_AccountMgr::m_batchKey>;
+    using BookingKey = KeyScope<&Tdm_AccountMgr::m_bookingKey>;
 };
 
 } // namespace quellix
