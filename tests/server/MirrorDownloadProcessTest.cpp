@@ -419,9 +419,19 @@ TEST(MirrorDownloadProcess, TheStoresLogStaysBoundedWhileAShopReadsItsMirrorSlow
     for (int i = 0; i < 11; ++i)
         largest = std::max(largest, change());
     // A checkpoint runs once the log holds 1,000 pages; behind it the log
-    // starts over. Held by a snapshot, it would hold all twelve changes.
-    const qint64 bound = std::max(3 * one, 1000 * 4096 + 2 * one);
-    EXPECT_LT(largest, bound) << "one change " << one << " bytes, the log grew to " << largest;
+    // starts over, unless a piece of the download is being read just then
+    // (on a loaded machine a change or two may go on the log before it
+    // does). Held by a snapshot, it would hold all twelve changes.
+    EXPECT_LT(largest, 6 * one) << "one change " << one << " bytes, the log grew to " << largest;
+    // And the whole log can be written back and cut to nothing while the
+    // download is still under way, which no held snapshot lets happen.
+    const auto cut = [&] {
+        return beside.withDatabase([&](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() && q.value(0).toInt() == 0;
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cut() && QFileInfo(log).size() == 0; }, 30000));
     EXPECT_FALSE(held.whole()) << "the download was not held: the test proves nothing";
 
     const QString result = held.readRest(60000);
