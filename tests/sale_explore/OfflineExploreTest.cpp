@@ -806,7 +806,7 @@ protected:
                               .toInt(),
                           0);
         }
-        EXPECT_DOUBLE_EQ(serverMoney(), money);
+        EXPECT_DOUBLE_EQ(serverMoney(), money) << "spent elsewhere " << spent << "\n" << dayRows(bills, deposits).toStdString();
         EXPECT_DOUBLE_EQ(serverPoints(), points) << dayRows(bills, deposits).toStdString();
         EXPECT_DOUBLE_EQ(serverCredit(), credit);
         EXPECT_EQ(queueLeft(), 0);
