@@ -2124,7 +2124,7 @@ TEST_F(SettlementExplorer, TheOwnerlessRunsWaitAndTheLateWatchGoOnWhereTheyStopp
 }
 
 // In the test run for a short while from a random seed; by hand for as
-// long as wanted (the README says how).
+// long as wanted (docs/testing.md says how).
 TEST_F(SettlementExplorer, RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce)
 {
     explore("RandomSchedulesLeaveEveryBillsBookingsStandingExactlyOnce", 45, false);

@@ -469,16 +469,22 @@ TEST_F(OperatorCommandsProcess, RefusalsOverHttpAreLoggedAndShopsWithAnOlderKeyA
 
 namespace {
 
-// The README's chain server section shows every command of the operator in
-// an example line, so an operator reading it finds each one.
+// The README's first day of a chain and the chain server's document
+// (docs/chain-server.md) show every command of the operator in an example
+// line between them, so an operator reading them finds each one.
 TEST(OperatorCommandsReadme, EveryCommandHasAnExampleInTheChainServerSection)
 {
-    QFile file(QStringLiteral(QUELLIX_SOURCE_ROOT "/README.md"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString section = QString::fromUtf8(file.readAll())
-                                .section(QStringLiteral("\n## The chain server\n"), 1)
-                                .section(QStringLiteral("\n## "), 0, 0);
-    ASSERT_FALSE(section.isEmpty());
+    const auto read = [](const char *path) {
+        QFile file(QStringLiteral(QUELLIX_SOURCE_ROOT "/") + QLatin1String(path));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString firstDay = read("README.md")
+                                 .section(QStringLiteral("\n## A chain's first day\n"), 1)
+                                 .section(QStringLiteral("\n## "), 0, 0);
+    ASSERT_FALSE(firstDay.isEmpty());
+    const QString document = read("docs/chain-server.md");
+    ASSERT_FALSE(document.isEmpty());
+    const QString section = firstDay + QLatin1Char('\n') + document;
     // An example is a line of a code block that runs the server ($S stands
     // for it there).
     static const QRegularExpression runsServer(QStringLiteral("^ {4,}(.*\\| )?(\\$S|quellix-server) "));
