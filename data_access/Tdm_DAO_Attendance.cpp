@@ -313,12 +313,19 @@ Tdm_DAO::PunchWindow Tdm_DAO::punchWindow(const QString &startText, const QStrin
         w.close = w.open.addDays(1);
 
     w.day = d;
+    // The window's closing minute still belongs to it (the review dialog
+    // offers it as the clock-out), unless the window is a whole day and that
+    // minute is the next window's opening.
+    const bool closeIncluded = w.close < w.open.addDays(1);
+    const auto within = [&](const QDateTime &from, const QDateTime &to) {
+        return from <= time && (time < to || (closeIncluded && time == to));
+    };
     int shift = 0;
-    if (w.open <= time && time < w.close)
+    if (within(w.open, w.close))
         shift = 0;
-    else if (w.open.addDays(-1) <= time && time < w.close.addDays(-1))
+    else if (within(w.open.addDays(-1), w.close.addDays(-1)))
         shift = -1;
-    else if (w.open.addDays(1) <= time && time < w.close.addDays(1))
+    else if (within(w.open.addDays(1), w.close.addDays(1)))
         shift = 1;
     else {
         w.state = OutsideWindow;
@@ -333,7 +340,7 @@ Tdm_DAO::PunchWindow Tdm_DAO::punchWindow(const QString &startText, const QStrin
         w.state = InWorkTime;
     else if (w.open <= time && time < w.start)
         w.state = InOnDutyWindow;
-    else if (w.end <= time && time < w.close)
+    else if (within(w.end, w.close))
         w.state = InOffDutyWindow;
     else
         w.state = OutsideWindow;

@@ -131,7 +131,7 @@ void Tdm_DAO::GetActiveItemList(PickList &list, int category, bool headShopOnly)
     if (category != 0)
         sql += QStringLiteral(" and (intProItemType=:intItemCate)");
     if (headShopOnly)
-        sql += QStringLiteral(" and (vhrGlobalCode is not null)");
+        sql += QStringLiteral(" and (ifnull(trim(vhrGlobalCode), '')<>'')"); // a blank code is none
     sql += QStringLiteral(" order by intID");
     auto display = [](DaoCursor &c) { return codeColonName(c); };
     if (category != 0)

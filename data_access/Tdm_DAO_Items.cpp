@@ -215,6 +215,10 @@ MemTable &Tdm_DAO::OpenPackageInnerItems(int itemId)
 
 int Tdm_DAO::FindItemByGlobalCode(const QString &globalCode)
 {
+    // A blank chain code is no code: it finds no product, least of all one
+    // whose code was saved blank.
+    if (globalCode.trimmed().isEmpty())
+        return 0;
     return scalarWith(QStringLiteral("select intID from ProductItem where (vhrGlobalCode=:vhrGlobalCode) and (bitIsStop=0) "
                                      "order by intID limit 1"),
                       {{QStringLiteral("vhrGlobalCode"), globalCode}}, 0)

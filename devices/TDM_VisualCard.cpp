@@ -343,12 +343,25 @@ bool TDM_VisualCard::WriteNumberToDevice(const QString &number)
         return true;
     }
     if (m_rcpv11) {
-        const bool written = m_rcpv11->WriteCardNumber(number);
-        if (written)
-            m_rcpv11->CardOut();
-        return written;
+        if (!m_rcpv11->WriteCardNumber(number))
+            throw Exception(WriteFailureCause());
+        m_rcpv11->CardOut();
+        return true;
     }
     return false;
+}
+
+QString TDM_VisualCard::WriteFailureCause()
+{
+    QString status;
+    const int code = m_rcpv11->GetStatus(status);
+    // An idle printer after a failed write had no card to write; a library
+    // that answers with no status code never reached the printer.
+    if (code == 0)
+        return QStringLiteral("打印机中没有卡,请插入卡.");
+    if (code < 0)
+        return QStringLiteral("打印机没有应答,请检查打印机的连接和电源.");
+    return status;
 }
 
 void TDM_VisualCard::PrintDefaultFormats()

@@ -95,6 +95,8 @@ public:
     void ShowOptions(int kind);
     void ShowPrintFmtSetting(int category);
     QString ReadNumberFromDevice();
+    // True when the number was written; a printer that did not write it
+    // raises why (no card, no answer, its own status).
     bool WriteNumberToDevice(const QString &number);
 
     void PrintDefaultFormats();
@@ -123,6 +125,7 @@ public:
     IVisualCardDialogs *Dialogs() const { return m_dialogs; }
 
 private:
+    QString WriteFailureCause();
     IVisualCardDialogs *m_dialogs = nullptr;
     QString readText(const QString &key, const QString &defaultValue, bool emptyIsDefault);
     int readInt(const QString &key, int defaultValue);

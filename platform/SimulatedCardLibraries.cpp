@@ -43,10 +43,23 @@ int SimulatedWsrLibrary::ws_changeKeyA(int, int sector, const QByteArray &oldKey
     return m_field.WriteBlock(sector * 4 + 3, oldKey, trailerOf(newKey));
 }
 
+int SimulatedRcpv11Library::CommOpen(int port, int)
+{
+    return port >= 1 && !FailOpen && (!m_visual || m_visual->Plugged()) ? 100 + port : 0;
+}
+
+// An RF card at the antenna is what the RF module polls for; else where the
+// visual card is. A printer whose cable is out answers nothing.
 int SimulatedRcpv11Library::StatusDemand(int)
 {
+    if (m_visual && !m_visual->Plugged())
+        return -1;
     quint32 serial = 0;
-    return m_field.CardInField(serial) ? 2 : 0;
+    if (m_field.CardInField(serial))
+        return 2;
+    if (m_visual && m_visual->CardInside())
+        return 1;
+    return m_visual && m_visual->CardWaiting() ? 4 : 0;
 }
 
 int SimulatedRcpv11Library::RfidCardRequestAndReadData(int, int block, int, const QByteArray &key, QByteArray &data)

@@ -39,7 +39,7 @@ class SimulatedRcpv11Library : public Rcpv11Library
 {
 public:
     explicit SimulatedRcpv11Library(MifareCardSimulator &field) : m_field(field) {}
-    int CommOpen(int port, int) override { return port >= 1 && !FailOpen ? 100 + port : 0; }
+    int CommOpen(int port, int baudRate) override;
     int CommClose(int) override { return 0; }
     int StatusDemand(int handle) override;
     int RfidCardRequestAndReadData(int handle, int block, int keyType, const QByteArray &key, QByteArray &data) override;

@@ -145,11 +145,27 @@ void SimulatedFingerprintEngine::StartWatching(int msec)
     m_watch.start(msec);
 }
 
-void SimulatedFingerprintEngine::RequestPress(const QString &folder, const QString &name)
+void SimulatedFingerprintEngine::RequestPress(const QString &folder, const QString &name, bool smudged)
 {
     QDir().mkpath(folder);
     // Whole or not at all: the reader never sees a cut name.
-    ReplacingFile::Replace(folder + QStringLiteral("/press"), name.toUtf8());
+    ReplacingFile::Replace(folder + QStringLiteral("/press"), (smudged ? "~" : "") + name.toUtf8());
+}
+
+void SimulatedFingerprintEngine::SetPlugged(const QString &folder, bool plugged)
+{
+    const QString mark = folder + QStringLiteral("/unplugged");
+    if (plugged) {
+        QFile::remove(mark);
+        return;
+    }
+    QDir().mkpath(folder);
+    ReplacingFile::Replace(mark, QByteArray());
+}
+
+bool SimulatedFingerprintEngine::Plugged(const QString &folder)
+{
+    return !QFile::exists(folder + QStringLiteral("/unplugged"));
 }
 
 void SimulatedFingerprintEngine::pollRequest()
@@ -161,10 +177,12 @@ void SimulatedFingerprintEngine::pollRequest()
     f.close();
     f.remove();
     // The press comes from the event loop, which must not see what a
-    // handler raised; the handlers report their own failures.
-    if (!name.isEmpty()) {
+    // handler raised; the handlers report their own failures. A reader
+    // whose cable is out feels nothing.
+    if (!name.isEmpty() && Plugged(m_folder)) {
+        const bool smudged = name.startsWith(QLatin1Char('~'));
         try {
-            Press(name);
+            Press(smudged ? name.mid(1) : name, smudged ? 1 : 0);
         } catch (const std::exception &) {
         }
     }
@@ -172,7 +190,7 @@ void SimulatedFingerprintEngine::pollRequest()
 
 int SimulatedFingerprintEngine::InitEngine()
 {
-    m_ready = QDir(m_folder).exists();
+    m_ready = QDir(m_folder).exists() && Plugged(m_folder);
     return m_ready ? 0 : 1;
 }
 

@@ -45,8 +45,12 @@ public:
     // Asks the finger tool's file every `msec` for a press.
     void StartWatching(int msec = 300);
     // The press the tool asked for, once; writes the request for it (whole,
-    // or EFileWrite and no request).
-    static void RequestPress(const QString &folder, const QString &name);
+    // or EFileWrite and no request). A smudged press is a poor one.
+    static void RequestPress(const QString &folder, const QString &name, bool smudged = false);
+    // The reader's cable pulled out (a file "unplugged" in the folder) or put
+    // back: unplugged, the engine does not start and no press reaches it.
+    static void SetPlugged(const QString &folder, bool plugged);
+    static bool Plugged(const QString &folder);
 
     int InitEngine() override;
     void EndEngine() override;

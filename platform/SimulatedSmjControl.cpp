@@ -11,6 +11,9 @@ int SimulatedSmjControl::OpenPort(int port, int baudCode, int dataBitsCode, int 
     Calls << QStringLiteral("open %1 %2 %3 %4").arg(port).arg(baudCode).arg(dataBitsCode).arg(parity);
     BaudCode = baudCode;
     DataBitsCode = dataBitsCode;
+    // A printer whose cable is out cannot be reached at all.
+    if (FailOpenWith == 0 && !m_card.Plugged())
+        return kNotConnected;
     return FailOpenWith;
 }
 
@@ -28,6 +31,13 @@ int SimulatedSmjControl::DirectIO(int command, const QString &data, int, bool)
     m_status = StatusAfter;
     if (command == FailCommand) {
         m_result = 6;
+        return 0;
+    }
+    // A card operation with no card in the printer waits for one until the
+    // control's time-out.
+    const bool needsCard = command != 56 && command != 57 && command != 58 && command != 82 && command != 95;
+    if (needsCard && !m_card.CardInside() && !m_card.CardWaiting()) {
+        m_result = kTimedOut;
         return 0;
     }
     m_result = run(command, data) ? 0 : 104;

@@ -33,6 +33,10 @@ public:
     int FailOpenWith = 0;    // answer of OpenPort
     int FailCommand = 0;     // this command number fails with CommunicationResult 6
     int StatusAfter = 32;    // Status after a command
+    // The control's results for a cable that is out and for a card that
+    // never came.
+    static constexpr int kNotConnected = 110;
+    static constexpr int kTimedOut = 107;
     int BaudCode = -1;
     int DataBitsCode = -1;
 

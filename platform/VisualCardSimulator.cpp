@@ -4,16 +4,71 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 
 namespace quellix {
 
-VisualCardSimulator::VisualCardSimulator(QString folder) : m_folder(std::move(folder)), m_tracks(3) {}
+namespace {
+
+const char *placeName(int place)
+{
+    static const char *const names[] = {"none", "waiting", "inside"};
+    return names[place];
+}
+
+} // namespace
+
+VisualCardSimulator::VisualCardSimulator(QString folder) : m_folder(std::move(folder)) {}
+
+VisualCardSimulator::State VisualCardSimulator::load() const
+{
+    State state;
+    QFile file(StateFile());
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+        const QString place = o.value(QLatin1String("card")).toString();
+        for (int p = 0; p < 3; ++p)
+            if (place == QLatin1String(placeName(p)))
+                state.place = Place(p);
+        state.plugged = o.value(QLatin1String("plugged")).toBool(true);
+        state.card = qint64(o.value(QLatin1String("serial")).toDouble());
+        const QJsonArray tracks = o.value(QLatin1String("tracks")).toArray();
+        for (int i = 0; i < 3 && i < tracks.size(); ++i)
+            state.tracks[i] = tracks.at(i).toString();
+    }
+    if (state.card != m_faceCard) {
+        m_faceCard = state.card;
+        m_face = QImage();
+    }
+    return state;
+}
+
+bool VisualCardSimulator::store(const State &state)
+{
+    QJsonObject o;
+    o.insert(QLatin1String("card"), QLatin1String(placeName(int(state.place))));
+    o.insert(QLatin1String("plugged"), state.plugged);
+    o.insert(QLatin1String("serial"), double(state.card));
+    o.insert(QLatin1String("tracks"), QJsonArray::fromStringList(state.tracks));
+    QDir().mkpath(m_folder);
+    try {
+        ReplacingFile::Replace(StateFile(), QJsonDocument(o).toJson());
+    } catch (const EFileWrite &) {
+        return false;
+    }
+    m_faceCard = state.card;
+    return true;
+}
 
 // The blank face is painted when first looked at or drawn on: the program
 // makes the printer at every start, and a face is megabytes to clear.
 const QImage &VisualCardSimulator::Face() const
 {
+    load();
     if (m_face.isNull()) {
         m_face = QImage(kFaceWidth, kFaceHeight, QImage::Format_RGB32);
         m_face.fill(Qt::white);
@@ -21,38 +76,63 @@ const QImage &VisualCardSimulator::Face() const
     return m_face;
 }
 
-void VisualCardSimulator::InsertCard(const QStringList &tracks)
+bool VisualCardSimulator::InsertCard(const QStringList &tracks)
 {
-    m_waiting = true;
-    m_inside = false;
-    m_tracks = QStringList(3);
+    State state = load();
+    state.place = Place::Waiting;
+    ++state.card;
+    state.tracks = QStringList(3);
     for (int i = 0; i < tracks.size() && i < 3; ++i)
-        m_tracks[i] = tracks.at(i);
+        state.tracks[i] = tracks.at(i);
+    if (!store(state))
+        return false;
     m_face = QImage();
+    return true;
 }
+
+bool VisualCardSimulator::RemoveCard()
+{
+    State state = load();
+    state.place = Place::None;
+    return store(state);
+}
+
+bool VisualCardSimulator::SetPlugged(bool plugged)
+{
+    State state = load();
+    state.plugged = plugged;
+    return store(state);
+}
+
+bool VisualCardSimulator::Plugged() const { return load().plugged; }
+bool VisualCardSimulator::CardWaiting() const { return load().place == Place::Waiting; }
+bool VisualCardSimulator::CardInside() const { return load().place == Place::Inside; }
 
 bool VisualCardSimulator::FeedIn()
 {
-    if (m_inside)
-        return true;
-    if (!m_waiting)
+    State state = load();
+    if (!state.plugged || state.place == Place::None)
         return false;
-    m_waiting = false;
-    m_inside = true;
-    return true;
+    if (state.place == Place::Inside)
+        return true;
+    state.place = Place::Inside;
+    return store(state);
 }
 
+// The ejected card leaves the printer: the next card is the next one put in.
 bool VisualCardSimulator::Eject()
 {
-    if (!m_inside)
+    State state = load();
+    if (!state.plugged || state.place != Place::Inside)
         return false;
-    m_inside = false;
-    return true;
+    state.place = Place::None;
+    return store(state);
 }
 
 bool VisualCardSimulator::Erase()
 {
-    if (!m_inside)
+    const State state = load();
+    if (!state.plugged || state.place != Place::Inside)
         return false;
     m_face = QImage();
     return saveFace();
@@ -60,20 +140,23 @@ bool VisualCardSimulator::Erase()
 
 QString VisualCardSimulator::Track(int track) const
 {
-    return track >= 1 && track <= 3 ? m_tracks.at(track - 1) : QString();
+    const State state = load();
+    return track >= 1 && track <= 3 && state.plugged ? state.tracks.at(track - 1) : QString();
 }
 
 bool VisualCardSimulator::SetTrack(int track, const QString &text)
 {
-    if (!m_inside || track < 1 || track > 3)
+    State state = load();
+    if (!state.plugged || state.place != Place::Inside || track < 1 || track > 3)
         return false;
-    m_tracks[track - 1] = text;
-    return true;
+    state.tracks[track - 1] = text;
+    return store(state);
 }
 
 bool VisualCardSimulator::DrawText(int x, int y, const QString &text, const QFont &font)
 {
-    if (!m_inside)
+    const State state = load();
+    if (!state.plugged || state.place != Place::Inside)
         return false;
     {
         Face();
@@ -88,6 +171,11 @@ bool VisualCardSimulator::DrawText(int x, int y, const QString &text, const QFon
 QString VisualCardSimulator::FaceFile() const
 {
     return m_folder + QStringLiteral("/VisualCardFace.png");
+}
+
+QString VisualCardSimulator::StateFile() const
+{
+    return m_folder + QStringLiteral("/VisualCardPrinter.txt");
 }
 
 bool VisualCardSimulator::saveFace() const

@@ -35,6 +35,9 @@
 namespace quellix {
 
 namespace {
+
+// The built-in administrator (TDMSys::IsSystemAdmin).
+constexpr int kAdministratorId = 11;
 constexpr int kEnrollTypeSysUser = 1;
 }
 
@@ -76,6 +79,12 @@ Tloginfrm::Tloginfrm(TDMSys &sys, const ShellServices &services, QWidget *parent
                                            "密码留空，系统会要求先设置新密码，设置后才能进入系统。"),
                             this);
     note->setStyleSheet(QStringLiteral("color: red;"));
+    // The note tells of the administrator's empty password: once he has one,
+    // it would mislead.
+    {
+        const std::optional<TDM_Model_SysUser::Account> admin = m_users.ActiveAccount(kAdministratorId);
+        note->setVisible(admin && admin->password.isEmpty());
+    }
 
     auto *grid = new QGridLayout;
     grid->addWidget(lblUser, 0, 0);
@@ -370,7 +379,10 @@ void Tloginfrm::ImgOKClick()
 
 void Tloginfrm::OnFingerprintFound(int ownerId)
 {
-    if (!isVisible())
+    // A finger is taken only while the dialog itself is in front: one laid
+    // on while a message of the dialog is open would log a user in under it.
+    QWidget *front = QApplication::activeModalWidget();
+    if (!isVisible() || (front && front != this))
         return;
     if (ownerId <= 0) {
         MessageService::information(QStringLiteral("没有找到对应的指纹身份"), QStringLiteral("提示"), this);

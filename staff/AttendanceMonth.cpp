@@ -325,25 +325,28 @@ void AttendanceMonth::SaveReview(int employeeId, int classId, const QDate &day, 
         return;
     Tdm_DAO &dao = m_store.Dao();
     DbConnection &db = m_store.Db();
+    // A corrected time off the class day's window is refused; the nature,
+    // deduction and remark typed with it are still kept.
+    QString timesRefused;
     if (timesChanged) {
         // The corrected times must land on this class day's window; the old
         // punches go only once their replacement is sure to be stored.
         const AttendanceStore::ShiftClass *c = ClassById(classId);
         if (!c)
             throw Exception(QStringLiteral("[班次]信息不存在！"));
-        auto check = [&](const QDateTime &time) {
+        auto fits = [&](const QDateTime &time) {
             int state = Tdm_DAO::OutsideWindow;
             const QDate punchDay = dao.GetClassDayOfTime(c->start, c->end, time, review.beforeMinutes,
                                                          review.afterMinutes, state);
-            if (state == Tdm_DAO::OutsideWindow || punchDay != day)
-                throw Exception(QStringLiteral("未在考勤时间段内"));
+            return state != Tdm_DAO::OutsideWindow && punchDay == day;
         };
-        if (review.onDuty) {
-            check(review.onDutyTime);
-            if (review.offDuty)
-                check(review.offDutyTime);
+        if (review.onDuty && (!fits(review.onDutyTime) || (review.offDuty && !fits(review.offDutyTime)))) {
+            timesRefused = QStringLiteral("未在考勤时间段内");
+            timesChanged = false;
         }
     }
+    if (!timesChanged && !natureChanged)
+        throw Exception(timesRefused);
 
     DbTransaction tx(db);
     if (timesChanged) {
@@ -387,6 +390,8 @@ void AttendanceMonth::SaveReview(int employeeId, int classId, const QDate &day, 
         }
     }
     tx.commit();
+    if (!timesRefused.isEmpty())
+        throw Exception(timesRefused);
 }
 
 } // namespace quellix

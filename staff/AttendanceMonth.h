@@ -113,8 +113,9 @@ public:
     static QDateTime PickedPunchTime(const QDate &day, const QTime &picked, const QString &windowOpen,
                                      const QString &windowClose);
     // Stores a review: the corrected punches (when timesChanged) and the
-    // nature (when natureChanged), all or nothing. Times outside the class
-    // day's window are refused before anything is changed.
+    // nature (when natureChanged). Times outside the class day's window are
+    // refused before any punch is changed, and raised after the nature,
+    // deduction and remark typed with them are stored.
     void SaveReview(int employeeId, int classId, const QDate &day, const Review &review, bool timesChanged,
                     bool natureChanged);
 

@@ -122,6 +122,13 @@ QString EmployeeStore::Check(const QVariantMap &record, QString *field)
         return refuse("vhrName", "姓名不能重复，请重新输入！");
     if (!card.isEmpty() && usedByOther(m_db, "vhrEmpCardCode", card, id))
         return refuse("vhrEmpCardCode", "卡号不能重复，请重新输入！");
+    // Base pay is added to every wage sheet as it is: never below 0, and
+    // never more digits than the sheet's money columns hold.
+    const double basePay = record.value(QStringLiteral("decBasePay")).toDouble();
+    if (basePay < 0)
+        return refuse("decBasePay", "基本工资不能为负数！");
+    if (basePay > kMaxBasePay)
+        return refuse("decBasePay", "基本工资不能大于99999999.99！");
     return QString();
 }
 

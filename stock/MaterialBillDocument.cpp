@@ -331,6 +331,15 @@ void MaterialBillDocument::ValidateBill()
         for (const QVariant *v : {&line.amount, &line.price, &line.total, &line.accountAmt, &line.trueAmt})
             if (!v->isNull() && !Money::isValidAmount(v->toDouble()))
                 throw Exception(QStringLiteral("%1%2 ").arg(line.code, line.name) + Money::wrongAmountText());
+        // Every stock bill moves a quantity the way its type says: a negative
+        // one would move stock the other way under the bill's name. Only the
+        // book quantity of a stock taking may be below 0.
+        for (const QVariant *v : {&line.amount, &line.trueAmt})
+            if (v->toDouble() < 0)
+                throw Exception(QStringLiteral("%1%2 数量不能为负数！").arg(line.code, line.name));
+        for (const QVariant *v : {&line.price, &line.total})
+            if (v->toDouble() < 0)
+                throw Exception(QStringLiteral("%1%2 金额不能为负数！").arg(line.code, line.name));
         if (!m_material.HasEnoughStock(m_type, line.productId, line.amount.toDouble() * line.rate)) {
             const QString text = QStringLiteral("%1%2 库存量不足").arg(line.code, line.name);
             line.amount = QVariant();

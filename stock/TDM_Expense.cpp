@@ -157,9 +157,13 @@ int TDM_Expense::SaveBill(Bill &bill)
         throw Exception(QStringLiteral("不能保存!"));
     if (!bill.dtmBillDate.isValid())
         throw Exception(QStringLiteral("单据日期不正确,请重新输入!"));
-    for (const Bill::Line &l : bill.lines)
+    for (const Bill::Line &l : bill.lines) {
         if (!Money::isValidAmount(l.decPayMoney))
             throw Exception(Money::wrongAmountText());
+        // The bill's type says whether the money came in or went out.
+        if (l.decPayMoney < 0)
+            throw Exception(QStringLiteral("%1 金额不能为负数！").arg(l.vhrItemName));
+    }
     Bill saved = bill;
     try {
         DbTransaction tx(m_db);

@@ -257,6 +257,17 @@ int TDM_Material_TakeStock::SaveBill(Bill &bill, const QList<Line> &lines)
 {
     if (bill.id > 0)
         CheckCanEdit(bill.id);
+    // A stock taking that counted nothing would be audited into nothing.
+    bool counted = false;
+    for (const Line &line : lines) {
+        if (line.productId <= 0)
+            continue;
+        counted = true;
+        if (line.trueAmount.toDouble() < 0)
+            throw Exception(QStringLiteral("%1%2 数量不能为负数！").arg(line.code, line.name));
+    }
+    if (!counted)
+        throw Exception(QStringLiteral("盘点单中没有产品，不能保存！"));
     if (bill.code.isEmpty())
         bill.code = GetNewBillCode();
     if (!bill.date.isValid())

@@ -1,11 +1,13 @@
 // The card tool of the demo and of testing by hand: blank Mifare One cards
 // in the program's home, laid on or taken off the simulated reader while the
 // program runs, and blank memory cards put into or taken out of the simulated
-// contact reader's slot.
+// contact reader's slot, and cards put into or taken out of the simulated
+// visual-card printer, whose cable may be pulled out and put back.
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
 #include "platform/MemoryCardSimulator.h"
 #include "platform/MifareCardSimulator.h"
+#include "platform/VisualCardSimulator.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +21,8 @@ namespace {
 
 const char kUsage[] = "usage: quellix-cardsim new NAME [SERIAL] | present NAME | remove | list | dump NAME\n"
                       "       quellix-cardsim newmem NAME [4442|4428] | insert NAME | eject\n"
+                      "       quellix-cardsim printer-insert [TRACK1 [TRACK2 [TRACK3]]] | printer-remove\n"
+                      "       quellix-cardsim printer-unplug | printer-plug | printer\n"
                       "Cards live in CardSim/ of the program's home ($QUELLIX_HOME).\n";
 
 int usage()
@@ -54,12 +58,16 @@ int main(int argc, char **argv)
     // Nothing is made for a command the tool does not know.
     static const QStringList verbs{QStringLiteral("new"),    QStringLiteral("present"), QStringLiteral("remove"),
                                    QStringLiteral("list"),   QStringLiteral("dump"),    QStringLiteral("newmem"),
-                                   QStringLiteral("insert"), QStringLiteral("eject")};
+                                   QStringLiteral("insert"), QStringLiteral("eject"),
+                                   QStringLiteral("printer-insert"), QStringLiteral("printer-remove"),
+                                   QStringLiteral("printer-unplug"), QStringLiteral("printer-plug"),
+                                   QStringLiteral("printer")};
     if (!verbs.contains(args.at(0)))
         return usage();
     ProgramHome::RestrictToOwner();
     MifareCardSimulator field;
     MemoryCardSimulator slot(field.folder());
+    VisualCardSimulator printer(field.folder());
     QTextStream out(stdout);
     const QString verb = args.at(0);
     try {
@@ -99,6 +107,26 @@ int main(int argc, char **argv)
             slot.Insert(args.at(1));
         } else if (verb == QLatin1String("eject")) {
             slot.Remove();
+        } else if (verb == QLatin1String("printer-insert") && args.size() <= 4) {
+            if (!printer.InsertCard(args.mid(1))) {
+                std::fputs("the disk refused the printer's state\n", stderr);
+                return 1;
+            }
+        } else if (verb == QLatin1String("printer-remove") || verb == QLatin1String("printer-unplug")
+                   || verb == QLatin1String("printer-plug")) {
+            const bool done = verb == QLatin1String("printer-remove")
+                                  ? printer.RemoveCard()
+                                  : printer.SetPlugged(verb == QLatin1String("printer-plug"));
+            if (!done) {
+                std::fputs("the disk refused the printer's state\n", stderr);
+                return 1;
+            }
+        } else if (verb == QLatin1String("printer") && args.size() == 1) {
+            out << (printer.Plugged() ? "plugged in" : "unplugged") << ", card "
+                << (printer.CardInside() ? "inside" : printer.CardWaiting() ? "at the slot" : "none") << '\n';
+            for (int t = 1; t <= 3; ++t)
+                out << "track " << t << ": " << printer.Track(t) << '\n';
+            out << "face: " << printer.FaceFile() << '\n';
         } else if (verb == QLatin1String("list")) {
             const QString present = field.PresentCard();
             for (const QString &file : QDir(field.folder()).entryList({QStringLiteral("*.s50")}, QDir::Files, QDir::Name)) {

@@ -5,6 +5,7 @@
 #include "commission/CommissionStores.h"
 #include "commission/TurnoverCategoryGroups.h"
 
+#include "commission/ui/EditorGridParts.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/DelphiFormat.h"
 #include "data_access/PickList.h"
@@ -84,8 +85,7 @@ void BandEditorParts::FillBandBox(QComboBox *box, const QList<TurnoverBandRules:
 
 std::optional<double> BandEditorParts::Entry(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<double>(StrToFloat(trimmed));
+    return EditorGridParts::TypedNumber(text, QStringLiteral("设置的提成参数数值有误"));
 }
 
 void BandEditorParts::FillJobs(QComboBox *box, Tdm_DAO &dao)

@@ -1,6 +1,8 @@
 #include "EditorGridParts.h"
 
 #include "core/gui/MessageService.h"
+#include "core/tools/DelphiFormat.h"
+#include "core/tools/EConvertError.h"
 #include "core/tools/Exceptions.h"
 
 #include <QComboBox>
@@ -58,11 +60,13 @@ std::optional<double> EditorGridParts::TypedNumber(const QString &text, const QS
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const double number = trimmed.toDouble(&ok);
-    if (!ok)
+    // The library's own text names the conversion in English; the person
+    // sees the editor's words.
+    try {
+        return StrToFloat(trimmed);
+    } catch (const EConvertError &) {
         throw Exception(refusal);
-    return number;
+    }
 }
 
 } // namespace quellix

@@ -433,10 +433,8 @@ void Tfm_PersGainSetting::EnterValue(int row, int column, const QString &text)
     EditorGridParts::StoreTyped(
         this,
         [&] {
-            std::optional<double> entry;
-            const QString trimmed = text.trimmed();
-            if (!trimmed.isEmpty())
-                entry = StrToFloat(trimmed);
+            const std::optional<double> entry =
+                EditorGridParts::TypedNumber(text, QStringLiteral("设置的提成参数数值有误"));
             switch (target.kind) {
             case ItemRuleCells::Kind::Gain:
                 m_saver.SaveGain(owner, key, target.designated, target.rate, entry, sync);

@@ -112,10 +112,14 @@ void TfrmVisualCardWriteNO::MakeCard()
     const QString number = FullCardNO();
     C_FullCardNO->setText(number);
     bool written = false;
+    // Why the printer did not make the card, said under the question so the
+    // person knows whether to put a card in or check the printer.
+    QString cause;
     try {
         written = m_writer(number);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         written = false;
+        cause = QString::fromUtf8(e.what());
     }
     try {
         if (written) {
@@ -129,7 +133,9 @@ void TfrmVisualCardWriteNO::MakeCard()
                 Timer->stop();
                 MessageService::information(QStringLiteral("制卡成功"), MessageService::hintCaption(), this);
             }
-        } else if (MessageService::question(QStringLiteral("制卡失败,是否重新制卡"), QStringLiteral("制卡失败"),
+        } else if (MessageService::question(cause.isEmpty() ? QStringLiteral("制卡失败,是否重新制卡")
+                                                            : QStringLiteral("制卡失败,是否重新制卡\n%1").arg(cause),
+                                            QStringLiteral("制卡失败"),
                                             MessageService::Buttons::YesNo, this)
                    == MessageService::Answer::Yes) {
             Timer->start();

@@ -435,7 +435,9 @@ void TfrmProductItemEdit::toRow()
     t.setValue(QStringLiteral("decGainRate"), numberOf(edtGainRate));
     t.setValue(QStringLiteral("vhrBarCode"), edtBarCode->text().toUpper());
     t.setValue(QStringLiteral("vhrRemark"), edtRemark->text());
-    t.setValue(QStringLiteral("vhrGlobalCode"), edtGlobalCode->text().toUpper());
+    // A blank chain code is stored as none, as an untouched one is.
+    const QString globalCode = edtGlobalCode->text().trimmed().toUpper();
+    t.setValue(QStringLiteral("vhrGlobalCode"), globalCode.isEmpty() ? QVariant() : QVariant(globalCode));
     t.setValue(QStringLiteral("intGainType"), idOf(cbGainType));
     t.setValue(QStringLiteral("decGainValue"), numberOf(edtGainValue));
     t.setValue(QStringLiteral("intGainType_A"), idOf(cbGainType_A));

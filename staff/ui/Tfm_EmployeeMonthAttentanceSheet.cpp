@@ -5,6 +5,7 @@
 #include "staff/StaffStores.h"
 #include "AttendanceGrid.h"
 #include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
 #include "core/widgets/HandlerGuard.h"
@@ -262,10 +263,20 @@ void Tfm_EmployeeMonthAttentanceSheet::CellDblClick(int row, int column)
     }
     if (!confirmed || (!timesChanged && !natureChanged))
         return;
-    m_month->SaveReview(employee.id, classId, day.date, review, timesChanged, natureChanged);
-    m_month->ReloadPunches();
-    paintSheet();
-    m_summaryStale = true;
+    // A refused time still stores the nature typed with it: the sheet shows
+    // what was stored before the refusal is said.
+    const auto repaint = [this] {
+        m_month->ReloadPunches();
+        paintSheet();
+        m_summaryStale = true;
+    };
+    try {
+        m_month->SaveReview(employee.id, classId, day.date, review, timesChanged, natureChanged);
+    } catch (const Exception &) {
+        repaint();
+        throw;
+    }
+    repaint();
 }
 
 // ---------------------------------------------------------------------------

@@ -114,7 +114,10 @@ TfrmEmployeeEdit::TfrmEmployeeEdit(const StaffServices &services, int mode, int 
     cmbDiploma = new QComboBox(this);
     edtNativePlace = new QLineEdit(this);
     edtBasePay = new QDoubleSpinBox(this);
-    edtBasePay->setRange(0, 99999999);
+    // Wide enough for what a person may type, sign included: the store
+    // refuses a base pay out of its range in words rather than the box
+    // quietly dropping the sign or the digits.
+    edtBasePay->setRange(-999999999999.99, 999999999999.99);
     edtBasePay->setDecimals(2);
     edtBasePay->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edtEmpCardCode = new QLineEdit(this);
@@ -298,6 +301,8 @@ QWidget *TfrmEmployeeEdit::fieldOf(const QString &column) const
         return edtName;
     if (column == QLatin1String("vhrEmpCardCode"))
         return edtEmpCardCode;
+    if (column == QLatin1String("decBasePay"))
+        return edtBasePay;
     return edtCode;
 }
 

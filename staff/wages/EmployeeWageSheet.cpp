@@ -379,7 +379,24 @@ bool EmployeeWageSheet::SaveRows(QList<WageSheetRow> &rows, bool posted)
     for (const QString &f : fields)
         sql += QStringLiteral(", %1=?").arg(f);
     sql += QStringLiteral(" where intID=?");
+    // A posted month is never written, whatever the caller believes of the
+    // rows it holds: the periods table decides, inside the same transaction.
     DbTransaction t(m_db);
+    for (const WageSheetRow &r : std::as_const(rows)) {
+        if (!r.changed)
+            continue;
+        const bool rowPosted =
+            m_db.scalar(QStringLiteral("select count(*) from Employee_Wage w join AccountMonth m on "
+                                       "m.intAccountYear=w.intAccountYear and m.intAccountPeriod=w.intAccountPeriod "
+                                       "where w.intID=? and m.intIsPost<>0"),
+                        {r.id})
+                .toInt()
+            > 0;
+        if (rowPosted) {
+            t.rollback();
+            return false;
+        }
+    }
     for (const WageSheetRow &r : std::as_const(rows)) {
         if (!r.changed)
             continue;

@@ -90,8 +90,9 @@ public:
                       const QDateTime &begin, const QDateTime &end, const Switches &switches);
     // "合计": the sum of the columns from "基本工资" up to the one before the total.
     static void CalcTotal(WageSheetRow &row, const QList<WageSheetColumn> &columns);
-    // Writes the changed rows in one transaction; false when the period is
-    // posted or there are no rows.
+    // Writes the changed rows in one transaction; false, writing nothing,
+    // when the caller says the period is posted, when the periods table
+    // says a changed row's period is, or when there are no rows.
     bool SaveRows(QList<WageSheetRow> &rows, bool posted);
 
     // The wage SMS template of the shop, and one employee's text.

@@ -289,7 +289,7 @@ QList<AllotProduct> TransferBills::OfferedProducts()
         "select a.intID, a.vhrCode, a.vhrName, ifnull(c.vhrName, ''), ifnull(u.vhrName, ''), ifnull(a.vhrBarCode, ''),"
         " ifnull(a.intProItemType, 0), ifnull(a.decTotalAmount, 0), ifnull(a.decOutPrice, 0), ifnull(a.decCostPrice, 0)"
         " from ProductItem a left join BaseData c on c.intID=a.intProItemType left join BaseData u on u.intID=a.intUnit"
-        " where a.intDataType=1 and a.bitIsStop=0 and a.vhrGlobalCode is not null order by a.vhrCode"));
+        " where a.intDataType=1 and a.bitIsStop=0 and ifnull(trim(a.vhrGlobalCode), '')<>'' order by a.vhrCode"));
     while (q.next()) {
         AllotProduct p;
         p.id = q.value(0).toInt();
@@ -449,9 +449,14 @@ void TransferBills::checkIncomingLines(const QList<AllotLine> &lines)
     for (const AllotLine &l : lines) {
         if (l.localItemId <= 0) {
             const QString name = l.productName.isEmpty() ? l.sentName : l.productName;
-            throw Exception(QStringLiteral("本店没有调拨单中的产品“%1”(编码:%2)，不能确认调拨，请先在本店建立这个产品")
-                                .arg(name.isEmpty() ? QStringLiteral("未知产品") : name,
-                                     l.globalCode.isEmpty() ? QString::number(l.globalItemId) : l.globalCode));
+            // The product is named by its chain code, which the shop's people
+            // know; the server's own key means nothing to them.
+            const QString product = name.isEmpty() ? QStringLiteral("未知产品") : name;
+            const QString code = l.globalCode.trimmed();
+            throw Exception(code.isEmpty()
+                                ? QStringLiteral("本店没有调拨单中的产品“%1”，不能确认调拨，请先在本店建立这个产品").arg(product)
+                                : QStringLiteral("本店没有调拨单中的产品“%1”(编码:%2)，不能确认调拨，请先在本店建立这个产品")
+                                      .arg(product, code));
         }
         requireSigns(l);
     }

@@ -52,7 +52,7 @@ void TransferPrices::Load()
     QSqlQuery q = m_db.query(QStringLiteral(
         "select a.intID, ifnull(a.intProItemType, 0), ifnull(c.vhrName, ''), a.vhrCode, a.vhrName, ifnull(u.vhrName, ''),"
         " ifnull(a.decOutPrice, 0), ifnull(a.decCost, 0) from ProductItem a left join BaseData c on c.intID=a.intProItemType"
-        " left join BaseData u on u.intID=a.intUnit where a.intDataType=1 and a.bitIsStop=0 and a.vhrGlobalCode is not null"
+        " left join BaseData u on u.intID=a.intUnit where a.intDataType=1 and a.bitIsStop=0 and ifnull(trim(a.vhrGlobalCode), '')<>''"
         " order by a.vhrCode"));
     while (q.next()) {
         PricedProduct p;

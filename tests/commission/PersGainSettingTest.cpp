@@ -189,6 +189,12 @@ TEST_F(PersGainSettingTest, TheWindowShowsInheritedValuesInGreyAndStoresATypedVa
         form.grdItems->item(row, Form::FirstValueColumn)->setText(QStringLiteral("100.01"));
         EXPECT_EQ(script.texts(), QStringList{u("设置的“提成率”应在0~100%之间")});
     }
+    // Letters in a rate cell are refused in the editor's words.
+    {
+        MessageService::Script script;
+        form.grdItems->item(row, Form::FirstValueColumn)->setText(QStringLiteral("abc"));
+        EXPECT_EQ(script.texts(), QStringList{u("设置的提成参数数值有误")});
+    }
     EXPECT_EQ(count("GainItemJob"), 3);
     EXPECT_EQ(form.grdItems->item(row, walkInRate)->text(), QStringLiteral("12"));
 

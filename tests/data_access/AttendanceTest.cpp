@@ -82,7 +82,9 @@ TEST_F(AttendanceTest, ClassDayAndZoneOfAPunch)
         {"08:00", "17:00", 60, 60, at(d, 16, 59), d, 1},
         {"08:00", "17:00", 60, 60, at(d, 17, 0), d, 3},
         {"08:00", "17:00", 60, 60, at(d, 17, 59), d, 3},
-        {"08:00", "17:00", 60, 60, at(d, 18, 0), d, 0},
+        // The window's closing minute still belongs to it.
+        {"08:00", "17:00", 60, 60, at(d, 18, 0), d, 3},
+        {"08:00", "17:00", 60, 60, at(d, 18, 1), d, 0},
         // A night class 22:00-06:00: the morning belongs to the evening before.
         {"22:00", "06:00", 60, 60, at(d, 20, 59), d, 0},
         {"22:00", "06:00", 60, 60, at(d, 21, 0), d, 2},
@@ -91,13 +93,16 @@ TEST_F(AttendanceTest, ClassDayAndZoneOfAPunch)
         {"22:00", "06:00", 60, 60, at(d, 5, 30), d.addDays(-1), 1},
         {"22:00", "06:00", 60, 60, at(d, 6, 0), d.addDays(-1), 3},
         {"22:00", "06:00", 60, 60, at(d, 6, 59), d.addDays(-1), 3},
-        {"22:00", "06:00", 60, 60, at(d, 7, 0), d, 0},
+        {"22:00", "06:00", 60, 60, at(d, 7, 0), d.addDays(-1), 3},
+        {"22:00", "06:00", 60, 60, at(d, 7, 1), d, 0},
         // A class starting after midnight takes a punch of the evening before.
         {"00:30", "08:00", 60, 0, at(d, 23, 45), d.addDays(1), 2},
         // Equal start and end: a class of a whole day; the window is cut to a day.
         {"09:00", "09:00", 15, 30, at(d, 8, 50), d, 2},
         {"09:00", "09:00", 15, 30, at(d, 10, 0), d, 1},
         {"09:00", "09:00", 15, 30, at(d, 8, 44), d.addDays(-1), 1},
+        // A window of a whole day: its closing minute is the next one's opening.
+        {"09:00", "09:00", 15, 30, at(d, 8, 45), d, 2},
         // Allowances longer than a day are cut to a day from the window's opening.
         {"08:00", "17:00", 600, 900, at(d, 21, 0), d, 3},
         {"08:00", "17:00", 600, 900, at(d, 23, 0), d.addDays(1), 2},

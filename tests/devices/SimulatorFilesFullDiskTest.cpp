@@ -76,7 +76,7 @@ TEST(SimulatorFilesFullDisk, AVisualCardPrintTheDiskRefusesFailsAndKeepsTheFace)
     ASSERT_TRUE(card.FeedIn());
     ASSERT_TRUE(card.DrawText(10, 10, QStringLiteral("王芳 金卡"), QFont()));
     const auto before = failwrite::FolderBytes(folder);
-    ASSERT_EQ(before.size(), 1);
+    ASSERT_EQ(before.size(), 2); // the printer's state and the face
     long positions = 0;
     const QString trace = dir.filePath(QStringLiteral("face-trace.txt"));
     {

@@ -56,5 +56,28 @@ TEST(VisualCardDialogs, MakeLoopWritesRunningNumbersUntilAFailureIsAnsweredNo)
     EXPECT_TRUE(dialog.B_Make->isEnabled());
 }
 
+// The writer's cause is said under the question, and Yes tries the same
+// number again once the person has seen to it.
+TEST(VisualCardDialogs, AFailedCardSaysWhyAndYesTriesTheSameNumberAgain)
+{
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes);
+    script.answer(MessageService::Answer::Ok);
+    QStringList tried;
+    TfrmVisualCardWriteNO dialog([&tried](const QString &number) {
+        tried << number;
+        if (tried.size() == 1)
+            throw Exception(QStringLiteral("打印机中没有卡,请插入卡."));
+        return true;
+    }, [] { return QString(); });
+    dialog.C_CardNO->setText(QStringLiteral("0001"));
+    dialog.MakeCard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tried.size() == 2 && dialog.B_Make->isEnabled(); }, 20000));
+    EXPECT_EQ(tried, (QStringList{QStringLiteral("0001"), QStringLiteral("0001")}));
+    ASSERT_GE(script.texts().size(), 1);
+    EXPECT_EQ(script.texts().first(), QStringLiteral("制卡失败,是否重新制卡\n打印机中没有卡,请插入卡."));
+    EXPECT_EQ(script.texts().last(), QStringLiteral("制卡成功"));
+}
+
 } // namespace
 } // namespace quellix

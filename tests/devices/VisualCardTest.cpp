@@ -137,7 +137,80 @@ TEST_F(VisualCardFixture, StripeNumberWrittenAndReadOnEachPrinter)
         visual->ReadNumberFromDevice();
         FAIL() << "blank stripe read";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("机器正空闲待机."));
+        // The blank card is in the printer, which says so.
+        EXPECT_EQ(e.message(), QStringLiteral("机器卡片已到位,准备打印."));
+    }
+}
+
+// The card tool and the program each hold a printer of their own over one
+// folder: a card put in by the one is fed, written and ejected by the other,
+// and a pulled cable stops both.
+TEST(VisualCardSimulator, TheToolAndTheProgramShareOnePrinter)
+{
+    QTemporaryDir dir;
+    VisualCardSimulator tool(dir.path());
+    VisualCardSimulator program(dir.path());
+    EXPECT_FALSE(program.FeedIn());
+    ASSERT_TRUE(tool.InsertCard({QStringLiteral("OLD")}));
+    EXPECT_TRUE(program.CardWaiting());
+    ASSERT_TRUE(program.FeedIn());
+    ASSERT_TRUE(program.SetTrack(1, QStringLiteral("VC0001")));
+    ASSERT_TRUE(program.DrawText(10, 10, QStringLiteral("王芳"), QFont()));
+    EXPECT_TRUE(tool.CardInside());
+    EXPECT_EQ(tool.Track(1), QStringLiteral("VC0001"));
+    ASSERT_TRUE(program.Eject());
+    EXPECT_FALSE(tool.CardInside());
+    EXPECT_FALSE(tool.CardWaiting());
+    // The next card has a blank face and its own stripe.
+    ASSERT_TRUE(tool.InsertCard());
+    ASSERT_TRUE(program.FeedIn());
+    EXPECT_EQ(program.Track(1), QString());
+    EXPECT_EQ(program.Face().pixel(12, 12), QColor(Qt::white).rgb());
+    ASSERT_TRUE(tool.SetPlugged(false));
+    EXPECT_FALSE(program.SetTrack(1, QStringLiteral("X")));
+    EXPECT_FALSE(program.Eject());
+    ASSERT_TRUE(tool.SetPlugged(true));
+    ASSERT_TRUE(tool.RemoveCard());
+    EXPECT_FALSE(program.CardInside());
+    EXPECT_FALSE(program.SetTrack(1, QStringLiteral("X")));
+}
+
+// A card that was not made says why, on either printer: no card in it, or
+// a printer that does not answer.
+TEST_F(VisualCardFixture, AFailedWriteSaysItsCauseOnEachPrinter)
+{
+    const auto causeOf = [this] {
+        try {
+            visual->WriteNumberToDevice(QStringLiteral("VC0002"));
+        } catch (const Exception &e) {
+            return e.message();
+        }
+        return QStringLiteral("written");
+    };
+    struct Case
+    {
+        int device;
+        const char *noCard;
+        const char *unplugged;
+    };
+    const Case cases[] = {
+        {2, "打印机中没有卡,请插入卡.", "打印机没有应答,请检查打印机的连接和电源."},
+        {1, "与设备通讯超时.返回值=107", "设备不能连接到系统.返回值=110"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.device);
+        ASSERT_TRUE(card->RemoveCard());
+        ASSERT_TRUE(card->SetPlugged(true));
+        open(c.device);
+        ASSERT_TRUE(visual->DeviceUsable());
+        EXPECT_EQ(causeOf(), QString::fromUtf8(c.noCard));
+        ASSERT_TRUE(card->InsertCard());
+        ASSERT_TRUE(card->SetPlugged(false));
+        EXPECT_EQ(causeOf(), QString::fromUtf8(c.unplugged));
+        EXPECT_EQ(card->Track(1), QString());
+        ASSERT_TRUE(card->SetPlugged(true));
+        EXPECT_EQ(causeOf(), QStringLiteral("written"));
+        EXPECT_EQ(card->Track(1), QStringLiteral("VC0002"));
     }
 }
 

@@ -194,6 +194,22 @@ TEST_F(ExpenseTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsWritten)
     EXPECT_EQ(cell(QStringLiteral("select count(*) from Expense_Bill")).toInt(), 0);
 }
 
+// An income or expense bill of -50 would book the money the other way under
+// the bill's type: refused in words on both types, nothing written.
+TEST_F(ExpenseTest, ANegativeAmountIsRefusedOnEitherType)
+{
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        try {
+            saved(type, -50);
+            ADD_FAILURE() << "saved";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("房租 金额不能为负数！"));
+        }
+    }
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from Expense_Bill")).toInt(), 0);
+}
+
 TEST_F(ExpenseTest, TheBillWindowSavesAuditsAndRefusesChangesToALockedBill)
 {
     MessageService::Script script;

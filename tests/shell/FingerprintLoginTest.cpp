@@ -12,6 +12,8 @@
 #include "shell/Tloginfrm.h"
 #include "tests/testmain/TestText.h"
 
+#include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -103,6 +105,88 @@ TEST_F(FingerprintLogin, AnUnknownFingerOrAMembersFingerFindsNobody)
     ASSERT_TRUE(waitFor([&] { return shown().size() == 2; }));
     EXPECT_NE(login.result(), QDialog::Accepted);
     EXPECT_NE(sys->User().ID(), QString::number(user));
+}
+
+// While a window of the dialog's (a message, a prompt) is in front of it, a
+// finger laid on the reader logs nobody in under that window.
+TEST_F(FingerprintLogin, AFingerActsOnlyWhileTheDialogIsInFront)
+{
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
+    const int enrollId = captureInDialog(1, 0, QStringLiteral("zhang-index"));
+    ASSERT_NE(enrollId, 0);
+    enroll->AssignEnroll(1, enrollId, user);
+
+    Tloginfrm login(*sys, *shell);
+    login.show();
+    QApplication::processEvents();
+    // The finds the reader hands the dialog, counted as they arrive.
+    int finds = 0;
+    const std::function<void(int)> dialogs = enroll->OnSearchFound;
+    enroll->OnSearchFound = [&finds, dialogs](int owner) {
+        ++finds;
+        dialogs(owner);
+    };
+    {
+        QDialog box(&login);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == &box; }));
+        engine->Press(QStringLiteral("zhang-index"));
+        ASSERT_TRUE(waitFor([&] { return finds == 1; }));
+        EXPECT_NE(login.result(), QDialog::Accepted);
+        EXPECT_NE(sys->User().ID(), QString::number(user));
+    }
+    engine->Press(QStringLiteral("zhang-index"));
+    ASSERT_TRUE(waitFor([&] { return login.result() == QDialog::Accepted; }));
+    EXPECT_EQ(sys->User().ID(), QString::number(user));
+}
+
+// The finger tool's requests as a person's acts at the reader: a press with
+// the cable out reaches nobody, a smudged press is a poor one, and a clean
+// press once the cable is back logs the user in.
+TEST_F(FingerprintLogin, TheToolsUnpluggedAndSmudgedPressesLogNobodyIn)
+{
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
+    const int enrollId = captureInDialog(1, 0, QStringLiteral("zhang-index"));
+    ASSERT_NE(enrollId, 0);
+    enroll->AssignEnroll(1, enrollId, user);
+
+    Tloginfrm login(*sys, *shell);
+    login.show();
+    QApplication::processEvents();
+    engine->StartWatching(10);
+    const QString folder = engine->folder();
+    const QString request = folder + QStringLiteral("/press");
+    SimulatedFingerprintEngine::SetPlugged(folder, false);
+    EXPECT_FALSE(SimulatedFingerprintEngine::Plugged(folder));
+    SimulatedFingerprintEngine::RequestPress(folder, QStringLiteral("zhang-index"));
+    ASSERT_TRUE(waitFor([&] { return !QFile::exists(request); }));
+    SimulatedFingerprintEngine::SetPlugged(folder, true);
+    SimulatedFingerprintEngine::RequestPress(folder, QStringLiteral("zhang-index"), true);
+    ASSERT_TRUE(waitFor([&] { return !QFile::exists(request); }));
+    QApplication::processEvents();
+    EXPECT_NE(login.result(), QDialog::Accepted);
+    SimulatedFingerprintEngine::RequestPress(folder, QStringLiteral("zhang-index"));
+    ASSERT_TRUE(waitFor([&] { return login.result() == QDialog::Accepted; }));
+    EXPECT_EQ(sys->User().ID(), QString::number(user));
+}
+
+// The note on the administrator's empty password is shown only while he has
+// none.
+TEST_F(FingerprintLogin, TheAdministratorsEmptyPasswordNoteGoesOnceHeHasOne)
+{
+    const auto noteShown = [this] {
+        Tloginfrm login(*sys, *shell);
+        login.show();
+        QApplication::processEvents();
+        for (QLabel *label : login.findChildren<QLabel *>())
+            if (label->text().contains(u("缺省密码为空")))
+                return label->isVisible();
+        return false;
+    };
+    EXPECT_TRUE(noteShown());
+    sysUser->SetPassword(11, QStringLiteral("Admin-1"));
+    EXPECT_FALSE(noteShown());
 }
 
 } // namespace

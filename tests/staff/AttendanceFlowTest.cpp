@@ -386,21 +386,26 @@ TEST_F(AttendanceFlowTest, AReviewIsStoredWholeOrNotAtAll)
     EXPECT_EQ(r.nature, 2);
     EXPECT_TRUE(r.automatic);
 
-    // A corrected time outside the window: nothing changes.
+    // A corrected time outside the window: the punches stay as they were,
+    // and the nature typed with it is kept.
     r.onDutyTime = flowAt(mon, 7, 0);
     r.nature = 1;
     expectRaises([&] { month.SaveReview(e, cls, mon, r, true, true); }, QStringLiteral("未在考勤时间段内"));
     EXPECT_EQ(punches(), before);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Attendance_EmployeeClassNature")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(intNature) from Attendance_EmployeeClassNature")).toString(),
+              QStringLiteral("1"));
 
     // A step that fails after the punches were replaced takes them back too.
     db().exec(QStringLiteral("create trigger refuse_nature before insert on Attendance_EmployeeClassNature "
+                             "begin select raise(abort, 'refused'); end"));
+    db().exec(QStringLiteral("create trigger refuse_nature_change before update on Attendance_EmployeeClassNature "
                              "begin select raise(abort, 'refused'); end"));
     r.onDutyTime = flowAt(mon, 8, 50);
     r.offDutyTime = flowAt(mon, 18, 5);
     EXPECT_THROW(month.SaveReview(e, cls, mon, r, true, true), Exception);
     EXPECT_EQ(punches(), before);
     db().exec(QStringLiteral("drop trigger refuse_nature"));
+    db().exec(QStringLiteral("drop trigger refuse_nature_change"));
 
     // Stored: both punches replaced and the nature set.
     r.deduction = 10;
@@ -418,6 +423,47 @@ TEST_F(AttendanceFlowTest, AReviewIsStoredWholeOrNotAtAll)
     month.SaveReview(e, cls, mon, r, true, true);
     EXPECT_EQ(punches(), QStringList());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Attendance_EmployeeClassNature")).toInt(), 0);
+}
+
+// The review dialog offers the window's closing minute as the clock-out and
+// its opening minute as the clock-in: both are taken as they are offered,
+// with the nature, deduction and remark typed with them.
+TEST_F(AttendanceFlowTest, AReviewTakesItsOwnPresetTimesWithTheNatureTypedWithThem)
+{
+    struct Case
+    {
+        const char *start, *end;
+    };
+    const Case cases[] = {{"09:00", "18:00"}, {"22:00", "06:00"}};
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start);
+        const QString code = QStringLiteral("0%1").arg(++n);
+        const int cls = addClass(code, QString::fromUtf8(c.start), QString::fromUtf8(c.end), n == 1);
+        const int e = employee(QStringLiteral("E") + code, QStringLiteral("甲") + code);
+        const QDate mon = kFlowMonday;
+        AttendanceMonth month(*m_store, 15, 30);
+        month.Load(QStringLiteral("2026-03"));
+        AttendanceMonth::Review r = month.LoadReview(e, cls, mon);
+        const QTime open = QTime::fromString(r.windowOpen, QStringLiteral("HH:mm"));
+        const QTime close = QTime::fromString(r.windowClose, QStringLiteral("HH:mm"));
+        r.onDuty = true;
+        r.offDuty = true;
+        r.onDutyTime = AttendanceMonth::PickedPunchTime(mon, open, r.windowOpen, r.windowClose);
+        r.offDutyTime = AttendanceMonth::PickedPunchTime(mon, close, r.windowOpen, r.windowClose);
+        r.nature = 5;
+        r.deduction = 30;
+        r.note = QStringLiteral("补登");
+        month.SaveReview(e, cls, mon, r, true, true);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from Attendance_EmployeeRecords where intEmployeeID=?"), {e})
+                      .toInt(),
+                  2);
+        EXPECT_EQ(scalar(QStringLiteral("select intNature || ' ' || cast(decDecMoney as integer) || ' ' || vhrNote from "
+                                        "Attendance_EmployeeClassNature where intEmployeeID=?"),
+                         {e})
+                      .toString(),
+                  QStringLiteral("5 30 补登"));
+    }
 }
 
 TEST_F(AttendanceFlowTest, PickedTimesOfANightWindowLieOnTheNextDay)

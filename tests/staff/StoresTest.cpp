@@ -142,6 +142,12 @@ protected:
                 {QStringLiteral("intStatus"), 1},
                 {QStringLiteral("bitIsDel"), 0}};
     }
+    QVariantMap withPay(double basePay)
+    {
+        QVariantMap r = record(QStringLiteral("0009"), u("新人"));
+        r.insert(QStringLiteral("decBasePay"), basePay);
+        return r;
+    }
     std::unique_ptr<EmployeeStore> m_store;
     QList<int> m_queued;
 };
@@ -166,6 +172,10 @@ TEST_F(Employees, ChecksRefuseUsedCodesNamesAndCardsOfEmployeesNotDeleted)
         {record(QStringLiteral("0002"), u("李娜"), QStringLiteral("C2")), "", ""},
         // An empty card number is never compared.
         {record(QStringLiteral("0009"), u("新人"), QString()), "", ""},
+        // Base pay below 0 or past the wage sheet's digits is refused, not cut.
+        {withPay(-500), "基本工资不能为负数！", "decBasePay"},
+        {withPay(123456789), "基本工资不能大于99999999.99！", "decBasePay"},
+        {withPay(99999999.99), "", ""},
     };
     for (const auto &c : cases) {
         QString field;

@@ -235,12 +235,17 @@ TEST_F(WageFormTest, PeriodSettingsDayAppliesToEveryListedRow)
     startAt(2026, 11);
     TfrmAccountMonthSet dialog(*m_periods);
     ASSERT_EQ(dialog.DBGridEh1->rowCount(), 2); // November and December; no later year yet
+    const QDate novemberBegin = m_periods->Find(2026, 11)->begin;
     dialog.DBNEh_Day->setValue(31);
     dialog.DBNEh_DayUpdateData();
+    // The list shows the new days at once; the periods change only by "确定".
+    EXPECT_EQ(dialog.DBGridEh1->item(1, 2)->text(), QStringLiteral("2026-12-31"));
+    EXPECT_EQ(m_periods->GetWagePeriodStartDay(), 1);
+    EXPECT_EQ(m_periods->Find(2026, 11)->begin, novemberBegin);
+    dialog.BtnOkClick();
     EXPECT_EQ(m_periods->GetWagePeriodStartDay(), 31);
     EXPECT_EQ(m_periods->Find(2026, 11)->begin, QDate(2026, 11, 30));
     EXPECT_EQ(m_periods->Find(2026, 12)->begin, QDate(2026, 12, 31));
-    EXPECT_EQ(dialog.DBGridEh1->item(1, 2)->text(), QStringLiteral("2026-12-31"));
     // The day field sits in the blank of its sentence.
     dialog.show();
     QApplication::processEvents();
@@ -250,6 +255,46 @@ TEST_F(WageFormTest, PeriodSettingsDayAppliesToEveryListedRow)
     EXPECT_TRUE(dialog.DBNEh_Day->isVisible());
     EXPECT_GE(caption->width(), caption->sizeHint().width());
     shot(dialog, "wage-month-set");
+}
+
+// The day typed as a person types it: "返回" after Tab leaves the periods
+// as they were; a day outside 1-31 (typed "32", or "0" and Enter) is refused
+// in words and the dialog stays open with the periods untouched.
+TEST_F(WageFormTest, PeriodSettingsDayIsWrittenOnlyByOkAndADayOutOfRangeIsRefused)
+{
+    startAt(2026, 12);
+    const QDate decemberBegin = m_periods->Find(2026, 12)->begin;
+    {
+        TfrmAccountMonthSet dialog(*m_periods);
+        dialog.show();
+        dialog.DBNEh_Day->setFocus();
+        dialog.DBNEh_Day->selectAll();
+        QTest::keyClicks(dialog.DBNEh_Day, QStringLiteral("31"));
+        // The focus leaving the box, as Tab does.
+        emit dialog.DBNEh_Day->editingFinished();
+        EXPECT_EQ(dialog.DBGridEh1->item(0, 2)->text(), QStringLiteral("2026-12-31"));
+        dialog.btnCancel->click();
+        EXPECT_EQ(m_periods->GetWagePeriodStartDay(), 1);
+        EXPECT_EQ(m_periods->Find(2026, 12)->begin, decemberBegin);
+    }
+    for (const QString &typed : {QStringLiteral("32"), QStringLiteral("0")}) {
+        SCOPED_TRACE(typed.toStdString());
+        MessageService::Script script;
+        TfrmAccountMonthSet dialog(*m_periods);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.DBNEh_Day->setFocus();
+        dialog.DBNEh_Day->selectAll();
+        QTest::keyClicks(dialog.DBNEh_Day, typed);
+        EXPECT_EQ(dialog.DBNEh_Day->text(), typed);
+        QTest::keyClick(dialog.DBNEh_Day, Qt::Key_Return);
+        dialog.BtnOk->click();
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_FALSE(script.texts().isEmpty());
+        EXPECT_EQ(script.texts().last(), QStringLiteral("工资结算的开始日期只能是1号到31号！"));
+        EXPECT_EQ(m_periods->GetWagePeriodStartDay(), 1);
+        EXPECT_EQ(m_periods->Find(2026, 12)->begin, decemberBegin);
+    }
 }
 
 namespace quellix::test {
@@ -283,6 +328,48 @@ TEST_F(WageFormTest, CalculationDialogShowsTheCurrentPeriodAndCancelCalculatesNo
     dialog.FormShow();
     EXPECT_FALSE(dialog.btnCalc->isEnabled());
     EXPECT_EQ(script.texts().last(), QStringLiteral("没有创建结转期间，不能进行下一步！"));
+}
+
+// Right after "结转" the grid holds no row of the posted month, the month
+// shown again is read-only, and the data side writes no row of it whatever
+// its caller says.
+TEST_F(WageFormTest, APostedMonthIsNeverWrittenFromTheSheet)
+{
+    StartMonthAnswer answer(2026, 12);
+    employeeWithPay(QStringLiteral("001"), QStringLiteral("张三"), 3000);
+    auto form = open();
+    MessageService::Script script;
+    calculateAll(*form);
+    form->mnuSaveClick();
+    const QList<WageSheetRow> december = form->rows();
+    ASSERT_EQ(december.size(), 1);
+    const double total = scalar(QStringLiteral("select sum(decTotal) from Employee_Wage")).toDouble();
+    EXPECT_EQ(total, 3000);
+    post(*form);
+    ASSERT_EQ(m_periods->Current()->period, 1);
+    for (const WageSheetRow &r : form->rows())
+        EXPECT_EQ(r.period, 1) << r.employeeName.toStdString();
+    EXPECT_EQ(form->lblState->text(), QStringLiteral("未结转"));
+
+    // December looked at again, as the month fields and a group click do.
+    form->cbxMonth->setCurrentIndex(11);
+    form->edtYear->setValue(2026);
+    form->TreeView_WokTypeClick(nullptr);
+    ASSERT_EQ(form->rows().size(), 1);
+    EXPECT_FALSE(form->editable());
+    EXPECT_EQ(form->lblState->text(), QStringLiteral("已结转"));
+    for (int c = 0; c < form->DBGE_MonthPay->columnCount(); ++c)
+        if (QTableWidgetItem *item = form->DBGE_MonthPay->item(0, c))
+            EXPECT_FALSE(item->flags() & Qt::ItemIsEditable) << c;
+    script.clear();
+    form->mnuSaveClick();
+    EXPECT_FALSE(script.texts().contains(QStringLiteral("保存成功！")));
+
+    QList<WageSheetRow> typed = december;
+    typed[0].values[QStringLiteral("decTotal")] = 999;
+    typed[0].changed = true;
+    EXPECT_FALSE(m_sheet->SaveRows(typed, false));
+    EXPECT_EQ(scalar(QStringLiteral("select sum(decTotal) from Employee_Wage")).toDouble(), total);
 }
 
 TEST_F(WageFormTest, PostingWizardAsksWithThePeriodAndShowsTheNextOneAfterPosting)

@@ -110,6 +110,29 @@ protected:
     std::unique_ptr<TDM_Material_TakeStock> m_take;
 };
 
+// A stock taking that counted nothing, or counted below 0, is refused in
+// words and leaves no bill.
+TEST_F(TakeStockTest, ABillWithoutCountedProductsOrWithANegativeCountIsRefused)
+{
+    product(1);
+    struct Case
+    {
+        QList<std::pair<int, double>> counts;
+        const char *said;
+    };
+    const Case cases[] = {{{}, "盘点单中没有产品，不能保存！"}, {{{1, -2}}, "数量不能为负数！"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.said);
+        try {
+            takeBill(c.counts);
+            ADD_FAILURE() << "saved";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.said))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from Material_TakeStock_Bill")).toInt(), 0);
+}
+
 TEST_F(TakeStockTest, DifferencesBecomeALossBillAndAGainBillBookedLossFirst)
 {
     product(1);

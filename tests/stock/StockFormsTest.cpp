@@ -575,6 +575,46 @@ TEST_F(StockFormsTest, TheStockTakingEditorSavesAuditsAndVoidsABill)
     EXPECT_DOUBLE_EQ(productAmount(1), 10);
 }
 
+// A purchase line of -3 would take stock out under a purchase's name: a
+// negative quantity or price is refused in words on every bill type, and
+// nothing is written.
+TEST_F(StockFormsTest, ANegativeQuantityOrPriceIsRefusedAtTheSave)
+{
+    product(1);
+    audited(TDM_Material::BuyIn, {{1, 100, 5}});
+    const double stock = db().scalar(QStringLiteral("select decTotalAmount from ProductItem where intID=1")).toDouble();
+    struct Case
+    {
+        int type;
+        const char *amount, *price, *said;
+    };
+    const Case cases[] = {
+        {TDM_Material::BuyIn, "-3", "20", "数量不能为负数！"},
+        {TDM_Material::BuyIn, "3", "-20", "金额不能为负数！"},
+        {TDM_Material::SaleOut, "-1", "5", "数量不能为负数！"},
+        {TDM_Material::UseOut, "-2", "5", "数量不能为负数！"},
+    };
+    const int bills = db().scalar(QStringLiteral("select count(*) from Material_Bill")).toInt();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.amount) + "@" + c.price);
+        TfrmMaterialBill form(modules(), c.type);
+        form.Prepare(0);
+        form.SetCell(0, TfrmMaterialBill::colCode, QStringLiteral("P1"));
+        settle();
+        form.SetCell(0, TfrmMaterialBill::colAmount, QLatin1String(c.amount));
+        settle();
+        form.SetCell(0, TfrmMaterialBill::colPrice, QLatin1String(c.price));
+        settle();
+        MessageService::Script script;
+        script.answer(MessageService::Answer::Yes);
+        EXPECT_FALSE(form.SaveBill());
+        EXPECT_TRUE(script.texts().join(QLatin1Char('/')).contains(QString::fromUtf8(c.said)))
+            << script.texts().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from Material_Bill")).toInt(), bills);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select decTotalAmount from ProductItem where intID=1")).toDouble(), stock);
+}
+
 // A quantity, price or money typed as something that is no number ("nan",
 // "inf", beyond any amount) is refused aloud at the save and nothing is
 // written.

@@ -97,6 +97,23 @@ TEST_F(TransferIdentityTest, TheServerGivesTheReceivingShopItsOwnKeyOfTheProduct
     EXPECT_EQ(shop1->bills->LoadBill(bill.id).lines[0].globalItemId, 501);
 }
 
+// A blank chain code, as older rows saved it, is no code: the product is not
+// offered on a transfer, as one never given a code is not.
+TEST_F(TransferIdentityTest, AProductWithABlankChainCodeIsNotOffered)
+{
+    const auto offered = [&] {
+        QList<int> ids;
+        for (const AllotProduct &p : shop1->bills->OfferedProducts())
+            ids << p.id;
+        return ids;
+    };
+    ASSERT_TRUE(offered().contains(1));
+    for (const QVariant &blank : {QVariant(QStringLiteral("")), QVariant(QStringLiteral("  ")), QVariant()}) {
+        shop1->db.exec(QStringLiteral("update ProductItem set vhrGlobalCode=? where intID=1"), {blank});
+        EXPECT_FALSE(offered().contains(1)) << blank.toString().toStdString();
+    }
+}
+
 // A line whose product the receiving shop does not have is refused at the
 // confirmation, naming the product; nothing is booked and the bill still
 // waits on the server.

@@ -78,7 +78,9 @@ TfrmAccountMonthSet::TfrmAccountMonthSet(WagePeriods &periods, QWidget *parent) 
     resize(520, 460);
     auto *group = new QGroupBox(QStringLiteral("员工工资结算日期"), this);
     DBNEh_Day = new QSpinBox(group);
-    DBNEh_Day->setRange(1, 31);
+    // Two digits may be typed, so a day out of range stays in the field and
+    // is refused in words rather than quietly turned into another day.
+    DBNEh_Day->setRange(0, 99);
     // The day is typed into the blank of its sentence.
     auto *dayCaption = new BlankSentence(QStringLiteral("设置每月中的          号作为工资结算的开始日期"), DBNEh_Day, group);
     auto *dayRow = new QHBoxLayout;
@@ -126,7 +128,9 @@ TfrmAccountMonthSet::~TfrmAccountMonthSet()
 void TfrmAccountMonthSet::FormShow()
 {
     m_showing = true;
-    DBNEh_Day->setValue(std::clamp(m_periods.GetWagePeriodStartDay(), 1, 31));
+    m_storedDay = std::clamp(m_periods.GetWagePeriodStartDay(), 1, 31);
+    m_appliedDay = m_storedDay;
+    DBNEh_Day->setValue(m_storedDay);
     m_showing = false;
     const auto current = m_periods.Current();
     m_rows = m_periods.SettingsList(current ? current->year : 0, current ? current->period : 0);
@@ -169,31 +173,50 @@ bool TfrmAccountMonthSet::readEdits()
     return true;
 }
 
+// The dialog's changes are shown in its list and written only by "确定":
+// "返回" leaves the periods as they were.
 void TfrmAccountMonthSet::pmnuSetBeginDateClick()
 {
     const int row = DBGridEh1->currentRow();
     if (row < 0 || m_rows[row].posted || !readEdits())
         return;
     WagePeriods::ResetBeginDatesFrom(m_rows, row);
-    m_periods.SaveRows(m_rows);
     showRows();
+}
+
+bool TfrmAccountMonthSet::dayInRange() const
+{
+    return DBNEh_Day->value() >= 1 && DBNEh_Day->value() <= 31;
 }
 
 void TfrmAccountMonthSet::DBNEh_DayUpdateData()
 {
-    if (m_showing || !readEdits())
+    // A day out of range is said when the settings are confirmed.
+    if (m_showing || !dayInRange() || !readEdits())
         return;
-    const int day = DBNEh_Day->value();
-    m_periods.SetWagePeriodStartDay(day);
-    WagePeriods::ApplyStartDay(m_rows, day);
-    m_periods.SaveRows(m_rows);
+    WagePeriods::ApplyStartDay(m_rows, DBNEh_Day->value());
+    m_appliedDay = DBNEh_Day->value();
     showRows();
 }
 
 void TfrmAccountMonthSet::BtnOkClick()
 {
+    if (!dayInRange()) {
+        MessageService::warning(QStringLiteral("工资结算的开始日期只能是1号到31号！"), QString(), this);
+        DBNEh_Day->setFocus();
+        DBNEh_Day->selectAll();
+        return;
+    }
+    // A day confirmed by "确定" alone (typed, then the button) still moves
+    // the begin dates.
     if (!readEdits())
         return;
+    if (DBNEh_Day->value() != m_appliedDay) {
+        WagePeriods::ApplyStartDay(m_rows, DBNEh_Day->value());
+        m_appliedDay = DBNEh_Day->value();
+    }
+    if (m_appliedDay != m_storedDay)
+        m_periods.SetWagePeriodStartDay(m_appliedDay);
     m_periods.SaveRows(m_rows);
     accept();
 }

@@ -24,7 +24,8 @@ public:
 
     // The reset of the begin dates from the selected row on.
     void pmnuSetBeginDateClick();
-    // The day field's value confirmed: the setting and every row's begin day.
+    // The day field's value confirmed: every listed row's begin day, shown
+    // in the list; "确定" writes it and the setting, "返回" drops it.
     void DBNEh_DayUpdateData();
     void BtnOkClick();
 
@@ -38,10 +39,13 @@ private:
     void FormShow();
     void showRows();
     bool readEdits();
+    bool dayInRange() const;
 
     WagePeriods &m_periods;
     QList<WagePeriod> m_rows;
     bool m_showing = false;
+    int m_storedDay = 1;  // the setting as the dialog found it
+    int m_appliedDay = 1; // the day the listed begin dates were last set on
 };
 
 } // namespace quellix

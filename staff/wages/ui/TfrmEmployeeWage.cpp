@@ -733,6 +733,11 @@ void TfrmEmployeeWage::mnuAccountClick()
     edtYear->setValue(m_current.year);
     cbxMonth->setCurrentIndex(m_current.period - 1);
     showCurrentPeriod();
+    // The rows shown were the month just posted: they are read again for
+    // the period the fields now show, so nothing of the posted month stays
+    // open to typing.
+    Waiting wait(this, loadingText(shownYear(), shownMonth()));
+    LoadRows();
 }
 
 void TfrmEmployeeWage::mnuAccountMonthSetClick()
