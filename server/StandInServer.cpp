@@ -253,10 +253,11 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
         res.set_content(("Bad Request: XML: " + why).toStdString(), "text/plain; charset=utf-8");
         return;
     }
-    const auto parsed = ServerEnvelope::parse(body);
+    QString why;
+    const auto parsed = ServerEnvelope::parse(body, &why);
     if (!parsed) {
         res.status = 400;
-        res.set_content("Bad Request", "text/plain");
+        res.set_content(("Bad Request: " + why).toStdString(), "text/plain; charset=utf-8");
         return;
     }
 

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace quellix;
 using namespace quellix::test;
 
@@ -127,6 +129,66 @@ TEST(ServerNames, EverySpellingOfANameHasItsOneForm)
     };
     for (const auto &n : numbers)
         EXPECT_EQ(ServerNames::shopNumber(QString::fromUtf16(n.given)), n.number) << QString::fromUtf16(n.given).toStdString();
+}
+
+// Letters nobody sees are no part of a name, case is folded as Unicode
+// folds it in full, and a text past the bound is no name at all, refused by
+// its length before anything is made of it.
+TEST(ServerNames, InvisibleLettersAreDroppedCaseIsFoldedInFullAndALongTextIsNoName)
+{
+    const struct
+    {
+        const char16_t *a, *b;
+    } one[] = {
+        {u"salon1", u"salon1\u3164"},     // the Hangul filler
+        {u"salon1", u"sa\uFFA0lon1"},     // its half-width form
+        {u"salon1", u"\u115Fsalon1\u1160"},
+        {u"salon1", u"salon\uFE0F1\u034F"}, // a variation selector, the grapheme joiner
+        {u"salon1", u"salon1\u2800"},     // the Braille blank
+        {u"stra\u00DFe", u"STRASSE"},
+        {u"stra\u00DFe", u"stra\u1E9Ee"}, // the capital sharp s
+        {u"\uFB03x", u"FFIX"},
+        {u"\u0149", u"\u02BCN"},
+    };
+    for (const auto &c : one) {
+        const QString a = QString::fromUtf16(c.a), b = QString::fromUtf16(c.b);
+        EXPECT_EQ(ServerNames::canonical(a), ServerNames::canonical(b)) << a.toStdString() << " / " << b.toStdString();
+    }
+    EXPECT_EQ(ServerNames::written(QString::fromUtf16(u"salon1\u3164")), QStringLiteral("salon1"));
+    EXPECT_NE(ServerNames::canonical(QStringLiteral("strase")), ServerNames::canonical(QStringLiteral("strasse")));
+
+    // Every fold Unicode gives (its own file, as the system ships it): a
+    // letter and what it folds to are one name.
+    QFile folding(QStringLiteral("/usr/share/unicode/CaseFolding.txt"));
+    ASSERT_TRUE(folding.open(QIODevice::ReadOnly | QIODevice::Text)) << "unicode-data (scripts/deps) is installed";
+    int checked = 0;
+    while (!folding.atEnd()) {
+        const QList<QByteArray> fields = folding.readLine().split('#').first().split(';');
+        if (fields.size() < 3 || (fields[1].trimmed() != "C" && fields[1].trimmed() != "F"))
+            continue;
+        const char32_t letter = fields[0].trimmed().toUInt(nullptr, 16);
+        QString folded;
+        for (const QByteArray &code : fields[2].trimmed().split(' '))
+            folded += QString::fromUcs4(std::array<char32_t, 1>{char32_t(code.toUInt(nullptr, 16))}.data(), 1);
+        const QString name = QStringLiteral("a") + QString::fromUcs4(&letter, 1);
+        EXPECT_EQ(ServerNames::canonical(name), ServerNames::canonical(QStringLiteral("a") + folded))
+            << std::hex << uint(letter);
+        ++checked;
+    }
+    EXPECT_GT(checked, 1400);
+
+    // The bound is the text's as it came: one unit past it is no name, and
+    // at it a name of letters that expand eighteenfold still has its form.
+    EXPECT_EQ(ServerNames::canonical(QString(ServerNames::MaxNameChars + 1, QLatin1Char('a'))), QString());
+    EXPECT_EQ(ServerNames::written(QString(ServerNames::MaxNameChars + 1, QLatin1Char('a'))), QString());
+    EXPECT_TRUE(ServerNames::tooLong(QString(ServerNames::MaxNameChars + 1, QChar(0xFDFA))));
+    EXPECT_EQ(ServerNames::canonical(QString(ServerNames::MaxNameChars, QChar(0xFDFA))).size(), 18 * ServerNames::MaxNameChars);
+
+    // What the operator's list marks.
+    for (const char16_t *plain : {u"salon1", u"\u00E9mile 1", u"\u8FDE\u9501\u5E97"})
+        EXPECT_TRUE(ServerNames::plainText(QString::fromUtf16(plain))) << QString::fromUtf16(plain).toStdString();
+    for (const char16_t *odd : {u"salon1\u3164", u"salon\u200B1", u"sa\u2003lon", u"\uE000salon", u"\uFF53\uFF41\uFF4C\uFF4F\uFF4E\uFF11", u""})
+        EXPECT_FALSE(ServerNames::plainText(QString::fromUtf16(odd))) << QString::fromUtf16(odd).toStdString();
 }
 
 TEST_F(OneNameProcess, ANameWhoseFormIsAnAccountsIsThatAccountForTheOperatorAndTheLogIn)
