@@ -191,6 +191,39 @@ TEST(ServerNames, InvisibleLettersAreDroppedCaseIsFoldedInFullAndALongTextIsNoNa
         EXPECT_FALSE(ServerNames::plainText(QString::fromUtf16(odd))) << QString::fromUtf16(odd).toStdString();
 }
 
+// A name made a second account by a letter nobody sees, or by a case Qt
+// alone does not fold, is refused; the list marks a kept name that is not
+// plain text, and never shows a shop's record of its log-in, whatever the
+// chain it names is called.
+TEST_F(OneNameProcess, AnInvisibleLetterOrAFullFoldMakesNoSecondAccountAndTheListShowsNoSession)
+{
+    const Said made = one_name_test::command(m_data, {QStringLiteral("--new-data"), QStringLiteral("--add-account"), QStringLiteral("salon1"),
+                                                      QStringLiteral("--add-account"), QString::fromUtf16(u"stra\u00DFe"),
+                                                      QStringLiteral("--add-account"), QStringLiteral("Chain")},
+                                             "salon-pw-1\nstrasse-pw-2\nchain-pw-3\n");
+    ASSERT_EQ(made.code, 0) << made.text.toStdString();
+    for (const char16_t *twin : {u"salon1\u3164", u"sa\uFFA0lon1", u"\u115Fsalon1", u"STRASSE", u"Strasse"}) {
+        const Said said = one_name_test::command(m_data, {QStringLiteral("--add-account"), QString::fromUtf16(twin)}, "other-pw-9\n");
+        EXPECT_EQ(said.code, 1) << QString::fromUtf16(twin).toStdString() << ": " << said.text.toStdString();
+        EXPECT_TRUE(said.text.contains(QStringLiteral("is already an account"))) << said.text.toStdString();
+    }
+    {
+        // An older server's records: an account named with an invisible
+        // letter, and a shop's record of its log-in under a chain called
+        // "Chain" with a dotted serial, which ends as an operator's record does.
+        ServerStore store(m_data);
+        store.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("UPDATE ShopAccounts SET vhrUserName='salon1' || char(12644) WHERE vhrUserName='salon1'"));
+        });
+        store.setValue(QStringLiteral("Serial.SN1.Owner.Chain"), QStringLiteral("10.0.0.9|live-session-id-1"));
+    }
+    const QString list = one_name_test::command(m_data, {QStringLiteral("--list")}).text;
+    EXPECT_FALSE(list.contains(QStringLiteral("live-session-id-1"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("[not plain text: U+0073 U+0061 U+006C U+006F U+006E U+0031 U+3164]")))
+        << list.toStdString();
+}
+
 TEST_F(OneNameProcess, ANameWhoseFormIsAnAccountsIsThatAccountForTheOperatorAndTheLogIn)
 {
     const Said made = one_name_test::command(m_data, {QStringLiteral("--new-data"), QStringLiteral("--add-account"), QString::fromUtf16(u"émile1"),
