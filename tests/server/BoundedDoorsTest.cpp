@@ -16,6 +16,7 @@
 #include "server/ShopSession.h"
 #include "server/SoapOperationRegistry.h"
 #include "server/StandInServer.h"
+#include "ProcessMeasures.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "tests/testmain/TestText.h"
 
@@ -45,29 +46,12 @@
 #include <optional>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 using namespace quellix;
+using quellix::test::connectTo;
+using quellix::test::heldKb;
 
 namespace bounded_doors_test {
 namespace {
-
-long heldKb()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return long(__sanitizer_get_current_allocated_bytes() / 1024);
-#else
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-#endif
-}
 
 qint64 folderBytes(const QString &path)
 {
@@ -305,20 +289,6 @@ TEST_F(BoundedDoors, AnEnvelopeOfMillionsOfElementsIsRefusedAsReadAndItsMemoryGo
 
 namespace bounded_doors_test {
 namespace {
-
-int connectTo(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // What came back within `msec` ('' when nothing did).
 std::string answerWithin(int fd, int msec)
