@@ -78,7 +78,7 @@ endfunction()
 # file ctest reads after the program's own list.
 function(quellix_tests_need target)
   cmake_parse_arguments(ARG "" "LOCK;PROCESSORS" "TESTS" ${ARGN})
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_needs.cmake)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_${ARG_LOCK}_needs.cmake)
   set(text "")
   foreach(t ${ARG_TESTS})
     string(APPEND text "set_tests_properties(\"${t}\" PROPERTIES RESOURCE_LOCK \"${ARG_LOCK}\" PROCESSORS ${ARG_PROCESSORS})\n")

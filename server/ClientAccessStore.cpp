@@ -92,13 +92,15 @@ QString ClientAccessStore::provePassword(const SoapCall &call, const QString &se
     // A serial without a password proves nothing by its name alone: only
     // the shop logged in with it gets past the empty one, so a name nobody
     // keeps (a kept one spelled another way that is not read as it) is no
-    // secret of its own that an empty password opens.
-    if (!owner && !hasPassword(store, serial))
-        return notOwnerText();
+    // secret of its own that an empty password opens. Its tries are counted
+    // all the same, so a serial with a password, one without and one that
+    // is nobody's are answered alike, try after try.
+    const bool kept = owner || hasPassword(store, serial);
     const GuessLimiter::Outcome outcome =
         GuessLimiter::check(store, {{GuessLimiter::Kind::ProtectPassword, GuessLimiter::serialKey(serial), !owner}}, [&] {
             GuessLimiter::noteCompared(GuessLimiter::Kind::ProtectPassword);
-            return proves(store.value(protectKey(serial, "Password")));
+            const bool right = proves(store.value(protectKey(serial, "Password")));
+            return kept && right;
         });
     switch (outcome.verdict) {
     case GuessLimiter::Verdict::Refused:
@@ -109,6 +111,27 @@ QString ClientAccessStore::provePassword(const SoapCall &call, const QString &se
         break;
     }
     return QString();
+}
+
+void ClientAccessStore::forgetUnboundAsks(ServerStore &store, const char *bound, const char *counter)
+{
+    const QString times = QLatin1String(counter) + QStringLiteral("Times");
+    store.withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        // "ClientAccess.Protect.<serial>.<counter>Times" beside
+        // "ClientAccess.Protect.<serial>.<bound>"; the times begin with the
+        // oldest, all of one length.
+        const QString unbound = QStringLiteral(
+            "t.vhrKey LIKE 'ClientAccess.Protect.%.' || ?1 AND NOT EXISTS (SELECT 1 FROM ServerValues b WHERE"
+            " b.vhrKey=substr(t.vhrKey, 1, length(t.vhrKey) - length(?1)) || ?2 AND trim(b.vhrValue)<>'')");
+        q.prepare(QStringLiteral("DELETE FROM ServerValues WHERE vhrKey IN (SELECT t.vhrKey FROM ServerValues t WHERE %1"
+                                 " ORDER BY t.vhrValue LIMIT max(0, (SELECT count(*) FROM ServerValues t WHERE %1) - ?3))")
+                      .arg(unbound));
+        q.bindValue(0, times);
+        q.bindValue(1, QLatin1String(bound));
+        q.bindValue(2, GuessLimiter::MaxUnkeptSerialCounts);
+        return q.exec();
+    });
 }
 
 bool ClientAccessStore::hasPassword(const ServerStore &store, const QString &serial)

@@ -61,6 +61,12 @@ public:
     static QString provePassword(const SoapCall &call, const QString &serial,
                                  const std::function<bool(const QString &password)> &proves);
     static bool hasPassword(const ServerStore &store, const QString &serial);
+    // Any stranger may ask a text for any serial, so the times kept of asks
+    // for serials with nothing bound (`bound`: "Phone" or "Email"; `counter`
+    // "SentToPhone" or "SentToEmail") are kept to
+    // GuessLimiter::MaxUnkeptSerialCounts, the oldest going first; a bound
+    // serial's stay. Run under the store's lock.
+    static void forgetUnboundAsks(ServerStore &store, const char *bound, const char *counter);
     static QString notOwnerText() { return QStringLiteral("在线保护密码不正确"); }
 
     // The serial's owner (the last log-in of the chain the serial belongs

@@ -2,6 +2,7 @@
 // messages published after the client's ToClientMsgTimeStamp. A request
 // without a serial number is answered Succeed False (the time still comes).
 #include "ClientAccessStore.h"
+#include "GuessLimiter.h"
 #include "ServerStore.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
@@ -35,14 +36,21 @@ SoapResult getClientBasicInfo(const SoapCall &call)
         return SoapResult::text(doc.toString(-1));
     }
     root.setAttribute(QStringLiteral("Succeed"), QStringLiteral("True"));
+    // The files a serial keeps in the cloud are told only to the shop logged
+    // in with it; anybody else is told nothing ("may be empty"), whether the
+    // serial keeps files, keeps none or is nobody's, after the same work.
+    // The serial is looked up by its one form, as its files are kept.
+    const QString serialKey = GuessLimiter::serialKey(serial);
+    const bool owner = !serialKey.isEmpty() && ClientAccessStore::loggedInOwner(store, call, serialKey);
     store.withDatabase([&](const QSqlDatabase &db) {
         ClientAccessStore::ensureTables(db);
         QSqlQuery used(db);
         used.prepare(QStringLiteral("select count(*) from CA_CloudFiles where vhrSerialNumber=? and intCanDownload<>0"));
-        used.addBindValue(serial);
+        used.addBindValue(serialKey);
         used.exec();
+        const QString count = used.next() ? used.value(0).toString() : QStringLiteral("0");
         root.setAttribute(QStringLiteral("CloudStorageMaxFiles"), store.value(ClientAccessStore::maxFilesKey(), QStringLiteral("10")));
-        root.setAttribute(QStringLiteral("CloudStorageUseFiles"), used.next() ? used.value(0).toString() : QStringLiteral("0"));
+        root.setAttribute(QStringLiteral("CloudStorageUseFiles"), owner ? count : QString());
 
         QDomElement messages = doc.createElement(QStringLiteral("ToClientMessages"));
         root.appendChild(messages);

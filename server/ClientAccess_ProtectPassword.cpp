@@ -84,29 +84,35 @@ SoapResult sendTo(const SoapCall &call, const char *bound, const char *counter, 
     ServerStore &store = call.server->store();
     const QString serial = serialOf(call);
     const SoapResult answer = SoapResult::text(ClientAccessStore::result(true, done));
-    if (GuessLimiter::serialKey(serial).isEmpty())
+    // Past its bound a serial has no form, and is answered alike unread.
+    const QString serialKey = GuessLimiter::serialKey(serial);
+    if (serialKey.isEmpty())
         return answer;
-    const bool hasOne = !store.value(ClientAccessStore::protectKey(serial, bound)).trimmed().isEmpty();
-    const QString askKey = GuessLimiter::serialKey(serial) + QLatin1Char('|') + QLatin1String(bound);
+    const bool hasOne = !store.value(ClientAccessStore::protectKey(serialKey, bound)).trimmed().isEmpty();
+    // Every key is made before the store's lock is taken.
+    const QString askKey = GuessLimiter::nameKey(serialKey + QLatin1Char('|') + QLatin1String(bound));
+    const QString sentKey = ClientAccessStore::protectKey(serialKey, counter) + QStringLiteral("Times");
+    const QString key = ClientAccessStore::protectKey(serialKey, counter);
+    const QDateTime now = GuessLimiter::now();
+    const qint64 dayAgo = now.addDays(-1).toMSecsSinceEpoch();
     store.withDatabase([&](const QSqlDatabase &) {
-        if (!GuessLimiter::refusal(store, GuessLimiter::Kind::ProtectTextAsk, askKey, false).isEmpty())
+        if (!GuessLimiter::refusalKeyed(store, GuessLimiter::Kind::ProtectTextAsk, askKey, false).isEmpty())
             return 0;
-        GuessLimiter::failed(store, GuessLimiter::Kind::ProtectTextAsk, askKey);
+        GuessLimiter::failedKeyed(store, GuessLimiter::Kind::ProtectTextAsk, askKey);
         // The times of the texts sent in the last day.
-        const QDateTime now = GuessLimiter::now();
-        const QString sentKey = ClientAccessStore::protectKey(serial, counter) + QStringLiteral("Times");
-        QStringList kept;
+        QStringList times;
         for (const QString &t : store.value(sentKey).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            if (t.toLongLong() > now.addDays(-1).toMSecsSinceEpoch())
-                kept << t;
-        const qint64 last = kept.isEmpty() ? 0 : kept.last().toLongLong();
-        if (kept.size() >= TextsPerDay || (last && now.toMSecsSinceEpoch() - last < SecondsBetweenTexts * 1000LL))
+            if (t.toLongLong() > dayAgo)
+                times << t;
+        const qint64 last = times.isEmpty() ? 0 : times.last().toLongLong();
+        if (times.size() >= TextsPerDay || (last && now.toMSecsSinceEpoch() - last < SecondsBetweenTexts * 1000LL))
             return 0;
-        kept << QString::number(now.toMSecsSinceEpoch());
-        store.setValue(sentKey, kept.join(QLatin1Char(',')));
-        if (!hasOne)
+        times << QString::number(now.toMSecsSinceEpoch());
+        store.setValue(sentKey, times.join(QLatin1Char(',')));
+        if (!hasOne) {
+            ClientAccessStore::forgetUnboundAsks(store, bound, counter);
             return 0;
-        const QString key = ClientAccessStore::protectKey(serial, counter);
+        }
         store.setValue(key, QString::number(store.value(key, QStringLiteral("0")).toInt() + 1));
         return 0;
     });

@@ -285,8 +285,16 @@ private:
     GuardedHttpServer &m_server;
 };
 
+class GuardedHttpServer::BodyShares
+{
+public:
+    std::mutex mutex;
+    size_t all = 0;
+    std::unordered_map<std::string, size_t> byPeer;
+};
+
 GuardedHttpServer::GuardedHttpServer(int requestReadMSec, int keepAliveSec, int workers)
-    : m_readBound(std::max(1, requestReadMSec)), m_workers(std::max(1, workers))
+    : m_bodies(std::make_shared<BodyShares>()), m_readBound(std::max(1, requestReadMSec)), m_workers(std::max(1, workers))
 {
     // Buffers of a large request are mapped on their own and unmapped when
     // freed, instead of staying with the thread that read them: a fixed
@@ -489,6 +497,19 @@ int GuardedHttpServer::complete(Waiting &w)
         answerAndClose(w.fd, "400 Bad Request");
         return -1;
     }
+    // A large body takes its place among the bodies in flight before it is
+    // read (a chunked one the most it may grow to), or is refused.
+    if (!w.bodyCounted) {
+        w.bodyCounted = true;
+        const size_t announced = chunked ? payload_max_length_ : size_t(std::min<unsigned long long>(length.value_or(0), payload_max_length_));
+        if (announced > SmallBodyBytes && (!length || *length <= payload_max_length_)) {
+            w.bodyShare = takeBodyShare(w.peer, announced);
+            if (!w.bodyShare) {
+                answerAndClose(w.fd, "503 Service Unavailable");
+                return -1;
+            }
+        }
+    }
     if (chunked) {
         size_t end = 0;
         const int state = chunkedBodyState(std::string_view(w.bytes).substr(headEnd + 4), payload_max_length_,
@@ -506,6 +527,34 @@ int GuardedHttpServer::complete(Waiting &w)
     }
     w.requestEnd = headEnd + 4 + length.value_or(0);
     return w.bytes.size() >= w.requestEnd ? 1 : 0;
+}
+
+std::shared_ptr<void> GuardedHttpServer::takeBodyShare(const std::string &peer, size_t bytes)
+{
+    {
+        std::lock_guard lock(m_bodies->mutex);
+        size_t &own = m_bodies->byPeer[peer];
+        if (m_bodies->all + bytes > BodiesInFlightBytes || own + bytes > BodiesPerAddressBytes) {
+            if (own == 0)
+                m_bodies->byPeer.erase(peer);
+            return nullptr;
+        }
+        own += bytes;
+        m_bodies->all += bytes;
+    }
+    // The pointer only marks the share as taken; the deleter gives it back.
+    return std::shared_ptr<void>(m_bodies.get(), [bodies = m_bodies, peer, bytes](void *) {
+        std::lock_guard lock(bodies->mutex);
+        bodies->all -= bytes;
+        if ((bodies->byPeer[peer] -= bytes) == 0)
+            bodies->byPeer.erase(peer);
+    });
+}
+
+size_t GuardedHttpServer::bodiesInFlight() const
+{
+    std::lock_guard lock(m_bodies->mutex);
+    return m_bodies->all;
 }
 
 bool GuardedHttpServer::letOneGo(std::vector<Waiting> &waiting, const std::string &peer, bool settledOnly)

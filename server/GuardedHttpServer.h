@@ -57,6 +57,18 @@ public:
     // How long a new connection may take to send its request's first bytes
     // before it counts against its address's share.
     static constexpr std::chrono::milliseconds FirstBytesGrace{300};
+    // The bytes of request bodies held at once, from their headers until
+    // their answer is sent, all connections together and one network
+    // address's share of them: a body announced past either is refused
+    // with 503 from its headers, before it is read. A body of at most
+    // SmallBodyBytes is held as a head is and always taken, so a shop's
+    // ordinary calls go on beside anybody's large posts.
+    static constexpr size_t BodiesInFlightBytes = 64 * 1024 * 1024;
+    static constexpr size_t BodiesPerAddressBytes = 32 * 1024 * 1024;
+    static constexpr size_t SmallBodyBytes = 64 * 1024;
+    // The bytes of large bodies held now (for the tests).
+    size_t bodiesInFlight() const;
+
     // How many connections may wait, all addresses together (set as the
     // server starts serving).
     size_t idleInAll() const { return m_idleInAll; }
@@ -95,6 +107,10 @@ private:
         bool started = false;
         size_t requestEnd = 0;      // where the whole request ends in bytes
         std::string peer;           // the network address it came from
+        // Its body's place among the bodies in flight, given back when the
+        // connection is served or closed (none for a small body).
+        std::shared_ptr<void> bodyShare;
+        bool bodyCounted = false;
     };
     // A connection a worker serves: watched for a body still coming in.
     struct Serving
@@ -118,6 +134,12 @@ private:
     void serve(Waiting w);
     void closeSocket(int fd);
     void watch();
+
+    class BodyShares;
+    // A place for a body of `bytes` from `peer`; null when the bounds are
+    // reached (the body is then refused).
+    std::shared_ptr<void> takeBodyShare(const std::string &peer, size_t bytes);
+    std::shared_ptr<BodyShares> m_bodies;
 
     const std::chrono::milliseconds m_readBound;
     const int m_workers;

@@ -52,9 +52,10 @@ struct Count
     QDateTime last;
 };
 
-Count countOf(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString &sentKey)
+// `key` is the count's made key (GuessLimiter::nameKey, made before the
+// store's lock is taken).
+Count countOf(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString &key)
 {
-    const QString key = GuessLimiter::nameKey(sentKey);
     ensureTable(db);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT intFailures, dtmLastFailure FROM SvrGuessCounts WHERE intKind=? AND vhrKey=?"));
@@ -85,9 +86,8 @@ QString secretDeclarationKey(const QString &service, const QString &operation)
 // The try was counted before it was compared; the stamp only moves the
 // start of its wait to when the answer came. One the disk refuses leaves
 // the wait as the count began it, so the answer stays.
-void stampFailure(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString &sentKey)
+void stampFailure(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString &key)
 {
-    const QString key = GuessLimiter::nameKey(sentKey);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE SvrGuessCounts SET dtmLastFailure=? WHERE intKind=? AND vhrKey=?"));
     q.addBindValue(GuessLimiter::now().toString(kTime));
@@ -100,7 +100,7 @@ void stampFailure(const QSqlDatabase &db, GuessLimiter::Kind kind, const QString
 
 QString GuessLimiter::nameKey(const QString &sent)
 {
-    return ServerNames::canonical(sent);
+    return ServerNames::keyForm(sent);
 }
 
 QString GuessLimiter::serialKey(const QString &sent)
@@ -109,6 +109,11 @@ QString GuessLimiter::serialKey(const QString &sent)
     // name, so two spellings of one serial are one serial.
     QString kept = ServerNames::canonical(sent);
     kept.removeIf([](QChar c) { return c.isSpace(); });
+    // The store's keys are made of a serial and what it keeps, told apart
+    // by '.' (and its counts by '|'): a serial holding either is none, so
+    // no serial's key is ever another record's.
+    if (kept.contains(QLatin1Char('.')) || kept.contains(QLatin1Char('|')))
+        return QString();
     return kept.toUpper();
 }
 
@@ -160,10 +165,15 @@ GuessLimiter::Outcome GuessLimiter::check(ServerStore &store, const QList<Counte
         }
         qsizetype from;
     };
+    // Every key is made before the store's lock is taken: nothing is
+    // normalised while another chain waits for it.
+    QList<Counter> made = counters;
+    for (Counter &c : made)
+        c.key = nameKey(c.key);
     const auto judge = [&](bool right) {
-        for (const Counter &c : counters) {
+        for (const Counter &c : made) {
             if (right)
-                succeeded(store, c.kind, c.key);
+                succeededKeyed(store, c.kind, c.key);
             else if (slowCompare)
                 store.withDatabase([&](const QSqlDatabase &db) {
                     stampFailure(db, c.kind, c.key);
@@ -175,13 +185,13 @@ GuessLimiter::Outcome GuessLimiter::check(ServerStore &store, const QList<Counte
     // Judged and counted before the secret is looked at: a try that is let
     // through has already taken its place in the count.
     const auto countTry = [&] {
-        for (const Counter &c : counters)
+        for (const Counter &c : made)
             if (!c.waitApplies && !c.lockApplies)
                 continue;
-            else if (const QString why = refusal(store, c.kind, c.key, c.lockApplies); !why.isEmpty())
+            else if (const QString why = refusalKeyed(store, c.kind, c.key, c.lockApplies); !why.isEmpty())
                 return why;
-        for (const Counter &c : counters)
-            failed(store, c.kind, c.key);
+        for (const Counter &c : made)
+            failedKeyed(store, c.kind, c.key);
         return QString();
     };
     if (!slowCompare) {
@@ -221,7 +231,12 @@ int GuessLimiter::delaySec(Kind kind, int failures)
     return kind == Kind::WebAccount ? std::min(wait, StrangersMaxDelaySec) : wait;
 }
 
-QString GuessLimiter::refusal(ServerStore &store, Kind kind, const QString &key, bool lockApplies)
+QString GuessLimiter::refusal(ServerStore &store, Kind kind, const QString &sentKey, bool lockApplies)
+{
+    return refusalKeyed(store, kind, nameKey(sentKey), lockApplies);
+}
+
+QString GuessLimiter::refusalKeyed(ServerStore &store, Kind kind, const QString &key, bool lockApplies)
 {
     const Count c = store.withDatabase([&](const QSqlDatabase &db) { return countOf(db, kind, key); });
     if (c.failures >= LockAfter && lockApplies) {
@@ -249,7 +264,11 @@ QString GuessLimiter::refusal(ServerStore &store, Kind kind, const QString &key,
 
 void GuessLimiter::failed(ServerStore &store, Kind kind, const QString &sentKey)
 {
-    const QString key = nameKey(sentKey);
+    failedKeyed(store, kind, nameKey(sentKey));
+}
+
+void GuessLimiter::failedKeyed(ServerStore &store, Kind kind, const QString &key)
+{
     store.withDatabase([&](const QSqlDatabase &db) {
         ensureTable(db);
         QSqlQuery q(db);
@@ -259,13 +278,39 @@ void GuessLimiter::failed(ServerStore &store, Kind kind, const QString &sentKey)
         q.addBindValue(int(kind));
         q.addBindValue(key);
         q.addBindValue(now().toString(kTime));
-        return mustExec(q);
+        mustExec(q);
+        // Any stranger may name any serial, so the counts of serials that
+        // keep no password (or no phone or mailbox to text) are kept to
+        // MaxUnkeptSerialCounts, the oldest going first: what tries leave on
+        // disk is bounded in number (and, by the serial's bound, in size);
+        // a kept serial's count stays.
+        if (kind == Kind::ProtectPassword || kind == Kind::ProtectTextAsk) {
+            // The secret a count guards: "<serial>" its password,
+            // "<serial>|Phone" the phone bound to it.
+            const QString guarded = kind == Kind::ProtectPassword ? QStringLiteral("g.vhrKey || '.Password'")
+                                                                  : QStringLiteral("replace(g.vhrKey, '|', '.')");
+            q.prepare(QStringLiteral(
+                "DELETE FROM SvrGuessCounts WHERE intKind=? AND vhrKey IN (SELECT g.vhrKey FROM SvrGuessCounts g"
+                " WHERE g.intKind=? AND NOT EXISTS (SELECT 1 FROM ServerValues v WHERE v.vhrKey='ClientAccess.Protect.'"
+                " || %1 AND trim(v.vhrValue)<>'') ORDER BY g.dtmLastFailure"
+                " LIMIT max(0, (SELECT count(*) FROM SvrGuessCounts WHERE intKind=?) - ?))").arg(guarded));
+            q.addBindValue(int(kind));
+            q.addBindValue(int(kind));
+            q.addBindValue(int(kind));
+            q.addBindValue(MaxUnkeptSerialCounts);
+            mustExec(q);
+        }
+        return true;
     });
 }
 
 void GuessLimiter::succeeded(ServerStore &store, Kind kind, const QString &sentKey)
 {
-    const QString key = nameKey(sentKey);
+    succeededKeyed(store, kind, nameKey(sentKey));
+}
+
+void GuessLimiter::succeededKeyed(ServerStore &store, Kind kind, const QString &key)
+{
     store.withDatabase([&](const QSqlDatabase &db) {
         ensureTable(db);
         QSqlQuery q(db);
@@ -307,17 +352,19 @@ void GuessLimiter::rememberShop(ServerStore &store, const QString &account, cons
 {
     if (loginCookie.isEmpty())
         return;
+    const QString key = shopKey(account, loginCookie).toLower();
+    const QString previousKey = previousCookie.isEmpty() ? QString() : shopKey(account, previousCookie).toLower();
     store.withDatabase([&](const QSqlDatabase &db) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SvrKnownShopLogins (intID INTEGER PRIMARY KEY AUTOINCREMENT,"
                               " vhrKey TEXT UNIQUE, vhrAccount TEXT COLLATE NOCASE)"));
-        if (!previousCookie.isEmpty()) {
+        if (!previousKey.isEmpty()) {
             q.prepare(QStringLiteral("DELETE FROM SvrKnownShopLogins WHERE vhrKey=?"));
-            q.addBindValue(shopKey(account, previousCookie).toLower());
+            q.addBindValue(previousKey);
             q.exec();
         }
         q.prepare(QStringLiteral("INSERT OR REPLACE INTO SvrKnownShopLogins (vhrKey, vhrAccount) VALUES (?, ?)"));
-        q.addBindValue(shopKey(account, loginCookie).toLower());
+        q.addBindValue(key);
         q.addBindValue(account);
         q.exec();
         q.prepare(QStringLiteral("DELETE FROM SvrKnownShopLogins WHERE vhrAccount=? AND intID NOT IN"
@@ -333,10 +380,11 @@ bool GuessLimiter::knownShop(ServerStore &store, const QString &account, const Q
 {
     if (loginCookie.isEmpty())
         return false;
+    const QString key = shopKey(account, loginCookie).toLower();
     return store.withDatabase([&](const QSqlDatabase &db) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT 1 FROM SvrKnownShopLogins WHERE vhrKey=?"));
-        q.addBindValue(shopKey(account, loginCookie).toLower());
+        q.addBindValue(key);
         return q.exec() && q.next();
     });
 }
@@ -344,13 +392,14 @@ bool GuessLimiter::knownShop(ServerStore &store, const QString &account, const Q
 QString GuessLimiter::strangersWaitText(ServerStore &store, const QString &account, const QString &peer)
 {
     const QString name = nameKey(account);
+    const QString callerKey = nameKey(name + QLatin1Char('|') + peer);
     return store.withDatabase([&](const QSqlDatabase &db) {
         const Count c = countOf(db, Kind::WebAccount, name);
         const QDateTime at = now();
         const qint64 leftMs = c.last.isValid() ? at.msecsTo(c.last.addSecs(delaySec(Kind::WebAccount, c.failures))) : 0;
         // Rounded up: a caller told one second with 1.2 left would come back too early.
         const qint64 told = std::max<qint64>(1, (leftMs + 999) / 1000);
-        if (countOf(db, Kind::WebAccountCaller, name + QLatin1Char('|') + peer).failures == 0) {
+        if (countOf(db, Kind::WebAccountCaller, callerKey).failures == 0) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SvrLoginTickets (vhrKey TEXT PRIMARY KEY COLLATE NOCASE,"
                                   " dtmFrom TEXT, dtmUntil TEXT)"));
@@ -369,6 +418,7 @@ QString GuessLimiter::strangersWaitText(ServerStore &store, const QString &accou
 
 bool GuessLimiter::takeStrangersWaitTicket(ServerStore &store, const QString &account, const QString &peer)
 {
+    const QString key = nameKey(account) + QLatin1Char('|') + peer;
     return store.withDatabase([&](const QSqlDatabase &db) {
         QSqlQuery q(db);
         // Made here too, so every log-in does the same work whether or not
@@ -377,7 +427,7 @@ bool GuessLimiter::takeStrangersWaitTicket(ServerStore &store, const QString &ac
                               " dtmFrom TEXT, dtmUntil TEXT)"));
         const QString at = now().toString(kTime);
         q.prepare(QStringLiteral("DELETE FROM SvrLoginTickets WHERE vhrKey=? AND dtmFrom<=? AND dtmUntil>=?"));
-        q.addBindValue(nameKey(account) + QLatin1Char('|') + peer);
+        q.addBindValue(key);
         q.addBindValue(at);
         q.addBindValue(at);
         return q.exec() && q.numRowsAffected() > 0;
@@ -419,8 +469,9 @@ QString GuessLimiter::namesRefusal(ServerStore &store, const QString &name, cons
     });
 }
 
-int GuessLimiter::failures(ServerStore &store, Kind kind, const QString &key)
+int GuessLimiter::failures(ServerStore &store, Kind kind, const QString &sentKey)
 {
+    const QString key = nameKey(sentKey);
     return store.withDatabase([&](const QSqlDatabase &db) { return countOf(db, kind, key).failures; });
 }
 

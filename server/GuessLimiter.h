@@ -95,11 +95,15 @@ public:
     // (ServerNames::canonical), so a name that differs from a kept one only
     // in case (beyond ASCII too), width, compatibility characters or
     // invisible characters is that secret, counted there, and never a
-    // secret of its own.
+    // secret of its own. A key made of a name and more ("<account>|<address>")
+    // has its form made alike (ServerNames::keyForm); one past
+    // ServerNames::MaxKeyChars has none.
     static QString nameKey(const QString &sent);
     // A machine serial's one name: its name key without any space and in
     // capitals, so every spelling an operator or a shop may type of one
-    // serial is that serial, for its records and its secrets alike.
+    // serial is that serial, for its records and its secrets alike. A
+    // serial holding '.' or '|' (the separators of the store's keys) has
+    // no form ('').
     static QString serialKey(const QString &sent);
 
     // The time the counts, the one-time tokens and the SMS sessions are
@@ -113,6 +117,11 @@ public:
     static void failed(ServerStore &store, Kind kind, const QString &key);
     // A good try clears its own count only.
     static void succeeded(ServerStore &store, Kind kind, const QString &key);
+    // The same with a key already made by nameKey (made before the store's
+    // lock is taken, so nothing is normalised under it).
+    static QString refusalKeyed(ServerStore &store, Kind kind, const QString &key, bool lockApplies = true);
+    static void failedKeyed(ServerStore &store, Kind kind, const QString &key);
+    static void succeededKeyed(ServerStore &store, Kind kind, const QString &key);
     // Lifting Kind::WebAccount lifts every count of the account.
     static void lift(ServerStore &store, Kind kind, const QString &key);
     static int failures(ServerStore &store, Kind kind, const QString &key);
@@ -158,6 +167,8 @@ public:
     // name too many ('' when it is none).
     static QString namesRefusal(ServerStore &store, const QString &name, const QString &peer);
     static constexpr int NamesPerAddress = 16;
+    // The most protection-password counts kept for serials with no password.
+    static constexpr int MaxUnkeptSerialCounts = 10000;
     static constexpr int NameCountDays = 1;
 };
 

@@ -30,6 +30,15 @@ void HttpRouteRegistry::add(const char *method, const char *pattern, Handler han
     m_routes.push_back({method, pattern, std::move(handler)});
 }
 
+std::vector<std::pair<std::string, std::string>> HttpRouteRegistry::routes() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Route &r : m_routes)
+        out.emplace_back(r.method, r.pattern);
+    return out;
+}
+
 void HttpRouteRegistry::install(httplib::Server &server, const Context &context) const
 {
     std::lock_guard lock(m_mutex);

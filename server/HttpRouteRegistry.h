@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace httplib {
@@ -49,6 +51,8 @@ public:
     static HttpRouteRegistry &instance();
 
     void add(const char *method, const char *pattern, Handler handler);
+    // Every registered route, as (method, pattern).
+    std::vector<std::pair<std::string, std::string>> routes() const;
     // Adds every registered route to the server.
     void install(httplib::Server &server, const Context &context) const;
 

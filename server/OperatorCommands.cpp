@@ -460,6 +460,19 @@ Outcome oldTexts(ServerStore &store, const QString &value, const OperatorCommand
     });
 }
 
+// A name as the list shows it: one that is not plain printable text is
+// marked, with its letters' code points, so two names that look alike are
+// told apart.
+QString shownName(const QString &name)
+{
+    if (ServerNames::plainText(name))
+        return name;
+    QStringList points;
+    for (const char32_t c : name.toUcs4())
+        points << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1 [not plain text: %2]").arg(name, points.join(QLatin1Char(' ')));
+}
+
 // What the server holds, for the operator to check: accounts with their head
 // shop and shop numbers, the serials given, and what an older file left to
 // give (its first-use numbers and serials, pictures without an owner, texts
@@ -477,14 +490,16 @@ Outcome list(ServerStore &store, const QString &, const OperatorCommands::ReadSe
                 shops << QString::number(shop);
             const QString head = headShopOf(store, user);
             out << QStringLiteral("account %1: %2; shops %3")
-                       .arg(user, head.isEmpty() ? QStringLiteral("head shop") : QStringLiteral("branch of ") + head,
+                       .arg(shownName(user), head.isEmpty() ? QStringLiteral("head shop") : QStringLiteral("branch of ") + head,
                             shops.isEmpty() ? QStringLiteral("none") : shops.join(QLatin1Char(',')));
         }
         QSqlQuery s = MemberServiceData::exec(db, QStringLiteral("SELECT substr(vhrKey, 8, length(vhrKey) - 13), vhrValue"
                                                                  " FROM ServerValues WHERE vhrKey LIKE 'Serial.%.Chain'"
-                                                                 " ORDER BY vhrKey"));
+                                                                 " AND vhrKey NOT LIKE 'Serial.%.Owner.%' ORDER BY vhrKey"));
+        // A shop's own record of a log-in ("Serial.<serial>.Owner.<chain>",
+        // its session) is never listed, whatever its chain is called.
         while (s.next())
-            out << QStringLiteral("serial %1: chain of %2").arg(s.value(0).toString(), s.value(1).toString());
+            out << QStringLiteral("serial %1: chain of %2").arg(shownName(s.value(0).toString()), shownName(s.value(1).toString()));
         out << serialCandidates(db);
         return out;
     });

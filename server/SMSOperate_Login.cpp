@@ -63,15 +63,17 @@ SoapResult smsOperateLogin(const SoapCall &call)
     if (clientSerial.startsWith(QStringLiteral("2;")))
         clientSerial.remove(0, 2);
     clientSerial = GuessLimiter::serialKey(clientSerial);
+    if (token.isEmpty() || clientSerial.isEmpty())
+        return SoapResult::boolean(false);
+    // A serial given to no chain, one without a password and one that is
+    // nobody's go through the same count and work as one with a password
+    // (provePassword opens none of them), so neither the answer, the count
+    // nor the time tells them apart.
     const QString chain = ShopSession::chainOfSerial(store, clientSerial);
-    if (token.isEmpty() || chain.isEmpty())
-        return SoapResult::boolean(false);
-    if (!ClientAccessStore::hasPassword(store, clientSerial) && !ClientAccessStore::loggedInOwner(store, call, clientSerial))
-        return SoapResult::boolean(false);
     const QString answer = Tvx_StrTools::UnscrambleFromHex(call.arg(QStringLiteral("sResult")), key);
     const QString why = ClientAccessStore::provePassword(
         call, clientSerial, [&](const QString &password) { return answer == serial + token + password; });
-    if (!why.isEmpty())
+    if (!why.isEmpty() || chain.isEmpty())
         return SoapResult::boolean(false);
     const QString session = SMSServiceStore::openSession(store, serial, chain);
     return SoapResult::boolean(true).withSetCookie(SMSServiceStore::cookieName() + QLatin1Char('=') + session);

@@ -1,5 +1,6 @@
 #include "ServerEnvelope.h"
 
+#include "ServerNames.h"
 #include "SoapResult.h"
 
 #include "core/tools/InputLimits.h"
@@ -14,22 +15,49 @@ namespace {
 const QString kEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 }
 
-std::optional<ServerEnvelope::Request> ServerEnvelope::parse(const QByteArray &body)
+bool ServerEnvelope::namesArgument(const QString &argument)
 {
-    // A request past the limits is no SOAP call of any client.
-    if (!InputLimits::xmlProblem(body).isEmpty())
+    static const QStringList names{
+        // accounts, serials, cards, shops, bills and keys
+        QStringLiteral("user"), QStringLiteral("sUserName"), QStringLiteral("sSerialNumber"), QStringLiteral("cardno"),
+        QStringLiteral("newcardno"), QStringLiteral("sLoginCookie"), QStringLiteral("sCallName"), QStringLiteral("sBillGUID"),
+        QStringLiteral("sBookingKey"), QStringLiteral("sBillCode"), QStringLiteral("nShopID"), QStringLiteral("shopid"),
+        QStringLiteral("sTableName"),
+        // secrets and where they are sent
+        QStringLiteral("password"), QStringLiteral("safekey"), QStringLiteral("newcardpsw"), QStringLiteral("sProtectPassword"),
+        QStringLiteral("sOldPassword"), QStringLiteral("sNewPassword"), QStringLiteral("sMobilePhone"), QStringLiteral("sEmail")};
+    return names.contains(argument, Qt::CaseInsensitive);
+}
+
+std::optional<ServerEnvelope::Request> ServerEnvelope::parse(const QByteArray &body, QString *why)
+{
+    const auto refuse = [&](const QString &reason) -> std::optional<Request> {
+        if (why)
+            *why = reason;
         return std::nullopt;
+    };
+    // A request past the limits is no SOAP call of any client.
+    if (const QString problem = InputLimits::xmlProblem(body); !problem.isEmpty())
+        return refuse(problem);
+    // Counted as the reader goes, so a request past a bound is refused
+    // before its arguments are made: what it costs is the reader's, not a
+    // list of millions of empty arguments.
     QXmlStreamReader xml(body);
     Request request;
     int depth = 0;          // 1 Envelope, 2 Body, 3 operation, 4 argument
+    int elements = 0;
     bool inBody = false;
     bool haveOperation = false;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
+            if (++elements > MaxElements)
+                return refuse(QStringLiteral("more than %1 elements").arg(MaxElements));
+            if (depth > MaxDepth)
+                return refuse(QStringLiteral("elements nested deeper than %1").arg(MaxDepth));
             if (depth == 1 && !(xml.name() == u"Envelope" && xml.namespaceUri() == kEnvelopeNs))
-                return std::nullopt;
+                return refuse(QStringLiteral("no SOAP envelope"));
             if (depth == 2 && xml.name() == u"Body" && xml.namespaceUri() == kEnvelopeNs)
                 inBody = true;
             else if (depth == 3 && inBody && !haveOperation) {
@@ -37,10 +65,34 @@ std::optional<ServerEnvelope::Request> ServerEnvelope::parse(const QByteArray &b
                 request.nameSpace = xml.namespaceUri().toString();
                 haveOperation = true;
             } else if (depth == 4 && inBody) {
-                const QString name = xml.name().toString();
-                const QString text = InputLimits::readElementText(xml);
+                if (request.args.size() >= MaxArguments)
+                    return refuse(QStringLiteral("more than %1 arguments").arg(MaxArguments));
+                const QString name = xml.name().left(ServerNames::MaxNameChars + 1).toString();
+                const bool isName = namesArgument(name);
+                QString text;
+                // An argument's own elements count as any others; a name
+                // argument has none and is refused past its bound as read.
+                for (int inner = 0; inner >= 0;) {
+                    const auto t = xml.readNext();
+                    if (t == QXmlStreamReader::StartElement) {
+                        if (isName || ++elements > MaxElements || depth + ++inner > MaxDepth)
+                            return refuse(isName ? QStringLiteral("argument %1 holds elements").arg(name.left(64))
+                                                 : QStringLiteral("more than %1 elements, or deeper than %2, in argument %3")
+                                                       .arg(MaxElements)
+                                                       .arg(MaxDepth)
+                                                       .arg(name.left(64)));
+                    } else if (t == QXmlStreamReader::EndElement) {
+                        --inner;
+                    } else if (t == QXmlStreamReader::Characters || t == QXmlStreamReader::EntityReference) {
+                        text += xml.text();
+                        if (isName && text.size() > ServerNames::MaxNameChars)
+                            return refuse(QStringLiteral("argument %1 longer than %2").arg(name.left(64)).arg(ServerNames::MaxNameChars));
+                    } else if (t == QXmlStreamReader::Invalid || t == QXmlStreamReader::EndDocument) {
+                        return refuse(QStringLiteral("malformed"));
+                    }
+                }
                 request.args.append({name, text});
-                --depth; // readElementText consumed the end element
+                --depth; // its end element was read above
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 2)
@@ -49,7 +101,7 @@ std::optional<ServerEnvelope::Request> ServerEnvelope::parse(const QByteArray &b
         }
     }
     if (xml.hasError() || !haveOperation)
-        return std::nullopt;
+        return refuse(xml.hasError() ? xml.errorString() : QStringLiteral("no operation"));
     return request;
 }
 

@@ -23,8 +23,23 @@ public:
         QList<QPair<QString, QString>> args;
     };
 
-    // Empty when the body is not a SOAP envelope with an operation element.
-    static std::optional<Request> parse(const QByteArray &body);
+    // What a request may hold, every operation alike, checked as it is
+    // read and before any argument is made: all its elements together
+    // (the envelope's own, its arguments' and theirs), how deep they nest,
+    // and how many arguments it names. No shop program's call comes near.
+    static constexpr int MaxElements = 512;
+    static constexpr int MaxDepth = 16;
+    static constexpr int MaxArguments = 64;
+    // An argument that names something (an account, a serial, a card, a
+    // shop, a bill, a key) or carries a secret holds text only, at most
+    // the longest name the server keeps (ServerNames::MaxNameChars, in
+    // UTF-16 units), so a longer one is refused here, before any door
+    // reads it.
+    static bool namesArgument(const QString &argument);
+
+    // Empty when the body is not a SOAP envelope with an operation element
+    // or is past a bound above; why then says which.
+    static std::optional<Request> parse(const QByteArray &body, QString *why = nullptr);
     static QByteArray reply(const QString &nameSpace, const QString &operation, bool hasResult, const QString &result);
     // The same reply with a result the stream writes, handed to `send` in
     // pieces of about 64 KB as it is made; false when `send` or the stream

@@ -247,16 +247,18 @@ void StandInServer::clearReceived()
 
 void StandInServer::handle(const httplib::Request &req, httplib::Response &res, const QString &service)
 {
-    const QByteArray body = QByteArray::fromStdString(req.body);
+    // Read where it lies, not copied: a large body is held once.
+    const QByteArray body = QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size()));
     if (const QString why = InputLimits::xmlProblem(body); !why.isEmpty()) {
         res.status = 400;
         res.set_content(("Bad Request: XML: " + why).toStdString(), "text/plain; charset=utf-8");
         return;
     }
-    const auto parsed = ServerEnvelope::parse(body);
+    QString why;
+    const auto parsed = ServerEnvelope::parse(body, &why);
     if (!parsed) {
         res.status = 400;
-        res.set_content("Bad Request", "text/plain");
+        res.set_content(("Bad Request: " + why).toStdString(), "text/plain; charset=utf-8");
         return;
     }
 
@@ -264,7 +266,8 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
     received.service = service;
     received.operation = parsed->operation;
     received.args = parsed->args;
-    received.body = body.left(m_options.requestLogBodyBytes);
+    // A copy of its own: the log outlives the request's body.
+    received.body = QByteArray(body.constData(), std::min(body.size(), qsizetype(std::max(0, m_options.requestLogBodyBytes))));
     received.bodyTruncated = received.body.size() < body.size();
     received.soapAction = QString::fromStdString(req.get_header_value("SOAPAction"));
     received.contentType = QString::fromStdString(req.get_header_value("Content-Type"));

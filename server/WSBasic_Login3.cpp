@@ -7,6 +7,7 @@
 #include "GuessLimiter.h"
 #include "OneTimeTokens.h"
 #include "ServerDiskFull.h"
+#include "ServerNames.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
@@ -22,7 +23,8 @@ namespace file_WSBasic_Login3 {
 // (the known-workstation look-up and the digest), so a stranger learns
 // nothing of which accounts there are, neither from the answer, the wait
 // nor the time it takes.
-SoapResult logIn(const SoapCall &call, ServerStore &store)
+// `key`: the name's one form, made before the store's lock was taken.
+SoapResult logIn(const SoapCall &call, ServerStore &store, const QString &key)
 {
     const QString token = OneTimeTokens::takeHeld(store, ShopSession::tokenKind(), ShopSession::idOf(call));
     if (token.isEmpty()) {
@@ -37,7 +39,6 @@ SoapResult logIn(const SoapCall &call, ServerStore &store)
 
     // The account is found and counted under its name's one form; its
     // session carries its name as the store keeps it.
-    const QString key = GuessLimiter::nameKey(call.arg(QStringLiteral("user")));
     const auto account = key.isEmpty() ? std::nullopt : store.shopAccount(key);
     const bool exists = account.has_value();
     const QString user = exists ? account->userName : key;
@@ -120,9 +121,14 @@ private:
 SoapResult login3(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
+    // The name is bounded as it came (the envelope refuses a longer one)
+    // and its one form made here, before the lock: another chain's calls
+    // never wait while a stranger's name is normalised.
+    const QString user = call.arg(QStringLiteral("user"));
+    const QString key = ServerNames::tooLong(user) ? QString() : GuessLimiter::nameKey(user);
     return store.withDatabase([&](const QSqlDatabase &db) {
         const OneCommit commit(db);
-        return logIn(call, store);
+        return logIn(call, store, key);
     });
 }
 

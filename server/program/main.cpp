@@ -166,6 +166,11 @@ int main(int argc, char **argv)
     options.host = parser.value(hostOption);
     options.logFile = QDir(options.dataDir).filePath(QStringLiteral("quellix-server.log"));
     options.logToOutput = true;
+    // The request log is the tests' window on a server they run in their
+    // own process; the program keeps only the last request, so strangers'
+    // large arguments are never held after their answer.
+    options.requestLogLimit = 1;
+    options.requestLogBodyBytes = 4096;
     options.sessionIdleSeconds = parser.value(idleOption).toInt(&ok);
     if (!ok || options.sessionIdleSeconds <= 0) {
         std::fprintf(stderr, "quellix-server: bad session idle time %s\n", qPrintable(parser.value(idleOption)));

@@ -13,6 +13,7 @@
 #include "server/SoapFaultError.h"
 #include "server/SoapOperationRegistry.h"
 #include "server/StandInServer.h"
+#include "ProcessMeasures.h"
 #include "tests/testmain/TestText.h"
 
 #include <QElapsedTimer>
@@ -33,12 +34,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's own count of the bytes allocated and not yet freed (GCC
-// ships no header that declares it).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -46,6 +41,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <unistd.h>
 
 using namespace quellix;
+using quellix::test::connectTo;
+using quellix::test::heldKb;
 
 namespace {
 
@@ -80,20 +77,6 @@ QByteArray nestedEnvelope(int depth)
     return "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
            "<DoHeartbeat xmlns=\"http://tempuri.org/\"><strParm>"
            + inner + "</strParm></DoHeartbeat></soap:Body></soap:Envelope>";
-}
-
-int connectTo(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // What the server sends back within `msec`, up to its first blank line.
@@ -135,26 +118,6 @@ std::string postRaw(int port, size_t size)
     const std::string reply = readHead(fd, 3000);
     ::close(fd);
     return reply;
-}
-
-// The memory the process holds, in KB. In the plain build that is what it
-// resides in: the server hands large freed buffers back to the system, and
-// the check covers that too. The sanitizer keeps freed blocks in quarantine
-// and its shadow memory resident whatever the server does, so there it is
-// what the program has allocated and not yet freed.
-long heldKb()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return long(__sanitizer_get_current_allocated_bytes() / 1024);
-#else
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-#endif
 }
 
 // A client that sends the first part of a request and then one more small

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace quellix;
 using namespace quellix::test;
 
@@ -127,6 +129,99 @@ TEST(ServerNames, EverySpellingOfANameHasItsOneForm)
     };
     for (const auto &n : numbers)
         EXPECT_EQ(ServerNames::shopNumber(QString::fromUtf16(n.given)), n.number) << QString::fromUtf16(n.given).toStdString();
+}
+
+// Letters nobody sees are no part of a name, case is folded as Unicode
+// folds it in full, and a text past the bound is no name at all, refused by
+// its length before anything is made of it.
+TEST(ServerNames, InvisibleLettersAreDroppedCaseIsFoldedInFullAndALongTextIsNoName)
+{
+    const struct
+    {
+        const char16_t *a, *b;
+    } one[] = {
+        {u"salon1", u"salon1\u3164"},     // the Hangul filler
+        {u"salon1", u"sa\uFFA0lon1"},     // its half-width form
+        {u"salon1", u"\u115Fsalon1\u1160"},
+        {u"salon1", u"salon\uFE0F1\u034F"}, // a variation selector, the grapheme joiner
+        {u"salon1", u"salon1\u2800"},     // the Braille blank
+        {u"stra\u00DFe", u"STRASSE"},
+        {u"stra\u00DFe", u"stra\u1E9Ee"}, // the capital sharp s
+        {u"\uFB03x", u"FFIX"},
+        {u"\u0149", u"\u02BCN"},
+    };
+    for (const auto &c : one) {
+        const QString a = QString::fromUtf16(c.a), b = QString::fromUtf16(c.b);
+        EXPECT_EQ(ServerNames::canonical(a), ServerNames::canonical(b)) << a.toStdString() << " / " << b.toStdString();
+    }
+    EXPECT_EQ(ServerNames::written(QString::fromUtf16(u"salon1\u3164")), QStringLiteral("salon1"));
+    EXPECT_NE(ServerNames::canonical(QStringLiteral("strase")), ServerNames::canonical(QStringLiteral("strasse")));
+
+    // Every fold Unicode gives (its own file, as the system ships it): a
+    // letter and what it folds to are one name.
+    QFile folding(QStringLiteral("/usr/share/unicode/CaseFolding.txt"));
+    ASSERT_TRUE(folding.open(QIODevice::ReadOnly | QIODevice::Text)) << "unicode-data (scripts/deps) is installed";
+    int checked = 0;
+    while (!folding.atEnd()) {
+        const QList<QByteArray> fields = folding.readLine().split('#').first().split(';');
+        if (fields.size() < 3 || (fields[1].trimmed() != "C" && fields[1].trimmed() != "F"))
+            continue;
+        const char32_t letter = fields[0].trimmed().toUInt(nullptr, 16);
+        QString folded;
+        for (const QByteArray &code : fields[2].trimmed().split(' '))
+            folded += QString::fromUcs4(std::array<char32_t, 1>{char32_t(code.toUInt(nullptr, 16))}.data(), 1);
+        const QString name = QStringLiteral("a") + QString::fromUcs4(&letter, 1);
+        EXPECT_EQ(ServerNames::canonical(name), ServerNames::canonical(QStringLiteral("a") + folded))
+            << std::hex << uint(letter);
+        ++checked;
+    }
+    EXPECT_GT(checked, 1400);
+
+    // The bound is the text's as it came: one unit past it is no name, and
+    // at it a name of letters that expand eighteenfold still has its form.
+    EXPECT_EQ(ServerNames::canonical(QString(ServerNames::MaxNameChars + 1, QLatin1Char('a'))), QString());
+    EXPECT_EQ(ServerNames::written(QString(ServerNames::MaxNameChars + 1, QLatin1Char('a'))), QString());
+    EXPECT_TRUE(ServerNames::tooLong(QString(ServerNames::MaxNameChars + 1, QChar(0xFDFA))));
+    EXPECT_EQ(ServerNames::canonical(QString(ServerNames::MaxNameChars, QChar(0xFDFA))).size(), 18 * ServerNames::MaxNameChars);
+
+    // What the operator's list marks.
+    for (const char16_t *plain : {u"salon1", u"\u00E9mile 1", u"\u8FDE\u9501\u5E97"})
+        EXPECT_TRUE(ServerNames::plainText(QString::fromUtf16(plain))) << QString::fromUtf16(plain).toStdString();
+    for (const char16_t *odd : {u"salon1\u3164", u"salon\u200B1", u"sa\u2003lon", u"\uE000salon", u"\uFF53\uFF41\uFF4C\uFF4F\uFF4E\uFF11", u""})
+        EXPECT_FALSE(ServerNames::plainText(QString::fromUtf16(odd))) << QString::fromUtf16(odd).toStdString();
+}
+
+// A name made a second account by a letter nobody sees, or by a case Qt
+// alone does not fold, is refused; the list marks a kept name that is not
+// plain text, and never shows a shop's record of its log-in, whatever the
+// chain it names is called.
+TEST_F(OneNameProcess, AnInvisibleLetterOrAFullFoldMakesNoSecondAccountAndTheListShowsNoSession)
+{
+    const Said made = one_name_test::command(m_data, {QStringLiteral("--new-data"), QStringLiteral("--add-account"), QStringLiteral("salon1"),
+                                                      QStringLiteral("--add-account"), QString::fromUtf16(u"stra\u00DFe"),
+                                                      QStringLiteral("--add-account"), QStringLiteral("Chain")},
+                                             "salon-pw-1\nstrasse-pw-2\nchain-pw-3\n");
+    ASSERT_EQ(made.code, 0) << made.text.toStdString();
+    for (const char16_t *twin : {u"salon1\u3164", u"sa\uFFA0lon1", u"\u115Fsalon1", u"STRASSE", u"Strasse"}) {
+        const Said said = one_name_test::command(m_data, {QStringLiteral("--add-account"), QString::fromUtf16(twin)}, "other-pw-9\n");
+        EXPECT_EQ(said.code, 1) << QString::fromUtf16(twin).toStdString() << ": " << said.text.toStdString();
+        EXPECT_TRUE(said.text.contains(QStringLiteral("is already an account"))) << said.text.toStdString();
+    }
+    {
+        // An older server's records: an account named with an invisible
+        // letter, and a shop's record of its log-in under a chain called
+        // "Chain" with a dotted serial, which ends as an operator's record does.
+        ServerStore store(m_data);
+        store.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("UPDATE ShopAccounts SET vhrUserName='salon1' || char(12644) WHERE vhrUserName='salon1'"));
+        });
+        store.setValue(QStringLiteral("Serial.SN1.Owner.Chain"), QStringLiteral("10.0.0.9|live-session-id-1"));
+    }
+    const QString list = one_name_test::command(m_data, {QStringLiteral("--list")}).text;
+    EXPECT_FALSE(list.contains(QStringLiteral("live-session-id-1"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("[not plain text: U+0073 U+0061 U+006C U+006F U+006E U+0031 U+3164]")))
+        << list.toStdString();
 }
 
 TEST_F(OneNameProcess, ANameWhoseFormIsAnAccountsIsThatAccountForTheOperatorAndTheLogIn)
