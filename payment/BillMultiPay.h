@@ -392,8 +392,12 @@ public:
     // The first line takes the mode (a money card that pays nothing falls
     // back to cash); answers the message of a refused line rule, if any.
     QString SelectPayMode(int payMode);
-    // The combo's own choice: the lines start again with that mode.
-    QString ChoosePayMode(int payMode);
+    // The combo's own choice: the lines start again with that mode, its
+    // amount filled in. "初始结算" starts them again without filling: the
+    // line takes the mode and the bound card and waits for the cashier, so
+    // a bill a card would pay whole can be paid partly in points or another
+    // way.
+    QString ChoosePayMode(int payMode, bool autoFill = true);
     bool IsStoredBillView() const { return m_storedView; }
     int BandCardTime() const { return m_bandCardTime; }
     // Shows a stored bill's payment (0: a new bill).

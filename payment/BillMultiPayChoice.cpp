@@ -172,7 +172,7 @@ QString BillMultiPay::SelectPayMode(int payMode)
     return refused;
 }
 
-QString BillMultiPay::ChoosePayMode(int payMode)
+QString BillMultiPay::ChoosePayMode(int payMode, bool autoFill)
 {
     if (m_takingItemPays)
         return QString();
@@ -182,7 +182,7 @@ QString BillMultiPay::ChoosePayMode(int payMode)
     if (m_lines.first().payMode == pmCountSettle)
         return QString();
     try {
-        SetLinePayMode(0, payMode, true);
+        SetLinePayMode(0, payMode, autoFill);
     } catch (const Exception &e) {
         return e.message();
     }

@@ -122,11 +122,12 @@ bool SaleBill::Load(int billId)
 {
     m_specified.clear();
     m_settleContent.clear();
-    if (!m_sale.LoadBill(billId))
-        return false;
+    const bool found = m_sale.LoadBill(billId);
+    // The old style's lines go with the bill: when there is none to show
+    // (the day's only bill was deleted) they are emptied, not left behind.
     if (m_oldLines)
-        m_oldLines->Load(billId);
-    return true;
+        m_oldLines->Load(found ? billId : 0);
+    return found;
 }
 
 void SaleBill::TakeNewBillDefaults(const QDate &today)
@@ -540,12 +541,13 @@ bool SaleBill::WriteCardToHeader(int bindSource)
     const QString mobile = c.asString(QStringLiteral("MobilePhone")).trimmed();
     SetValue(QStringLiteral("vhrBuyerTel"), mobile.isEmpty() ? c.asString(QStringLiteral("Tel")) : mobile);
     SetValue(QStringLiteral("decBalanceCredit"), MemberCreditBalance(c.asInteger(QStringLiteral("MemberID"))));
-    // The old style's count card is paid in uses, typed where a money card
-    // shows its money: it starts at the uses the bill's services want,
+    // A count card is paid in uses, at the old style typed where a money
+    // card shows its money: it starts at the uses the bill's services want,
     // never at the card's money.
-    const bool usesOfCountCard = m_oldLines && m_card.saleKind == 2;
-    SetValue(QStringLiteral("decReceiveMoney"), usesOfCountCard ? m_oldLines->OfferedUses()
-                                                                : c.asFloat(QStringLiteral("Credit")) + c.asFloat(QStringLiteral("Balance2")));
+    const bool countCard = m_card.saleKind == 2;
+    SetValue(QStringLiteral("decReceiveMoney"),
+             countCard ? (m_oldLines ? m_oldLines->OfferedUses() : CountCardUsesDue().value_or(1))
+                       : c.asFloat(QStringLiteral("Credit")) + c.asFloat(QStringLiteral("Balance2")));
     SetValue(QStringLiteral("intAccountType"), m_card.saleKind == 2 ? 4 : 2);
     SetValue(QStringLiteral("intCardBandCate"), bindSource);
     return m_card.otherShopTicked;
@@ -813,9 +815,8 @@ void SaleBill::PutCardOnPay(int buyerType)
     } else if (m_card.saleKind == 2) {
         if (m_card.cardId > 0)
             pay.SetTimeCard(m_card.cardId);
-        const QVariant times = Value(QStringLiteral("decReceiveMoney"));
-        if (times.isValid())
-            pay.SetShouldPayTime(int(times.toDouble()));
+        if (const std::optional<double> uses = CountCardUsesDue())
+            pay.SetShouldPayTime(int(*uses));
     } else {
         pay.SetMoneyCard(m_card.cardId);
     }
@@ -851,9 +852,22 @@ void SaleBill::CheckCountCardTimes() const
     if (!HasCardRow())
         throw Exception(QStringLiteral("没有找到会员信息,请刷卡!"));
     const QString refusal = SaleCashierRules::CountCardRefusal(m_cardRow.asFloat(QStringLiteral("Time2")),
-                                                               Value(QStringLiteral("decReceiveMoney")).toDouble());
+                                                               CountCardUsesDue().value_or(0));
     if (!refusal.isEmpty())
         throw Exception(refusal);
+}
+
+std::optional<double> SaleBill::CountCardUsesDue() const
+{
+    // The new style has no field for them: the bill's services are the uses,
+    // as they change, so the card is asked for what the bill needs and not
+    // for its money.
+    if (m_lines)
+        return SaleCashierRules::CountCardUsesWanted(m_lines->GetServiceAmountTotal());
+    const QVariant typed = Value(QStringLiteral("decReceiveMoney"));
+    if (!typed.isValid())
+        return std::nullopt;
+    return typed.toDouble();
 }
 
 // ---- whole-bill operations ---------------------------------------------------------------------

@@ -261,6 +261,11 @@ public:
     SaleCashierRules::PaymentGap PaymentGap() const;
     // A count card pays only the times it has left: raises why not.
     void CheckCountCardTimes() const;
+    // The uses a bound count card pays for this bill: at the old style what
+    // the cashier typed in "消费次数" (offered from the service lines), at
+    // the new style the service lines' uses. Unknown at the old style
+    // before anything was offered.
+    std::optional<double> CountCardUsesDue() const;
 
     // ---- whole-bill operations -------------------------------------------------------------
     // The bill as the settlement names it; dispatches are completed when

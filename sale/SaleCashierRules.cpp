@@ -164,6 +164,11 @@ SaleCashierRules::PaymentGap SaleCashierRules::SettlePaymentGap(int boundCardKin
     return PaymentGap::None;
 }
 
+double SaleCashierRules::CountCardUsesWanted(double serviceAmount)
+{
+    return std::max(1.0, std::round(serviceAmount));
+}
+
 QString SaleCashierRules::CountCardRefusal(double availableTimes, double uses)
 {
     if (availableTimes <= 0)

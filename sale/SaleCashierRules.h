@@ -78,6 +78,11 @@ public:
     enum class PaymentGap { None, WrongAmount, NoLines, Unpaid };
     static PaymentGap SettlePaymentGap(int boundCardKind, double shouldPay, double receivable, bool hasLines,
                                        bool fullyPaid);
+    // The uses a count card pays for a bill whose service lines come to
+    // `serviceAmount`: their whole number, at least one, whatever the card
+    // holds (a card holding fewer is refused at the settlement, never let
+    // off with what it has). The same at either cashier.
+    static double CountCardUsesWanted(double serviceAmount);
     // Refuses settling a count card whose usable times are used up or fewer
     // than the bill uses; empty when allowed.
     static QString CountCardRefusal(double availableTimes, double uses);

@@ -920,6 +920,15 @@ double SaleEntryLines::GetAmountTotal() const
     return fromFixed(m_sums.amount);
 }
 
+double SaleEntryLines::GetServiceAmountTotal() const
+{
+    double amount = 0;
+    for (const Line &l : m_lines)
+        if (l.itemType == 1 && l.itemId != 0)
+            amount += l.amount;
+    return amount;
+}
+
 int SaleEntryLines::GetTimePayLineCount() const
 {
     return int(std::floor(fromFixed(m_sums.timePay)));

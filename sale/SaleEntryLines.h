@@ -258,6 +258,8 @@ public:
     double GetSaleTotal() const;
     double GetDiscountTotal() const;
     double GetAmountTotal() const;
+    // The amount of the service lines alone (the uses a count card pays).
+    double GetServiceAmountTotal() const;
     int GetTimePayLineCount() const;
     bool IsDiscountChanged() const;
     bool HasEntries() const { return !m_totals.empty(); }

@@ -355,7 +355,7 @@ void SaleOldEntryLines::CalcGiveMoney()
 
 double SaleOldEntryLines::OfferedUses()
 {
-    return std::max(1.0, std::round(Sum(ServicePage, kOldAmount)));
+    return SaleCashierRules::CountCardUsesWanted(Sum(ServicePage, kOldAmount));
 }
 
 QString SaleOldEntryLines::UsesRefusal(double uses)

@@ -332,7 +332,7 @@ qint64 CardLedger::accountFor(const QSqlDatabase &db, qint64 cardId, int cate, q
     const QString guid = QUuid::createUuid().toString(QUuid::Id128).left(16).toUpper();
     return D::exec(db, QStringLiteral("INSERT INTO SvrCardAccounts (CardID, AccountCate, ItemID, PackageID, ACateID, GUID,"
                                       " CreateTime, LifeLimitDate) VALUES (?,?,?,?,?,?,?,?)"),
-                   {cardId, cate, itemId, packageId, aCateId, guid, now(), lifeLimit})
+                   {cardId, cate, itemId, packageId, aCateId, guid, now(), lifeLimitText(lifeLimit)})
         .lastInsertId()
         .toLongLong();
 }
@@ -414,9 +414,24 @@ void CardLedger::cancel(const QSqlDatabase &db, qint64 detailId)
     D::exec(db, QStringLiteral("UPDATE SvrAccountDetails SET Cancelled=1 WHERE ID=?"), {detailId});
 }
 
+QString CardLedger::lifeLimitText(const QString &date)
+{
+    // A bound null text is stored as NULL, which no comparison with a date
+    // lets through; the unlimited account is stored as ''.
+    const QString trimmed = date.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("") : trimmed;
+}
+
+QString CardLedger::usableToday(const QString &alias)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral("(%1Status=0 AND (ifnull(%1LifeLimitDate, '')='' OR %1LifeLimitDate>=date('now','localtime')))")
+        .arg(a);
+}
+
 void CardLedger::appendAccountInfoSet(const QSqlDatabase &db, QDomElement parent, qint64 cardId)
 {
-    const QString avail = QStringLiteral("(a.Status=0 AND (a.LifeLimitDate='' OR a.LifeLimitDate>=date('now','localtime')))");
+    const QString avail = usableToday(QStringLiteral("a"));
     QSqlQuery q = D::exec(
         db,
         QStringLiteral("SELECT -1 AS intItemID, AccountSurplus AS decMoneySurplus, 0.0 AS decTimeSurplus,"

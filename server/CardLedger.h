@@ -106,6 +106,7 @@ public:
     // Refuses "会员卡账户不存在" for an account the ledger does not keep.
     static Account account(const QSqlDatabase &db, qint64 accountId);
     // The card's account of that kind, made (empty) when it has none yet.
+    // lifeLimit is the last day it may be used; empty means no limit.
     static qint64 accountFor(const QSqlDatabase &db, qint64 cardId, int cate, qint64 itemId, qint64 packageId,
                              qint64 aCateId, const QString &lifeLimit);
 
@@ -141,6 +142,13 @@ public:
     static void cancel(const QSqlDatabase &db, qint64 detailId);
     // The booking a detail recorded.
     static Booking detail(const QSqlDatabase &db, qint64 detailId);
+
+    // A last day of use in its one stored form: '' for no limit, never NULL.
+    static QString lifeLimitText(const QString &date);
+    // The SQL test that the account (table alias `alias`, may be empty) can
+    // be used today: open, and either without a last day or not past it.
+    // Rows an older server stored with a NULL last day read as unlimited.
+    static QString usableToday(const QString &alias);
 
     // The card's accounts as a record set under parent: its money account
     // (category 1, item -1), its points (5) and every account row, with the

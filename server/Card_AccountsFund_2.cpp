@@ -58,7 +58,7 @@ QString accountsFund(const SoapCall &call, const QString &args)
                                                                         " BillCode, CreateTime, LifeLimitDate)"
                                                                         " VALUES (?,?,?,?,?)"),
                                                      {c.id, key, billCode, L::now(),
-                                                      in.attribute(QStringLiteral("PackageLifeLimitDate"))})
+                                                      L::lifeLimitText(in.attribute(QStringLiteral("PackageLifeLimitDate")))})
                                                  .lastInsertId()
                                                  .toLongLong());
                     packageId = packages.value(key);

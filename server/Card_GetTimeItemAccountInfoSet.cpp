@@ -16,7 +16,7 @@ QString getTimeItemAccountInfoSet(const SoapCall &call, const QString &args)
 {
     return L::run(call, [&](const QSqlDatabase &db) {
         const L::Card c = L::card(db, L::paramInt(args, "CardID"), false);
-        const QString avail = QStringLiteral("(Status=0 AND (LifeLimitDate='' OR LifeLimitDate>=date('now','localtime')))");
+        const QString avail = L::usableToday(QString());
         QSqlQuery q = MemberServiceData::exec(
             db, QStringLiteral("SELECT ID AS intAccountID, ItemID AS intItemID, '' AS vhrItemName, TimeSurplus AS decTimeSurplus,"
                                " iif(%1, TimeSurplus, 0.0) AS decValidTimeSurplus, PackageID AS intPackageID,"

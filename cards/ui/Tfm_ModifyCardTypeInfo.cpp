@@ -147,7 +147,9 @@ void Tfm_ModifyCardTypeInfo::build()
         m_items->setModel(m_itemsModel);
         showVisibleFieldsOnly(m_items, m_itemsModel);
         m_items->verticalHeader()->hide();
-        m_items->setMinimumWidth(430);
+        // With the left column and the candidates beside it the editor fits
+        // a 1024-wide screen, its buttons whole.
+        m_items->setMinimumWidth(320);
         g->addWidget(m_items, 1, 0, 5, 1);
         m_add = new QPushButton(QStringLiteral("<-加入"));
         m_remove = new QPushButton(QStringLiteral("排除->"));
@@ -163,7 +165,7 @@ void Tfm_ModifyCardTypeInfo::build()
         cat->addWidget(m_category, 1);
         g->addLayout(cat, 1, 2);
         m_candidates = new QListWidget;
-        m_candidates->setMinimumWidth(220);
+        m_candidates->setMinimumWidth(200);
         g->addWidget(m_candidates, 2, 2, 4, 1);
         m_itemCount = new QLabel;
         m_itemSum = new QLabel;

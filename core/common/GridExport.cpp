@@ -200,6 +200,9 @@ QString csvField(const QString &text)
 // A text cell a spreadsheet would run as a formula ("=HYPERLINK(...)",
 // "@SUM(1)", "+1+cmd") is written behind an apostrophe, which the spreadsheet
 // reads as "this is text"; a figure ("-12.50") is left to be read as a figure.
+// A code of digits (bill "000001") is written as the grid shows it and
+// nothing more: a mark put in front of it (a tab, ="...") would be part of
+// the value for whoever reads the file, and a look-up of 000001 would miss.
 QString spreadsheetText(const Cell &cell)
 {
     const QString &text = cell.text;
@@ -211,18 +214,6 @@ QString spreadsheetText(const Cell &cell)
     if (!formulaStart || readsAsNumber(text))
         return text;
     return QLatin1Char('\'') + text;
-}
-
-// A code of digits (bill "000001", 附加号 "202612170001") is a text in the
-// grid and in the workbook; a spreadsheet opening the CSV would read it as
-// 1 or 2.02612E+11. A leading tab keeps it text there without making it a
-// formula. A signed or decimal text is read as the figure it shows.
-QString csvText(const Cell &cell)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    if (cell.number.isValid() || cell.moment.isValid() || !digits.match(cell.text).hasMatch())
-        return spreadsheetText(cell);
-    return QLatin1Char('\t') + cell.text;
 }
 
 // The workbook's number format for a figure as the grid shows it: as many
@@ -289,7 +280,7 @@ void writeText(const Grid &grid, const QString &fileName, GridExport::Format for
         for (const auto &row : grid.rows) {
             QStringList cells;
             for (const Cell &cell : row)
-                cells.append(csv ? csvText(cell) : spreadsheetText(cell));
+                cells.append(spreadsheetText(cell));
             line(cells);
         }
     }

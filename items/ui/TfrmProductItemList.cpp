@@ -218,6 +218,9 @@ TfrmProductItemList::TfrmProductItemList(const ItemsServices &services, QWidget 
                     m_list->moveTo(current.row());
                 updateStopCaption();
             });
+    // The key field takes the focus as the combo box: what is typed reaches
+    // its line edit through the box, past the line edit's own filters.
+    edtKey->installEventFilter(this);
     edtKey->lineEdit()->installEventFilter(this);
 }
 
@@ -494,7 +497,7 @@ bool TfrmProductItemList::eventFilter(QObject *watched, QEvent *event)
             runGuarded([this] { ChooseRow(); });
             return true;
         }
-        if (watched == edtKey->lineEdit()) {
+        if (watched == edtKey || watched == edtKey->lineEdit()) {
             QLineEdit *line = edtKey->lineEdit();
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 grdItems->setFocus();
@@ -510,7 +513,7 @@ bool TfrmProductItemList::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
-    if (event->type() == QEvent::KeyRelease && watched == edtKey->lineEdit()) {
+    if (event->type() == QEvent::KeyRelease && (watched == edtKey || watched == edtKey->lineEdit())) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             runGuarded([this] { QuickFind(); });

@@ -225,6 +225,7 @@ void TfrmMemberCardInfo::Setup()
         m_otherShop->setText(text);
     }
     m_otherShop->setVisible(otherShop);
+    m_shownCardNO = card.CardNO();
 }
 
 void TfrmMemberCardInfo::markChosen(QPushButton *chosen)
@@ -390,10 +391,13 @@ void TfrmMemberCardInfo::keyPressEvent(QKeyEvent *event)
         focusNextChild();
         return;
     }
-    // Esc on a customer typed in and not saved asks first; a stray key
-    // loses nothing.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !m_memberFrame->ReadOnly()
-        && m_memberFrame->HasChanges()
+    // Esc on a customer or a card number typed in and not saved asks first;
+    // a stray key loses nothing.
+    const auto typed = [this] {
+        return (!m_memberFrame->ReadOnly() && m_memberFrame->HasChanges())
+               || (!m_cardReadOnly && m_cardFrame->CardNO() != m_shownCardNO);
+    };
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && typed()
         && MessageService::question(QStringLiteral("确定放弃修改吗?"), MessageService::hintCaption(),
                                     MessageService::Buttons::YesNo, this)
                != MessageService::Answer::Yes)

@@ -102,6 +102,9 @@ private:
     bool m_memberReadOnly = false;
     bool m_changeMember = false;
     bool m_setupDone = false;
+    // The card number as the set-up left it: one typed since is asked about
+    // before Esc drops it.
+    QString m_shownCardNO;
     int m_savedId = 0;
     int m_lastAppliedId = 0;
     MemTable *m_target = nullptr;

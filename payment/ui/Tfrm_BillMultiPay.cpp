@@ -252,7 +252,7 @@ void Tfrm_BillMultiPay::openPayLines(bool readOnly)
 
 void Tfrm_BillMultiPay::Btn_InitClick()
 {
-    showError(m_model.ChoosePayMode(chosenMode()));
+    showError(m_model.ChoosePayMode(chosenMode(), false));
     RefreshLayout();
     focusLine(true);
 }

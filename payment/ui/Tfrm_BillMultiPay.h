@@ -72,6 +72,7 @@ public:
     QLabel *UnpaidValue() const { return m_unpaidValue; }
     QLabel *SecondValue() const { return m_secondValue; }
     QPushButton *OtherButton() const { return m_otherButton; }
+    QPushButton *ResetButton() const { return m_resetButton; }
     QPushButton *CardButton() const { return m_cardButton; }
     QPushButton *MemberButton() const { return m_memberButton; }
 

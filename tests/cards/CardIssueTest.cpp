@@ -5,6 +5,7 @@
 #include "cards/MemberCardManage.h"
 #include "cards/ui/MemberCardFrameAdapter.h"
 #include "members/ui/TfrmMemberCardInfo.h"
+#include "members/ui/TFram_MemberInfo.h"
 #include "core/gui/MessageService.h"
 #include "members/TDM_MemberRecords.h"
 #include "members/Tdm_ImageOperate.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include "cards/OpenCardFundSplit.h"
 #include "server/ScriptedAnswer.h"
 #include "tests/remote/RaisedText.h"
@@ -790,4 +792,63 @@ TEST(CardIssueDialog, ANewCardsFirstDepositIsBookedInSemiOfflineWork)
     EXPECT_EQ(m.count(QStringLiteral("Card_OperateRecords"), QStringLiteral("intCardID=%1 and intBillID>0").arg(card)), 1);
     // Nothing was answered locally: nothing waits to be replayed.
     EXPECT_EQ(m.count(QStringLiteral("su_LocalReduCallRecords")), 0);
+}
+
+// Esc in the card-issue dialog with a card number typed (for a customer
+// already kept, so only the card's side changed) or with a new customer
+// typed asks "确定放弃修改吗?" first: No keeps the dialog and what was typed,
+// Yes closes it. Nothing typed closes at once.
+TEST(CardIssueDialog, EscAsksBeforeTypedInputIsLost)
+{
+    IssueModule m;
+    const int type = m.addCardType(1, QStringLiteral("01"));
+    const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
+    DialogServices d(m);
+    const struct
+    {
+        const char *what;
+        int member;
+        bool typeCard, typeCustomer;
+        QStringList asked;
+    } cases[] = {{"card number", member, true, false, {u("确定放弃修改吗?"), u("确定放弃修改吗?")}},
+                 {"new customer", 0, false, true, {u("确定放弃修改吗?"), u("确定放弃修改吗?")}},
+                 {"nothing", member, false, false, {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageService::Script script;
+        bool keptOpen = false, closed = false;
+        QString keptCard;
+        test::onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            TFram_MemberCardInfo *card = static_cast<MemberCardFrameAdapter &>(dialog->CardFrame()).Frame();
+            if (c.typeCard) {
+                card->edtCardNO->setFocus();
+                QTest::keyClicks(card->edtCardNO, QStringLiteral("9201"));
+            }
+            if (c.typeCustomer) {
+                QLineEdit *name = dialog->MemberFrame()->Edit(QStringLiteral("Name"));
+                name->setFocus();
+                QTest::keyClicks(name, QStringLiteral("Lisi"));
+            }
+            if (!c.asked.isEmpty()) {
+                script.answer(MessageService::Answer::No);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                keptOpen = dialog->isVisible();
+                keptCard = card->edtCardNO->text();
+                script.answer(MessageService::Answer::Yes);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closed = !dialog->isVisible();
+            if (!closed)
+                dialog->reject();
+        });
+        EXPECT_EQ(TfrmMemberCardInfo::ExecuteNew(d.s.customer, 0, c.member, 1, type, false), 0);
+        EXPECT_EQ(script.texts(), c.asked);
+        EXPECT_TRUE(closed);
+        if (!c.asked.isEmpty()) {
+            EXPECT_TRUE(keptOpen);
+            if (c.typeCard)
+                EXPECT_TRUE(keptCard.endsWith(QStringLiteral("9201"))) << keptCard.toStdString();
+        }
+    }
 }

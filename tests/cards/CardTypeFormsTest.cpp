@@ -125,6 +125,11 @@ TEST_F(CardTypeTest, PackageEditorsOfBothStylesAndACodeWithALetter)
     for (bool newStyle : {true, false}) {
         Tfm_ModifyCardTypeInfo form(services, 0, newStyle, false);
         expectNothingClipped(form);
+        // It opens and can be made to fit a 1024x768 screen less the
+        // window's frame, "放弃退出" on it.
+        EXPECT_LE(form.sizeHint().width(), 1008) << newStyle;
+        EXPECT_LE(form.minimumSizeHint().width(), 1008) << newStyle;
+        EXPECT_LE(form.minimumSizeHint().height(), 728) << newStyle;
         EXPECT_EQ(form.windowTitle(), QStringLiteral("新增套餐卡类型"));
         EXPECT_EQ(form.FundModeButton()->isVisible(), !newStyle);
         EXPECT_FALSE(form.FundModeButton()->isEnabled());

@@ -273,3 +273,69 @@ TEST_F(DepositTest, CountCardDepositsBuyWholeUsesOnly)
     EXPECT_TRUE(refused.contains(text("计次卡每次金额必须大于0"))) << refused.toStdString();
     EXPECT_EQ(svrScalar(QStringLiteral("SELECT TimeSurplus FROM SvrCards WHERE ID=?"), {count}).toInt(), expected);
 }
+
+// A package bought on a card type without a life limit sends no last day of
+// use. Its time item is usable wherever it is read: in the card's account
+// set and in the old style's time-item list, as is an account an older
+// server stored with a NULL last day and one made by moving uses out of the
+// money account. A last day gone by still reads as nothing usable.
+TEST_F(DepositTest, AnAccountWithoutALastDayIsUsableWhereverItIsRead)
+{
+    globalKey(11, 501);
+    QStringList lines{line({{"ID", QStringLiteral("1")}, {"AccountCate", QStringLiteral("3")}, {"ItemID", QStringLiteral("501")},
+                            {"FundTime", QStringLiteral("1")}, {"Money", QStringLiteral("10")}, {"FundMoney", QStringLiteral("10")},
+                            {"PackageItemID", QStringLiteral("600")}})};
+    mgr->AccountsFund(int(c), QStringLiteral("D1"), lines);
+    const qint64 fresh = param(lines[0], "AccountID").toLongLong();
+    ASSERT_GT(fresh, 0);
+    // Stored in its one form: '' for no limit, never NULL.
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT typeof(LifeLimitDate) || ':' || ifnull(LifeLimitDate, '') FROM SvrCardAccounts"
+                                       " WHERE ID=?"),
+                        {fresh})
+                  .toString(),
+              QStringLiteral("text:"));
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT typeof(LifeLimitDate) FROM SvrCardPackages WHERE CardID=?"), {c}).toString(),
+              QStringLiteral("text"));
+    mgr->TimeItemsTimeChange(int(c), {line({{"ItemID", QStringLiteral("502")}, {"Time", QStringLiteral("1")},
+                                            {"AccountMoney", QStringLiteral("5")}})});
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT count(*) FROM SvrCardAccounts WHERE CardID=? AND LifeLimitDate IS NULL"), {c}).toInt(),
+              0);
+
+    const qint64 older = account(c, 3, 501, 0, 20, 20, 2);
+    svrExec(QStringLiteral("UPDATE SvrCardAccounts SET LifeLimitDate=NULL WHERE ID=?"), {older});
+    const qint64 expired = account(c, 3, 501, 0, 30, 30, 3);
+    svrExec(QStringLiteral("UPDATE SvrCardAccounts SET LifeLimitDate='2001-01-01' WHERE ID=?"), {expired});
+
+    const struct { qint64 account; double usable; } cases[] = {{fresh, 1}, {older, 2}, {expired, 0}};
+    const QDomDocument set = mgr->GetAccountCateInfoSet(int(c));
+    MemTable t;
+    Tvx_XMLTools::DefineFieldsFromXml(set.documentElement().firstChildElement(QStringLiteral("RecordSet")), t);
+    Tvx_XMLTools::LoadDataSetFromXml(set.documentElement().firstChildElement(QStringLiteral("RecordSet")), t);
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.account);
+        bool seen = false;
+        for (int r = 0; r < t.rowCount(); ++r) {
+            if (t.valueAt(r, t.fieldIndex(QStringLiteral("intAccountID"))).toLongLong() != k.account)
+                continue;
+            seen = true;
+            EXPECT_EQ(t.valueAt(r, t.fieldIndex(QStringLiteral("decTimeSurplus2"))).toDouble(), k.usable);
+        }
+        EXPECT_TRUE(seen);
+    }
+
+    // The old style's time items of the bound card.
+    mgr->BindCard(int(c));
+    const auto items = mgr->CopyBoundTimeItems();
+    ASSERT_TRUE(items.has_value());
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.account);
+        bool seen = false;
+        for (const QString &item : items->lines) {
+            if (param(item, "intAccountID").toLongLong() != k.account)
+                continue;
+            seen = true;
+            EXPECT_EQ(param(item, "decValidSurplusTime").toDouble(), k.usable) << item.toStdString();
+        }
+        EXPECT_TRUE(seen);
+    }
+}

@@ -168,6 +168,37 @@ TEST_F(ItemFormsTest, SinglePickerRefusesAStoppedItemAndExitReturnsNothing)
     EXPECT_GT(id, 0);
 }
 
+// The picker as its hint says: typed into the key field as it opens, the
+// short code narrows the list; Return goes into the grid and Return there
+// picks the row. The key strokes go wherever the focus is, as a cashier's do.
+TEST_F(ItemFormsTest, ThePickerPicksByKeyboardAsItsHintSays)
+{
+    item(0, QStringLiteral("0001"), text("剪发"), false, 0, QString(), QStringLiteral("JF"));
+    const int wanted = item(0, QStringLiteral("0002"), text("烫发"), false, 0, QString(), QStringLiteral("TF"));
+    item(0, QStringLiteral("0003"), text("染发"), false, 0, QString(), QStringLiteral("RF"));
+    MessageService::Script script;
+    QStringList shownRows;
+    QString firstFocus;
+    onNextModal<TfrmProductItemList>([&](TfrmProductItemList *f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        firstFocus = QString::fromLatin1(focus->metaObject()->className());
+        QTest::keyClicks(focus, QStringLiteral("TF"));
+        shownRows = column(f->grdItems, QStringLiteral("vhrCode"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        if (f->isVisible())
+            f->reject();
+    });
+    int id = -1;
+    EXPECT_TRUE(TfrmProductItemList::PickItem(m_services, 0, id)) << firstFocus.toStdString();
+    EXPECT_EQ(shownRows, QStringList{QStringLiteral("0002")}) << firstFocus.toStdString();
+    EXPECT_EQ(id, wanted);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join('|').toStdString();
+}
+
 TEST_F(ItemFormsTest, MultiPickerClosesOnTheFirstChoiceUnlessMultiSelectIsOn)
 {
     const int a = item(1, QStringLiteral("0001"), text("洗发水"));

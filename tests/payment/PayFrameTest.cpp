@@ -73,6 +73,31 @@ TEST_F(PayFrame, RefusedAmountIsShownAndTheLineKeepsItsMoney)
     EXPECT_DOUBLE_EQ(pay->lines().first().payMoney, 100);
 }
 
+// A line the chosen mode filled whole locks the pay mode; "初始结算" starts
+// the lines again with that mode and fills nothing in, so the mode is free
+// again and the cashier types or chooses what this line pays.
+TEST_F(PayFrame, StartingAgainLeavesTheLineEmptyAndThePayModeFree)
+{
+    frame->SelectPayMode(pmBankCard);
+    ASSERT_TRUE(pay->IsFullyPaid());
+    frame->RefreshLayout();
+    EXPECT_FALSE(frame->ModeCombo()->isEnabled());
+    EXPECT_FALSE(frame->ResetButton()->isHidden());
+    frame->ResetButton()->click();
+    ASSERT_EQ(pay->lines().size(), 1);
+    EXPECT_EQ(pay->lines().first().payMode, pmBankCard);
+    EXPECT_DOUBLE_EQ(pay->lines().first().payMoney, 0);
+    EXPECT_FALSE(pay->IsFullyPaid());
+    EXPECT_TRUE(frame->ModeCombo()->isEnabled());
+    EXPECT_TRUE(frame->AmountEdit()->isEnabled());
+    // The combo's own choice still fills the line.
+    const int cash = frame->ModeCombo()->findData(pmCash);
+    ASSERT_GE(cash, 0);
+    frame->ModeCombo()->setCurrentIndex(cash);
+    emit frame->ModeCombo()->activated(cash);
+    EXPECT_DOUBLE_EQ(pay->lines().first().payMoney, 100);
+}
+
 TEST_F(PayFrame, CardModesWithoutACardOfferTheSwipeAndCreditTheMemberChoice)
 {
     frame->ModeCombo()->setCurrentIndex(1);

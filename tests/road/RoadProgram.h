@@ -350,7 +350,7 @@ protected:
     // The same with the money paid and the money credited apart, for a
     // customer of the given fields.
     int issueCard(int cardType, const QString &cardNo, double paid, double credited,
-                  const QList<QPair<QString, QString>> &memberFields)
+                  const QList<QPair<QString, QString>> &memberFields, int saleKind = MemberCardIssue::MoneyCard)
     {
         MemTable &m = modules.members->member().dxMD_Member;
         if (!m.isActive())
@@ -384,7 +384,7 @@ protected:
         MemberCardIssue::Services s{.context = context, .wallet = context};
         MemberCardIssue issue(modules.members->member(), *modules.dao, db(), s, {});
         MemberCardIssue::Request r;
-        r.SaleType = MemberCardIssue::MoneyCard;
+        r.SaleType = saleKind;
         r.MemberID = member;
         r.MemberName = memberName;
         r.CardNO = cardNo;

@@ -156,10 +156,13 @@ TEST_F(SheetsRoad, AnExportedListReadsBackWithItsNumbersDatesAndTotals)
     QAction *item = road::MenuEntry(modules.shell->systemWin().MainMenu(), 411);
     ASSERT_NE(item, nullptr);
     const QString file = m_home + QStringLiteral("411.xlsx");
+    const QString csvFile = m_home + QStringLiteral("411.csv");
     const auto saved = TGridExportDlg::ChooseExportFile;
-    TGridExportDlg::ChooseExportFile = [&file](QWidget *, int &filterIndex) {
-        filterIndex = 4;
-        return file;
+    // The workbook first, then the same list as CSV.
+    int exports = 0;
+    TGridExportDlg::ChooseExportFile = [&](QWidget *, int &filterIndex) {
+        filterIndex = exports++ == 0 ? 4 : 2;
+        return filterIndex == 4 ? file : csvFile;
     };
     QStringList footer;
     bool opened = false;
@@ -188,6 +191,7 @@ TEST_F(SheetsRoad, AnExportedListReadsBackWithItsNumbersDatesAndTotals)
                 << list->FooterTexts().join('|').toStdString();
             footer = list->FooterTexts();
             shot(*list, "road-411");
+            list->btnExport->click();
             list->btnExport->click();
             list->reject();
         });
@@ -225,6 +229,19 @@ TEST_F(SheetsRoad, AnExportedListReadsBackWithItsNumbersDatesAndTotals)
     EXPECT_DOUBLE_EQ(sheet.cell(2, amount).number, 20);
     EXPECT_EQ(sheet.cell(2, total).kind, XlsxSheet::Number);
     EXPECT_DOUBLE_EQ(sheet.cell(2, total).number, 800);
+
+    // The CSV holds each text exactly as the workbook does: the bill's code
+    // is the code, with no tab or other mark inside its value.
+    QFile csv(csvFile);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString csvText = QString::fromUtf8(csv.readAll());
+    EXPECT_FALSE(csvText.contains(QLatin1Char('\t'))) << csvText.toStdString();
+    const int code = sheet.columnOf(QStringLiteral("单据编号"));
+    if (code >= 0) {
+        const QStringList csvRows = csvText.split(QStringLiteral("\r\n"));
+        ASSERT_GE(csvRows.size(), 2);
+        EXPECT_TRUE(csvRows.at(1).split(QLatin1Char(',')).contains(sheet.cell(1, code).text)) << csvText.toStdString();
+    }
 }
 
 namespace {

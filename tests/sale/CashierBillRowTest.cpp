@@ -476,3 +476,90 @@ TEST_F(CashierBillRow, AnOldStyleCountCardShortOfTheBillsUsesIsNeverSettledWithU
 }
 
 } // namespace
+
+namespace {
+
+// The new style with a count card: the uses due are the service lines'
+// uses, at least one, never the card's money; a card short of them is
+// refused whole at the settlement and books nothing, one holding them pays
+// them.
+TEST_F(CashierBillRow, ANewStyleCountCardIsAskedTheBillsUsesAndRefusedWholeWhenShort)
+{
+    const struct { int held; bool settles; } cases[] = {{1, false}, {3, true}};
+    int number = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.held);
+        const QString card = QStringLiteral("80%1").arg(number);
+        addCard(card, number++, 2);
+        cards.last()[QStringLiteral("Time")] = c.held;
+        cards.last()[QStringLiteral("Time2")] = c.held;
+        cards.last()[QStringLiteral("Balance2")] = 10.0;
+        open();
+        {
+            MessageService::Script quiet;
+            ASSERT_TRUE(form->BindCardByNumber(card, false)) << quiet.texts().join('|').toStdString();
+        }
+        // Bound before any line: one use, not the card's ¥10.
+        EXPECT_EQ(form->PayModel().totals().shouldPayTimeOld, 1);
+        form->ItemFrame()->AddItem(wash);
+        form->ItemFrame()->AddItem(wash);
+        QApplication::processEvents();
+        EXPECT_EQ(form->PayModel().totals().shouldPayTimeOld, 2);
+        EXPECT_EQ(form->PayModel().IsFullyPaid(), c.settles);
+        ASSERT_FALSE(form->PayModel().lines().isEmpty());
+        EXPECT_EQ(form->PayModel().lines().first().payTimeOld, c.settles ? 2 : 0);
+        if (!c.settles) {
+            // The card's bookings are the road's (a real server); here the
+            // refusal comes before any.
+            MessageService::Script script;
+            form->mnuAccountClick();
+            const int id = form->BillID();
+            ASSERT_GT(id, 0) << script.texts().join('|').toStdString();
+            EXPECT_EQ(stored(id, QStringLiteral("intIsAccount")).toInt(), 0);
+            EXPECT_TRUE(script.texts().contains(QStringLiteral("账单应收款未结清!"))
+                        || script.texts().contains(QStringLiteral("会员卡的可用次数不足,请充值!")))
+                << script.texts().join('|').toStdString();
+            EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id}), 0);
+        }
+        MessageService::Script leave;
+        leave.answer(MessageService::Answer::No);
+        form->close();
+    }
+}
+
+// The old style's first bill of the shop, saved with two services and
+// deleted: its lines and totals leave the screen with it.
+TEST_F(CashierBillRow, DeletingTheShopsFirstSavedOldStyleBillEmptiesItsLines)
+{
+    open(false);
+    TFram_SaleOldEntry *frame = form->OldEntryFrame();
+    frame->SetActivePage(SaleOldEntryLines::ServicePage);
+    frame->ItemPicked(wash);
+    frame->ItemPicked(perm);
+    QApplication::processEvents();
+    {
+        MessageService::Script save;
+        save.answer(MessageService::Answer::Ok).answer(MessageService::Answer::No);
+        ASSERT_TRUE(form->mnuSaveClick()) << save.texts().join('|').toStdString();
+    }
+    const int id = form->BillID();
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(count(QStringLiteral("Sale_Bill")), 1);
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes);
+    form->mnuDelClick();
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("单据删除成功！"))) << script.texts().join('|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("Sale_Bill")), 0);
+    SaleOldEntryLines &lines = frame->Lines();
+    for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {
+        const MemTable &rows = lines.Lines(page);
+        for (int row = 0; rows.isActive() && row < rows.rowCount(); ++row)
+            EXPECT_TRUE(lines.IsBlankLine(page, row)) << page << ":" << row;
+    }
+    EXPECT_DOUBLE_EQ(lines.QuantityTotal(), 0);
+    const QString footer = frame->FooterTexts(SaleOldEntryLines::ServicePage).join('|');
+    EXPECT_FALSE(footer.contains(QLatin1Char('2')) || footer.contains(QStringLiteral("100"))) << footer.toStdString();
+    shot(*form, "cashier-old-style-first-bill-deleted");
+}
+
+} // namespace

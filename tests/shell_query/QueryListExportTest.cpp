@@ -102,9 +102,10 @@ TEST_F(QueryListExportTest, TextsThatLookLikeFiguresStayTextAndFiguresKeepTheirF
     const QString text = QString::fromUtf8(csv.readAll());
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 2);
-    // Kept as text: a spreadsheet does not take them for 1 and 2.02612E+11;
-    // the figures stay figures, the codes that are no figures as they are.
-    EXPECT_EQ(lines.at(1), QStringLiteral("\t000001,\t202612170001,\"1,050.00\",3.50,A001")) << text.toStdString();
+    // The codes exactly as shown, with nothing put inside the value (a
+    // look-up of 000001 in the file finds it); the figures stay figures.
+    EXPECT_EQ(lines.at(1), QStringLiteral("000001,202612170001,\"1,050.00\",3.50,A001")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('\t'))) << text.toStdString();
 }
 
 // A list that shows a moment as its day (its display format has no time)

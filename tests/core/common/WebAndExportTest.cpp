@@ -286,8 +286,8 @@ TEST_F(ExportFixture, CsvQuotesAndSkipsHiddenColumns)
     const QByteArray bytes = read(QStringLiteral("a.csv"));
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QString text = QString::fromUtf8(bytes.mid(3));
-    // A code of digits stays text for a spreadsheet, behind a tab.
-    EXPECT_EQ(text, QStringLiteral("编号,名称,金额\r\n\t001,\"剪发, \"\"精\"\"\",35.5\r\n\t002,<烫>\t染,120\r\n"));
+    // A code of digits is written as it is shown, nothing put inside it.
+    EXPECT_EQ(text, QStringLiteral("编号,名称,金额\r\n001,\"剪发, \"\"精\"\"\",35.5\r\n002,<烫>\t染,120\r\n"));
 }
 
 // A typed text a spreadsheet would run as a formula stays text in the CSV and

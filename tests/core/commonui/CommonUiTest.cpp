@@ -313,8 +313,8 @@ TEST(GridExportUi, ExportsTheShownColumnsInTheirOrder)
     TGridExportDlg::ChooseExportFile = saved;
     QFile f(dir.filePath(QStringLiteral("report.csv")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    // Texts that look like figures stay texts for a spreadsheet.
-    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF" "c,a\r\n\t3,\t1\r\n"));
+    // Texts that look like figures are written as shown, nothing put inside them.
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF" "c,a\r\n3,1\r\n"));
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("表格数据导出完成")});
 }
 
