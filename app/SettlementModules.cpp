@@ -1,5 +1,7 @@
 #include "SettlementModules.h"
 
+#include "members/TMemberController.h"
+
 #include "MessagingModules.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
@@ -9,6 +11,7 @@
 #include "core/sys/TDMSys.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "messaging/TDM_Notify.h"
+#include "members/TMemberController.h"
 #include "messaging/Tdm_CSSMS.h"
 #include "sale/SaleNotices.h"
 #include "sale/SaleSettleFigures.h"
@@ -33,7 +36,7 @@ constexpr int kOwnRunsPollMSec = 10000;
 
 } // namespace
 
-SettlementModules::SettlementModules(const Neighbours &n) : m_remote(n.remote)
+SettlementModules::SettlementModules(const Neighbours &n) : m_remote(n.remote), m_members(n.members)
 {
     SaleSettlement::Context context{n.sys.ADOConnSQL(), n.sale, n.stock, n.sys.DBLock(), n.dao, n.accounts};
     context.arrange = &n.arrange;
@@ -63,6 +66,14 @@ void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messag
             texts = m_settlement->RepairInterrupted();
         } catch (const std::exception &e) {
             texts << QStringLiteral("检查上次中断的收银结算时出错：") + QString::fromUtf8(e.what());
+        }
+        if (!m_depositsAsked && m_members) {
+            m_depositsAsked = true;
+            try {
+                texts << m_members->ResolveOpenDeposits();
+            } catch (const std::exception &e) {
+                texts << QStringLiteral("检查上次未完成的充值时出错：") + QString::fromUtf8(e.what());
+            }
         }
         for (const QString &text : std::as_const(texts)) {
             common.LogText(text);

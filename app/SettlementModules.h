@@ -74,6 +74,10 @@ private:
     Tdm_RemoteSvr &m_remote;
     // The repair StartRepair runs, for the replay's answers to run too.
     std::function<bool()> m_repair;
+    // The deposits a former run left open are asked after once, at the
+    // first repair of this start.
+    std::shared_ptr<TMemberController> m_members;
+    bool m_depositsAsked = false;
     // The queued repair runs only while the modules live.
     std::unique_ptr<QObject> m_lifetime;
 };

@@ -298,13 +298,38 @@ MemberCardIssue::Result MemberCardIssue::Issue(Request &request)
             result.Deposited = false;
             failure = QString::fromUtf8(e.what());
         }
+        bool mayStand = !result.Deposited && m_member.LastDepositMayStand();
+        if (mayStand && tradeId > 0) {
+            // The customer's payment hangs on it: the server is asked at once
+            // whether the deposit stands.
+            int bill = 0;
+            QString found;
+            const TDM_Member::DepositOutcome outcome = m_member.ResolveLastDeposit(bill, found);
+            if (outcome == TDM_Member::DepositOutcome::Booked) {
+                result.Deposited = true;
+                result.BillID = bill;
+                failure = found;
+            } else if (outcome == TDM_Member::DepositOutcome::NotBooked) {
+                mayStand = false;
+                failure += QLatin1Char('\n') + found;
+            }
+        }
         if (!result.Deposited) {
-            // The card stays issued, without money and without commission:
-            // its operation record names no bill and no amount.
+            // The card stays issued, without commission: its operation
+            // record names no bill and no amount.
             result.DepositFailed = true;
             result.BillID = 0;
             result.RecordID = writeOperation(request, result.CardID, 0, 0, false, result.GainRows);
             queueRecalc(result.CardID, false);
+            // A deposit the server may have booked keeps the payment, and
+            // the text above says what stands.
+            if (mayStand) {
+                result.Message = failure + QStringLiteral("\n会员卡已办理(卡号 %1)，但首次充值未完成：这笔充值可能已在服务器上记账，"
+                                                          "请勿退还顾客的付款，并按上面的提示处理。")
+                                               .arg(request.CardNO.trimmed());
+                tradeLinked = true;
+                return result;
+            }
             result.Message = failure + QStringLiteral("\n会员卡已办理(卡号 %1)，但首次充值未完成，"
                                                       "卡上没有本次充值的金额，请核对后为该卡充值。")
                                            .arg(request.CardNO.trimmed());

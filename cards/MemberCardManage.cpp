@@ -439,9 +439,27 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
         settled = m_s.member.SaveMoneySettle(card, times, credited, paid, payMode, points, presentMoney,
                                               saleType() == kManagePackageCard ? &lines : nullptr, input.mixedText, billId,
                                               message);
+    } catch (const std::exception &e) {
+        message = AccountMgrTexts::messageOf(e);
     } catch (...) {
         refund();
         throw;
+    }
+    if (!settled && m_s.member.LastDepositMayStand()) {
+        // A deposit the server may have booked keeps the payment. With a
+        // face-to-face payment hanging on it, the server is asked at once.
+        TDM_Member::DepositOutcome outcome = TDM_Member::DepositOutcome::Unknown;
+        QString found;
+        if (!trade.isEmpty())
+            outcome = m_s.member.ResolveLastDeposit(billId, found);
+        if (outcome == TDM_Member::DepositOutcome::Booked) {
+            settled = true;
+        } else if (outcome == TDM_Member::DepositOutcome::NotBooked) {
+            refund();
+            return opRefused(message + QLatin1Char('\n') + found);
+        } else {
+            return opRefused(message);
+        }
     }
     if (!settled) {
         refund();
@@ -555,8 +573,15 @@ MemberCardManage::Outcome MemberCardManage::writeWithdrawalRecord(const QString 
     } catch (const std::exception &e) {
         cause = AccountMgrTexts::messageOf(e);
     }
-    if (recordId <= 0)
+    if (recordId <= 0) {
+        // The outcome is known now: the repair row holds it, and the number
+        // and key are no longer held for a withdrawal tried again.
+        try {
+            m_s.member.DropWithdrawal(billCode);
+        } catch (const std::exception &) {
+        }
         return opRefused(keepWithdrawalRepair(operation, billCode, guid, amount, detailId, cause));
+    }
     return {true, QString(), fcNone, {}, recordId};
 }
 
@@ -587,7 +612,16 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
             return opRefused(cause);
     }
     QString code;
-    m_s.member.NewWithdrawalBillCode(code);
+    // The money account's own withdrawal carries its run's key, journalled
+    // with its number before it is sent.
+    const bool keyed = !toCredit && saleType() != kManagePackageCard;
+    TDM_Member::WithdrawalRun run;
+    if (keyed) {
+        run = m_s.member.OpenWithdrawal(cardId(), money);
+        code = run.billCode;
+    } else {
+        m_s.member.NewWithdrawalBillCode(code);
+    }
     const QDate date = businessDate();
     const QString cardNo = cardText(QStringLiteral("CardNO"));
     double fundSurplus = withdrawable - money;
@@ -609,9 +643,17 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
     } else {
         operation = QStringLiteral("Member_AccountWithdrawal");
         QString cause;
-        detailId = m_s.controller.AccountWithdrawal(id, code, cause, money);
-        if (detailId <= 0)
+        try {
+            detailId = m_s.controller.AccountWithdrawal(id, code, cause, money, run.bookingKey);
+        } catch (const std::exception &e) {
+            // The row stays with its key: the same withdrawal again asks
+            // the server what it booked.
+            return opRefused(TDM_Member::UnknownWithdrawalText(code, AccountMgrTexts::messageOf(e)));
+        }
+        if (detailId <= 0) {
+            m_s.member.DropWithdrawal(code);
             return opRefused(cause);
+        }
     }
     if (detailId <= 0)
         return opRefused(QString());

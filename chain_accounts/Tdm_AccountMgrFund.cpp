@@ -345,8 +345,16 @@ void Tdm_AccountMgr::CancelDepositDetails(int billId, const QList<int> &details)
             ledger << QString::number(id);
             continue;
         }
+        // A deposit booked under its run's key is cancelled under it: on a
+        // server restored from an older copy the id alone may be another
+        // card's deposit.
+        const QString key = m_dao.Connection()
+                                .scalar(QStringLiteral("select ifnull(max(vhrBookingKey),'') from Sale_BillPayDetails where"
+                                                       " intType=2 and intBillID=? and intExtraID=?"),
+                                        {billId, id}, QString())
+                                .toString();
         try {
-            m_remote.Member_AccountConsumeCancel(id);
+            m_remote.Member_AccountConsumeCancel(id, key);
         } catch (const Exception &e) {
             if (!alreadyCancelled(e))
                 throw;

@@ -9,6 +9,7 @@
 #include "core/tools/Money.h"
 #include "remote/TCardNoNotFoundException.h"
 
+#include <QSqlRecord>
 #include <QThread>
 
 #include <cmath>
@@ -175,14 +176,18 @@ QString Tdm_SvrReduData::Member_AccountConsumeCancel(int, int cardId, int accoun
         DbTransaction tx(c);
         // Deleted only while still unlocked, so a row the replay took up in
         // between is never cancelled here as well.
-        QSqlQuery r = c.query(QStringLiteral("select intAccountID, ifnull(decMoney,0), ifnull(decTime,0),"
-                                             " ifnull(decFundMoney,0) from su_LocalReduCallRecords where intID=?"
-                                             " and ifnull(intLock,0)=0 and dtmCompleteTime is null"),
+        QSqlQuery r = c.query(QStringLiteral("select intAccountID, ifnull(decMoney,0) as decMoney, ifnull(decTime,0) as decTime,"
+                                             " ifnull(decFundMoney,0) as decFundMoney, intAction from su_LocalReduCallRecords"
+                                             " where intID=? and ifnull(intLock,0)=0 and dtmCompleteTime is null"),
                               {recordId});
         if (!r.next())
             throw Exception(accountsText("因为某种原因操作失败，稍后重试"));
         const int accountId = r.value(0).toInt();
-        const double money = r.value(1).toDouble(), times = r.value(2).toDouble(), paid = r.value(3).toDouble();
+        // Taken back as the call moved it: a queued deposit's money goes
+        // back out of the mirror, a consumption's comes back in.
+        QVariantMap call;
+        for (int i = 1; i < 5; ++i)
+            call.insert(r.record().fieldName(i), r.value(i));
         r.finish();
         if (c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=? and ifnull(intLock,0)=0"
                                   " and dtmCompleteTime is null"),
@@ -192,7 +197,8 @@ QString Tdm_SvrReduData::Member_AccountConsumeCancel(int, int cardId, int accoun
         std::optional<MirrorAccount> a = accountById(c, accountId);
         if (!a)
             throw Exception(accountsText("本地冗余账户没找到"));
-        giveBack(*a, money, times, paid);
+        MoveByCall(c, *a, call, -1);
+        saveAccount(c, *a);
         tx.commit();
         return QStringLiteral("-1");
     }

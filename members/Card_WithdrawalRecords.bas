@@ -34,3 +34,23 @@ go
 {UpgradeDate=2026-12-17 00:50:11;DataBaseTypes=1}
 create index if not exists ix_Card_WithdrawalRecords_Time on Card_WithdrawalRecords (dtmTime)
 go
+// One row per withdrawal sent to the server whose record is not written
+// yet: the number it holds and the key its run sent it under, written
+// before it is sent. The record removes the row in its own write; a row
+// that stays is a withdrawal whose outcome on the server is unknown, and
+// the next withdrawal of that card and amount asks under its key.
+{UpgradeDate=2026-12-18 04:10:01;DataBaseTypes=1}
+create table if not exists Card_WithdrawalJournal (
+  intID integer primary key autoincrement,
+  vhrBillCode text collate nocase,
+  intCardID integer,
+  decMoney real,
+  vhrBookingKey text,
+  vhrNote text,
+  vhrCreateMan text,
+  dtmCreateTime text
+)
+go
+{UpgradeDate=2026-12-18 04:10:02;DataBaseTypes=1}
+create unique index if not exists ux_Card_WithdrawalJournal_Code on Card_WithdrawalJournal (vhrBillCode)
+go

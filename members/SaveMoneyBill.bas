@@ -124,3 +124,9 @@ go
 {UpgradeDate=2026-12-17 00:50:10;DataBaseTypes=1}
 create index if not exists ix_SaveMoneyBill_CreateTime on SaveMoneyBill (dtmCreateTime)
 go
+// A deposit carries the key its settlement run made: a settlement tried
+// again after its answer was lost is sent under the same key, and the
+// server answers it with what it booked the first time.
+{UpgradeDate=2026-12-18 04:10:00;DataBaseTypes=1}
+alter table SaveMoneySettleJournal add column vhrBookingKey text;
+go

@@ -242,17 +242,21 @@ public:
     // ---- card accounts -----------------------------------------------------
     // The deposit's account-detail id (0 when refused, with the cause); the
     // balances are written only when the reply carries them.
+    // A deposit carries the key its run made (bookingKey): sent again under
+    // it, the server answers with the first booking. `findOnly` books
+    // nothing: the answer is the key's booking, or 0 and the key is closed.
     int AccountSufficient(int cardId, const QString &billCode, double accountMoney, double paidMoney,
                           const QString &signGuid, double &moneyBalance, int &timesLeft, double &paidBalance,
-                          QString &cause);
+                          QString &cause, const QString &bookingKey = QString(), bool findOnly = false);
     int CardAccountSaveMoney(int cardId, const QString &billCode, double accountMoney, double paidMoney,
                              const QString &signGuid, double &moneyBalance, int &timesLeft, double &paidBalance,
-                             QString &cause)
+                             QString &cause, const QString &bookingKey = QString())
     {
         return AccountSufficient(cardId, billCode, accountMoney, paidMoney, signGuid, moneyBalance, timesLeft,
-                                 paidBalance, cause);
+                                 paidBalance, cause, bookingKey);
     }
-    int AccountWithdrawal(int cardId, const QString &billCode, double amount, const QString &signGuid, QString &cause);
+    int AccountWithdrawal(int cardId, const QString &billCode, double amount, const QString &signGuid, QString &cause,
+                          const QString &bookingKey = QString(), bool findOnly = false);
     int AccountConsume(int cardId, int times, double money, const QString &billCode, const QString &signGuid,
                        bool testOnly, double &paidPart, QString &cause);
     int AccountConsumeCancel(int cardId, int accountDetailId, const QString &billCode, const QString &signGuid);
@@ -301,10 +305,42 @@ public:
                             double moneyBalance, double paidBalance, int times, int timesLeft, int payMode,
                             double presentPoints, int &billId, QString &message);
     int AppendWithdrawalRecord(const QString &params);
+    // Whether the card booking of the last SaveMoneySettle that did not
+    // end well may stand on the server (its outcome is unknown, or it was
+    // booked and its bill could not be written): the customer's payment is
+    // then not handed back, and the cashier is not told the card has none.
+    bool LastDepositMayStand() const { return m_depositMayStand; }
+    // A withdrawal's number and the key it is sent under, held by a journal
+    // row written before it is sent (raises when the row cannot be
+    // written, before anything is booked). A withdrawal of the same card
+    // and amount whose outcome on the server is unknown is taken up again
+    // under its own number and key: the server answers what it booked.
+    // The record written for it removes the row.
+    struct WithdrawalRun
+    {
+        QString billCode, bookingKey;
+        bool resumed = false;
+    };
+    WithdrawalRun OpenWithdrawal(int cardId, double amount);
+    // The server refused the withdrawal: nothing stands, the row goes.
+    void DropWithdrawal(const QString &billCode);
+    // The cashier's words for a withdrawal whose answer never came.
+    static QString UnknownWithdrawalText(const QString &billCode, const QString &why);
     // The settlements that stopped with money booked on the server and no
     // local bill, oldest first: one parameter string each (intID, uGUID,
     // vhrBillCode, intCardID, vhrCardNO, intState, vhrNote ...).
     QStringList OpenSettleJournal();
+    // Asks the server after each journalled deposit whose card booking may
+    // stand without a bill, under its key: writes the bill of one that
+    // stands, drops the row of one that does not. The cashier's texts of
+    // what it found; a deposit the server cannot answer for now stays.
+    QStringList ResolveOpenDeposits();
+    // The same for the last SaveMoneySettle whose card booking may stand,
+    // asked at once: a customer's face-to-face payment is handed back only
+    // when the server says it booked nothing, and a booking that stands
+    // gets its bill (billId). `text` tells what was found.
+    enum class DepositOutcome { Unknown, Booked, NotBooked };
+    DepositOutcome ResolveLastDeposit(int &billId, QString &text);
 
     // The journal states of a settlement.
     enum SettleState {
@@ -445,13 +481,24 @@ private:
     int localUserId() const;
     // The settlement's journal row, written at once (outside any transaction).
     void journalState(int journalId, int state, const QString &note);
-    bool bookDepositOnCard(const DepositCard &card, const QString &billCode, const QString &guid, double accountMoney,
-                           double paidMoney, QStringList *packageLines, QList<int> &cardDetails,
-                           int &accountDetailId, double &moneyBalance, int &timesLeft, double &paidBalance,
-                           QString &message);
+    bool bookDepositOnCard(const DepositCard &card, const QString &billCode, const QString &guid,
+                           const QString &bookingKey, double accountMoney, double paidMoney, QStringList *packageLines,
+                           QList<int> &cardDetails, int &accountDetailId, double &moneyBalance, int &timesLeft,
+                           double &paidBalance, QString &message);
     void cancelCardBooking(const DepositCard &card, const QString &billCode, const QString &guid,
-                           const QList<int> &cardDetails, bool package);
+                           const QString &bookingKey, const QList<int> &cardDetails, bool package);
+    struct ResumedDeposit
+    {
+        int journalId = 0;
+        QString guid, billCode, bookingKey;
+    };
+    ResumedDeposit resumableDeposit(const DepositCard &card, int times, double accountMoney, double paidMoney,
+                                    int payMode, double creditPart);
+    static QString unknownDepositText(const QString &billCode, const QString &why);
 
+    bool m_depositMayStand = false;
+    int m_lastJournalId = 0;
+    QStringList resolveDeposits(int onlyJournalId, DepositOutcome *outcome, int *billOut = nullptr);
     Tdm_RemoteSvr &m_remote;
     IMemberSession &m_session;
     IMemberProgress &m_progress;

@@ -829,13 +829,13 @@ int detailIdOf(const QDomDocument &doc)
 
 int TDM_Member::AccountSufficient(int cardId, const QString &billCode, double accountMoney, double paidMoney,
                                   const QString &signGuid, double &moneyBalance, int &timesLeft, double &paidBalance,
-                                  QString &cause)
+                                  QString &cause, const QString &bookingKey, bool findOnly)
 {
     Wait wait(*this, W::PrepareSubmit());
     wait.text(W::Organise());
     wait.text(W::StartSubmit());
     const QString reply = m_remote.Member_AccountSufficient(shopId(), cardId, accountMoney, paidMoney, billCode,
-                                                            userName(), signGuid);
+                                                            userName(), signGuid, bookingKey, findOnly);
     wait.text(W::Submitted());
     wait.text(W::ParseReturned());
     const QDomDocument doc = parseReply(reply);
@@ -848,13 +848,13 @@ int TDM_Member::AccountSufficient(int cardId, const QString &billCode, double ac
 }
 
 int TDM_Member::AccountWithdrawal(int cardId, const QString &billCode, double amount, const QString &signGuid,
-                                  QString &cause)
+                                  QString &cause, const QString &bookingKey, bool findOnly)
 {
     Wait wait(*this, W::PrepareSubmit());
     wait.text(W::Organise());
     wait.text(W::StartSubmit());
     const QString reply =
-        m_remote.Member_AccountWithdrawal(shopId(), cardId, amount, billCode, userName(), signGuid);
+        m_remote.Member_AccountWithdrawal(shopId(), cardId, amount, billCode, userName(), signGuid, bookingKey, findOnly);
     wait.text(W::Submitted());
     wait.text(W::ParseReturned());
     const QDomDocument doc = parseReply(reply);

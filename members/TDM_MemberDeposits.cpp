@@ -25,6 +25,7 @@
 #include "remote/Tdm_RemoteSvr.h"
 
 #include <QSqlRecord>
+#include <QUuid>
 
 #include <cmath>
 #include <vector>
@@ -165,7 +166,9 @@ void TDM_Member::NewSaveMoneyBillCode(QString &code)
 
 void TDM_Member::NewWithdrawalBillCode(QString &code)
 {
-    code = nextCode(QStringLiteral("select max(vhrBillCode) from Card_WithdrawalRecords"));
+    // A number held by a withdrawal sent without its record is taken too.
+    code = nextCode(QStringLiteral("select max(vhrBillCode) from Card_WithdrawalRecords"),
+                    QStringLiteral("select max(vhrBillCode) from Card_WithdrawalJournal"));
 }
 
 // ---- deposit bills -----------------------------------------------------------
@@ -233,8 +236,35 @@ QStringList TDM_Member::OpenSettleJournal()
     return rows;
 }
 
+QString TDM_Member::unknownDepositText(const QString &billCode, const QString &why)
+{
+    return QString::fromUtf8("卡账户充值的结果未知(单据号 %1)：%2\n这笔充值可能已在服务器上记账，请勿退还顾客的付款。"
+                             "请在网络恢复后为该卡以相同的金额再次充值：本机会向服务器核对这笔充值，不会重复记账。")
+        .arg(billCode, why);
+}
+
+TDM_Member::ResumedDeposit TDM_Member::resumableDeposit(const DepositCard &card, int times, double accountMoney,
+                                                        double paidMoney, int payMode, double creditPart)
+{
+    // A settlement of the same card and amounts whose card booking's
+    // outcome is unknown (its answer was lost, or its next write failed)
+    // is taken up again under its key, as its message asks: the server
+    // answers with what it booked, or books it now. Nothing else of it was
+    // booked yet.
+    ResumedDeposit r;
+    QSqlQuery q = localDb().query(
+        QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey from SaveMoneySettleJournal where intCardID=? and "
+                       "ifnull(vhrBookingKey,'')<>'' and intSaleType=? and intPayMode=? and ifnull(intTime,0)=? and "
+                       "abs(decAccountMoney-?)<0.005 and abs(decFundMoney-?)<0.005 and abs(ifnull(decCreditMoney,0)-?)<0.005 "
+                       "and intState=? order by intID limit 1"),
+        {card.ID, card.SaleType, payMode, times, accountMoney, paidMoney, creditPart, int(ssStarted)});
+    if (q.next())
+        r = {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    return r;
+}
+
 bool TDM_Member::bookDepositOnCard(const DepositCard &card, const QString &billCode, const QString &guid,
-                                   double accountMoney, double paidMoney, QStringList *packageLines,
+                                   const QString &bookingKey, double accountMoney, double paidMoney, QStringList *packageLines,
                                    QList<int> &cardDetails, int &accountDetailId, double &moneyBalance, int &timesLeft,
                                    double &paidBalance, QString &message)
 {
@@ -255,7 +285,7 @@ bool TDM_Member::bookDepositOnCard(const DepositCard &card, const QString &billC
     }
     QString cause;
     accountDetailId = CardAccountSaveMoney(card.ID, billCode, accountMoney, paidMoney, guid, moneyBalance, timesLeft,
-                                           paidBalance, cause);
+                                           paidBalance, cause, bookingKey);
     if (accountDetailId == 0) {
         message = cause;
         return false;
@@ -265,7 +295,7 @@ bool TDM_Member::bookDepositOnCard(const DepositCard &card, const QString &billC
 }
 
 void TDM_Member::cancelCardBooking(const DepositCard &card, const QString &billCode, const QString &guid,
-                                   const QList<int> &cardDetails, bool package)
+                                   const QString &bookingKey, const QList<int> &cardDetails, bool package)
 {
     if (cardDetails.isEmpty())
         return;
@@ -278,7 +308,7 @@ void TDM_Member::cancelCardBooking(const DepositCard &card, const QString &billC
         // cancel of a consumption takes the deposit back out. It answers the
         // cancel's own detail or a result document.
         const QString reply =
-            m_remote.Member_AccountConsumeCancelRaw(shopId(), card.ID, detail, billCode, userName(), guid).trimmed();
+            m_remote.Member_AccountConsumeCancelRaw(shopId(), card.ID, detail, billCode, userName(), guid, bookingKey).trimmed();
         bool number = false;
         const int id = reply.toInt(&number);
         if (number && id > 0)
@@ -295,6 +325,8 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
                                  int payMode, double presentPoints, double presentMoney, QStringList *packageLines,
                                  const QString &payModeText, int &billId, QString &message)
 {
+    m_depositMayStand = false;
+    m_lastJournalId = 0;
     requireDepositSide();
     billId = 0;
     message.clear();
@@ -312,23 +344,43 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
     const bool package = card.SaleType == kPackageCard;
 
     // The number is taken and held by the journal row in one write, so no
-    // other bill can take it while the server books.
-    const QString guid = UPublicKW::NewGuidStr();
+    // other bill can take it while the server books. The row also holds the
+    // key the card booking is sent under, written before it is sent: a
+    // journal that cannot be written stops the deposit before anything is
+    // booked.
+    QString guid;
     QString billCode;
+    QString bookingKey;
     int journalId = 0;
     {
         DbTransaction tx(db);
-        NewSaveMoneyBillCode(billCode);
-        db.exec(QStringLiteral("insert into SaveMoneySettleJournal (uGUID, vhrBillCode, intCardID, vhrCardNO, intMemberID, "
-                               "vhrMemberName, intSaleType, decAccountMoney, decFundMoney, intTime, intPayMode, "
-                               "decCreditMoney, intState, vhrNote, vhrCreateMan, dtmCreateTime, dtmUpdateTime) values "
-                               "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {guid, billCode, card.ID, card.CardNO, card.MemberID, card.MemberName, card.SaleType, accountMoney,
-                 paidMoney, times, payMode, creditPart, int(ssStarted), QString::fromUtf8("正在向服务器提交卡账户充值"), userName(),
-                 now(), now()});
-        journalId = int(db.lastInsertId());
+        const ResumedDeposit resumed = resumableDeposit(card, times, accountMoney, paidMoney, payMode, creditPart);
+        if (resumed.journalId > 0) {
+            journalId = resumed.journalId;
+            guid = resumed.guid;
+            billCode = resumed.billCode;
+            bookingKey = resumed.bookingKey;
+            db.exec(QStringLiteral("update SaveMoneySettleJournal set intState=?, vhrNote=?, dtmUpdateTime=? where intID=?"),
+                    {int(ssStarted), QString::fromUtf8("再次向服务器提交卡账户充值(同一记账标识)"), now(), journalId});
+        } else {
+            guid = UPublicKW::NewGuidStr();
+            // A package card's deposit is booked by the ledger's verbs, which
+            // take no key: it keeps none.
+            if (!package)
+                bookingKey = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".1");
+            NewSaveMoneyBillCode(billCode);
+            db.exec(QStringLiteral("insert into SaveMoneySettleJournal (uGUID, vhrBillCode, intCardID, vhrCardNO, intMemberID, "
+                                   "vhrMemberName, intSaleType, decAccountMoney, decFundMoney, intTime, intPayMode, "
+                                   "decCreditMoney, intState, vhrNote, vhrCreateMan, dtmCreateTime, dtmUpdateTime, "
+                                   "vhrBookingKey) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                    {guid, billCode, card.ID, card.CardNO, card.MemberID, card.MemberName, card.SaleType, accountMoney,
+                     paidMoney, times, payMode, creditPart, int(ssStarted), QString::fromUtf8("正在向服务器提交卡账户充值"),
+                     userName(), now(), now(), bookingKey.isEmpty() ? QVariant() : QVariant(bookingKey)});
+            journalId = int(db.lastInsertId());
+        }
         tx.commit();
     }
+    m_lastJournalId = journalId;
     auto dropJournal = [&] { db.exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {journalId}); };
 
     // 1. The card. A refusal books nothing; an exception leaves the outcome
@@ -337,15 +389,26 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
     int accountDetailId = 0;
     double moneyBalance = 0, paidBalance = 0;
     int timesLeft = 0;
+    // From the call on, the card booking may stand whatever fails, until
+    // the server refused it or gave it back.
+    m_depositMayStand = true;
     try {
-        if (!bookDepositOnCard(card, billCode, guid, accountMoney, paidMoney, packageLines, cardDetails,
+        if (!bookDepositOnCard(card, billCode, guid, bookingKey, accountMoney, paidMoney, packageLines, cardDetails,
                                accountDetailId, moneyBalance, timesLeft, paidBalance, message)) {
+            m_depositMayStand = false;
             dropJournal();
             return false;
         }
     } catch (const std::exception &e) {
-        journalState(journalId, ssStarted, QString::fromUtf8("卡账户充值的结果未知: ") + errorText(e));
-        throw;
+        // The row stays as it was written before the call, with its key,
+        // should even this note fail to be written (a full disk).
+        try {
+            journalState(journalId, ssStarted, QString::fromUtf8("卡账户充值的结果未知: ") + errorText(e));
+        } catch (const std::exception &) {
+        }
+        if (bookingKey.isEmpty())
+            throw;
+        throw Exception(unknownDepositText(billCode, errorText(e)));
     }
     if (package) {
         moneyBalance = 0;
@@ -377,7 +440,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
         }
         if (!failure.isEmpty()) {
             try {
-                cancelCardBooking(card, billCode, guid, cardDetails, package);
+                cancelCardBooking(card, billCode, guid, bookingKey, cardDetails, package);
             } catch (const std::exception &e) {
                 const QString note = QString::fromUtf8("会员挂账失败，卡账户充值未能撤销: ") + errorText(e);
                 journalState(journalId, ssCardCancelFailed, note);
@@ -386,6 +449,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
                               .arg(billCode);
                 return false;
             }
+            m_depositMayStand = false;
             dropJournal();
             if (raised)
                 throw Exception(failure);
@@ -402,6 +466,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
     const QDateTime createTime = now();
     QString stage = QString::fromUtf8("充值账单生成失败");
     QList<int> uploadedBills;
+    bool refusedMeanwhile = false;
     try {
         DeferredUploads deferred(required(m_local.dao, "dao"), required(m_local.uploads, "uploads"));
         DbTransaction tx(db);
@@ -411,11 +476,26 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
                                      card.ID, billCode);
         if (billId <= 0)
             throw Exception(stage);
+        // A deposit the shop's mirror answered is queued for the server. Its
+        // replay may have been refused while the credit was booked (the
+        // card returned at another shop): it found no bill and left the
+        // queue, and the deposit is undone whole. Asked with the bill's
+        // write begun, so no replay takes it in between.
+        if (accountDetailId < 0
+            && db.scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where intID=?"), {-accountDetailId}).toInt() == 0)
+            refusedMeanwhile = true;
+        if (refusedMeanwhile)
+            throw Exception(QString::fromUtf8("充值在服务器上被拒绝"));
         stage = QString::fromUtf8("充值结算失败");
         if (paidMoney > 0) {
             if (required(m_local.dao, "dao").AddFundPayDetails(billId, payMode, paidMoney, accountDetailId, creditDetailId, payModeText, 0)
                 <= 0)
                 throw Exception(stage);
+            // The lines carry the deposit's key: its void names it.
+            if (!bookingKey.isEmpty())
+                db.exec(QStringLiteral("update Sale_BillPayDetails set vhrBookingKey=? where intType=2 and intBillID=? and "
+                                       "intExtraID=?"),
+                        {bookingKey, billId, accountDetailId});
         }
         if (packageLines) {
             for (const QString &line : *packageLines) {
@@ -429,6 +509,25 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
         deferred.flush();
     } catch (const std::exception &e) {
         billId = 0;
+        if (refusedMeanwhile) {
+            // Its credit part goes back with it; nothing of it stands then.
+            try {
+                if (creditDetailId != 0)
+                    required(m_local.booking, "booking").MemberCreditConsumeCancel(creditDetailId);
+            } catch (const std::exception &creditError) {
+                journalState(journalId, ssCardCancelFailed,
+                             QString::fromUtf8("充值在服务器上被拒绝，会员挂账未能撤销: ") + errorText(creditError));
+                message = QString::fromUtf8("充值在服务器上被拒绝(单据号 %1)，会员挂账未能撤销，已记入待处理的充值记录，"
+                                            "请联系管理员处理。")
+                              .arg(billCode);
+                return false;
+            }
+            m_depositMayStand = false;
+            dropJournal();
+            message = QString::fromUtf8("充值在服务器上被拒绝(单据号 %1)，卡上没有这笔充值，会员挂账已撤销，请重新操作存款。")
+                          .arg(billCode);
+            return false;
+        }
         const QString why = errorText(e);
         journalState(journalId, ssLocalFailed, stage + QStringLiteral(": ") + why);
         message = QString::fromUtf8("%1: %2\n充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存。该笔充值已记入待处理的充值记录，"
@@ -562,12 +661,152 @@ int TDM_Member::AppendWithdrawalRecord(const QString &params)
                     v);
             id = int(db.lastInsertId());
         }
+        db.exec(QStringLiteral("delete from Card_WithdrawalJournal where vhrBillCode=?"), {billCode});
         tx.commit();
     }
     required(m_local.recalc, "recalc").AddBackCalcTask(10, cardId, QDateTime(billDate, QTime()), QDateTime(billDate.addDays(1), QTime()));
     if (id > 0 && m_local.uploads)
         m_local.uploads->Enqueue(kWithdrawalTag, guid, id, 1, false);
     return id;
+}
+
+QStringList TDM_Member::ResolveOpenDeposits()
+{
+    return resolveDeposits(0, nullptr);
+}
+
+TDM_Member::DepositOutcome TDM_Member::ResolveLastDeposit(int &billId, QString &text)
+{
+    billId = 0;
+    DepositOutcome outcome = DepositOutcome::Unknown;
+    if (m_lastJournalId <= 0)
+        return outcome;
+    const QStringList texts = resolveDeposits(m_lastJournalId, &outcome, &billId);
+    text = texts.join(QLatin1Char('\n'));
+    return outcome;
+}
+
+QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outcome, int *billOut)
+{
+    // A deposit whose card booking may stand without its bill (its answer
+    // was lost, its program killed before the bill was written) is asked
+    // after under its key. The server answers the booking the key holds,
+    // and the bill is written for it; or it closes the key, so that the
+    // request that may still be on its way books nothing, and the row
+    // goes. A row with a member-credit part, or paid several ways, is left
+    // as it is: what it booked beside the card is not in the row.
+    requireDepositSide();
+    QStringList texts;
+    struct Row
+    {
+        int id;
+        QString guid, billCode, key;
+        DepositCard card;
+        double account, paid;
+        int times, payMode;
+    };
+    QList<Row> rows;
+    {
+        QSqlQuery q = localDb().query(
+            QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey, intCardID, vhrCardNO, intMemberID, vhrMemberName, "
+                           "intSaleType, decAccountMoney, decFundMoney, ifnull(intTime,0), intPayMode from SaveMoneySettleJournal "
+                           "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?) and ifnull(decCreditMoney,0)=0 and "
+                           "intPayMode<>? and (?=0 or intID=?) order by intID"),
+            {int(ssStarted), int(ssCardBooked), kMixedPayMode, onlyJournalId, onlyJournalId});
+        while (q.next()) {
+            Row r{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), {},
+                  q.value(9).toDouble(), q.value(10).toDouble(), q.value(11).toInt(), q.value(12).toInt()};
+            r.card.ID = q.value(4).toInt();
+            r.card.CardNO = q.value(5).toString();
+            r.card.MemberID = q.value(6).toInt();
+            r.card.MemberName = q.value(7).toString();
+            r.card.SaleType = q.value(8).toInt();
+            rows << r;
+        }
+    }
+    for (Row &r : rows) {
+        double moneyBalance = 0, paidBalance = 0;
+        int timesLeft = 0;
+        QString cause;
+        int detail = 0;
+        try {
+            detail = AccountSufficient(r.card.ID, r.billCode, r.account, r.paid, r.guid, moneyBalance, timesLeft, paidBalance,
+                                       cause, r.key, true);
+        } catch (const std::exception &) {
+            continue; // the server cannot say now: asked again at the next start
+        }
+        if (detail <= 0) {
+            if (cause.isEmpty() || cause.contains(QString::fromUtf8("已被其他记账使用")))
+                continue;
+            localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
+            texts << QString::fromUtf8("结果未知的充值(单据号 %1，卡号 %2，%3元)没有在服务器上记账，卡上没有这笔充值。")
+                         .arg(r.billCode, r.card.CardNO, QString::number(r.account, 'f', 2));
+            if (outcome)
+                *outcome = DepositOutcome::NotBooked;
+            continue;
+        }
+        {
+            // The row keeps no card type: the card's last deposit bill names it.
+            QSqlQuery t = localDb().query(QStringLiteral("select vhrMemberCardType from SaveMoneyBill where intMemberCardID=? "
+                                                         "order by intID desc limit 1"),
+                                          {r.card.ID});
+            if (t.next())
+                r.card.CardTypeName = t.value(0).toString();
+        }
+        int billId = 0;
+        QString message;
+        const bool written = AddToSaveMoneyBill(r.card, r.guid, r.billCode, now(), detail, r.account, r.paid, moneyBalance,
+                                                paidBalance, r.times, timesLeft, r.payMode, 0, billId, message);
+        localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
+        if (!written) {
+            texts << message;
+            continue;
+        }
+        localDb().exec(QStringLiteral("update Sale_BillPayDetails set vhrBookingKey=? where intType=2 and intBillID=? and intExtraID=?"),
+                       {r.key, billId, detail});
+        texts << QString::fromUtf8("结果未知的充值(单据号 %1，卡号 %2，%3元)已在服务器上记账，本机已补记这张充值单。")
+                     .arg(r.billCode, r.card.CardNO, QString::number(r.account, 'f', 2));
+        if (outcome)
+            *outcome = DepositOutcome::Booked;
+        if (billOut)
+            *billOut = billId;
+    }
+    return texts;
+}
+
+TDM_Member::WithdrawalRun TDM_Member::OpenWithdrawal(int cardId, double amount)
+{
+    DbConnection &db = localDb();
+    WithdrawalRun run;
+    DbTransaction tx(db);
+    QSqlQuery open = db.query(QStringLiteral("select vhrBillCode, vhrBookingKey from Card_WithdrawalJournal where intCardID=? and "
+                                             "abs(decMoney-?)<0.005 and ifnull(vhrBookingKey,'')<>'' order by intID limit 1"),
+                              {cardId, amount});
+    if (open.next()) {
+        run = {open.value(0).toString(), open.value(1).toString(), true};
+        open.finish();
+    } else {
+        open.finish();
+        NewWithdrawalBillCode(run.billCode);
+        run.bookingKey = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".1");
+        db.exec(QStringLiteral("insert into Card_WithdrawalJournal (vhrBillCode, intCardID, decMoney, vhrBookingKey, vhrNote, "
+                               "vhrCreateMan, dtmCreateTime) values (?,?,?,?,?,?,?)"),
+                {run.billCode, cardId, amount, run.bookingKey, QString::fromUtf8("正在向服务器提交取款"), userName(), now()});
+    }
+    tx.commit();
+    return run;
+}
+
+void TDM_Member::DropWithdrawal(const QString &billCode)
+{
+    localDb().exec(QStringLiteral("delete from Card_WithdrawalJournal where vhrBillCode=?"), {billCode});
+}
+
+QString TDM_Member::UnknownWithdrawalText(const QString &billCode, const QString &why)
+{
+    return QString::fromUtf8("取款结果未知(单据号 %1)：%2\n这笔取款可能已在服务器上记账，请勿再次付给顾客现金。"
+                             "请在网络恢复后为该卡以相同的金额再次取款：本机会向服务器核对这笔取款，不会重复扣款。")
+        .arg(billCode, why);
 }
 
 } // namespace quellix

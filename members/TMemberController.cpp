@@ -140,9 +140,11 @@ void TMemberController::GetCardTypeItems(int stopFilter, int saleType, QStringLi
     m_member.GetCardTypeItems(stopFilter, saleType, ids, names);
 }
 void TMemberController::GetCardTypeInfoSet(MemTable &dataset) { m_member.GetCardTypeInfoSet(dataset); }
-int TMemberController::AccountWithdrawal(int cardId, const QString &billCode, QString &cause, double amount)
+QStringList TMemberController::ResolveOpenDeposits() { return m_member.ResolveOpenDeposits(); }
+int TMemberController::AccountWithdrawal(int cardId, const QString &billCode, QString &cause, double amount,
+                                         const QString &bookingKey)
 {
-    return m_member.AccountWithdrawal(cardId, billCode, amount, QString(), cause);
+    return m_member.AccountWithdrawal(cardId, billCode, amount, QString(), cause, bookingKey);
 }
 void TMemberController::InitializeShopCent() { m_member.InitializeShopCent(); }
 void TMemberController::InitializeCardCent(int cardId) { m_member.InitializeCardCent(cardId); }

@@ -92,7 +92,11 @@ public:
     void GetCreditMembers(int firstRow, int pageSize, MemTable &dataset, double lower, double upper);
     void GetCardTypeItems(int stopFilter, int saleType, QStringList &ids, QStringList &names);
     void GetCardTypeInfoSet(MemTable &dataset);
-    int AccountWithdrawal(int cardId, const QString &billCode, QString &cause, double amount);
+    // The deposits a former run left with their outcome unknown, asked
+    // after on the server (TDM_Member::ResolveOpenDeposits).
+    QStringList ResolveOpenDeposits();
+    int AccountWithdrawal(int cardId, const QString &billCode, QString &cause, double amount,
+                          const QString &bookingKey = QString());
     void InitializeShopCent();
     void InitializeCardCent(int cardId);
 

@@ -420,13 +420,21 @@ public:
                               double &subFund, const QString &bookingKey = QString(),
                               const QString &billGuid = QString());
     QString Member_AccountConsumeCancelRaw(int shopid, int id, int nADID, const QString &sBillCode,
-                                           const QString &opman, const QString &sSignGUID);
+                                           const QString &opman, const QString &sSignGUID,
+                                           const QString &bookingKey = QString());
     void Member_AccountConsumeCancel(int nADID, const QString &bookingKey = QString());
     bool CheckMemberCardPW(int shopid, int id, const QString &password);
+    // A deposit and a withdrawal carry the key their run made (bookingKey):
+    // sent again under it they are answered with the first booking. With
+    // `findOnly` nothing is booked: the server answers the booking the key
+    // holds, or closes the key for good (ADID 0), so that a request under
+    // it that comes late books nothing.
     QString Member_AccountSufficient(int shopid, int id, double fMoney, double fFundMoney, const QString &sBillCode,
-                                     const QString &sOptPers, const QString &sSignGUID);
+                                     const QString &sOptPers, const QString &sSignGUID,
+                                     const QString &bookingKey = QString(), bool findOnly = false);
     QString Member_AccountWithdrawal(int shopid, int id, double fMoney, const QString &sBillCode,
-                                     const QString &sOptPers, const QString &sSignGUID);
+                                     const QString &sOptPers, const QString &sSignGUID,
+                                     const QString &bookingKey = QString(), bool findOnly = false);
     int GetMemberCardTotalRecordsByLookUp(int shopid, const QString &lookup);
     QString GetMemberCardByLookUp(int shopid, const QString &lookup, int limitfirstrow, int limitmaxrowcount);
     // Points booked or cancelled, with the settling run's key as above.

@@ -571,14 +571,17 @@ int Tdm_RemoteSvr::Member_AccountConsume(int id, double accountmoney, int nTime,
 }
 
 QString Tdm_RemoteSvr::Member_AccountConsumeCancelRaw(int shopid, int id, int nADID, const QString &sBillCode,
-                                                      const QString &opman, const QString &sSignGUID)
+                                                      const QString &opman, const QString &sSignGUID,
+                                                      const QString &bookingKey)
 {
     return AnswerLocallyOrRemote(
         [&](ILocalReduCall &m) {
             return m.Member_AccountConsumeCancel(shopid, id, nADID, sBillCode, opman, sSignGUID);
         },
         [&] {
-            return text(*this, Engine::Direct, kConsumeCancel, {shopid, id, nADID, sBillCode, opman, sSignGUID});
+            QVariantList args{shopid, id, nADID, sBillCode, opman, sSignGUID};
+            const Operation op = keyed(kConsumeCancel, args, bookingKey);
+            return text(*this, Engine::Direct, op, args);
         });
 }
 
@@ -610,30 +613,47 @@ bool Tdm_RemoteSvr::CheckMemberCardPW(int shopid, int id, const QString &passwor
         });
 }
 
+namespace {
+// A look-up that books nothing: the server answers the key's booking, or
+// closes the key.
+Operation findOnlyOf(Operation op, QVariantList &args, const QString &bookingKey, bool findOnly)
+{
+    op = keyed(op, args, bookingKey);
+    if (findOnly && !bookingKey.isEmpty()) {
+        op.params << QStringLiteral("bFindOnly");
+        args << QStringLiteral("true");
+    }
+    return op;
+}
+} // namespace
+
 QString Tdm_RemoteSvr::Member_AccountSufficient(int shopid, int id, double fMoney, double fFundMoney,
                                                 const QString &sBillCode, const QString &sOptPers,
-                                                const QString &sSignGUID)
+                                                const QString &sSignGUID, const QString &bookingKey, bool findOnly)
 {
     return AnswerLocallyOrRemote(
         [&](ILocalReduCall &m) {
             return m.Member_AccountSufficient(shopid, id, fMoney, fFundMoney, sBillCode, sOptPers, sSignGUID);
         },
         [&] {
-            return text(*this, Engine::Waited,
-                        {kCard, "Member_AccountSufficient",
-                         names({"shopid", "id", "fMoney", "fFundMoney", "sBillCode", "sOptPers", "sSignGUID"}),
-                         Reply::Text},
-                        {shopid, id, fMoney, fFundMoney, sBillCode, sOptPers, sSignGUID});
+            QVariantList args{shopid, id, fMoney, fFundMoney, sBillCode, sOptPers, sSignGUID};
+            const Operation op = findOnlyOf({kCard, "Member_AccountSufficient",
+                                             names({"shopid", "id", "fMoney", "fFundMoney", "sBillCode", "sOptPers", "sSignGUID"}),
+                                             Reply::Text},
+                                            args, bookingKey, findOnly);
+            return text(*this, Engine::Waited, op, args);
         });
 }
 
 QString Tdm_RemoteSvr::Member_AccountWithdrawal(int shopid, int id, double fMoney, const QString &sBillCode,
-                                                const QString &sOptPers, const QString &sSignGUID)
+                                                const QString &sOptPers, const QString &sSignGUID,
+                                                const QString &bookingKey, bool findOnly)
 {
-    return text(*this, Engine::Waited,
-                {kCard, "Member_AccountWithdrawal",
-                 names({"shopid", "id", "fMoney", "sBillCode", "sOptPers", "sSignGUID"}), Reply::Text},
-                {shopid, id, fMoney, sBillCode, sOptPers, sSignGUID});
+    QVariantList args{shopid, id, fMoney, sBillCode, sOptPers, sSignGUID};
+    const Operation op = findOnlyOf({kCard, "Member_AccountWithdrawal",
+                                     names({"shopid", "id", "fMoney", "sBillCode", "sOptPers", "sSignGUID"}), Reply::Text},
+                                    args, bookingKey, findOnly);
+    return text(*this, Engine::Waited, op, args);
 }
 
 int Tdm_RemoteSvr::GetMemberCardTotalRecordsByLookUp(int shopid, const QString &lookup)

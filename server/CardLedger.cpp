@@ -53,6 +53,9 @@ void ensureBookingKeys(const QSqlDatabase &db)
     D::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrBatchPayReplies (BookingKey TEXT PRIMARY KEY, GUID TEXT,"
                                " Reply TEXT, CreateTime TEXT, ShopUser TEXT DEFAULT '')"));
     D::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_SvrBatchPayDetails_GUID ON SvrBatchPayDetails (GUID)"));
+    // Keys a shop asked after that held no booking: closed for good.
+    D::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrClosedBookingKeys (BookingKey TEXT PRIMARY KEY, ShopUser TEXT,"
+                               " CreateTime TEXT)"));
     // The bill a keyed booking pays, in its one form: rows booked before
     // keep none, and none is made up for them.
     for (const char *table : {"SvrAccountDetails", "SvrCreditDetails", "SvrCardAccountDetails", "SvrCentDetails"}) {
@@ -161,6 +164,86 @@ bool CardLedger::otherRunStands(const QSqlDatabase &db, const QString &guid, con
                             " AND ifnull(a.BillKey, c.BillKey) IS NULL AND ifnull(a.ShopUser, ifnull(c.ShopUser, '')) IN ('', ?)");
     values << guid.trimmed() << bill << QStringLiteral("{%1}").arg(bill) << shop;
     return D::exec(db, parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1"), values).next();
+}
+
+const QString CardLedger::kKeyTaken = QStringLiteral("记账标识已被其他记账使用，本次结算未记账");
+
+namespace {
+
+// The booking tables a key may be held in, with the columns that say whose
+// booking it is and of how much.
+struct KeyedTable
+{
+    const char *table;
+    const char *owner;
+    const char *amount;
+};
+constexpr KeyedTable kKeyedTables[] = {{"SvrAccountDetails", "CardID", "Money"},
+                                       {"SvrCreditDetails", "MemberID", "Money"},
+                                       {"SvrCardAccountDetails", "CardID", "Money"},
+                                       {"SvrCentDetails", "CardID", "Amount"}};
+
+} // namespace
+
+CardLedger::KeyLookUp CardLedger::lookUpKey(const QSqlDatabase &db, const QString &key, const KeyedRequest &request)
+{
+    KeyLookUp found;
+    if (key.isEmpty())
+        return found;
+    const QStringList tables = db.tables();
+    if (tables.contains(QStringLiteral("SvrBatchPayReplies"))
+        && D::exec(db, QStringLiteral("SELECT 1 FROM SvrBatchPayReplies WHERE BookingKey=?"), {key}).next())
+        return {KeyHolder::Taken, 0};
+    if (tables.contains(QStringLiteral("SvrClosedBookingKeys"))) {
+        QSqlQuery c = D::exec(db, QStringLiteral("SELECT ifnull(ShopUser, '') FROM SvrClosedBookingKeys WHERE BookingKey=?"), {key});
+        if (c.next())
+            return {c.value(0).toString() == D::requestShop() ? KeyHolder::Closed : KeyHolder::Taken, 0};
+    }
+    for (const KeyedTable &t : kKeyedTables) {
+        if (!tables.contains(QLatin1String(t.table)))
+            continue;
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, ifnull(ShopUser, ''), %1, %2, ifnull(BillCode, ''), ifnull(BillKey, '')"
+                                                 " FROM %3 WHERE BookingKey=?")
+                                      .arg(QLatin1String(t.owner), QLatin1String(t.amount), QLatin1String(t.table)),
+                              {key});
+        if (!q.next())
+            continue;
+        const bool ours = qstrcmp(t.table, request.table) == 0 && q.value(1).toString() == D::requestShop()
+                          && q.value(2).toLongLong() == request.owner
+                          && (!request.amount || std::abs(q.value(3).toDouble() - *request.amount) < 0.005)
+                          && (request.billCode.isEmpty() || q.value(4).toString().isEmpty()
+                              || q.value(4).toString().compare(request.billCode, Qt::CaseInsensitive) == 0)
+                          && (billKey(request.guid).isEmpty() || q.value(5).toString().isEmpty()
+                              || q.value(5).toString() == billKey(request.guid));
+        return {ours ? KeyHolder::Ours : KeyHolder::Taken, q.value(0).toLongLong()};
+    }
+    return found;
+}
+
+void CardLedger::closeKey(const QSqlDatabase &db, const QString &key)
+{
+    D::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrClosedBookingKeys (BookingKey, ShopUser, CreateTime) VALUES (?,?,?)"),
+            {key, D::requestShop(), bookingTime()});
+}
+
+bool CardLedger::keyHeld(const QSqlDatabase &db, const QString &key)
+{
+    return lookUpKey(db, key, {}).holder != KeyHolder::Free;
+}
+
+bool CardLedger::cancelMatches(const QSqlDatabase &db, const char *table, qint64 id, const QString &key, qint64 cardId)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ifnull(BookingKey, ''), ifnull(ShopUser, '') FROM %1 WHERE ID=?")
+                                  .arg(QLatin1String(table)),
+                          {id});
+    if (!q.next())
+        return true;
+    if (q.value(0).toString() != key)
+        return false;
+    if (!key.isEmpty())
+        return q.value(1).toString() == D::requestShop();
+    return cardId <= 0
+           || D::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE ID=? AND CardID=?").arg(QLatin1String(table)), {id, cardId}).next();
 }
 
 void CardLedger::markBill(const QSqlDatabase &db, const char *table, qint64 id, const QString &guid)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace quellix {
 
@@ -134,6 +135,46 @@ public:
     // backup (or copied to another PC) comes under the same GUID and a run
     // of its own, and is refused with kSettledBefore.
     static bool otherRunStands(const QSqlDatabase &db, const QString &guid, const QString &key);
+    // A booking key names one booking in all the ledger's tables (the
+    // single verbs', the batch's bookings and the batch's reply): a request
+    // under a key meets the booking it made before its answer was lost
+    // (Ours: the same table, shop, card or member, amount and bill), or a
+    // holder that is no answer to it (Taken), which refuses it with
+    // kKeyTaken and tells it nothing of the holder.
+    struct KeyedRequest
+    {
+        const char *table = "";
+        qint64 owner = 0;
+        // As the table keeps it, with its sign: a deposit's key is no
+        // answer to a consumption of the same money. None: not compared.
+        std::optional<double> amount;
+        QString billCode;
+        QString guid;
+    };
+    // Closed: the shop that made the key asked after it and was told that
+    // nothing was booked under it: nothing ever is.
+    enum class KeyHolder { Free, Ours, Taken, Closed };
+    struct KeyLookUp
+    {
+        KeyHolder holder = KeyHolder::Free;
+        qint64 id = 0;
+    };
+    static KeyLookUp lookUpKey(const QSqlDatabase &db, const QString &key, const KeyedRequest &request);
+    // Closes `key` for the calling shop, so that no booking is made under
+    // it after the shop was told none was: a request sent before the shop
+    // asked, and late on the way, is refused.
+    static void closeKey(const QSqlDatabase &db, const QString &key);
+    // Whether any booking or batch reply holds `key`.
+    static bool keyHeld(const QSqlDatabase &db, const QString &key);
+    static const QString kKeyTaken;
+    // Whether a cancel under `key` (none for a booking made without) may
+    // take back booking `id` of `table`: a keyed booking only under its own
+    // key and from the shop that made it, a booking without one only by a
+    // cancel without one, and, when the cancel names the card (cardId not
+    // 0), only on that card. A detail id alone may be another booking's on
+    // a server restored from an older copy, which hands its ids out again.
+    static bool cancelMatches(const QSqlDatabase &db, const char *table, qint64 id, const QString &key,
+                              qint64 cardId = 0);
     // Marks a booking row of `table` as the bill's.
     static void markBill(const QSqlDatabase &db, const char *table, qint64 id, const QString &guid);
     static const QString kSettledBefore;

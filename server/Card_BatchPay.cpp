@@ -33,7 +33,7 @@ QString keptReply(const QSqlDatabase &db, const QString &key)
     if (!q.next())
         return QString();
     if (q.value(1).toString() != D::requestShop())
-        throw L::Refusal{QStringLiteral("记账标识已被其他记账使用，本次结算未记账")};
+        throw L::Refusal{L::kKeyTaken};
     return q.value(0).toString();
 }
 
@@ -45,8 +45,10 @@ void keyBooking(const QSqlDatabase &db, int source, qint64 id, const QString &ke
     if (key.isEmpty())
         return;
     const char *table = source == CreditDetail ? "SvrCreditDetails" : "SvrAccountDetails";
-    if (D::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE BookingKey=?").arg(QLatin1String(table)), {key}).next())
-        throw L::Refusal{QStringLiteral("记账标识已被其他记账使用，本次结算未记账")};
+    // Held by any booking: a single verb's booking under the same key is
+    // another booking too.
+    if (L::keyHeld(db, key))
+        throw L::Refusal{L::kKeyTaken};
     D::exec(db, QStringLiteral("UPDATE %1 SET BookingKey=? WHERE ID=?").arg(QLatin1String(table)), {key, id});
     L::markBill(db, table, id, guid);
 }
@@ -66,6 +68,9 @@ QString batchPay(const SoapCall &call, const QString &args)
                 commit = false;
                 return kept;
             }
+            // A batch's key that a booking holds is that booking's.
+            if (L::keyHeld(db, batchKey))
+                throw L::Refusal{L::kKeyTaken};
         }
         // Another run's bookings of the bill stand (a shop file restored
         // from a backup settles it again), or, for a batch without a key,

@@ -22,12 +22,12 @@ using L = CardLedger;
 // is refused as that, never told apart by its key.
 void requireKey(const QSqlDatabase &db, const QString &table, ChainScope::Kind kind, qint64 id, const QDomElement &in)
 {
-    QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ifnull(BookingKey, '') FROM %1 WHERE ID=?").arg(table),
-                                          {id});
+    QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE ID=?").arg(table), {id});
     if (!q.next())
         return;
     ChainScope::requireOwn(db, kind, id);
-    if (q.value(0).toString() != in.attribute(QStringLiteral("BookingKey")))
+    // A keyed booking is taken back only by the shop that booked it.
+    if (!L::cancelMatches(db, table.toLatin1().constData(), id, in.attribute(QStringLiteral("BookingKey"))))
         throw L::Refusal{QStringLiteral("账户明细不是本单的记账，不能撤销")};
 }
 

@@ -1,11 +1,11 @@
 // The card accounts of WSMemberCard: consumption and its cancel, deposits,
 // withdrawal, and points. A balance never goes below
 // zero and a cancelled detail cannot be cancelled again; a test booking only
-// checks. A payment or points booked by a settlement carry the key its run
+// checks. A payment, points, a deposit or a withdrawal carry the key its run
 // made (sBookingKey): the server keeps it, answers a request sent again
-// under it with the first booking, and refuses a cancel whose key is not
-// the booking's. A request without one (an older workstation, a booking
-// outside a settlement) is booked and cancelled as before. With the key
+// under it with the first booking, refuses one under a key another booking
+// holds, and refuses a cancel whose key is not the booking's. A request
+// without one (an older workstation) is booked and cancelled as before. With the key
 // comes the bill's GUID (sBillGUID): a bill whose bookings by another run
 // stand is not booked again.
 #include "CardLedger.h"
@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quellix {
 namespace {
@@ -50,44 +51,13 @@ QString refused(const QString &cause)
     return D::valueRows({{QStringLiteral("ADID"), QStringLiteral("0")}, {QStringLiteral("Cause"), cause}});
 }
 
-const QString kKeyTaken = QStringLiteral("记账标识已被其他记账使用，本次结算未记账");
 const QString kNotThisBooking = QStringLiteral("账户明细不是本单的记账，不能撤销");
 
-// The booking `table` holds under `key`: its id (0 when none) and the row
-// asked for in `columns`. Only the shop (web account) that made it is
-// answered with it; another shop's request under that key is refused and
-// learns nothing of it.
-struct Keyed
-{
-    qint64 id = 0;
-    QSqlRecord row;
-    bool otherShop = false;
-};
+using KeyHolder = CardLedger::KeyHolder;
 
-Keyed keyedBooking(const QSqlDatabase &db, const char *table, const char *columns, const QString &key)
-{
-    Keyed k;
-    if (key.isEmpty())
-        return k;
-    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, ifnull(ShopUser, ''), %1 FROM %2 WHERE BookingKey=?")
-                                  .arg(QLatin1String(columns), QLatin1String(table)),
-                          {key});
-    if (!q.next())
-        return k;
-    k.id = q.value(0).toLongLong();
-    k.row = q.record();
-    k.otherShop = q.value(1).toString() != D::requestShop();
-    return k;
-}
-
-// A cancel names the key of the booking it takes back, none for one booked
-// without: a detail id alone may be another bill's on a server restored
-// from an older copy, which hands its ids out again.
-bool keyMatches(const QSqlDatabase &db, const char *table, qint64 id, const QString &key)
-{
-    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ifnull(BookingKey, '') FROM %1 WHERE ID=?").arg(QLatin1String(table)), {id});
-    return !q.next() || q.value(0).toString() == key;
-}
+// The answer of a look-up under a key that held no booking: none is made
+// under it from now on.
+const QString kNotBooked = QStringLiteral("服务器上没有该笔记账，本次操作未记账");
 
 // Why the card cannot pay `money` and `times`, or nothing.
 QString cannotPay(const Account &a, double money, int times)
@@ -118,11 +88,14 @@ SoapResult memberAccountConsume(const SoapCall &call)
     return SoapResult::text(store.withDatabase([&](QSqlDatabase db) {
         // Sent again under its key (the answer was lost on the way): the
         // first booking is the answer, and nothing more is booked.
-        if (const Keyed k = keyedBooking(db, "SvrCardAccountDetails", "SubFund", key); k.id != 0) {
-            if (k.otherShop)
-                return refused(kKeyTaken);
+        const CardLedger::KeyLookUp k =
+            CardLedger::lookUpKey(db, key, {"SvrCardAccountDetails", cardId, money, call.arg(QStringLiteral("sBillCode")), bill});
+        if (k.holder == KeyHolder::Taken || k.holder == KeyHolder::Closed)
+            return refused(CardLedger::kKeyTaken);
+        if (k.holder == KeyHolder::Ours) {
+            QSqlQuery f = D::exec(db, QStringLiteral("SELECT SubFund FROM SvrCardAccountDetails WHERE ID=?"), {k.id});
             return D::valueRows({{QStringLiteral("ADID"), QString::number(k.id)}, {QStringLiteral("Cause"), QString()},
-                                 {QStringLiteral("SubFund"), D::number(k.row.value(2).toDouble())}});
+                                 {QStringLiteral("SubFund"), D::number(f.next() ? f.value(0).toDouble() : 0.0)}});
         }
         if (CardLedger::otherRunStands(db, bill, key))
             return refused(CardLedger::kSettledBefore);
@@ -155,10 +128,13 @@ SoapResult memberAccountConsumeCancel(const SoapCall &call)
 {
     const qint64 adid = call.argInt(QStringLiteral("nADID"));
     const QString key = call.arg(QStringLiteral("sBookingKey"));
-    return SoapResult::text(D::open(call).withDatabase([&](QSqlDatabase db) {
+    const qint64 cardId = call.argInt(QStringLiteral("id"));
+    ServerStore &store = D::open(call);
+    store.ensureOnce("CardLedger", CardLedger::ensureTables);
+    return SoapResult::text(store.withDatabase([&](QSqlDatabase db) {
         // Looked at before whether it was cancelled: another bill's booking
         // that went back is no sign this cancel was done.
-        if (!keyMatches(db, "SvrCardAccountDetails", adid, key))
+        if (!CardLedger::cancelMatches(db, "SvrCardAccountDetails", adid, key, cardId))
             return ShopSession::resultDocument(false, kNotThisBooking);
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT CardID, Money, SubFund, Times, Cancelled FROM SvrCardAccountDetails WHERE ID=?"),
                               {adid});
@@ -178,13 +154,36 @@ SoapResult memberAccountConsumeCancel(const SoapCall &call)
 
 // A deposit: the money booked to the account, the part of it the customer
 // paid, and on a count card the times that money buys. The detail keeps the
-// deposit with its signs turned, so that a cancel takes it back out.
+// deposit with its signs turned, so that a cancel takes it back out. A
+// deposit carries the key its run made (sBookingKey): sent again under it,
+// it is answered with the first booking and the card's balances now, and
+// books nothing more.
 SoapResult memberAccountSufficient(const SoapCall &call)
 {
     const qint64 cardId = call.argInt(QStringLiteral("id"));
     const double money = call.argMoney(QStringLiteral("fMoney"));
     const double fund = call.argMoney(QStringLiteral("fFundMoney"));
-    return SoapResult::text(D::open(call).withDatabase([&](QSqlDatabase db) {
+    const QString key = call.arg(QStringLiteral("sBookingKey"));
+    const QString billCode = call.arg(QStringLiteral("sBillCode"));
+    const bool findOnly = !key.isEmpty() && call.arg(QStringLiteral("bFindOnly")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    ServerStore &store = D::open(call);
+    store.ensureOnce("CardLedger", CardLedger::ensureTables);
+    return SoapResult::text(store.withDatabase([&](QSqlDatabase db) {
+        const auto answer = [&](qint64 adid, const Account &after) {
+            return D::valueRows({{QStringLiteral("ADID"), QString::number(adid)}, {QStringLiteral("Cause"), QString()},
+                                 {QStringLiteral("AccountSurplus"), D::number(after.surplus)},
+                                 {QStringLiteral("TimeSurplus"), QString::number(after.times)},
+                                 {QStringLiteral("FundSurplus"), D::number(after.fund)}});
+        };
+        const CardLedger::KeyLookUp k = CardLedger::lookUpKey(db, key, {"SvrCardAccountDetails", cardId, -money, billCode, {}});
+        if (k.holder == KeyHolder::Ours)
+            return answer(k.id, accountOf(db, cardId));
+        if (findOnly && k.holder != KeyHolder::Taken) {
+            CardLedger::closeKey(db, key);
+            return refused(kNotBooked);
+        }
+        if (k.holder != KeyHolder::Free)
+            return refused(CardLedger::kKeyTaken);
         const Account a = accountOf(db, cardId);
         if (!a.found)
             return refused(QStringLiteral("会员卡账户不存在"));
@@ -204,16 +203,13 @@ SoapResult memberAccountSufficient(const SoapCall &call)
                                    " TimeSurplus=TimeSurplus+? WHERE ID=?"),
                 {money, fund, times, cardId});
         const qint64 adid = D::exec(db, QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times,"
-                                                       " BillCode, CreateTime, ShopUser) VALUES (?,?,?,?,?,?,?)"),
-                                    {cardId, -money, -fund, -times, call.arg(QStringLiteral("sBillCode")), CardLedger::bookingTime(),
-                                     D::requestShop()})
+                                                       " BillCode, CreateTime, ShopUser, BookingKey) VALUES (?,?,?,?,?,?,?,?)"),
+                                    {cardId, -money, -fund, -times, billCode, CardLedger::bookingTime(), D::requestShop(),
+                                     key.isEmpty() ? QVariant() : QVariant(key)})
                                 .lastInsertId()
                                 .toLongLong();
         tx.commit();
-        return D::valueRows({{QStringLiteral("ADID"), QString::number(adid)}, {QStringLiteral("Cause"), QString()},
-                             {QStringLiteral("AccountSurplus"), D::number(a.surplus + money)},
-                             {QStringLiteral("TimeSurplus"), QString::number(a.times + times)},
-                             {QStringLiteral("FundSurplus"), D::number(a.fund + fund)}});
+        return answer(adid, Account{true, a.state, a.surplus + money, a.fund + fund, a.cent, a.times + times});
     }));
 }
 
@@ -226,7 +222,27 @@ SoapResult memberAccountWithdrawal(const SoapCall &call)
     const qint64 cardId = call.argInt(QStringLiteral("id"));
     const double money = call.argMoney(QStringLiteral("fMoney"));
     const QString billCode = call.arg(QStringLiteral("sBillCode"));
+    const QString key = call.arg(QStringLiteral("sBookingKey"));
+    const bool findOnly = !key.isEmpty() && call.arg(QStringLiteral("bFindOnly")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     return SoapResult::text(CardLedger::run(call, [&](const QSqlDatabase &db, bool &commit) {
+        // Sent again under its run's key: the first withdrawal is the
+        // answer, with the card's balances now.
+        const CardLedger::KeyLookUp k = CardLedger::lookUpKey(db, key, {"SvrAccountDetails", cardId, -money, billCode, {}});
+        if (findOnly && (k.holder == KeyHolder::Free || k.holder == KeyHolder::Closed)) {
+            CardLedger::closeKey(db, key);
+            return refused(kNotBooked);
+        }
+        if (k.holder == KeyHolder::Taken || k.holder == KeyHolder::Closed) {
+            commit = false;
+            return refused(CardLedger::kKeyTaken);
+        }
+        if (k.holder == KeyHolder::Ours) {
+            commit = false;
+            const Account now = accountOf(db, cardId);
+            return D::valueRows({{QStringLiteral("ADID"), QString::number(k.id)}, {QStringLiteral("Cause"), QString()},
+                                 {QStringLiteral("AccountSurplus"), D::number(now.surplus)},
+                                 {QStringLiteral("FundSurplus"), D::number(now.fund)}});
+        }
         const Account a = accountOf(db, cardId);
         QString why = cannotPay(a, money, 0);
         if (why.isEmpty() && !(money > 0))
@@ -237,6 +253,8 @@ SoapResult memberAccountWithdrawal(const SoapCall &call)
                 const CardLedger::Card card = CardLedger::card(db, cardId);
                 adid = CardLedger::book(db, {cardId, CardLedger::Money, 0, -money, -CardLedger::withdrawableFund(card, money),
                                              0, CardLedger::Withdrawal, billCode, {}});
+                if (!key.isEmpty())
+                    D::exec(db, QStringLiteral("UPDATE SvrAccountDetails SET BookingKey=? WHERE ID=?"), {key, adid});
             } catch (const CardLedger::Refusal &r) {
                 why = r.cause;
             }
@@ -261,13 +279,17 @@ QString centDetail(const SoapCall &call, int sign)
     ServerStore &store = D::open(call);
     store.ensureOnce("CardLedger", CardLedger::ensureTables);
     return store.withDatabase([&](QSqlDatabase db) {
-        if (const Keyed k = keyedBooking(db, "SvrCentDetails", "Amount", key); k.id != 0) {
+        const CardLedger::KeyLookUp k = CardLedger::lookUpKey(
+            db, key, {"SvrCentDetails", cardId, amount, call.arg(QStringLiteral("sBillCode")), bill});
+        if (k.holder == KeyHolder::Ours) {
             // Under the key of points booked the other way it is no
             // answer to this request.
-            if (k.otherShop || (k.row.value(2).toDouble() < 0) != (sign < 0))
-                return ShopSession::resultDocument(false, kKeyTaken);
-            return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), QString::number(k.id)}});
+            QSqlQuery d = D::exec(db, QStringLiteral("SELECT Amount FROM SvrCentDetails WHERE ID=?"), {k.id});
+            if (d.next() && (d.value(0).toDouble() < 0) == (sign < 0))
+                return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), QString::number(k.id)}});
         }
+        if (k.holder != KeyHolder::Free)
+            return ShopSession::resultDocument(false, CardLedger::kKeyTaken);
         if (CardLedger::otherRunStands(db, bill, key))
             return ShopSession::resultDocument(false, CardLedger::kSettledBefore);
         const Account a = accountOf(db, cardId);
@@ -294,7 +316,7 @@ QString centCancel(const SoapCall &call, int sign)
     const qint64 id = call.argInt(QStringLiteral("nDetailID"));
     const QString key = call.arg(QStringLiteral("sBookingKey"));
     return D::open(call).withDatabase([&](QSqlDatabase db) {
-        if (!keyMatches(db, "SvrCentDetails", id, key))
+        if (!CardLedger::cancelMatches(db, "SvrCentDetails", id, key))
             return ShopSession::resultDocument(false, kNotThisBooking);
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT CardID, Amount, Cancelled FROM SvrCentDetails WHERE ID=?"), {id});
         if (!q.next() || (q.value(1).toDouble() < 0) != (sign < 0))

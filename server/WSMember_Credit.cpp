@@ -14,6 +14,7 @@
 #include <QDomDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quellix {
 namespace {
@@ -33,7 +34,7 @@ QString refuse(const QString &cause)
     return ShopSession::resultDocument(false, cause);
 }
 
-const QString kKeyTaken = QStringLiteral("记账标识已被其他记账使用，本次结算未记账");
+const QString &kKeyTaken = CardLedger::kKeyTaken;
 const QString kNotThisBooking = QStringLiteral("账户明细不是本单的记账，不能撤销");
 
 // Books money on the member's account (negative: the member owes more). A
@@ -45,21 +46,23 @@ QString book(const SoapCall &call, int kind, double change)
 {
     const qint64 member = call.argInt(QStringLiteral("nMemberID"));
     const bool test = call.arg(QStringLiteral("bDoTest")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    const QString key = test || kind != Consume ? QString() : call.arg(QStringLiteral("sBookingKey"));
+    const QString key = test ? QString() : call.arg(QStringLiteral("sBookingKey"));
     const QString bill = key.isEmpty() ? QString() : call.arg(QStringLiteral("sBillGUID"));
     ServerStore &store = D::open(call);
     store.ensureOnce("CardLedger", CardLedger::ensureTables);
     return store.withDatabase([&](const QSqlDatabase &db) {
         if (!key.isEmpty()) {
-            QSqlQuery k = D::exec(db, QStringLiteral("SELECT ID, Money, ifnull(ShopUser, ''), MemberID FROM SvrCreditDetails"
-                                                     " WHERE BookingKey=?"),
-                                  {key});
-            if (k.next()) {
-                if (k.value(2).toString() != D::requestShop() || k.value(3).toLongLong() != member)
-                    return refuse(kKeyTaken);
-                return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), k.value(0).toString()},
-                                                                     {QStringLiteral("FundMoney"), QStringLiteral("0")}});
+            const CardLedger::KeyLookUp k = CardLedger::lookUpKey(
+                db, key, {"SvrCreditDetails", member, change, call.arg(QStringLiteral("sBillCode")), bill});
+            if (k.holder == CardLedger::KeyHolder::Ours) {
+                // A repayment and a consumption are told apart by their sign.
+                QSqlQuery d = D::exec(db, QStringLiteral("SELECT OptKind FROM SvrCreditDetails WHERE ID=?"), {k.id});
+                if (d.next() && d.value(0).toInt() == kind)
+                    return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), QString::number(k.id)},
+                                                                         {QStringLiteral("FundMoney"), QStringLiteral("0")}});
             }
+            if (k.holder != CardLedger::KeyHolder::Free)
+                return refuse(kKeyTaken);
             if (CardLedger::otherRunStands(db, bill, key))
                 return refuse(CardLedger::kSettledBefore);
         }
@@ -101,12 +104,13 @@ SoapResult consumeCancel(const SoapCall &call)
     const qint64 id = call.argInt(QStringLiteral("nDetailID"));
     const QString key = call.arg(QStringLiteral("sBookingKey"));
     return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT MemberID, Money, Cancelled, ifnull(BookingKey, '') FROM SvrCreditDetails"
-                                                 " WHERE ID=? AND OptKind=?"),
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT MemberID, Money, Cancelled, ifnull(BookingKey, ''), ifnull(ShopUser, '')"
+                                                 " FROM SvrCreditDetails WHERE ID=? AND OptKind=?"),
                               {id, int(Consume)});
         if (!q.next())
             return refuse(QStringLiteral("挂账明细不存在"));
-        if (q.value(3).toString() != key)
+        // A keyed consumption is taken back only by the shop that booked it.
+        if (q.value(3).toString() != key || (!key.isEmpty() && q.value(4).toString() != D::requestShop()))
             return refuse(kNotThisBooking);
         if (q.value(2).toInt() != 0)
             return refuse(QStringLiteral("该挂账明细已经撤销"));

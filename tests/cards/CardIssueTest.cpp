@@ -32,6 +32,7 @@
 #include "tests/remote/RaisedText.h"
 #include "cards/ICardManageContext.h"
 #include "tests/testmain/TestText.h"
+#include "tests/testmain/SanitizerBuild.h"
 #include "core/tools/CardSecretHash.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "core/sys/DbLock.h"
@@ -467,6 +468,36 @@ TEST(CardIssue, FaceToFacePaymentsAreTakenFirstAndRefundedWhenTheDepositFails)
     res = is->Issue(r);
     EXPECT_TRUE(res.DepositFailed);
     EXPECT_EQ(m.refunded, QList<int>{41});
+}
+
+// The first deposit's answer is lost after the server booked it, with a
+// face-to-face payment taken for it: the server is asked at once under the
+// deposit's key, the bill is written for its booking, and the customer's
+// payment is kept, not handed back.
+TEST(CardIssue, AFirstDepositBookedWhoseAnswerWasLostKeepsThePaymentAndGetsItsBill)
+{
+    constexpr int timeout = test::kSanitized ? 3000 : 1000;
+    IssueModule m;
+    m.settings.AlipayUsable = true;
+    m.svr->SetCallTimeoutMSec(timeout);
+    m.svr->SetReceiveTimeoutMSec(timeout);
+    auto is = m.issue();
+    const int type = m.addCardType(1, QStringLiteral("01"));
+    MemberCardIssue::Request r = m.request(*is, 1, type, QStringLiteral("9010"));
+    r.PaidMoney = 100;
+    r.AccountMoney = 100;
+    r.PayMode = 22;
+    m.tradeToGive = 42;
+    m.db->exec(QStringLiteral("insert into Alipay_TradeDetails (intID, intPayKind, intStatus) values (42, 1, 1)"));
+    m.main->script(QStringLiteral("Member_AccountSufficient"), ScriptedAnswer::late(timeout * 4));
+    const MemberCardIssue::Result res = is->Issue(r);
+    EXPECT_TRUE(res.Deposited) << res.Message.toStdString();
+    EXPECT_GT(res.BillID, 0);
+    EXPECT_TRUE(m.refunded.isEmpty());
+    EXPECT_FALSE(res.Message.contains(u("卡上没有本次充值的金额"))) << res.Message.toStdString();
+    EXPECT_DOUBLE_EQ(m.onServer("AccountSurplus", res.CardID).toDouble(), 100);
+    EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill")), 1);
+    EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 0);
 }
 
 // Through the real dialog: a customer's new money card with its first
