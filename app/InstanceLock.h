@@ -1,19 +1,23 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
 namespace quellix {
 
-// The one running copy of the program on its home: a lock file there, held
-// until the process ends. A copy that finds it held by another ends without
-// a word; a home that takes no file is said, never taken for a second copy.
+// The one running copy of the program on its home: an advisory lock the
+// running process holds on a file there until it ends. The kernel lets the
+// lock go with the process, so a killed copy leaves nothing that holds the
+// home, and a file copied with the home (from a running copy, or from
+// another machine) carries no lock: only a live copy on this machine keeps
+// another from starting. A copy that finds the lock held ends without a
+// word; a home that takes no lock is said, never taken for a second copy.
 class InstanceLock
 {
 public:
     enum class Outcome { Taken, HeldByAnother, CannotWrite };
 
     explicit InstanceLock(const QString &file);
+    ~InstanceLock();
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
 
@@ -22,8 +26,10 @@ public:
     const QString &failureText() const { return m_failure; }
 
 private:
+    Outcome cannotWrite(int error, bool creating);
+
     QString m_file;
-    QLockFile m_lock;
+    int m_fd = -1;
     QString m_failure;
 };
 

@@ -157,9 +157,9 @@ int main(int argc, char **argv)
     //    append it to every window's own title.
     QApplication::setApplicationName(kTitle);
 
-    // 5. Single instance: a lock in the home folder named after the title;
-    //    a second copy ends silently, a home that takes no file says so.
-    //    The lock lives until the process ends.
+    // 5. Single instance: a lock in the home folder named after the title,
+    //    held by the live process alone; a second copy ends silently, a home
+    //    that takes no lock says so. The lock lives until the process ends.
     InstanceLock instanceLock(ProgramHome::file(kTitle + QStringLiteral(".lock")));
     switch (instanceLock.take()) {
     case InstanceLock::Outcome::Taken:

@@ -225,6 +225,29 @@ void TfrmMDIMain::showEvent(QShowEvent *event)
 
 void TfrmMDIMain::StartWork()
 {
+    for (;;) {
+        QString failed;
+        try {
+            beginWork();
+            return;
+        } catch (const Exception &e) {
+            failed = e.message();
+        } catch (const std::exception &e) {
+            failed = QString::fromUtf8(e.what());
+        }
+        const auto again = MessageService::question(
+            QStringLiteral("程序没有启动完成：%1\n是否重新登录？选择“否”将关闭程序。").arg(failed), QStringLiteral("提示"),
+            MessageService::Buttons::YesNo, this);
+        if (again != MessageService::Answer::Yes) {
+            showMinimized();
+            m_sys.TerminateAfter(1000);
+            return;
+        }
+    }
+}
+
+void TfrmMDIMain::beginWork()
+{
     ShellServices &g = m_services;
     const QString popup = g.RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1"));
     OnlyMainFacePopupMsg = popup.trimmed().toInt() != 0;
@@ -313,9 +336,22 @@ void TfrmMDIMain::stopTimers()
 void TfrmMDIMain::FormClose()
 {
     stopTimers();
-    try {
-        m_sys.SaveLastSysteTime();
-        m_sys.SetUserLoggedOff();
+    // Each step of the close runs whatever the one before met (a config.ini
+    // the full disk refused must not cost the log-off or the backup), and
+    // every failure is told.
+    QStringList failures;
+    auto step = [&](const QString &what, auto &&work) {
+        try {
+            work();
+        } catch (const Exception &e) {
+            failures << what + e.message();
+        } catch (const std::exception &e) {
+            failures << what + QString::fromUtf8(e.what());
+        }
+    };
+    step(QStringLiteral("本次使用的时间没有记录："), [&] { m_sys.SaveLastSysteTime(); });
+    step(QStringLiteral("用户没有退出登录："), [&] { m_sys.SetUserLoggedOff(); });
+    step(QStringLiteral("退出时的数据备份没有完成："), [&] {
         const int autoBackUp = m_sys.GetAutoBackUp();
         if (autoBackUp == 1) {
             m_systemWin.AutoBackupOnClose(this);
@@ -327,11 +363,9 @@ void TfrmMDIMain::FormClose()
                              == MessageService::Answer::Yes;
             m_sys.SetAutoBackUp(yes ? 1 : 0);
         }
-    } catch (const Exception &e) {
-        MessageService::information(e.message(), QStringLiteral("提示"), this);
-    } catch (const std::exception &e) {
-        MessageService::information(QString::fromUtf8(e.what()), QStringLiteral("提示"), this);
-    }
+    });
+    if (!failures.isEmpty())
+        MessageService::information(failures.join(QLatin1Char('\n')), QStringLiteral("提示"), this);
 }
 
 } // namespace quellix

@@ -44,6 +44,8 @@ public:
     void FormActivate();
     void FormDeactivate();
     // What the first show does; public so tests can run it without a screen.
+    // A step that fails is told, with the log-in again or the program's end
+    // to choose: the window is never left without its work.
     void StartWork();
     void tmrNowTimeTimer();
     // Closes without the close question (the program ends), as after a
@@ -76,6 +78,7 @@ private:
     void createStatusPanels();
     void createTimers();
     void FormClose();
+    void beginWork();
     // Once closing is confirmed nothing periodic runs any more: the close's
     // backup shuts the database while its wait turns the event loop.
     void stopTimers();

@@ -1,9 +1,14 @@
 #include "BlockingHttpGet.h"
 
+#include "core/tools/ReplacingFile.h"
+
 #include <QBuffer>
+#include <QFileDevice>
 #include <QEventLoop>
 #include <QNetworkRequest>
 #include <QTimer>
+
+#include <cerrno>
 
 namespace quellix {
 
@@ -56,8 +61,10 @@ void BlockingHttpGet::drain()
         return;   // only counted: the body stays in the reply
     const QByteArray chunk = m_reply->read(available);
     m_received += chunk.size();
+    errno = 0;
     if (m_sink->write(chunk) != chunk.size()) {
         m_sinkFailed = true;
+        m_sinkError = errno;
         m_reply->abort();
     }
 }
@@ -93,8 +100,15 @@ void BlockingHttpGet::fetchTo(const QUrl &url, int timeoutMSec, QIODevice &sink,
     BlockingHttpGet get(url, timeoutMSec, &sink, maxBytes);
     if (get.m_tooLarge)
         throw Exception(QStringLiteral("下载的内容超过 %1 字节，已停止: %2").arg(maxBytes).arg(url.toString()));
-    if (get.m_sinkFailed)
+    if (get.m_sinkFailed) {
+        // A file the disk refused is told by the system's cause (a full
+        // disk, a read-only one), never by Qt's text of it.
+        const auto *file = qobject_cast<const QFileDevice *>(&sink);
+        if (file && get.m_sinkError != 0)
+            throw EFileWrite(file->fileName(), get.m_sinkError,
+                             QStringLiteral("download %1: %2").arg(file->fileName(), sink.errorString()));
         throw Exception(QStringLiteral("无法保存下载的内容: %1").arg(sink.errorString()));
+    }
     checkReply(get, url);
 }
 

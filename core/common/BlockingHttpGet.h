@@ -63,6 +63,8 @@ private:
     qint64 m_received = 0;
     bool m_tooLarge = false;
     bool m_sinkFailed = false;
+    // What the system said to the failed write of the sink (errno), 0 when unknown.
+    int m_sinkError = 0;
 };
 
 } // namespace quellix

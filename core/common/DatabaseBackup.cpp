@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
@@ -20,6 +21,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quellix {
@@ -72,14 +76,100 @@ void report(const DatabaseBackup::Progress &progress, int percent)
     }
 }
 
-// Marks the temporaries of this process: those with another mark (or none,
-// as earlier versions named them) belong to a run that is over, since only
-// one instance of the program works on a home at a time.
+// Marks the temporaries of this process. Another workstation of the shop,
+// or another copy of the program, may back up into the same folder at the
+// same time: a temporary is another run's until that run's mark (below) is
+// found free.
 const QString &runToken()
 {
     static const QString token = QUuid::createUuid().toString(QUuid::Id128).left(8);
     return token;
 }
+
+QString runMarkName(const QString &token)
+{
+    return QStringLiteral(".backup.%1.run").arg(token);
+}
+
+const QRegularExpression &runMarkPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\.backup\.([0-9a-f]{8})\.run$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+// A run's mark in a backup folder: a file the run holds an advisory lock on
+// while any of its backups into the folder goes on. The lock goes with the
+// process, so a run that was killed leaves a mark anyone can take.
+class RunMark
+{
+public:
+    explicit RunMark(const QString &folder) : m_path(QDir(folder).filePath(runMarkName(runToken())))
+    {
+        const std::lock_guard<std::mutex> guard(s_mutex);
+        Held &held = s_held[m_path];
+        if (held.users++ > 0)
+            return;
+        const QByteArray path = QFile::encodeName(m_path);
+        for (;;) {
+            const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                const int error = errno;
+                s_held.remove(m_path);
+                throw EFileWrite(m_path, error, QStringLiteral("open %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(error))), true);
+            }
+            ::flock(fd, LOCK_EX);
+            // Another run's clean-up may have removed the file between the
+            // open and the lock: the mark must be the one the folder names.
+            struct stat own {}, named {};
+            if (::fstat(fd, &own) == 0 && ::stat(path.constData(), &named) == 0 && own.st_ino == named.st_ino &&
+                own.st_dev == named.st_dev) {
+                held.fd = fd;
+                return;
+            }
+            ::close(fd);
+        }
+    }
+    ~RunMark()
+    {
+        const std::lock_guard<std::mutex> guard(s_mutex);
+        Held &held = s_held[m_path];
+        if (--held.users > 0)
+            return;
+        QFile::remove(m_path);
+        ::close(held.fd);
+        s_held.remove(m_path);
+    }
+    RunMark(const RunMark &) = delete;
+    RunMark &operator=(const RunMark &) = delete;
+
+    // Whether the run `token` still backs up into `folder`. A mark found
+    // free belongs to a run that is over and is removed.
+    static bool Live(const QString &folder, const QString &token)
+    {
+        const QString mark = QDir(folder).filePath(runMarkName(token));
+        const int fd = ::open(QFile::encodeName(mark).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return errno != ENOENT;   // a mark that cannot be read is taken for a live run
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return true;
+        }
+        QFile::remove(mark);
+        ::close(fd);
+        return false;
+    }
+
+private:
+    struct Held
+    {
+        int fd = -1;
+        int users = 0;
+    };
+    static inline std::mutex s_mutex;
+    static inline QHash<QString, Held> s_held;
+    QString m_path;
+};
 
 // ".<target>.<run>-<id>.tmp", what libzip and SQLite add to it while they
 // write (".XXXXXX", "-journal"), and the older ".<target>.<id>.tmp".
@@ -144,11 +234,25 @@ int DatabaseBackup::RemoveStaleTemporaries(const QString &folder)
 {
     int removed = 0;
     const QDir dir(folder);
+    QHash<QString, bool> live;
+    auto runLive = [&](const QString &token) {
+        const QString key = token.toLower();
+        auto it = live.find(key);
+        if (it == live.end())
+            it = live.insert(key, key == runToken().toLower() || RunMark::Live(folder, key));
+        return *it;
+    };
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch m = temporaryPattern().match(name);
-        if (m.hasMatch() && m.captured(1).compare(runToken(), Qt::CaseInsensitive) != 0 &&
-            QFile::remove(dir.filePath(name)))
+        // Without a mark: an earlier version's, whose run is over.
+        if (m.hasMatch() && (m.captured(1).isEmpty() || !runLive(m.captured(1))) && QFile::remove(dir.filePath(name)))
             ++removed;
+    }
+    // The marks of runs that ended without leaving a temporary.
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = runMarkPattern().match(name);
+        if (m.hasMatch())
+            runLive(m.captured(1));
     }
     return removed;
 }
@@ -255,6 +359,14 @@ bool DatabaseBackup::Backup(const QString &databaseFile, const QString &target, 
     if (kind == Kind::Unknown)
         return false;
     QDir().mkpath(QFileInfo(target).absolutePath());
+    std::unique_ptr<RunMark> mark;
+    try {
+        mark = std::make_unique<RunMark>(QFileInfo(target).absolutePath());
+    } catch (const Exception &) {
+        if (kind == Kind::Plain)
+            return false;
+        throw;
+    }
     RemoveStaleTemporaries(QFileInfo(target).absolutePath());
     const QString copy = TemporaryNameFor(target);
     if (kind == Kind::Plain) {

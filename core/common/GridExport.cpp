@@ -7,6 +7,7 @@
 #include "core/data/MemTableModel.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QBuffer>
@@ -17,6 +18,7 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <csignal>
 #include <optional>
 
 #include "WorkbookLibrary.h"
@@ -288,11 +290,34 @@ void writeText(const Grid &grid, const QString &fileName, GridExport::Format for
     ReplacingFile::Replace(fileName, file.data());
 }
 
+// A workbook an export that was killed left beside its target: its process
+// is gone, so nobody finishes it. One of a process still running (another
+// copy exporting at this moment) stays.
+void removeOrphanedWorkbooks(const QString &folder)
+{
+    static const QRegularExpression made(QStringLiteral(R"(^\..+\.xlsx\.tmp-([0-9]+)$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = made.match(name);
+        if (!m.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 pid = m.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QFile::remove(dir.filePath(name));
+    }
+}
+
 void writeXlsx(const Grid &grid, const QString &fileName)
 {
     const WorkbookLibrary &lib = Workbook();
     // The workbook is made beside the target and put in its place whole.
     const QFileInfo target(fileName);
+    removeOrphanedWorkbooks(target.absolutePath());
     const QString made = target.absolutePath() + QStringLiteral("/.") + target.fileName()
                          + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid());
     const QByteArray path = QFile::encodeName(made);

@@ -170,6 +170,7 @@ int folderError(const QString &folder)
     case ReplacingFile::FolderState::NoSpace:
     case ReplacingFile::FolderState::NoFileSlot: return ENOSPC;
     case ReplacingFile::FolderState::NoRight: return EACCES;
+    case ReplacingFile::FolderState::ReadOnly: return EROFS;
     default: return EIO;
     }
 }
@@ -180,7 +181,9 @@ QString installFailureText(const EFileWrite &e, const QString &installDir, bool 
     QString cause;
     if (e.noSpace())
         cause = QStringLiteral("磁盘空间不足，");
-    else if (e.error() == EROFS || e.error() == EACCES || e.error() == EPERM)
+    else if (e.error() == EROFS)
+        cause = QStringLiteral("文件夹%1所在的磁盘是只读的，").arg(QDir::toNativeSeparators(installDir));
+    else if (e.error() == EACCES || e.error() == EPERM)
         cause = QStringLiteral("没有写入文件夹%1的权限，").arg(QDir::toNativeSeparators(installDir));
     else
         cause = QStringLiteral("磁盘读写错误，");
@@ -201,21 +204,27 @@ void OnlineUpgrader::DownloadToFile(const QString &url, int timeoutMSec, const Q
     // installed; what is told here is why it could not be kept, in the
     // program's words rather than the system's English.
     QFile out(file);
-    const auto refused = [&out, &file] {
-        return EFileWrite(file, folderError(QFileInfo(file).absolutePath()),
+    // What the system said to the failed call, else what the folder says
+    // now (the disk may have room again by then).
+    const auto refused = [&out, &file](int error) {
+        return EFileWrite(file, error != 0 ? error : folderError(QFileInfo(file).absolutePath()),
                           QStringLiteral("download %1: %2").arg(file, out.errorString()));
     };
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw refused();
+        throw refused(errno);
     try {
         BlockingHttpGet::fetchTo(QUrl(url), timeoutMSec, out, maxBytes);
+    } catch (const EFileWrite &) {
+        throw;
     } catch (const Exception &) {
         if (out.error() != QFileDevice::NoError)
-            throw refused();
+            throw refused(0);
         throw;
     }
+    errno = 0;
     if (!out.flush())
-        throw refused();
+        throw refused(errno);
 }
 
 void OnlineUpgrader::VerifyPackage(const QString &packageFile, const UpgradeInfo &info)

@@ -21,6 +21,7 @@ TDMSysUpgrade::TDMSysUpgrade(QString webSiteBaseUrl, QString versionServerBaseUr
         {SecondInfoFileURL(), ProgramVersion::Parts(m_versionText).value(3), installDir, rollback, 30000, key});
     auto ask = [this](const UpgradeInfo &) {
         const bool yes = Ui && Ui->AskQuestion(BeginUpgradeQuestion());
+        m_agreed = yes;
         // The download is the long part: the user who said yes sees it wait.
         if (yes && m_waitForDownload)
             beginWait(QStringLiteral("正在下载升级包，请稍候..."));
@@ -111,13 +112,14 @@ void TDMSysUpgrade::showFirst(const QString &text)
 void TDMSysUpgrade::upgrade(OnlineUpgrader &upgrader, bool quietUser)
 {
     m_waitForDownload = !quietUser;
+    m_agreed = false;
     try {
         const bool done = waiting(false, QString(), [&upgrader] { return upgrader.Upgrade(); });
         if (done)
             log(QStringLiteral("软件自助升级完成，升级前版本号：%1").arg(m_versionText), 2);
     } catch (const Exception &e) {
         log(QStringLiteral("软件自助升级失败: %1").arg(e.message()), 2);
-        if (!quietUser && Ui)
+        if ((!quietUser || m_agreed) && Ui)
             Ui->ShowMessage(e.message());
     }
 }

@@ -80,6 +80,9 @@ private:
     OnlineUpgrader m_second;
     bool m_waitOpen = false;
     bool m_waitForDownload = false;
+    // The user said yes to this upgrade: its failure is told even when the
+    // check that found it was the quiet one at the start.
+    bool m_agreed = false;
 };
 
 } // namespace quellix

@@ -363,6 +363,9 @@ void Tdm_Common::SetRunParam(const QString &name, const QString &defaultValue, c
     // A first failure may come from rows changed by another workstation:
     // read the rows again and try once more. A second failure is reported,
     // never dropped: callers count on what they set being there.
+    // Inside a caller's transaction a failure undoes the caller's whole
+    // work: a second try would write its row alone, outside that work.
+    const bool own = runParamConnection().transactionDepth() == 0;
     for (int attempt = 0;; ++attempt) {
         try {
             loadRunParamsLocked();
@@ -370,8 +373,11 @@ void Tdm_Common::SetRunParam(const QString &name, const QString &defaultValue, c
             return;
         } catch (const Exception &e) {
             m_runParamsLoaded = false;
-            if (attempt >= 1)
-                throw Exception(QStringLiteral("运行参数无法保存(%1): %2").arg(key, e.message()));
+            if (attempt >= 1 || !own) {
+                // The key is the program's own name: it goes to the log only.
+                FailureLog::Write(QStringLiteral("运行参数无法保存(%1)").arg(key), e.message());
+                throw Exception(QStringLiteral("运行参数无法保存: %1").arg(e.message()));
+            }
         }
     }
 }

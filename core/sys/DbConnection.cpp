@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -271,7 +273,18 @@ QVariant DbConnection::toDbValue(const QVariant &value)
 void DbConnection::raiseFor(const QSqlError &error, const QString &sql)
 {
     const int code = primaryCodeOf(error);
-    const QString text = errorText(error);
+    QString text = errorText(error);
+    // SQLite's "disk I/O error" or "readonly" covers a full disk and a
+    // read-only one alike: what the system told SQLite says which.
+    int systemError = 0;
+    const QSqlDatabase db = database();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        if (sqlite3 *open = *static_cast<sqlite3 *const *>(handle.constData()))
+            systemError = sqlite3_system_errno(open);
+    const QString cause = DbErrorText::DiskCause(code, systemError, m_settings.databaseFile);
+    if (!cause.isEmpty())
+        text = cause;
     if (isConnectionLost(code) && m_onLost) {
         // The handler may reconnect; it must not see its own failures again.
         auto handler = std::move(m_onLost);

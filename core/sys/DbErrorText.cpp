@@ -1,10 +1,37 @@
 #include "DbErrorText.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/statvfs.h>
+
 namespace quellix::DbErrorText {
 
 QString DiskFull()
 {
     return QStringLiteral("磁盘空间不足，数据没有保存。请清理磁盘后再试。");
+}
+
+QString ReadOnlyDisk()
+{
+    return QStringLiteral("数据库文件所在的磁盘是只读的，数据没有保存。");
+}
+
+QString DiskCause(int primaryCode, int systemError, const QString &databaseFile)
+{
+    // SQLITE_IOERR, SQLITE_READONLY, SQLITE_CANTOPEN.
+    if (primaryCode != 10 && primaryCode != 8 && primaryCode != 14)
+        return {};
+    if (primaryCode == 10 && (systemError == ENOSPC || systemError == EDQUOT))
+        return DiskFull();
+    if (systemError == EROFS)
+        return ReadOnlyDisk();
+    struct statvfs disk {};
+    const QString folder = QFileInfo(databaseFile).absolutePath();
+    if (!databaseFile.isEmpty() && ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY))
+        return ReadOnlyDisk();
+    return {};
 }
 
 QString ForCode(int primaryCode)

@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <unordered_map>
 
@@ -245,7 +246,91 @@ void setLine(QList<Line> &lines, const QString &section, const QString &key, con
     }
 }
 
+thread_local IniFile::Held *t_held = nullptr;
+
 } // namespace
+
+IniFile::Held::Held() : m_outer(t_held)
+{
+    t_held = this;
+}
+
+IniFile::Held::~Held()
+{
+    release();
+}
+
+void IniFile::Held::release()
+{
+    if (m_holding)
+        t_held = m_outer;
+    m_holding = false;
+}
+
+IniFile::Held::File &IniFile::Held::file(const QString &path, bool privateFile)
+{
+    for (File &f : m_files)
+        if (f.path == path)
+            return f;
+    m_files.push_back(File{path, privateFile, {}, {}, {}});
+    return m_files.back();
+}
+
+const QString *IniFile::Held::held(const QString &path, const QString &section, const QString &key) const
+{
+    for (const File &f : m_files) {
+        if (f.path != path)
+            continue;
+        for (auto it = f.changes.crbegin(); it != f.changes.crend(); ++it)
+            if (sameName(it->section, section) && sameName(it->key, key))
+                return &it->value;
+    }
+    return nullptr;
+}
+
+void IniFile::Held::prepare()
+{
+    release();
+    for (File &f : m_files) {
+        if (f.changes.isEmpty())
+            continue;
+        QByteArray all;
+        {
+            std::lock_guard lock(g_iniMutex);
+            CachedFile &cached = currentFile(f.path);
+            QList<Line> lines = cached.lines;
+            for (const Setting &setting : f.changes)
+                setLine(lines, setting.section, setting.key, setting.value);
+            for (const Line &line : lines)
+                all.append(line.raw);
+            if (cached.stamp.exists && all == cached.bytes)
+                continue;
+        }
+        QDir().mkpath(QFileInfo(f.path).absolutePath());
+        f.staged = std::make_unique<ReplacingFile>(f.path, f.privateFile);
+        f.staged->open();
+        f.staged->write(all);
+        f.staged->prepare();
+        f.content = std::move(all);
+    }
+}
+
+void IniFile::Held::commit()
+{
+    for (File &f : m_files) {
+        if (!f.staged)
+            continue;
+        try {
+            f.staged->commit();
+        } catch (const EFileWrite &) {
+            // The folder's sync after the rename: the file is in place.
+            QFile now(f.path);
+            if (!now.open(QIODevice::ReadOnly) || now.readAll() != f.content)
+                throw;
+        }
+        f.staged.reset();
+    }
+}
 
 IniFile::IniFile(QString path, bool privateFile) : m_path(std::move(path)), m_private(privateFile)
 {
@@ -253,6 +338,9 @@ IniFile::IniFile(QString path, bool privateFile) : m_path(std::move(path)), m_pr
 
 std::optional<QString> IniFile::value(const QString &section, const QString &key) const
 {
+    if (t_held)
+        if (const QString *held = t_held->held(m_path, section, key))
+            return cleanValue(*held).trimmed();
     std::lock_guard lock(g_iniMutex);
     const QList<Line> &lines = currentFile(m_path).lines;
     const Position pos = locate(lines, section, key);
@@ -276,6 +364,10 @@ void IniFile::write(const QString &section, const QString &key, const QString &v
 
 void IniFile::write(const QList<Setting> &settings) const
 {
+    if (t_held) {
+        t_held->file(m_path, m_private).changes.append(settings);
+        return;
+    }
     std::lock_guard lock(g_iniMutex);
     CachedFile &cached = currentFile(m_path);
     QList<Line> lines = cached.lines;

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "core/tools/ReplacingFile.h"
+
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace quellix {
 
@@ -48,6 +53,41 @@ public:
     // Writes a set of values in one replacement of the file: on failure
     // none of them is written.
     void write(const QList<Setting> &settings) const;
+
+    // Holds back the writes this thread makes to any IniFile while it
+    // lives, so that the changes several callers make reach each file in
+    // one replacement. Reads on the thread see the held values. prepare()
+    // writes and syncs each new file beside its target (where a full disk
+    // refuses); commit() then puts them in place, which takes no space, so
+    // a caller can end another store's write between the two. Without
+    // commit() nothing is changed.
+    class Held
+    {
+    public:
+        Held();
+        ~Held();
+        Held(const Held &) = delete;
+        Held &operator=(const Held &) = delete;
+        void prepare();
+        void commit();
+
+    private:
+        friend class IniFile;
+        struct File
+        {
+            QString path;
+            bool privateFile = false;
+            QList<Setting> changes;
+            QByteArray content;
+            std::unique_ptr<ReplacingFile> staged;
+        };
+        std::vector<File> m_files;
+        Held *m_outer = nullptr;
+        bool m_holding = true;
+        File &file(const QString &path, bool privateFile);
+        const QString *held(const QString &path, const QString &section, const QString &key) const;
+        void release();
+    };
 
 private:
     QString m_path;

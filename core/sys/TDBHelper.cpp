@@ -75,9 +75,13 @@ namespace {
 
 // Both start-up failures end the program before anybody can repair the
 // database from inside it, so the text says how to do it by hand.
+// The write-ahead log and shared memory a crash leaves beside the database
+// belong to the damaged file: beside a restored one SQLite would read the
+// crashed state into it, so they go first.
 QString restoreHint()
 {
-    return QStringLiteral("可以用备份恢复：关闭程序，把备份文件夹 %1 中的 .mdbbkz 压缩包里的 %2 解压"
+    return QStringLiteral("可以用备份恢复：关闭程序，删除 %3 中的 %2-wal 和 %2-shm 文件（如果有），"
+                          "再把备份文件夹 %1 中的 .mdbbkz 压缩包里的 %2 解压"
                           "（或把 .mdbbak 副本改名为 %2）放到 %3，然后重新启动程序。")
         .arg(QDir::toNativeSeparators(TDBHelper::GetBackupPath()), TDBHelper::GetDBFileName(),
              QDir::toNativeSeparators(TDBHelper::GetDataPath()));
@@ -148,6 +152,10 @@ QString TDBHelper::ConnectionFailureText(const QString &reason)
     case ReplacingFile::FolderState::NoRight:
         return text + QLatin1Char('\n')
                + QStringLiteral("原因：没有写入数据文件夹 %1 的权限（文件夹只读）。数据库没有损坏，请让管理员开放写入权限后重新启动程序。")
+                     .arg(folder);
+    case ReplacingFile::FolderState::ReadOnly:
+        return text + QLatin1Char('\n')
+               + QStringLiteral("原因：数据文件夹 %1 所在的磁盘是只读的。数据库没有损坏，请把它放到可以写入的磁盘上后重新启动程序。")
                      .arg(folder);
     case ReplacingFile::FolderState::Broken:
         return text + QLatin1Char('\n')

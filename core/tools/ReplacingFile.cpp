@@ -86,6 +86,8 @@ QString EFileWrite::Text(const QString &path, int error, bool creating)
                 .arg(file);
         return QStringLiteral("磁盘空间不足，文件%1没有写入，原来的文件保持不变。请清理磁盘后再试。").arg(file);
     case EROFS:
+        return QStringLiteral("文件夹%1所在的磁盘是只读的，文件%2没有写入，原来的文件保持不变。")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), file);
     case EACCES:
     case EPERM:
         return QStringLiteral("没有写入文件夹%1的权限，文件%2没有写入，原来的文件保持不变。")
@@ -105,6 +107,7 @@ QString EFileWrite::Cause(const QString &folder, int error, bool creating)
             return QStringLiteral("文件夹%1所在的磁盘已经不能再建立新文件（文件数量已达上限），请删除不用的文件后再试。").arg(where);
         return QStringLiteral("磁盘空间不足，文件夹%1所在的磁盘已满，请清理磁盘后再试。").arg(where);
     case EROFS:
+        return QStringLiteral("文件夹%1所在的磁盘是只读的，不能写入。").arg(where);
     case EACCES:
     case EPERM:
         return QStringLiteral("没有写入文件夹%1的权限。").arg(where);
@@ -177,6 +180,17 @@ void ReplacingFile::write(const char *data, qint64 size)
 
 void ReplacingFile::commit(const QByteArray &sha256)
 {
+    if (!m_prepared)
+        prepare(sha256);
+    m_prepared = false;
+    if (::rename(nativeName(m_temp).constData(), nativeName(m_path).constData()) != 0)
+        fail(errno, QStringLiteral("rename"));
+    m_temp.clear();
+    syncFolder(QFileInfo(m_path).absolutePath());
+}
+
+void ReplacingFile::prepare(const QByteArray &sha256)
+{
     if (m_fd < 0)
         fail(EBADF, QStringLiteral("commit"));
     if (::fsync(m_fd) != 0)
@@ -208,10 +222,7 @@ void ReplacingFile::commit(const QByteArray &sha256)
     m_fd = -1;
     if (::close(fd) != 0)
         fail(errno, QStringLiteral("close"));
-    if (::rename(nativeName(m_temp).constData(), nativeName(m_path).constData()) != 0)
-        fail(errno, QStringLiteral("rename"));
-    m_temp.clear();
-    syncFolder(QFileInfo(m_path).absolutePath());
+    m_prepared = true;
 }
 
 void ReplacingFile::abandon() noexcept
@@ -220,6 +231,7 @@ void ReplacingFile::abandon() noexcept
         ::close(m_fd);
         m_fd = -1;
     }
+    m_prepared = false;
     if (!m_temp.isEmpty()) {
         ::unlink(nativeName(m_temp).constData());
         m_temp.clear();
@@ -237,8 +249,9 @@ ReplacingFile::FolderState ReplacingFile::ProbeFolder(const QString &folder)
             return FolderState::NoSpace;
         case EACCES:
         case EPERM:
-        case EROFS:
             return FolderState::NoRight;
+        case EROFS:
+            return FolderState::ReadOnly;
         default:
             return FolderState::Broken;
         }

@@ -58,6 +58,10 @@ public:
     // Syncs, checks and renames over the target. With `sha256`, the file
     // is read back first and must hash to it: it holds what was meant.
     void commit(const QByteArray &sha256 = {});
+    // The part of commit() a full disk can refuse (the sync and the checks):
+    // afterwards only the rename is left, which takes no space, so another
+    // store's write can be ended between the two.
+    void prepare(const QByteArray &sha256 = {});
     // Drops the temporary file; the target stays as it was.
     void abandon() noexcept;
 
@@ -65,7 +69,8 @@ public:
     // written, synced and removed.
     // NoFileSlot: the disk has space but can hold no further file (its
     // table of files is used up); nothing new can be made there either.
-    enum class FolderState { Writable, NoSpace, NoFileSlot, NoRight, Broken };
+    // ReadOnly: the disk is mounted read-only, whoever writes.
+    enum class FolderState { Writable, NoSpace, NoFileSlot, NoRight, ReadOnly, Broken };
     static FolderState ProbeFolder(const QString &folder);
     // Whether a creation in `folder` refused with no space (ENOSPC) met a
     // disk whose table of files is used up while space is left.
@@ -90,6 +95,7 @@ private:
     QString m_temp;
     bool m_private;
     int m_fd = -1;
+    bool m_prepared = false;
     qint64 m_written = 0;
 };
 

@@ -2,9 +2,12 @@
 
 #include "RuntimeParamServices.h"
 #include "core/common/Tdm_Common.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/IniFile.h"
 #include "core/sys/ProfileSetting.h"
 #include "core/sys/TDMSys.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/FailureLog.h"
 #include "core/tools/GbkCodec.h"
 
 #include <QTime>
@@ -321,11 +324,8 @@ void TRuntimeParamModel::writeComposites()
                          QStringLiteral("%1,%2").arg(cloud).arg(v("Edit_UpdateIntevalDays").toString().trimmed().toInt()));
 }
 
-bool TRuntimeParamModel::Save()
+void TRuntimeParamModel::writeFields()
 {
-    const QString failed = Check();
-    if (!failed.isEmpty())
-        throw Exception(failed);
     // The devices, fingerprint, stock and visual-card settings go last, as
     // their owners expect after the rest.
     static const QList<int> pageOrder{PageBasic, PageStaff, PageMember, PageAttendance, PagePrint, PageNetwork, PageRemind,
@@ -342,6 +342,49 @@ bool TRuntimeParamModel::Save()
         }
         if (page == PageGeneral)
             writeComposites();
+    }
+}
+
+// After a save that was undone the modules' own copies of the settings
+// (the run parameters, the system module's remembered values) hold what was
+// not kept: each is read again from what was.
+void TRuntimeParamModel::forgetUnsaved()
+{
+    m_common.ReloadRunParams();
+    for (const SettingField &f : m_fields) {
+        if (!f.read)
+            continue;
+        try {
+            f.read();
+        } catch (const Exception &e) {
+            FailureLog::Write(QStringLiteral("运行参数无法重新读取"), e.message());
+        }
+    }
+}
+
+bool TRuntimeParamModel::Save()
+{
+    const QString failed = Check();
+    if (!failed.isEmpty())
+        throw Exception(failed);
+    // One save is kept whole or not at all: the database's rows in one
+    // transaction, the workstation's config.ini in one replacement, written
+    // and synced before the transaction ends and put in place after it
+    // (a rename, which a full disk does not refuse).
+    DbConnection &db = m_sys.ADOConnSQL();
+    bool dbKept = false;
+    try {
+        IniFile::Held ini;
+        DbTransaction tx(db);
+        writeFields();
+        ini.prepare();
+        tx.commit();
+        dbKept = true;
+        ini.commit();
+    } catch (const Exception &e) {
+        forgetUnsaved();
+        throw Exception(dbKept ? QStringLiteral("运行参数只保存了一部分：本机的设置（config.ini）没有保存，其余的修改已经保存。\n原因：%1").arg(e.message())
+                               : QStringLiteral("运行参数没有保存，这次的修改全部没有保存。\n原因：%1").arg(e.message()));
     }
 
     // Effects that do not wait for a restart.

@@ -45,7 +45,9 @@ public:
     QString Check();
     // Checks, writes every setting through its owner, applies the immediate
     // effects; answers whether the program must be restarted. Raises the
-    // check's message (nothing written) or a writer's failure.
+    // check's message (nothing written) or a writer's failure: the save is
+    // then not kept at all, or, where the database refused its end and
+    // config.ini could not be put back, the message says what was kept.
     bool Save();
     // Whether a restart-relevant control shows a value other than at load.
     bool NeedsRestart() const;
@@ -68,6 +70,8 @@ private:
     void addOtherPages();
     int choiceToSave(const SettingField &field, const QVariant &value) const;
     void writeComposites();
+    void writeFields();
+    void forgetUnsaved();
 
     TDMSys &m_sys;
     Tdm_Common &m_common;

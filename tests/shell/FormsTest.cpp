@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "FailWrite.h"
 
 #include "core/common/TDMSysUpgrade.h"
 #include "core/tools/Exceptions.h"
@@ -159,6 +160,95 @@ TEST_F(ShellHome, MainWindowStartsWorkAfterLogInAndAsksAboutAutoBackupOnClose)
     EXPECT_EQ(db().scalar(QStringLiteral("select vhrUserState from BasicData_SysUser where vhrName=?"),
                           {QStringLiteral("张三")}).toString(),
               QStringLiteral("未登陆"));
+}
+
+// A start whose step after the log-in fails (config.ini refused by a full
+// disk) says why and offers the log-in again; with space freed the second
+// log-in starts the work, menus and all. Answered no, the program ends.
+TEST_F(ShellHome, AFailedStepOfTheStartOffersTheLogInAgainOrTheEnd)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    addUser(QStringLiteral("张三"), QStringLiteral("pw"));
+    db().exec(QStringLiteral("update BasicData_SysUser set bitIsStoped=1 where intID in (1, 11)"));
+    const auto logIn = [](QWidget *w) {
+        w->findChild<QLineEdit *>()->setText(QStringLiteral("pw"));
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("登录"))
+                b->click();
+    };
+    for (const bool again : {true, false}) {
+        SCOPED_TRACE(again);
+        QFile::remove(m_home + QStringLiteral("config.ini"));
+        messages->clear();
+        TfrmMDIMain window(*sys, *systemWin, *shell);
+        auto full = std::make_unique<failwrite::Scope>(m_home + QStringLiteral("*config.ini*"));
+        full->nth(1).arm();
+        int asked = 0;
+        messages->answerBy([&](const MessageService::Shown &m) -> std::optional<MessageService::Answer> {
+            if (!m.text.startsWith(QStringLiteral("程序没有启动完成")))
+                return std::nullopt;
+            ++asked;
+            full.reset();
+            if (!again)
+                return MessageService::Answer::No;
+            onNextModal(logIn);
+            return MessageService::Answer::Yes;
+        });
+        onNextModal(logIn);
+        window.StartWork();
+        ASSERT_EQ(asked, 1) << shown().join(QLatin1Char('|')).toStdString();
+        QString said;
+        for (const QString &text : shown())
+            if (text.startsWith(QStringLiteral("程序没有启动完成")))
+                said = text;
+        EXPECT_TRUE(said.contains(QStringLiteral("磁盘空间不足"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("是否重新登录"))) << said.toStdString();
+        if (again) {
+            EXPECT_TRUE(window.tmrNowTime.isActive());
+            EXPECT_FALSE(window.FmMenu1->actions().isEmpty());
+        }
+        messages->answerBy(nullptr);
+    }
+}
+
+// A close on a full disk: config.ini takes no write, yet the user is logged
+// off and the closing backup is made, and what failed is told.
+TEST_F(ShellHome, EachStepOfTheCloseRunsOnAFullDiskAndItsFailureIsTold)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    addUser(QStringLiteral("张三"), QStringLiteral("pw"));
+    db().exec(QStringLiteral("update BasicData_SysUser set bitIsStoped=1 where intID in (1, 11)"));
+    const QString folder = m_home + QStringLiteral("DataBack");
+    QDir().mkpath(folder);
+    sys->SetAutoBackUp(1);
+    sys->SetAutoBackUpPath(folder);
+    sys->SetAutoBackUpCount(30);
+    TfrmMDIMain window(*sys, *systemWin, *shell);
+    onNextModal([](QWidget *w) {
+        w->findChild<QLineEdit *>()->setText(QStringLiteral("pw"));
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("登录"))
+                b->click();
+    });
+    window.StartWork();
+    ASSERT_EQ(sys->User().Name(), QStringLiteral("张三"));
+    // The close records the time of this use.
+    sys->SetLastSysteTime(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    messages->clear();
+    systemWin->CloseChoice = [](QWidget *) { return 1; };
+    {
+        failwrite::Scope full(m_home + QStringLiteral("*config.ini*"));
+        full.nth(1).arm();
+        window.close();
+        EXPECT_TRUE(full.failed());
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select vhrUserState from BasicData_SysUser where vhrName=?"),
+                          {QStringLiteral("张三")}).toString(),
+              QStringLiteral("未登陆"));
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.mdbbkz")}, QDir::Files).size(), 1);
+    const QString told = shown().join(QLatin1Char('|'));
+    EXPECT_TRUE(told.contains(QStringLiteral("没有记录"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("磁盘空间不足"))) << told.toStdString();
 }
 
 TEST_F(ShellHome, ClockTurnedBackEndsTheProgramAfterLogIn)

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -196,22 +198,34 @@ TEST_F(BackupFixture, BackupWhileAnotherThreadWritesRestoresToAConsistentDatabas
 }
 
 // The child half of the kill test: a zipped backup that stops in the middle
-// of writing its archive until it is killed.
+// of writing its archive until it is killed, or, given a file to wait for,
+// until that file is there, and then ends its backup.
 TEST(BackupChild, SlowBackupUntilKilled)
 {
     const QString db = qEnvironmentVariable("QUELLIX_BACKUP_CHILD_DB");
     if (db.isEmpty())
         GTEST_SKIP() << "runs only as the child of BackupKill";
     const QString target = qEnvironmentVariable("QUELLIX_BACKUP_CHILD_TARGET");
+    const QString resume = qEnvironmentVariable("QUELLIX_BACKUP_CHILD_RESUME");
     const QString marker = target + QStringLiteral(".started");
-    DatabaseBackup::Backup(db, target, [&](int percent) {
-        if (percent > 20 && !QFileInfo::exists(marker)) {
-            QFile(marker).open(QIODevice::WriteOnly);
-            // Idles here, mid-archive, until the parent kills this process
-            // (it waits for the marker, then kills at once).
-            QThread::sleep(60);
-        }
-    });
+    bool done = false;
+    try {
+        done = DatabaseBackup::Backup(db, target, [&](int percent) {
+            if (percent > 20 && !QFileInfo::exists(marker)) {
+                QFile(marker).open(QIODevice::WriteOnly);
+                // Idles here, mid-archive, until the parent kills this
+                // process (it waits for the marker, then kills at once) or
+                // lets it go on.
+                QElapsedTimer t;
+                t.start();
+                while (t.elapsed() < 60000 && (resume.isEmpty() || !QFileInfo::exists(resume)))
+                    QThread::msleep(20);
+            }
+        });
+    } catch (const Exception &e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    EXPECT_TRUE(done);
 }
 
 TEST_F(BackupFixture, ProcessKilledDuringBackupLeavesNoFileUnderTheFinalName)
@@ -248,6 +262,59 @@ TEST_F(BackupFixture, ProcessKilledDuringBackupLeavesNoFileUnderTheFinalName)
     EXPECT_FALSE(temporaries().isEmpty());
     ASSERT_TRUE(DatabaseBackup::Backup(tdb.file, dir + QStringLiteral("/next.mdbbkz")));
     EXPECT_EQ(temporaries(), QStringList());
+}
+
+// Two backups into one folder (two workstations of the shop, or a backup
+// while another runs): each keeps the other's temporaries, and both end with
+// their backup whole.
+TEST_F(BackupFixture, ABackupLeavesTheTemporariesOfAnotherRunningBackup)
+{
+    tdb.db->exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<3000)"
+                                " insert into t select i, hex(randomblob(200)) from n"));
+    QDir().mkpath(dir);
+    const QString target = dir + QStringLiteral("/other.mdbbkz");
+    const QString resume = dir + QStringLiteral("/../resume");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUELLIX_BACKUP_CHILD_DB"), tdb.file);
+    env.insert(QStringLiteral("QUELLIX_BACKUP_CHILD_TARGET"), target);
+    env.insert(QStringLiteral("QUELLIX_BACKUP_CHILD_RESUME"), resume);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=BackupChild.*")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(target + QStringLiteral(".started")) && t.elapsed() < 30000)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral(".started"))) << child.readAll().toStdString();
+    auto temporaries = [&] { return QDir(dir).entryList({QStringLiteral(".*.tmp*")}, QDir::Files | QDir::Hidden); };
+    const QStringList others = temporaries();
+    ASSERT_FALSE(others.isEmpty());
+
+    ASSERT_TRUE(DatabaseBackup::Backup(tdb.file, dir + QStringLiteral("/mine.mdbbkz")));
+    EXPECT_EQ(DatabaseBackup::RemoveStaleTemporaries(dir), 0);
+    EXPECT_EQ(temporaries(), others);
+
+    writeAll(resume, "go");
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    EXPECT_EQ(temporaries(), QStringList());
+    for (const QString &made : {target, dir + QStringLiteral("/mine.mdbbkz")}) {
+        const QString out = dir + QStringLiteral("/../unpacked.db");
+        QFile::remove(out);
+        ASSERT_TRUE(unzipBackup(made, out)) << made.toStdString();
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("two-runs"));
+        check.setDatabaseName(out);
+        ASSERT_TRUE(check.open());
+        QSqlQuery q(check);
+        ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from t")) && q.next());
+        EXPECT_GE(q.value(0).toInt(), 3000);
+        q = QSqlQuery();
+        check.close();
+        check = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("two-runs"));
+    }
 }
 
 TEST_F(BackupFixture, StaleTemporariesOfEarlierRunsAreRemovedAndNothingElse)

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -250,16 +251,23 @@ TEST(FullDiskWriters, AFailedBackupLeavesNoJournalOfItsCopy)
     const QString target = folder + QStringLiteral("/backup.mdbbkz");
     const QString pattern = folder + QStringLiteral("/.*");
     long positions = 0;
+    const QString trace = dir.filePath(QStringLiteral("trace.txt"));
     {
         failwrite::Scope count(pattern);
+        count.trace(trace);
         count.arm();
         ASSERT_TRUE(DatabaseBackup::Backup(database.file, target));
         positions = count.count();
     }
     ASSERT_GE(positions, 3);
+    const QStringList calls = failwrite::ReadTrace(trace);
     QFile::remove(target);
     for (long n = 1; n <= positions; ++n) {
         SCOPED_TRACE("call " + std::to_string(n));
+        // The run's mark, which other backups into the folder look at, is
+        // no part of what the backup writes: its closing is not the backup's.
+        if (calls.value(n - 1).contains(QLatin1String("/.backup.")))
+            continue;
         {
             failwrite::Scope scope(pattern);
             scope.nth(n).arm();
@@ -267,4 +275,34 @@ TEST(FullDiskWriters, AFailedBackupLeavesNoJournalOfItsCopy)
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
     }
+}
+
+// A spreadsheet export killed while it wrote leaves its workbook beside the
+// target: the next export removes it, and keeps the one of an export whose
+// process still runs.
+TEST(ExportLeftovers, AKilledExportsWorkbookGoesAtTheNextExport)
+{
+    QTemporaryDir dir;
+    MemTable table;
+    fillExportTable(table);
+    auto startSleeper = [](QProcess &p) {
+        p.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+        return p.waitForStarted();
+    };
+    QProcess killed, running;
+    ASSERT_TRUE(startSleeper(killed));
+    ASSERT_TRUE(startSleeper(running));
+    const qint64 gone = killed.processId();
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished());
+    const QString orphan = dir.filePath(QStringLiteral(".old.xlsx.tmp-%1").arg(gone));
+    const QString busy = dir.filePath(QStringLiteral(".old.xlsx.tmp-%1").arg(running.processId()));
+    putFile(orphan, "half a workbook");
+    putFile(busy, "another copy's workbook");
+    GridExport::Export(table, dir.filePath(QStringLiteral("old.xlsx")), GridExport::Format::Xlsx);
+    EXPECT_FALSE(QFileInfo::exists(orphan));
+    EXPECT_TRUE(QFileInfo::exists(busy));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("old.xlsx"))));
+    running.kill();
+    running.waitForFinished();
 }

@@ -416,16 +416,24 @@ TEST_F(UpgradeFixture, ADownloadTheDiskRefusesIsToldInTheProgramsWords)
     server.publish(QStringLiteral("VerUpgrade/Quellix/5.2"), 18, package);
     const QString url = server.base() + QStringLiteral("/VerUpgrade/Quellix/5.2/pkg.zip");
     const QString file = rollback.filePath(QStringLiteral("download.zip"));
-    const std::pair<const char *, const char *> cases[] = {{"ENOSPC", "磁盘空间不足"}, {"EIO", "磁盘读写错误"}};
-    for (const auto &[error, says] : cases) {
-        SCOPED_TRACE(error);
+    struct Case
+    {
+        const char *error;
+        bool sticky;
+        const char *says;
+    };
+    // Not sticky: the disk has room again by the time the program looks, so
+    // only what the system said to the failed write tells the cause.
+    const Case cases[] = {{"ENOSPC", true, "磁盘空间不足"}, {"EIO", true, "磁盘读写错误"}, {"ENOSPC", false, "磁盘空间不足"}};
+    for (const auto &[error, sticky, says] : cases) {
+        SCOPED_TRACE(std::string(error) + (sticky ? " sticky" : " once"));
         QString told;
         {
             // The folder stays full: so does what the program tries in it.
             // From the first write: a package that arrives at once may be
             // written in one piece.
             failwrite::Scope scope(rollback.path() + QStringLiteral("/*"));
-            scope.ops(QStringLiteral("write")).nth(1).error(QLatin1String(error)).arm();
+            scope.ops(QStringLiteral("write")).nth(1).sticky(sticky).error(QLatin1String(error)).arm();
             try {
                 OnlineUpgrader::DownloadToFile(url, 10000, file, package.size());
             } catch (const Exception &e) {
@@ -436,4 +444,33 @@ TEST_F(UpgradeFixture, ADownloadTheDiskRefusesIsToldInTheProgramsWords)
         EXPECT_TRUE(told.contains(QString::fromUtf8(says))) << told.toStdString();
         EXPECT_FALSE(told.contains(QLatin1String("No space")) || told.contains(QLatin1String("error"))) << told.toStdString();
     }
+}
+
+// The quiet check at the start finds an upgrade and the user says yes: a
+// download the full disk refuses is then told, with its cause, not only
+// written to the log.
+TEST_F(UpgradeFixture, AnAgreedUpgradeThatTheFullDiskRefusesIsTold)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    writeFile(install.filePath(QStringLiteral("quellix")), "old program");
+    server.publish(QStringLiteral("Quellix/cs_2015"), TDMSysUpgrade::FirstUpgraderNumber + 1,
+                   makePackage({{QStringLiteral("quellix"), noise(256 * 1024)}}));
+    auto u = make(server.base());
+    {
+        failwrite::Scope scope(rollback.path() + QStringLiteral("/*"));
+        scope.ops(QStringLiteral("write")).nth(1).arm();
+        u->CheckFirst();
+        ASSERT_TRUE(scope.failed());
+    }
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("磁盘空间不足"))) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("升级没有完成"))) << shown.first().toStdString();
+    EXPECT_EQ(readFile(install.filePath(QStringLiteral("quellix"))), QByteArray("old program"));
+
+    // Said no: nothing is told, as before.
+    answer = false;
+    shown.clear();
+    make(server.base())->CheckFirst();
+    EXPECT_TRUE(shown.isEmpty());
 }

@@ -11,6 +11,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <cerrno>
+
 using namespace quellix;
 using namespace quellix::test;
 
@@ -143,7 +145,7 @@ TEST_F(FullDiskStart, AStartThatCannotOpenTheDatabaseSaysTheTrueCause)
         const char *error;
         QString cause;
     } cases[] = {{"ENOSPC", QStringLiteral("磁盘空间不足")},
-                 {"EROFS", QStringLiteral("没有写入数据文件夹")},
+                 {"EROFS", QStringLiteral("磁盘是只读的")},
                  {"EACCES", QStringLiteral("没有写入数据文件夹")}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.error);
@@ -164,6 +166,9 @@ TEST_F(FullDiskStart, AStartThatCannotOpenTheDatabaseSaysTheTrueCause)
     QFile::remove(dbFile() + QStringLiteral("-shm"));
     const QString damaged = TDBHelper::ConnectionFailureText(QStringLiteral("file is not a database"));
     EXPECT_TRUE(damaged.contains(QStringLiteral(".mdbbkz"))) << damaged.toStdString();
+    // The crash's write-ahead log beside a restored file would be read into it.
+    for (const char *companion : {"-wal", "-shm"})
+        EXPECT_TRUE(damaged.contains(TDBHelper::GetDBFileName() + QLatin1String(companion))) << damaged.toStdString();
     EXPECT_FALSE(hasEnglishOfSqlite(damaged)) << damaged.toStdString();
 }
 
@@ -226,4 +231,29 @@ TEST_F(FullDiskStart, SqliteFailuresAreSaidInTheProgramsWordsAndLoggedInEnglish)
         QSqlDatabase::removeDatabase(QStringLiteral("holder"));
     }
     EXPECT_TRUE(logText().contains(QStringLiteral("database is locked"))) << logText().toStdString();
+}
+
+// SQLite says only "disk I/O error" where the system told it more: a write a
+// read-only disk refused is said as a read-only disk, and a disk error of a
+// full disk as a full disk, never as a disk fault or a missing right.
+TEST_F(FullDiskStart, ADiskErrorIsSaidByWhatTheSystemToldSqlite)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    DbConnection db(DbSettings{dbFile(), 5000}, QStringLiteral("disk-cause-test"));
+    db.open();
+    db.exec(QStringLiteral("create table T (a integer)"));
+    {
+        failwrite::Scope readOnly(dataPattern());
+        readOnly.error(QStringLiteral("EROFS")).nth(1).arm();
+        try {
+            db.exec(QStringLiteral("insert into T (a) values (?)"), {1});
+            ADD_FAILURE() << "the insert reported success on a read-only disk";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("只读"))) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("权限"))) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("磁盘故障或空间不足"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(DbErrorText::DiskCause(10, ENOSPC, dbFile()), DbErrorText::DiskFull());
+    EXPECT_EQ(DbErrorText::DiskCause(10, EIO, dbFile()), QString());
 }

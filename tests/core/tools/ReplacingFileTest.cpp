@@ -95,7 +95,8 @@ TEST(ReplacingFile, EveryFailingStepKeepsTheOldFileAndTellsWhy)
         const char *says;
     };
     const Case cases[] = {{"ENOSPC", false, "磁盘空间不足"}, {"ENOSPC", true, "磁盘空间不足"},
-                          {"EIO", false, "磁盘读写错误"},     {"EROFS", false, "没有写入文件夹"}};
+                          {"EIO", false, "磁盘读写错误"},     {"EROFS", false, "磁盘是只读的"},
+                          {"EACCES", false, "没有写入文件夹"}};
     for (const Case &c : cases) {
         for (long n = 1; n <= positions; ++n) {
             SCOPED_TRACE(QStringLiteral("%1 short=%2 at call %3").arg(QLatin1String(c.error)).arg(c.shortWrite).arg(n).toStdString());

@@ -1,4 +1,5 @@
 #include "SettingsFixture.h"
+#include "FailWrite.h"
 
 #include "core/tools/Exceptions.h"
 #include "shell/settings/TfrmInitDataBase.h"
@@ -14,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -97,6 +100,88 @@ TEST_F(SettingsForm, ApplyReportsTheRestartEveryTimeAndStaysOpen)
     // Cancel keeps what Apply wrote.
     QTest::mouseClick(form->btnCancel, Qt::LeftButton);
     EXPECT_EQ(sys->GetCardDeviceType(), 2);
+}
+
+// A save on a disk that fills at each write in turn (config.ini and the
+// database): the workstation's row in config.ini, a settings row and a run
+// parameter are all kept or none is, and the message says which in the
+// user's words, never the program's own names of the rows.
+TEST_F(SettingsForm, AFullDiskKeepsTheWholeSaveOrNoneAndSaysWhich)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    // What a filling disk refuses: the writes (a rename takes no space).
+    const QString kFullDiskOps = QStringLiteral("write");
+    struct State
+    {
+        QString count, serviceTime, timeCheck;
+        bool operator==(const State &) const = default;
+    };
+    auto now = [&] {
+        common->ReloadRunParams();
+        return State{ini(QStringLiteral("DBBackUp"), QStringLiteral("AutoBackUpCount")), row(925).toString(),
+                     runParam(QStringLiteral("AutoCheckLocalTimeDiff"))};
+    };
+    auto change = [&](TfrmRuntimeParam &form) {
+        control<QSpinBox>(form, "DBNEh_AutoDBBackUpCount")->setValue(7);
+        control<QCheckBox>(form, "C_UseServiceTime")->setChecked(true);
+        control<QCheckBox>(form, "C_AutoCheckLocalTimeDiff")->setChecked(false);
+    };
+    // Saved once unchanged: every row is there, as after a first save.
+    {
+        auto form = open();
+        QTest::mouseClick(form->btnApply, Qt::LeftButton);
+    }
+    const State before = now();
+    long calls = 0;
+    {
+        auto form = open();
+        change(*form);
+        failwrite::Scope count(home + QStringLiteral("*"));
+        count.ops(kFullDiskOps).arm();
+        form->BtnApplyClick();
+        calls = count.count();
+    }
+    const State after = now();
+    ASSERT_NE(after.count, before.count);
+    ASSERT_NE(after.serviceTime, before.serviceTime);
+    ASSERT_NE(after.timeCheck, before.timeCheck);
+    ASSERT_GT(calls, 2);
+    auto restore = [&] {
+        IniFile(sys->GetConfigFileName()).write(QStringLiteral("DBBackUp"), QStringLiteral("AutoBackUpCount"), before.count);
+        db().exec(QStringLiteral("update BasicData_SystemProfile set vhrValue=? where intID=925"), {before.serviceTime});
+        common->SetRunParam(QStringLiteral("AutoCheckLocalTimeDiff"), QString(), before.timeCheck);
+    };
+    for (long n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(n);
+        restore();
+        ASSERT_TRUE(now() == before);
+        messages->clear();
+        auto form = open();
+        change(*form);
+        bool saved = false;
+        {
+            failwrite::Scope full(home + QStringLiteral("*"));
+            full.ops(kFullDiskOps).nth(n).arm();
+            saved = form->BtnApplyClick();
+        }
+        const State kept = now();
+        if (saved) {
+            EXPECT_TRUE(kept == after);
+            continue;
+        }
+        EXPECT_TRUE(kept == before) << kept.count.toStdString() << " " << kept.serviceTime.toStdString() << " "
+                                    << kept.timeCheck.toStdString();
+        ASSERT_EQ(shown().size(), 1);
+        const QString said = shown().first();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("运行参数没有保存，这次的修改全部没有保存。"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("磁盘空间不足"))) << said.toStdString();
+        QString words = said;
+        words.remove(QDir::toNativeSeparators(QDir::cleanPath(home)));
+        words.remove(QStringLiteral("config.ini"));
+        EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << said.toStdString();
+        // The system module remembers what was kept, not what was asked.
+        EXPECT_FALSE(sys->GetUseServiceTime());
+    }
 }
 
 TEST_F(SettingsForm, RefusedCheckKeepsTheFormOpenAndWritesNothing)

@@ -1,0 +1,169 @@
+#include "FailWrite.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace quellix;
+
+namespace {
+
+const QString kLockName = QStringLiteral("Lorvant管理软件.lock");
+
+QProcessEnvironment homeEnvironment(const QString &home, const QStringList &extra = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUELLIX_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // No server answers on this port: the shop works alone.
+    env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QStringLiteral("8739"));
+    for (const QString &pair : extra) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        env.insert(pair.left(eq), pair.mid(eq + 1));
+    }
+    return env;
+}
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString said;
+};
+
+// The program itself, ending once its log-in window is up; or its start-up
+// build, which runs the program's own start and, where the program would
+// show a message box, ends with code 3 and the message on its error output.
+ProgramRun startProgram(const QString &home, const QStringList &extra = {}, bool showingMessages = false)
+{
+    QProcess p;
+    QStringList environment = extra;
+    if (!showingMessages)
+        environment << QStringLiteral("QUELLIX_QUIT_WHEN_SHOWN=1");
+    p.setProcessEnvironment(homeEnvironment(home, environment));
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(showingMessages ? QStringLiteral(QUELLIX_BENCH_START_PROGRAM) : QStringLiteral(QUELLIX_SHOP_PROGRAM), {});
+    ProgramRun run;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    run.said = QString::fromLocal8Bit(p.readAll());
+    return run;
+}
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(target))
+                return false;
+        } else if (!QFile::copy(path, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray fileContent(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The start took the home and reached its log-in window: it ended well and
+// let the lock go (its file goes with it), where a copy that found the home
+// held leaves the holder's file as it was.
+bool tookTheHome(const ProgramRun &run, const QString &home)
+{
+    return run.exitCode == 0 && !QFile::exists(home + QLatin1Char('/') + kLockName);
+}
+
+} // namespace
+
+// Only a live copy of the program on this machine holds its home: a second
+// start on it ends without a word, while a copy of the home made as the
+// program runs, or a home brought from another machine, starts; a copy
+// killed on a full disk leaves a lock that cannot be rewritten, and the next
+// start says so in the program's words and ends with an error, never as if
+// another copy ran.
+TEST(InstanceLockProcess, OnlyALiveCopyHoldsItsHomeAndAFailedLockIsSaid)
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), home + QStringLiteral("/UpgradeDataBase.bas")));
+    {
+        QProcess made;
+        made.setProcessEnvironment(homeEnvironment(home));
+        made.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
+        ASSERT_TRUE(made.waitForFinished(120000));
+        ASSERT_EQ(made.exitCode(), 0) << made.readAllStandardError().toStdString();
+    }
+    const QString lockFile = home + QLatin1Char('/') + kLockName;
+
+    // The first copy waits at its log-in with the home held.
+    QProcess first;
+    first.setProcessEnvironment(homeEnvironment(home));
+    first.start(QStringLiteral(QUELLIX_SHOP_PROGRAM), {});
+    ASSERT_TRUE(first.waitForStarted());
+    const QByteArray firstPid = QByteArray::number(first.processId());
+    QElapsedTimer waited;
+    waited.start();
+    while (!fileContent(lockFile).startsWith(firstPid + '\n') && waited.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_TRUE(fileContent(lockFile).startsWith(firstPid + '\n')) << fileContent(lockFile).toStdString();
+
+    // A second copy on the same home ends at once without a word.
+    const ProgramRun second = startProgram(home, {}, true);
+    EXPECT_EQ(second.exitCode, 0) << second.said.toStdString();
+    EXPECT_FALSE(second.said.contains(QStringLiteral("quellix-bench-start:"))) << second.said.toStdString();
+    EXPECT_TRUE(fileContent(lockFile).startsWith(firstPid + '\n'));
+
+    // The home copied while the program runs, lock and all, starts.
+    const QString copied = dir.filePath(QStringLiteral("copied"));
+    ASSERT_TRUE(copyFolder(home, copied));
+    ASSERT_TRUE(QFile::exists(copied + QLatin1Char('/') + kLockName));
+    const ProgramRun onCopy = startProgram(copied);
+    EXPECT_TRUE(tookTheHome(onCopy, copied)) << onCopy.exitCode << " " << onCopy.said.toStdString();
+
+    // A home brought from another machine, its lock naming a process there.
+    {
+        QFile lock(copied + QLatin1Char('/') + kLockName);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(QByteArray::number(qint64(::getpid())) + "\nLorvant管理软件\nother-"
+                   + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    const ProgramRun moved = startProgram(copied);
+    EXPECT_TRUE(tookTheHome(moved, copied)) << moved.exitCode << " " << moved.said.toStdString();
+
+    // The first copy killed; the next start finds its lock file on a disk
+    // that takes no write.
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished());
+    ASSERT_TRUE(QFile::exists(lockFile));
+    failwrite::Scope full(home + QStringLiteral("/*.lock*"));
+    full.nth(1).error(QStringLiteral("ENOSPC"));
+    const ProgramRun onFull = startProgram(home, failwrite::ChildEnvironment(full), true);
+    EXPECT_EQ(onFull.exitCode, 3) << onFull.said.toStdString();
+    EXPECT_TRUE(onFull.said.contains(QStringLiteral("程序无法在文件夹"))) << onFull.said.toStdString();
+    EXPECT_TRUE(onFull.said.contains(QStringLiteral("磁盘空间不足"))) << onFull.said.toStdString();
+
+    // With the disk freed the home starts again.
+    const ProgramRun freed = startProgram(home);
+    EXPECT_TRUE(tookTheHome(freed, home)) << freed.exitCode << " " << freed.said.toStdString();
+}
