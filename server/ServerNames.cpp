@@ -1,6 +1,7 @@
 #include "ServerNames.h"
 
-#include <limits>
+#include "core/tools/ShopNumberText.h"
+
 
 namespace quellix {
 
@@ -27,22 +28,8 @@ QString ServerNames::canonical(const QString &given)
 
 qint64 ServerNames::shopNumber(const QString &given)
 {
-    const QString text = canonical(given);
-    qsizetype at = 0;
-    if (text.startsWith(QLatin1Char('+')))
-        ++at;
-    if (at >= text.size())
-        return 0;
-    qint64 number = 0;
-    for (; at < text.size(); ++at) {
-        const QChar c = text.at(at);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return 0;
-        number = number * 10 + (c.unicode() - '0');
-        if (number > std::numeric_limits<qint32>::max())
-            return 0;
-    }
-    return number;
+    // The shop's own account entry reads a number by the same function.
+    return ShopNumberText::Parse(given);
 }
 
 bool ServerNames::sameKept(const QString &a, const QString &b)
