@@ -18,6 +18,12 @@ QDateTime SaleUploadSession::Now() { return m_sys.GetNow(); }
 
 void SaleUploadSession::Log(const QString &text) { m_common.LogText(text); }
 
+void SaleUploadSession::TellShop(const QString &text)
+{
+    m_common.LogText(text);
+    m_common.PostAsyncMessage(0, text);
+}
+
 bool SaleUploadSession::MayRelist() { return m_sys.IsSystemAdmin(); }
 
 } // namespace quellix

@@ -20,6 +20,7 @@ public:
     QString UserName() override;
     QDateTime Now() override;
     void Log(const QString &text) override;
+    void TellShop(const QString &text) override;
     bool MayRelist() override;
 
 private:

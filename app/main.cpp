@@ -1,6 +1,7 @@
 // The program's main body: prove the database, hold the single instance,
 // build the modules in their fixed order, show the main window and run the
 // event loop.
+#include "FirstStart.h"
 #include "InstanceLock.h"
 #include "ProgramModules.h"
 #include "ShellModules.h"
@@ -173,6 +174,19 @@ int main(int argc, char **argv)
         showError(instanceLock.failureText());
         return 1;
     }
+
+    // 5a. A home without a shop number (a new home) is set up first; the
+    //     modules are then made over what was entered.
+    try {
+        if (FirstStart::Run(splash.get(), [&splash] { splash->hide(); }) == FirstStart::Outcome::Left)
+            return 0;
+    } catch (const Exception &e) {
+        splash.reset();
+        showError(QStringLiteral("程序初始化中出现错误(") + e.message() + QStringLiteral(") 将立即关闭"));
+        return 0;
+    }
+    if (splash->isHidden())
+        splash->ShowNow();
 
     ProgramModules modules;
     try {

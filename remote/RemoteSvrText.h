@@ -9,6 +9,10 @@
 
 #include <exception>
 
+namespace quellix {
+class SoapTransportError;
+}
+
 namespace quellix::remotesvr {
 
 inline const QString kBasicPath = QStringLiteral("/WSBasic.asmx");
@@ -21,5 +25,13 @@ inline QString messageOf(const std::exception &e)
         return ex->message();
     return QString::fromUtf8(e.what());
 }
+
+// What a cashier reads of a call that got no answer from the server: the
+// program's words for the transport's failure (its English text and the
+// address go to the log only).
+QString TransportFailureText(const SoapTransportError &error);
+// What a refused log-in says: the server's own words, or for a cause code
+// ("Err_...") what changed and where the shop mends it.
+QString LoginRefusalText(const QString &cause);
 
 } // namespace quellix::remotesvr

@@ -7,10 +7,9 @@
 #include "TDM_Model_UseCompany.h"
 #include "Tdm_RemoteSvr.h"
 #include "core/sys/IniFile.h"
+#include "core/sys/BuiltInHostUrl.h"
 #include "core/sys/Secrets.h"
-#include "core/sys/TDMSys.h"
 #include "core/tools/Exceptions.h"
-#include "core/tools/Tvx_StrTools.h"
 
 #include <QDomDocument>
 #include <QEventLoop>
@@ -61,6 +60,11 @@ int commandStatus(const QString &url, int shopId, const QString &key, const QStr
     return status;
 }
 
+QString notChainServerText(const QString &url)
+{
+    return QStringLiteral("%1 不是连锁服务端，请检查服务端地址。").arg(url);
+}
+
 bool isSmsKey(const QString &key)
 {
     static const QRegularExpression form(
@@ -103,6 +107,10 @@ ShopServerEntry ShopServerAccount::Held()
     if (held.serverUrl.isEmpty())
         held.serverUrl = config.value(kOnline, QStringLiteral("HostUrl")).value_or(QString()).trimmed();
     held.serverUrl = NormalUrl(held.serverUrl);
+    // The host a home gets when it names none is no chain's: the field
+    // starts empty then, for the address the operator gave.
+    if (held.serverUrl == NormalUrl(BuiltInHostUrl()))
+        held.serverUrl.clear();
     held.webUserName = shop.vhrWebUserName;
     held.shopId = shop.intShopID;
     return held;
@@ -146,6 +154,9 @@ QString ShopServerAccount::Check(const ShopServerEntry &entry)
     // The check runs on a thread of its own, whose connection goes with it.
     const auto release = qScopeGuard([] { SoapTransport::releaseForCurrentThread(); });
     const ShopServerEntry e = completed(entry);
+    if (e.serverUrl.isEmpty() && !entry.serverUrl.trimmed().isEmpty())
+        return QStringLiteral("服务端地址“%1”的格式不对，请按服务端管理员给出的原样输入，例如 http://192.168.1.10:8731")
+            .arg(entry.serverUrl.trimmed());
     if (e.serverUrl.isEmpty())
         return QStringLiteral("请输入服务端地址，例如 http://192.168.1.10:8731");
     if (e.webUserName.isEmpty())
@@ -167,21 +178,24 @@ QString ShopServerAccount::Check(const ShopServerEntry &entry)
     QString reply;
     try {
         const QString token = client.Invoke(QStringLiteral("GetTOKEN"));
-        QString context;
-        Tvx_StrTools::SetParamValue(context, QStringLiteral("UKeySerialNumber"), TDMSys::InstallationSerialNumber());
+        // The check names no workstation: only the program's own log-in,
+        // with an entry kept, makes its serial a candidate of the chain.
         reply = client.Invoke(QStringLiteral("Login3"),
                               {SoapArg::text(QStringLiteral("user"), e.webUserName),
                                SoapArg::text(QStringLiteral("password"), Tdm_RemoteSvr::PasswordDigest(e.webPassword, token)),
                                SoapArg::text(QStringLiteral("sLoginCookie"), QString()),
-                               SoapArg::text(QStringLiteral("sContext"), context)});
-    } catch (const SoapTransportError &) {
+                               SoapArg::text(QStringLiteral("sContext"), QString())});
+    } catch (const SoapTransportError &error) {
+        // A web server answered, but not as a chain server does.
+        if (error.status() != 0)
+            return notChainServerText(e.serverUrl);
         return unreachableText(e.serverUrl);
     } catch (const Exception &) {
-        return QStringLiteral("%1 不是连锁服务端，请检查服务端地址。").arg(e.serverUrl);
+        return notChainServerText(e.serverUrl);
     }
     QDomDocument doc;
     if (!doc.setContent(reply))
-        return QStringLiteral("%1 不是连锁服务端，请检查服务端地址。").arg(e.serverUrl);
+        return notChainServerText(e.serverUrl);
     const QDomElement root = doc.documentElement();
     if (root.attribute(QStringLiteral("Succeed")).compare(QLatin1String("True"), Qt::CaseInsensitive) != 0) {
         const QString cause = root.attribute(QStringLiteral("Cause"));
@@ -192,6 +206,15 @@ QString ShopServerAccount::Check(const ShopServerEntry &entry)
         // The server's own words (a wait, a lock).
         return cause;
     }
+    // The check's session ends with it, whatever the check finds.
+    const QString session = root.attribute(QStringLiteral("ShopLoginCookie"));
+    const auto logOut = qScopeGuard([&client, &session] {
+        try {
+            client.Invoke(QStringLiteral("ShopLogout"), {SoapArg::text(QStringLiteral("sLoginCookie"), session)});
+        } catch (const Exception &) {
+            // The session ends by itself when idle.
+        }
+    });
     QStringList sent;
     for (const QNetworkCookie &c : cookies->cookiesFor(QUrl(client.url())))
         sent << QString::fromUtf8(c.name()) + QLatin1Char('=') + QString::fromUtf8(c.value());
@@ -215,11 +238,6 @@ QString ShopServerAccount::Check(const ShopServerEntry &entry)
             fault = QStringLiteral("店铺密钥不是服务端为店铺 %1 生成的密钥，未保存。").arg(e.shopId);
         else if (byKey != 200)
             fault = QStringLiteral("服务端未能核对店铺密钥，请稍后再试。");
-    }
-    try {
-        client.Invoke(QStringLiteral("ShopLogout"));
-    } catch (const Exception &) {
-        // The check's session ends by itself when idle.
     }
     return fault;
 }

@@ -30,13 +30,13 @@ QString SoapClient::Invoke(const QString &operation, const QList<SoapArg> &args)
     } catch (const Exception &) {
         // A failing status without a SOAP fault in it is the HTTP error itself.
         if (response.status != 200)
-            throw SoapTransportError(SoapTransport::httpStatusText(response.status, {}), m_url);
+            throw SoapTransportError(SoapTransport::httpStatusText(response.status, {}), m_url, response.status);
         throw;
     }
     if (reply.isFault)
         throw SoapFault(reply.faultCode, reply.faultString);
     if (response.status != 200)
-        throw SoapTransportError(SoapTransport::httpStatusText(response.status, {}), m_url);
+        throw SoapTransportError(SoapTransport::httpStatusText(response.status, {}), m_url, response.status);
     return reply.result;
 }
 

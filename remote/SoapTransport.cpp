@@ -325,7 +325,7 @@ SoapTransport::Response readResponse(QNetworkReply *r, const QUrl &url, const QS
     // (a redirect included) is not an answer.
     if (response.status != 200 && response.status != 500) {
         const QByteArray reason = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-        throw SoapTransportError(SoapTransport::httpStatusText(response.status, reason), address);
+        throw SoapTransportError(SoapTransport::httpStatusText(response.status, reason), address, response.status);
     }
     return response;
 }

@@ -11,15 +11,18 @@ namespace quellix {
 class SoapTransportError : public Exception
 {
 public:
-    SoapTransportError(const QString &reason, const QString &url)
-        : Exception(reason + QStringLiteral(" - URL:") + url), m_reason(reason)
+    SoapTransportError(const QString &reason, const QString &url, int status = 0)
+        : Exception(reason + QStringLiteral(" - URL:") + url), m_reason(reason), m_status(status)
     {
     }
     // The canonical reason alone ("The operation timed out", ...).
     const QString &reason() const { return m_reason; }
+    // The HTTP status a web server answered with (0: no answer at all).
+    int status() const { return m_status; }
 
 private:
     QString m_reason;
+    int m_status = 0;
 };
 
 } // namespace quellix

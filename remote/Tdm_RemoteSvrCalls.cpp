@@ -15,6 +15,7 @@ namespace quellix {
 namespace {
 
 using remotesvr::messageOf;
+using remotesvr::TransportFailureText;
 
 bool validServiceKind(int kind)
 {
@@ -22,6 +23,32 @@ bool validServiceKind(int kind)
 }
 
 } // namespace
+
+QString remotesvr::TransportFailureText(const SoapTransportError &error)
+{
+    const QString &reason = error.reason();
+    if (reason == SoapTransport::timedOutText())
+        return QStringLiteral("远程调用请求超时");
+    if (error.status() != 0)
+        return QStringLiteral("服务端拒绝了请求（HTTP %1），请稍后再试；一直如此请联系服务端管理员。").arg(error.status());
+    if (reason == SoapTransport::cannotConnectText() || reason == SoapTransport::cannotResolveText())
+        return QStringLiteral("无法连接服务端，请检查网络和服务端地址，稍后再试。");
+    if (reason == SoapTransport::connectionAbortedText())
+        return QStringLiteral("与服务端的连接意外中断，请稍后再试。");
+    return QStringLiteral("服务端调用出错，请稍后再试。");
+}
+
+QString remotesvr::LoginRefusalText(const QString &cause)
+{
+    if (cause == QLatin1String("Err_Invalid_Password"))
+        return QStringLiteral("服务端不接受本店的网络账户或密码（服务端管理员可能已更改密码），"
+                              "请在“单位信息”的“服务端账户...”中输入新的密码。");
+    if (cause == QLatin1String("Err_Invalid_Shop_Identity"))
+        return QStringLiteral("服务端不认识本店（店铺编号或网络账户不对），请在“单位信息”的“服务端账户...”中核对，或联系服务端管理员。");
+    if (cause.startsWith(QLatin1String("Err_")))
+        return QStringLiteral("服务端拒绝登录，请稍后再试；一直如此请联系服务端管理员。");
+    return cause;
+}
 
 QString Tdm_RemoteSvr::TransportCut(const QString &message)
 {
@@ -70,7 +97,7 @@ QVariant Tdm_RemoteSvr::RunWithRelogin(int serverKind, const std::function<QVari
             return attempt();
         } catch (const SoapTransportError &e) {
             LogError(QStringLiteral("Remote Function Call Error: ") + e.message());
-            throw TRemoteSvrException(TransportCut(e.message()));
+            throw TRemoteSvrException(TransportFailureText(e));
         } catch (const std::exception &e) {
             const QString message = messageOf(e);
             // A server out of disk space stored nothing: a log-in again
@@ -178,11 +205,8 @@ void Tdm_RemoteSvr::RunQueuedCall(const std::shared_ptr<TAsynBlockCallRecord> &r
                 record->finish(true, QString(), result);
                 break;
             } catch (const SoapTransportError &e) {
-                record->finish(false,
-                               e.message().contains(QLatin1String("The operation timed out"))
-                                   ? QStringLiteral("远程调用请求超时")
-                                   : QStringLiteral("服务端调用出错: ") + e.message(),
-                               {});
+                LogError(QStringLiteral("Remote Function Call Error: ") + e.message());
+                record->finish(false, TransportFailureText(e), {});
                 break;
             } catch (const std::exception &e) {
                 const QString message = messageOf(e);

@@ -2,6 +2,8 @@
 // and following the server when it says the shop is served elsewhere.
 #include "Tdm_RemoteSvr.h"
 
+#include "SoapTransportError.h"
+
 #include "RemoteSvrText.h"
 #include "core/sys/Secrets.h"
 
@@ -19,6 +21,8 @@ namespace {
 
 using remotesvr::messageOf;
 using remotesvr::kBasicPath;
+using remotesvr::LoginRefusalText;
+using remotesvr::TransportFailureText;
 
 } // namespace
 
@@ -243,7 +247,7 @@ void Tdm_RemoteSvr::Login(int serverKind, SoapClient *client)
                     return;
                 // A server that keeps sending the shop on would loop for ever.
                 if (++switches > kMaxLoginUrlSwitches)
-                    throw TRemoteSvrException(cause);
+                    throw TRemoteSvrException(LoginRefusalText(cause));
                 AdoptMainUrls(urls, used->url());
                 if (client)
                     client->setUrl(JoinUrl(urls.first, kBasicPath));
@@ -259,19 +263,20 @@ void Tdm_RemoteSvr::Login(int serverKind, SoapClient *client)
                 if (SameAsMainUrls(urls))
                     throw TRemoteSvrException(QStringLiteral("无效的店铺"));
                 if (++switches > kMaxLoginUrlSwitches)
-                    throw TRemoteSvrException(cause);
+                    throw TRemoteSvrException(LoginRefusalText(cause));
                 AdoptMainUrls(urls, directory);
                 if (client)
                     client->setUrl(JoinUrl(urls.first, kBasicPath));
                 switched = true;
                 continue;
             }
-            throw TRemoteSvrException(cause);
+            throw TRemoteSvrException(LoginRefusalText(cause));
         }
     } catch (const std::exception &e) {
         // A SOAP fault reaches the user as the server's own words, without
         // the transport's English preamble.
-        const QString message = ServerCut(messageOf(e));
+        const auto *transport = dynamic_cast<const SoapTransportError *>(&e);
+        const QString message = transport ? TransportFailureText(*transport) : ServerCut(messageOf(e));
         const QString main1 = MainURL1();
         const QString directory = ServiceBaseURL();
         if (serverKind == MainServer && !main1.isEmpty() && main1.compare(directory, Qt::CaseInsensitive) != 0

@@ -16,6 +16,7 @@
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDomDocument>
 #include <QHash>
 #include <QRandomGenerator>
@@ -484,6 +485,18 @@ QString shopKeyDigestKey(qint64 shopId)
     return QStringLiteral("UpLoad.KeyDigest.") + QString::number(shopId);
 }
 
+// The digests of the keys made for a shop before its current one, newest
+// first, and when a key of them was last sent.
+QString oldKeyDigestsKey(qint64 shopId)
+{
+    return QStringLiteral("UpLoad.OldKeyDigests.") + QString::number(shopId);
+}
+
+QString oldKeySeenKey(qint64 shopId)
+{
+    return QStringLiteral("UpLoad.OldKeySeen.") + QString::number(shopId);
+}
+
 QString digestOfShopKey(const QString &key)
 {
     return QString::fromLatin1(QCryptographicHash::hash(key.trimmed().toLower().toLatin1(), QCryptographicHash::Sha256).toHex());
@@ -508,10 +521,32 @@ bool ChainScope::mayActForShop(ServerStore &store, qint64 shopId, const QString 
                 GuessLimiter::noteCompared(GuessLimiter::Kind::ShopKey);
                 return digestOfShopKey(key) == expected;
             });
-        if (outcome.verdict == GuessLimiter::Verdict::Right)
+        if (outcome.verdict == GuessLimiter::Verdict::Right) {
+            if (!store.value(oldKeySeenKey(shopId)).isEmpty())
+                store.setValue(oldKeySeenKey(shopId), QString());
             return true;
+        }
+        // A key the server made for the shop before its current one: the
+        // shop was not told of its new key, which the operator's list says.
+        if (store.value(oldKeyDigestsKey(shopId)).split(QLatin1Char(','), Qt::SkipEmptyParts).contains(digestOfShopKey(key)))
+            store.setValue(oldKeySeenKey(shopId), QDateTime::currentDateTime().toString(Qt::ISODate));
     }
     return sessionMayPostFor(store, session, shopId);
+}
+
+QStringList ChainScope::oldKeyLines(ServerStore &store)
+{
+    return store.withDatabase([](const QSqlDatabase &db) {
+        QStringList out;
+        QSqlQuery q = MemberServiceData::exec(
+            db, QStringLiteral("SELECT substr(vhrKey, 19), vhrValue FROM ServerValues WHERE vhrKey LIKE 'UpLoad.OldKeySeen.%'"
+                               " AND vhrValue<>'' ORDER BY CAST(substr(vhrKey, 19) AS INTEGER)"));
+        while (q.next())
+            out << QStringLiteral("shop %1: still sends a key made before its current one (last at %2); the shop enters"
+                                  " the key --make-shop-key showed last")
+                       .arg(q.value(0).toString(), q.value(1).toString());
+        return out;
+    });
 }
 
 QString ChainScope::whyNotForShop(ServerStore &store, qint64 shopId, const QString &key, const QString &session,
@@ -556,6 +591,12 @@ QString ChainScope::makeShopKey(ServerStore &store, qint64 shopId)
     quint32 words[4];
     QRandomGenerator::system()->fillRange(words);
     const QString key = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+    if (const QString before = store.value(shopKeyDigestKey(shopId)); !before.isEmpty()) {
+        QStringList old = store.value(oldKeyDigestsKey(shopId)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        old.prepend(before);
+        store.setValue(oldKeyDigestsKey(shopId), old.mid(0, 3).join(QLatin1Char(',')));
+    }
+    store.setValue(oldKeySeenKey(shopId), QString());
     store.setValue(shopKeyDigestKey(shopId), digestOfShopKey(key));
     store.withDatabase([&](const QSqlDatabase &db) {
         QSqlQuery q(db);
@@ -565,6 +606,41 @@ QString ChainScope::makeShopKey(ServerStore &store, qint64 shopId)
         return q.exec();
     });
     return key;
+}
+
+QStringList ChainScope::shopHoldings(ServerStore &store, qint64 shopId)
+{
+    QStringList held = store.withDatabase([&](const QSqlDatabase &db) {
+        QStringList found;
+        QList<std::pair<QString, QString>> columns;
+        QSqlQuery tables = MemberServiceData::exec(
+            db, QStringLiteral("SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p"
+                               " WHERE m.type='table' AND lower(p.name) IN ('shopid', 'intshopid') AND m.name<>'SvrShopAccounts'"));
+        while (tables.next())
+            columns.append({tables.value(0).toString(), tables.value(1).toString()});
+        for (const auto &[table, column] : columns) {
+            QSqlQuery count = MemberServiceData::exec(
+                db, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\"=?").arg(table, column), {shopId});
+            if (count.next() && count.value(0).toLongLong() > 0)
+                found << QStringLiteral("%1 (%2)").arg(table).arg(count.value(0).toLongLong());
+        }
+        return found;
+    });
+    for (const QString &value : {QStringLiteral("UpLoad.Count.%1").arg(shopId)})
+        if (store.value(value).toLongLong() > 0)
+            held << value;
+    return held;
+}
+
+void ChainScope::forgetShop(ServerStore &store, qint64 shopId)
+{
+    store.withDatabase([&](const QSqlDatabase &db) {
+        ensureTables(db);
+        return MemberServiceData::exec(db, QStringLiteral("DELETE FROM SvrShopAccounts WHERE ShopID=?"), {shopId}).isActive();
+    });
+    store.setValue(shopKeyDigestKey(shopId), QString());
+    store.setValue(oldKeyDigestsKey(shopId), QString());
+    store.setValue(oldKeySeenKey(shopId), QString());
 }
 
 bool ChainScope::assignShop(ServerStore &store, qint64 shopId, const QString &userName)

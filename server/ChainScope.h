@@ -111,6 +111,13 @@ public:
     // Records a shop number as the shop of a web account (the server's
     // operator registering a chain's shops); false when another account has it.
     static bool assignShop(ServerStore &store, qint64 shopId, const QString &userName);
+    // What the server holds of a shop number beyond its record and its key:
+    // the tables (every table with a shop column, found in the schema) and
+    // store values that name it, with how many rows; empty when nothing.
+    static QStringList shopHoldings(ServerStore &store, qint64 shopId);
+    // Takes back the record of a shop number and its key (a slip of the
+    // operator's, before the shop kept anything here).
+    static void forgetShop(ServerStore &store, qint64 shopId);
     // The chain a shop number belongs to ('' when no account has it).
     static QString chainOfShop(const QSqlDatabase &db, qint64 shopId);
     // The shop numbers recorded for a web account, lowest first.
@@ -165,6 +172,9 @@ public:
     // whoever made it; a key made before for the shop acts no more. '' for
     // no shop number.
     static QString makeShopKey(ServerStore &store, qint64 shopId);
+    // The operator's list lines of the shops that still send a key made
+    // before their current one.
+    static QStringList oldKeyLines(ServerStore &store);
     // Whether the operator recorded the shop number for a web account.
     static bool isRecordedShop(ServerStore &store, qint64 shopId);
 

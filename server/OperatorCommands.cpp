@@ -211,6 +211,34 @@ Outcome recordShop(ServerStore &store, const QString &value, const OperatorComma
     return done(QStringLiteral("shop %1 recorded for %2").arg(shop).arg(user));
 }
 
+// A shop number recorded for the wrong account (or a wrong number) is taken
+// back as long as the shop kept nothing on the server under it.
+Outcome dropShop(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
+{
+    const auto pair = splitPair(value);
+    const qint64 shop = pair ? ServerNames::shopNumber(pair->second) : 0;
+    if (shop <= 0 || shop > OperatorCommands::MaxShopNumber)
+        return badInput(QStringLiteral("bad shop number in %1 (user=number)").arg(value));
+    const QString user = accountNamed(store, pair->first);
+    if (user.isEmpty())
+        return refused(QStringLiteral("no such account %1").arg(OperatorCommands::userName(pair->first)));
+    const QString owner = store.withDatabase([&](const QSqlDatabase &db) {
+        ChainScope::ensureTables(db);
+        QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT UserName FROM SvrShopAccounts WHERE ShopID=?"), {shop});
+        return q.next() ? q.value(0).toString() : QString();
+    });
+    if (owner.isEmpty())
+        return refused(QStringLiteral("shop %1 is no account's (--record-shop)").arg(shop));
+    if (!ServerNames::sameKept(owner, user))
+        return refused(QStringLiteral("shop %1 is recorded for %2, not for %3").arg(shop).arg(owner, user));
+    if (const QStringList held = ChainScope::shopHoldings(store, shop); !held.isEmpty())
+        return refused(QStringLiteral("shop %1 already has data on this server (%2); its record stays")
+                           .arg(shop)
+                           .arg(held.join(QStringLiteral(", "))));
+    ChainScope::forgetShop(store, shop);
+    return done(QStringLiteral("shop %1 is no longer recorded for %2; its key is gone with it").arg(shop).arg(user));
+}
+
 Outcome giveSerial(ServerStore &store, const QString &value, bool move)
 {
     const auto pair = splitPair(value);
@@ -503,6 +531,7 @@ Outcome list(ServerStore &store, const QString &, const OperatorCommands::ReadSe
         out << serialCandidates(db);
         return out;
     });
+    lines << ChainScope::oldKeyLines(store);
     if (lines.isEmpty())
         lines << QStringLiteral("no account");
     for (QString &line : lines)
@@ -541,6 +570,9 @@ const std::vector<OperatorCommands::Command> &OperatorCommands::table()
          "Make a branch of another chain, or a head shop with its own cards and members, a branch of head: its cards and members are then head's chain's.",
          [](ServerStore &store, const QString &value, const ReadSecret &) { return headShop(store, value, true); }},
         {"record-shop", "user=number", "Record a shop number as the shop of a web account.", recordShop},
+        {"drop-shop", "user=number",
+         "Take back a shop number recorded for a web account by mistake, with its key, while the shop has no data on the server.",
+         dropShop},
         {"make-shop-key", "number", "Make the key a shop sends its sale data and pictures with and show it once.",
          makeShopKey},
         {"make-sms-key", nullptr, "Make the key the shops' SMS log-in is answered with and show it once.", makeSmsKey},

@@ -1,5 +1,7 @@
 #include "ServerNames.h"
 
+#include "core/tools/ShopNumberText.h"
+
 #include <QStringView>
 
 #include <algorithm>
@@ -162,22 +164,11 @@ bool ServerNames::plainText(const QString &name)
 
 qint64 ServerNames::shopNumber(const QString &given)
 {
-    const QString text = canonical(given);
-    qsizetype at = 0;
-    if (text.startsWith(QLatin1Char('+')))
-        ++at;
-    if (at >= text.size())
+    // The shop's own account entry reads a number by the same function;
+    // a text past a name's bound is no number, before anything is made of it.
+    if (tooLong(given))
         return 0;
-    qint64 number = 0;
-    for (; at < text.size(); ++at) {
-        const QChar c = text.at(at);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return 0;
-        number = number * 10 + (c.unicode() - '0');
-        if (number > std::numeric_limits<qint32>::max())
-            return 0;
-    }
-    return number;
+    return ShopNumberText::Parse(given);
 }
 
 bool ServerNames::sameKept(const QString &a, const QString &b)

@@ -23,6 +23,9 @@ public:
     // The business clock.
     virtual QDateTime Now() = 0;
     virtual void Log(const QString &text) = 0;
+    // A failure only the shop can mend (its key refused) is told to
+    // whoever works at the program, besides the log.
+    virtual void TellShop(const QString &text) { Log(text); }
     // Whether the logged-in user may list settled bills again (the system
     // administrator alone).
     virtual bool MayRelist() = 0;

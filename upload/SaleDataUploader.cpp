@@ -130,6 +130,12 @@ QString SaleDataUploader::Pass(const Progress &progress)
     return marked > 0 ? kSucceeded : kFailed;
 }
 
+QString SaleDataUploader::KeyRefusedText()
+{
+    return QStringLiteral("服务端不接受本店的店铺密钥（服务端管理员可能已生成新的密钥），销售数据未能上传。"
+                          "请在“单位信息”的“服务端账户...”中输入新的店铺密钥。");
+}
+
 QByteArray SaleDataUploader::Post(const QByteArray &body, const Progress &progress)
 {
     const QString base = m_context.session->UploadUrl().trimmed();
@@ -168,7 +174,12 @@ QByteArray SaleDataUploader::Post(const QByteArray &body, const Progress &progre
         static const QRegularExpression keyPart(QStringLiteral("Key=[^\\s&]*"), QRegularExpression::CaseInsensitiveOption);
         const QString text = reply->errorString().replace(keyPart, QStringLiteral("Key=***"));
         m_context.session->Log(QStringLiteral("UpLoad Error: ") + address.toString(QUrl::RemoveQuery) + QStringLiteral(" ") + text);
-        throw Exception(text);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 403)
+            throw Exception(KeyRefusedText());
+        if (status != 0)
+            throw Exception(QStringLiteral("服务端拒绝了上传（HTTP %1），请稍后再试；一直如此请联系服务端管理员。").arg(status));
+        throw Exception(QStringLiteral("无法连接服务端，请检查网络和服务端地址，稍后再试。"));
     }
     return reply->readAll();
 }
@@ -183,6 +194,13 @@ void SaleDataUploader::StartBackgroundUpload()
     m_background = std::jthread([this] {
         QString dropped;
         UploadBatch(dropped);
+        // Sales that stay behind for a key the server no longer takes are
+        // told once, not left to be found missing at the head shop.
+        const bool keyRefused = dropped.endsWith(KeyRefusedText());
+        if (keyRefused && !m_keyRefusalTold.exchange(true))
+            m_context.session->TellShop(KeyRefusedText());
+        else if (dropped == kSucceeded)
+            m_keyRefusalTold = false;
         DbConnection::dropForCurrentThread(m_context.settings.databaseFile);
     });
 }

@@ -32,6 +32,8 @@ public:
     using Progress = std::function<void(qint64 sent, qint64 total)>;
 
     static constexpr int kBatchRows = 50;
+    // What a pass says when the server refuses the shop's key.
+    static QString KeyRefusedText();
 
     explicit SaleDataUploader(Context context);
     // Waits for a background pass to end.
@@ -62,6 +64,7 @@ private:
 
     Context m_context;
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_keyRefusalTold{false};
     std::atomic<bool> m_screenOpen{false};
     int m_postTimeoutMSec = 60000;
     std::mutex m_threadLock;

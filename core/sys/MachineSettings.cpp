@@ -1,5 +1,7 @@
 #include "MachineSettings.h"
 
+#include "BuiltInHostUrl.h"
+
 #include "core/tools/TDateTime.h"
 #include "core/tools/TSystemEx.h"
 #include "core/tools/Exceptions.h"
@@ -38,6 +40,8 @@ MachineSettings::MachineSettings(const QString &configFile, Secrets &secrets, Lo
     : m_ini(configFile), m_secrets(secrets), m_logLine(std::move(logLine))
 {
 }
+
+QString BuiltInHostUrl() { return kDefaultHostUrl; }
 
 QString MachineSettings::ServiceHostUrl()
 {

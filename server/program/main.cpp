@@ -121,8 +121,8 @@ int main(int argc, char **argv)
                                                   : QCommandLineOption(QString::fromLatin1(command.option), description));
     }
     QCommandLineOption newDataOption(QStringLiteral("new-data"),
-                                     QStringLiteral("With --add-account: the data folder is new, make it (a missing folder is"
-                                                    " refused otherwise)."));
+                                     QStringLiteral("With --add-account, or to serve: the data folder is new, make it (a"
+                                                    " missing folder is refused otherwise)."));
     parser.addOptions({portOption, dataOption, nsOption, hostOption, idleOption, newDataOption});
     for (const auto &[command, option] : commandOptions)
         parser.addOption(option);
@@ -142,15 +142,20 @@ int main(int argc, char **argv)
             addsAccount = addsAccount || qstrcmp(command->option, "add-account") == 0;
         }
     }
-    if (parser.isSet(newDataOption) && !addsAccount) {
-        std::fprintf(stderr, "quellix-server: --new-data goes with --add-account only\n");
+    if (parser.isSet(newDataOption) && commandAsked && !addsAccount) {
+        std::fprintf(stderr, "quellix-server: --new-data goes with --add-account or with serving only\n");
         return 2;
     }
     // A mistyped folder must not become a new, empty store that answers
-    // "no such account" or makes an account nobody's server reads.
-    if (commandAsked && !QFileInfo(parser.value(dataOption)).isDir() && !parser.isSet(newDataOption)) {
-        std::fprintf(stderr, "quellix-server: no data folder %s (--new-data --add-account <user> makes a new one)\n",
-                     qPrintable(parser.value(dataOption)));
+    // "no such account" or makes an account nobody's server reads, nor
+    // one served to shops that are then told their password is wrong.
+    if (!QFileInfo(parser.value(dataOption)).isDir() && !parser.isSet(newDataOption)) {
+        if (commandAsked)
+            std::fprintf(stderr, "quellix-server: no data folder %s (--new-data --add-account <user> makes a new one)\n",
+                         qPrintable(parser.value(dataOption)));
+        else
+            std::fprintf(stderr, "quellix-server: no data folder %s (--new-data makes a new one)\n",
+                         qPrintable(parser.value(dataOption)));
         return 1;
     }
 

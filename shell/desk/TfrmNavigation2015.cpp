@@ -440,7 +440,7 @@ void TfrmNavigation2015::RefreshView()
     btn_Help->setVisible(m_sys.GetHelpVisible());
     pnl_LOGO->setVisible(m_sys.GetLogoVisible());
     ShowAttendanceControls();
-    rzrlblShopID->setText(QString::number(m_sys.ShopID()));
+    ShowStatusTexts();
     LoadShopQRCode();
 }
 
@@ -470,6 +470,8 @@ void TfrmNavigation2015::ShowStatusTexts()
     showWhole(RzSP_User, m_sys.User().Name());
     const QString support = m_sys.GetTechnicCompany();
     showWhole(RzSP_TechnicCompany, support.isEmpty() ? QString() : QStringLiteral("技术支持：") + support);
+    // The number a new account entry keeps shows at once, as the name does.
+    rzrlblShopID->setText(QString::number(m_sys.ShopID()));
 }
 
 void TfrmNavigation2015::showWhole(QLabel *label, const QString &text)

@@ -2,14 +2,15 @@
 
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/ShopNumberText.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace quellix {
@@ -27,6 +28,25 @@ QString plainUrl(QString url)
         url.prepend(QStringLiteral("http://"));
     return url.toLower();
 }
+
+// The shop number as the operator's commands read it: full-width digits
+// typed become their digits, anything else is not taken.
+class ShopNumberValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = ShopNumberText::PlainDigits(input);
+        const QString typed = input.trimmed();
+        if (typed.isEmpty())
+            return Intermediate;
+        for (const QChar c : typed)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        return ShopNumberText::Parse(typed) > 0 ? Acceptable : (typed.size() > 10 ? Invalid : Intermediate);
+    }
+};
 
 } // namespace
 
@@ -46,7 +66,7 @@ TfrmShopServerAccount::TfrmShopServerAccount(IShopServerAccount &account, QWidge
     edtWebPassword = new QLineEdit(this);
     edtWebPassword->setMaxLength(50);
     edtShopId = new QLineEdit(this);
-    edtShopId->setValidator(new QIntValidator(1, 2147483647, edtShopId));
+    edtShopId->setValidator(new ShopNumberValidator(edtShopId));
     edtShopKey = new QLineEdit(this);
     edtSmsKey = new QLineEdit(this);
     for (QLineEdit *secret : {edtWebPassword, edtShopKey, edtSmsKey})
@@ -118,7 +138,7 @@ ShopServerEntry TfrmShopServerAccount::Entry() const
     entry.serverUrl = edtServerUrl->text();
     entry.webUserName = edtWebUserName->text();
     entry.webPassword = edtWebPassword->text();
-    entry.shopId = edtShopId->text().trimmed().toInt();
+    entry.shopId = int(ShopNumberText::Parse(edtShopId->text()));
     entry.shopKey = edtShopKey->text();
     entry.smsKey = edtSmsKey->text();
     return entry;
@@ -178,9 +198,16 @@ void TfrmShopServerAccount::checkDone(const QString &fault)
     lblStatus->clear();
     // The account and keys serve the next log-in; the modules took the
     // address when the program started.
-    if (plainUrl(edtServerUrl->text()) != plainUrl(m_heldUrl))
+    if (!m_firstStart && plainUrl(edtServerUrl->text()) != plainUrl(m_heldUrl))
         MessageService::information(QStringLiteral("服务端地址已保存，重新启动程序后使用新的地址。"), QStringLiteral("提示"), this);
     accept();
+}
+
+void TfrmShopServerAccount::SetFirstStart()
+{
+    m_firstStart = true;
+    lblStatus->setStyleSheet(QStringLiteral("color: #000000;"));
+    lblStatus->setText(QStringLiteral("本店第一次启动：请输入连锁服务端管理员给出的服务端地址、网络账户、密码、店铺编号和密钥。"));
 }
 
 void TfrmShopServerAccount::reject()

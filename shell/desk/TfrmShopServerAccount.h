@@ -32,6 +32,9 @@ public:
     bool Checking() const { return m_worker != nullptr; }
     // Closes unless a check is in flight (Esc does not leave one behind).
     void reject() override;
+    // At a new home's first start the program is made after the entry, so
+    // the address serves at once and no restart is asked for.
+    void SetFirstStart();
 
     QLineEdit *edtServerUrl = nullptr, *edtWebUserName = nullptr, *edtWebPassword = nullptr, *edtShopId = nullptr,
               *edtShopKey = nullptr, *edtSmsKey = nullptr;
@@ -50,6 +53,7 @@ private:
     IShopServerAccount &m_account;
     QThread *m_worker = nullptr;
     QString m_heldUrl;
+    bool m_firstStart = false;
 };
 
 } // namespace quellix

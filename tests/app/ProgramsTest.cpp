@@ -134,7 +134,8 @@ TEST_F(Programs, AnArgumentAProgramDoesNotKnowIsRefusedWithAMessage)
 TEST_F(Programs, TheServerSaysSoWhenItCannotWriteItsDataFolder)
 {
     const Outcome o = run(QStringLiteral(QUELLIX_SERVER_PROGRAM),
-                          {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), QStringLiteral("/proc/quellix-server-data")});
+                          {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), QStringLiteral("/proc/quellix-server-data"),
+                           QStringLiteral("--new-data")});
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_TRUE(o.err.contains(QStringLiteral("cannot write to the data folder /proc/quellix-server-data"))) << o.err.toStdString();
     EXPECT_FALSE(o.err.contains(QStringLiteral("terminate")));
@@ -159,7 +160,8 @@ TEST_F(Programs, TheServerStartedOnAFullDiskSaysTheDiskIsFull)
         for (const QString &pair : failwrite::ChildEnvironment(scope))
             env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         const Outcome o = run(QStringLiteral(QUELLIX_SERVER_PROGRAM),
-                              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data}, {}, {}, env);
+                              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data, QStringLiteral("--new-data")},
+                              {}, {}, env);
         EXPECT_EQ(o.exitCode, 1);
         EXPECT_TRUE(o.err.contains(QString::fromLatin1(c.says).arg(data))) << o.err.toStdString();
         EXPECT_FALSE(o.err.contains(QStringLiteral("I/O error"))) << o.err.toStdString();

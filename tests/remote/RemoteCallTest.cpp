@@ -127,12 +127,15 @@ TEST(Login, TheLogInCookieIsKeptInTheOwnersSecretsSoARestartedProgramIsNotHeldBy
               restarted.MainLoginCookie());
 }
 
-TEST(Login, RefusedLogInRaisesTheServersCause)
+// A password the operator changed reaches the cashier as what changed and
+// where the shop mends it, never as the server's cause code.
+TEST(Login, RefusedLogInSaysWhatChangedAndWhereToMendIt)
 {
     CallModule m;
     m.svr->SetWebAccount(QStringLiteral("shop1"), QStringLiteral("wrong"));
     EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->Login(Tdm_RemoteSvr::MainServer); }),
-              QStringLiteral("Err_Invalid_Password"));
+              QStringLiteral("服务端不接受本店的网络账户或密码（服务端管理员可能已更改密码），"
+                             "请在“单位信息”的“服务端账户...”中输入新的密码。"));
     EXPECT_TRUE(m.svr->MainLoginCookie().isEmpty());
 }
 
@@ -187,14 +190,14 @@ TEST(Login, OtherServiceShopNamingTheUrlsInUseEndsWithoutLogIn)
     EXPECT_EQ(m.main->receivedCount(QStringLiteral("Login3")), 1);
 }
 
-TEST(Login, InvalidShopIdentityWithoutADirectoryRaisesTheCause)
+TEST(Login, InvalidShopIdentityWithoutADirectoryRaisesWhereTheShopChecksIt)
 {
     CallModule m(false);
     m.startWith(m.main.url(), m.main.url()); // the main URL is the directory
     m.main->script(QStringLiteral("Login3"),
                    ScriptedAnswer::result(QStringLiteral("<Result Succeed=\"False\" Cause=\"Err_Invalid_Shop_Identity\"/>")));
     EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->Login(Tdm_RemoteSvr::MainServer); }),
-              QStringLiteral("Err_Invalid_Shop_Identity"));
+              QStringLiteral("服务端不认识本店（店铺编号或网络账户不对），请在“单位信息”的“服务端账户...”中核对，或联系服务端管理员。"));
 }
 
 TEST(Login, InvalidShopIdentityThatTheDirectoryConfirmsIsAnInvalidShop)
@@ -285,7 +288,9 @@ TEST(DirectCall, FaultWithoutArrowShowsItsWholeText)
               QStringLiteral("Object reference not set"));
 }
 
-TEST(DirectCall, TransportFailuresGiveTheTextBeforeTheDash)
+// A call that got no answer reaches the cashier in the program's words;
+// the transport's English text and the address go to the log only.
+TEST(DirectCall, TransportFailuresAreSaidInTheProgramsWords)
 {
     CallModule m;
     m.svr->SetReceiveTimeoutMSec(600);
@@ -295,9 +300,10 @@ TEST(DirectCall, TransportFailuresGiveTheTextBeforeTheDash)
         ScriptedAnswer answer;
         QString expected;
     };
-    const QList<Case> cases{{ScriptedAnswer::delay(1500), QStringLiteral("The operation timed out ")},
-                            {ScriptedAnswer::truncated(), QStringLiteral("The connection with the server was terminated abnormally ")},
-                            {ScriptedAnswer::httpError(503), QStringLiteral("Service Unavailable (503) ")}};
+    const QList<Case> cases{{ScriptedAnswer::delay(1500), QStringLiteral("远程调用请求超时")},
+                            {ScriptedAnswer::truncated(), QStringLiteral("与服务端的连接意外中断，请稍后再试。")},
+                            {ScriptedAnswer::httpError(503),
+                             QStringLiteral("服务端拒绝了请求（HTTP 503），请稍后再试；一直如此请联系服务端管理员。")}};
     for (const Case &c : cases) {
         m.main->script(kCall, c.answer);
         EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->CommonRemoteCallSync(kEcho, QString()); }), c.expected);
@@ -305,12 +311,12 @@ TEST(DirectCall, TransportFailuresGiveTheTextBeforeTheDash)
     EXPECT_TRUE(m.logHas(QStringLiteral("Error: Remote Function Call Error: The operation timed out - URL:")));
 }
 
-TEST(DirectCall, RefusedConnectionGivesTheTextBeforeTheDash)
+TEST(DirectCall, RefusedConnectionIsSaidInTheProgramsWords)
 {
     CallModule m;
     m.main.stop();
     EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->CommonRemoteCallSync(kEcho, QString()); }),
-              QStringLiteral("A connection with the server could not be established "));
+              QStringLiteral("无法连接服务端，请检查网络和服务端地址，稍后再试。"));
 }
 
 TEST(DirectCall, NoServerMayBeUsedRaisesBeforeAnythingIsSent)
@@ -415,7 +421,7 @@ TEST(QueuedCall, WorkerFailureTexts)
     const QList<Case> cases{
         {ScriptedAnswer::fault(QStringLiteral("卡已挂失")), QStringLiteral(" 卡已挂失")},
         {ScriptedAnswer::delay(1200), QStringLiteral("远程调用请求超时")},
-        {ScriptedAnswer::truncated(), QStringLiteral("服务端调用出错: The connection with the server was terminated abnormally - URL:")},
+        {ScriptedAnswer::truncated(), QStringLiteral("与服务端的连接意外中断，请稍后再试。")},
     };
     for (const Case &c : cases) {
         m.main->script(kCall, c.answer);
@@ -424,12 +430,13 @@ TEST(QueuedCall, WorkerFailureTexts)
     }
 }
 
-TEST(QueuedCall, RefusedConnectionIsAServerCallError)
+TEST(QueuedCall, RefusedConnectionIsSaidInTheProgramsWords)
 {
     CallModule m;
     m.main.stop();
-    EXPECT_TRUE(raisedText<Exception>([&] { m.svr->CommonRemoteCall(kEcho, QString()); })
-                    .startsWith(QStringLiteral("服务端调用出错: A connection with the server could not be established - URL:")));
+    EXPECT_EQ(raisedText<Exception>([&] { m.svr->CommonRemoteCall(kEcho, QString()); }),
+              QStringLiteral("无法连接服务端，请检查网络和服务端地址，稍后再试。"));
+    EXPECT_TRUE(m.logHas(QStringLiteral("Error: Remote Function Call Error: A connection with the server could not be established - URL:")));
 }
 
 TEST(QueuedCall, DialogSwitchWithoutADialogWaitsOnTheEvent)
@@ -480,7 +487,7 @@ TEST(CallbackCall, FailingAndDroppedCallsReachTheCallbackOnce)
     EXPECT_FALSE(got[0].first);
     EXPECT_FALSE(got[1].first);
     EXPECT_EQ(texts[0], QStringLiteral(" 不行"));
-    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("服务端调用出错: The connection with the server was terminated abnormally")));
+    EXPECT_EQ(texts[1], QStringLiteral("与服务端的连接意外中断，请稍后再试。"));
 }
 
 TEST(CallbackCall, UnknownServiceKindFailsInTheWorker)

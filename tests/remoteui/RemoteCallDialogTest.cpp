@@ -76,8 +76,7 @@ TEST(CallBehindDialog, FailingDroppedAndTimedOutCallsRaiseTheWorkersText)
     d.m.main->script(kCall, ScriptedAnswer::fault(QStringLiteral("积分不足")));
     EXPECT_EQ(raisedText([&] { d.m.svr->CommonRemoteCall(kEcho, QString()); }), QStringLiteral(" 积分不足"));
     d.m.main->script(kCall, ScriptedAnswer::truncated());
-    EXPECT_TRUE(raisedText([&] { d.m.svr->CommonRemoteCall(kEcho, QString()); })
-                    .startsWith(QStringLiteral("服务端调用出错: The connection with the server was terminated abnormally")));
+    EXPECT_EQ(raisedText([&] { d.m.svr->CommonRemoteCall(kEcho, QString()); }), QStringLiteral("与服务端的连接意外中断，请稍后再试。"));
     d.m.main->script(kCall, ScriptedAnswer::delay(1000));
     EXPECT_EQ(raisedText([&] { d.m.svr->CommonRemoteCall(kEcho, QString()); }), QStringLiteral("远程调用请求超时"));
 }
@@ -162,7 +161,7 @@ TEST(CallBehindWaitDlg, SucceededRefusedAndFailedCalls)
     EXPECT_EQ(error, QStringLiteral("没有权限"));
     m.main.stop();
     EXPECT_EQ(callBehindWaitDlg(*m.svr, dlg, kEcho, error), 2);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("服务端调用出错: A connection with the server could not be established")));
+    EXPECT_EQ(error, QStringLiteral("无法连接服务端，请检查网络和服务端地址，稍后再试。"));
 }
 
 TEST(CallBehindWaitDlg, ReplyAfterTheUserEndedTheWaitIsDropped)

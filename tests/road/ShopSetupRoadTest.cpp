@@ -2,13 +2,16 @@
 // program as scripts/run ships it: quellix-demo-home makes the demo home and
 // its server's data folder, quellix-server runs as a process of its own, the
 // operator makes the second shop's account, number and keys with the
-// server's commands beside it, and the shop, on a home of its own that only
-// the program wrote, enters them in the program's own windows. Then its
-// first log-in, a card sold and paid at the cashier, the sale data uploaded
-// and a picture put up, all with what the operator made and the shop
-// entered; no row written by hand.
+// server's commands beside it, and the shop starts the program on an empty
+// home of its own as main() starts it: the first start has the
+// administrator set his password and enter the shop's account, then the
+// log-in takes that password and the main window starts its work. Then a
+// card sold and paid at the cashier, the sale data uploaded and a picture
+// put up, all with what the operator made and the shop entered; no row
+// written by hand.
 #include "tests/road/RoadProgram.h"
 
+#include "app/FirstStart.h"
 #include "app/ItemModules.h"
 #include "app/MemberModules.h"
 #include "app/MessagingModules.h"
@@ -22,6 +25,11 @@
 #include "server/ServerStore.h"
 #include "shell/desk/TfrmAbourt.h"
 #include "shell/desk/TfrmCompanyEdit.h"
+#include "shell/TfrmMDIMain.h"
+#include "shell/TfrmSetPassword.h"
+#include "shell/Tloginfrm.h"
+#include "shell/desk/TfrmNavigation2015.h"
+#include "shell/desk/TfrmOPNavigation.h"
 #include "shell/desk/TfrmShopServerAccount.h"
 
 #include <QDir>
@@ -29,6 +37,8 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -94,23 +104,42 @@ protected:
         return m.captured(1);
     }
 
-    // The program on the shop's home, as main() starts it; the first start
-    // makes the home's database, and the administrator sets his password.
-    void startProgram()
+    // The connection main() proves first; on a new home it makes the
+    // database file.
+    void openHome()
     {
         ProgramHome::setOverride(m_shop);
         const QString script = m_shop + QStringLiteral("/UpgradeDataBase.bas");
         if (!QFile::exists(script))
             ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), script));
-        // The start-up proves the database first (and makes a new home's).
         QString reason;
         ASSERT_TRUE(TDBHelper::OpenMainConnection(&reason)) << reason.toStdString();
+    }
+    // The program as main() starts it after its first start: the modules,
+    // the main window shown, the log-in with the administrator's password;
+    // done once the window's work has begun.
+    void startProgram()
+    {
+        openHome();
+        ASSERT_FALSE(FirstStart::Needed());
         modules = std::make_unique<ProgramModules>();
         modules->CreateModules();
-        modules->sysUser->SetPassword(11, AdminPassword());
-        modules->sys->User().LogOn({QStringLiteral("11"), QStringLiteral("管理员")});
         modules->CreateMainWindow();
-        modules->WireAndStart();
+        modules->WireAndStart(ProgramModules::WorkerStart::WhenLoginShown);
+        bool loginShown = false;
+        onNextModal<Tloginfrm>([&](Tloginfrm *login) {
+            shot(*login, "road-login");
+            loginShown = true;
+            login->SelectUser(11);
+            login->EdtPsw->setText(AdminPassword());
+            login->ImgOKClick();
+        });
+        bool started = false;
+        modules->shell->mainWindow()->OnWorkStarted = [&started] { started = true; };
+        modules->shell->mainWindow()->showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 60000)) << "the main window's work never began";
+        EXPECT_TRUE(loginShown);
+        EXPECT_EQ(modules->sys->User().ID(), QStringLiteral("11"));
     }
     void stopProgram()
     {
@@ -292,15 +321,53 @@ TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndP
     ASSERT_FALSE(smsKey.isEmpty());
     const QString url = QStringLiteral("127.0.0.1:%1").arg(server->port());
 
-    // The shop's first start: no account, no address of the chain yet.
-    startProgram();
-    EXPECT_EQ(modules->sys->ShopID(), 0);
-    EXPECT_TRUE(secret(Secrets::WebUserName).isEmpty());
-
-    // Each wrong entry is said in the program's words and keeps nothing;
-    // then the operator's values are checked and kept.
+    // The shop's first start on an empty home, as main() runs it: the
+    // database is made, the administrator sets his password, then each
+    // wrong entry of the account is said in the program's words and keeps
+    // nothing; then the operator's values are checked and kept.
+    // A web server that is no chain server, at an address the shop may
+    // mistype for its chain's.
+    QTcpServer web;
+    ASSERT_TRUE(web.listen(QHostAddress::LocalHost));
+    QObject::connect(&web, &QTcpServer::newConnection, [&web] {
+        while (QTcpSocket *socket = web.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    openHome();
+    ASSERT_TRUE(FirstStart::Needed());
+    bool passwordSet = false;
+    onNextModal<TfrmSetPassword>([&](TfrmSetPassword *d) {
+        shot(*d, "road-first-password");
+        d->EdtNewPsw->setText(AdminPassword());
+        d->EdtConfirmPsw->setText(AdminPassword());
+        d->btnOK->click();
+        passwordSet = true;
+    });
     QStringList faults;
-    enterAccount([&](TfrmShopServerAccount *d) {
+    QString shownAddress;
+    QString typedNumber;
+    onNextModal<TfrmShopServerAccount>([&](TfrmShopServerAccount *d) {
+        const auto closeDialog = qScopeGuard([d] {
+            if (d->isVisible())
+                d->reject();
+        });
+        shot(*d, "shop-server-account");
+        // A new home names no chain server yet.
+        shownAddress = d->edtServerUrl->text();
+        // Full-width digits typed are the number's digits.
+        d->edtShopId->clear();
+        d->edtShopId->insert(QStringLiteral("２０"));
+        typedNumber = d->edtShopId->text();
+        fill(d, QStringLiteral("http://127.0.0.1 :%1").arg(server->port()), kAccount, kPassword, kShopId, shopKey, smsKey);
+        faults << press(d);
+        fill(d, QStringLiteral("127.0.0.1:%1").arg(web.serverPort()), kAccount, kPassword, kShopId, shopKey, smsKey);
+        faults << press(d);
         fill(d, url, kAccount, QStringLiteral("not-the-pw"), kShopId, shopKey, smsKey);
         faults << press(d);
         fill(d, url, kAccount, kPassword, kShopId + 1, shopKey, smsKey);
@@ -313,36 +380,69 @@ TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndP
         faults << press(d);
         EXPECT_EQ(d->result(), QDialog::Accepted);
     });
-    ASSERT_EQ(faults.size(), 4) << script.texts().join('|').toStdString();
-    EXPECT_EQ(faults[0], QStringLiteral("网络账户或密码不正确，未保存。"));
-    EXPECT_EQ(faults[1], QStringLiteral("店铺编号 21 没有在服务端登记为账户 salon2 的店铺，请联系服务端管理员，未保存。"));
-    EXPECT_EQ(faults[2], QStringLiteral("店铺密钥不是服务端为店铺 20 生成的密钥，未保存。"));
-    EXPECT_EQ(faults[3], QString());
-    EXPECT_TRUE(script.texts().contains(QStringLiteral("服务端地址已保存，重新启动程序后使用新的地址。")))
+    ASSERT_EQ(FirstStart::Run(), FirstStart::Outcome::SetUp) << script.texts().join('|').toStdString();
+    EXPECT_TRUE(passwordSet);
+    EXPECT_EQ(shownAddress, QString());
+    EXPECT_EQ(typedNumber, QStringLiteral("20"));
+    ASSERT_EQ(faults.size(), 6) << script.texts().join('|').toStdString();
+    EXPECT_EQ(faults[0], QStringLiteral("服务端地址“http://127.0.0.1 :%1”的格式不对，请按服务端管理员给出的原样输入，例如 http://192.168.1.10:8731")
+                             .arg(server->port()));
+    EXPECT_EQ(faults[1], QStringLiteral("http://127.0.0.1:%1 不是连锁服务端，请检查服务端地址。").arg(web.serverPort()));
+    EXPECT_EQ(faults[2], QStringLiteral("网络账户或密码不正确，未保存。"));
+    EXPECT_EQ(faults[3], QStringLiteral("店铺编号 21 没有在服务端登记为账户 salon2 的店铺，请联系服务端管理员，未保存。"));
+    EXPECT_EQ(faults[4], QStringLiteral("店铺密钥不是服务端为店铺 20 生成的密钥，未保存。"));
+    EXPECT_EQ(faults[5], QString());
+    // The first start asks for no restart: the program is made after it.
+    EXPECT_FALSE(script.texts().contains(QStringLiteral("服务端地址已保存，重新启动程序后使用新的地址。")))
         << script.texts().join('|').toStdString();
     // Kept where the program reads them, the secrets in secrets.ini only.
     EXPECT_EQ(secret(Secrets::WebUserName), kAccount);
     EXPECT_EQ(secret(Secrets::WebPassword), kPassword);
     EXPECT_EQ(secret("UpLoadKey"), shopKey);
     EXPECT_EQ(secret(Tdm_CSSMS::LoginKeyName), smsKey);
+    // The checks left nothing on the server: every check session ended,
+    // and no serial is anybody's candidate before the program logs in.
+    const ServerStore store(m_demo + QStringLiteral("server"));
+    EXPECT_EQ(store.withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT count(*) FROM Sessions WHERE vhrUserName='salon2'"));
+        return q.next() ? q.value(0).toInt() : -1;
+    }),
+              0);
+    const QString listedBefore = op({QStringLiteral("--list")});
+
+    // The program then starts as on any day: the log-in takes the password
+    // the administrator set, and the shop logs in at its chain's server
+    // with what was entered. A new home's operation wizard comes up once
+    // the work has begun; the administrator reads it and leaves it.
+    bool wizardShown = false;
+    onNextModal<TfrmOPNavigation>([&](TfrmOPNavigation *wizard) {
+        shot(*wizard, "road-first-wizard");
+        wizardShown = true;
+        wizard->btnExit->click();
+    });
+    startProgram();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizardShown; }, 10000));
     EXPECT_EQ(local(QStringLiteral("select intShopID from UseCompany")).toInt(), kShopId);
     EXPECT_EQ(local(QStringLiteral("select count(*) from UseCompany")).toInt(), 1);
-    EXPECT_EQ(local(QStringLiteral("select vhrName from UseCompany")).toString(), QStringLiteral("二号店"));
     EXPECT_EQ(modules->sys->ShopID(), kShopId);
     EXPECT_EQ(modules->sys->WebUserName(), kAccount);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedIn(); }, 60000)) << "the shop never logged in with what it entered";
+    auto *navigation = modules->shell->mainWindow()->findChild<TfrmNavigation2015 *>();
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_EQ(navigation->rzrlblShopID->text(), QString::number(kShopId));
 
-    // Opened again, the dialog shows no secret.
+    // The shop form names the shop; opened again, the account dialog shows
+    // no secret.
     enterAccount([&](TfrmShopServerAccount *d) {
+        EXPECT_EQ(d->edtServerUrl->text(), QStringLiteral("http://") + url);
         EXPECT_EQ(d->edtWebUserName->text(), kAccount);
         EXPECT_EQ(d->edtShopId->text(), QString::number(kShopId));
         for (QLineEdit *e : {d->edtWebPassword, d->edtShopKey, d->edtSmsKey})
             EXPECT_TRUE(e->text().isEmpty());
     });
+    EXPECT_EQ(local(QStringLiteral("select vhrName from UseCompany")).toString(), QStringLiteral("二号店"));
 
-    // The address serves from the next start: the shop's first log-in.
-    stopProgram();
-    startProgram();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedIn(); }, 60000)) << "the shop never logged in with what it entered";
 
     // 关于 shows the serial the shop reads out to its operator, who finds it
     // in his list and gives it to the shop's chain. This machine's serial is
@@ -359,6 +459,7 @@ TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndP
     modules->shell->systemWin().RunFunction(901, message);
     ASSERT_FALSE(serial.isEmpty());
     EXPECT_EQ(serial, modules->sys->GetClientSerialNumber());
+    EXPECT_FALSE(listedBefore.contains(QStringLiteral("for the chain of salon2"))) << listedBefore.toStdString();
     const QString listed = op({QStringLiteral("--list")});
     EXPECT_TRUE(listed.contains(QStringLiteral("serial %1: ").arg(serial.toUpper()))) << listed.toStdString();
     op({QStringLiteral("--move-serial"), QStringLiteral("%1=%2").arg(serial, kAccount)});

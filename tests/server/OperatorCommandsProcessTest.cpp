@@ -160,7 +160,7 @@ TEST_F(OperatorCommandsProcess, EachCommandRefusesBadInputAndChangesNothing)
         {{"--add-account", "x=1"}, "password1\n", 2, "bad account name x=1"},
         {{"--add-account", "CHAINA"}, "password1\n", 1, "CHAINA is already an account (chainA;"},
         {{"--add-account", "ｃｈａｉｎＡ"}, "password1\n", 1, "chainA is already an account (chainA;"},
-        {{"--list", "--new-data"}, "", 2, "--new-data goes with --add-account only"},
+        {{"--list", "--new-data"}, "", 2, "--new-data goes with --add-account or with serving only"},
         {{"--make-shop-key", "12", "--make-shop-key", "+012"}, "", 2, "shop 12 is named twice by --make-shop-key"},
         {{"--make-shop-key", "12.0"}, "", 2, "bad shop number 12.0"},
         {{"--make-shop-key", "0x0c"}, "", 2, "bad shop number 0x0c"},
@@ -190,6 +190,11 @@ TEST_F(OperatorCommandsProcess, EachCommandRefusesBadInputAndChangesNothing)
         {{"--unlock-account", "nobody"}, "", 1, "no such account nobody"},
         {{"--keep-held-account", "chainA"}, "", 1, "no held account chainA"},
         {{"--drop-held-account", "CHAINA"}, "", 1, "no held account CHAINA"},
+        {{"--drop-shop", "chainB"}, "", 2, "bad shop number in chainB (user=number)"},
+        {{"--drop-shop", "chainB=1e2"}, "", 2, "bad shop number in chainB=1e2"},
+        {{"--drop-shop", "nobody=34"}, "", 1, "no such account nobody"},
+        {{"--drop-shop", "chainA=34"}, "", 1, "shop 34 is recorded for chainB, not for chainA"},
+        {{"--drop-shop", "chainB=99"}, "", 1, "shop 99 is no account's"},
     };
     const QString before = command({QStringLiteral("--list")}).text;
     for (const auto &c : cases) {
@@ -336,6 +341,69 @@ TEST_F(OperatorCommandsProcess, AHeadShopWithItsOwnCardsMovesToAnotherChainOnlyW
 
 // A command word without its dashes, or a data folder that is not there,
 // is refused: neither starts a server nor makes a new, empty store.
+// A shop number recorded for the wrong account is taken back, and the
+// number is free again; a number a shop already keeps data under stays.
+TEST_F(OperatorCommandsProcess, AMistypedShopRecordIsTakenBackWhileTheShopHasNothingHere)
+{
+    firstDay();
+    ASSERT_EQ(command({QStringLiteral("--record-shop"), QStringLiteral("chainB=31")}).code, 0);
+    ASSERT_EQ(command({QStringLiteral("--make-shop-key"), QStringLiteral("31")}).code, 0);
+    const Said taken = command({QStringLiteral("--record-shop"), QStringLiteral("chainA=31")});
+    EXPECT_EQ(taken.code, 1);
+    EXPECT_EQ(taken.text, QStringLiteral("quellix-server: shop 31 is another account's"));
+
+    const Said dropped = command({QStringLiteral("--drop-shop"), QStringLiteral("ＣＨＡＩＮＢ=３１")});
+    EXPECT_EQ(dropped.code, 0) << dropped.text.toStdString();
+    EXPECT_EQ(dropped.text, QStringLiteral("quellix-server: shop 31 is no longer recorded for chainB; its key is gone with it"));
+    EXPECT_TRUE(command({QStringLiteral("--list")}).text.contains(QStringLiteral("account chainB: head shop; shops 34")));
+    {
+        const ServerStore store(m_data);
+        EXPECT_EQ(store.value(QStringLiteral("UpLoad.KeyDigest.31")), QString());
+    }
+    const Said again = command({QStringLiteral("--record-shop"), QStringLiteral("chainA=31")});
+    EXPECT_EQ(again.code, 0) << again.text.toStdString();
+
+    // Shop 34 has sale data here: its record stays, and nothing changes.
+    {
+        ServerStore store(m_data);
+        store.setValue(QStringLiteral("UpLoad.Count.34"), QStringLiteral("2"));
+    }
+    const QString before = command({QStringLiteral("--list")}).text;
+    const Said kept = command({QStringLiteral("--drop-shop"), QStringLiteral("chainB=34")});
+    EXPECT_EQ(kept.code, 1);
+    EXPECT_EQ(kept.text, QStringLiteral("quellix-server: shop 34 already has data on this server (UpLoad.Count.34); its record stays"));
+    EXPECT_EQ(command({QStringLiteral("--list")}).text, before);
+}
+
+// A shop the operator made a new key for that still sends its old one is
+// named by --list until it sends the new one.
+TEST_F(OperatorCommandsProcess, AShopStillSendingItsOldKeyIsNamedByTheList)
+{
+    firstDay();
+    const auto keyOf = [&] {
+        return command({QStringLiteral("--make-shop-key"), QStringLiteral("12")}).text.section(QStringLiteral(": "), -1).trimmed();
+    };
+    const QString oldKey = keyOf();
+    const QString newKey = keyOf();
+    ASSERT_EQ(newKey.size(), 32);
+    startServer();
+    httplib::Client client("127.0.0.1", m_server->baseUrl().section(QLatin1Char(':'), -1).toInt());
+    const auto put = [&](const QString &key) {
+        const QString path = QStringLiteral("/Command.ashx?ShopID=12&Key=%1&Command=UploadFile&Image=00000000000000C4.jpg").arg(key);
+        const auto res = client.Post(path.toStdString().c_str(), "picture", "text/html");
+        return res ? res->status : -1;
+    };
+    const QString named = QStringLiteral("quellix-server: shop 12: still sends a key made before its current one");
+    EXPECT_EQ(put(QStringLiteral("0123456789abcdef0123456789abcdef")), 403);
+    EXPECT_FALSE(command({QStringLiteral("--list")}).text.contains(named)) << "a key never made is a guess, not an old key";
+    EXPECT_EQ(put(oldKey), 403);
+    const QString listed = command({QStringLiteral("--list")}).text;
+    EXPECT_TRUE(listed.contains(named)) << listed.toStdString();
+    EXPECT_FALSE(listed.contains(oldKey)) << "a key is never listed";
+    EXPECT_EQ(put(newKey), 200);
+    EXPECT_FALSE(command({QStringLiteral("--list")}).text.contains(named));
+}
+
 TEST_F(OperatorCommandsProcess, AWordWithoutDashesOrAMissingDataFolderIsRefused)
 {
     firstDay();
@@ -346,6 +414,18 @@ TEST_F(OperatorCommandsProcess, AWordWithoutDashesOrAMissingDataFolderIsRefused)
     EXPECT_EQ(command({QStringLiteral("--list")}).text, before);
 
     const QString missing = m_dir.filePath(QStringLiteral("misspelt"));
+    // Nor is a missing folder served as a new, empty store unless the
+    // operator says it is new.
+    {
+        QProcess serve;
+        serve.setProcessChannelMode(QProcess::MergedChannels);
+        serve.start(QStringLiteral(QUELLIX_SERVER), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), missing});
+        ASSERT_TRUE(serve.waitForFinished(30000));
+        EXPECT_EQ(serve.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(serve.readAll()).trimmed(),
+                  QStringLiteral("quellix-server: no data folder %1 (--new-data makes a new one)").arg(missing));
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
     for (const QStringList &args : QList<QStringList>{{QStringLiteral("--list")},
                                                       {QStringLiteral("--add-account"), QStringLiteral("another")},
                                                       {QStringLiteral("--set-password"), QStringLiteral("chainA")}}) {

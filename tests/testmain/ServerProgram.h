@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
@@ -131,8 +132,12 @@ private:
             m_outputFile = m_outputDir.filePath(QStringLiteral("server-output.txt"));
         m_outputStart = QFile(m_outputFile).size();
         m_process.setProgram(m_program);
-        m_process.setArguments(QStringList{QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--data"), m_dataDir}
-                               + m_extraArgs);
+        // A test's server starts on a folder of its own, new or not, as an
+        // operator starting a new chain's server says so.
+        QStringList args{QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--data"), m_dataDir};
+        if (!QFileInfo(m_dataDir).isDir())
+            args << QStringLiteral("--new-data");
+        m_process.setArguments(args + m_extraArgs);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         // A file never fills as a pipe nobody reads does, and it keeps what
         // the server says after its serving line.

@@ -205,12 +205,47 @@ TEST_F(SaleUpload, ARefusedPostFailsWithoutShowingOrLoggingTheKey)
     listing->QueueSaleBill(12, addBill(), 1);
     QString result;
     uploader->UploadBatch(result);
-    EXPECT_TRUE(result.startsWith(QStringLiteral("上传失败, "))) << result.toStdString();
+    // The shop reads what changed and where to mend it, not the transport's text.
+    EXPECT_EQ(result, QStringLiteral("上传失败, ") + SaleDataUploader::KeyRefusedText());
     EXPECT_FALSE(result.contains(QStringLiteral("wrong-secret")));
     ASSERT_FALSE(logged.isEmpty());
     for (const QString &line : logged)
         EXPECT_FALSE(line.contains(QStringLiteral("wrong-secret"))) << line.toStdString();
     EXPECT_EQ(uploader->WaitingCount(), 4);
+}
+
+// A key the server no longer takes leaves no sale silently behind: the
+// background pass tells the shop once, and again after a pass went through.
+TEST_F(SaleUpload, ABackgroundPassRefusedForTheKeyTellsTheShopOnce)
+{
+    UpLoadServer s;
+    makeUploader(s.url(), 12, QStringLiteral("an-old-key"));
+    listing->QueueSaleBill(12, addBill(), 1);
+    for (int i = 0; i < 2; ++i) {
+        uploader->StartBackgroundUpload();
+        uploader->WaitBackground();
+    }
+    EXPECT_EQ(session.told, QStringList{SaleDataUploader::KeyRefusedText()});
+    EXPECT_EQ(uploader->WaitingCount(), 4);
+    session.key = s.key;
+    uploader->StartBackgroundUpload();
+    uploader->WaitBackground();
+    EXPECT_EQ(uploader->WaitingCount(), 0);
+    session.key = QStringLiteral("an-old-key");
+    listing->QueueSaleBill(12, addBill(), 1);
+    uploader->StartBackgroundUpload();
+    uploader->WaitBackground();
+    EXPECT_EQ(session.told.size(), 2);
+}
+
+// With the server down the pass says so in the program's words.
+TEST_F(SaleUpload, AServerThatIsDownIsSaidInTheProgramsWords)
+{
+    makeUploader(QStringLiteral("http://127.0.0.1:1/UpLoad.ashx"), 12, QStringLiteral("k"));
+    listing->QueueSaleBill(12, addBill(), 1);
+    QString result;
+    uploader->UploadBatch(result);
+    EXPECT_EQ(result, QStringLiteral("上传失败, 无法连接服务端，请检查网络和服务端地址，稍后再试。"));
 }
 
 TEST_F(SaleUpload, AnOpenScreenKeepsTheBackgroundPassOff)

@@ -100,6 +100,8 @@ protected:
         QString UserName() override { return QStringLiteral("收银员"); }
         QDateTime Now() override { return QDateTime(QDate(2026, 12, 14), QTime(9, 30)); }
         void Log(const QString &text) override { logged << text; }
+        QStringList told;
+        void TellShop(const QString &text) override { told << text; }
         bool mayRelist = false;
         bool MayRelist() override { return mayRelist; }
     };
