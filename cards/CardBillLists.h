@@ -10,7 +10,7 @@
 namespace quellix {
 
 class DbConnection;
-class MemField;
+struct MemField;
 class MemTable;
 class TDM_Member;
 

@@ -918,11 +918,12 @@ void TDM_Sale::RenumberBills()
     tx.commit();
 }
 
-void TDM_Sale::SetBillNumberingBase(const QString &billCode, const QString &addCode, const QDateTime &time)
+void TDM_Sale::SetBillNumberingBase(DbConnection &db, const QString &billCode, const QString &addCode,
+                                    const QDateTime &time)
 {
-    DbTransaction tx(m_db);
-    m_db.exec(QStringLiteral("delete from Sale_BillAccount"));
-    m_db.exec(QStringLiteral("insert into Sale_BillAccount (vhrBeginBillCode, vhrBeginAddCode, dtmBeginTime) values (?, ?, ?)"),
+    DbTransaction tx(db);
+    db.exec(QStringLiteral("delete from Sale_BillAccount"));
+    db.exec(QStringLiteral("insert into Sale_BillAccount (vhrBeginBillCode, vhrBeginAddCode, dtmBeginTime) values (?, ?, ?)"),
               {billCode, addCode, dateTimeText(time)});
     tx.commit();
 }

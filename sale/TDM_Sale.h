@@ -204,7 +204,8 @@ public:
     // Gives the open bills new numbers after the highest kept one; settled,
     // voided and uploaded bills keep theirs. Only the built-in user 1.
     void RenumberBills();
-    void SetBillNumberingBase(const QString &billCode, const QString &addCode, const QDateTime &time) override;
+    void SetBillNumberingBase(DbConnection &db, const QString &billCode, const QString &addCode,
+                              const QDateTime &time) override;
     bool GetBillNumberingBase(QString &billCode, QString &addCode, QDateTime &time);
     QString GetLastAddCode() override;
 

@@ -393,7 +393,9 @@ private:
         });
         bool headWritten = false;
         for (const Part &part : parts) {
-            const auto [where, values] = conditions(part, changesOnly);
+            const auto [where, partValues] = conditions(part, changesOnly);
+            // A name of its own for the page reader below to take.
+            const QVariantList &values = partValues;
             const QString sql = QStringLiteral("SELECT %1, %2 AS pageKey FROM %3 AND %2>? ORDER BY %2 LIMIT %4")
                                     .arg(part.cols, part.key, where)
                                     .arg(kPageRows);

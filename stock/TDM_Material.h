@@ -205,9 +205,9 @@ public:
     void RebuildProductStock(int productId) override;
     void UpgradeStockData();
     Balance GetProductBalance(int productId, const QDateTime &cut) override;
-    void SetProductOpeningBalance(int productId, const Balance &balance, const QDateTime &cut) override;
-    void SetBillAccountStart(const QString &billCode, const QDateTime &cut) override;
-    void ClearBillsBefore(const QDateTime &cut) override;
+    void SetProductOpeningBalance(DbConnection &db, int productId, const Balance &balance, const QDateTime &cut) override;
+    void SetBillAccountStart(DbConnection &db, const QString &billCode, const QDateTime &cut) override;
+    void ClearBillsBefore(DbConnection &db, const QDateTime &cut) override;
 
     // ---- list queries and counts -------------------------------------------------------
     // What the stock lists and their find dialogs run on.

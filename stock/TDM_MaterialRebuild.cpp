@@ -5,6 +5,7 @@
 
 #include "BookingRows.h"
 #include "MaterialSettings.h"
+#include "core/common/TDataClearing.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 
@@ -159,45 +160,50 @@ IStockClearing::Balance TDM_Material::GetProductBalance(int productId, const QDa
     return balance;
 }
 
-void TDM_Material::SetProductOpeningBalance(int productId, const Balance &balance, const QDateTime &cut)
+void TDM_Material::SetProductOpeningBalance(DbConnection &db, int productId, const Balance &balance, const QDateTime &cut)
 {
-    const int rows = m_db.scalar(QStringLiteral("select count(*) from ProductAccount where intProductID=?"), {productId}).toInt();
+    const int rows = db.scalar(QStringLiteral("select count(*) from ProductAccount where intProductID=?"), {productId}).toInt();
     if (rows > 1)
         return;
     const QVariantList values{balance.quantity, balance.money, balance.costPrice, cut, productId};
     if (rows == 1)
-        m_db.exec(QStringLiteral("update ProductAccount set decBeginAmount=?, decBeginMoney=?, decBeginCostPrice=?,"
-                                 " dtmBeginTime=?, decAmount=0, decMoney=0, decCostPrice=0 where intProductID=?"),
-                  values);
+        db.exec(QStringLiteral("update ProductAccount set decBeginAmount=?, decBeginMoney=?, decBeginCostPrice=?,"
+                               " dtmBeginTime=?, decAmount=0, decMoney=0, decCostPrice=0 where intProductID=?"),
+                values);
     else
-        m_db.exec(QStringLiteral("insert into ProductAccount (decBeginAmount, decBeginMoney, decBeginCostPrice, dtmBeginTime,"
-                                 " intProductID, decAmount, decMoney, decCostPrice) values (?, ?, ?, ?, ?, 0, 0, 0)"),
-                  values);
+        db.exec(QStringLiteral("insert into ProductAccount (decBeginAmount, decBeginMoney, decBeginCostPrice, dtmBeginTime,"
+                               " intProductID, decAmount, decMoney, decCostPrice) values (?, ?, ?, ?, ?, 0, 0, 0)"),
+                values);
 }
 
-void TDM_Material::SetBillAccountStart(const QString &billCode, const QDateTime &cut)
+void TDM_Material::SetBillAccountStart(DbConnection &db, const QString &billCode, const QDateTime &cut)
 {
-    const QVariant first = m_db.scalar(QStringLiteral("select intID from Material_BillAccount order by intID limit 1"));
+    const QVariant first = db.scalar(QStringLiteral("select intID from Material_BillAccount order by intID limit 1"));
     if (first.isValid())
-        m_db.exec(QStringLiteral("update Material_BillAccount set vhrBeginBillCode=?, dtmBeginTime=? where intID=?"),
-                  {billCode, cut, first});
+        db.exec(QStringLiteral("update Material_BillAccount set vhrBeginBillCode=?, dtmBeginTime=? where intID=?"),
+                {billCode, cut, first});
     else
-        m_db.exec(QStringLiteral("insert into Material_BillAccount (vhrBeginBillCode, dtmBeginTime) values (?, ?)"), {billCode, cut});
+        db.exec(QStringLiteral("insert into Material_BillAccount (vhrBeginBillCode, dtmBeginTime) values (?, ?)"), {billCode, cut});
 }
 
-void TDM_Material::ClearBillsBefore(const QDateTime &cut)
+void TDM_Material::ClearBillsBefore(DbConnection &db, const QDateTime &cut)
 {
-    DbTransaction tx(m_db);
-    m_db.exec(QStringLiteral("delete from Material_ProductOutEntry where intBillEntryID in (select b.intID from Material_Bill a"
-                             " join Material_BillEntry b on a.intID=b.intBillID where a.dtmBillDate<=?)"),
-              {cut});
-    m_db.exec(QStringLiteral("delete from Material_BillEntry where intBillID in (select intID from Material_Bill where dtmBillDate<=?)"),
-              {cut});
-    m_db.exec(QStringLiteral("delete from Material_Bill where dtmBillDate<=?"), {cut});
-    m_db.exec(QStringLiteral("delete from Material_TakeStock_BillEntry where intBillID in (select intID from"
-                             " Material_TakeStock_Bill where dtmBillDate<=?)"),
-              {cut});
-    m_db.exec(QStringLiteral("delete from Material_TakeStock_Bill where dtmBillDate<=?"), {cut});
+    // On the clearing's own connection, a run of bills at a time.
+    DbTransaction tx(db);
+    const auto inRuns = [&db, &cut](const QString &bills, const QString &sql) {
+        TDataClearing::ForBillBatches(db, bills, cut, [&](qint64 after, qint64 upTo) { db.exec(sql, {after, upTo, cut}); });
+    };
+    const QString stockBills = QStringLiteral("select intID from Material_Bill where dtmBillDate<=?");
+    const QString stockRun = QStringLiteral("select intID from Material_Bill where intID>? and intID<=? and dtmBillDate<=?");
+    inRuns(stockBills, QStringLiteral("delete from Material_ProductOutEntry where intBillEntryID in"
+                                      " (select intID from Material_BillEntry where intBillID in (")
+                           + stockRun + QStringLiteral("))"));
+    inRuns(stockBills, QStringLiteral("delete from Material_BillEntry where intBillID in (") + stockRun + QLatin1Char(')'));
+    inRuns(stockBills, QStringLiteral("delete from Material_Bill where intID>? and intID<=? and dtmBillDate<=?"));
+    const QString takingBills = QStringLiteral("select intID from Material_TakeStock_Bill where dtmBillDate<=?");
+    inRuns(takingBills, QStringLiteral("delete from Material_TakeStock_BillEntry where intBillID in (select intID from"
+                                       " Material_TakeStock_Bill where intID>? and intID<=? and dtmBillDate<=?)"));
+    inRuns(takingBills, QStringLiteral("delete from Material_TakeStock_Bill where intID>? and intID<=? and dtmBillDate<=?"));
     tx.commit();
 }
 

@@ -33,8 +33,12 @@ void CommonWiring::OpenConnections(TDMSys &sys, Tdm_Common &common)
 bool CommonWiring::CompactDatabase(TDMSys &sys, Tdm_Common &common, QString *why,
                                    const std::function<void(const std::function<void()> &work)> &offThread)
 {
-    DbLockGuard guard(sys.DBLock(), QStringLiteral("压缩数据库"));
     const QString file = sys.ADOConnSQL().settings().databaseFile;
+    // Closing the last connection copies the journal back into the file,
+    // seconds on a large shop with nothing shown: done first, off this thread.
+    if (offThread)
+        offThread([&file] { TAccessDB::CopyJournalBack(file); });
+    DbLockGuard guard(sys.DBLock(), QStringLiteral("压缩数据库"));
     CloseConnections(sys, common);
     bool done = false;
     try {

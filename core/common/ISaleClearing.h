@@ -5,9 +5,13 @@
 
 namespace quellix {
 
+class DbConnection;
+
 // What clearing old cashier data needs of the sale module: where bill
 // numbering stands, so numbering continues after the old bills are gone.
-// Called inside the clearing's transaction, on the main connection.
+// The reads run on the main connection, on the clearing's caller's thread;
+// the writes on the connection they are given, the clearing's own thread's,
+// inside its transaction.
 class ISaleClearing
 {
 public:
@@ -20,8 +24,10 @@ public:
     // The last additional bill number handed out.
     virtual QString GetLastAddCode() = 0;
     // Records the newest cleared bill's code and additional number as the
-    // base numbering continues from.
-    virtual void SetBillNumberingBase(const QString &billCode, const QString &addCode, const QDateTime &cut) = 0;
+    // base numbering continues from, on the clearing's connection `db` (of
+    // the clearing's own thread, inside its transaction).
+    virtual void SetBillNumberingBase(DbConnection &db, const QString &billCode, const QString &addCode,
+                                      const QDateTime &cut) = 0;
 };
 
 } // namespace quellix

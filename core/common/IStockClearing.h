@@ -5,9 +5,13 @@
 
 namespace quellix {
 
+class DbConnection;
+
 // What clearing old stock data needs of the stock module: balances become
 // opening balances, bill numbering continues, and the stock bills go.
-// Called inside the clearing's transaction, on the main connection.
+// The reads run on the main connection, on the clearing's caller's thread;
+// the writes on the connection they are given, the clearing's own thread's,
+// inside its transaction.
 class IStockClearing
 {
 public:
@@ -25,11 +29,11 @@ public:
     virtual bool IsProvided() const { return true; }
 
     virtual Balance GetProductBalance(int materialId, const QDateTime &at) = 0;
-    virtual void SetProductOpeningBalance(int materialId, const Balance &balance, const QDateTime &at) = 0;
-    virtual void SetBillAccountStart(const QString &billCode, const QDateTime &at) = 0;
+    virtual void SetProductOpeningBalance(DbConnection &db, int materialId, const Balance &balance, const QDateTime &at) = 0;
+    virtual void SetBillAccountStart(DbConnection &db, const QString &billCode, const QDateTime &at) = 0;
     // Deletes the stock bills, their lines, their first-in first-out links
     // and the stock-taking bills dated up to and including `cut`.
-    virtual void ClearBillsBefore(const QDateTime &cut) = 0;
+    virtual void ClearBillsBefore(DbConnection &db, const QDateTime &cut) = 0;
 };
 
 } // namespace quellix

@@ -4,6 +4,7 @@
 #include "IStockClearing.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -18,7 +19,8 @@ class DbLock;
 // including a cut-off time, after writing the numbering bases and opening
 // balances that let numbering and stock go on. Everything runs in one
 // transaction under the database lock, so a failure anywhere leaves every
-// table as it was.
+// table as it was; the transaction runs on a thread of its own, over that
+// thread's connection, while the caller's events turn.
 class TDataClearing
 {
 public:
@@ -35,14 +37,26 @@ public:
     // otherwise the text that refuses the clearing, naming what is missing.
     QString MissingPartsText() const;
 
-    // Raises the failure's text after rolling everything back.
+    // Raises the failure's text after rolling everything back. The hooks
+    // are called on the caller's thread, between turns of its event loop.
     void CutData(const QDateTime &cut);
+
+    // Bills a delete step takes at a time.
+    static constexpr int kBatchBills = 2000;
+    // Calls `batch` for each run of keys (after, upTo] of the bills
+    // `billIds` selects ("select intID from T where <date><=?", bound to
+    // `cut`), in key order, at most kBatchBills bills a run.
+    static void ForBillBatches(DbConnection &db, const QString &billIds, const QDateTime &cut,
+                               const std::function<void(qint64 after, qint64 upTo)> &batch);
 
     // The backup proposed before a clearing: the backup folder + "Cut_" +
     // the business time as "yyyymmdd_HHNN" + ".mdbbkz" or ".mdbbak".
     static QString ProposedBackupPath(const QString &backupFolder, const QDateTime &businessTime, bool zipped);
 
 private:
+    void cutOn(DbConnection &db, const QDateTime &cut, const QString &addCode,
+               const std::function<void(std::function<void()>)> &post,
+               const std::function<QList<IStockClearing::Balance>(const QList<int> &)> &balancesOf) const;
     void status(const QString &text) const;
     void saleAt(int position) const;
     void materialAt(int position, int maximum) const;

@@ -10,6 +10,7 @@
 #include "core/gui/FunctionRegistry.h"
 #include "core/gui/MessageService.h"
 #include "core/gui/TDMSysGui.h"
+#include "core/sys/TAccessDB.h"
 #include "core/sys/TDBHelper.h"
 #include "core/sys/TDMSys.h"
 #include "core/tools/DelphiFormat.h"
@@ -174,7 +175,7 @@ void CommonUiFunctions::CompactDatabase(QWidget *parent)
         != MessageService::Answer::Ok)
         return;
     const QString file = settings.databaseFile;
-    const qint64 before = QFileInfo(file).size();
+    const qint64 before = TAccessDB::SizeOnDisk(file);
     bool done = false;
     QString why;
     try {
@@ -187,7 +188,7 @@ void CommonUiFunctions::CompactDatabase(QWidget *parent)
         m_sys.WriteLog(QStringLiteral("数据压缩失败: ") + QString::fromUtf8(e.what()), 2);
     }
     if (done) {
-        const qint64 after = QFileInfo(file).size();
+        const qint64 after = TAccessDB::SizeOnDisk(file);
         const double mb = 1024.0 * 1024.0;
         MessageService::information(
             Format(QStringLiteral("数据压缩完成!\r\n压缩前大小: %0:n MB (%1:.0n 字节)\r\n压缩后大小: %2:n MB (%3:.0n 字节)"),

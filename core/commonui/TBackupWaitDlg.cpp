@@ -100,7 +100,8 @@ QString TBackupWaitDlg::Run(const QString &text, const Work &work, int showAfter
         if (!shared->done)
             show();
     });
-    showTimer.start(showAfterMSec);
+    if (showAfterMSec >= 0)
+        showTimer.start(showAfterMSec);
     if (!shared->done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();

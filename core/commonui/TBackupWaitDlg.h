@@ -24,8 +24,9 @@ public:
 
     explicit TBackupWaitDlg(QWidget *parent = nullptr);
 
-    // Runs the work and waits for it; answers '' on success, else the
-    // failure's text.
+    // Runs the work and waits for it, the event loop turning; answers '' on
+    // success, else the failure's text. A negative delay never shows this
+    // window (the caller shows what runs).
     QString Run(const QString &text, const Work &work, int showAfterMSec = 2000);
 
     // Work that cannot say how far it is: the bar runs instead of filling.

@@ -22,8 +22,18 @@ bool UBackupDatabase::BackupDatabaseFile(const QString &databaseFile, const QStr
     if (!QFileInfo(databaseFile).isFile())
         return false;
     switch (DatabaseBackup::KindOf(target)) {
-    case DatabaseBackup::Kind::Plain:
-        return DatabaseBackup::Backup(databaseFile, target);
+    case DatabaseBackup::Kind::Plain: {
+        // A copy of a large shop takes seconds: it runs on a thread of its
+        // own while the event loop turns under the caller's wait text.
+        bool done = false;
+        TBackupWaitDlg wait(parent);
+        const QString error = wait.Run(
+            QStringLiteral("正在备份数据，请稍等... ..."),
+            [&](const std::function<void(int)> &) { done = DatabaseBackup::Backup(databaseFile, target); }, -1);
+        if (!error.isEmpty())
+            throw Exception(error);
+        return done;
+    }
     case DatabaseBackup::Kind::Zipped: {
         TBackupWaitDlg wait(parent);
         const QString error = wait.Run(

@@ -9,8 +9,9 @@ class QWidget;
 namespace quellix {
 
 // The backups the shell, the wage screens and the clearing dialog make:
-// a plain copy at once, a compressed one behind the wait dialog, and after a
-// compressed one the offer to keep it in the cloud.
+// a plain copy under the caller's wait text, a compressed one behind the
+// wait dialog, both on a thread of their own while the event loop turns,
+// and after a compressed one the offer to keep it in the cloud.
 class UBackupDatabase
 {
 public:

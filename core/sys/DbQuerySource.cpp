@@ -7,14 +7,17 @@
 
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace quellix {
 
@@ -40,25 +43,64 @@ void DbQuerySource::FillRowsWatched(const QString &sql, const QVariantList &para
     }
     // The statement runs on a thread of its own, over a connection of that
     // thread to the same file; this thread waits, calling `tick`, so the
-    // windows paint and say how long the search runs.
+    // windows paint and say how long the search runs. The rows come over in
+    // batches that this thread takes into `rows` as they arrive, and the
+    // reader waits while a few are still untaken: a large list is held once,
+    // not once by the reader and once more by the window.
+    constexpr int kBatchRows = 4096;
+    constexpr std::size_t kBatchesAhead = 4;
     struct Shared
     {
         std::mutex mutex;
-        std::condition_variable ended;
+        std::condition_variable changed;
+        std::deque<std::vector<QVariantList>> batches;
         bool done = false;
+        bool abandoned = false;
         QString error;
     };
     auto shared = std::make_shared<Shared>();
-    MemTable fetched;
-    fetched.copyStructure(rows);
-    fetched.open();
+    QStringList names;
+    for (const MemField &f : rows.fields())
+        names.append(f.name);
     const DbSettings settings = m_db.settings();
-    std::thread worker([shared, settings, &sql, &params, &fetched] {
+    std::thread worker([shared, settings, names, &sql, &params] {
         QString error;
         try {
             DbConnection &own = DbConnection::forCurrentThread(settings);
             QSqlQuery q = own.query(sql, params);
-            fetched.fillFromQuery(q, false);
+            // Values go to the fields of the same name, as a fill does.
+            const QSqlRecord rec = q.record();
+            std::vector<int> target(std::size_t(rec.count()), -1);
+            for (int i = 0; i < rec.count(); ++i)
+                for (qsizetype f = 0; f < names.size() && target[std::size_t(i)] < 0; ++f)
+                    if (names[f].compare(rec.fieldName(i), Qt::CaseInsensitive) == 0)
+                        target[std::size_t(i)] = int(f);
+            std::vector<QVariantList> batch;
+            const auto hand = [&shared, &batch] {
+                std::unique_lock<std::mutex> lock(shared->mutex);
+                shared->changed.wait(lock, [&shared] { return shared->batches.size() < kBatchesAhead || shared->abandoned; });
+                if (shared->abandoned)
+                    return false;
+                shared->batches.push_back(std::move(batch));
+                shared->changed.notify_all();
+                batch.clear();
+                return true;
+            };
+            bool taken = true;
+            while (taken && q.next()) {
+                QVariantList values;
+                values.reserve(names.size());
+                for (qsizetype f = 0; f < names.size(); ++f)
+                    values.append(QVariant());
+                for (int i = 0; i < rec.count(); ++i)
+                    if (target[std::size_t(i)] >= 0)
+                        values[target[std::size_t(i)]] = q.value(i);
+                batch.push_back(std::move(values));
+                if (int(batch.size()) == kBatchRows)
+                    taken = hand();
+            }
+            if (taken && !batch.empty())
+                hand();
         } catch (const Exception &e) {
             error = e.message().isEmpty() ? QStringLiteral("组织数据时出错！") : e.message();
         } catch (...) {
@@ -70,29 +112,47 @@ void DbQuerySource::FillRowsWatched(const QString &sql, const QVariantList &para
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->error = error;
         shared->done = true;
-        shared->ended.notify_all();
+        shared->changed.notify_all();
     });
+    // A failure taking a row in leaves the reader told to stop, not waiting
+    // for room that never comes.
+    struct Join
+    {
+        std::thread &worker;
+        std::shared_ptr<Shared> shared;
+        ~Join()
+        {
+            {
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                shared->abandoned = true;
+                shared->changed.notify_all();
+            }
+            worker.join();
+        }
+    } join{worker, shared};
     for (;;) {
+        std::vector<QVariantList> batch;
+        bool ended = false;
         {
             std::unique_lock<std::mutex> lock(shared->mutex);
-            if (shared->ended.wait_for(lock, std::chrono::milliseconds(50), [&shared] { return shared->done; }))
-                break;
+            shared->changed.wait_for(lock, std::chrono::milliseconds(50),
+                                     [&shared] { return shared->done || !shared->batches.empty(); });
+            if (!shared->batches.empty()) {
+                batch = std::move(shared->batches.front());
+                shared->batches.pop_front();
+                shared->changed.notify_all();
+            } else {
+                ended = shared->done;
+            }
         }
+        if (ended)
+            break;
+        for (const QVariantList &values : batch)
+            rows.appendRecord(values);
         tick();
     }
-    worker.join();
     if (!shared->error.isEmpty())
         throw Exception(shared->error);
-    const int fields = fetched.fieldCount();
-    QVariantList values;
-    for (int r = 0; r < fetched.rowCount(); ++r) {
-        values.clear();
-        for (int f = 0; f < fields; ++f)
-            values.append(fetched.valueAt(r, f));
-        rows.appendRecord(values);
-        if (r % 4096 == 4095)
-            tick();
-    }
 }
 
 QList<TQuerySymbol> DbQuerySource::Symbols()

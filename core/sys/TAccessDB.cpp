@@ -52,6 +52,29 @@ QString TAccessDB::DiskWriteFailed()
     return QStringLiteral("数据库文件写入失败（磁盘已满或出现故障），数据压缩没有完成，数据库保持原样。");
 }
 
+qint64 TAccessDB::SizeOnDisk(const QString &databaseFile)
+{
+    return QFileInfo(databaseFile).size() + QFileInfo(databaseFile + QStringLiteral("-wal")).size();
+}
+
+void TAccessDB::CopyJournalBack(const QString &databaseFile)
+{
+    if (!QFileInfo(databaseFile).isFile())
+        return;
+    try {
+        DbSettings settings;
+        settings.databaseFile = databaseFile;
+        settings.busyTimeoutMs = 0;
+        DbConnection db(settings, {});
+        db.open();
+        db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+        db.close();
+    } catch (const DbError &e) {
+        // The compaction that follows copies the journal back in any case.
+        FailureLog::Write(QStringLiteral("数据库日志回写失败"), e.message());
+    }
+}
+
 bool TAccessDB::CompactDatabase(const QString &databaseFile, const QString &, QString *why)
 {
     const auto refuse = [why](const QString &text) {
@@ -80,6 +103,13 @@ bool TAccessDB::CompactDatabase(const QString &databaseFile, const QString &, QS
         // VACUUM rewrites the file inside one transaction of its own, so a
         // failure leaves the file as it was.
         db.exec(QStringLiteral("vacuum"));
+        // The rewrite went through the journal beside the file, page by page:
+        // copied back and cut to nothing, or the journal stays as large as
+        // the whole database while the program runs. Readers the program
+        // keeps open are given a moment to step aside; when one does not,
+        // the journal is cut at the next checkpoint that finds it alone.
+        db.exec(QStringLiteral("pragma busy_timeout=2000"));
+        db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
         db.close();
         return true;
     } catch (const DbError &e) {

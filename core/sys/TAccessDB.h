@@ -20,6 +20,17 @@ public:
     // password is accepted for the callers' sake; SQLite files carry none.
     static bool CompactDatabase(const QString &databaseFile, const QString &password = {}, QString *why = nullptr);
 
+    // Copies the journal beside the file back into it and cuts the journal
+    // to nothing, on a connection of the calling thread, while the
+    // program's connections stay open: closing them afterwards is quick.
+    // Only a head start: a journal another connection is reading stays.
+    static void CopyJournalBack(const QString &databaseFile);
+
+    // The bytes the database takes on its disk: the file and the journal of
+    // changes beside it, which holds committed pages until they are copied
+    // back into the file.
+    static qint64 SizeOnDisk(const QString &databaseFile);
+
     // The room the rewrite of a file of `fileBytes` needs on its disk.
     static qint64 RoomNeeded(qint64 fileBytes);
     // Why a compaction is refused before it starts on a disk with

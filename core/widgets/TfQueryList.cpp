@@ -89,7 +89,7 @@ TfQueryList::TfQueryList(IQuerySource &source, QWidget *parent)
     setObjectName(QStringLiteral("fQueryList"));
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto button = [this, bar](const QString &text) {
+    auto button = [bar](const QString &text) {
         auto *b = new QToolButton(bar);
         b->setText(text);
         b->setMinimumWidth(56);

@@ -61,7 +61,7 @@ void ItemsForms::Register(FunctionRegistry &systemWin, const ItemsServices &serv
                                              {105, QStringLiteral("服务项目分类")},
                                              {423, QStringLiteral("产品项目分类")}};
     for (const auto &[functionId, kind] : lists) {
-        systemWin.RegisterFunction(functionId, [services, kind](FunctionCall &call) {
+        systemWin.RegisterFunction(functionId, [services, kind = kind](FunctionCall &call) {
             const auto store = services.stores->CodeTree(*services.uploads);
             TfrmBaseData form(*store, kind, call.parent);
             form.SetReadOnly(call.readOnly);
@@ -82,7 +82,7 @@ void ItemsForms::Register(FunctionRegistry &systemWin, const ItemsServices &serv
         return true;
     });
     for (const auto &[functionId, mode] : {std::pair{104, 0}, std::pair{402, 1}}) {
-        systemWin.RegisterFunction(functionId, [services, mode](FunctionCall &call) {
+        systemWin.RegisterFunction(functionId, [services, mode = mode](FunctionCall &call) {
             TfrmProductItemList::ShowItemList(services, mode, call.parent);
             return true;
         });

@@ -98,7 +98,7 @@ void MemberGrid::AddCommands(QWidget *owner, QBoxLayout *bar, const QList<Comman
     for (const auto &[caption, command] : commands) {
         auto *b = new QPushButton(caption, owner);
         b->setAutoDefault(false);
-        QObject::connect(b, &QPushButton::clicked, owner, [owner, command] { Run(owner, command); });
+        QObject::connect(b, &QPushButton::clicked, owner, [owner, command = command] { Run(owner, command); });
         bar->addWidget(b);
     }
 }

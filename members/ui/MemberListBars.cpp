@@ -15,7 +15,7 @@ void AddButtons(QWidget *bar, QBoxLayout *row, const QList<Command> &commands, c
         auto *b = new QPushButton(QString::fromUtf8(caption), bar);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
-        QObject::connect(b, &QPushButton::clicked, bar, [run, command] { run(command); });
+        QObject::connect(b, &QPushButton::clicked, bar, [run, command = command] { run(command); });
         row->addWidget(b);
     }
 }

@@ -79,7 +79,7 @@ TfrmMemberByCredit::TfrmMemberByCredit(MemberFormServices services, QWidget *par
         auto *b = new QPushButton(QString::fromUtf8(caption), this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, run] { runCommand(run); });
+        connect(b, &QPushButton::clicked, this, [this, run = run] { runCommand(run); });
         bar->addWidget(b);
     }
     bar->addStretch();

@@ -46,7 +46,7 @@ Tfm_SMSContentDraft::Tfm_SMSContentDraft(SMSContentDrafts &drafts, bool selectAl
     for (const auto &[caption, run] : commands) {
         auto *b = new QPushButton(caption, bottom);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, run] {
+        connect(b, &QPushButton::clicked, this, [this, run = run] {
             try {
                 run();
             } catch (const Exception &e) {

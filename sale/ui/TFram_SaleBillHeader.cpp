@@ -121,7 +121,7 @@ void TFram_SaleBillHeader::build()
         {QStringLiteral("清洗设备"), [](ICashierVisualCard &card) { return card.CleanHead(); }},
     };
     for (const auto &[caption, command] : commands)
-        connect(visualCardMenu->addAction(caption), &QAction::triggered, this, [this, command] { visualCardCommand(command); });
+        connect(visualCardMenu->addAction(caption), &QAction::triggered, this, [this, command = command] { visualCardCommand(command); });
     btnVisualCard->setMenu(visualCardMenu);
     Btn_IDCard = new QPushButton(QStringLiteral("手牌"), this);
     Btn_IDCard->setToolTip(QStringLiteral("在ID卡机上刷手牌"));

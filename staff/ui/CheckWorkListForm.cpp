@@ -77,7 +77,7 @@ QHBoxLayout *CheckWorkListForm::ButtonRow(QDialog *dialog,
         auto *button = new QPushButton(caption, dialog);
         button->setAutoDefault(false);
         if (work)
-            connect(button, &QPushButton::clicked, dialog, [work] { HandlerGuard::Run(nullptr, work); });
+            connect(button, &QPushButton::clicked, dialog, [work = work] { HandlerGuard::Run(nullptr, work); });
         else
             connect(button, &QPushButton::clicked, dialog, &QDialog::reject);
         row->addWidget(button);

@@ -332,7 +332,7 @@ std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &sh
     // each looked up among the shop's own. Every one of them is the shop's
     // (the server was given the shop's trades), so each must be found.
     for (const auto &[id, kind] : {std::pair{617, int(tpkAlipay)}, std::pair{618, int(tpkWeChatPay)}})
-        lists.emplace_back(QStringLiteral("WalletTrades %1").arg(id), [&alipay, kind] {
+        lists.emplace_back(QStringLiteral("WalletTrades %1").arg(id), [&alipay, kind = kind] {
             const QList<AlipayTradeRecord> records = alipay.TradeRecords(kind);
             const auto local = std::count_if(records.begin(), records.end(), [](const AlipayTradeRecord &r) {
                 return r.tradeId > 0 && r.billCate > 0 && !r.billCode.isEmpty();
@@ -345,7 +345,7 @@ std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &sh
     // holds the same 31 days at both and the large shop only more years
     // before it.
     for (const auto &[id, kind] : {std::pair{509, MonthContrastSheet::Employees}, std::pair{510, MonthContrastSheet::ItemKinds}})
-        lists.emplace_back(QStringLiteral("YearSheet %1").arg(id), [&shop, day, kind] {
+        lists.emplace_back(QStringLiteral("YearSheet %1").arg(id), [&shop, day, kind = kind] {
             MonthContrastSheet sheet(shop.db(), shop.dao());
             SheetRows rows = sheet.List(kind);
             std::vector<std::size_t> all(rows.rows.size());

@@ -31,7 +31,7 @@ public:
         if (captures.isEmpty())
             return;
         const auto [status, id] = captures.takeFirst();
-        QTimer::singleShot(0, [this, status, id] {
+        QTimer::singleShot(0, [this, status = status, id = id] {
             if (OnStatus)
                 OnStatus(status);
             if (QWidget *dialog = QApplication::activeModalWidget())

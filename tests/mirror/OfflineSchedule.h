@@ -133,6 +133,22 @@ public:
                                      " intCardDetailID, intAddCentDetailID) values (1, ?, 2, ?, ?, ?, ?)"),
                       {b.id, b.money, cardId(), b.consume, b.earned});
     }
+    // A sale drawn while the mirror held enough: the replay running beside
+    // the cashier may lower the balance between that look and the sale (a
+    // refused payment's money taken back), and the cashier's refusal is then
+    // the right answer, with nothing booked. False when it was refused so.
+    bool trySell(OfflineBill &b)
+    {
+        try {
+            sell(b);
+            return true;
+        } catch (const Exception &e) {
+            if (e.message() != QString::fromUtf8("账户余额不足"))
+                throw;
+            lastRefusal = e.message();
+            return false;
+        }
+    }
     bool settled(const OfflineBill &b)
     {
         return shopDb().scalar(QStringLiteral("select ifnull(intIsAccount,0) from Sale_Bill where intID=?"), {b.id}).toInt() == 1;
@@ -223,9 +239,8 @@ public:
             case 0:
             case 1: { // a sale while the mirror answers
                 OfflineBill b{QStringLiteral("R%1").arg(bills.size() + 1), 0, double(between(1, 8) * 10), double(between(1, 9))};
-                if (mirrorMoney() < b.money)
+                if (mirrorMoney() < b.money || !trySell(b))
                     break;
-                sell(b);
                 bills.push_back(b);
                 break;
             }

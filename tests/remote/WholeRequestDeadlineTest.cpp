@@ -81,9 +81,11 @@ struct AgainstPeer : test::ModuleLog
         svr.reset();
         SoapTransport::releaseForCurrentThread();
     }
-    void start()
+    // A beat takes its bounds when it leaves: whatever bounds a case means
+    // the beats to have are set before the first one.
+    void start(int reachLimitSec = 60)
     {
-        svr->Start(QStringLiteral("12"), 10, 60, QString(), peer.url(), QString(), QString(), QString(), 1234);
+        svr->Start(QStringLiteral("12"), 10, reachLimitSec, QString(), peer.url(), QString(), QString(), QString(), 1234);
         svr->SetHeartbeatIntervalMSec(20);
         ASSERT_TRUE(QTest::qWaitFor([&] { return svr->MainSvrCanAccess(); }, 15000));
     }
@@ -106,10 +108,9 @@ TEST(WholeRequestDeadline, ADirectGenericCallToADrippingPeerEndsByItsBound)
 TEST(WholeRequestDeadline, AHeartbeatToADrippingPeerMakesTheServerUnreachableByTheReachLimit)
 {
     AgainstPeer a;
-    a.start();
     // The silence bounds alone would let the drip run a minute.
     a.svr->SetConnectTimeoutMSec(15000);
-    a.svr->SetReachLimitMSec(2000);
+    a.start(2);
     a.dripBeats = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.peer.misbehaved() > 0; }, 15000));
     QElapsedTimer clock;

@@ -4,6 +4,7 @@
 // the package card's items reaching the payment.
 #include "CashierWindowFixture.h"
 
+#include "core/tools/Tvx_StrTools.h"
 #include "sale/ISaleBillPrompts.h"
 #include "sale/SaleBill.h"
 #include "sale/SaleBillFlow.h"

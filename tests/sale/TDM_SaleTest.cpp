@@ -32,7 +32,7 @@ TEST_F(SaleTest, FirstBillOfAnEmptyDatabaseIsNumberOne)
 
 TEST_F(SaleTest, NumberingGoesOnFromTheBaseOfACut)
 {
-    m_sale->SetBillNumberingBase(QStringLiteral("000120"), QStringLiteral("202601300007"), m_now);
+    m_sale->SetBillNumberingBase(db(), QStringLiteral("000120"), QStringLiteral("202601300007"), m_now);
     EXPECT_EQ(m_sale->NextBillCode(), QStringLiteral("000121"));
     QString code, add;
     QDateTime at;
@@ -561,9 +561,9 @@ TEST_F(SaleTest, DataClearingKeepsTheNumbering)
     struct NoStock : IStockClearing
     {
         Balance GetProductBalance(int, const QDateTime &) override { return {}; }
-        void SetProductOpeningBalance(int, const Balance &, const QDateTime &) override {}
-        void SetBillAccountStart(const QString &, const QDateTime &) override {}
-        void ClearBillsBefore(const QDateTime &) override {}
+        void SetProductOpeningBalance(DbConnection &, int, const Balance &, const QDateTime &) override {}
+        void SetBillAccountStart(DbConnection &, const QString &, const QDateTime &) override {}
+        void ClearBillsBefore(DbConnection &, const QDateTime &) override {}
     } stock;
     TDataClearing clearing(db(), m_sys->DBLock(), m_sale.get(), &stock);
     EXPECT_TRUE(clearing.MissingPartsText().isEmpty());

@@ -653,9 +653,8 @@ protected:
             case 0:
             case 1: { // a sale while the mirror answers
                 OfflineBill b{QStringLiteral("R%1").arg(bills.size() + 1), 0, double(between(1, 8) * 10), double(between(1, 9))};
-                if (mirrorMoney() < b.money)
+                if (mirrorMoney() < b.money || !trySell(b))
                     break;
-                sell(b);
                 bills.push_back(b);
                 break;
             }

@@ -153,7 +153,8 @@ public:
         QStringList findings;
         for (const Door &d : doors) {
             const QList<GuessLimiter::Kind> declared = GuessLimiter::declaredSecrets(d.service, d.operation);
-            for (const auto &[kind, right] : rightSecrets) {
+            for (const auto &[secretKind, right] : rightSecrets) {
+                const GuessLimiter::Kind kind = secretKind;
                 if (!declared.contains(kind))
                     continue;
                 const QString name = d.service + QLatin1Char('/') + d.operation;

@@ -549,8 +549,10 @@ TEST_F(ShellHome, TheCompactionSaysWhatRunsAndTellsTheSizes)
     MessageService::Script script;
     script.answer(MessageService::Answer::Ok);
     commonFunctions->CompactDatabase(nullptr);
+    // The compaction's wait window shows twice: once while the journal is
+    // copied back, before the connections close, and once for the rewrite.
     EXPECT_EQ(waits, (QStringList{QStringLiteral("正在检查数据库，请稍等... ..."), QStringLiteral("正在压缩数据，请稍等... ..."),
-                                  QStringLiteral("正在检查数据库，请稍等... ...")}));
+                                  QStringLiteral("正在压缩数据，请稍等... ..."), QStringLiteral("正在检查数据库，请稍等... ...")}));
     ASSERT_EQ(script.texts().size(), 2) << script.texts().join(QLatin1Char('/')).toStdString();
     EXPECT_EQ(script.texts().at(0), QStringLiteral("确定要压缩数据吗?"));
     EXPECT_TRUE(script.texts().at(1).startsWith(QStringLiteral("数据压缩完成!"))) << script.texts().at(1).toStdString();

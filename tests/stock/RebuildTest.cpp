@@ -123,7 +123,7 @@ TEST_F(StockTest, ClearingMovesOldStockIntoOpeningBalances)
     struct NoSale : ISaleClearing
     {
         QString GetLastAddCode() override { return {}; }
-        void SetBillNumberingBase(const QString &, const QString &, const QDateTime &) override {}
+        void SetBillNumberingBase(DbConnection &, const QString &, const QString &, const QDateTime &) override {}
     } sale;
     const QDateTime cut(QDate(2026, 1, 15), QTime(0, 0));
     TDataClearing clearing(db(), m_sys->DBLock(), &sale, m_material.get());
@@ -151,7 +151,7 @@ TEST_F(StockTest, AClearingBeforeEveryBillChangesNothing)
     struct NoSale : ISaleClearing
     {
         QString GetLastAddCode() override { return {}; }
-        void SetBillNumberingBase(const QString &, const QString &, const QDateTime &) override {}
+        void SetBillNumberingBase(DbConnection &, const QString &, const QString &, const QDateTime &) override {}
     } sale;
     TDataClearing(db(), m_sys->DBLock(), &sale, m_material.get()).CutData(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     EXPECT_EQ(count(QStringLiteral("Material_Bill")), 1);

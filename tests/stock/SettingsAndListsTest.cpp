@@ -35,7 +35,7 @@ TEST_F(StockTest, BillCodes)
 {
     EXPECT_EQ(m_material->GetNewBillCode(), QStringLiteral("000001"));
     // After a clearing that left no bill, numbering goes on from its code.
-    m_material->SetBillAccountStart(QStringLiteral("000120"), m_now);
+    m_material->SetBillAccountStart(m_material->Connection(), QStringLiteral("000120"), m_now);
     EXPECT_EQ(m_material->GetNewBillCode(), QStringLiteral("000121"));
     // Once a bill exists the bills count again.
     insert(QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, intBackOut) values (1, '000007', 0)"));

@@ -6,6 +6,7 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "core/widgets/HandlerGuard.h"
+#include "reports/framework/IReportContext.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -13,6 +13,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QSpinBox;
+class QVBoxLayout;
 class QTabBar;
 class QTabWidget;
 class QTableWidget;
@@ -96,7 +97,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void buildMenus(class QVBoxLayout *layout);
+    void buildMenus(QVBoxLayout *layout);
     void LoadGroupTabs();
     void LoadGroupTree();
     WageGroup currentGroup() const;

@@ -21,7 +21,7 @@ struct FakeSale : ISaleClearing
 {
     QStringList calls;
     QString GetLastAddCode() override { return QStringLiteral("A0009"); }
-    void SetBillNumberingBase(const QString &code, const QString &add, const QDateTime &cut) override
+    void SetBillNumberingBase(DbConnection &, const QString &code, const QString &add, const QDateTime &cut) override
     {
         calls << QStringLiteral("%1|%2|%3").arg(code, add, cut.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
@@ -29,20 +29,19 @@ struct FakeSale : ISaleClearing
 
 struct FakeStock : IStockClearing
 {
-    DbConnection *db = nullptr;
     QStringList calls;
     bool failOnClear = false;
     Balance GetProductBalance(int id, const QDateTime &) override { return {double(id), 2.5, id * 2.5}; }
-    void SetProductOpeningBalance(int id, const Balance &b, const QDateTime &) override
+    void SetProductOpeningBalance(DbConnection &, int id, const Balance &b, const QDateTime &) override
     {
         calls << QStringLiteral("open %1 %2").arg(id).arg(b.money);
     }
-    void SetBillAccountStart(const QString &code, const QDateTime &) override { calls << QStringLiteral("start ") + code; }
-    void ClearBillsBefore(const QDateTime &cut) override
+    void SetBillAccountStart(DbConnection &, const QString &code, const QDateTime &) override { calls << QStringLiteral("start ") + code; }
+    void ClearBillsBefore(DbConnection &db, const QDateTime &cut) override
     {
         calls << QStringLiteral("clear");
-        db->exec(QStringLiteral("delete from Material_BillEntry where intBillID in (select intID from Material_Bill where dtmBillDate<=?)"), {cut});
-        db->exec(QStringLiteral("delete from Material_Bill where dtmBillDate<=?"), {cut});
+        db.exec(QStringLiteral("delete from Material_BillEntry where intBillID in (select intID from Material_Bill where dtmBillDate<=?)"), {cut});
+        db.exec(QStringLiteral("delete from Material_Bill where dtmBillDate<=?"), {cut});
         if (failOnClear)
             throw Exception(QStringLiteral("库存截断失败"));
     }
@@ -58,7 +57,6 @@ struct ClearFixture : ::testing::Test
 
     ClearFixture()
     {
-        stock.db = tdb.db.get();
         DbConnection &db = *tdb.db;
         // Bills 1 and 2 before the cut, 3 after; bill 1 has a deposit line too.
         db.exec(QStringLiteral("insert into Sale_Bill (intID, vhrBillCode, dtmFillDate) values"
@@ -167,13 +165,12 @@ TEST_F(ClearFixture, ClearingHoldsTheDatabaseLockAgainstOtherThreads)
     struct Probe : FakeStock
     {
         std::function<void()> onClear;
-        void ClearBillsBefore(const QDateTime &cut) override
+        void ClearBillsBefore(DbConnection &db, const QDateTime &cut) override
         {
             onClear();
-            FakeStock::ClearBillsBefore(cut);
+            FakeStock::ClearBillsBefore(db, cut);
         }
     } probe;
-    probe.db = tdb.db.get();
     std::atomic<pid_t> otherId{0};
     probe.onClear = [&] {
         other = std::thread([&] {

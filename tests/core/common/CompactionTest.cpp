@@ -58,4 +58,26 @@ TEST(Compaction, ADiskThatFillsDuringTheRewriteLeavesTheFileAndSaysWhy)
     EXPECT_EQ(why, QString());
 }
 
+TEST(Compaction, TheJournalBesideTheFileIsNotLeftAsLargeAsTheDatabase)
+{
+    TempDatabase database;
+    database.db->begin();
+    for (int i = 0; i < 4000; ++i)
+        database.db->exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, dtmFillDate) values (?, '2026-12-17')"),
+                          {QStringLiteral("B%1-").arg(i) + QString(200, QLatin1Char('x'))});
+    database.db->commit();
+    database.db->exec(QStringLiteral("delete from Sale_Bill where intID % 2 = 0"));
+    // The program keeps connections of its own open while it compacts, so
+    // closing the compacting one does not tidy the journal away.
+    ASSERT_EQ(database.db->scalar(QStringLiteral("select count(*) from Sale_Bill")).toInt(), 2000);
+    QString why;
+    ASSERT_TRUE(TAccessDB::CompactDatabase(database.file, {}, &why)) << why.toStdString();
+    const qint64 file = QFileInfo(database.file).size();
+    const qint64 journal = QFileInfo(database.file + QStringLiteral("-wal")).size();
+    EXPECT_GT(file, 400 * 1024);
+    EXPECT_LT(journal, file / 10) << "file " << file << ", journal " << journal;
+    EXPECT_EQ(TAccessDB::SizeOnDisk(database.file), file + journal);
+    EXPECT_EQ(database.db->scalar(QStringLiteral("select count(*) from Sale_Bill")).toInt(), 2000);
+}
+
 } // namespace

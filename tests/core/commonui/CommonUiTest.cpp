@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -44,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -82,16 +84,16 @@ struct Db
 struct Sale : ISaleClearing
 {
     QString GetLastAddCode() override { return {}; }
-    void SetBillNumberingBase(const QString &, const QString &, const QDateTime &) override {}
+    void SetBillNumberingBase(DbConnection &, const QString &, const QString &, const QDateTime &) override {}
 };
 
 struct Stock : IStockClearing
 {
     bool fail = false;
     Balance GetProductBalance(int, const QDateTime &) override { return {}; }
-    void SetProductOpeningBalance(int, const Balance &, const QDateTime &) override {}
-    void SetBillAccountStart(const QString &, const QDateTime &) override {}
-    void ClearBillsBefore(const QDateTime &) override
+    void SetProductOpeningBalance(DbConnection &, int, const Balance &, const QDateTime &) override {}
+    void SetBillAccountStart(DbConnection &, const QString &, const QDateTime &) override {}
+    void ClearBillsBefore(DbConnection &, const QDateTime &) override
     {
         if (fail)
             throw Exception(QStringLiteral("库存模块出错"));
@@ -284,6 +286,100 @@ TEST_F(ClearUi, FailedCutLeavesTheDataAndSaysSo)
     EXPECT_TRUE(form.btnOK->isEnabled());
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_TRUE(log.isEmpty());
+}
+
+namespace {
+
+// The longest time the window's event loop went without turning while
+// `run` ran, as a timer that wants to fire every 10 ms sees it.
+qint64 longestStall(const std::function<void()> &run)
+{
+    QElapsedTimer since;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
+    probe.start();
+    since.start();
+    run();
+    longest = std::max(longest, since.elapsed());
+    return longest;
+}
+
+// A shop of `bills` cashier bills before the cut, each with two lines, a
+// serving employee per line and a payment, and stock bills with lines,
+// with the indexes the program's schema gives those tables.
+void fillShop(DbConnection &db, int bills)
+{
+    DbTransaction tx(db);
+    for (const char *sql : {
+             "create index ix_Sale_BillEntry_Bill on Sale_BillEntry (intBillID)",
+             "create index ix_Sale_EntryEmployee_Entry on Sale_EntryEmployee (intSaleEntryID)",
+             "create index ix_Sale_BillPayDetails_Bill on Sale_BillPayDetails (intBillID, intType)",
+             "create index ix_Material_BillEntry_Bill on Material_BillEntry (intBillID)",
+             "insert into Sale_Bill (vhrBillCode, dtmFillDate) select printf('B%07d', i),"
+             " datetime('2019-01-01', '+' || (i / 200) || ' minutes') from (with recursive n(i) as"
+             " (select 1 union all select i+1 from n where i<?) select i from n)",
+             "insert into Sale_BillEntry (intBillID) select intID from Sale_Bill where intID>2 union all"
+             " select intID from Sale_Bill where intID>2",
+             "insert into Sale_EntryEmployee (intSaleEntryID) select intID from Sale_BillEntry",
+             "insert into Sale_BillPayDetails (intType, intBillID) select 1, intID from Sale_Bill where intID>2",
+             "insert into Material_Bill (vhrBillCode, dtmBillDate) select 'M' || vhrBillCode, dtmFillDate from Sale_Bill"
+             " where intID % 10 = 0",
+             "insert into Material_BillEntry (intBillID, intMaterialID) select intID, intID % 7 + 1 from Material_Bill"}) {
+        const QString text = QString::fromUtf8(sql);
+        db.exec(text, text.contains(QLatin1Char('?')) ? QVariantList{bills} : QVariantList{});
+    }
+    tx.commit();
+}
+
+// Large enough that one statement over the whole history, or a copy of the
+// whole file, keeps the loop from turning for well over the bound.
+constexpr int kShopBills = 300000;
+constexpr qint64 kLongestStallMsec = 500;
+
+} // namespace
+
+// The backup and the cut run off the window's thread: the window's loop
+// keeps turning (paints, timers) all through, and the progress shows from
+// the start.
+TEST_F(ClearUi, TheWindowKeepsTurningThroughTheBackupAndTheCut)
+{
+    fillShop(*d.db, kShopBills);
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Ok);
+    auto s = services();
+    s.zipped = false;
+    TfrmClearData form(s);
+    form.C_BeginCutTime->setDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    bool progressShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { progressShown = progressShown || form.grpProgress->isVisible(); });
+    watch.start(5);
+    const qint64 stall = longestStall([&] { form.btnOKClick(); });
+    EXPECT_LT(stall, kLongestStallMsec);
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(script.texts().last(), QStringLiteral("数据截断完成!"));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(d.count("Sale_Bill"), 1);
+    EXPECT_EQ(d.count("Sale_BillEntry"), 0);
+    EXPECT_EQ(d.count("Sale_EntryEmployee"), 0);
+    EXPECT_EQ(d.count("Sale_BillPayDetails"), 1);   // the deposit line
+    EXPECT_TRUE(QFileInfo::exists(form.C_Path->text()));
+}
+
+TEST(BackupDatabaseUi, APlainBackupLeavesTheWindowTurning)
+{
+    Db d;
+    fillShop(*d.db, kShopBills);
+    const QString target = d.dir.path() + QStringLiteral("/b/x.mdbbak");
+    bool done = false;
+    const qint64 stall = longestStall([&] { done = UBackupDatabase::BackupDatabaseFile(d.file, target, false); });
+    EXPECT_TRUE(done);
+    EXPECT_LT(stall, kLongestStallMsec);
+    EXPECT_GT(QFileInfo(target).size(), 0);
 }
 
 TEST(GridExportUi, ExportsTheShownColumnsInTheirOrder)
