@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace quellix {
 
 namespace {
@@ -115,7 +117,9 @@ void MirrorChangeStamp::ensure(const QSqlDatabase &db)
     while (existing.next())
         tables << existing.value(0).toString();
     // The new stamp is now, but never before two seconds after the stamp last
-    // handed out nor before the last change's.
+    // handed out nor before the last change's. As no download hands out a
+    // stamp later than two seconds before the bound, this keeps it within
+    // maxAheadSeconds() of the clock (unless the clock is set back).
     const QString stamp = QStringLiteral(
         "INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES ('%1',"
         " max(strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'),"
@@ -193,9 +197,19 @@ QString MirrorChangeStamp::handOut(const QSqlDatabase &db)
     q.next();
     QString stamp = q.value(0).toString();
     const QString handed = q.value(1).toString();
+    q.finish();
+    // A change after this download is stamped two seconds past what it
+    // hands out: handing out no later than two seconds before the bound
+    // keeps every stamp within the bound of the clock, however many
+    // downloads and changes follow each other. A download that hands out
+    // less than the last change's stamp only makes the next one bring
+    // those changes again.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString latest = now.addSecs(maxAheadSeconds() - 2).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (stamp.isEmpty())
-        stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        stamp = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // The time texts sort as the times do.
+    stamp = std::min(stamp, latest);
     if (stamp > handed)
         D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"), {kHandedOutKey, stamp});
     return stamp;

@@ -17,12 +17,19 @@ class MirrorChangeStamp
 public:
     MirrorChangeStamp() = delete;
 
+    // How far a stamp may lie ahead of the server's clock. A change made in
+    // the same second as a download is stamped two seconds after it, so a
+    // burst of changes and downloads runs ahead of the clock; while it stays
+    // within this, each download hands out its last change's stamp exactly.
+    // Shops compare the stamp with their clock to judge their mirror's age
+    // (days), which a minute leaves alone.
+    static constexpr int maxAheadSeconds() { return 60; }
     // The store value the heartbeat answers with.
     static QString stampKey() { return QStringLiteral("Heartbeat.DataUpdateTimeStamp"); }
     // Puts the triggers on every mirrored table that exists; cheap once they are in place.
     static void ensure(const QSqlDatabase &db);
-    // The stamp a download carries (the last change, else now), noted as
-    // handed out. Runs under the store's lock as the download's snapshot is
+    // The stamp a download carries (the last change, else now; never more
+    // than maxAheadSeconds() - 2 after the clock), noted as handed out. Runs under the store's lock as the download's snapshot is
     // taken, so no change can fall between the rows read and the stamp given.
     static QString handOut(const QSqlDatabase &db);
     // The rows of SvrMirrorDeletes (ID, TableNo, KeyID) that name the

@@ -26,17 +26,38 @@ namespace {
 void dropSession(const QSqlDatabase &db, const QString &cookie);
 
 thread_local quint64 t_commits = 0;
+// The pages of the write-ahead log after this thread's last commit.
+thread_local int t_logPages = 0;
+
+// A log of this many pages is written back to the file (SQLite's own mark).
+constexpr int kCheckpointPages = 1000;
+// A log this long has not started over since: reads and writes pause once
+// for it (about 8 MB, so with what comes while they stop it stays well
+// within the 16 MB it is cut back to).
+constexpr int kPauseLogPages = 2000;
 
 // Called by SQLite once a commit is in the write-ahead log, so only a write
 // that stands is counted. Taking this hook replaces SQLite's own automatic
-// checkpoint, which it therefore does as SQLite would (at 1000 pages).
-int onCommitWritten(void *, sqlite3 *db, const char *name, int pages)
+// checkpoint, which would run here, under the store's lock: the write turn
+// does it once the lock is let go (ServerStore::checkpointLog).
+int onCommitWritten(void *, sqlite3 *, const char *, int pages)
 {
     ++t_commits;
-    if (pages >= 1000)
-        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    t_logPages = pages;
     return SQLITE_OK;
 }
+
+sqlite3 *handleOf(const QSqlDatabase &d)
+{
+    const QVariant handle = d.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.data());
+    return nullptr;
+}
+
+// How deep this thread is in the reads and write turns of a store: one
+// begun inside another never waits for the log's pause, which waits for it.
+thread_local int t_activeDepth = 0;
 
 void exec(QSqlQuery &q)
 {
@@ -70,8 +91,62 @@ thread_local int t_turnDepth = 0;
 
 } // namespace
 
+void ServerStore::enterLog() const
+{
+    std::unique_lock lock(m_pauseMutex);
+    // Bounded: a read that another thread's turn waits for is let through.
+    if (t_activeDepth == 0 && m_paused)
+        m_pauseChanged.wait_for(lock, std::chrono::seconds(1), [&] { return !m_paused; });
+    ++m_active;
+    ++t_activeDepth;
+}
+
+void ServerStore::leaveLog() const
+{
+    std::lock_guard lock(m_pauseMutex);
+    --t_activeDepth;
+    if (--m_active == 0)
+        m_pauseChanged.notify_all();
+}
+
+void ServerStore::checkpointLog() const
+{
+    // One thread at a time; another one's checkpoint does this one's work.
+    std::unique_lock one(m_checkpointMutex, std::try_to_lock);
+    if (!one.owns_lock())
+        return;
+    sqlite3 *h = handleOf(db());
+    if (!h)
+        return;
+    // The bulk is written back beside the reads and writes: a passive
+    // checkpoint takes no lock they wait for, and writes back what no
+    // read still needs.
+    int logPages = 0, written = 0;
+    sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &written);
+    if (logPages < kPauseLogPages)
+        return;
+    // The log only starts over when a write begins with all of it written
+    // back and no read in it; reads back to back (shops downloading at full
+    // speed) or writes back to back never leave it so. New reads and write
+    // turns wait a moment while those under way end and the little rest is
+    // written back; the next write then starts the log over and cuts it to
+    // the journal size limit. The store's lock is held by none meanwhile.
+    {
+        std::unique_lock lock(m_pauseMutex);
+        m_paused = true;
+        m_pauseChanged.wait_for(lock, std::chrono::seconds(2), [&] { return m_active == 0; });
+    }
+    sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    {
+        std::lock_guard lock(m_pauseMutex);
+        m_paused = false;
+    }
+    m_pauseChanged.notify_all();
+}
+
 ServerStore::WriteTurn::WriteTurn(const ServerStore &store) : m_store(store)
 {
+    m_store.enterLog();
     m_store.m_mutex.lock();
     m_outermost = t_turnDepth++ == 0;
     if (!m_outermost)
@@ -82,6 +157,7 @@ ServerStore::WriteTurn::WriteTurn(const ServerStore &store) : m_store(store)
         // No turn was taken: nothing is left locked.
         --t_turnDepth;
         m_store.m_mutex.unlock();
+        m_store.leaveLog();
         throw;
     }
 }
@@ -111,6 +187,11 @@ void ServerStore::WriteTurn::release(bool raise)
     }
     --t_turnDepth;
     m_store.m_mutex.unlock();
+    m_store.leaveLog();
+    if (t_activeDepth == 0 && t_logPages >= kCheckpointPages) {
+        t_logPages = 0;
+        m_store.checkpointLog();
+    }
     if (!wrote)
         return;
     try {
@@ -407,29 +488,37 @@ QSqlDatabase ServerStore::connection(const QString &kind) const
     // then, so it never keeps the size of its busiest moment.
     if (!q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(JournalSizeLimitBytes)))
         throw std::runtime_error(q.lastError().text().toStdString());
-    const QVariant handle = d.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        if (auto *sqlite = *static_cast<sqlite3 *const *>(handle.data())) {
-            sqlite3_wal_hook(sqlite, onCommitWritten, nullptr);
-            if (sqlite3_create_function_v2(sqlite, "quellix_name_key", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, nameKey,
-                                           nullptr, nullptr, nullptr)
-                != SQLITE_OK)
-                throw std::runtime_error(sqlite3_errmsg(sqlite));
-        }
+    if (auto *sqlite = handleOf(d)) {
+        sqlite3_wal_hook(sqlite, onCommitWritten, nullptr);
+        if (sqlite3_create_function_v2(sqlite, "quellix_name_key", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, nameKey, nullptr,
+                                       nullptr, nullptr)
+            != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(sqlite));
+    }
     std::lock_guard lock(m_connectionsMutex);
     m_connections << name;
     return d;
 }
 
 ServerStore::Snapshot::Snapshot(const ServerStore &store, const Before &before, bool keepCache)
-    : m_db(store.readDb()), m_keepCache(keepCache)
+    : m_store(store), m_keepCache(keepCache)
 {
-    if (before)
-        before(store.db(), m_db);
-    QSqlQuery q(m_db);
-    // A deferred transaction takes its snapshot at its first read.
-    if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        throw std::runtime_error(q.lastError().text().toStdString());
+    m_store.enterLog();
+    try {
+        m_db = store.readDb();
+        if (before)
+            before(store.db(), m_db);
+        QSqlQuery q(m_db);
+        // A deferred transaction takes its snapshot at its first read.
+        if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            const QString error = q.lastError().text();
+            q.exec(QStringLiteral("ROLLBACK"));
+            throw std::runtime_error(error.toStdString());
+        }
+    } catch (...) {
+        m_store.leaveLog();
+        throw;
+    }
 }
 
 ServerStore::Snapshot::~Snapshot()
@@ -439,6 +528,7 @@ ServerStore::Snapshot::~Snapshot()
     // The pages a long read cached go back: a worker keeps its connection.
     if (!m_keepCache)
         q.exec(QStringLiteral("PRAGMA shrink_memory"));
+    m_store.leaveLog();
 }
 
 QString ServerStore::value(const QString &key, const QString &defaultValue) const

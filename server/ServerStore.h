@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -158,6 +159,7 @@ public:
         const QSqlDatabase &db() const { return m_db; }
 
     private:
+        const ServerStore &m_store;
         QSqlDatabase m_db;
         bool m_keepCache = false;
     };
@@ -230,6 +232,15 @@ private:
     // connection so far); raises SQLite's words for a disk error.
     void syncLog() const;
 
+    // A read or write turn begins and ends: one begun while the log is
+    // paused (checkpointLog) waits for it a moment.
+    void enterLog() const;
+    void leaveLog() const;
+    // Writes the log back to the file, out of the store's lock, once a
+    // commit left it long; when it has not started over for long, pauses
+    // new reads and write turns a moment so that it does.
+    void checkpointLog() const;
+
     QSqlDatabase db() const;
     QSqlDatabase readDb() const;
     QSqlDatabase connection(const QString &kind) const;
@@ -246,6 +257,11 @@ private:
     mutable std::set<std::string> m_ensured;
     std::atomic<int> m_sessionIdleSeconds{DefaultSessionIdleSeconds};
     mutable std::atomic<quint64> m_diskWaits{0};
+    mutable std::mutex m_checkpointMutex;
+    mutable std::mutex m_pauseMutex;
+    mutable std::condition_variable m_pauseChanged;
+    mutable int m_active = 0;
+    mutable bool m_paused = false;
 };
 
 } // namespace quellix

@@ -111,6 +111,27 @@ TEST_F(MirrorChangeStampTest, ADownloadCarriesTheLastChangesStampAndStampsOnlyGr
     }
 }
 
+// Many shops fetching what changed at each heartbeat beside the bookings:
+// however closely downloads and changes follow each other, each change
+// still moves the stamp more than a second past the download before it and
+// reaches the download since that stamp, while the stamp never lies more
+// than its bound ahead of the server's clock.
+TEST_F(MirrorChangeStampTest, ManyDownloadsBesideChangesKeepTheStampWithinItsBoundOfTheClock)
+{
+    const int bound = MirrorChangeStamp::maxAheadSeconds();
+    QString since = downloadStamp(false);
+    for (int i = 0; i < 100; ++i) {
+        svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=AccountSurplus-1 WHERE ID=?"), {moneyCard});
+        const QString changed = stamp();
+        ASSERT_GT(at(changed), at(since).addSecs(1)) << i;
+        ASSERT_LE(at(changed), QDateTime::currentDateTime().addSecs(bound)) << i << " " << changed.toStdString();
+        // Each shop's download since its last stamp brings the change.
+        ASSERT_EQ(changesSince(since)[QStringLiteral("Member_CardInfo")], std::set<qint64>{moneyCard}) << i;
+        since = downloadStamp(false);
+        ASSERT_LE(at(since), QDateTime::currentDateTime().addSecs(bound)) << i;
+    }
+}
+
 // The road of a card made after the morning's full download: the heartbeat's
 // stamp arms the incremental download, which brings the card, its member and
 // its accounts into the mirror; the next stamp, unchanged, arms nothing.

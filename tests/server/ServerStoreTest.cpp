@@ -5,6 +5,7 @@
 #include "server/MemberServiceData.h"
 #include "server/ServerStore.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -168,4 +169,61 @@ TEST(ServerStore, AStatementRunsWhileAnotherConnectionChangesTheTables)
     EXPECT_GT(runs, 0);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << runs << " runs refused, the first: "
                                     << failures.value(0).toStdString();
+}
+
+// Shops downloading at full speed read the store page after page, each page
+// in a snapshot of its own and always one or another under way, beside a
+// chain's bookings: the write-ahead log still starts over and stays within
+// the 20 MB the operator is told, and the reads go on meanwhile.
+TEST(ServerStore, TheLogStaysBoundedWhileReadsFollowEachOtherBesideWrites)
+{
+    QTemporaryDir dir;
+    ServerStore store(dir.path());
+    constexpr int kRows = 200;
+    store.withDatabase([&](const QSqlDatabase &db) {
+        MemberServiceData::exec(db, QStringLiteral("CREATE TABLE Pad (ID INTEGER PRIMARY KEY, Data BLOB)"));
+        MemberServiceData::exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1)"
+                                                   " INSERT INTO Pad SELECT i, randomblob(4000) FROM n")
+                                        .arg(kRows));
+        return 0;
+    });
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> pagesRead{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i)
+        readers.emplace_back([&] {
+            while (!stop) {
+                store.withSnapshotPage([&](const QSqlDatabase &db) {
+                    QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT sum(length(Data)) FROM Pad"));
+                    return q.next() ? q.value(0).toLongLong() : 0;
+                });
+                ++pagesRead;
+            }
+        });
+    const auto waitForReads = [&](qint64 after) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (pagesRead <= after && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        return pagesRead > after;
+    };
+    EXPECT_TRUE(waitForReads(10));
+    const QString log = store.filePath() + QStringLiteral("-wal");
+    constexpr qint64 kBound = 20 * 1024 * 1024;
+    qint64 largest = 0, written = 0;
+    // Three times the bound in bookings of about 0.8 MB each.
+    while (written < 3 * kBound) {
+        const qint64 before = pagesRead;
+        store.withDatabase([&](const QSqlDatabase &db) {
+            MemberServiceData::exec(db, QStringLiteral("UPDATE Pad SET Data=randomblob(4000)"));
+            return 0;
+        });
+        written += kRows * 4000;
+        largest = std::max(largest, QFileInfo(log).size());
+        // The reads go on between the bookings, as the downloads do.
+        ASSERT_TRUE(waitForReads(before)) << "the reads stopped";
+    }
+    stop = true;
+    for (std::thread &t : readers)
+        t.join();
+    EXPECT_LE(largest, kBound) << "the log grew to " << largest << " bytes";
 }
