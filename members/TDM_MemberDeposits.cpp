@@ -24,6 +24,9 @@
 #include "data_access/Tdm_DAO.h"
 #include "remote/Tdm_RemoteSvr.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QSqlRecord>
 #include <QUuid>
 
@@ -33,6 +36,44 @@
 namespace quellix {
 
 namespace {
+
+// The keys of the deposits whose run is under way in this program. The
+// start's look-up of open deposits runs on a timer, which a deposit's wait
+// for its answer lets run: it leaves these to their own run, which writes
+// their bill or tells their outcome, rather than writing a second bill of
+// the same number or closing a key whose request is still being answered.
+QMutex g_runningDepositsMutex;
+QSet<QString> g_runningDeposits;
+
+class RunningDeposit
+{
+public:
+    explicit RunningDeposit(const QString &key) : m_key(key)
+    {
+        if (m_key.isEmpty())
+            return;
+        QMutexLocker lock(&g_runningDepositsMutex);
+        g_runningDeposits.insert(m_key);
+    }
+    ~RunningDeposit()
+    {
+        if (m_key.isEmpty())
+            return;
+        QMutexLocker lock(&g_runningDepositsMutex);
+        g_runningDeposits.remove(m_key);
+    }
+    RunningDeposit(const RunningDeposit &) = delete;
+    RunningDeposit &operator=(const RunningDeposit &) = delete;
+
+    static bool isRunning(const QString &key)
+    {
+        QMutexLocker lock(&g_runningDepositsMutex);
+        return g_runningDeposits.contains(key);
+    }
+
+private:
+    QString m_key;
+};
 
 const QString kBillTag = QStringLiteral("savemoneybill");
 const QString kWithdrawalTag = QStringLiteral("card_withdrawalrecords");
@@ -381,6 +422,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
         tx.commit();
     }
     m_lastJournalId = journalId;
+    const RunningDeposit running(bookingKey);
     auto dropJournal = [&] { db.exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {journalId}); };
 
     // 1. The card. A refusal books nothing; an exception leaves the outcome
@@ -714,6 +756,8 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
                            "intPayMode<>? and (?=0 or intID=?) order by intID"),
             {int(ssStarted), int(ssCardBooked), kMixedPayMode, onlyJournalId, onlyJournalId});
         while (q.next()) {
+            if (onlyJournalId == 0 && RunningDeposit::isRunning(q.value(3).toString()))
+                continue;
             Row r{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), {},
                   q.value(9).toDouble(), q.value(10).toDouble(), q.value(11).toInt(), q.value(12).toInt()};
             r.card.ID = q.value(4).toInt();

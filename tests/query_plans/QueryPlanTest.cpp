@@ -124,6 +124,16 @@ const QHash<QString, QString> &intendedScans()
          QStringLiteral("the journal holds only settlements not yet finished; a finished one is deleted")},
         {QStringLiteral("select * from SaveMoneySettleJournal order by intID"),
          QStringLiteral("the journal holds only deposits not yet finished; a finished one is deleted")},
+        {QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey from SaveMoneySettleJournal where intCardID=? and "
+                        "ifnull(vhrBookingKey,'')<>'' and intSaleType=? and intPayMode=? and ifnull(intTime,0)=? and "
+                        "abs(decAccountMoney-?)<0.005 and abs(decFundMoney-?)<0.005 and abs(ifnull(decCreditMoney,0)-?)<0.005 "
+                        "and intState=? order by intID limit 1"),
+         QStringLiteral("the journal holds only deposits not yet finished; a finished one is deleted")},
+        {QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey, intCardID, vhrCardNO, intMemberID, vhrMemberName, "
+                        "intSaleType, decAccountMoney, decFundMoney, ifnull(intTime,0), intPayMode from SaveMoneySettleJournal "
+                        "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?) and ifnull(decCreditMoney,0)=0 and "
+                        "intPayMode<>? and (?=0 or intID=?) order by intID"),
+         QStringLiteral("the journal holds only deposits not yet finished; a finished one is deleted")},
         {QStringLiteral("select intID,vhrImage,vhrPath,ifnull(intFailCount,0) from Img_UploadQueue where vhrImage is not "
                         "null order by ifnull(intFailCount,0),intID limit 1"),
          QStringLiteral("the queue holds only pictures not yet sent; a sent one is deleted")},
@@ -132,11 +142,8 @@ const QHash<QString, QString> &intendedScans()
          QStringLiteral("walks the key back from the newest row over the few thousand uploaded rows kept and stops")},
         {QStringLiteral("update Material_Bill set intIsAudit=1, intAuditManID=11, vhrAuditMan='管理员' where ifnull(intIsAudit, 0)<>1"),
          rebuild},
-        {QStringLiteral("delete from Material_TakeStock_BillEntry where intBillID in (select intID from Material_TakeStock_Bill "
-                        "where dtmBillDate<=?)"),
-         QStringLiteral("the clearing of old stock counts, run by hand; the counts up to a date go")},
-        {QStringLiteral("delete from Material_TakeStock_Bill where dtmBillDate<=?"),
-         QStringLiteral("the clearing of old stock counts, run by hand; the counts up to a date go")},
+        {QStringLiteral("select intID from Material_TakeStock_Bill where dtmBillDate<=?"),
+         QStringLiteral("the clearing of old stock counts, run by hand; the counts up to a date go, a run of them at a time")},
         {QStringLiteral("select intID, vhrBillCode, dtmBillDate, intAccountYear, intAccountPeriod, vhrInventorycheckerName, "
                         "vhrOperatorName, vhrCreateMan, dtmCreateDT, vhrEditMan, dtmEditDT, dtmAuditTime, vhrAuditMan, "
                         "dtmBackOutTime, vhrBackOutMan, vhrRemark from Material_TakeStock_Bill"),
