@@ -232,8 +232,18 @@ TEST(DocumentedCommands, EveryCommandTheReadmeAndTheDocumentsGiveIsOneTheScripts
         EXPECT_TRUE(programs.contains(QLatin1String(expected))) << expected;
     EXPECT_GE(commands.size(), 30);
 
+    // A tree built without its benchmarks (the sanitizer pass) has no
+    // bench_ program: there a benchmark is known by its source.
+    const bool benchesBuilt =
+        !QDir(binFolder()).entryList({QStringLiteral("bench_*")}, QDir::Files | QDir::Executable).isEmpty();
     Usage usage;
     for (const DocumentedCommand &command : commands) {
+        const QString name = QFileInfo(command.program).fileName();
+        if (!benchesBuilt && name.startsWith(QLatin1String("bench_"))) {
+            EXPECT_TRUE(QFileInfo::exists(sourceRoot() + QStringLiteral("/bench/") + name.mid(6) + QStringLiteral(".cpp")))
+                << describe(command).toStdString() << ": no such benchmark";
+            continue;
+        }
         const QString why = fault(command, usage);
         EXPECT_TRUE(why.isEmpty()) << describe(command).toStdString() << ": " << why.toStdString();
     }
