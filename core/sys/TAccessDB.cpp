@@ -23,6 +23,20 @@ constexpr int kSqliteIoError = 10;
 
 double megabytes(qint64 bytes) { return double(bytes) / 1024.0 / 1024.0; }
 
+// Runs `work` on a connection of its own to the file that does not wait:
+// another connection busy with the file means "not now".
+template <class Work>
+void onOwnConnection(const QString &databaseFile, Work &&work)
+{
+    DbSettings settings;
+    settings.databaseFile = databaseFile;
+    settings.busyTimeoutMs = 0;
+    DbConnection db(settings, {});
+    db.open();
+    work(db);
+    db.close();
+}
+
 } // namespace
 
 qint64 TAccessDB::RoomNeeded(qint64 fileBytes)
@@ -62,13 +76,7 @@ void TAccessDB::CopyJournalBack(const QString &databaseFile)
     if (!QFileInfo(databaseFile).isFile())
         return;
     try {
-        DbSettings settings;
-        settings.databaseFile = databaseFile;
-        settings.busyTimeoutMs = 0;
-        DbConnection db(settings, {});
-        db.open();
-        db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
-        db.close();
+        onOwnConnection(databaseFile, [](DbConnection &db) { db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)")); });
     } catch (const DbError &e) {
         // The compaction that follows copies the journal back in any case.
         FailureLog::Write(QStringLiteral("数据库日志回写失败"), e.message());
@@ -94,23 +102,18 @@ bool TAccessDB::CompactDatabase(const QString &databaseFile, const QString &, QS
         }
     }
     try {
-        DbSettings settings;
-        settings.databaseFile = databaseFile;
-        // Do not wait: another connection busy with the file means "not now".
-        settings.busyTimeoutMs = 0;
-        DbConnection db(settings, {});
-        db.open();
-        // VACUUM rewrites the file inside one transaction of its own, so a
-        // failure leaves the file as it was.
-        db.exec(QStringLiteral("vacuum"));
-        // The rewrite went through the journal beside the file, page by page:
-        // copied back and cut to nothing, or the journal stays as large as
-        // the whole database while the program runs. Readers the program
-        // keeps open are given a moment to step aside; when one does not,
-        // the journal is cut at the next checkpoint that finds it alone.
-        db.exec(QStringLiteral("pragma busy_timeout=2000"));
-        db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
-        db.close();
+        onOwnConnection(databaseFile, [](DbConnection &db) {
+            // VACUUM rewrites the file inside one transaction of its own, so a
+            // failure leaves the file as it was.
+            db.exec(QStringLiteral("vacuum"));
+            // The rewrite went through the journal beside the file, page by page:
+            // copied back and cut to nothing, or the journal stays as large as
+            // the whole database while the program runs. Readers the program
+            // keeps open are given a moment to step aside; when one does not,
+            // the journal is cut at the next checkpoint that finds it alone.
+            db.exec(QStringLiteral("pragma busy_timeout=2000"));
+            db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+        });
         return true;
     } catch (const DbError &e) {
         FailureLog::Write(QStringLiteral("数据库压缩失败"), e.message());

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -122,11 +123,8 @@ TEST(InstanceLockProcess, OnlyALiveCopyHoldsItsHomeAndAFailedLockIsSaid)
     first.start(QStringLiteral(QUELLIX_SHOP_PROGRAM), {});
     ASSERT_TRUE(first.waitForStarted());
     const QByteArray firstPid = QByteArray::number(first.processId());
-    QElapsedTimer waited;
-    waited.start();
-    while (!fileContent(lockFile).startsWith(firstPid + '\n') && waited.elapsed() < 60000)
-        QThread::msleep(20);
-    ASSERT_TRUE(fileContent(lockFile).startsWith(firstPid + '\n')) << fileContent(lockFile).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileContent(lockFile).startsWith(firstPid + '\n'); }, 60000))
+        << fileContent(lockFile).toStdString();
 
     // A second copy on the same home ends at once without a word.
     const ProgramRun second = startProgram(home, {}, true);

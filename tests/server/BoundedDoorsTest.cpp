@@ -78,7 +78,7 @@ public:
                   });
                   m_longest = std::max<qint64>(m_longest, clock.elapsed());
                   ++m_reads;
-                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                  std::this_thread::yield();
               }
           })
     {

@@ -15,6 +15,7 @@
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -216,10 +217,7 @@ TEST(BackupChild, SlowBackupUntilKilled)
                 // Idles here, mid-archive, until the parent kills this
                 // process (it waits for the marker, then kills at once) or
                 // lets it go on.
-                QElapsedTimer t;
-                t.start();
-                while (t.elapsed() < 60000 && (resume.isEmpty() || !QFileInfo::exists(resume)))
-                    QThread::msleep(20);
+                static_cast<void>(QTest::qWaitFor([&] { return !resume.isEmpty() && QFileInfo::exists(resume); }, 60000));
             }
         });
     } catch (const Exception &e) {
@@ -245,11 +243,8 @@ TEST_F(BackupFixture, ProcessKilledDuringBackupLeavesNoFileUnderTheFinalName)
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=BackupChild.*")});
         ASSERT_TRUE(child.waitForStarted(10000));
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo::exists(target + QStringLiteral(".started")) && t.elapsed() < 30000)
-            QThread::msleep(20);
-        ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral(".started"))) << child.readAll().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target + QStringLiteral(".started")); }, 30000))
+            << child.readAll().toStdString();
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));
         if (withOld)
@@ -283,11 +278,8 @@ TEST_F(BackupFixture, ABackupLeavesTheTemporariesOfAnotherRunningBackup)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=BackupChild.*")});
     ASSERT_TRUE(child.waitForStarted(10000));
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(target + QStringLiteral(".started")) && t.elapsed() < 30000)
-        QThread::msleep(20);
-    ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral(".started"))) << child.readAll().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target + QStringLiteral(".started")); }, 30000))
+        << child.readAll().toStdString();
     auto temporaries = [&] { return QDir(dir).entryList({QStringLiteral(".*.tmp*")}, QDir::Files | QDir::Hidden); };
     const QStringList others = temporaries();
     ASSERT_FALSE(others.isEmpty());
