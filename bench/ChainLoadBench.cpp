@@ -443,6 +443,11 @@ void chainSizes(benchmark::internal::Benchmark *b)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The options first: --help (or a wrong option) ends the program before
+    // a server is started for the run, so none is left behind.
+    quellix::bench::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     g_shops = quellix::bench::Sized(qEnvironmentVariableIsSet("QUELLIX_BENCH_SHOPS") ? qEnvironmentVariableIntValue("QUELLIX_BENCH_SHOPS") : 20, 2);
     const int cards = quellix::bench::Sized(
         qEnvironmentVariableIsSet("QUELLIX_BENCH_CARDS") ? qEnvironmentVariableIntValue("QUELLIX_BENCH_CARDS") : 100000, 200);
@@ -554,9 +559,6 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kSecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_IncrementalDownload", BM_IncrementalDownload)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-    quellix::bench::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     SoapTransport::releaseForCurrentThread();
