@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSysInfo>
@@ -73,7 +74,9 @@ bool copyFolder(const QString &from, const QString &to)
         if (it.fileInfo().isDir()) {
             if (!QDir().mkpath(target))
                 return false;
-        } else if (!QFile::copy(path, target)) {
+        } else if (!QFile::copy(path, target) && QFileInfo::exists(path)) {
+            // A file the running program removed while the folder was read
+            // (a file it was replacing) is simply not part of the copy.
             return false;
         }
     }
@@ -160,6 +163,12 @@ TEST(InstanceLockProcess, OnlyALiveCopyHoldsItsHomeAndAFailedLockIsSaid)
     EXPECT_EQ(onFull.exitCode, 3) << onFull.said.toStdString();
     EXPECT_TRUE(onFull.said.contains(QStringLiteral("程序无法在文件夹"))) << onFull.said.toStdString();
     EXPECT_TRUE(onFull.said.contains(QStringLiteral("磁盘空间不足"))) << onFull.said.toStdString();
+    // The program itself shows its box, says the same on its error output
+    // and ends with an error.
+    const ProgramRun shipped = startProgram(home, failwrite::ChildEnvironment(full));
+    EXPECT_EQ(shipped.exitCode, 1) << shipped.said.toStdString();
+    EXPECT_TRUE(shipped.said.contains(QStringLiteral("quellix: 程序无法在文件夹"))) << shipped.said.toStdString();
+    EXPECT_TRUE(shipped.said.contains(QStringLiteral("磁盘空间不足"))) << shipped.said.toStdString();
 
     // With the disk freed the home starts again.
     const ProgramRun freed = startProgram(home);
