@@ -3,12 +3,12 @@
 // the program's words, in the box it shows and on its error output, and
 // ends with an error code, never as a start that went well.
 #include "FailWrite.h"
+#include "ShopProgramRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -18,43 +18,9 @@
 #include <functional>
 
 using namespace quellix;
+using namespace quellix::test;
 
 namespace {
-
-struct StartRun
-{
-    int exitCode = -1;
-    QString said;
-};
-
-// The program on `home`; QUELLIX_QUIT_WHEN_SHOWN closes its first window
-// once shown (the log-in, or the box of a failed start).
-StartRun runProgram(const QString &program, const QString &home, const QStringList &extra = {})
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUELLIX_HOME"), home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QUELLIX_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
-    // No server answers on this port: the shop works alone.
-    env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QStringLiteral("8741"));
-    for (const QString &pair : extra) {
-        const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        env.insert(pair.left(eq), pair.mid(eq + 1));
-    }
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, {});
-    StartRun run;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return run;
-    }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    run.said = QString::fromLocal8Bit(p.readAll());
-    return run;
-}
 
 void execOn(const QString &file, const QString &sql)
 {
@@ -88,15 +54,9 @@ TEST(StartFailureProcess, AStartThatCannotGoOnSaysWhyAndEndsWithAnError)
     QTemporaryDir dir;
     const QString home = dir.filePath(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(home));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), home + QStringLiteral("/UpgradeDataBase.bas")));
     {
-        QProcess made;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUELLIX_HOME"), home);
-        made.setProcessEnvironment(env);
-        made.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
-        ASSERT_TRUE(made.waitForFinished(120000));
-        ASSERT_EQ(made.exitCode(), 0) << made.readAllStandardError().toStdString();
+        const QString failed = makeDemoHome(home);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     }
     const QString databaseFile = home + QStringLiteral("/Data/QuellixDB.db");
     ASSERT_TRUE(QFile::exists(databaseFile));
@@ -104,7 +64,7 @@ TEST(StartFailureProcess, AStartThatCannotGoOnSaysWhyAndEndsWithAnError)
     // Its first start reaches the log-in (and marks that the home's secrets
     // went with its database).
     {
-        const StartRun first = runProgram(QStringLiteral(QUELLIX_SHOP_PROGRAM), home);
+        const ProgramRun first = startProgram(home);
         ASSERT_EQ(first.exitCode, 0) << first.said.toStdString();
     }
 
@@ -155,7 +115,7 @@ TEST(StartFailureProcess, AStartThatCannotGoOnSaysWhyAndEndsWithAnError)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList layer = c.spoil();
-        const StartRun failed = runProgram(QStringLiteral(QUELLIX_SHOP_PROGRAM), home, layer);
+        const ProgramRun failed = startProgram(home, layer);
         EXPECT_EQ(failed.exitCode, 1) << failed.said.toStdString();
         const QString told = toldLine(failed.said);
         EXPECT_TRUE(told.startsWith(QString::fromUtf8(c.starts))) << failed.said.toStdString();
@@ -164,12 +124,12 @@ TEST(StartFailureProcess, AStartThatCannotGoOnSaysWhyAndEndsWithAnError)
         EXPECT_FALSE(failed.said.contains(QStringLiteral("磁盘故障"))) << failed.said.toStdString();
         // The same start in the start-up build, which stops at the box the
         // program shows: the box says what the error output said.
-        const StartRun boxed = runProgram(QStringLiteral(QUELLIX_BENCH_START_PROGRAM), home, layer);
+        const ProgramRun boxed = startProgram(home, layer, true);
         EXPECT_EQ(boxed.exitCode, 3) << boxed.said.toStdString();
         EXPECT_TRUE(boxed.said.contains(QStringLiteral("quellix-bench-start: ") + told)) << boxed.said.toStdString();
         c.mend();
         // Mended, the home starts and reaches its log-in.
-        const StartRun again = runProgram(QStringLiteral(QUELLIX_SHOP_PROGRAM), home);
+        const ProgramRun again = startProgram(home);
         EXPECT_EQ(again.exitCode, 0) << again.said.toStdString();
         EXPECT_TRUE(toldLine(again.said).isEmpty()) << again.said.toStdString();
     }
