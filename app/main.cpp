@@ -21,11 +21,13 @@
 #include <QLineEdit>
 #endif
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyle>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -65,9 +67,35 @@ void showError(const QString &text)
 #ifdef QUELLIX_BENCH_START
     failForBench(text);
 #endif
+    // Said on the error output too: a start from a terminal or a script
+    // reads why the program ended.
+    std::fprintf(stderr, "quellix: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+    // A run told to end once its first window is shown ends at this box:
+    // it is shown, then closed as its button would.
+    if (qEnvironmentVariableIsSet("QUELLIX_QUIT_WHEN_SHOWN")) {
+        auto *closer = new QTimer(qApp);
+        QObject::connect(closer, &QTimer::timeout, closer, [closer] {
+            if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                closer->stop();
+                closer->deleteLater();
+                box->done(QDialog::Accepted);
+            }
+        });
+        closer->start(10);
+    }
     // The cause may name a file or quote the database: the program's own
     // message box shows it as its characters, never as HTML.
     MessageService::error(text, kTitle);
+}
+
+// A start that cannot go on is said in the program's words and ends the
+// program with an error: a script or a service manager that started it
+// sees it failed.
+int endStart(const QString &text)
+{
+    showError(text);
+    return 1;
 }
 
 } // namespace
@@ -109,8 +137,7 @@ int main(int argc, char **argv)
             break;
         }
     } catch (const Exception &e) {
-        showError(QStringLiteral("上次中断的软件升级无法修复(") + e.message() + QStringLiteral(") 将立即关闭"));
-        return 1;
+        return endStart(QStringLiteral("上次中断的软件升级无法修复(") + e.message() + QStringLiteral(") 将立即关闭"));
     }
     // The shop's data is the owner's alone.
     ProgramHome::RestrictToOwner();
@@ -149,10 +176,8 @@ int main(int argc, char **argv)
     // 3. The first connection: a missing database ends here. It stays open
     //    for the system module, so the database is read in only once.
     QString reason;
-    if (!TDBHelper::OpenMainConnection(&reason)) {
-        showError(TDBHelper::ConnectionFailureText(reason));
-        return 1;
-    }
+    if (!TDBHelper::OpenMainConnection(&reason))
+        return endStart(TDBHelper::ConnectionFailureText(reason));
 
     // 4. The application title. Not the display name: the platform would
     //    append it to every window's own title.
@@ -171,8 +196,7 @@ int main(int argc, char **argv)
     case InstanceLock::Outcome::CannotWrite:
         TDBHelper::CloseMainConnection();
         splash.reset();
-        showError(instanceLock.failureText());
-        return 1;
+        return endStart(instanceLock.failureText());
     }
 
     // 5a. A home without a shop number (a new home) is set up first; the
@@ -182,8 +206,10 @@ int main(int argc, char **argv)
             return 0;
     } catch (const Exception &e) {
         splash.reset();
-        showError(QStringLiteral("程序初始化中出现错误(") + e.message() + QStringLiteral(") 将立即关闭"));
-        return 0;
+        return endStart(QStringLiteral("程序初始化中出现错误(") + e.message() + QStringLiteral(") 将立即关闭"));
+    } catch (const std::exception &e) {
+        splash.reset();
+        return endStart(QStringLiteral("程序初始化中出现错误(") + QString::fromUtf8(e.what()) + QStringLiteral(") 将立即关闭"));
     }
     if (splash->isHidden())
         splash->ShowNow();
@@ -205,13 +231,11 @@ int main(int argc, char **argv)
     } catch (const Exception &e) {
         splash.reset();
         app.SetSystem(nullptr);
-        showError(QStringLiteral("程序初始化中出现错误(") + e.message() + QStringLiteral(") 将立即关闭"));
-        return 0;
+        return endStart(QStringLiteral("程序初始化中出现错误(") + e.message() + QStringLiteral(") 将立即关闭"));
     } catch (const std::exception &e) {
         splash.reset();
         app.SetSystem(nullptr);
-        showError(QStringLiteral("程序初始化中出现错误(") + QString::fromUtf8(e.what()) + QStringLiteral(") 将立即关闭"));
-        return 0;
+        return endStart(QStringLiteral("程序初始化中出现错误(") + QString::fromUtf8(e.what()) + QStringLiteral(") 将立即关闭"));
     }
     splash.reset();
 
@@ -251,10 +275,10 @@ int main(int argc, char **argv)
         code = app.exec();
     } catch (const Exception &e) {
         showError(QStringLiteral("程序运行中出现错误(") + e.message() + QStringLiteral(") 将立即关闭"));
-        return 0;
+        return 1;
     } catch (const std::exception &e) {
         showError(QStringLiteral("程序运行中出现错误(") + QString::fromUtf8(e.what()) + QStringLiteral(") 将立即关闭"));
-        return 0;
+        return 1;
     }
     modules.sys->WriteLog(QStringLiteral("*系统退出运行*"), 1);
     app.SetSystem(nullptr);

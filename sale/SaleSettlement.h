@@ -188,6 +188,11 @@ private:
     struct TakeBack
     {
         int undone = 0, untouched = 0, unknown = 0;
+        // The run's bookings the server holds taken back, by their keys:
+        // those the payment took back itself and those taken back here, so
+        // the failed settlement and a later repair of its run count the same.
+        QSet<QString> takenBack;
+        int taken() const { return int(takenBack.size()); }
         // Causes of what stays: cancels of bookings known to stand that
         // failed, and bookings the server could not be asked about (which
         // may stand or not).

@@ -69,6 +69,14 @@ qint64 detailKey(int accountCate, int source, int id)
     return ((qint64(accountCate) * 4 + source) << 32) | quint32(id);
 }
 
+// A booking of a run as it is counted: by the key its run sent it under,
+// else by its journal row.
+QString countedKey(const SaleSettleJournal::Booking &b)
+{
+    const QString key = Tvx_StrTools::GetParamValue(b.items, QStringLiteral("BookingKey"));
+    return key.isEmpty() ? QStringLiteral("#%1").arg(b.row) : key;
+}
+
 } // namespace
 
 // The server's bookings of a card's money and points accounts, read through
@@ -345,7 +353,20 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(const SaleSettleJournal::Ru
     const QList<SaleSettleJournal::Booking> bookings = journal().bookings(run.id);
     QSet<qint64> known = knownDetails(bill.billId);
     ServerDetails server(m_ctx.accounts, shopAccount());
+    // Whether the server holds a keyed booking it shows nowhere as standing:
+    // then it holds it cancelled. False when that cannot be told.
+    const auto keptCancelled = [&server](const SaleSettleJournal::Booking &b) {
+        try {
+            return server.held(b) == 1;
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
     for (SaleSettleJournal::Booking b : bookings) {
+        // Taken back already (by the payment itself, or an earlier try whose
+        // note was written): counted with what this take-back finds.
+        if (b.action == SaleSettleJournal::Book && b.undone)
+            t.takenBack << countedKey(b);
         if (b.action != SaleSettleJournal::Book || b.undone)
             continue;
         if (b.detailId == 0) {
@@ -361,6 +382,14 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(const SaleSettleJournal::Ru
                 keepRepair(settletext::settleOperation(), bill, b, QStringLiteral("结算中断，记账结果未知"));
                 ++t.unknown;
                 journalWrite([&] { journal().forget(b.row); });
+                continue;
+            }
+            if (found == 0 && keptCancelled(b)) {
+                // Taken back already, by the failed run itself whose note
+                // of it was lost: counted as the cashier was told it.
+                journalWrite([&] { journal().setUndone(b.row); });
+                ++t.undone;
+                t.takenBack << countedKey(b);
                 continue;
             }
             if (found == 0) {
@@ -382,12 +411,14 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(const SaleSettleJournal::Ru
             undoBooking(b, bill.billCode);
             journalWrite([&] { journal().setUndone(b.row); });
             ++t.undone;
+            t.takenBack << countedKey(b);
         } catch (const std::exception &e) {
             // Cancelled already: by an earlier try whose answer, or whose
             // note of it, was lost.
             if (cancelledBefore(e)) {
                 journalWrite([&] { journal().setUndone(b.row); });
                 ++t.undone;
+                t.takenBack << countedKey(b);
                 continue;
             }
             // A keyed booking the server no longer holds under any id was
@@ -440,7 +471,7 @@ QString SaleSettlement::undoRun(qint64 runId, const BillRef &bill)
         // journal may still list bookings, which the next repair finds
         // taken back.
         if (m_journalFailed)
-            text += QStringLiteral("\n服务器上本单的 %1 笔会员卡记账已撤销，账单未结算。").arg(t.undone);
+            text += QStringLiteral("\n服务器上本单的 %1 笔会员卡记账已撤销，账单未结算。").arg(t.taken());
         if (t.unknown > 0)
             text += QStringLiteral("\n另有 %1 笔会员卡记账结果未知，已记入程序日志（Log.txt），请联系管理员与服务器核对。").arg(t.unknown);
         return text;
@@ -558,11 +589,11 @@ QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
     if (!t.left() && m_ctx.sale.IsBillAccounted(bill.billId)) {
         // Another run settled the bill: this one's bookings went back.
         journal().drop(run.id);
-        if (t.undone == 0 && t.unknown == 0)
+        if (t.taken() == 0 && t.unknown == 0)
             return QString();
         return QStringLiteral("账单【%1】已由另一次结算完成；上次中断的结算已撤销服务器上的 %2 笔会员卡记账。")
                    .arg(bill.billCode)
-                   .arg(t.undone)
+                   .arg(t.taken())
                + (t.unknown > 0 ? QStringLiteral("另有 %1 笔记账结果未知，已记入程序日志（Log.txt），请联系管理员与服务器核对。").arg(t.unknown)
                                 : QString());
     }
@@ -584,10 +615,10 @@ QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
     if (t.unknown > 0)
         return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算；已撤销 %2 笔会员卡记账，另有 %3 笔记账结果未知，已记入程序日志（Log.txt），请联系管理员与服务器核对。")
             .arg(bill.billCode)
-            .arg(t.undone)
+            .arg(t.taken())
             .arg(t.unknown);
-    if (t.undone > 0)
-        return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算，已撤销服务器上的 %2 笔会员卡记账。").arg(bill.billCode).arg(t.undone);
+    if (t.taken() > 0)
+        return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算，已撤销服务器上的 %2 笔会员卡记账。").arg(bill.billCode).arg(t.taken());
     return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算，请重新结算。").arg(bill.billCode);
 }
 

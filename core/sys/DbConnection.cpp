@@ -61,6 +61,21 @@ QString errorText(const QSqlError &error)
     return DbErrorText::Explain(english, code);
 }
 
+// errorText, where SQLite's "disk I/O error" or "readonly" covers a full
+// disk and a read-only one alike: what the system told SQLite (on the
+// connection `db`, while it is open) says which.
+QString diskErrorText(const QSqlError &error, const QSqlDatabase &db, const QString &databaseFile)
+{
+    int systemError = 0;
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        if (sqlite3 *open = *static_cast<sqlite3 *const *>(handle.constData()))
+            systemError = sqlite3_system_errno(open);
+    const QString own = errorText(error);
+    const QString cause = DbErrorText::DiskCause(primaryCodeOf(error), systemError, databaseFile);
+    return cause.isEmpty() ? own : cause;
+}
+
 // Values as query() and exec() bind them: a text that was never set is
 // still a text, only QVariant() is NULL.
 QVariant toBindValue(const QVariant &value)
@@ -225,7 +240,7 @@ void DbConnection::open()
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_settings.busyTimeoutMs));
     if (!db.open()) {
         const QSqlError e = db.lastError();
-        throw DbError(errorText(e), {}, primaryCodeOf(e));
+        throw DbError(diskErrorText(e, db, m_settings.databaseFile), {}, primaryCodeOf(e));
     }
     // Opening is lazy in SQLite; the first read tells a database from any
     // other file.
@@ -233,9 +248,10 @@ void DbConnection::open()
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
             const QSqlError e = probe.lastError();
+            const QString text = diskErrorText(e, db, m_settings.databaseFile);
             probe = QSqlQuery();
             db.close();
-            throw DbError(errorText(e), {}, primaryCodeOf(e));
+            throw DbError(text, {}, primaryCodeOf(e));
         }
     }
     {
@@ -273,18 +289,7 @@ QVariant DbConnection::toDbValue(const QVariant &value)
 void DbConnection::raiseFor(const QSqlError &error, const QString &sql)
 {
     const int code = primaryCodeOf(error);
-    QString text = errorText(error);
-    // SQLite's "disk I/O error" or "readonly" covers a full disk and a
-    // read-only one alike: what the system told SQLite says which.
-    int systemError = 0;
-    const QSqlDatabase db = database();
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        if (sqlite3 *open = *static_cast<sqlite3 *const *>(handle.constData()))
-            systemError = sqlite3_system_errno(open);
-    const QString cause = DbErrorText::DiskCause(code, systemError, m_settings.databaseFile);
-    if (!cause.isEmpty())
-        text = cause;
+    const QString text = diskErrorText(error, database(), m_settings.databaseFile);
     if (isConnectionLost(code) && m_onLost) {
         // The handler may reconnect; it must not see its own failures again.
         auto handler = std::move(m_onLost);
@@ -502,13 +507,13 @@ void DbConnection::createDatabaseFile(const QString &path)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(info.absoluteFilePath());
         if (!db.open()) {
-            failure = errorText(db.lastError());
+            failure = diskErrorText(db.lastError(), db, info.absoluteFilePath());
         } else {
             QSqlQuery q(db);
             // Writing the journal mode makes SQLite write the header, so the
             // new file is a database and not an empty file.
             if (!q.exec(QStringLiteral("pragma journal_mode=WAL")))
-                failure = errorText(q.lastError());
+                failure = diskErrorText(q.lastError(), db, info.absoluteFilePath());
             q = QSqlQuery();
             db.close();
         }

@@ -1,9 +1,11 @@
 #include "FailWrite.h"
+#include "ShopProgramRun.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSysInfo>
@@ -16,53 +18,11 @@
 #include <unistd.h>
 
 using namespace quellix;
+using namespace quellix::test;
 
 namespace {
 
 const QString kLockName = QStringLiteral("Lorvant管理软件.lock");
-
-QProcessEnvironment homeEnvironment(const QString &home, const QStringList &extra = {})
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUELLIX_HOME"), home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // No server answers on this port: the shop works alone.
-    env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QStringLiteral("8739"));
-    for (const QString &pair : extra) {
-        const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        env.insert(pair.left(eq), pair.mid(eq + 1));
-    }
-    return env;
-}
-
-struct ProgramRun
-{
-    int exitCode = -1;
-    QString said;
-};
-
-// The program itself, ending once its log-in window is up; or its start-up
-// build, which runs the program's own start and, where the program would
-// show a message box, ends with code 3 and the message on its error output.
-ProgramRun startProgram(const QString &home, const QStringList &extra = {}, bool showingMessages = false)
-{
-    QProcess p;
-    QStringList environment = extra;
-    if (!showingMessages)
-        environment << QStringLiteral("QUELLIX_QUIT_WHEN_SHOWN=1");
-    p.setProcessEnvironment(homeEnvironment(home, environment));
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(showingMessages ? QStringLiteral(QUELLIX_BENCH_START_PROGRAM) : QStringLiteral(QUELLIX_SHOP_PROGRAM), {});
-    ProgramRun run;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return run;
-    }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    run.said = QString::fromLocal8Bit(p.readAll());
-    return run;
-}
 
 bool copyFolder(const QString &from, const QString &to)
 {
@@ -73,7 +33,9 @@ bool copyFolder(const QString &from, const QString &to)
         if (it.fileInfo().isDir()) {
             if (!QDir().mkpath(target))
                 return false;
-        } else if (!QFile::copy(path, target)) {
+        } else if (!QFile::copy(path, target) && QFileInfo::exists(path)) {
+            // A file the running program removed while the folder was read
+            // (a file it was replacing) is simply not part of the copy.
             return false;
         }
     }
@@ -107,13 +69,9 @@ TEST(InstanceLockProcess, OnlyALiveCopyHoldsItsHomeAndAFailedLockIsSaid)
     QTemporaryDir dir;
     const QString home = dir.filePath(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(home));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), home + QStringLiteral("/UpgradeDataBase.bas")));
     {
-        QProcess made;
-        made.setProcessEnvironment(homeEnvironment(home));
-        made.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
-        ASSERT_TRUE(made.waitForFinished(120000));
-        ASSERT_EQ(made.exitCode(), 0) << made.readAllStandardError().toStdString();
+        const QString failed = makeDemoHome(home);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     }
     const QString lockFile = home + QLatin1Char('/') + kLockName;
 
@@ -160,6 +118,12 @@ TEST(InstanceLockProcess, OnlyALiveCopyHoldsItsHomeAndAFailedLockIsSaid)
     EXPECT_EQ(onFull.exitCode, 3) << onFull.said.toStdString();
     EXPECT_TRUE(onFull.said.contains(QStringLiteral("程序无法在文件夹"))) << onFull.said.toStdString();
     EXPECT_TRUE(onFull.said.contains(QStringLiteral("磁盘空间不足"))) << onFull.said.toStdString();
+    // The program itself shows its box, says the same on its error output
+    // and ends with an error.
+    const ProgramRun shipped = startProgram(home, failwrite::ChildEnvironment(full));
+    EXPECT_EQ(shipped.exitCode, 1) << shipped.said.toStdString();
+    EXPECT_TRUE(shipped.said.contains(QStringLiteral("quellix: 程序无法在文件夹"))) << shipped.said.toStdString();
+    EXPECT_TRUE(shipped.said.contains(QStringLiteral("磁盘空间不足"))) << shipped.said.toStdString();
 
     // With the disk freed the home starts again.
     const ProgramRun freed = startProgram(home);
