@@ -23,6 +23,9 @@ public:
     // database being made; `beforeAsking` runs before the first question
     // (the splash goes). Raises Exception when the modules cannot be made.
     static Outcome Run(IStartupProgress *progress = nullptr, const std::function<void()> &beforeAsking = {});
+    // Whether the last Run of this process set the home up: the program
+    // started over it then offers the mirror's first download.
+    static bool SetUpThisRun();
 };
 
 } // namespace quellix
