@@ -18,9 +18,9 @@ std::atomic<bool> s_setUpThisRun{false};
 
 } // namespace
 
-bool FirstStart::SetUpThisRun()
+bool FirstStart::TakeSetUpThisRun()
 {
-    return s_setUpThisRun;
+    return s_setUpThisRun.exchange(false);
 }
 
 bool FirstStart::Needed()

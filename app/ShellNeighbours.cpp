@@ -32,7 +32,7 @@ void ShellNeighbours::PromptIntegrateSync()
 {
     // A home set up at this start is offered its mirror's first download
     // in place of the question about an old mirror.
-    if (FirstStart::SetUpThisRun())
+    if (FirstStart::TakeSetUpThisRun())
         m.mirror->OfferFirstDownload();
     else
         m.mirror->PromptIntegrateSync();
