@@ -9,6 +9,7 @@
 #include "GuessLimiter.h"
 #include "OneTimeTokens.h"
 #include "SMSServiceStore.h"
+#include "ServerLog.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
 #include "SoapFaultError.h"
@@ -28,9 +29,16 @@ SoapResult smsCheckLoginKey(const SoapCall &call)
         throw SoapFaultError(QStringLiteral("店铺未登录或登录已失效"));
     const QString token =
         OneTimeTokens::takeHeld(store, SMSServiceStore::tokenKind(), call.cookieValue(SMSServiceStore::cookieName()));
+    // What the shop asks its operator about is in the operator's log.
+    const auto refused = [&](const QString &why) {
+        call.server->log().refusal(
+            call.peer, QStringLiteral("refused %1 account %2 %3/%4: %5").arg(call.peer, user, call.service, call.operation, why));
+    };
     const QString key = store.value(SMSServiceStore::loginKeyKey());
-    if (key.isEmpty())
+    if (key.isEmpty()) {
+        refused(QStringLiteral("no SMS log-in key; the operator makes it with --make-sms-key"));
         return SoapResult::text(SMSServiceStore::result(false, QStringLiteral("Err_No_Login_Key")));
+    }
     if (token.isEmpty())
         return SoapResult::text(SMSServiceStore::result(false, QStringLiteral("Err_Invalid_Token")));
     const GuessLimiter::Outcome outcome =
@@ -40,8 +48,10 @@ SoapResult smsCheckLoginKey(const SoapCall &call)
         });
     if (outcome.verdict == GuessLimiter::Verdict::Refused)
         return SoapResult::text(SMSServiceStore::result(false, outcome.why));
-    if (outcome.verdict == GuessLimiter::Verdict::Wrong)
+    if (outcome.verdict == GuessLimiter::Verdict::Wrong) {
+        refused(QStringLiteral("not the server's SMS log-in key"));
         return SoapResult::text(SMSServiceStore::result(false, QStringLiteral("Err_Invalid_Login_Key")));
+    }
     return SoapResult::text(SMSServiceStore::result(true, QString()));
 }
 

@@ -14,6 +14,7 @@
 #include "server/SMSServiceStore.h"
 #include "server/ShopSession.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -34,6 +35,7 @@ protected:
     {
         StandInServer::Options o;
         o.dataDir = m_serverDir.path();
+        o.logFile = m_serverDir.filePath(QStringLiteral("quellix-server.log"));
         server = std::make_unique<StandInServer>(o);
         ASSERT_TRUE(server->start());
         ShopSession::addAccount(server->store(), kUser, kPassword);
@@ -75,6 +77,12 @@ protected:
     std::unique_ptr<DbConnection> db;
     std::unique_ptr<Secrets> secrets;
     std::unique_ptr<ShopServerAccount> account;
+
+    QString serverLog() const
+    {
+        QFile file(m_serverDir.filePath(QStringLiteral("quellix-server.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
 };
 
 const QString kWrongKeyText =
@@ -110,6 +118,10 @@ TEST_F(ShopServerAccountCheck, TheSmsKeyIsCheckedAtTheServerBeforeItIsKept)
     EXPECT_EQ(GuessLimiter::failures(server->store(), GuessLimiter::Kind::SmsKey, kUser), 0);
     EXPECT_EQ(account->Check(entry(QStringLiteral("{00000000-0000-0000-0000-000000000000}"))), kWrongKeyText);
     EXPECT_EQ(GuessLimiter::failures(server->store(), GuessLimiter::Kind::SmsKey, kUser), 1);
+    // The operator's log says what the shop asks him about, never the key.
+    EXPECT_TRUE(serverLog().contains(QStringLiteral("account salon2 WebService_SMSOperate/CheckLoginKey: not the server's SMS log-in key")))
+        << serverLog().toStdString();
+    EXPECT_FALSE(serverLog().contains(key.mid(1, 8), Qt::CaseInsensitive));
 
     // The key is kept as the server made it, whatever case it was typed in.
     account->Keep(entry(key.toLower()));
@@ -125,6 +137,8 @@ TEST_F(ShopServerAccountCheck, AServerWithoutAnSmsKeyOrOneThatIsDownIsSaid)
     const QString someKey = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
     EXPECT_EQ(account->Check(entry(someKey)),
               QStringLiteral("服务端还没有短信登录密钥，请联系服务端管理员生成后再输入，未保存。"));
+    EXPECT_TRUE(serverLog().contains(QStringLiteral("CheckLoginKey: no SMS log-in key; the operator makes it with --make-sms-key")))
+        << serverLog().toStdString();
     EXPECT_EQ(account->Check(entry(QString())), QString());
     const QString url = server->baseUrl();
     SoapTransport::releaseForCurrentThread();
