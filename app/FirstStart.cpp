@@ -8,7 +8,20 @@
 #include "remote/ShopServerAccount.h"
 #include "shell/ShopFirstStart.h"
 
+#include <atomic>
+
 namespace quellix {
+
+namespace {
+
+std::atomic<bool> s_setUpThisRun{false};
+
+} // namespace
+
+bool FirstStart::TakeSetUpThisRun()
+{
+    return s_setUpThisRun.exchange(false);
+}
 
 bool FirstStart::Needed()
 {
@@ -21,6 +34,7 @@ bool FirstStart::Needed()
 
 FirstStart::Outcome FirstStart::Run(IStartupProgress *progress, const std::function<void()> &beforeAsking)
 {
+    s_setUpThisRun = false;
     if (!Needed())
         return Outcome::NotNeeded;
     ProgramModules modules;
@@ -35,6 +49,7 @@ FirstStart::Outcome FirstStart::Run(IStartupProgress *progress, const std::funct
         kept = ShopFirstStart::Run(*modules.sys, modules.shell->services(), account);
     }
     modules.Shutdown();
+    s_setUpThisRun = kept;
     return kept ? Outcome::SetUp : Outcome::Left;
 }
 

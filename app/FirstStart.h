@@ -23,6 +23,10 @@ public:
     // database being made; `beforeAsking` runs before the first question
     // (the splash goes). Raises Exception when the modules cannot be made.
     static Outcome Run(IStartupProgress *progress = nullptr, const std::function<void()> &beforeAsking = {});
+    // Whether the last Run of this process set the home up, answered true
+    // once: the program started over it then offers the mirror's first
+    // download, and a later window of the same process does not.
+    static bool TakeSetUpThisRun();
 };
 
 } // namespace quellix

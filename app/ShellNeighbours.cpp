@@ -1,5 +1,6 @@
 #include "ShellNeighbours.h"
 #include "CardModules.h"
+#include "FirstStart.h"
 #include "MemberModules.h"
 #include "ShellModules.h"
 #include "UploadModules.h"
@@ -29,7 +30,12 @@ void ShellNeighbours::SetCardResultRight(bool may)
 
 void ShellNeighbours::PromptIntegrateSync()
 {
-    m.mirror->PromptIntegrateSync();
+    // A home set up at this start is offered its mirror's first download
+    // in place of the question about an old mirror.
+    if (FirstStart::TakeSetUpThisRun())
+        m.mirror->OfferFirstDownload();
+    else
+        m.mirror->PromptIntegrateSync();
 }
 
 void ShellNeighbours::AskServiceChargeDeduct()

@@ -664,6 +664,16 @@ void Tdm_SvrReduData::PromptIntegrateSync()
         StartFullDownload();
 }
 
+void Tdm_SvrReduData::OfferFirstDownload()
+{
+    if (m_firstDownloadOffered || !SysInfo(QStringLiteral("DASTimeStamp")).isEmpty() || !m_prompts)
+        return;
+    m_firstDownloadOffered = true;
+    if (m_prompts->AskYesNo(
+            utf8Text("您尚未从服务端下载过完整同步数据，建议您进行下载以便保持这部分数据与服务器上的一致性，您要下载吗 ?")))
+        m_prompts->ShowFullSyncDialog();
+}
+
 bool Tdm_SvrReduData::CanSwitchHalfOffline(bool raiseError)
 {
     const QString full = SysInfo(QStringLiteral("DASTimeStamp"));

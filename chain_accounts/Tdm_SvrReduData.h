@@ -153,6 +153,12 @@ public:
     // Checks and questions that depend on the mirror's age.
     bool EnsureLocalCopy();
     void PromptIntegrateSync();
+    // A home set up at this start has no mirror yet: its first download is
+    // offered once, with its progress in the full-sync dialog, whether or
+    // not semi-offline work is allowed (the mass-SMS member filter reads the
+    // mirror, and semi-offline work cannot be switched on without it).
+    // Nothing when the mirror was downloaded before or it was offered once.
+    void OfferFirstDownload();
     bool CanSwitchHalfOffline(bool raiseError);
     // Mirrored card types as "code:name" with their ids, of one sale kind (0 all).
     void GetMirrorCardTypeList(QStringList &texts, QList<int> &ids, int saleKind);
@@ -269,6 +275,7 @@ private:
     std::function<bool(const QString &)> m_revokeStock;
     ReplayTimings m_timings;
     std::atomic<bool> m_halfOfflineAllowed{false};
+    bool m_firstDownloadOffered = false;
     std::atomic<bool> m_syncing{false};
     std::atomic<bool> m_fullSyncDoneThisRun{false};
     std::atomic<bool> m_fullRunning{false};

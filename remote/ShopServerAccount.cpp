@@ -10,6 +10,7 @@
 #include "core/sys/BuiltInHostUrl.h"
 #include "core/sys/Secrets.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/SmsKeyProof.h"
 
 #include <QDomDocument>
 #include <QEventLoop>
@@ -27,6 +28,8 @@ namespace quellix {
 namespace {
 
 const QString kOnline = QStringLiteral("Online");
+// Where the server's client-access and SMS services answer, below its address.
+const QString kClientAccessPath = QStringLiteral("/Halvorine");
 
 QString unreachableText(const QString &url)
 {
@@ -63,6 +66,43 @@ int commandStatus(const QString &url, int shopId, const QString &key, const QStr
 QString notChainServerText(const QString &url)
 {
     return QStringLiteral("%1 不是连锁服务端，请检查服务端地址。").arg(url);
+}
+
+// The SMS log-in key is the server's: it is checked on its own door (the
+// log-in with it needs a serial the operator gives the chain only after the
+// program has logged in), within the check's logged-in session, and proven
+// without being sent.
+QString smsKeyFault(const QString &serverUrl, const QString &smsKey, const std::shared_ptr<ServerCookieStore> &cookies)
+{
+    SoapClient sms;
+    sms.setUrl(serverUrl + kClientAccessPath + QStringLiteral("/WebService_SMSOperate.asmx"));
+    sms.setCookieStore(cookies);
+    const QString unchecked = QStringLiteral("服务端未能核对短信登录密钥，请稍后再试。");
+    QString reply;
+    try {
+        const QString token = sms.Invoke(QStringLiteral("GetOperateToken"));
+        reply = sms.Invoke(QStringLiteral("CheckLoginKey"),
+                           {SoapArg::text(QStringLiteral("sResult"), SmsKeyProof::Make(smsKey, token))});
+    } catch (const SoapTransportError &error) {
+        return error.status() == 0 ? unreachableText(serverUrl) : unchecked;
+    } catch (const Exception &) {
+        return unchecked;
+    }
+    QDomDocument doc;
+    if (!doc.setContent(reply))
+        return unchecked;
+    const QDomElement root = doc.documentElement();
+    if (root.attribute(QStringLiteral("Succeed")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return QString();
+    const QString cause = root.attribute(QStringLiteral("Cause"));
+    if (cause == QLatin1String("Err_Invalid_Login_Key"))
+        return QStringLiteral("短信登录密钥不是服务端管理员生成的短信登录密钥，请按服务端管理员给出的原样输入，未保存。");
+    if (cause == QLatin1String("Err_No_Login_Key"))
+        return QStringLiteral("服务端还没有短信登录密钥，请联系服务端管理员生成后再输入，未保存。");
+    if (cause.isEmpty() || cause.startsWith(QLatin1String("Err_")))
+        return unchecked;
+    // The server's own words (a wait).
+    return cause;
 }
 
 bool isSmsKey(const QString &key)
@@ -137,7 +177,7 @@ ShopServerEntry ShopServerAccount::completed(const ShopServerEntry &entry)
     full.serverUrl = NormalUrl(entry.serverUrl);
     full.webUserName = entry.webUserName.trimmed();
     full.shopKey = entry.shopKey.trimmed();
-    full.smsKey = entry.smsKey.trimmed();
+    full.smsKey = SmsKeyProof::CanonicalKey(entry.smsKey);
     // A secret left empty keeps the one held, for the same account only.
     const bool sameAccount = full.webUserName == m_secrets.value(QLatin1String(Secrets::WebUserName)).trimmed();
     if (full.webPassword.isEmpty() && sameAccount)
@@ -145,7 +185,7 @@ ShopServerEntry ShopServerAccount::completed(const ShopServerEntry &entry)
     if (full.shopKey.isEmpty())
         full.shopKey = m_secrets.value(QLatin1String(ShopKeyName), QString());
     if (full.smsKey.isEmpty())
-        full.smsKey = m_secrets.value(QLatin1String(SmsKeyName), QString());
+        full.smsKey = SmsKeyProof::CanonicalKey(m_secrets.value(QLatin1String(SmsKeyName), QString()));
     return full;
 }
 
@@ -239,6 +279,8 @@ QString ShopServerAccount::Check(const ShopServerEntry &entry)
         else if (byKey != 200)
             fault = QStringLiteral("服务端未能核对店铺密钥，请稍后再试。");
     }
+    if (fault.isEmpty() && !e.smsKey.isEmpty())
+        fault = smsKeyFault(e.serverUrl, e.smsKey, cookies);
     return fault;
 }
 
@@ -249,7 +291,7 @@ void ShopServerAccount::Keep(const ShopServerEntry &entry)
     IniFile config(m_configFile);
     const QList<IniFile::Setting> addresses{{kOnline, QStringLiteral("HostUrl"), e.serverUrl + QLatin1Char('/')},
                                             {kOnline, QStringLiteral("ShopSvrWSUrl"), e.serverUrl},
-                                            {kOnline, QStringLiteral("ClientAccessBaseUrl"), e.serverUrl + QStringLiteral("/Halvorine")}};
+                                            {kOnline, QStringLiteral("ClientAccessBaseUrl"), e.serverUrl + kClientAccessPath}};
     QList<IniFile::Setting> before;
     for (const IniFile::Setting &s : addresses)
         before.append({s.section, s.key, config.value(s.section, s.key).value_or(QString())});

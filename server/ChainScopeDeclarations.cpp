@@ -171,6 +171,8 @@ const D s4(kSMS, "GetAccountStatus", R::Open);
 const D s5(kSMS, "GetAccountDayChangeDetails", R::Open);
 const D s6(kSMS, "SendSMS", R::Open);
 const D s7(kSMS, "SendSMS_2", R::Open);
+// The shop's check of the SMS key: its own web account's session.
+const D s8(kSMS, "CheckLoginKey", R::Own);
 
 // The generic verbs (their shop, nShopID, is checked for every verb).
 const auto card = param("CardID", K::Card);

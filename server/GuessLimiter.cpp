@@ -252,6 +252,7 @@ QString GuessLimiter::refusalKeyed(ServerStore &store, Kind kind, const QString 
         case Kind::WebAccountShop:
         case Kind::ProtectTextAsk:
         case Kind::ShopKey:
+        case Kind::SmsKey:
             break;
         }
         return QStringLiteral("该账户登录失败次数过多，已被锁定，请联系服务端管理员解锁");

@@ -40,6 +40,7 @@ public:
         WebAccountShop,   // "<account>|<digest of a log-in cookie it was given>"
         ProtectTextAsk,   // "<serial>|<phone or email>": asks to send its protection password
         ShopKey,          // a shop number: its key for sale data and pictures
+        SmsKey,           // a web account: its shops' checks of the server's SMS log-in key
     };
     static constexpr int FreeTries = 9;
     static constexpr int LockAfter = 10;

@@ -29,6 +29,7 @@ const D cloudDownload(ClientAccessStore::Service, "RequestDownloadFileFromBaiduC
 const D cloudList(ClientAccessStore::Service, "BaiduCloudStorageGetClientUploadFileInfoSet", {K::ProtectPassword});
 
 const D smsLogin(SMSServiceStore::Service, "OperateLogin", {K::ProtectPassword});
+const D smsKey(SMSServiceStore::Service, "CheckLoginKey", {K::SmsKey});
 
 // The plain HTTP doors of a shop: its sale data and its pictures.
 const D saleData("/UpLoad.ashx", "POST", {K::ShopKey});

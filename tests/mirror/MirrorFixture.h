@@ -148,6 +148,7 @@ protected:
         std::function<void(const QString &)> replayNotice;
         std::function<bool(const QString &)> askYesNo;
         std::function<void(const QString &)> showInfo;
+        int fullSyncDialogs = 0;
         void ReplayNotice(const QString &text) override
         {
             if (replayNotice)
@@ -159,7 +160,7 @@ protected:
             if (showInfo)
                 showInfo(text);
         }
-        void ShowFullSyncDialog() override {}
+        void ShowFullSyncDialog() override { ++fullSyncDialogs; }
     } prompts;
     std::unique_ptr<Tdm_SvrReduData> mirror;
     qint64 m = 0, moneyCard = 0, packageCard = 0, timeItem = 0;

@@ -217,6 +217,44 @@ TEST_F(MirrorLoadTest, TheStartUpQuestionNamesTheLastFullSync)
     EXPECT_TRUE(mirror->EnsureLocalCopy());
 }
 
+TEST_F(MirrorLoadTest, ANewHomeIsOfferedItsFirstDownloadOnceWhetherOrNotSemiOfflineIsAllowed)
+{
+    const QString never = u("您尚未从服务端下载过完整同步数据，建议您进行下载以便保持这部分数据与服务器上的一致性，您要下载吗 ?");
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        m_db->exec(QStringLiteral("delete from SysInfo where sName='DASTimeStamp'"));
+        auto fresh = makeMirror();
+        fresh->StartReplayMonitor(allowed, false);
+        QStringList asked;
+        prompts.askYesNo = [&](const QString &text) {
+            asked << text;
+            return true;
+        };
+        prompts.fullSyncDialogs = 0;
+        fresh->OfferFirstDownload();
+        fresh->OfferFirstDownload();
+        // Offered once, its progress shown in the full-sync dialog.
+        EXPECT_EQ(asked, QStringList{never});
+        EXPECT_EQ(prompts.fullSyncDialogs, 1);
+        // A mirror downloaded before is not offered again.
+        m_db->exec(QStringLiteral("insert or replace into SysInfo (sName, sValue) values ('DASTimeStamp', '2026-12-01 08:05:00')"));
+        auto later = makeMirror();
+        later->StartReplayMonitor(allowed, false);
+        later->OfferFirstDownload();
+        EXPECT_EQ(asked.size(), 1);
+    }
+    // The question about an old mirror stays with semi-offline work.
+    m_db->exec(QStringLiteral("delete from SysInfo where sName='DASTimeStamp'"));
+    QStringList asked;
+    prompts.askYesNo = [&](const QString &text) {
+        asked << text;
+        return false;
+    };
+    mirror->StartReplayMonitor(false, false);
+    mirror->PromptIntegrateSync();
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST_F(MirrorLoadTest, AHeartbeatStampArmsTheIncrementalDownloadOnlyWhenNewer)
 {
     mirror->StartReplayMonitor(true, false);

@@ -16,6 +16,8 @@
 #include "app/MemberModules.h"
 #include "app/MessagingModules.h"
 #include "app/ShellModules.h"
+#include "chain_accounts/ui/Tfm_DownloadIntegrateSyncData.h"
+#include "core/sys/IniFile.h"
 #include "core/sys/Secrets.h"
 #include "core/sys/TDBHelper.h"
 #include "items/ProductItemStore.h"
@@ -35,6 +37,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -308,8 +312,15 @@ protected:
 
 TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndPutsUpAPicture)
 {
+    // The mirror's first download, which a new home is offered, is taken;
+    // everything else is read and closed.
+    const QString firstDownload =
+        QStringLiteral("您尚未从服务端下载过完整同步数据，建议您进行下载以便保持这部分数据与服务器上的一致性，您要下载吗 ?");
     MessageService::Script script;
-    script.answerBy([](const MessageService::Shown &) { return std::optional<MessageService::Answer>(MessageService::Answer::Ok); });
+    script.answerBy([&](const MessageService::Shown &shown) {
+        return std::optional<MessageService::Answer>(shown.text == firstDownload ? MessageService::Answer::Yes
+                                                                                 : MessageService::Answer::Ok);
+    });
 
     // The operator's first day for the new shop, beside the running server.
     op({QStringLiteral("--add-account"), kAccount, QStringLiteral("--record-shop"), QStringLiteral("%1=%2").arg(kAccount).arg(kShopId)},
@@ -374,8 +385,12 @@ TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndP
         faults << press(d);
         fill(d, url, kAccount, kPassword, kShopId, QStringLiteral("0123456789abcdef0123456789abcdef"), smsKey);
         faults << press(d);
+        // A well-formed SMS key the operator did not make.
+        fill(d, url, kAccount, kPassword, kShopId, shopKey, QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
+        faults << press(d);
         EXPECT_TRUE(secret(Secrets::WebUserName).isEmpty());
         EXPECT_TRUE(secret("UpLoadKey").isEmpty());
+        EXPECT_TRUE(secret(Tdm_CSSMS::LoginKeyName).isEmpty());
         fill(d, url, kAccount, kPassword, kShopId, shopKey, smsKey);
         faults << press(d);
         EXPECT_EQ(d->result(), QDialog::Accepted);
@@ -384,14 +399,15 @@ TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndP
     EXPECT_TRUE(passwordSet);
     EXPECT_EQ(shownAddress, QString());
     EXPECT_EQ(typedNumber, QStringLiteral("20"));
-    ASSERT_EQ(faults.size(), 6) << script.texts().join('|').toStdString();
+    ASSERT_EQ(faults.size(), 7) << script.texts().join('|').toStdString();
     EXPECT_EQ(faults[0], QStringLiteral("服务端地址“http://127.0.0.1 :%1”的格式不对，请按服务端管理员给出的原样输入，例如 http://192.168.1.10:8731")
                              .arg(server->port()));
     EXPECT_EQ(faults[1], QStringLiteral("http://127.0.0.1:%1 不是连锁服务端，请检查服务端地址。").arg(web.serverPort()));
     EXPECT_EQ(faults[2], QStringLiteral("网络账户或密码不正确，未保存。"));
     EXPECT_EQ(faults[3], QStringLiteral("店铺编号 21 没有在服务端登记为账户 salon2 的店铺，请联系服务端管理员，未保存。"));
     EXPECT_EQ(faults[4], QStringLiteral("店铺密钥不是服务端为店铺 20 生成的密钥，未保存。"));
-    EXPECT_EQ(faults[5], QString());
+    EXPECT_EQ(faults[5], QStringLiteral("短信登录密钥不是服务端管理员生成的短信登录密钥，请按服务端管理员给出的原样输入，未保存。"));
+    EXPECT_EQ(faults[6], QString());
     // The first start asks for no restart: the program is made after it.
     EXPECT_FALSE(script.texts().contains(QStringLiteral("服务端地址已保存，重新启动程序后使用新的地址。")))
         << script.texts().join('|').toStdString();
@@ -428,6 +444,30 @@ TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndP
     EXPECT_EQ(modules->sys->ShopID(), kShopId);
     EXPECT_EQ(modules->sys->WebUserName(), kAccount);
     ASSERT_TRUE(QTest::qWaitFor([&] { return loggedIn(); }, 60000)) << "the shop never logged in with what it entered";
+    // The new home is offered its mirror's first download (semi-offline
+    // work is not on) once the window's work began; taken, the full-sync
+    // dialog shows it load.
+    EXPECT_NE(IniFile(m_shop + QStringLiteral("/config.ini")).value(QStringLiteral("Online"), QStringLiteral("HalfOfflineEnabeld")).value_or(QString()),
+              QStringLiteral("1"));
+    QStringList syncLines;
+    bool syncShown = false;
+    onNextModal<Tfm_DownloadIntegrateSyncData>([&](Tfm_DownloadIntegrateSyncData *d) {
+        shot(*d, "road-first-mirror-download");
+        syncShown = true;
+        d->Btn_Start->click();
+        EXPECT_TRUE(QTest::qWaitFor([d] { return d->Memo_Info->toPlainText().contains(QStringLiteral("从服务端下载重要数据完成"))
+                                               || d->Memo_Info->toPlainText().contains(QStringLiteral("失败")); },
+                                    60000));
+        EXPECT_TRUE(QTest::qWaitFor([d] { return d->Btn_Cancel->isEnabled() && d->Btn_Start->isEnabled(); }, 10000));
+        syncLines = d->Memo_Info->toPlainText().split(QLatin1Char('\n'));
+        d->Btn_Cancel->click();
+    });
+    modules->shell->mainWindow()->tmrCheckPromptIntegrateSync.start(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return syncShown && !QApplication::activeModalWidget(); }, 60000));
+    EXPECT_TRUE(script.texts().contains(firstDownload)) << script.texts().join('|').toStdString();
+    EXPECT_TRUE(syncLines.join('|').contains(QStringLiteral("从服务端下载重要数据完成"))) << syncLines.join('|').toStdString();
+    EXPECT_FALSE(local(QStringLiteral("select sValue from SysInfo where sName='DASTimeStamp'")).toString().isEmpty());
+
     auto *navigation = modules->shell->mainWindow()->findChild<TfrmNavigation2015 *>();
     ASSERT_NE(navigation, nullptr);
     EXPECT_EQ(navigation->rzrlblShopID->text(), QString::number(kShopId));
