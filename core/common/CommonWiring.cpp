@@ -1,9 +1,12 @@
 #include "CommonWiring.h"
 
+#include "core/sys/DbLock.h"
 #include "core/sys/TAccessDB.h"
 #include "core/sys/TDBHelper.h"
 #include "TDMSys.h"
 #include "Tdm_Common.h"
+
+#include <QScopeGuard>
 
 namespace quellix {
 
@@ -34,11 +37,27 @@ bool CommonWiring::CompactDatabase(TDMSys &sys, Tdm_Common &common, QString *why
                                    const std::function<void(const std::function<void()> &work)> &offThread)
 {
     const QString file = sys.ADOConnSQL().settings().databaseFile;
+    const QString tag = QStringLiteral("压缩数据库");
+    DbLock &lock = sys.DBLock();
+    if (offThread) {
+        // Another thread's work may hold the lock for seconds (a
+        // recalculation, an upload): it is waited for off this thread, the
+        // window turning, and taken here once free (taken again by another
+        // meanwhile, it is waited for again).
+        while (!lock.TryAcquire(tag))
+            offThread([&lock, &tag] {
+                lock.Acquire(tag);
+                lock.Release(tag);
+            });
+    } else {
+        lock.Acquire(tag);
+    }
+    const auto release = qScopeGuard([&lock, &tag] { lock.Release(tag); });
     // Closing the last connection copies the journal back into the file,
-    // seconds on a large shop with nothing shown: done first, off this thread.
+    // seconds on a large shop with nothing shown: done first, off this
+    // thread, under the lock so that no other work fills the journal again.
     if (offThread)
         offThread([&file] { TAccessDB::CopyJournalBack(file); });
-    DbLockGuard guard(sys.DBLock(), QStringLiteral("压缩数据库"));
     CloseConnections(sys, common);
     bool done = false;
     try {
