@@ -38,10 +38,19 @@
 #include "payment/wallet/Tdm_Alipay.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleBillList.h"
+#include "sale/ui/Tfm_BillRevokeHistory.h"
 #include "server/ChainScope.h"
 #include "server/StandInServer.h"
 #include "server/WalletTrades.h"
+#include "cards/CardsFunctions.h"
+#include "core/gui/FunctionRegistry.h"
+#include "items/ui/ItemsFunctions.h"
+#include "members/ui/MembersFunctions.h"
+#include "remoteui/RemoteUiFunctions.h"
+#include "reports/ui/ReportsFunctions.h"
 #include "shell/desk/TfrmNavigation2015.h"
+#include "staff/StaffFunctions.h"
+#include "stock/ui/StockFunctions.h"
 #include "stock/MaterialReports.h"
 #include "stock/ui/StockForms.h"
 #include "tests/members_extra/ExtraRemoteCall.h"
@@ -108,6 +117,15 @@ const std::map<QString, QString> &meantGrowth()
             "strftime('%Y-%m-%d', dtmCreateTime) from SaveMoneyBill where dtmBillDate is null or dtmBillDate='') "
             "select a.sPeriod from a where a.sPeriod is not null Order by a.sPeriod desc"),
          QStringLiteral("the list of business days is the whole history's, a step per day listed")},
+        // The void history lists every voided bill the shop ever had.
+        {QStringLiteral(
+            "select b.vhrBillCode as \"账单号\", b.vhrBuyerCardCode as \"会员卡号\", b.vhrBuyerName as \"会员姓名\", "
+            "b.dtmAccountTime as \"结算时间\", b.dtmFillDate as \"单日期\", b.vhrAddCode as \"附加号\", h.dtmRevokeTime "
+            "as \"作废时间\", coalesce(u.vhrName, b.vhrBackOutMan) as \"作废操作员\", b.dtmCreateTime as \"开单时间\" "
+            "from Sale_Bill b left join sys_BillRevokeHistory h on h.intCate=1 and h.intBillID=b.intID left join "
+            "BasicData_SysUser u on u.intID=h.intSYSUserID where ifnull(b.intBackOut,0)<>0 order by h.intID is "
+            "null, h.intID desc, b.intID desc"),
+         QStringLiteral("the void history is the whole history's, a row per voided bill listed")},
     };
     return meant;
 }
@@ -455,6 +473,13 @@ std::vector<CashierPath> cashierPaths()
          }},
         {"CashierBillAuditDay", {}, [fine](CashierShop &c) { return fine(c.AuditDayLines() > 0, "the day's lines were not read"); }},
         {"CashierCardBookings", {}, [fine](CashierShop &c) { return fine(c.CardBookings() > 0, "the repayment was not booked"); }},
+        // "单据作废历史表" as its window opens: every voided sale bill and
+        // deposit.
+        {"VoidHistory 616", {},
+         [fine](CashierShop &c) {
+             Tfm_BillRevokeHistory form(c.sale().RevokeHistory());
+             return fine(form.SaleRows().rowCount() > 0, "no voided bill was listed");
+         }},
         // "收银帐单审核" as its window runs: opened on the last day (its
         // business days, cashiers, employees and the day's bills), then each
         // of the day's first bills shown with its first line's serving
@@ -734,6 +759,98 @@ TEST_F(StatementGrowth, EveryListOfTheReportMenuIsCounted)
     }
 }
 
+// Every function the folders declare with the registry, as the menu shows
+// them: a window or sheet a folder gains is in the census below.
+struct DeclaredFunctions final : FunctionRegistry
+{
+    void Declare(FunctionEntry entry) override { captions[entry.id] = entry.caption; }
+    void RegisterFunction(int, FunctionEntry::Opener, FunctionKind) override {}
+    bool RunFunction(int, QString &) override { return false; }
+    std::map<int, QString> captions;
+};
+std::map<int, QString> declaredFunctions()
+{
+    DeclaredFunctions registry;
+    ItemsFunctions::Register(registry);
+    StaffFunctions::Register(registry);
+    MembersFunctions::Register(registry);
+    CardsFunctions::Register(registry);
+    StockFunctions::Register(registry);
+    ReportsFunctions::Register(registry);
+    RemoteUiFunctions::Register(registry);
+    return registry.captions;
+}
+
+// What counts each function beyond the report menu's lists.
+std::map<int, QStringList> countedFunctions()
+{
+    std::map<int, QStringList> counted = countedMenuLists();
+    counted[205] = {QStringLiteral("WageSheet")};
+    counted[609] = {QStringLiteral("BillAudit 609")};
+    counted[616] = {QStringLiteral("VoidHistory 616")};
+    // Every stock bill window (404 and 407 opened from the others only) is
+    // the one stock bill document of its own type: its look-ups are the
+    // sale-out's.
+    for (const int id : {403, 404, 405, 406, 407, 408, 425, 433})
+        counted[id] = {QStringLiteral("SaleOutByCode")};
+    return counted;
+}
+
+// The functions not counted, each with its reason.
+const std::map<int, const char *> &functionsNotCounted()
+{
+    static const std::map<int, const char *> notCounted = [] {
+        std::map<int, const char *> all;
+        for (const int id : {101, 102, 103, 104, 105, 106, 107, 108, 201, 204, 211, 308, 313, 333, 401, 402, 423, 436, 602,
+                             606, 608, 801})
+            all[id] = "a settings or catalogue window: the shop's settings and lists, none of its history";
+        for (const int id : {302, 303, 304, 305, 306, 307, 309, 311, 314, 315, 322, 334, 802, 803})
+            all[id] = "an operation on the one card or member it is given, booked on the chain server";
+        for (const int id : {331, 332, 335, 429, 430, 431, 432, 434, 435, 709, 714, 715, 717, 718, 719, 721, 722, 723, 902})
+            all[id] = "the chain server's or an online service's own: what it lists comes from there";
+        all[337] = "renumbers every member once, on the operator's word: whole by design";
+        all[601] = "opens one in-shop income or expense bill; the shop's such bills are listed by 607 (Coded 8, 9)";
+        // Windows that read the shop's history and are not yet run here.
+        all[301] = "not yet counted: the member list and its look-up (measured by bench_ListSearchScaleBench)";
+        all[310] = "not yet counted: the members' birthdays";
+        all[603] = "not yet counted: the day's check-work records as entered";
+        all[604] = "not yet counted: the day's check-work records under review";
+        all[610] = "not yet counted: the business status of a period";
+        all[612] = "not yet counted: the business status queued for upload";
+        all[613] = "not yet counted: the shop's extra records";
+        for (const auto &[id, reason] : menuListsNotCounted())
+            all[id] = reason;
+        return all;
+    }();
+    return notCounted;
+}
+
+TEST_F(StatementGrowth, EveryFunctionOfTheRegistryIsCountedOrNamed)
+{
+    ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    const std::map<int, QStringList> counted = countedFunctions();
+    const std::map<int, QString> declared = declaredFunctions();
+    ASSERT_GT(declared.size(), 100u);
+    for (const auto &[id, caption] : declared) {
+        if (functionsNotCounted().count(id))
+            continue;
+        const auto found = counted.find(id);
+        if (found == counted.end()) {
+            ADD_FAILURE() << "the function " << id << " " << caption.toStdString() << " is neither counted nor named";
+            continue;
+        }
+        for (const QString &start : found->second) {
+            bool ran = false;
+            for (const auto &[operation, statements] : *s_large)
+                ran = ran || (operation.startsWith(start) && !statements.empty());
+            EXPECT_TRUE(ran) << id << " " << caption.toStdString() << ": " << start.toStdString() << " did not run";
+        }
+    }
+    // A name kept after its function went is taken off.
+    for (const auto &[id, reason] : functionsNotCounted())
+        EXPECT_TRUE(declared.count(id) || menuListsNotCounted().count(id)) << id << " is no function: " << reason;
+}
+
 // The list of meant growth names only statements the operations run, so a
 // reason is not kept after its statement changed.
 TEST_F(StatementGrowth, EveryMeantGrowthIsAStatementRun)
@@ -821,6 +938,7 @@ const std::vector<EmptyRead> &emptyReads()
         {"CashierVoid", "from Sale_Bill where intParentBillID=:0", "no bill is merged into the voided one"},
         {"CashierSettle", "from Sale_EntryEmployee where intSaleBillID=:0", "the settled bill's line has no employee"},
         {"CashierSettle", "from Sale_BillPayDetails wher", "the settlement's pay lines are its own, none kept before"},
+        {"VoidHistory 616", "from SaveMoneyBill_Backout s", "no deposit was voided in the generated shops"},
         // A setting the shop never changed: its default holds.
         {"Cashier", "select vhrValue from BasicData_SystemProfile where intID=:0", "a setting left at its default"},
         // The in-shop income and expense bills and the gifts taken for
