@@ -8,6 +8,11 @@
 
 #include <QScopeGuard>
 
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
 namespace quellix {
 
 void CommonWiring::wireCommonToSys(TDMSys &sys, Tdm_Common &common)
@@ -39,30 +44,50 @@ bool CommonWiring::CompactDatabase(TDMSys &sys, Tdm_Common &common, QString *why
     const QString file = sys.ADOConnSQL().settings().databaseFile;
     const QString tag = QStringLiteral("压缩数据库");
     DbLock &lock = sys.DBLock();
+    // Another thread's work may hold the lock for seconds (a recalculation,
+    // an upload). With a wait window the lock is taken and held for the
+    // compaction by a thread of its own, waited for with the window
+    // turning; without one, here.
+    std::mutex finishing;
+    std::condition_variable finished;
+    bool over = false;
+    std::promise<void> taken;
+    std::thread holder;
+    const auto release = qScopeGuard([&] {
+        if (!holder.joinable()) {
+            lock.Release(tag);
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> hold(finishing);
+            over = true;
+        }
+        finished.notify_all();
+        holder.join();
+    });
     if (offThread) {
-        // Another thread's work may hold the lock for seconds (a
-        // recalculation, an upload): it is waited for off this thread, the
-        // window turning, and taken here once free (taken again by another
-        // meanwhile, it is waited for again).
-        while (!lock.TryAcquire(tag))
-            offThread([&lock, &tag] {
-                lock.Acquire(tag);
-                lock.Release(tag);
-            });
+        std::future<void> held = taken.get_future();
+        holder = std::thread([&] {
+            lock.Acquire(tag);
+            taken.set_value();
+            std::unique_lock<std::mutex> hold(finishing);
+            finished.wait(hold, [&over] { return over; });
+            lock.Release(tag);
+        });
+        offThread([&held] { held.wait(); });
     } else {
         lock.Acquire(tag);
     }
-    const auto release = qScopeGuard([&lock, &tag] { lock.Release(tag); });
     // Closing the last connection copies the journal back into the file,
     // seconds on a large shop with nothing shown: done first, off this
     // thread, under the lock so that no other work fills the journal again.
     if (offThread)
         offThread([&file] { TAccessDB::CopyJournalBack(file); });
     CloseConnections(sys, common);
-    bool done = false;
+    bool compacted = false;
     try {
         QString reason;
-        const auto compact = [&file, &done, &reason] { done = TAccessDB::CompactDatabase(file, {}, &reason); };
+        const auto compact = [&file, &compacted, &reason] { compacted = TAccessDB::CompactDatabase(file, {}, &reason); };
         if (offThread)
             offThread(compact);
         else
@@ -74,7 +99,7 @@ bool CommonWiring::CompactDatabase(TDMSys &sys, Tdm_Common &common, QString *why
         throw;
     }
     OpenConnections(sys, common);
-    return done;
+    return compacted;
 }
 
 } // namespace quellix

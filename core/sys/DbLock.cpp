@@ -5,19 +5,6 @@ namespace quellix {
 void DbLock::Acquire(const QString &tag)
 {
     m_mutex.lock();
-    taken(tag);
-}
-
-bool DbLock::TryAcquire(const QString &tag)
-{
-    if (!m_mutex.try_lock())
-        return false;
-    taken(tag);
-    return true;
-}
-
-void DbLock::taken(const QString &tag)
-{
     const int number = ++m_counter;
     if (m_held.load())
         log(QStringLiteral("DataBase Access Lock Error"));

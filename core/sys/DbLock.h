@@ -26,9 +26,6 @@ public:
     // Waits while another thread holds the lock. A second acquire by the
     // holder does not block; it is logged as "DataBase Access Lock Error".
     void Acquire(const QString &tag);
-    // Takes the lock when no other thread holds it; false, and nothing
-    // taken, when one does.
-    bool TryAcquire(const QString &tag);
     // Releases one acquire of the calling thread. A release by a thread that
     // does not hold the lock changes nothing and logs the lock error.
     void Release(const QString &tag);
@@ -38,8 +35,6 @@ public:
     bool held() const { return m_held.load(); }
 
 private:
-    // What an acquire notes once the mutex is this thread's.
-    void taken(const QString &tag);
     void log(const QString &line) const
     {
         if (m_log)
