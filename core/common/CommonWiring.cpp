@@ -74,15 +74,17 @@ bool CommonWiring::CompactDatabase(TDMSys &sys, Tdm_Common &common, QString *why
             finished.wait(hold, [&over] { return over; });
             lock.Release(tag);
         });
-        offThread([&held] { held.wait(); });
+        // Closing the last connection copies the journal back into the
+        // file, seconds on a large shop with nothing shown: done first, in
+        // the same wait, under the lock so that no other work fills the
+        // journal again.
+        offThread([&held, &file] {
+            held.wait();
+            TAccessDB::CopyJournalBack(file);
+        });
     } else {
         lock.Acquire(tag);
     }
-    // Closing the last connection copies the journal back into the file,
-    // seconds on a large shop with nothing shown: done first, off this
-    // thread, under the lock so that no other work fills the journal again.
-    if (offThread)
-        offThread([&file] { TAccessDB::CopyJournalBack(file); });
     CloseConnections(sys, common);
     bool compacted = false;
     try {
