@@ -208,6 +208,8 @@ public:
         m_dao->GetNewCreditRepayBillCode(code);
         return m_dao->AddCreditRepayBill(member, code, QDateTime(m_now.date(), QTime(0, 0)), 80, 1, 0, 0, QString());
     }
+    // The cashier bill audit ("收银帐单审核") the manager's window opens.
+    BillTrialSheet &audit() { return *m_audit; }
     // The cashier bill audit of the shop's last day; answers its lines.
     qsizetype AuditDayLines() { return m_audit->LoadDay(m_now.date().toString(QStringLiteral("yyyy-MM-dd"))).lines.size(); }
 

@@ -4,7 +4,11 @@
 // 31st of January 2018, whatever the size (3 lines, 3 line employees and a
 // pay row per bill, a member and card per ten bills, 10,000 items of ten
 // service kinds, 2,000 products of five product kinds in two units, 60
-// employees of one job with the job's turnover bands and gain settings, a
+// employees of one job with the job's turnover bands, band rules of each
+// turnover mode (whole, designated and of a category) and gain settings,
+// packages among the items (a package bought on a line per twenty bills,
+// with its inner items), a count-card line paid from its card's times per
+// fifteen bills, one bill in four audited, a
 // sale-out stock bill of a product per five bills and a bill of each other
 // stock type in turn per twenty-five (purchases, returns, stock-taking,
 // use, transfers; some in a larger unit, some left unaudited or voided), an
@@ -48,6 +52,8 @@ constexpr int kItems = 10000;
 constexpr int kEmployees = 60;
 constexpr int kShopId = 10001;
 constexpr int kItemKinds = 10;
+// Every this many items one is a package.
+constexpr int kPackageEvery = 500;
 constexpr int kFirstItemKind = 5001;
 // The products (ProductItem rows of data type 1) follow the items' ids.
 constexpr int kProducts = 2000;
@@ -65,7 +71,7 @@ inline int productOf(int n) { return kFirstProduct + n % kProducts; }
 // The one job every employee holds.
 constexpr int kJob = 6001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 13;
+constexpr int kGeneratorVersion = 15;
 // Every size ends on this day, so its year holds the same 31 days at every
 // size and a larger shop only has more years behind them.
 inline const QDate kLastDay(2018, 1, 31);
@@ -99,6 +105,9 @@ inline int handTypedBill(int bills) { return bills / 10 - 5; }
 // Whether the generator voids bill `b` while it is open (one in two hundred):
 // it keeps no settle time.
 inline bool voidedOpen(int b) { return b % 200 == 1; }
+// Whether the generator voids bill `b` once settled (one in ninety-seven,
+// and the day's thirty-first, so every day holds one).
+inline bool voidedSettled(int b) { return b % 97 == 0 || (b - 1) % kBillsPerDay == 30; }
 // Whether the generator merges bill `b` into the bill before it.
 inline bool mergedIntoPrevious(int b) { return b % 50 == 0; }
 inline QString cardNo(int i) { return QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')); }
@@ -199,6 +208,16 @@ inline bool generate(const QString &file, int bills)
             w.insert("insert into ProductItem (intID, vhrCode, vhrName, intGainType, decGainValue, intProItemType) "
                      "values (?,?,?,19,5,?)",
                      i, QStringLiteral("I%1").arg(i), QStringLiteral("项目%1").arg(i), kFirstItemKind + i % kItemKinds);
+        // Every five-hundredth item is a package of two counted items and
+        // a money part, as the item editor keeps them.
+        for (int i = kPackageEvery; i <= kItems; i += kPackageEvery) {
+            w.insert("insert into Item_PackageInnerItems (intParentItemID, intType, intItemID, decAmount, decMoney) "
+                     "values (?,1,?,5,0)",
+                     i, i - 1);
+            w.insert("insert into Item_PackageInnerItems (intParentItemID, intType, intItemID, decAmount, decMoney) "
+                     "values (?,2,0,0,200)",
+                     i);
+        }
         // The products, of five product kinds, counted in pieces (every
         // fifth in boxes of twelve), as the product editor writes them.
         for (int k = 0; k < kProductKinds; ++k)
@@ -220,12 +239,22 @@ inline bool generate(const QString &file, int bills)
         // calculation's settings as the commission settings window keeps them.
         for (const auto &[from, to, rate] : {std::tuple{0.0, 20000.0, 3.0}, std::tuple{20000.0, 50000.0, 5.0},
                                              std::tuple{50000.0, 99999999.0, 8.0}}) {
+            // Of each mode the commission settings window writes: the whole
+            // turnover (1), the designated share (2, with its own rate), and
+            // the rules of one item kind written before modes were kept (null).
+            for (const int mode : {1, 2})
+                w.insert("insert into GainTurnoverByAreaJob (intJobID, decBeginTurnover, decEndTurnover, intItemKind, "
+                         "intTurnoverCate, intBillKind, intGainType, decGainValue, intGainType_A, decGainValue_A, "
+                         "intTurnoverMode) values (?,?,?,0,0,1,1,?,1,?,?)",
+                         kJob, from, to, rate, rate + 2, mode);
             w.insert("insert into GainTurnoverByAreaJob (intJobID, decBeginTurnover, decEndTurnover, intItemKind, "
-                     "intTurnoverCate, intBillKind, intGainType, decGainValue, intTurnoverMode) values (?,?,?,0,0,1,1,?,0)",
-                     kJob, from, to, rate);
+                     "intTurnoverCate, intBillKind, intGainType, decGainValue, intGainType_A, decGainValue_A, "
+                     "intTurnoverMode) values (?,?,?,?,0,1,1,?,1,?,null)",
+                     kJob, from, to, kFirstItemKind, rate, rate + 2);
             w.insert("insert into GainTurnoverByArea (intEmployeeID, decBeginTurnover, decEndTurnover, intItemKind, "
-                     "intTurnoverCate, intBillKind, intGainType, decGainValue, intTurnoverMode) values (1001,?,?,0,0,1,1,?,0)",
-                     from, to, rate + 1);
+                     "intTurnoverCate, intBillKind, intGainType, decGainValue, intGainType_A, decGainValue_A, "
+                     "intTurnoverMode) values (1001,?,?,0,0,1,1,?,1,?,1)",
+                     from, to, rate + 1, rate + 3);
         }
         for (const auto &[id, key, value] : {std::tuple{108, "TurnoverGain_Every", "1"}, std::tuple{107, "DistSpecify", "1"},
                                              std::tuple{116, "TurnoverCalcMode", "1"}})
@@ -271,7 +300,7 @@ inline bool generate(const QString &file, int bills)
                 + QTime(9, 0).addSecs(ofDay * 120).toString(QStringLiteral("HH:mm:ss"));
             const bool open = b > bills - kOpenToday;
             const bool unsettled = open || voidedOpen(b);
-            const bool voided = !open && (b % 97 == 0 || voidedOpen(b));
+            const bool voided = !open && (voidedSettled(b) || voidedOpen(b));
             const int card = b % 3 == 0 ? 1 + b % members : 0;
             const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
             // The cashier window numbers every bill it opens; bills made
@@ -286,17 +315,31 @@ inline bool generate(const QString &file, int bills)
             w.insert("insert into Sale_Bill (intID, vhrBillCode, vhrAddCode, uGUID, intStationID, dtmFillDate, "
                      "dtmCreateTime, intFillManID, vhrFillMan, intBuyerType, intCardID, decSaleTotal, decDiscountTotal, "
                      "decAccountReceivable, decGainMoneyRote, intIsAccount, intBackOut, intInStati, vhrRotateCardsCode, "
-                     "dtmAccountTime, intAccountManID, intParentBillID) "
-                     "values (?,?,?,?,1,?,?,1,'管理员',?,?,264,264,264,1,?,?,1,?,?,?,?)",
+                     "dtmAccountTime, intAccountManID, intParentBillID, intTrialer) "
+                     "values (?,?,?,?,1,?,?,1,'管理员',?,?,264,264,264,1,?,?,1,?,?,?,?,?)",
                      b, billCode(b), addCode, guid, fill, created, card ? 2 : 1, card, unsettled ? 0 : 1,
                      voided ? 1 : 0, QStringLiteral("A%1").arg(ofDay % 50), unsettled ? QVariant() : QVariant(created),
-                     unsettled ? QVariant() : QVariant(1), parent);
+                     unsettled ? QVariant() : QVariant(1), parent,
+                     !unsettled && b % 4 == 0 ? QVariant(1) : QVariant());
             for (int l = 0; l < 3; ++l) {
                 ++line;
-                const int item = 1 + (b * 7 + l * 131) % kItems;
+                // The last line of one settled bill in twenty buys a package,
+                // with the card package the server opened for it.
+                const bool package = l == 2 && b % 20 == 3 && !unsettled;
+                const int item = package ? kPackageEvery * (1 + b % (kItems / kPackageEvery))
+                                         : 1 + (b * 7 + l * 131) % kItems;
                 w.insert("insert into Sale_BillEntry (intID, intBillID, intItemType, intItemID, vhrItemCode, vhrItemName, "
-                         "decAmount, decPrice, decTotal, decDiscountTotal) values (?,?,1,?,?,?,1,88,88,88)",
-                         line, b, item, QStringLiteral("I%1").arg(item), QStringLiteral("项目%1").arg(item));
+                         "decAmount, decPrice, decTotal, decDiscountTotal, intBuyPackageID) values (?,?,1,?,?,?,1,88,88,88,?)",
+                         line, b, item, QStringLiteral("I%1").arg(item), QStringLiteral("项目%1").arg(item),
+                         package ? QVariant(b) : QVariant());
+                if (package) {
+                    w.insert("insert into Sale_PackageInnerItems (intSaleEntryID, intType, intItemID, decAmount, decMoney) "
+                             "values (?,1,?,5,0)",
+                             line, item - 1);
+                    w.insert("insert into Sale_PackageInnerItems (intSaleEntryID, intType, intItemID, decAmount, decMoney) "
+                             "values (?,2,0,0,200)",
+                             line);
+                }
                 const int employee = 1001 + (b + l) % kEmployees;
                 w.insert("insert into Sale_EntryEmployee (intID, intSaleBillID, intSaleEntryID, intEmployeeID, "
                          "vhrEmployeeCode, vhrEmployeeName, decRate, decGainMoney, decTurnoverMoney) "
@@ -318,6 +361,17 @@ inline bool generate(const QString &file, int bills)
                 w.insert("insert into Sale_BillPayDetails (intID, intType, intBillID, intPayMode, decPayMoney, dtmPayTime, "
                          "intCardID, intCardDetailID) values (?,1,?,?,264,?,?,?)",
                          pay, b, card ? 4 : 1, created, card, card ? b : 0);
+                // A card bill's first line paid from the card's times (pay
+                // mode 7), as the payment keeps each paid item.
+                if (card && b % 15 == 0) {
+                    ++pay;
+                    w.insert("insert into Sale_BillPayDetails (intID, intType, intBillID, intPayMode, decPayMoney, "
+                             "dtmPayTime, intCardID) values (?,1,?,7,88,?,?)",
+                             pay, b, created, card);
+                    w.insert("insert into Sale_PayItemTimeDetails (intPayDetailID, intSaleEntryID, decPayMoney, decTime, "
+                             "decTimeSurplus, decMoneySurplus, intAccountCate) values (?,?,88,1,4,0,?)",
+                             pay, line - 2, b % 2 == 0 ? 5 : 3);
+                }
             }
             // The day's check-work record of one employee, audited.
             if (ofDay < kEmployees)
@@ -368,7 +422,7 @@ inline bool generate(const QString &file, int bills)
         }
         const auto dayOf = [bills](int b) { return firstDay(bills).addDays((b - 1) / kBillsPerDay); };
         const auto timeOf = [](int b) { return QTime(9, 0).addSecs(((b - 1) % kBillsPerDay) * 120); };
-        const auto settled = [bills](int b) { return b <= bills - kOpenToday && !voidedOpen(b) && b % 97 != 0; };
+        const auto settled = [bills](int b) { return b <= bills - kOpenToday && !voidedOpen(b) && !voidedSettled(b); };
         const auto cardOf = [members](int b) { return b % 3 == 0 ? 1 + b % members : 0; };
         cards::writeHistory(w, bills, members, QStringLiteral("C"), dayOf, timeOf, settled, cardOf);
         ok = w.ok();

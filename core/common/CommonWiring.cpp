@@ -1,9 +1,17 @@
 #include "CommonWiring.h"
 
+#include "core/sys/DbLock.h"
 #include "core/sys/TAccessDB.h"
 #include "core/sys/TDBHelper.h"
 #include "TDMSys.h"
 #include "Tdm_Common.h"
+
+#include <QScopeGuard>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace quellix {
 
@@ -34,16 +42,54 @@ bool CommonWiring::CompactDatabase(TDMSys &sys, Tdm_Common &common, QString *why
                                    const std::function<void(const std::function<void()> &work)> &offThread)
 {
     const QString file = sys.ADOConnSQL().settings().databaseFile;
-    // Closing the last connection copies the journal back into the file,
-    // seconds on a large shop with nothing shown: done first, off this thread.
-    if (offThread)
-        offThread([&file] { TAccessDB::CopyJournalBack(file); });
-    DbLockGuard guard(sys.DBLock(), QStringLiteral("压缩数据库"));
+    const QString tag = QStringLiteral("压缩数据库");
+    DbLock &lock = sys.DBLock();
+    // Another thread's work may hold the lock for seconds (a recalculation,
+    // an upload). With a wait window the lock is taken and held for the
+    // compaction by a thread of its own, waited for with the window
+    // turning; without one, here.
+    std::mutex finishing;
+    std::condition_variable finished;
+    bool over = false;
+    std::promise<void> taken;
+    std::thread holder;
+    const auto release = qScopeGuard([&] {
+        if (!holder.joinable()) {
+            lock.Release(tag);
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> hold(finishing);
+            over = true;
+        }
+        finished.notify_all();
+        holder.join();
+    });
+    if (offThread) {
+        std::future<void> held = taken.get_future();
+        holder = std::thread([&] {
+            lock.Acquire(tag);
+            taken.set_value();
+            std::unique_lock<std::mutex> hold(finishing);
+            finished.wait(hold, [&over] { return over; });
+            lock.Release(tag);
+        });
+        // Closing the last connection copies the journal back into the
+        // file, seconds on a large shop with nothing shown: done first, in
+        // the same wait, under the lock so that no other work fills the
+        // journal again.
+        offThread([&held, &file] {
+            held.wait();
+            TAccessDB::CopyJournalBack(file);
+        });
+    } else {
+        lock.Acquire(tag);
+    }
     CloseConnections(sys, common);
-    bool done = false;
+    bool compacted = false;
     try {
         QString reason;
-        const auto compact = [&file, &done, &reason] { done = TAccessDB::CompactDatabase(file, {}, &reason); };
+        const auto compact = [&file, &compacted, &reason] { compacted = TAccessDB::CompactDatabase(file, {}, &reason); };
         if (offThread)
             offThread(compact);
         else
@@ -55,7 +101,7 @@ bool CommonWiring::CompactDatabase(TDMSys &sys, Tdm_Common &common, QString *why
         throw;
     }
     OpenConnections(sys, common);
-    return done;
+    return compacted;
 }
 
 } // namespace quellix

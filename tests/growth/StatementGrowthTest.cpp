@@ -4,7 +4,8 @@
 // menu, the stock sheets, the wallets' trade lists (the stand-in server
 // given each size's trades),
 // the cashier's bill list and the cashier's paths (open, save,
-// settle, void, the receipt, the merge dialog, the bill audit) run through
+// settle, void, the receipt, the merge dialog, the bill audit), and the
+// cashier bill audit's own window, run through
 // the program's own modules on two shops of the scale
 // generator, 10,000 and 100,000 sale bills (the same 300 bills a day and
 // the same employees, so the large one holds ten times the history), over
@@ -14,9 +15,11 @@
 // whose count on the large shop is more than half as much again as on the
 // small one reads history outside its period: it fails unless listed below
 // as meant, by its whole text, with its reason. Every operation must hand
-// out rows at both sizes (the shops hold products of every kind, stock of
-// every bill type and the job's gain settings), unless named below with the
-// reason it has none.
+// out rows at both sizes (the shops hold products of every kind, packages
+// bought, lines paid from a card's times, stock of every bill type, voided
+// and unaudited bills, band rules of each turnover mode and the job's gain
+// settings), and so must every read of every operation, unless named below
+// with the reason it has none.
 #include "bench/BenchRemote.h"
 #include "bench/ScaleCardSheets.h"
 #include "bench/ScaleCashierShop.h"
@@ -24,19 +27,30 @@
 #include "commission/EmployeeTurnoverTotals.h"
 #include "core/tools/Exceptions.h"
 #include "core/widgets/QueryCondition.h"
+#include "core/widgets/SheetGrid.h"
 #include "reports/framework/IReportContext.h"
 #include "reports/framework/IReportMemberMoney.h"
 #include "reports/framework/TDM_CodedReports.h"
 #include "reports/framework/TDM_StoredReports.h"
+#include "reports/business/ui/Tfm_BillTrialSheet.h"
 #include "reports/turnover/EmployeeSaleSummary.h"
 #include "reports/turnover/MonthContrastSheet.h"
 #include "payment/wallet/Tdm_Alipay.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleBillList.h"
+#include "sale/ui/Tfm_BillRevokeHistory.h"
 #include "server/ChainScope.h"
 #include "server/StandInServer.h"
 #include "server/WalletTrades.h"
+#include "cards/CardsFunctions.h"
+#include "core/gui/FunctionRegistry.h"
+#include "items/ui/ItemsFunctions.h"
+#include "members/ui/MembersFunctions.h"
+#include "remoteui/RemoteUiFunctions.h"
+#include "reports/ui/ReportsFunctions.h"
 #include "shell/desk/TfrmNavigation2015.h"
+#include "staff/StaffFunctions.h"
+#include "stock/ui/StockFunctions.h"
 #include "stock/MaterialReports.h"
 #include "stock/ui/StockForms.h"
 #include "tests/members_extra/ExtraRemoteCall.h"
@@ -103,6 +117,15 @@ const std::map<QString, QString> &meantGrowth()
             "strftime('%Y-%m-%d', dtmCreateTime) from SaveMoneyBill where dtmBillDate is null or dtmBillDate='') "
             "select a.sPeriod from a where a.sPeriod is not null Order by a.sPeriod desc"),
          QStringLiteral("the list of business days is the whole history's, a step per day listed")},
+        // The void history lists every voided bill the shop ever had.
+        {QStringLiteral(
+            "select b.vhrBillCode as \"账单号\", b.vhrBuyerCardCode as \"会员卡号\", b.vhrBuyerName as \"会员姓名\", "
+            "b.dtmAccountTime as \"结算时间\", b.dtmFillDate as \"单日期\", b.vhrAddCode as \"附加号\", h.dtmRevokeTime "
+            "as \"作废时间\", coalesce(u.vhrName, b.vhrBackOutMan) as \"作废操作员\", b.dtmCreateTime as \"开单时间\" "
+            "from Sale_Bill b left join sys_BillRevokeHistory h on h.intCate=1 and h.intBillID=b.intID left join "
+            "BasicData_SysUser u on u.intID=h.intSYSUserID where ifnull(b.intBackOut,0)<>0 order by h.intID is "
+            "null, h.intID desc, b.intID desc"),
+         QStringLiteral("the void history is the whole history's, a row per voided bill listed")},
     };
     return meant;
 }
@@ -450,6 +473,28 @@ std::vector<CashierPath> cashierPaths()
          }},
         {"CashierBillAuditDay", {}, [fine](CashierShop &c) { return fine(c.AuditDayLines() > 0, "the day's lines were not read"); }},
         {"CashierCardBookings", {}, [fine](CashierShop &c) { return fine(c.CardBookings() > 0, "the repayment was not booked"); }},
+        // "单据作废历史表" as its window opens: every voided sale bill and
+        // deposit.
+        {"VoidHistory 616", {},
+         [fine](CashierShop &c) {
+             Tfm_BillRevokeHistory form(c.sale().RevokeHistory());
+             return fine(form.SaleRows().rowCount() > 0, "no voided bill was listed");
+         }},
+        // "收银帐单审核" as its window runs: opened on the last day (its
+        // business days, cashiers, employees and the day's bills), then each
+        // of the day's first bills shown with its first line's serving
+        // employees and payments.
+        {"BillAudit 609", {},
+         [fine](CashierShop &c) {
+             Tfm_BillTrialSheet form(c.audit(), true, 1, c.now().date());
+             const int bills = form.GridBills->rowCount();
+             for (int row = 0; row < std::min(bills, 10); ++row) {
+                 form.ShowBill(row);
+                 if (form.GridLines->rowCount() > 0)
+                     form.ShowLine(0);
+             }
+             return fine(bills > 0 && !form.Persons().isEmpty(), "the day's bills and their employees were not shown");
+         }},
     };
 }
 const std::size_t kCashierPathCount = cashierPaths().size();
@@ -714,6 +759,98 @@ TEST_F(StatementGrowth, EveryListOfTheReportMenuIsCounted)
     }
 }
 
+// Every function the folders declare with the registry, as the menu shows
+// them: a window or sheet a folder gains is in the census below.
+struct DeclaredFunctions final : FunctionRegistry
+{
+    void Declare(FunctionEntry entry) override { captions[entry.id] = entry.caption; }
+    void RegisterFunction(int, FunctionEntry::Opener, FunctionKind) override {}
+    bool RunFunction(int, QString &) override { return false; }
+    std::map<int, QString> captions;
+};
+std::map<int, QString> declaredFunctions()
+{
+    DeclaredFunctions registry;
+    ItemsFunctions::Register(registry);
+    StaffFunctions::Register(registry);
+    MembersFunctions::Register(registry);
+    CardsFunctions::Register(registry);
+    StockFunctions::Register(registry);
+    ReportsFunctions::Register(registry);
+    RemoteUiFunctions::Register(registry);
+    return registry.captions;
+}
+
+// What counts each function beyond the report menu's lists.
+std::map<int, QStringList> countedFunctions()
+{
+    std::map<int, QStringList> counted = countedMenuLists();
+    counted[205] = {QStringLiteral("WageSheet")};
+    counted[609] = {QStringLiteral("BillAudit 609")};
+    counted[616] = {QStringLiteral("VoidHistory 616")};
+    // Every stock bill window (404 and 407 opened from the others only) is
+    // the one stock bill document of its own type: its look-ups are the
+    // sale-out's.
+    for (const int id : {403, 404, 405, 406, 407, 408, 425, 433})
+        counted[id] = {QStringLiteral("SaleOutByCode")};
+    return counted;
+}
+
+// The functions not counted, each with its reason.
+const std::map<int, const char *> &functionsNotCounted()
+{
+    static const std::map<int, const char *> notCounted = [] {
+        std::map<int, const char *> all;
+        for (const int id : {101, 102, 103, 104, 105, 106, 107, 108, 201, 204, 211, 308, 313, 333, 401, 402, 423, 436, 602,
+                             606, 608, 801})
+            all[id] = "a settings or catalogue window: the shop's settings and lists, none of its history";
+        for (const int id : {302, 303, 304, 305, 306, 307, 309, 311, 314, 315, 322, 334, 802, 803})
+            all[id] = "an operation on the one card or member it is given, booked on the chain server";
+        for (const int id : {331, 332, 335, 429, 430, 431, 432, 434, 435, 709, 714, 715, 717, 718, 719, 721, 722, 723, 902})
+            all[id] = "the chain server's or an online service's own: what it lists comes from there";
+        all[337] = "renumbers every member once, on the operator's word: whole by design";
+        all[601] = "opens one in-shop income or expense bill; the shop's such bills are listed by 607 (Coded 8, 9)";
+        // Windows that read the shop's history and are not yet run here.
+        all[301] = "not yet counted: the member list and its look-up (measured by bench_ListSearchScaleBench)";
+        all[310] = "not yet counted: the members' birthdays";
+        all[603] = "not yet counted: the day's check-work records as entered";
+        all[604] = "not yet counted: the day's check-work records under review";
+        all[610] = "not yet counted: the business status of a period";
+        all[612] = "not yet counted: the business status queued for upload";
+        all[613] = "not yet counted: the shop's extra records";
+        for (const auto &[id, reason] : menuListsNotCounted())
+            all[id] = reason;
+        return all;
+    }();
+    return notCounted;
+}
+
+TEST_F(StatementGrowth, EveryFunctionOfTheRegistryIsCountedOrNamed)
+{
+    ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    const std::map<int, QStringList> counted = countedFunctions();
+    const std::map<int, QString> declared = declaredFunctions();
+    ASSERT_GT(declared.size(), 100u);
+    for (const auto &[id, caption] : declared) {
+        if (functionsNotCounted().count(id))
+            continue;
+        const auto found = counted.find(id);
+        if (found == counted.end()) {
+            ADD_FAILURE() << "the function " << id << " " << caption.toStdString() << " is neither counted nor named";
+            continue;
+        }
+        for (const QString &start : found->second) {
+            bool ran = false;
+            for (const auto &[operation, statements] : *s_large)
+                ran = ran || (operation.startsWith(start) && !statements.empty());
+            EXPECT_TRUE(ran) << id << " " << caption.toStdString() << ": " << start.toStdString() << " did not run";
+        }
+    }
+    // A name kept after its function went is taken off.
+    for (const auto &[id, reason] : functionsNotCounted())
+        EXPECT_TRUE(declared.count(id) || menuListsNotCounted().count(id)) << id << " is no function: " << reason;
+}
+
 // The list of meant growth names only statements the operations run, so a
 // reason is not kept after its statement changed.
 TEST_F(StatementGrowth, EveryMeantGrowthIsAStatementRun)
@@ -759,6 +896,99 @@ TEST_F(StatementGrowth, EveryOperationReadsRowsAtBothSizes)
         }
     for (const auto &[operation, reason] : operationsWithoutRows())
         EXPECT_TRUE(s_large->count(operation)) << operation.toStdString() << " is no operation";
+}
+
+// The statements that read and hand out no row at a size, each by a part of
+// its text (with the operation that runs it, or any), with the reason: every
+// other read of every operation must hand out rows at both sizes, so no
+// statement's count is taken over tables its shop leaves empty.
+struct EmptyRead
+{
+    const char *operation; // a start of the operation's name; "" any
+    const char *part;      // a part of the statement's text
+    const char *reason;
+};
+const std::vector<EmptyRead> &emptyReads()
+{
+    static const std::vector<EmptyRead> empty = {
+        // The generated items carry neither operations nor a gain
+        // calculation mode of their own or of their kind: a line's serving
+        // employees take the commission slots and the shop's default mode.
+        {"BillAudit 609", "from ProductItem a left join Item_GainCalcMode b on b.intItemID=a.intID",
+         "no item or item kind has a gain calculation mode of its own"},
+        {"BillAudit 609", "from Item_OperateDetails d where d.intOperateKindID", "no item has operations"},
+        {"BillAudit 609", "from SvrItemOperate where intItemID", "no item has operations"},
+        // The look-up of a number no bill of the last day carries: the shop
+        // stopped numbering long ago, and the miss is what is counted.
+        {"CashierBillByAddCode", "from Sale_Bill where intID > 0", "the last day's bills carry no additional number"},
+        {"CashierCardBookings", "from Member_AccountPayMoneyDetails a",
+         "the repaid card account has paid nothing from its money yet"},
+        {"CashierReceipt", "from Sale_PayItemTimeDetails t join Sale_BillPayDetails p",
+         "the receipt's bills are paid without a card's times"},
+        {"CashierReceipt", "from UseCompany", "the shop's own name and address are entered at its first start, which a "
+                                              "generated shop never had"},
+        // The bill a settlement settles and a void takes back is the
+        // cashier's new one of a line, a payment and no employee: the
+        // look-ups of what such a bill does not hold find nothing.
+        {"CashierSettle", "from Sale_PackageInnerItems a", "the settled bill buys no package"},
+        {"CashierVoid", "from Sale_PackageInnerItems a", "the voided bill bought no package"},
+        {"CashierSettle", "from Sale_PayItemTimeDetails a", "the settled bill is paid without a card's times"},
+        {"CashierSettle", "from Material_Bill where +intBillType=2", "the settled bill sells no product"},
+        {"CashierSettle", "from Sale_Bill where intParentBillID=:0", "no bill is merged into the settled one"},
+        {"CashierVoid", "from Sale_Bill where intParentBillID=:0", "no bill is merged into the voided one"},
+        {"CashierSettle", "from Sale_EntryEmployee where intSaleBillID=:0", "the settled bill's line has no employee"},
+        {"CashierSettle", "from Sale_BillPayDetails wher", "the settlement's pay lines are its own, none kept before"},
+        {"VoidHistory 616", "from SaveMoneyBill_Backout s", "no deposit was voided in the generated shops"},
+        // A setting the shop never changed: its default holds.
+        {"Cashier", "select vhrValue from BasicData_SystemProfile where intID=:0", "a setting left at its default"},
+        // The in-shop income and expense bills and the gifts taken for
+        // points (as the operations above).
+        {"Coded 8 ", "from Expense_Bill a", "no in-shop income or expense bills in the generated shops"},
+        {"Coded 9 ", "from Expense_Bill a", "no in-shop income or expense bills in the generated shops"},
+        {"Coded 10 ", "from CentConvertGift a", "no gifts taken for points in the generated shops"},
+        {"Coded 11 ", "from CentConvertGift a", "no gifts taken for points in the generated shops"},
+        // The wage sheet looks for each employee's month row before it makes
+        // one, and the shop pays no wage item beyond the fixed columns.
+        {"WageSheet", "select intID from Employee_Wage where intAccountYear", "the month's rows are made by the run itself"},
+        {"WageSheet", "from WageItem", "the shop has no wage items of its own"},
+    };
+    return empty;
+}
+
+bool isRead(const QString &sql)
+{
+    return sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive)
+        || sql.startsWith(QLatin1String("with"), Qt::CaseInsensitive);
+}
+
+const EmptyRead *emptyReadOf(const QString &operation, const QString &sql)
+{
+    for (const EmptyRead &e : emptyReads())
+        if (operation.startsWith(QString::fromUtf8(e.operation)) && sql.contains(QString::fromUtf8(e.part)))
+            return &e;
+    return nullptr;
+}
+
+TEST_F(StatementGrowth, EveryStatementReadsRowsAtBothSizes)
+{
+    ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    for (const auto *sizes : {s_small, s_large})
+        for (const auto &[operation, statements] : *sizes)
+            for (const auto &[sql, counts] : statements) {
+                if (!isRead(sql) || counts.rows > 0 || emptyReadOf(operation, sql))
+                    continue;
+                ADD_FAILURE() << operation.toStdString() << " read no row at " << (sizes == s_small ? kSmall : kLarge)
+                              << " bills:\n  " << sql.toStdString();
+            }
+    // Each name stands for a read that is run and empty: one the shops
+    // came to fill is taken off the list.
+    for (const EmptyRead &e : emptyReads()) {
+        bool named = false;
+        for (const auto &[operation, statements] : *s_large)
+            for (const auto &[sql, counts] : statements)
+                named = named || (isRead(sql) && counts.rows == 0 && emptyReadOf(operation, sql) == &e);
+        EXPECT_TRUE(named) << e.operation << ": " << e.part << " names no empty read";
+    }
 }
 
 } // namespace
