@@ -32,6 +32,12 @@ QString CardTypeData::run(const SoapCall &call, const std::function<QString(cons
     });
 }
 
+QString CardTypeData::read(const SoapCall &call, const std::function<QString(const QSqlDatabase &db)> &work)
+{
+    call.server->store().ensureOnce("CardTypeData", ensureCardTypeTables);
+    return CardLedger::read(call, work);
+}
+
 qint64 CardTypeData::shopOf(const SoapCall &call)
 {
     return ChainScope::actingShop(call, call.arg(QStringLiteral("nShopID")).toLongLong());
