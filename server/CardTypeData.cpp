@@ -34,7 +34,8 @@ QString CardTypeData::run(const SoapCall &call, const std::function<QString(cons
 
 QString CardTypeData::read(const SoapCall &call, const std::function<QString(const QSqlDatabase &db)> &work)
 {
-    call.server->store().ensureOnce("CardTypeData", ensureCardTypeTables);
+    // The member services' tables (the card types' among them) first.
+    MemberServiceData::open(call).ensureOnce("CardTypeData", ensureCardTypeTables);
     return CardLedger::read(call, work);
 }
 

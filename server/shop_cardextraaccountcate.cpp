@@ -39,7 +39,12 @@ void ensureExtraAccountCateColumns(const QSqlDatabase &db)
 
 QString getSet(const SoapCall &call, const QString &)
 {
-    call.server->store().ensureOnce("ExtraAccountCateColumns", ensureExtraAccountCateColumns);
+    // The ledger's tables first: the categories' table is one of them.
+    call.server->store().ensureOnce("ExtraAccountCateColumns", [](const QSqlDatabase &db) {
+        MemberServiceData::ensureTables(db);
+        CardLedger::ensureTables(db);
+        ensureExtraAccountCateColumns(db);
+    });
     return CardTypeData::read(call, [&](const QSqlDatabase &db) {
         const qint64 shop = CardTypeData::shopOf(call);
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID AS intID, Code AS vhrCode, Name AS vhrName, LifeLimitDays AS"
