@@ -6,6 +6,7 @@
 #include "core/tools/Exceptions.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 
@@ -33,5 +34,12 @@ QString TransportFailureText(const SoapTransportError &error);
 // What a refused log-in says: the server's own words, or for a cause code
 // ("Err_...") what changed and where the shop mends it.
 QString LoginRefusalText(const QString &cause);
+// What a cashier reads of any refusal the server answered: for a cause code
+// ("Err_...") the program's words (a code of its own for each code the
+// chain server answers, the server's plain refusal for any other); a cause
+// in the server's own words as it is.
+QString RefusalText(const QString &cause);
+// The cause codes RefusalText has words of their own for.
+QStringList RefusalCodes();
 
 } // namespace quellix::remotesvr

@@ -5,6 +5,7 @@
 #include "SoapTransport.h"
 #include "SoapTransportError.h"
 #include "TDM_Model_UseCompany.h"
+#include "RemoteSvrText.h"
 #include "Tdm_RemoteSvr.h"
 #include "core/sys/IniFile.h"
 #include "core/sys/BuiltInHostUrl.h"
@@ -242,7 +243,7 @@ QString ShopServerAccount::Check(const ShopServerEntry &entry)
         if (cause == QLatin1String("Err_Invalid_Password"))
             return QStringLiteral("网络账户或密码不正确，未保存。");
         if (cause.startsWith(QLatin1String("Err_")))
-            return QStringLiteral("服务端拒绝登录，请稍后再试。");
+            return remotesvr::LoginRefusalText(cause);
         // The server's own words (a wait, a lock).
         return cause;
     }

@@ -2,6 +2,7 @@
 #include "core/tools/FailureLog.h"
 
 #include "CloudTransfer.h"
+#include "RemoteSvrText.h"
 #include "SoapTransport.h"
 #include "core/data/Tvx_WebTools.h"
 #include "core/common/IProtectPasswordStore.h"
@@ -120,7 +121,7 @@ QDomDocument Tdm_OnlineBuy::callResult(const QString &operation, const QList<Soa
     const QDomDocument doc = Tvx_XMLTools::ParseXml(GetClientAccessIntf().Invoke(operation, args));
     QString cause;
     if (!Tvx_XMLTools::CheckResult(doc, cause))
-        throw Exception(cause);
+        throw Exception(remotesvr::RefusalText(cause));
     return doc;
 }
 

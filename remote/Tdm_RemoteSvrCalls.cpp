@@ -38,16 +38,52 @@ QString remotesvr::TransportFailureText(const SoapTransportError &error)
     return QStringLiteral("服务端调用出错，请稍后再试。");
 }
 
+namespace {
+
+// The chain server's cause codes, each with what changed and where the
+// shop mends it.
+struct RefusalWords
+{
+    const char *code;
+    const char *words;
+};
+const RefusalWords kRefusalWords[] = {
+    {"Err_Invalid_Password", "服务端不接受本店的网络账户或密码（服务端管理员可能已更改密码），"
+                             "请在“单位信息”的“服务端账户...”中输入新的密码。"},
+    {"Err_Invalid_Shop_Identity", "服务端不认识本店（店铺编号或网络账户不对），请在“单位信息”的“服务端账户...”中核对，"
+                                  "或联系服务端管理员。"},
+    {"Err_Other_Service_Shop", "本店已由另一台服务端服务，转往该服务端未成功，请稍后再试；一直如此请联系服务端管理员。"},
+    // Many shops logging in from one address at once (a chain behind one
+    // router) may take every log-in token the server keeps for an address.
+    {"Err_No_Token", "服务端暂时不能受理本店的登录（同一网络地址同时登录的店铺过多），请稍后再试；"
+                     "一直如此请联系服务端管理员。"},
+};
+
+} // namespace
+
+QString remotesvr::RefusalText(const QString &cause)
+{
+    for (const RefusalWords &w : kRefusalWords)
+        if (cause == QLatin1String(w.code))
+            return QString::fromUtf8(w.words);
+    if (cause.startsWith(QLatin1String("Err_")))
+        return QStringLiteral("服务端拒绝了请求，请稍后再试；一直如此请联系服务端管理员。");
+    return cause;
+}
+
+QStringList remotesvr::RefusalCodes()
+{
+    QStringList codes;
+    for (const RefusalWords &w : kRefusalWords)
+        codes << QLatin1String(w.code);
+    return codes;
+}
+
 QString remotesvr::LoginRefusalText(const QString &cause)
 {
-    if (cause == QLatin1String("Err_Invalid_Password"))
-        return QStringLiteral("服务端不接受本店的网络账户或密码（服务端管理员可能已更改密码），"
-                              "请在“单位信息”的“服务端账户...”中输入新的密码。");
-    if (cause == QLatin1String("Err_Invalid_Shop_Identity"))
-        return QStringLiteral("服务端不认识本店（店铺编号或网络账户不对），请在“单位信息”的“服务端账户...”中核对，或联系服务端管理员。");
-    if (cause.startsWith(QLatin1String("Err_")))
+    if (cause.startsWith(QLatin1String("Err_")) && !RefusalCodes().contains(cause))
         return QStringLiteral("服务端拒绝登录，请稍后再试；一直如此请联系服务端管理员。");
-    return cause;
+    return RefusalText(cause);
 }
 
 QString Tdm_RemoteSvr::TransportCut(const QString &message)

@@ -84,7 +84,7 @@ QDomDocument Tdm_RemoteSvr::LoadReply(const QString &reply, bool raiseOnFailure)
     }
     QString cause;
     if (raiseOnFailure && !Tvx_XMLTools::CheckResult(doc, cause))
-        throw TServerRefusalException(cause);
+        throw TServerRefusalException(remotesvr::RefusalText(cause));
     return doc;
 }
 

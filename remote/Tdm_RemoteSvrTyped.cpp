@@ -127,7 +127,7 @@ QDomDocument readResult(const QString &reply, const QString &emptyText, bool che
     const QDomDocument doc = Tvx_XMLTools::ParseXml(reply);
     QString cause;
     if (checkSucceed && !Tvx_XMLTools::CheckResult(doc, cause))
-        throw Exception(cause);
+        throw Exception(remotesvr::RefusalText(cause));
     return doc;
 }
 
@@ -565,7 +565,7 @@ int Tdm_RemoteSvr::Member_AccountConsume(int id, double accountmoney, int nTime,
     const QDomDocument doc = readResult(reply, kCallFailed, false);
     const int detailId = toInt(rowsValue(doc, QStringLiteral("ADID")));
     if (detailId == 0)
-        throw Exception(rowsValue(doc, QStringLiteral("Cause")));
+        throw Exception(remotesvr::RefusalText(rowsValue(doc, QStringLiteral("Cause"))));
     subFund = StrToFloat(rowsValue(doc, QStringLiteral("SubFund")));
     return detailId;
 }
@@ -917,7 +917,7 @@ void Tdm_RemoteSvr::PostWeixinMessageDone(bool succeeded, const QString &, const
         cause = messageOf(e);
     }
     if (!ok)
-        emit UserMessageArrived(2, QStringLiteral("通过微信发送信息给会员失败：%1").arg(cause));
+        emit UserMessageArrived(2, QStringLiteral("通过微信发送信息给会员失败：%1").arg(remotesvr::RefusalText(cause)));
 }
 
 } // namespace quellix

@@ -83,8 +83,17 @@ void CardHistoryData::appendDetails(const QSqlDatabase &db, QDomElement parent, 
             " iif(ShopUser=?, 1, 0), ifnull(BookingKey, '') FROM SvrCentDetails WHERE CardID=?")
                       .arg(shopName);
     QVariantList values{QStringLiteral("存入"), QStringLiteral("消费"), QStringLiteral("取出"), QStringLiteral("扣服务费"),
-                        QStringLiteral("调整"),
-                        QStringLiteral("(已取消)"), caller, cardId, cardId, cate, account};
+                        QStringLiteral("调整"), QStringLiteral("(已取消)"), caller};
+    // The ledger's rows of the card's own money or points, or of the one
+    // account: each a look-up of the account's index.
+    QString ledgerRows;
+    if (cardId != 0) {
+        ledgerRows = QStringLiteral("AccountID=0 AND CardID=? AND AccountCate=?");
+        values << cardId << cate;
+    } else {
+        ledgerRows = QStringLiteral("AccountID=?");
+        values << account;
+    }
     if (!singles.isEmpty())
         values << QStringLiteral("存入") << QStringLiteral("消费") << QStringLiteral("(已取消)") << caller << cardId;
     // A booking a settlement run made carries its run's key
@@ -99,8 +108,8 @@ void CardHistoryData::appendDetails(const QSqlDatabase &db, QDomElement parent, 
                        " Kind AS intKind, Money AS decMoney, Fund AS decFundMoney, Times AS decTime,"
                        " CreateTime AS dtmCreateTime, Cancelled AS intCancelled, 1 AS intSource,"
                        " iif(ShopUser=?, 1, 0) AS intOwnShop, ifnull(BookingKey, '') AS vhrBookingKey FROM SvrAccountDetails"
-                       " WHERE iif(? <> 0, CardID=? AND AccountID=0 AND AccountCate=?, AccountID=?)")
-                .arg(shopName)
+                       " WHERE %2")
+                .arg(shopName, ledgerRows)
             + singles + QStringLiteral(" ORDER BY dtmCreateTime, intSource, intID"),
         values);
     D::appendRecordSet(parent, q);

@@ -96,6 +96,14 @@ void makeTables(const QSqlDatabase &db)
     // Each booking names the shop that made it: bill codes are only unique
     // within a shop.
     D::ensureColumn(db, "SvrAccountDetails", "ShopUser TEXT DEFAULT ''");
+    // A card's accounts, packages and bookings are read by the card (the
+    // card's money and points by the card, an account's by the account):
+    // the history of other cards is never walked.
+    for (const char *sql : {"CREATE INDEX IF NOT EXISTS ix_SvrAccountDetails_Account ON SvrAccountDetails"
+                            " (AccountID, CardID, AccountCate)",
+                            "CREATE INDEX IF NOT EXISTS ix_SvrCardAccounts_Card ON SvrCardAccounts (CardID, AccountCate)",
+                            "CREATE INDEX IF NOT EXISTS ix_SvrCardPackages_Card ON SvrCardPackages (CardID)"})
+        D::exec(db, QString::fromLatin1(sql));
     MirrorChangeStamp::ensure(db);
     ensureBookingKeys(db);
 }
@@ -275,6 +283,21 @@ QString CardLedger::run(const SoapCall &call, const std::function<QString(const 
 QString CardLedger::run(const SoapCall &call, const std::function<QString(const QSqlDatabase &)> &work)
 {
     return run(call, [&](const QSqlDatabase &db, bool &) { return work(db); });
+}
+
+QString CardLedger::read(const SoapCall &call, const std::function<QString(const QSqlDatabase &)> &work)
+{
+    ServerStore &store = D::open(call);
+    store.ensureOnce("CardLedger", makeTables);
+    return store.withSnapshot(
+        [&](const QSqlDatabase &db) {
+            try {
+                return work(db);
+            } catch (const Refusal &r) {
+                return refusedDocument(r.cause);
+            }
+        },
+        ChainScope::copyCallerShops);
 }
 
 QString CardLedger::param(const QString &args, const char *name)

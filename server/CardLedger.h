@@ -41,6 +41,10 @@ public:
     // reply. `commit` false rolls back even a good run (a trial booking).
     static QString run(const SoapCall &call, const std::function<QString(const QSqlDatabase &db, bool &commit)> &work);
     static QString run(const SoapCall &call, const std::function<QString(const QSqlDatabase &db)> &work);
+    // The same for a verb that only reads: `work` reads a snapshot of the
+    // file on this thread's read connection, beside the writes, without the
+    // store's lock (a card's history must not stop every shop's booking).
+    static QString read(const SoapCall &call, const std::function<QString(const QSqlDatabase &db)> &work);
     // Makes sure the ledger's tables exist, for a verb that reads them
     // outside run() (under the store's lock).
     static void ensureTables(const QSqlDatabase &db);

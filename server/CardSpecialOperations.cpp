@@ -24,7 +24,9 @@ void CardSpecialOperations::ensureRecording(const QSqlDatabase &db)
         " INSERT INTO SvrCardSpecialOps (ShopID, CardID, DataType, Reason, CardNo, MemberName, OldCardNo, NewCardNo,"
         " OPDateTime) VALUES (NEW.ShopID, NEW.ID, 1, '换卡', NEW.CardNO,"
         " ifnull((SELECT Name FROM SvrMembers WHERE ID = NEW.MemberID), ''), OLD.CardNO, NEW.CardNO,"
-        " datetime('now', 'localtime')); END"};
+        " datetime('now', 'localtime')); END",
+        // A shop's list is read by its own rows.
+        "CREATE INDEX IF NOT EXISTS ix_SvrCardSpecialOps_Shop ON SvrCardSpecialOps (ShopID)"};
     for (const char *sql : statements)
         MemberServiceData::exec(db, QString::fromUtf8(sql));
 }

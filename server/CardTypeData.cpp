@@ -32,6 +32,13 @@ QString CardTypeData::run(const SoapCall &call, const std::function<QString(cons
     });
 }
 
+QString CardTypeData::read(const SoapCall &call, const std::function<QString(const QSqlDatabase &db)> &work)
+{
+    // The member services' tables (the card types' among them) first.
+    MemberServiceData::open(call).ensureOnce("CardTypeData", ensureCardTypeTables);
+    return CardLedger::read(call, work);
+}
+
 qint64 CardTypeData::shopOf(const SoapCall &call)
 {
     return ChainScope::actingShop(call, call.arg(QStringLiteral("nShopID")).toLongLong());

@@ -32,6 +32,9 @@ public:
     // The card ledger's run (login, one transaction, refusals as replies)
     // with this file's tables made sure of.
     static QString run(const SoapCall &call, const std::function<QString(const QSqlDatabase &db)> &work);
+    // The ledger's read (a snapshot beside the writes, no lock), the card
+    // type tables made once per run.
+    static QString read(const SoapCall &call, const std::function<QString(const QSqlDatabase &db)> &work);
     // The shop the generic call acts for: the session's own shop (the shop
     // program sends 0 with its generic calls), which nShopID may name.
     static qint64 shopOf(const SoapCall &call);

@@ -14,7 +14,7 @@ using L = CardLedger;
 
 QString defaultFundModeFundDetails(const SoapCall &call, const QString &args)
 {
-    return L::run(call, [&](const QSqlDatabase &db) {
+    return L::read(call, [&](const QSqlDatabase &db) {
         QSqlQuery m = MemberServiceData::exec(db, QStringLiteral("SELECT ID FROM SvrFundModes WHERE CardTypeID=?"
                                                                  " ORDER BY IsDefault DESC, ID LIMIT 1"),
                                               {L::paramInt(args, "CardTypeID")});
@@ -25,7 +25,7 @@ QString defaultFundModeFundDetails(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("CardType_DefaultFundModeFundDetails", defaultFundModeFundDetails);
+const CommonVerbRegistry::Registration registration("CardType_DefaultFundModeFundDetails", defaultFundModeFundDetails, CommonVerbRegistry::Reads{});
 
 } // namespace file_CardType_DefaultFundModeFundDetails
 } // namespace

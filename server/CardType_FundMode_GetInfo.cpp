@@ -14,7 +14,7 @@ using D = MemberServiceData;
 
 QString fundModeGetInfo(const SoapCall &call, const QString &args)
 {
-    return CardTypeData::run(call, [&](const QSqlDatabase &db) {
+    return CardTypeData::read(call, [&](const QSqlDatabase &db) {
         const qint64 id = CardLedger::paramInt(args, "FundModeID");
         QSqlQuery base = D::exec(db, QStringLiteral("SELECT ID AS intID, TotalFundMoney + OpenCardPresentMoney AS decTotalMoney,"
                                                     " TotalFundMoney AS decFundMoney FROM SvrFundModes WHERE ID=?"),
@@ -35,7 +35,7 @@ QString fundModeGetInfo(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("CardType_FundMode_GetInfo", fundModeGetInfo);
+const CommonVerbRegistry::Registration registration("CardType_FundMode_GetInfo", fundModeGetInfo, CommonVerbRegistry::Reads{});
 
 } // namespace file_CardType_FundMode_GetInfo
 } // namespace

@@ -15,7 +15,7 @@ using L = CardLedger;
 
 QString getFundModeSet(const SoapCall &call, const QString &args)
 {
-    return L::run(call, [&](const QSqlDatabase &db) {
+    return L::read(call, [&](const QSqlDatabase &db) {
         QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ID AS intID, Code AS vhrCode, Name AS vhrName"
                                                                  " FROM SvrFundModes WHERE CardTypeID=? AND ifnull(IsDefault, 0)<>?"
                                                                  " ORDER BY Code"),
@@ -28,7 +28,7 @@ QString getFundModeSet(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("CardType_GetFundModeSet", getFundModeSet);
+const CommonVerbRegistry::Registration registration("CardType_GetFundModeSet", getFundModeSet, CommonVerbRegistry::Reads{});
 
 } // namespace file_CardType_GetFundModeSet
 } // namespace

@@ -11,13 +11,13 @@ using L = CardLedger;
 
 QString getIdByCardId(const SoapCall &call, const QString &args)
 {
-    return L::run(call, [&](const QSqlDatabase &db) {
+    return L::read(call, [&](const QSqlDatabase &db) {
         const L::Card c = L::card(db, L::paramInt(args, "CardID"), false);
         return ShopSession::resultDocument(true, QString(), {{QStringLiteral("CardTypeID"), QString::number(c.cardTypeId)}});
     });
 }
 
-const CommonVerbRegistry::Registration registration("CardType_GetIDByCardID", getIdByCardId);
+const CommonVerbRegistry::Registration registration("CardType_GetIDByCardID", getIdByCardId, CommonVerbRegistry::Reads{});
 
 } // namespace file_CardType_GetIDByCardID
 } // namespace

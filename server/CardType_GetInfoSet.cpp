@@ -12,7 +12,7 @@ namespace file_CardType_GetInfoSet {
 
 QString getInfoSet(const SoapCall &call, const QString &)
 {
-    return CardTypeData::run(call, [&](const QSqlDatabase &db) {
+    return CardTypeData::read(call, [&](const QSqlDatabase &db) {
         const qint64 shopId = CardTypeData::shopOf(call);
         QSqlQuery q = MemberServiceData::exec(
             db,
@@ -32,7 +32,7 @@ QString getInfoSet(const SoapCall &call, const QString &)
     });
 }
 
-const CommonVerbRegistry::Registration registration("cardtype_getinfoset", getInfoSet);
+const CommonVerbRegistry::Registration registration("cardtype_getinfoset", getInfoSet, CommonVerbRegistry::Reads{});
 
 } // namespace file_CardType_GetInfoSet
 } // namespace

@@ -13,7 +13,7 @@ namespace file_CardType_GetTimeItemSet {
 
 QString getTimeItemSet(const SoapCall &call, const QString &args)
 {
-    return CardTypeData::run(call, [&](const QSqlDatabase &db) {
+    return CardTypeData::read(call, [&](const QSqlDatabase &db) {
         const qint64 id = CardLedger::paramInt(args, "CardTypeID");
         CardTypeData::typeShop(db, id);
         QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ItemID AS intItemID, '' AS vhrItemCode, '' AS vhrItemName,"
@@ -28,7 +28,7 @@ QString getTimeItemSet(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("CardType_GetTimeItemSet", getTimeItemSet);
+const CommonVerbRegistry::Registration registration("CardType_GetTimeItemSet", getTimeItemSet, CommonVerbRegistry::Reads{});
 
 } // namespace file_CardType_GetTimeItemSet
 } // namespace

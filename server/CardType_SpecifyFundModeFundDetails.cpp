@@ -14,7 +14,7 @@ using L = CardLedger;
 
 QString specifyFundModeFundDetails(const SoapCall &call, const QString &args)
 {
-    return L::run(call, [&](const QSqlDatabase &db) {
+    return L::read(call, [&](const QSqlDatabase &db) {
         const qint64 id = L::paramInt(args, "FundModeID");
         QSqlQuery m = MemberServiceData::exec(db, QStringLiteral("SELECT 1 FROM SvrFundModes WHERE ID=?"), {id});
         if (!m.next())
@@ -25,7 +25,7 @@ QString specifyFundModeFundDetails(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("CardType_SpecifyFundModeFundDetails", specifyFundModeFundDetails);
+const CommonVerbRegistry::Registration registration("CardType_SpecifyFundModeFundDetails", specifyFundModeFundDetails, CommonVerbRegistry::Reads{});
 
 } // namespace file_CardType_SpecifyFundModeFundDetails
 } // namespace

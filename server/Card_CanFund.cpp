@@ -14,7 +14,7 @@ using L = CardLedger;
 
 QString canFund(const SoapCall &call, const QString &args)
 {
-    return L::run(call, [&](const QSqlDatabase &db) {
+    return L::read(call, [&](const QSqlDatabase &db) {
         const L::Card c = L::card(db, L::paramInt(args, "CardID"), false);
         QSqlQuery t = MemberServiceData::exec(db, QStringLiteral("SELECT ifnull(CanFundAgain,1) FROM SvrCardTypes WHERE ID=?"),
                                               {c.cardTypeId});
@@ -27,7 +27,7 @@ QString canFund(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("Card_CanFund", canFund);
+const CommonVerbRegistry::Registration registration("Card_CanFund", canFund, CommonVerbRegistry::Reads{});
 
 } // namespace file_Card_CanFund
 } // namespace

@@ -11,7 +11,7 @@ using L = CardLedger;
 
 QString canWithdrawal(const SoapCall &call, const QString &args)
 {
-    return L::run(call, [&](const QSqlDatabase &db) {
+    return L::read(call, [&](const QSqlDatabase &db) {
         const L::Card c = L::card(db, L::paramInt(args, "CardID"), false);
         QString why;
         if (c.state != 0)
@@ -24,7 +24,7 @@ QString canWithdrawal(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("Card_CanWithdrawal", canWithdrawal);
+const CommonVerbRegistry::Registration registration("Card_CanWithdrawal", canWithdrawal, CommonVerbRegistry::Reads{});
 
 } // namespace file_Card_CanWithdrawal
 } // namespace

@@ -11,7 +11,7 @@ using L = CardLedger;
 
 QString getAccountInfoSet(const SoapCall &call, const QString &args)
 {
-    return L::run(call, [&](const QSqlDatabase &db) {
+    return L::read(call, [&](const QSqlDatabase &db) {
         const L::Card c = L::card(db, L::paramInt(args, "CardID"), false);
         QDomDocument doc = L::okDocument();
         QDomElement accounts = doc.createElement(QStringLiteral("AccountInfoSet"));
@@ -22,7 +22,7 @@ QString getAccountInfoSet(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("Card_GetAccountInfoSet", getAccountInfoSet);
+const CommonVerbRegistry::Registration registration("Card_GetAccountInfoSet", getAccountInfoSet, CommonVerbRegistry::Reads{});
 
 } // namespace file_Card_GetAccountInfoSet
 } // namespace

@@ -14,7 +14,7 @@ using L = CardLedger;
 
 QString getMoneyAccountInfo(const SoapCall &call, const QString &args)
 {
-    return L::run(call, [&](const QSqlDatabase &db) {
+    return L::read(call, [&](const QSqlDatabase &db) {
         const L::Card c = L::card(db, L::paramInt(args, "CardID"), false);
         QSqlQuery t = MemberServiceData::exec(
             db, QStringLiteral("SELECT k.SaleType, k.Name, m.Name FROM SvrCards c LEFT JOIN SvrCardTypes k ON k.ID=c.CardTypeID"
@@ -41,7 +41,7 @@ QString getMoneyAccountInfo(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("Card_GetMoneyAccountInfo", getMoneyAccountInfo);
+const CommonVerbRegistry::Registration registration("Card_GetMoneyAccountInfo", getMoneyAccountInfo, CommonVerbRegistry::Reads{});
 
 } // namespace file_Card_GetMoneyAccountInfo
 } // namespace

@@ -14,7 +14,7 @@ using L = CardLedger;
 
 QString getTimeItemAccountInfoSet(const SoapCall &call, const QString &args)
 {
-    return L::run(call, [&](const QSqlDatabase &db) {
+    return L::read(call, [&](const QSqlDatabase &db) {
         const L::Card c = L::card(db, L::paramInt(args, "CardID"), false);
         const QString avail = L::usableToday(QString());
         QSqlQuery q = MemberServiceData::exec(
@@ -32,7 +32,7 @@ QString getTimeItemAccountInfoSet(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("Card_GetTimeItemAccountInfoSet", getTimeItemAccountInfoSet);
+const CommonVerbRegistry::Registration registration("Card_GetTimeItemAccountInfoSet", getTimeItemAccountInfoSet, CommonVerbRegistry::Reads{});
 
 } // namespace file_Card_GetTimeItemAccountInfoSet
 } // namespace

@@ -440,10 +440,11 @@ qint64 ChainScope::actingShop(const SoapCall &call, qint64 named)
     const QString user = ShopDataHooks::shopOf(call);
     if (user.isEmpty())
         throw SoapFaultError(QStringLiteral("店铺未登录或登录已失效"));
-    const QList<qint64> own = call.server->store().withDatabase([&](const QSqlDatabase &db) {
-        ensureTables(db);
-        return shopsOfAccount(db, user);
-    });
+    // Only a read: the tables are made once, and the shops are read beside
+    // the writes, without the store's lock.
+    const ServerStore &store = call.server->store();
+    ensureRequestTables(store);
+    const QList<qint64> own = store.withOwnConnection([&](const QSqlDatabase &db) { return shopsOfAccount(db, user); });
     if (named <= 0)
         return own.isEmpty() ? 0 : own.first();
     if (!own.contains(named))

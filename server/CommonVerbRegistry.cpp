@@ -50,4 +50,16 @@ QStringList CommonVerbRegistry::verbs() const
     return m_handlers.keys();
 }
 
+void CommonVerbRegistry::markReads(const QString &verb)
+{
+    std::lock_guard lock(m_mutex);
+    m_reads << verb.toLower();
+}
+
+QStringList CommonVerbRegistry::readVerbs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_reads;
+}
+
 } // namespace quellix

@@ -26,11 +26,22 @@ public:
     // it goes out (its checks and refusals come before, as the handler's).
     using StreamHandler = std::function<std::shared_ptr<ResultStream>(const SoapCall &call, const QString &args)>;
 
+    // The mark of a verb that only reads: it answers from a snapshot beside
+    // the writes and never waits for the store's lock.
+    struct Reads
+    {
+    };
+
     struct Registration
     {
         Registration(const char *verb, Handler handler)
         {
             instance().add(QString::fromLatin1(verb), std::move(handler));
+        }
+        Registration(const char *verb, Handler handler, Reads)
+        {
+            instance().add(QString::fromLatin1(verb), std::move(handler));
+            instance().markReads(QString::fromLatin1(verb));
         }
         Registration(const char *verb, StreamHandler handler)
         {
@@ -50,11 +61,15 @@ public:
     StreamHandler findStreamed(const QString &verb) const;
     // Every registered verb, as registered.
     QStringList verbs() const;
+    void markReads(const QString &verb);
+    // The verbs registered with the Reads mark, as registered.
+    QStringList readVerbs() const;
 
 private:
     mutable std::mutex m_mutex;
     QHash<QString, Handler> m_handlers;
     QHash<QString, StreamHandler> m_streamed;
+    QStringList m_reads;
 };
 
 } // namespace quellix

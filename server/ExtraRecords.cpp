@@ -36,8 +36,21 @@ void ensureExtraTables(const QSqlDatabase &db)
                                "intImageWidth INTEGER, intImageHeight INTEGER)"));
     D::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS ExtraRecords (intID INTEGER PRIMARY KEY AUTOINCREMENT, "
                                "vhrShop TEXT, intCateID INTEGER, intOwnerID INTEGER, dtmCreateTime TEXT)"));
+    // An owner's records of a category are read by their own index, not
+    // among every owner's.
+    D::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_ExtraRecords_Owner ON ExtraRecords (intCateID, intOwnerID, vhrShop)"));
     D::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS ExtraRecordValues (intRecordID INTEGER, intFieldID INTEGER, "
                                "vhrValue TEXT, PRIMARY KEY (intRecordID, intFieldID))"));
+}
+
+// The same for a verb that only reads: a snapshot beside the writes,
+// without the store's lock (the tables are made once per run).
+template <typename F>
+auto readExtraTables(const SoapCall &call, F &&work)
+{
+    ServerStore &store = D::open(call);
+    store.ensureOnce("ExtraRecords", ensureExtraTables);
+    return store.withSnapshot([&](const QSqlDatabase &db) { return work(db); }, ChainScope::copyCallerShops);
 }
 
 template <typename F>
@@ -105,7 +118,7 @@ QString getCateSet(const SoapCall &call, const QString &args)
 {
     const QString shop = ShopDataHooks::shopOf(call);
     const QString head = headShopFor(call, shop);
-    return withExtraTables(call, [&](const QSqlDatabase &db) {
+    return readExtraTables(call, [&](const QSqlDatabase &db) {
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT intID, vhrCode, vhrName, intIsGlobal FROM ExtraRecordCates WHERE intKind=? "
                                                  "AND (vhrShop=? OR (vhrShop=? AND intIsGlobal<>0)) ORDER BY vhrCode, intID"),
                               {param(args, "Kind").toInt(), shop, head});
@@ -121,7 +134,7 @@ QString getCateSet(const SoapCall &call, const QString &args)
 QString newCateCode(const SoapCall &call, const QString &args)
 {
     const QString shop = ShopDataHooks::shopOf(call);
-    return withExtraTables(call, [&](const QSqlDatabase &db) {
+    return readExtraTables(call, [&](const QSqlDatabase &db) {
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT ifnull(max(CAST(vhrCode AS INTEGER)), 0) + 1 FROM ExtraRecordCates "
                                                  "WHERE vhrShop=? AND intKind=?"),
                               {shop, param(args, "Kind").toInt()});
@@ -151,7 +164,7 @@ QString loadCate(const SoapCall &call, const QString &args)
 {
     const QString shop = ShopDataHooks::shopOf(call);
     const qint64 cateId = param(args, "CateID").toLongLong();
-    return withExtraTables(call, [&](const QSqlDatabase &db) {
+    return readExtraTables(call, [&](const QSqlDatabase &db) {
         requireOwnChainCate(call, db, cateId);
         QSqlQuery base = D::exec(db, QStringLiteral("SELECT intID, vhrCode, vhrName, dtmCreateTime, intFormWidth, intFormHeight, "
                                                     "intColNumber, intIsGlobal, CASE WHEN vhrShop=? THEN 1 ELSE 0 END AS "
@@ -295,7 +308,7 @@ QString pageInfo(const SoapCall &call, const QString &args)
     const QString shop = ShopDataHooks::shopOf(call);
     const qint64 cateId = param(args, "CateID").toLongLong();
     const qint64 ownerId = param(args, "OwnerID").toLongLong();
-    return withExtraTables(call, [&](const QSqlDatabase &db) {
+    return readExtraTables(call, [&](const QSqlDatabase &db) {
         requireOwnChainCate(call, db, cateId);
         const auto fields = cateFields(db, cateId);
         QSqlQuery count = D::exec(db, QStringLiteral("SELECT count(*) FROM ExtraRecords WHERE vhrShop=? AND intCateID=? AND "
@@ -402,12 +415,12 @@ QString deleteRecord(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration pageInfoVerb("extrarecord_getpageinfo", pageInfo);
+const CommonVerbRegistry::Registration pageInfoVerb("extrarecord_getpageinfo", pageInfo, CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration saveRecordVerb("extrarecord_saverecord", saveRecord);
 const CommonVerbRegistry::Registration deleteRecordVerb("extrarecord_deleterecord", deleteRecord);
-const CommonVerbRegistry::Registration cateSetVerb("extrarecord_getcateset", getCateSet);
-const CommonVerbRegistry::Registration newCodeVerb("extrarecord_newcatecode", newCateCode);
-const CommonVerbRegistry::Registration loadCateVerb("extrarecord_loadcate", loadCate);
+const CommonVerbRegistry::Registration cateSetVerb("extrarecord_getcateset", getCateSet, CommonVerbRegistry::Reads{});
+const CommonVerbRegistry::Registration newCodeVerb("extrarecord_newcatecode", newCateCode, CommonVerbRegistry::Reads{});
+const CommonVerbRegistry::Registration loadCateVerb("extrarecord_loadcate", loadCate, CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration saveCateVerb("extrarecord_savecate", saveCate);
 const CommonVerbRegistry::Registration deleteCateVerb("extrarecord_deletecate", deleteCate);
 

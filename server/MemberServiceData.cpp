@@ -150,6 +150,12 @@ void MemberServiceData::ensureTables(const QSqlDatabase &db)
         exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_%1_BookingKey ON %1 (BookingKey)"
                                 " WHERE BookingKey IS NOT NULL")
                      .arg(QLatin1String(table)));
+    // A card's or a member's history is read by its own rows: what other
+    // cards, shops and chains booked is never walked.
+    for (const char *sql : {"CREATE INDEX IF NOT EXISTS ix_SvrCardAccountDetails_Card ON SvrCardAccountDetails (CardID)",
+                            "CREATE INDEX IF NOT EXISTS ix_SvrCentDetails_Card ON SvrCentDetails (CardID)",
+                            "CREATE INDEX IF NOT EXISTS ix_SvrCreditDetails_Member ON SvrCreditDetails (MemberID)"})
+        exec(db, QString::fromLatin1(sql));
     CardNumbers::ensure(db);
     for (const char *sql : {
              "CREATE TABLE IF NOT EXISTS SvrMemberEnrolls (ID INTEGER PRIMARY KEY AUTOINCREMENT, MemberID INTEGER,"

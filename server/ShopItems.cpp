@@ -6,6 +6,7 @@
 // comparison copy, the key set the shop rebuilds its key map from, delete the
 // shop's unreferenced or named items, and read and change the counted items
 // of the chain's package cards.
+#include "ChainScope.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 #include "ShopDataHooks.h"
@@ -268,9 +269,10 @@ QString deleteSpecifyItemSet(const SoapCall &call, const QString &args)
 QString clientSvrDataCorrSet(const SoapCall &call, const QString &)
 {
     const QString shop = ShopDataHooks::shopOf(call);
-    return call.server->store().withDatabase([&](const QSqlDatabase &db) {
-        ShopItemTables::ensure(db);
-        ShopEmployeeTables::ensure(db);
+    const ServerStore &store = call.server->store();
+    store.ensureOnce("ShopItemTables", ShopItemTables::ensure);
+    store.ensureOnce("ShopEmployeeTables", ShopEmployeeTables::ensure);
+    return store.withSnapshot([&](const QSqlDatabase &db) {
         QDomDocument doc;
         doc.setContent(ShopSession::resultDocument(true, QString()));
         QDomElement corr = doc.createElement(QStringLiteral("CorrSet"));
@@ -306,8 +308,10 @@ QString recordKeyCheck(const SoapCall &call, const QString &args)
 // The items package cards still count, named from any shop's copy.
 QString cardTimeItems(const SoapCall &call, const QString &)
 {
-    return call.server->store().withDatabase([&](const QSqlDatabase &db) {
-        ShopItemTables::ensure(db);
+    // Only reads: a snapshot beside the writes, without the store's lock.
+    const ServerStore &store = call.server->store();
+    store.ensureOnce("ShopItemTables", ShopItemTables::ensure);
+    return store.withSnapshot([&](const QSqlDatabase &db) {
         QDomDocument doc;
         doc.setContent(ShopSession::resultDocument(true, QString()));
         const QString accounts = tableExists(db, "SvrCardAccounts") && tableExists(db, "SvrCards")
@@ -320,7 +324,7 @@ QString cardTimeItems(const SoapCall &call, const QString &)
                                       + accounts + QStringLiteral(") a ORDER BY a.ItemID"));
         D::appendRecordSet(doc.documentElement(), q);
         return doc.toString(-1);
-    });
+    }, ChainScope::copyCallerShops);
 }
 
 QString changeInvalidItems(const SoapCall &call, const QString &args)
@@ -356,9 +360,10 @@ const CommonVerbRegistry::Registration headVerb("Shop_DownloadHeadShopItems", do
 const CommonVerbRegistry::Registration compareVerb("shop_downloadshopitemdata", downloadShopItemData);
 const CommonVerbRegistry::Registration nonRefVerb("Shop_DeleteAllNonRefItems", deleteAllNonRefItems);
 const CommonVerbRegistry::Registration specifyVerb("shop_deletespecifyitemset", deleteSpecifyItemSet);
-const CommonVerbRegistry::Registration corrSetVerb("shop_getclientsvrdatacorrset", clientSvrDataCorrSet);
+const CommonVerbRegistry::Registration corrSetVerb("shop_getclientsvrdatacorrset", clientSvrDataCorrSet, CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration keyCheckVerb("shop_recordlocalglobalkeycorrsetcheckdata", recordKeyCheck);
-const CommonVerbRegistry::Registration timeItemsVerb("shop_availablecardtimeitemcheck_gettimeitemset", cardTimeItems);
+const CommonVerbRegistry::Registration timeItemsVerb("shop_availablecardtimeitemcheck_gettimeitemset", cardTimeItems,
+                                                     CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration changeVerb("shop_availablecardtimeitemcheck_changeinvaliditems", changeInvalidItems);
 
 } // namespace file_ShopItems

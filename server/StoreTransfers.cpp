@@ -23,6 +23,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <optional>
+
 
 namespace quellix {
 namespace {
@@ -86,11 +88,18 @@ struct Shop
 
 // The shop's row, made on its first transfer call: its name and head shop
 // come from the store values the demo and the tests set.
-Shop shopRow(const QSqlDatabase &db, const ServerStore &store, const QString &user)
+// Raised by a read that finds a shop of the caller's chain without its row.
+struct ShopRowsToMake
+{
+};
+
+Shop shopRow(const QSqlDatabase &db, const ServerStore &store, const QString &user, bool make = true)
 {
     QSqlQuery q = D::exec(db, QStringLiteral("SELECT intID, vhrChain FROM StoreShops WHERE vhrUserName=?"), {user});
     if (q.next())
         return {q.value(0).toLongLong(), user, q.value(1).toString()};
+    if (!make)
+        throw ShopRowsToMake{};
     const QString head = store.value(QStringLiteral("Shop.") + user + QStringLiteral(".HeadShop"));
     const QString chain = head.isEmpty() ? user : head;
     const QString name = store.value(QStringLiteral("Shop.") + user + QStringLiteral(".Name"), user);
@@ -101,15 +110,16 @@ Shop shopRow(const QSqlDatabase &db, const ServerStore &store, const QString &us
     return {id.value(0).toLongLong(), user, chain};
 }
 
-Shop callerOf(const SoapCall &call, const QSqlDatabase &db)
+// `make` false: only reads, and raises ShopRowsToMake when a row is missing.
+Shop callerOf(const SoapCall &call, const QSqlDatabase &db, bool make = true)
 {
     const QString user = ShopDataHooks::shopOf(call);
     if (user.isEmpty())
         throw SoapFaultError(QStringLiteral("店铺尚未登录"));
-    const Shop shop = shopRow(db, call.server->store(), user);
+    const Shop shop = shopRow(db, call.server->store(), user, make);
     // The head shop and every branch that names it are shops of the chain
     // before they ever call.
-    shopRow(db, call.server->store(), shop.chain);
+    shopRow(db, call.server->store(), shop.chain, make);
     QSqlQuery branches = D::exec(db, QStringLiteral("SELECT a.vhrUserName FROM ShopAccounts a JOIN ServerValues v"
                                                     " ON v.vhrKey='Shop.' || a.vhrUserName || '.HeadShop'"
                                                     " WHERE v.vhrValue=? COLLATE NOCASE ORDER BY a.vhrUserName"),
@@ -118,7 +128,7 @@ Shop callerOf(const SoapCall &call, const QSqlDatabase &db)
     while (branches.next())
         users << branches.value(0).toString();
     for (const QString &user : std::as_const(users))
-        shopRow(db, call.server->store(), user);
+        shopRow(db, call.server->store(), user, make);
     return shop;
 }
 
@@ -189,7 +199,9 @@ using Work = std::function<QString(const QSqlDatabase &db, const Shop &shop)>;
 
 // Runs one verb: the caller's shop, one transaction, the scripted failures
 // around it, a refusal (a SoapFaultError raised inside) as a result document.
-QString run(const SoapCall &call, const char *verb, const QString &, const Work &work)
+enum class Access { Writes, Reads };
+
+QString run(const SoapCall &call, const char *verb, const QString &, const Work &work, Access access = Access::Writes)
 {
     ShopSession::requireLogin(call);
     const QString failure = takeFailure(call, verb);
@@ -197,16 +209,46 @@ QString run(const SoapCall &call, const char *verb, const QString &, const Work 
         return ShopSession::resultDocument(false, QStringLiteral("服务端拒绝了请求"));
     if (failure == QLatin1String("fault"))
         throw SoapFaultError(QStringLiteral("服务端暂时不能处理请求"));
+    ServerStore &store = call.server->store();
+    const auto makeRows = [&] {
+        store.withDatabase([&](const QSqlDatabase &db) {
+            D::Transaction tx(db);
+            callerOf(call, db);
+            tx.commit();
+            return 0;
+        });
+    };
+    // A read answers from a snapshot beside the writes, without the lock;
+    // the chain's shop rows, made once, are the only thing it may wait for.
+    const auto read = [&](const QSqlDatabase &db) -> std::optional<QString> {
+        try {
+            return work(db, callerOf(call, db, false));
+        } catch (const ShopRowsToMake &) {
+            return std::nullopt;
+        }
+    };
     QString reply;
     try {
-        reply = call.server->store().withDatabase([&](const QSqlDatabase &db) {
-            ensureTables(db);
-            D::Transaction tx(db);
-            const Shop shop = callerOf(call, db);
-            QString text = work(db, shop);
-            tx.commit();
-            return text;
-        });
+        if (access == Access::Reads) {
+            store.ensureOnce("StoreTransfers", ensureTables);
+            std::optional<QString> answer = store.withSnapshot(read);
+            if (!answer) {
+                makeRows();
+                answer = store.withSnapshot(read);
+            }
+            if (!answer)
+                throw SoapFaultError(QStringLiteral("服务端暂时不能处理请求"));
+            reply = *answer;
+        } else {
+            reply = store.withDatabase([&](const QSqlDatabase &db) {
+                ensureTables(db);
+                D::Transaction tx(db);
+                const Shop shop = callerOf(call, db);
+                QString text = work(db, shop);
+                tx.commit();
+                return text;
+            });
+        }
     } catch (const SoapFaultError &e) {
         return ShopSession::resultDocument(false, e.cause());
     }
@@ -294,7 +336,7 @@ QString billDetails(const SoapCall &call, const QString &args)
                                   {shop.user, billId});
         appendSet(doc, QStringLiteral("AllotItemSet"), items);
         return doc.toString(-1);
-    });
+    }, Access::Reads);
 }
 
 double allotPrice(const QSqlDatabase &db, const QString &chain, qint64 shopId, qint64 itemId)
@@ -313,7 +355,7 @@ QString billPrice(const SoapCall &call, const QString &args)
     return run(call, "store_getproductallotprice", args, [&](const QSqlDatabase &db, const Shop &shop) {
         const double price = allotPrice(db, shop.chain, intParam(args, "ShopID"), intParam(args, "ItemID"));
         return ShopSession::resultDocument(true, QString(), {{QStringLiteral("AllotPrice"), D::number(price)}});
-    });
+    }, Access::Reads);
 }
 
 qint64 insertBill(const QSqlDatabase &db, int kind, const QString &code, const QString &annex, const QString &billDate,
@@ -450,7 +492,7 @@ QString historyPage(const SoapCall &call, const QString &args)
             pageValues);
         appendSet(doc, QStringLiteral("AllotInfoPage"), rows);
         return doc.toString(-1);
-    });
+    }, Access::Reads);
 }
 
 QString warehouseTransfers(const SoapCall &call, const QString &args)
@@ -474,7 +516,7 @@ QString warehouseTransfers(const SoapCall &call, const QString &args)
                                   {shop.user, shop.id});
         appendSet(doc, QStringLiteral("AllotProductSet"), items);
         return doc.toString(-1);
-    });
+    }, Access::Reads);
 }
 
 // ---- requests ---------------------------------------------------------------------
@@ -573,7 +615,7 @@ QString requestSheetPage(const SoapCall &call, const QString &args)
         doc.documentElement().firstChildElement(QStringLiteral("AllotRequestSet"))
             .setAttribute(QStringLiteral("RecordCount"), count.value(0).toString());
         return doc.toString(-1);
-    });
+    }, Access::Reads);
 }
 
 QString requestDetails(const SoapCall &call, const QString &args)
@@ -594,7 +636,7 @@ QString requestDetails(const SoapCall &call, const QString &args)
                                   {intParam(args, "BillID")});
         appendSet(doc, QStringLiteral("ItemSet"), items);
         return doc.toString(-1);
-    });
+    }, Access::Reads);
 }
 
 QString requestsToDispose(const SoapCall &call, const QString &args)
@@ -635,7 +677,7 @@ QString requestInfo(const SoapCall &call, const QString &args)
                                   {id, shop.id});
         appendSet(doc, QStringLiteral("ItemSet"), items);
         return doc.toString(-1);
-    });
+    }, Access::Reads);
 }
 
 // The request's state at the source; refuses one that is not waiting.
@@ -721,7 +763,7 @@ QString priceData(const SoapCall &call, const QString &args)
                                    {shop.chain});
         appendSet(doc, QStringLiteral("PriceSet"), prices);
         return doc.toString(-1);
-    });
+    }, Access::Reads);
 }
 
 QString setPrice(const SoapCall &call, const QString &args)
@@ -748,23 +790,23 @@ QString setPrice(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration r1("store_getproductallotbilldetails", billDetails);
-const CommonVerbRegistry::Registration r2("store_getproductallotprice", billPrice);
+const CommonVerbRegistry::Registration r1("store_getproductallotbilldetails", billDetails, CommonVerbRegistry::Reads{});
+const CommonVerbRegistry::Registration r2("store_getproductallotprice", billPrice, CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration r3("store_allotbillcommit", billCommit);
 const CommonVerbRegistry::Registration r4("store_allotbillcancel", billCancel);
 const CommonVerbRegistry::Registration r5("Store_ProductAllotShopConfirm", billConfirm);
-const CommonVerbRegistry::Registration r6("store_getshopproductallotinfopage", historyPage);
-const CommonVerbRegistry::Registration r7("Store_GetShopAllotProductOperateSet", warehouseTransfers);
+const CommonVerbRegistry::Registration r6("store_getshopproductallotinfopage", historyPage, CommonVerbRegistry::Reads{});
+const CommonVerbRegistry::Registration r7("Store_GetShopAllotProductOperateSet", warehouseTransfers, CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration r8("store_shopallotrequestbillcreateready", requestReady);
 const CommonVerbRegistry::Registration r9("Store_AllotReuqestBillCommit", requestCommit);
 const CommonVerbRegistry::Registration r10("Store_AllotRequestBillCancel", requestCancel);
-const CommonVerbRegistry::Registration r11("Store_GetShopProductAllotReuqestBillSheetPage", requestSheetPage);
-const CommonVerbRegistry::Registration r12("Store_GetAllotRequestBillDetails", requestDetails);
+const CommonVerbRegistry::Registration r11("Store_GetShopProductAllotReuqestBillSheetPage", requestSheetPage, CommonVerbRegistry::Reads{});
+const CommonVerbRegistry::Registration r12("Store_GetAllotRequestBillDetails", requestDetails, CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration r13("store_stopallotrequestdisposeinfoset", requestsToDispose);
-const CommonVerbRegistry::Registration r14("store_getallotrequestbillinfo", requestInfo);
+const CommonVerbRegistry::Registration r14("store_getallotrequestbillinfo", requestInfo, CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration r15("store_allotrequesttransallotbill", requestToBill);
 const CommonVerbRegistry::Registration r16("store_backallotrequest", requestBack);
-const CommonVerbRegistry::Registration r17("store_getproductallotpricedata", priceData);
+const CommonVerbRegistry::Registration r17("store_getproductallotpricedata", priceData, CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration r18("store_setproductallotprice", setPrice);
 
 } // namespace

@@ -28,7 +28,7 @@ SoapResult commonRemoteCall(const SoapCall &call)
         ChainScope::check(call, verb);
         return SoapResult::text(handler(call, call.arg(QStringLiteral("sArgs"))));
     }
-    return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Unknown call: ") + verb));
+    return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("服务端不支持此调用: ") + verb.left(64)));
 }
 
 const SoapOperationRegistry::Registration registration("WSBasic", "CommonRemoteCall", commonRemoteCall);

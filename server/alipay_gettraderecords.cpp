@@ -20,8 +20,10 @@ QString getTradeRecords(const SoapCall &call, const QString &args)
 {
     const int lines = qBound(1, W::param(args, "Lines").toInt(), 300);
     const int payKind = W::param(args, "PayKind").toInt() == 2 ? 2 : 1;
-    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        W::ensureTables(db);
+    // Only reads: a snapshot beside the writes, without the store's lock.
+    ServerStore &store = D::open(call);
+    store.ensureOnce("WalletTrades", W::ensureTables);
+    return store.withSnapshot([&](const QSqlDatabase &db) {
         QSqlQuery q = D::exec(db, W::listStatement(), {payKind, ChainScope::current(), lines});
         QDomDocument doc;
         doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
@@ -34,7 +36,7 @@ QString getTradeRecords(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("alipay_gettraderecords", getTradeRecords);
+const CommonVerbRegistry::Registration registration("alipay_gettraderecords", getTradeRecords, CommonVerbRegistry::Reads{});
 
 } // namespace file_alipay_gettraderecords
 } // namespace

@@ -12,7 +12,7 @@ using L = CardLedger;
 
 QString checkParentCard(const SoapCall &call, const QString &args)
 {
-    return L::run(call, [&](const QSqlDatabase &db) {
+    return L::read(call, [&](const QSqlDatabase &db) {
         const qint64 parent = ParentCards::find(db, L::paramInt(args, "ParentCardID"), L::param(args, "ParentCardNo"));
         QDomDocument doc = L::okDocument();
         doc.documentElement().setAttribute(QStringLiteral("ParentCardID"), QString::number(parent));
@@ -20,7 +20,7 @@ QString checkParentCard(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("card_checkparentcard", checkParentCard);
+const CommonVerbRegistry::Registration registration("card_checkparentcard", checkParentCard, CommonVerbRegistry::Reads{});
 
 } // namespace file_card_checkparentcard
 } // namespace

@@ -19,7 +19,7 @@ using D = MemberServiceData;
 
 QString getAccountCateInfoSet(const SoapCall &call, const QString &args)
 {
-    return L::run(call, [&](const QSqlDatabase &db) {
+    return L::read(call, [&](const QSqlDatabase &db) {
         const L::Card c = L::card(db, L::paramInt(args, "CardID"), false);
         QDomDocument doc = L::okDocument();
         QDomElement root = doc.documentElement();
@@ -42,7 +42,7 @@ QString getAccountCateInfoSet(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("card_getaccountcateinfoset", getAccountCateInfoSet);
+const CommonVerbRegistry::Registration registration("card_getaccountcateinfoset", getAccountCateInfoSet, CommonVerbRegistry::Reads{});
 
 } // namespace file_card_getaccountcateinfoset
 } // namespace

@@ -13,7 +13,7 @@ using L = CardLedger;
 
 QString getAccountDetails(const SoapCall &call, const QString &args)
 {
-    return L::run(call, [&](const QSqlDatabase &db) {
+    return L::read(call, [&](const QSqlDatabase &db) {
         qint64 accountId = L::paramInt(args, "AccountID");
         if (accountId < 0)
             L::card(db, -accountId / 10, false);
@@ -25,7 +25,7 @@ QString getAccountDetails(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("card_getaccountdetails", getAccountDetails);
+const CommonVerbRegistry::Registration registration("card_getaccountdetails", getAccountDetails, CommonVerbRegistry::Reads{});
 
 } // namespace file_card_getaccountdetails
 } // namespace

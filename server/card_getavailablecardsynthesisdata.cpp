@@ -15,7 +15,7 @@ using L = CardLedger;
 
 QString getSynthesisData(const SoapCall &call, const QString &args)
 {
-    return CardTypeData::run(call, [&](const QSqlDatabase &db) {
+    return CardTypeData::read(call, [&](const QSqlDatabase &db) {
         const L::Card c = L::card(db, L::paramInt(args, "CardID"), false);
         QDomDocument doc = L::okDocument();
         QDomElement accounts = doc.createElement(QStringLiteral("AccountInfoSet"));
@@ -35,7 +35,7 @@ QString getSynthesisData(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("card_getavailablecardsynthesisdata", getSynthesisData);
+const CommonVerbRegistry::Registration registration("card_getavailablecardsynthesisdata", getSynthesisData, CommonVerbRegistry::Reads{});
 
 } // namespace file_card_getavailablecardsynthesisdata
 } // namespace

@@ -7,6 +7,8 @@
 #include "CardTypeData.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "StandInServer.h"
 
 #include <QSqlQuery>
 
@@ -32,7 +34,10 @@ void ensureServiceChargeTables(const QSqlDatabase &db)
              "CREATE TABLE IF NOT EXISTS SvrServiceChargeFails (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID INTEGER,"
              " ChargeDate TEXT, Time TEXT, Cause TEXT, Money REAL, Status INTEGER DEFAULT 0)",
              "CREATE TABLE IF NOT EXISTS SvrServiceCharges (DetailID INTEGER PRIMARY KEY, CardID INTEGER, ChargeDate TEXT,"
-             " Money REAL, Time TEXT)"})
+             " Money REAL, Time TEXT)",
+             // The open failures are read among themselves, not among
+             // every failure ever settled.
+             "CREATE INDEX IF NOT EXISTS ix_SvrServiceChargeFails_Status ON SvrServiceChargeFails (Status)"})
         D::exec(db, QString::fromLatin1(sql));
 }
 
@@ -43,6 +48,15 @@ QString run(const SoapCall &call, const std::function<QString(const QSqlDatabase
         // A session that never named its shop is the stand-in's one shop.
         return work(db, CardTypeData::shopOf(call));
     });
+}
+
+// The same for a verb that only reads: a snapshot beside the writes,
+// without the store's lock.
+QString read(const SoapCall &call, const std::function<QString(const QSqlDatabase &db, qint64 shop)> &work)
+{
+    call.server->store().ensureOnce("ServiceCharges", ensureServiceChargeTables);
+    const qint64 shop = CardTypeData::shopOf(call);
+    return CardTypeData::read(call, [&](const QSqlDatabase &db) { return work(db, shop); });
 }
 
 // The cards that take part: in use, of a type that is not stopped and has a
@@ -141,7 +155,7 @@ QString deductCharge(const SoapCall &call, const QString &args)
 
 QString getFailRecords(const SoapCall &call, const QString &)
 {
-    return run(call, [&](const QSqlDatabase &db, qint64 shop) {
+    return read(call, [&](const QSqlDatabase &db, qint64 shop) {
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT f.ID AS intID, f.CardID AS intCardID, c.CardNO AS vhrCardNo,"
                                                  " ifnull(m.Name, '') AS vhrMemberName, f.ChargeDate AS dtmDate,"
                                                  " f.Time AS dtmTime, f.Cause AS vhrCause, f.Money AS decMoney,"
@@ -202,7 +216,7 @@ QString failOperate(const SoapCall &call, const QString &args)
 
 QString getBaseDates(const SoapCall &call, const QString &)
 {
-    return run(call, [&](const QSqlDatabase &db, qint64 shop) {
+    return read(call, [&](const QSqlDatabase &db, qint64 shop) {
         QDomDocument doc = L::okDocument();
         QSqlQuery types = D::exec(db, QStringLiteral("SELECT ID AS intID, Code AS vhrCode, Name AS vhrName FROM SvrCardTypes"
                                                      " WHERE ifnull(ServiceChargeCycle, 0)>0 AND ShopID IN (SELECT ShopID FROM temp.CallerShops) AND (?=0 OR ShopID=?) ORDER BY Code"),
@@ -260,9 +274,9 @@ QString changeBaseDate(const SoapCall &call, const QString &args)
 
 const CommonVerbRegistry::Registration r1("card_servicecharge_makerange", makeRange);
 const CommonVerbRegistry::Registration r2("card_servicecharge_carddeductcharge", deductCharge);
-const CommonVerbRegistry::Registration r3("card_servicecharge_getfailrecords", getFailRecords);
+const CommonVerbRegistry::Registration r3("card_servicecharge_getfailrecords", getFailRecords, CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration r4("card_servicecharge_failoperate", failOperate);
-const CommonVerbRegistry::Registration r5("card_servicecharge_getcardbasedateinfoset", getBaseDates);
+const CommonVerbRegistry::Registration r5("card_servicecharge_getcardbasedateinfoset", getBaseDates, CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration r6("card_servicecharge_changebasedate", changeBaseDate);
 
 } // namespace file_card_servicecharge

@@ -12,7 +12,7 @@ namespace file_cardtype_getcardset {
 
 QString getCardSet(const SoapCall &call, const QString &args)
 {
-    return CardTypeData::run(call, [&](const QSqlDatabase &db) {
+    return CardTypeData::read(call, [&](const QSqlDatabase &db) {
         const qint64 id = CardLedger::paramInt(args, "CardTypeID");
         CardTypeData::typeShop(db, id);
         QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ID AS intCardID, CardNO AS vhrCardNo FROM SvrCards"
@@ -24,7 +24,7 @@ QString getCardSet(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("cardtype_getcardset", getCardSet);
+const CommonVerbRegistry::Registration registration("cardtype_getcardset", getCardSet, CommonVerbRegistry::Reads{});
 
 } // namespace file_cardtype_getcardset
 } // namespace

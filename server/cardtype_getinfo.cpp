@@ -16,7 +16,7 @@ using D = MemberServiceData;
 
 QString getInfo(const SoapCall &call, const QString &args)
 {
-    return CardTypeData::run(call, [&](const QSqlDatabase &db) {
+    return CardTypeData::read(call, [&](const QSqlDatabase &db) {
         const qint64 id = L::paramInt(args, "CardTypeID");
         CardTypeData::typeShop(db, id);
         QSqlQuery base = D::exec(
@@ -49,7 +49,7 @@ QString getInfo(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration registration("cardtype_getinfo", getInfo);
+const CommonVerbRegistry::Registration registration("cardtype_getinfo", getInfo, CommonVerbRegistry::Reads{});
 
 } // namespace file_cardtype_getinfo
 } // namespace

@@ -12,7 +12,7 @@ namespace file_cardtype_newcode {
 
 QString newCode(const SoapCall &call, const QString &)
 {
-    return CardTypeData::run(call, [&](const QSqlDatabase &db) {
+    return CardTypeData::read(call, [&](const QSqlDatabase &db) {
         QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ifnull(MAX(CAST(Code AS INTEGER)), 0) + 1,"
                                                                  " ifnull(MAX(length(Code)), 2) FROM SvrCardTypes"
                                                                  " WHERE ShopID=? AND Code<>'' AND Code NOT GLOB '*[^0-9]*'"),
@@ -26,7 +26,7 @@ QString newCode(const SoapCall &call, const QString &)
     });
 }
 
-const CommonVerbRegistry::Registration registration("cardtype_newcode", newCode);
+const CommonVerbRegistry::Registration registration("cardtype_newcode", newCode, CommonVerbRegistry::Reads{});
 
 } // namespace file_cardtype_newcode
 } // namespace

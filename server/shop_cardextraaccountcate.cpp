@@ -9,6 +9,8 @@
 #include "ChainScope.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "StandInServer.h"
 #include "core/tools/InputLimits.h"
 
 #include <QSqlQuery>
@@ -37,8 +39,13 @@ void ensureExtraAccountCateColumns(const QSqlDatabase &db)
 
 QString getSet(const SoapCall &call, const QString &)
 {
-    return CardTypeData::run(call, [&](const QSqlDatabase &db) {
+    // The ledger's tables first: the categories' table is one of them.
+    call.server->store().ensureOnce("ExtraAccountCateColumns", [](const QSqlDatabase &db) {
+        MemberServiceData::ensureTables(db);
+        CardLedger::ensureTables(db);
         ensureExtraAccountCateColumns(db);
+    });
+    return CardTypeData::read(call, [&](const QSqlDatabase &db) {
         const qint64 shop = CardTypeData::shopOf(call);
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID AS intID, Code AS vhrCode, Name AS vhrName, LifeLimitDays AS"
                                                  " intLifeLimitDays, LifeLimitDate AS dtmLifeLimitDate, ifnull(FundOnceOnly, 0) AS"
@@ -119,7 +126,7 @@ QString update(const SoapCall &call, const QString &args)
     });
 }
 
-const CommonVerbRegistry::Registration getSetVerb("shop_cardextraaccountcate_getset", getSet);
+const CommonVerbRegistry::Registration getSetVerb("shop_cardextraaccountcate_getset", getSet, CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration updateVerb("shop_cardextraaccountcate_update", update);
 
 } // namespace file_shop_cardextraaccountcate

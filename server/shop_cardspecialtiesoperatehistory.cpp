@@ -16,8 +16,8 @@ using L = CardLedger;
 
 QString specialOperationHistory(const SoapCall &call, const QString &)
 {
-    return L::run(call, [&](const QSqlDatabase &db) {
-        CardSpecialOperations::ensureRecording(db);
+    return L::read(call, [&](const QSqlDatabase &db) {
+        // Its table is made with the member services' (MemberServiceData::open).
         // A session that never named its shop is the stand-in's one shop.
         const qint64 shop = CardTypeData::shopOf(call);
         QSqlQuery q = MemberServiceData::exec(
@@ -31,7 +31,7 @@ QString specialOperationHistory(const SoapCall &call, const QString &)
     });
 }
 
-const CommonVerbRegistry::Registration registration("shop_cardspecialtiesoperatehistory", specialOperationHistory);
+const CommonVerbRegistry::Registration registration("shop_cardspecialtiesoperatehistory", specialOperationHistory, CommonVerbRegistry::Reads{});
 
 } // namespace file_shop_cardspecialtiesoperatehistory
 } // namespace

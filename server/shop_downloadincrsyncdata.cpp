@@ -25,7 +25,10 @@
 
 #include <malloc.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -152,23 +155,23 @@ const QList<SyncTable> &syncTables()
     return tables;
 }
 
-// Bounds the big downloads (whole mirrors, long change lists) served at
-// once. Each is written as it is read and holds little memory (a piece of
-// the reply and its read connection's pages), but it holds a worker for as
-// long as its reader takes and a core while it is read fast, and a chain's
-// shops all downloading at once must leave the workers and the cores that
-// settlements and log-ins need. The places are shared chain by chain: a
+// Bounds the big downloads (whole mirrors, long change lists) the server
+// prepares at once. A download holds a place while it reads a page of rows
+// from the store (the work of a core and of the store's file), not while
+// its line takes the page: a slow or vanished reader holds a worker, never
+// a place another shop waits for. The places are shared chain by chain: a
 // chain holds at most PerChain of them, so one chain's morning never shuts
-// out another's shops. A download that finds no place is answered busy at
-// once and the shop asks again (the heartbeat's download at its next
-// heartbeat, a full one after a pause); small downloads (an account
-// refresh, a short change list, a table set of small tables) never wait
-// for a place.
+// out another's shops. A download that finds no place waits in turn (the
+// first to ask is the first served, unless its chain holds its places);
+// one that has not had its turn within TurnWaitSec is answered busy with
+// the time to ask again. Small downloads (an account refresh, a short
+// change list, a table set of small tables) never wait for a place.
 class MirrorShare
 {
 public:
     static constexpr int PerChain = 2;
     static constexpr int MaxAtOnce = 6;
+    static constexpr int TurnWaitSec = 5;
 
     class Place
     {
@@ -176,15 +179,18 @@ public:
         explicit Place(QString chain) : m_chain(std::move(chain)) {}
         ~Place()
         {
-            std::lock_guard lock(mutex());
-            QHash<QString, int> &running = chains();
-            if (--running[m_chain] <= 0)
-                running.remove(m_chain);
-            // What the answers' pieces and reads left in the workers' arenas
-            // goes back with the last one, so the server returns near its
-            // resting size.
-            if (running.isEmpty())
-                malloc_trim(0);
+            {
+                std::lock_guard lock(mutex());
+                QHash<QString, int> &running = chains();
+                if (--running[m_chain] <= 0)
+                    running.remove(m_chain);
+                // What the pages' reads left in the workers' arenas goes
+                // back with the last one, so the server returns near its
+                // resting size.
+                if (running.isEmpty() && queue().empty())
+                    malloc_trim(0);
+            }
+            changed().notify_all();
         }
         Place(const Place &) = delete;
         Place &operator=(const Place &) = delete;
@@ -193,19 +199,42 @@ public:
         QString m_chain;
     };
 
-    // A place for a download of `chain`, or nothing when the chain holds
-    // its places or the server all of them.
-    static std::unique_ptr<Place> take(const QString &chain)
+    // A place for a download of `chain`, waited for in turn for `waitMSec`
+    // at most (-1: for as long as it takes); nothing when the turn did not
+    // come.
+    static std::unique_ptr<Place> take(const QString &chain, int waitMSec)
     {
-        std::lock_guard lock(mutex());
-        QHash<QString, int> &running = chains();
-        int total = 0;
-        for (const int n : std::as_const(running))
-            total += n;
-        if (total >= MaxAtOnce || running.value(chain) >= PerChain)
-            return nullptr;
-        ++running[chain];
-        return std::make_unique<Place>(chain);
+        std::unique_lock lock(mutex());
+        std::list<QString> &waiting = queue();
+        const auto me = waiting.insert(waiting.end(), chain);
+        // Whether this waiter may take a place now: one is free for its
+        // chain and no earlier waiter could take it instead.
+        const auto myTurn = [&] {
+            QHash<QString, int> &running = chains();
+            int total = 0;
+            for (const int n : std::as_const(running))
+                total += n;
+            if (total >= MaxAtOnce || running.value(chain) >= PerChain)
+                return false;
+            for (auto it = waiting.begin(); it != me; ++it)
+                if (running.value(*it) < PerChain)
+                    return false;
+            return true;
+        };
+        bool turn = false;
+        if (waitMSec < 0) {
+            changed().wait(lock, myTurn);
+            turn = true;
+        } else {
+            turn = changed().wait_for(lock, std::chrono::milliseconds(waitMSec), myTurn);
+        }
+        waiting.erase(me);
+        if (turn)
+            ++chains()[chain];
+        lock.unlock();
+        // A waiter behind this one may now be first.
+        changed().notify_all();
+        return turn ? std::make_unique<Place>(chain) : nullptr;
     }
 
 private:
@@ -214,11 +243,22 @@ private:
         static std::mutex m;
         return m;
     }
-    // Big downloads being served, by chain.
+    static std::condition_variable &changed()
+    {
+        static std::condition_variable c;
+        return c;
+    }
+    // Big downloads reading a page, by chain.
     static QHash<QString, int> &chains()
     {
         static QHash<QString, int> c;
         return c;
+    }
+    // The downloads waiting for a place, by their chains, first first.
+    static std::list<QString> &queue()
+    {
+        static std::list<QString> q;
+        return q;
     }
 };
 
@@ -269,11 +309,16 @@ public:
             });
         }
         if (!small) {
-            m_place = MirrorShare::take(ChainScope::current());
+            // The turn is waited for before the answer begins: a shop that
+            // does not get it is told when to ask again. The place is given
+            // back once the first page is read.
+            m_chain = ChainScope::current();
+            m_place = MirrorShare::take(m_chain, MirrorShare::TurnWaitSec * 1000);
             if (!m_place) {
                 m_busy = true;
                 return;
             }
+            m_big = true;
         }
         store.withDatabase([&](const QSqlDatabase &db) {
             // The read connection learns the caller's shops once: the pages
@@ -306,7 +351,8 @@ private:
     bool writeMirror(const std::function<bool(const QString &)> &out)
     {
         if (m_busy)
-            return out(ShopSession::resultDocument(false, QStringLiteral("服务端忙，请稍后再试")));
+            return out(ShopSession::resultDocument(
+                false, QStringLiteral("服务端忙，请稍后再试（%1秒后）").arg(MirrorShare::TurnWaitSec * 2)));
         QString text;
         QXmlStreamWriter w(&text);
         // Pieces of about 32K characters go out as the rows are read.
@@ -382,6 +428,7 @@ private:
     bool writeSet(QXmlStreamWriter &w, const QList<Part> &parts, bool changesOnly, const std::function<bool()> &afterRecord)
     {
         constexpr int kPageRows = 4000;
+        holdPlace();
         const qint64 count = m_store->withSnapshotPage([&](const QSqlDatabase &db) {
             qint64 n = 0;
             for (const Part &part : parts) {
@@ -402,6 +449,7 @@ private:
             qint64 after = std::numeric_limits<qint64>::min();
             for (;;) {
                 QStringList rows;
+                holdPlace();
                 m_store->withSnapshotPage([&](const QSqlDatabase &db) {
                     QVariantList bound = values;
                     bound << after;
@@ -425,6 +473,8 @@ private:
                     }
                     return 0;
                 });
+                // The page is read: the line takes it without a place.
+                m_place.reset();
                 for (const QString &cells : std::as_const(rows)) {
                     w.writeTextElement(QStringLiteral("Record"), cells);
                     if (!afterRecord())
@@ -439,7 +489,17 @@ private:
         return true;
     }
 
+    // A big download holds a place while it reads a page, waiting in turn
+    // for one (its answer has begun: it no longer can be told busy).
+    void holdPlace()
+    {
+        if (m_big && !m_place)
+            m_place = MirrorShare::take(m_chain, -1);
+    }
+
     std::unique_ptr<MirrorShare::Place> m_place;
+    QString m_chain;
+    bool m_big = false;
     const ServerStore *m_store = nullptr;
     bool m_busy = false;
     bool m_all = false;

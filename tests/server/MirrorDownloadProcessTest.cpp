@@ -344,11 +344,13 @@ TEST(MirrorDownloadProcess, AShopOnAPoorLineGetsItsWholeMirrorAndACutOneIsLogged
     EXPECT_TRUE(server.stop());
 }
 
-// One chain's shops downloading their whole mirror hold at most their
-// chain's places: another chain's shop gets its mirror beside them, and a
-// refresh of two accounts after a refused replay (small) is answered at
-// once, while a third whole download of the same chain waits its turn.
-TEST(MirrorDownloadProcess, AChainsDownloadsLeaveOtherChainsAndSmallRefreshesTheirTurn)
+// A download holds a place while the server reads its pages, not while its
+// line takes them: two shops of a chain that stopped reading in the middle
+// of their whole mirror (as a shop whose line went silent) and one reading
+// at a poor line's pace leave the places to the shops that ask after them.
+// A third whole download of the same chain, another chain's and a refresh
+// of two accounts after a refused replay (small) are all answered.
+TEST(MirrorDownloadProcess, SilentAndSlowReadersLeaveThePlacesToTheShopsThatAskAfterThem)
 {
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("server"));
@@ -363,10 +365,18 @@ TEST(MirrorDownloadProcess, AChainsDownloadsLeaveOtherChainsAndSmallRefreshesThe
     SlowDownload first(a, 12), second(a, 12);
     ASSERT_TRUE(first.sent() && second.sent());
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.begun() && second.begun(); }, 30000));
-    const QString busy = QStringLiteral("服务端忙，请稍后再试");
     const QString whole = params({{QStringLiteral("DownloadAllData"), QStringLiteral("1")}});
     const QString third = a.verb(QStringLiteral("shop_downloadincrsyncdata"), 12, whole);
-    EXPECT_TRUE(third.contains(busy)) << third.left(300).toStdString();
+    EXPECT_TRUE(third.contains(QStringLiteral("Succeed=\"True\""))) << third.left(300).toStdString();
+    EXPECT_FALSE(third.contains(QStringLiteral("服务端忙"))) << third.left(300).toStdString();
+    // A reader at a poor line's pace beside the silent ones: the next shop
+    // of the chain is answered while it reads.
+    SlowDownload slow(a, 12);
+    ASSERT_TRUE(slow.sent());
+    EXPECT_TRUE(slow.readAtPace(20 * 1024, 1000));
+    const QString fourth = a.verb(QStringLiteral("shop_downloadincrsyncdata"), 12, whole);
+    EXPECT_TRUE(fourth.contains(QStringLiteral("Succeed=\"True\""))) << fourth.left(300).toStdString();
+    EXPECT_FALSE(slow.whole()) << "the slow download was not held: the test proves nothing";
 
     const QString other = b.verb(QStringLiteral("shop_downloadincrsyncdata"), 34, whole);
     EXPECT_TRUE(other.contains(QStringLiteral("Succeed=\"True\""))) << other.left(300).toStdString();
@@ -382,6 +392,7 @@ TEST(MirrorDownloadProcess, AChainsDownloadsLeaveOtherChainsAndSmallRefreshesThe
     EXPECT_FALSE(first.whole()) << "the downloads were not held: the test proves nothing";
     EXPECT_FALSE(first.readRest(60000).isEmpty());
     EXPECT_FALSE(second.readRest(60000).isEmpty());
+    EXPECT_FALSE(slow.readRest(60000).isEmpty());
     SoapTransport::releaseForCurrentThread();
     EXPECT_TRUE(server.stop());
 }
