@@ -469,7 +469,12 @@ QSqlDatabase ServerStore::readDb() const
 
 QSqlDatabase ServerStore::connection(const QString &kind) const
 {
-    const QString name = m_prefix + kind + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    // Named by a number no later thread is given again: a system thread id
+    // comes back once its thread has ended, and Qt refuses a connection to a
+    // thread other than the one that opened it.
+    static std::atomic<quint64> s_threads{0};
+    thread_local const quint64 t_thread = ++s_threads;
+    const QString name = m_prefix + kind + QString::number(t_thread);
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name);
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
