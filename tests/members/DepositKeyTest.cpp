@@ -272,3 +272,41 @@ TEST(BookingKeyRule, AKeyIsOneRequestAcrossEveryBookingTable)
     EXPECT_ANY_THROW(m.svr->Member_AccountConsumeCancel(first));
     EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), 130);
 }
+
+// The credit part of a deposit goes under the deposit run's key with its
+// own place: its answer lost after the server booked it (late), or its
+// request lost before (a gateway's error), it is asked again under that
+// key and given back with the card booking, so no credit is left that
+// nothing traces; the cashier is told the deposit failed.
+TEST(DepositKeys, ACreditPartWhoseAnswerIsLostIsTakenBackUnderItsKey)
+{
+    for (const bool booked : {true, false}) {
+        DepositModule m;
+        shortDepositTimeouts(m);
+        const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
+        const int card = m.addCard(QStringLiteral("8001"), member, 100, 80);
+        m.creditAccount(member, 1000);
+        m.main->script(QStringLiteral("MemberCredit_GenerateConsumeDetail"),
+                       booked ? ScriptedAnswer::late(kDepositTimeoutMSec * 4) : ScriptedAnswer::httpError(502));
+        int billId = 0;
+        QString message;
+        const QString raised = raisedText([&] {
+            m.dm->SaveMoneySettle(m.depositCard(card, member), 0, 100, 100, 10, 0, 0, nullptr, QString(), billId, message);
+        });
+        EXPECT_FALSE(raised.isEmpty()) << booked;
+        const auto credit = [&] {
+            return m.server(QStringLiteral("select AccountSurplus from SvrCreditAccounts where MemberID=?"), {member}).toDouble();
+        };
+        // The late request is let in after its answer was given up on.
+        EXPECT_TRUE(test::waitFor([&] { return m.main->received(QStringLiteral("MemberCredit_GenerateConsumeDetail")).size() >= 2; }));
+        EXPECT_DOUBLE_EQ(credit(), 0) << booked;
+        EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), 100) << booked;
+        EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill")), 0);
+        EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 0);
+        const QStringList keys = sentBookingKeys(m, QStringLiteral("MemberCredit_GenerateConsumeDetail"));
+        ASSERT_EQ(keys.size(), 2) << booked;
+        EXPECT_FALSE(keys.first().isEmpty());
+        EXPECT_EQ(keys.first(), keys.last());
+        EXPECT_NE(keys.first(), sentBookingKeys(m, QStringLiteral("Member_AccountSufficient")).value(0));
+    }
+}
