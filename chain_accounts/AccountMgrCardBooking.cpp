@@ -4,17 +4,15 @@
 
 namespace quellix {
 
-int AccountMgrCardBooking::MemberCreditConsume(int memberId, const QString &billCode, double money,
-                                               const QString &bookingKey)
+int AccountMgrCardBooking::MemberCreditConsume(int memberId, const QString &billCode, double money)
 {
     double fundMoney = 0;
-    const Tdm_AccountMgr::BookingKey key(m_accounts, bookingKey);
     return m_accounts.MemberCreditConsume(memberId, billCode, money, false, fundMoney);
 }
 
-void AccountMgrCardBooking::MemberCreditConsumeCancel(int detailId, const QString &bookingKey)
+void AccountMgrCardBooking::MemberCreditConsumeCancel(int detailId)
 {
-    m_accounts.MemberCreditConsumeCancel(detailId, bookingKey);
+    m_accounts.MemberCreditConsumeCancel(detailId);
 }
 
 void AccountMgrCardBooking::AccountsFund(int cardId, const QString &billCode, QStringList &lines)

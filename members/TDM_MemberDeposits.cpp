@@ -14,7 +14,6 @@
 #include "IMemberRecalcQueue.h"
 #include "IMemberShopDay.h"
 #include "MemberReplyValues.h"
-#include "BookingOutcome.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/ECodeOverflow.h"
 #include "core/data/Tvx_XMLTools.h"
@@ -470,44 +469,16 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
     // 2. The member credit, only once the card holds the deposit; when it is
     //    refused the card booking is taken back.
     int creditDetailId = 0;
-    // The credit part goes under the run's key with its own place in the
-    // run: the same request again is answered with what it booked.
-    const QString creditKey =
-        bookingKey.isEmpty() ? QString() : bookingKey.left(bookingKey.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".2");
     if (creditPart > 0) {
         QString failure;
         bool raised = false;
-        bool unknown = false;
         try {
-            creditDetailId =
-                required(m_local.booking, "booking").MemberCreditConsume(card.MemberID, billCode, creditPart, creditKey);
+            creditDetailId = required(m_local.booking, "booking").MemberCreditConsume(card.MemberID, billCode, creditPart);
             if (creditDetailId < 1)
                 failure = QString::fromUtf8("会员挂账失败");
         } catch (const std::exception &e) {
             failure = errorText(e);
             raised = true;
-            unknown = BookingOutcomeUnknown(e);
-        }
-        // Without an answer the credit may stand: asked again under its
-        // key, the server answers what it booked (or books it now), and
-        // that goes back under the key. Only when even that gets no answer
-        // does the deposit stay as it is, journalled, and the cashier is
-        // told: no credit is left that nothing traces.
-        if (unknown && !creditKey.isEmpty()) {
-            try {
-                const int again =
-                    required(m_local.booking, "booking").MemberCreditConsume(card.MemberID, billCode, creditPart, creditKey);
-                if (again > 0)
-                    required(m_local.booking, "booking").MemberCreditConsumeCancel(again, creditKey);
-            } catch (const std::exception &e) {
-                if (BookingOutcomeUnknown(e)) {
-                    journalState(journalId, ssCardCancelFailed, QString::fromUtf8("会员挂账结果未知: ") + errorText(e));
-                    message = QString::fromUtf8("会员挂账结果未知(单据号 %1)：%2\n卡上已充值的金额未撤销，会员挂账可能已记账，"
-                                                "已记入待处理的充值记录，请勿重复充值，并联系管理员处理。")
-                                  .arg(billCode, failure);
-                    return false;
-                }
-            }
         }
         if (!failure.isEmpty()) {
             try {
@@ -584,7 +555,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
             // Its credit part goes back with it; nothing of it stands then.
             try {
                 if (creditDetailId != 0)
-                    required(m_local.booking, "booking").MemberCreditConsumeCancel(creditDetailId, creditKey);
+                    required(m_local.booking, "booking").MemberCreditConsumeCancel(creditDetailId);
             } catch (const std::exception &creditError) {
                 journalState(journalId, ssCardCancelFailed,
                              QString::fromUtf8("充值在服务器上被拒绝，会员挂账未能撤销: ") + errorText(creditError));

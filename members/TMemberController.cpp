@@ -1,6 +1,5 @@
 #include "TMemberController.h"
 
-#include "BookingOutcome.h"
 #include "IMemberCardBooking.h"
 #include "TDM_Member.h"
 #include "TDM_Model_Member.h"
@@ -10,6 +9,7 @@
 #include "core/tools/MoneyText.h"
 #include "core/tools/TDateTime.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "remote/TRemoteSvrException.h"
 
 #include <cmath>
 
@@ -210,7 +210,12 @@ int TMemberController::CentOperate(int kind, int cardId, const QString &, const 
     return m_booking.DescCentDetail(cardId, std::fabs(amount), kindName, QString(), bookingKey);
 }
 
-bool TMemberController::OutcomeUnknown(const std::exception &e) { return BookingOutcomeUnknown(e); }
+bool TMemberController::OutcomeUnknown(const std::exception &e)
+{
+    // The server's refusal comes as this system's own exception; a call
+    // that got no answer raises the remote client's, or a library's.
+    return dynamic_cast<const TRemoteSvrException *>(&e) || !dynamic_cast<const Exception *>(&e);
+}
 
 // ---- the deposit notice ------------------------------------------------------------
 
