@@ -75,7 +75,10 @@ QString CardOperationNeighbours::UserName() { return m_sys.User().Name(); }
 
 // Points the server took for a gift whose exchange could not be kept here
 // go back to the card.
-void CardOperationNeighbours::CancelCentDeduct(int detailId) { m_accounts.DescCentCancel(detailId); }
+void CardOperationNeighbours::CancelCentDeduct(int detailId, const QString &bookingKey)
+{
+    m_accounts.DescCentCancel(detailId, bookingKey);
+}
 
 QDomDocument CardOperationNeighbours::AccountCateInfoSet(int cardId) { return m_accounts.GetAccountCateInfoSet(cardId); }
 
@@ -97,9 +100,9 @@ QDomDocument AvailableCardNeighbours::RemoteCall(const QString &verb, const QStr
     return reply;
 }
 
-void AvailableCardNeighbours::TimeItemsTimeChange(int cardId, const QStringList &lines)
+void AvailableCardNeighbours::TimeItemsTimeChange(int cardId, const QStringList &lines, const QString &bookingKey)
 {
-    m_accounts.TimeItemsTimeChange(cardId, lines);
+    m_accounts.TimeItemsTimeChange(cardId, lines, bookingKey);
 }
 
 int AvailableCardNeighbours::UploadItem(int itemId) { return m_uploads.UploadItem(itemId, true); }

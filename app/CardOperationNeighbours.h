@@ -52,7 +52,7 @@ public:
     // ICentConvertContext (Now above)
     int UserID() override;
     QString UserName() override;
-    void CancelCentDeduct(int detailId) override;
+    void CancelCentDeduct(int detailId, const QString &bookingKey) override;
 
     // TfmCardAccountHistory::INeighbours
     QDomDocument AccountCateInfoSet(int cardId) override;
@@ -82,7 +82,7 @@ public:
     }
 
     QDomDocument RemoteCall(const QString &verb, const QString &params) override;
-    void TimeItemsTimeChange(int cardId, const QStringList &lines) override;
+    void TimeItemsTimeChange(int cardId, const QStringList &lines, const QString &bookingKey) override;
     int UploadItem(int itemId) override;
     QDate BusinessDate() override;
     QDate Today() override;

@@ -1,8 +1,11 @@
 #include "CentConvertGiftExchange.h"
 
+#include "chain_accounts/AccountMgrTexts.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "members/TMemberController.h"
+
+#include <QUuid>
 
 namespace quellix {
 
@@ -82,16 +85,31 @@ bool CentConvertGiftExchange::Convert()
     if (m_totalCent > m_balance)
         throw Exception(BalanceShortText());
     const double centLeft = m_balance - m_totalCent;
-    const int detailId = m_controller.CentOperate(kCentForGift, m_cardId, m_cardNo, m_memberName, m_cardTypeName,
-                                                     m_totalCent, centLeft);
-    if (detailId < 1)
-        return false;
+    const QString key = OpenRun();
+    int detailId = 0;
     try {
-        KeepExchange(centLeft);
+        detailId = m_controller.CentOperate(kCentForGift, m_cardId, m_cardNo, m_memberName, m_cardTypeName, m_totalCent,
+                                            centLeft, key);
+    } catch (const std::exception &e) {
+        // Without an answer the points may have been taken: the row stays,
+        // and the same exchange again asks under its key.
+        if (TMemberController::OutcomeUnknown(e))
+            throw Exception(UnknownText(AccountMgrTexts::messageOf(e)));
+        DropRun(key);
+        throw;
+    }
+    if (detailId < 1) {
+        DropRun(key);
+        return false;
+    }
+    try {
+        KeepExchange(centLeft, key);
     } catch (const Exception &) {
         // The points left the card on the server: give them back rather
-        // than leave a card short of points with no exchange to show.
-        m_context.CancelCentDeduct(detailId);
+        // than leave a card short of points with no exchange to show. The
+        // row goes once they are back; else it keeps their key.
+        m_context.CancelCentDeduct(detailId, key);
+        DropRun(key);
         throw;
     }
     m_balance = centLeft;
@@ -99,9 +117,33 @@ bool CentConvertGiftExchange::Convert()
     return true;
 }
 
-void CentConvertGiftExchange::KeepExchange(double centLeft)
+QString CentConvertGiftExchange::OpenRun()
 {
     DbTransaction tx(m_db);
+    QString key = m_db.scalar(QStringLiteral("select vhrBookingKey from CentConvertGiftJournal where intMemberCardID=? and"
+                                             " intGiftID=? and abs(decAmount-?)<0.00005 and abs(decTotalCent-?)<0.005"
+                                             " order by intID limit 1"),
+                              {m_cardId, m_giftId, m_amount, m_totalCent})
+                      .toString();
+    if (key.isEmpty()) {
+        key = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".1");
+        m_db.exec(QStringLiteral("insert into CentConvertGiftJournal (intMemberCardID, intGiftID, decAmount, decTotalCent,"
+                                 " vhrBookingKey, vhrCreateMan, dtmCreateTime) values (?,?,?,?,?,?,?)"),
+                  {m_cardId, m_giftId, m_amount, m_totalCent, key, m_context.UserName(), m_context.Now()});
+    }
+    tx.commit();
+    return key;
+}
+
+void CentConvertGiftExchange::DropRun(const QString &bookingKey)
+{
+    m_db.exec(QStringLiteral("delete from CentConvertGiftJournal where vhrBookingKey=?"), {bookingKey});
+}
+
+void CentConvertGiftExchange::KeepExchange(double centLeft, const QString &bookingKey)
+{
+    DbTransaction tx(m_db);
+    m_db.exec(QStringLiteral("delete from CentConvertGiftJournal where vhrBookingKey=?"), {bookingKey});
     m_db.exec(QStringLiteral("insert into CentConvertGift (intMemberCardID, vhrMemberCardNO, vhrMemberName,"
                                 " vhrMemberCardType, intGiftID, decCentPrice, decAmount, decTotalCent, decCentSurplus,"
                                 " dtmCreateTime, intCreateManID, vhrCreateMan) values (?,?,?,?,?,?,?,?,?,?,?,?)"),

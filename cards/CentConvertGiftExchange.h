@@ -20,19 +20,28 @@ public:
     virtual QDateTime Now() = 0; // the business clock
     virtual int UserID() = 0;
     virtual QString UserName() = 0;
-    // Takes back a points deduction whose exchange could not be kept here.
-    virtual void CancelCentDeduct(int detailId) = 0;
+    // Takes back a points deduction whose exchange could not be kept here,
+    // under the key it was booked with.
+    virtual void CancelCentDeduct(int detailId, const QString &bookingKey) = 0;
 };
 
 // One exchange of a card's points for gifts as the card-operation window
 // prepares it: the card, the chosen gift with its price and stock, the amount
 // and the points it costs. Convert books the points on the server first and
-// then keeps the exchange row and the lower stock here.
+// then keeps the exchange row and the lower stock here. The points go under
+// a key the exchange's run made, journalled before they are sent: the same
+// exchange tried after an answer was lost takes them once.
 class CentConvertGiftExchange
 {
 public:
     static QString StockShortText() { return QStringLiteral(" 库存量不足"); }
     static QString BalanceShortText() { return QStringLiteral("积分余额不足"); }
+    static QString UnknownText(const QString &why)
+    {
+        return QStringLiteral("积分兑换结果未知：%1\n这次兑换的积分可能已在服务器上扣除，请勿交给顾客礼品。"
+                              "请在网络恢复后以相同的礼品和数量再次兑换：本机会向服务器核对，不会重复扣积分。")
+            .arg(why);
+    }
 
     CentConvertGiftExchange(DbConnection &db, TMemberController &controller, ICentConvertContext &context);
 
@@ -61,7 +70,12 @@ public:
 
 private:
     static double CentOf(double amount, double price) { return amount > 0 && price > 0 ? amount * price : 0; }
-    void KeepExchange(double centLeft);
+    void KeepExchange(double centLeft, const QString &bookingKey);
+    // The key the points of this exchange go under: an earlier try of the
+    // same card, gift, amount and points left without an outcome keeps its
+    // own; else a new one, journalled before it is sent.
+    QString OpenRun();
+    void DropRun(const QString &bookingKey);
 
     DbConnection &m_db;
     TMemberController &m_controller;

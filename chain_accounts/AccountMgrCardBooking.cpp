@@ -31,13 +31,17 @@ void AccountMgrCardBooking::CancelPackageFund(int, const QList<int> &detailIds)
     m_accounts.VoidFundDetails(detailIds);
 }
 
-int AccountMgrCardBooking::AddCentDetail(int cardId, const QString &, double amount, const QString &billCode)
+int AccountMgrCardBooking::AddCentDetail(int cardId, const QString &, double amount, const QString &billCode,
+                                         const QString &bookingKey)
 {
+    const Tdm_AccountMgr::BookingKey key(m_accounts, bookingKey);
     return m_accounts.AddCentDetail(cardId, amount, billCode, false);
 }
 
-int AccountMgrCardBooking::DescCentDetail(int cardId, double amount, const QString &, const QString &billCode)
+int AccountMgrCardBooking::DescCentDetail(int cardId, double amount, const QString &, const QString &billCode,
+                                          const QString &bookingKey)
 {
+    const Tdm_AccountMgr::BookingKey key(m_accounts, bookingKey);
     return m_accounts.DescCentDetail(cardId, false, amount, billCode);
 }
 

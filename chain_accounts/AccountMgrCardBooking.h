@@ -18,8 +18,10 @@ public:
     void AccountsFund(int cardId, const QString &billCode, QStringList &lines) override;
     int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney) override;
     void CancelPackageFund(int cardId, const QList<int> &detailIds) override;
-    int AddCentDetail(int cardId, const QString &kindName, double amount, const QString &billCode) override;
-    int DescCentDetail(int cardId, double amount, const QString &kindName, const QString &billCode) override;
+    int AddCentDetail(int cardId, const QString &kindName, double amount, const QString &billCode,
+                      const QString &bookingKey) override;
+    int DescCentDetail(int cardId, double amount, const QString &kindName, const QString &billCode,
+                       const QString &bookingKey) override;
 
 private:
     Tdm_AccountMgr &m_accounts;

@@ -135,7 +135,9 @@ public:
     void AccountsFund(int cardId, const QString &billCode, QStringList &fundLines);
     int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double fundMoney);
     int MoneyAccountWithdrawal(int cardId, const QString &billCode, double money);
-    void TimeItemsTimeChange(int cardId, const QStringList &changeLines);
+    // `bookingKey`: the key of the run that moves the uses (empty: none);
+    // the server answers the same move sent again under it as the first.
+    void TimeItemsTimeChange(int cardId, const QStringList &changeLines, const QString &bookingKey = QString());
     void WithdrawalAndCreditBack(int cardId, const QString &withdrawalBillCode, double money, double &fundBalance,
                                  double &moneyBalance, int &withdrawalId);
     void BlankOutBillPackages(int saleBillId);

@@ -119,7 +119,7 @@ int Tdm_AccountMgr::MoneyAccountWithdrawal(int cardId, const QString &billCode, 
     return detailId;
 }
 
-void Tdm_AccountMgr::TimeItemsTimeChange(int cardId, const QStringList &changeLines)
+void Tdm_AccountMgr::TimeItemsTimeChange(int cardId, const QStringList &changeLines, const QString &bookingKey)
 {
     withPrefix("在服务端执行请求失败: ", [&] {
         AccountXmlWriter data(QStringLiteral("Data"), QStringLiteral("GB2312"));
@@ -137,6 +137,8 @@ void Tdm_AccountMgr::TimeItemsTimeChange(int cardId, const QStringList &changeLi
         QString params;
         set(params, "CardID", QString::number(cardId));
         set(params, "Data", data.finish());
+        if (!bookingKey.isEmpty())
+            set(params, "BookingKey", bookingKey);
         CallBooking(QStringLiteral("Card_TimeItemsTimeChange_2"), params, true, QString(), QString(), cardId, 0, 0);
     });
     RebindAfterBooking(cardId);

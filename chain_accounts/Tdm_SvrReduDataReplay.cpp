@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -111,22 +112,61 @@ int markTakeBack(DbConnection &c, int billId, const QString &billCode, const QSe
     return marked;
 }
 
+// The calls a sale's settlement queued, each named by its own record (the
+// sale's pay lines and count items hold minus the record's id): deposits,
+// and other workstations' and shops' bills, number their bills alike, so a
+// bill code names none of them.
+QSet<int> queuedCallsOfSale(DbConnection &c, int billId)
+{
+    QSet<int> calls;
+    QSqlQuery q = c.query(QStringLiteral("select ifnull(intCardDetailID,0), ifnull(intAddCentDetailID,0) from"
+                                         " Sale_BillPayDetails where intBillID=? and ifnull(intType,1)=1"),
+                          {billId});
+    while (q.next())
+        for (int i = 0; i < 2; ++i)
+            if (q.value(i).toLongLong() < 0)
+                calls << int(-q.value(i).toLongLong());
+    QSqlQuery t = c.query(QStringLiteral("select ifnull(t.intAccountDetailID,0) from Sale_PayItemTimeDetails t join"
+                                         " Sale_BillPayDetails p on p.intID=t.intPayDetailID where p.intBillID=?"
+                                         " and ifnull(p.intType,1)=1"),
+                          {billId});
+    while (t.next())
+        if (t.value(0).toLongLong() < 0)
+            calls << int(-t.value(0).toLongLong());
+    return calls;
+}
+
 // A sale bill whose card payment the server refused loses its other calls
 // still queued (its earned points, its other card lines): they leave the
-// queue and the mirror. A call another replay is sending is left to land,
-// and is taken back then when it was marked so (markTakeBack).
+// queue and the mirror. They are the calls its lines name (`named` adds
+// those of lines the refusal dropped already) and the rest of a refused
+// batch. A call another replay is sending is left to land, and is taken
+// back then when it was marked so (markTakeBack).
 void dropQueuedCalls(DbConnection &c, int billId, const QString &billCode, const QList<QVariantMap> &refused,
-                     QStringList &accounts, const std::function<void(const QString &)> &log)
+                     const QSet<int> &named, QStringList &accounts, const std::function<void(const QString &)> &log)
 {
-    QSet<int> refusedIds;
-    for (const QVariantMap &r : refused)
+    QSet<int> refusedIds, batches;
+    for (const QVariantMap &r : refused) {
         refusedIds << r.value(QStringLiteral("intID")).toInt();
+        if (const int batch = r.value(QStringLiteral("intBatchID")).toInt(); batch != 0)
+            batches << batch;
+    }
+    QSet<int> own = named + queuedCallsOfSale(c, billId);
+    for (const int batch : std::as_const(batches)) {
+        QSqlQuery q = c.query(QStringLiteral("select intID from su_LocalReduCallRecords where intBatchID=?"
+                                             " and dtmCompleteTime is null"),
+                              {batch});
+        while (q.next())
+            own << q.value(0).toInt();
+    }
+    QList<int> ids(own.begin(), own.end());
+    std::sort(ids.begin(), ids.end());
     QList<QVariantMap> others;
-    {
+    for (const int id : std::as_const(ids)) {
         QSqlQuery q = c.query(QStringLiteral("select intID, intAction, intAccountID, decMoney, decTime, decFundMoney,"
                                              " ifnull(intLock,0), ifnull(intTakeBack,0) from su_LocalReduCallRecords"
-                                             " where vhrBillCode=? and dtmCompleteTime is null order by intID"),
-                              {billCode});
+                                             " where intID=? and dtmCompleteTime is null"),
+                              {id});
         while (q.next()) {
             if (refusedIds.contains(q.value(0).toInt()))
                 continue;
@@ -587,12 +627,23 @@ void Tdm_SvrReduData::CompleteBatch(const QList<QVariantMap> &rows, const QDomDo
                     missing("本地冗余调用对应的扣款结算明细没找到，ID=%1");
                 }
             } else if (action == lraSufficient || action == lraMoneyFund) {
-                if (auto line = payLine("intExtraID")) {
-                    c.exec(QStringLiteral("update Sale_BillPayDetails set intExtraID=? where intID=?"), {detailId, line->keyId});
-                    uploads << *line;
-                } else {
-                    missing("本地冗余调用对应的存款结算明细没找到，ID=%1");
+                // Every line of a deposit paid several ways names its one
+                // call: each takes the server's detail, so a void finds it
+                // whichever line it reads.
+                QList<QueuedUpload> lines;
+                {
+                    QSqlQuery q = c.query(QStringLiteral("select intID, ifnull(intType,1), vhrGUID from Sale_BillPayDetails"
+                                                         " where intExtraID=? order by intID"),
+                                          {-id});
+                    while (q.next())
+                        lines << QueuedUpload{QLatin1String(payLineTag(q.value(1).toInt())), q.value(2).toString(),
+                                              q.value(0).toInt(), 1};
                 }
+                for (const QueuedUpload &line : std::as_const(lines))
+                    c.exec(QStringLiteral("update Sale_BillPayDetails set intExtraID=? where intID=?"), {detailId, line.keyId});
+                uploads << lines;
+                if (lines.isEmpty())
+                    missing("本地冗余调用对应的存款结算明细没找到，ID=%1");
             } else if (action == lraBatchTimeItem) {
                 QSqlQuery t = c.query(QStringLiteral("select t.intID, t.intPayDetailID, p.vhrGUID, ifnull(p.intType,1)"
                                                      " from Sale_PayItemTimeDetails t left join Sale_BillPayDetails p"
@@ -813,10 +864,12 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
             Log(notice, 1);
             c.exec(QStringLiteral("delete from SaveMoneyBill where intID=?"), {billId});
         };
+        QSet<int> droppedLineCalls;
         // The pay line holding the detail: deleted (its deletion queued for
         // the server); its bill id and kind.
         const auto dropPayLine = [&](const char *column, const QVariant &value, int &billId, int &billType) {
-            QSqlQuery q = c.query(QStringLiteral("select intID, ifnull(intType,1), intBillID, vhrGUID from Sale_BillPayDetails"
+            QSqlQuery q = c.query(QStringLiteral("select intID, ifnull(intType,1), intBillID, vhrGUID, ifnull(intCardDetailID,0),"
+                                                 " ifnull(intAddCentDetailID,0) from Sale_BillPayDetails"
                                                  " where %1=? order by intID limit 1")
                                       .arg(QLatin1String(column)),
                                   {value});
@@ -824,6 +877,11 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
                 return false;
             billType = q.value(1).toInt();
             billId = q.value(2).toInt();
+            // The calls the line names go with its sale (dropQueuedCalls).
+            if (billType == 1)
+                for (const int i : {4, 5})
+                    if (q.value(i).toLongLong() < 0)
+                        droppedLineCalls << int(-q.value(i).toLongLong());
             if (billType == 1)
                 markBill(billId);
             uploads << QueuedUpload{QLatin1String(payLineTag(billType)), q.value(3).toString(), q.value(0).toInt(), 2};
@@ -923,7 +981,7 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
             giveBackInMirror(c, r);
         if (unsettledBill > 0) {
             const auto log = [this](const QString &text) { Log(text, 1); };
-            dropQueuedCalls(c, unsettledBill, unsettledCode, rows, accounts, log);
+            dropQueuedCalls(c, unsettledBill, unsettledCode, rows, droppedLineCalls, accounts, log);
             if (!held)
                 dropPayLines(c, unsettledBill, unsettledCode, OwnReplayName(), uploads, log);
         }

@@ -27,9 +27,13 @@ public:
     // Takes package-card bookings back by their detail ids.
     virtual void CancelPackageFund(int cardId, const QList<int> &detailIds) = 0;
     // Points added (amount above 0 and a card) or 0 when nothing was sent.
-    virtual int AddCentDetail(int cardId, const QString &kindName, double amount, const QString &billCode) = 0;
+    // `bookingKey`: the key of the run that sends them (empty: none); the
+    // server answers a request sent again under it with its first booking.
+    virtual int AddCentDetail(int cardId, const QString &kindName, double amount, const QString &billCode,
+                              const QString &bookingKey) = 0;
     // Points deducted; the detail id.
-    virtual int DescCentDetail(int cardId, double amount, const QString &kindName, const QString &billCode) = 0;
+    virtual int DescCentDetail(int cardId, double amount, const QString &kindName, const QString &billCode,
+                               const QString &bookingKey) = 0;
 };
 
 } // namespace quellix

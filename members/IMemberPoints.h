@@ -12,8 +12,10 @@ class IMemberPoints
 public:
     virtual ~IMemberPoints() = default;
 
+    // `bookingKey`: the key of the run that books the points (empty: none).
     virtual int CentOperate(int kind, int cardId, const QString &cardNo, const QString &memberName,
-                            const QString &cardTypeName, double amount, double pointsAfter) = 0;
+                            const QString &cardTypeName, double amount, double pointsAfter,
+                            const QString &bookingKey = QString()) = 0;
 };
 
 } // namespace quellix

@@ -9,6 +9,7 @@
 #include "core/tools/MoneyText.h"
 #include "core/tools/TDateTime.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "remote/TRemoteSvrException.h"
 
 #include <cmath>
 
@@ -199,14 +200,21 @@ bool TMemberController::IsCardShared(const QString &cardProperty)
 // ---- points ----------------------------------------------------------------------
 
 int TMemberController::CentOperate(int kind, int cardId, const QString &, const QString &, const QString &,
-                                   double amount, double)
+                                   double amount, double, const QString &bookingKey)
 {
     const QString kindName = MoneyText::GetCentChangeKindName(kind);
     if (kindName.isEmpty())
         throw Exception(QString::fromUtf8("积分操作方式未定义"));
     if (MoneyText::GetCentChangeSign(kind) != -1 && amount >= 0)
-        return m_booking.AddCentDetail(cardId, kindName, amount, QString());
-    return m_booking.DescCentDetail(cardId, std::fabs(amount), kindName, QString());
+        return m_booking.AddCentDetail(cardId, kindName, amount, QString(), bookingKey);
+    return m_booking.DescCentDetail(cardId, std::fabs(amount), kindName, QString(), bookingKey);
+}
+
+bool TMemberController::OutcomeUnknown(const std::exception &e)
+{
+    // The server's refusal comes as this system's own exception; a call
+    // that got no answer raises the remote client's, or a library's.
+    return dynamic_cast<const TRemoteSvrException *>(&e) || !dynamic_cast<const Exception *>(&e);
 }
 
 // ---- the deposit notice ------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 #include <functional>
 
 namespace quellix {
@@ -130,7 +132,12 @@ public:
     // Points on a card by kind (1-7); raises "积分操作方式未定义" for any
     // other. The points-detail id (0 when nothing was sent).
     int CentOperate(int kind, int cardId, const QString &cardNo, const QString &memberName,
-                    const QString &cardTypeName, double amount, double pointsAfter) override;
+                    const QString &cardTypeName, double amount, double pointsAfter,
+                    const QString &bookingKey = QString()) override;
+    // Whether a failed booking may stand on the server: the server did not
+    // answer (its answer lost, late or cut off), as against its refusal,
+    // which booked nothing.
+    static bool OutcomeUnknown(const std::exception &e);
 
     // The SMS (and WeChat message) after a deposit; true when the SMS went.
     bool SendSaveMoneyNotice(int billId, bool interactive, bool noSMS, QString &message);

@@ -178,6 +178,7 @@ private:
     QString undoRun(qint64 run, const BillRef &bill);
     void undoBooking(const SaleSettleJournal::Booking &booking, const QString &billCode);
     QStringList finishVoidCancels(qint64 run, const BillRef &bill, const QString &checkCause, int &toCheck);
+    SaleSettleJournal::Booking withStoredKey(const SaleSettleJournal::Booking &booking, int billId);
     QString voidPendingText(qint64 run);
     int cancelsGiven(qint64 run);
     // The administrator's record of a booking: its card (the member for

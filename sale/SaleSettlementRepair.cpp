@@ -704,19 +704,50 @@ QStringList SaleSettlement::checkLateBookings()
 
 // ---- finishing a void ----------------------------------------------------------------------
 
+// A cancel an earlier version planned names no key, though the booking it
+// takes back was sent under one (a bill settled by this version): the key
+// the bill's stored row keeps is the booking's, and the server takes the
+// booking back under it alone. Cancels of count settle rows find their keys
+// in their own time details when they are sent.
+SaleSettleJournal::Booking SaleSettlement::withStoredKey(const SaleSettleJournal::Booking &b, int billId)
+{
+    const auto param = [&](const char *name) { return Tvx_StrTools::GetParamValue(b.items, QString::fromLatin1(name)); };
+    if (b.detailId <= 0 || b.kind == PackagesBlankOut || b.kind == CountSettleRow || !param("BookingKey").isEmpty()
+        || param("PayMode").toInt() == pmCountSettle)
+        return b;
+    const bool earned = b.kind == PointsEarned || param("Mode") == QLatin1String("2");
+    const QString key =
+        earned ? m_ctx.db
+                     .scalar(QStringLiteral("select ifnull(max(vhrAddCentBookingKey),'') from Sale_BillPayDetails"
+                                            " where intBillID=? and intType=? and intAddCentDetailID=?"),
+                             {billId, int(bcSaleBill), b.detailId})
+                     .toString()
+               : m_ctx.db
+                     .scalar(QStringLiteral("select ifnull(max(vhrBookingKey),'') from Sale_BillPayDetails"
+                                            " where intBillID=? and intType=? and intCardDetailID=? and intPayMode=?"),
+                             {billId, int(bcSaleBill), b.detailId, b.payMode})
+                     .toString();
+    SaleSettleJournal::Booking keyed = b;
+    if (!key.isEmpty())
+        Tvx_StrTools::SetParamValue(keyed.items, QStringLiteral("BookingKey"), key);
+    return keyed;
+}
+
 // Every cancel of a void run not yet marked done is settled with the
 // server: one the server holds cancelled already (its answer was lost on
-// the way, or an earlier void sent it) is done; any other is sent. A cancel
-// no list of the server shows, refused, goes to the administrator; one the
+// the way, or an earlier void sent it) is done; any other is sent. A keyed
+// booking the server still holds is never let go of; a cancel no list of
+// the server shows, refused, goes to the administrator; one the
 // server could not be asked about or did not answer stays for a later try.
 // Answers the causes of what stays; `toCheck` counts the records.
 QStringList SaleSettlement::finishVoidCancels(qint64 run, const BillRef &bill, const QString &checkCause, int &toCheck)
 {
     QStringList failed;
     ServerDetails server(m_ctx.accounts, shopAccount());
-    for (const SaleSettleJournal::Booking &b : journal().bookings(run)) {
-        if (b.action != SaleSettleJournal::Cancel || b.undone)
+    for (const SaleSettleJournal::Booking &planned : journal().bookings(run)) {
+        if (planned.action != SaleSettleJournal::Cancel || planned.undone)
             continue;
+        const SaleSettleJournal::Booking b = withStoredKey(planned, bill.billId);
         if (b.kind == PackagesBlankOut) {
             try {
                 m_ctx.accounts.BlankOutBillPackages(bill.billId);
@@ -752,6 +783,22 @@ QStringList SaleSettlement::finishVoidCancels(qint64 run, const BillRef &bill, c
             if (seen == 0 || b.detailId < 0) {
                 failed << repairCause(e);
                 continue;
+            }
+            // A keyed booking the server still holds stands, whatever its
+            // refusal says: the bill stays settled until it goes back.
+            // Only one the server no longer holds under its key (its file
+            // restored from an older copy) lets the void go on.
+            if (!Tvx_StrTools::GetParamValue(b.items, QStringLiteral("BookingKey")).isEmpty()) {
+                int held = -1;
+                try {
+                    held = server.held(b);
+                } catch (const std::exception &) {
+                    held = -1;
+                }
+                if (held != 0) {
+                    failed << repairCause(e);
+                    continue;
+                }
             }
             // No list shows whether an earlier try already sent it: the
             // refusal may mean just that, so the administrator checks.

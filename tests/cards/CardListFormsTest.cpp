@@ -60,7 +60,7 @@ TEST(GiftCatalogueForms, TheExchangeFrameWarnsAndBooks)
         QDateTime Now() override { return clock; }
         int UserID() override { return 7; }
         QString UserName() override { return u("店长"); }
-        void CancelCentDeduct(int) override {}
+        void CancelCentDeduct(int, const QString &) override {}
     } context(m.clock);
     CentConvertGiftExchange exchange(*m.db, *m.controller, context);
     TFram_CentConvertGift frame(exchange, catalogue);

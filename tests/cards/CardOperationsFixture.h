@@ -57,7 +57,7 @@ struct CardOperations : DepositModule
         }
         int UserID() override { return 7; }
         QString UserName() override { return u("店长"); }
-        void CancelCentDeduct(int detailId) override { walletLog << QStringLiteral("cancel %1").arg(detailId); }
+        void CancelCentDeduct(int detailId, const QString &) override { walletLog << QStringLiteral("cancel %1").arg(detailId); }
     };
     Context context{*this};
 

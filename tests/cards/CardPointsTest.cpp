@@ -2,11 +2,15 @@
 
 #include "cards/CardCentEditing.h"
 #include "cards/CentConvertGiftExchange.h"
+#include "server/ScriptedAnswer.h"
+#include "tests/testmain/SanitizerBuild.h"
 #include "tests/testmain/TestText.h"
 
 namespace quellix::test {
 
 namespace {
+
+constexpr int kGiftTimeoutMSec = kSanitized ? 3000 : 1000;
 
 // A card of shop 12 with 150 points and the gift 毛巾 at 50 points, 3 in stock.
 struct PointsCard : DepositModule
@@ -18,7 +22,7 @@ struct PointsCard : DepositModule
         QDateTime Now() override { return m.clock; }
         int UserID() override { return 7; }
         QString UserName() override { return u("店长"); }
-        void CancelCentDeduct(int) override {}
+        void CancelCentDeduct(int, const QString &) override {}
     } context{*this};
     int cardId = 0;
 
@@ -91,6 +95,58 @@ TEST(CardGifts, AnExchangeSpendsThePointsAndTheStock)
               u("8001|3.0|150.0|0.0|店长|2026-12-14 10:15:00"));
     // A second convert needs a new exchange.
     EXPECT_FALSE(x.Convert());
+}
+
+// The points of an exchange go under the key its run made, journalled
+// before they are sent: an answer lost on the way (whether or not the
+// server took the points) tells the cashier the outcome is unknown, and the
+// same exchange tried again takes the points once and keeps one exchange.
+TEST(CardGifts, AnExchangeWhoseAnswerIsLostTakesThePointsOnceWhenTriedAgain)
+{
+    for (const bool booked : {true, false}) {
+        PointsCard m;
+        m.svr->SetCallTimeoutMSec(kGiftTimeoutMSec);
+        m.svr->SetReceiveTimeoutMSec(kGiftTimeoutMSec);
+        m.main->script(QStringLiteral("CardCent_GenerateDescCentDetail"),
+                       booked ? ScriptedAnswer::late(kGiftTimeoutMSec * 4) : ScriptedAnswer::httpError(502));
+        CentConvertGiftExchange lost = m.exchange(150);
+        lost.ChooseGift(1);
+        lost.SetAmount(2);
+        const QString said = refusal([&] { lost.Convert(); });
+        EXPECT_TRUE(said.startsWith(u("积分兑换结果未知"))) << said.toStdString();
+        ASSERT_TRUE(waitFor([&] { return m.points() == (booked ? 50 : 150); })) << booked;
+        EXPECT_EQ(m.count(QStringLiteral("CentConvertGift")), 0);
+        EXPECT_EQ(m.count(QStringLiteral("CentConvertGiftJournal")), 1);
+
+        CentConvertGiftExchange again = m.exchange(150);
+        again.ChooseGift(1);
+        again.SetAmount(2);
+        ASSERT_TRUE(again.Convert()) << booked;
+        EXPECT_DOUBLE_EQ(m.points(), 50) << booked;
+        EXPECT_EQ(m.count(QStringLiteral("CentConvertGift")), 1);
+        EXPECT_EQ(m.count(QStringLiteral("CentConvertGiftJournal")), 0);
+        EXPECT_EQ(m.local(QStringLiteral("select decTotalAmount from Gift")).toDouble(), 1);
+        QStringList keys;
+        for (const auto &r : m.main->received(QStringLiteral("CardCent_GenerateDescCentDetail")))
+            keys << r.arg(QStringLiteral("sBookingKey"));
+        ASSERT_EQ(keys.size(), 2);
+        EXPECT_FALSE(keys.first().isEmpty());
+        EXPECT_EQ(keys.first(), keys.last());
+
+        // A refusal books nothing and holds no key: the next exchange is
+        // one of its own.
+        CentConvertGiftExchange short_ = m.exchange(150);
+        short_.ChooseGift(1);
+        short_.SetAmount(1);
+        m.main->store().withDatabase([&](const QSqlDatabase &d) {
+            QSqlQuery q(d);
+            q.prepare(QStringLiteral("UPDATE SvrCards SET Cent=10 WHERE ID=?"));
+            q.addBindValue(m.cardId);
+            return q.exec();
+        });
+        EXPECT_EQ(refusal([&] { short_.Convert(); }), u("卡内积分不足"));
+        EXPECT_EQ(m.count(QStringLiteral("CentConvertGiftJournal")), 0);
+    }
 }
 
 TEST(CardPoints, AnEditBooksTheDifference)

@@ -48,7 +48,10 @@ protected:
         {
             return t.m_remote->svr->CommonRemoteCallSync(verb, params, false);
         }
-        void TimeItemsTimeChange(int card, const QStringList &lines) override { t.mgr->TimeItemsTimeChange(card, lines); }
+        void TimeItemsTimeChange(int card, const QStringList &lines, const QString &key) override
+        {
+            t.mgr->TimeItemsTimeChange(card, lines, key);
+        }
         int UploadItem(int itemId) override { return 1000 + itemId; }
         QDate BusinessDate() override { return QDate(2026, 12, 14); }
         QDate Today() override { return QDate(2026, 12, 14); }

@@ -121,3 +121,31 @@ TEST_F(BoundCardTest, OldStyleListsOnlyItemsThisShopKnows)
     EXPECT_FALSE(mgr->CopyBoundTimeItems().has_value());
     EXPECT_FALSE(mgr->IsBoundTimeItem(11));
 }
+
+// A move of uses sent under its run's key books once: sent again (its
+// answer was lost on the way) it is answered as the first and moves nothing
+// more; another move under that key, of other lines or more of them, is
+// refused and moves nothing.
+TEST_F(BoundCardTest, AMoveOfUsesSentAgainUnderItsKeyMovesOnce)
+{
+    const auto move = [&](const char *time, const char *money) {
+        return line({{"ItemID", QStringLiteral("501")}, {"ItemGUID", QStringLiteral("G000000000000001")},
+                      {"Time", QString::fromLatin1(time)}, {"AccountMoney", QString::fromLatin1(money)}});
+    };
+    mgr->TimeItemsTimeChange(int(c), {move("2", "40")}, QStringLiteral("MOVEKEY.1"));
+    EXPECT_EQ(cardMoney(c), 60);
+    EXPECT_EQ(accountMoney(single), 100);
+    mgr->TimeItemsTimeChange(int(c), {move("2", "40")}, QStringLiteral("MOVEKEY.1"));
+    EXPECT_EQ(cardMoney(c), 60);
+    EXPECT_EQ(accountMoney(single), 100);
+    EXPECT_EQ(param(sentArgs(QStringLiteral("Card_TimeItemsTimeChange_2")), "BookingKey"), QStringLiteral("MOVEKEY.1"));
+    for (const QStringList &other : {QStringList{move("1", "20")}, QStringList{move("2", "40"), move("1", "20")}})
+        EXPECT_EQ(raised([&] { mgr->TimeItemsTimeChange(int(c), other, QStringLiteral("MOVEKEY.1")); }),
+                  text("在服务端执行请求失败: 记账标识已被其他记账使用，本次结算未记账"));
+    EXPECT_EQ(cardMoney(c), 60);
+    EXPECT_EQ(accountMoney(single), 100);
+    // A move of its own, under its own key.
+    mgr->TimeItemsTimeChange(int(c), {move("1", "20")}, QStringLiteral("MOVEKEY.2"));
+    EXPECT_EQ(cardMoney(c), 40);
+    EXPECT_EQ(accountMoney(single), 120);
+}

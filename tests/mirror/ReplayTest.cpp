@@ -568,6 +568,62 @@ TEST_F(QueuedCallTest, ARefusedPaymentLeavesTheBillAsIfNeverSettled)
     EXPECT_EQ(count(QStringLiteral("su_LocalReduRefusedBills")), 0);
 }
 
+// Sales and deposits both number their bills from 000001: a sale the server
+// refuses takes its own queued calls with it, never a deposit's call that
+// carries the same number. The deposit lands and stands.
+TEST_F(QueuedCallTest, ARefusedSaleLeavesADepositOfTheSameNumberQueued)
+{
+    consumeOffline(QStringLiteral("000001"));
+    const QString deposited =
+        mirror->Member_AccountSufficient(12, int(moneyCard), 10, 10, QStringLiteral("000001"), QString(), QString());
+    ASSERT_TRUE(deposited.contains(QStringLiteral("ADID"))) << deposited.toStdString();
+    EXPECT_EQ(pending(), 3);
+    svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=20, FundSurplus=10 WHERE ID=?"), {moneyCard});
+    mirror->SetStockRevoker([](const QString &) { return true; });
+    reachable = true;
+    for (int pass = 0; pass < 10 && mirror->ReplayOnce(); ++pass) {
+    }
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {bill2}).toInt(), 0);
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), 30);
+    EXPECT_DOUBLE_EQ(cardCent(moneyCard), 40);
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 30);
+    EXPECT_DOUBLE_EQ(mirrorMoney(pointsAccountOf(moneyCard)), 40);
+}
+
+// A deposit paid part cash, part bank card names its one queued call on each
+// of its pay lines: the replay gives every line the server's detail, so the
+// deposit is voided whichever line its void reads.
+TEST_F(QueuedCallTest, AReplayedDepositPaidTwoWaysIsVoidedFromEitherLine)
+{
+    const double before = cardMoney(moneyCard);
+    mirror->Member_AccountSufficient(12, int(moneyCard), 100, 100, QStringLiteral("000001"), QString(), QString());
+    const int call = local(QStringLiteral("select max(intID) from su_LocalReduCallRecords")).toInt();
+    m_db->exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, uGUID, intCardID, vhrMemberCardNO, decMoney)"
+                              " values ('000001', '{D7}', ?, 'C1', 100)"),
+               {moneyCard});
+    const int deposit = int(m_db->lastInsertId());
+    for (const auto &[mode, money] : {std::pair{1, 60}, std::pair{4, 40}})
+        m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intExtraID)"
+                                  " values (2, ?, ?, ?, ?)"),
+                   {deposit, mode, money, -call});
+    reachable = true;
+    ASSERT_TRUE(mirror->ReplayOnce());
+    EXPECT_EQ(pending(), 0);
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), before + 100);
+    QList<int> details;
+    QSqlQuery q = m_db->query(QStringLiteral("select intExtraID from Sale_BillPayDetails where intBillID=? and intType=2"
+                                             " order by intID"),
+                              {deposit});
+    while (q.next())
+        details << q.value(0).toInt();
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_GT(details[0], 0);
+    EXPECT_EQ(details[1], details[0]);
+    mgr->CancelDepositDetails(deposit, {details[1]});
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), before);
+}
+
 // ---- a refused sale's stock, revoked once by the workstations of the shop ----
 
 // Another run of the program over the shop file (a process of its own) gets

@@ -290,6 +290,67 @@ TEST_F(BookingKeys, AKeylessBookingOfAnEarlierVersionIsStillTakenBack)
     EXPECT_EQ(journalRows(), 0);
 }
 
+// A bill this version settled under its keys, voided by an earlier version:
+// that version plans and sends its cancels without a key, the server
+// refuses each, and its run is left in the journal. The next start takes
+// each booking back under the key the bill's stored rows keep, and voids
+// the bill only then; while the server cannot be asked the bill stays
+// settled and its money charged.
+TEST_F(BookingKeys, AnEarlierVersionsRefusedVoidIsFinishedOnlyOnceItsKeyedBookingsGoBack)
+{
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    graph->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    ASSERT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
+    {
+        SaleSettleJournal journal(m_file);
+        const qint64 run =
+            journal.open(SaleSettleJournal::Void, billId, ref().billCode, ref().billGuid, settleNow().date(), QString(), settleNow());
+        QList<SaleSettleJournal::Booking> plan;
+        for (const BillMultiPay::StoredCancel &c : graph->pay->StoredCancels(billId)) {
+            SaleSettleJournal::Booking b;
+            b.action = SaleSettleJournal::Cancel;
+            b.kind = c.earned ? 4 : c.payMode == pmPoints ? 2 : 1;
+            b.payMode = c.payMode;
+            b.card = c.card;
+            b.accountCate = c.earned || c.payMode == pmPoints ? Tdm_AccountMgr::Points : Tdm_AccountMgr::Money;
+            b.money = c.amount;
+            b.detailId = c.detailId;
+            // As the earlier version plans it: no key.
+            b.items = c.batchItem;
+            Tvx_StrTools::SetParamValue(b.items, QStringLiteral("BookingKey"), QString());
+            if (!c.batchItem.isEmpty()) {
+                const QString refused = raisedText([&] { graph->accounts->BatchPayCancel({b.items}); });
+                EXPECT_TRUE(refused.contains(u("账户明细不是本单的记账，不能撤销"))) << refused.toStdString();
+            } else {
+                ASSERT_TRUE(c.earned);
+                EXPECT_FALSE(raisedText([&] { graph->accounts->AddCentCancel(c.detailId, ref().billCode); }).isEmpty());
+            }
+            plan << b;
+        }
+        ASSERT_GE(plan.size(), 2);
+        journal.plan(run, plan);
+    }
+    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
+
+    // The server answers no cancel: the bill stays settled, nothing is
+    // handed to the administrator, the run stays.
+    server().script(QStringLiteral("CommonRemoteCall/card_batchpaycancel"), ScriptedAnswer::fault(u("服务器忙"), 0));
+    server().script(QStringLiteral("CardCent_AddCentCancel"), ScriptedAnswer::fault(u("服务器忙"), 0));
+    const QStringList first = graph->settlement->RepairInterrupted();
+    server().clearScripts();
+    EXPECT_TRUE(settled()) << first.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(graph->sale->IsBillBackOut(billId));
+    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords")), 0);
+
+    // Answered: both go back under their keys, and the bill is voided.
+    const QStringList second = graph->settlement->RepairInterrupted();
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords")), 0) << second.join(QLatin1Char('|')).toStdString();
+    expectVoided(before, inStock);
+}
+
 // A money-card payment and points booked one at a time carry the key as a
 // batch's bookings do: sent again under it (the answer was lost on the
 // way) they book nothing more and are answered with the first booking;
