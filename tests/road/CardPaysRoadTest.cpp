@@ -10,6 +10,7 @@
 #include "app/CardIssueRules.h"
 #include "app/CardModules.h"
 #include "app/ShellModules.h"
+#include "core/common/Tdm_Common.h"
 #include "cards/ui/CardIssueFormServices.h"
 #include "cards/ui/Tfm_ModifyCardTypeInfo.h"
 #include "cards/ui/TfrmCentEdit.h"
@@ -17,6 +18,7 @@
 #include "members/TMemberController.h"
 #include "payment/BillMultiPay.h"
 #include "payment/ui/Tfm_BillMultiPayInput.h"
+#include "payment/ui/Tfm_CardSpecifyPay.h"
 #include "payment/ui/Tfm_TimeCardPayOperate.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/SaleOldEntryLines.h"
@@ -418,6 +420,62 @@ TEST_F(CardPaysRoad, APackageCardWithoutALifeLimitPaysItsUseAndAShortOneIsRefuse
             EXPECT_EQ(stored(paid, QStringLiteral("intIsAccount")).toInt(), 1) << script.texts().join('|').toStdString();
         });
         EXPECT_DOUBLE_EQ(serverUses(card, wash), 0) << script.texts().join('|').toStdString();
+    }
+}
+
+// The same card with the package card's new features on, as the manager
+// switches them on: "卡内指定结算" lists 洗剪吹 with its one use, refuses two
+// and puts the one chosen on the bill as a line the card pays. A bill with
+// one more 洗剪吹 than the card holds is refused whole at the settlement and
+// the server keeps the use; the chosen use alone pays its bill.
+TEST_F(CardPaysRoad, APackageCardWithoutALifeLimitPaysItsUseInTheCardsItemChoice)
+{
+    MessageService::Script script;
+    modules.common->SetRunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("true"));
+    const int type = packageCardType();
+    ASSERT_GT(type, 0) << script.texts().join('|').toStdString();
+    const int wash = itemId(QStringLiteral("001"));
+    const QString cardNo = QStringLiteral("85508");
+    const int card = packageCard(type, cardNo, QStringLiteral("3508"), QStringLiteral("套餐新客"));
+    ASSERT_GT(card, 0) << script.texts().join('|').toStdString();
+    ASSERT_DOUBLE_EQ(serverUses(card, wash), 1);
+    // 洗剪吹 typed in before the card's own: one, then none.
+    for (const int services : {1, 0}) {
+        SCOPED_TRACE(services);
+        int billId = 0;
+        inCashier(508, [&](TfrmSaleBill *form) {
+            for (int i = 0; i < services; ++i)
+                addService(form, wash);
+            ASSERT_TRUE(form->BindCardByNumber(cardNo, false)) << script.texts().join('|').toStdString();
+            bool shown = false;
+            onNextModal<Tfm_CardSpecifyPay>([&](Tfm_CardSpecifyPay *d) {
+                shown = true;
+                d->SelectNode(2, 0);
+                ASSERT_EQ(d->TimeGrid()->rowCount(), 1);
+                EXPECT_DOUBLE_EQ(d->model().timeItems().value(0).timeSurplus, 1);
+                shot(*d, services > 0 ? "road-package-card-choice-short" : "road-package-card-choice");
+                EXPECT_EQ(d->TypeCounts(0, 2), QStringLiteral("消费次数不能大于项目当前剩余次数"));
+                EXPECT_EQ(d->TypeCounts(0, 1), QString());
+                EXPECT_EQ(d->ConfirmChoice(), QString()) << script.texts().join('|').toStdString();
+                if (d->isVisible())
+                    d->reject();
+            });
+            form->mnuCardSpecifyPayClick();
+            ASSERT_TRUE(shown) << script.texts().join('|').toStdString();
+            EXPECT_EQ(form->PayModel().IsFullyPaid(), services == 0) << script.texts().join('|').toStdString();
+            script.clear();
+            form->mnuAccountClick();
+            billId = form->BillID();
+            if (services > 0) {
+                EXPECT_TRUE(script.texts().contains(QStringLiteral("账单应收款未结清!"))) << script.texts().join('|').toStdString();
+                if (billId > 0)
+                    EXPECT_EQ(stored(billId, QStringLiteral("intIsAccount")).toInt(), 0);
+            } else {
+                ASSERT_GT(billId, 0) << script.texts().join('|').toStdString();
+                EXPECT_EQ(stored(billId, QStringLiteral("intIsAccount")).toInt(), 1) << script.texts().join('|').toStdString();
+            }
+        });
+        EXPECT_DOUBLE_EQ(serverUses(card, wash), services > 0 ? 1 : 0) << script.texts().join('|').toStdString();
     }
 }
 
