@@ -464,8 +464,27 @@ QList<ItemCardPay> SaleBill::ItemCardPays()
 
 QList<PayableItem> SaleBill::PayableItems()
 {
-    // The old style's grids offer no items to the count-card dialog.
-    return {};
+    // The item-frame cashier offers every line of the bill to the count-card
+    // dialog, each payable by the time item of its own item; the old style's
+    // grids offer none, as a package card is refused there.
+    QList<PayableItem> items;
+    if (!m_lines)
+        return items;
+    for (const QString &line : m_lines->GetLinePayItems()) {
+        const auto value = [&line](const char *name) { return Tvx_StrTools::GetParamValue(line, QLatin1String(name)); };
+        PayableItem item;
+        item.itemDetailID = value("intItemDetailID").toInt();
+        item.itemID = value("intItemID").toInt();
+        item.itemName = value("vhrItemName");
+        item.payItemID = value("intPayItemID").toInt();
+        item.payItemName = value("vhrPayItemName");
+        item.shouldPayTime = value("decShouldPayTime").toDouble();
+        item.payMoney = value("decPayMoney").toDouble();
+        item.rate = value("decRate").toDouble();
+        item.amount = value("decAmount").toDouble();
+        items.append(item);
+    }
+    return items;
 }
 
 std::optional<int> SaleBill::ResolveEntryID(int itemDetailId)

@@ -57,15 +57,21 @@ QString MaterialReports::TotalSql(int billType, const QString &typeText, const Q
                " total(z.decStock) as 库存数量, iif(total(z.decStock)<>0, total(z.decStock * z.decPrice), 0) as 库存金额"
                " from (select p.intID, p.vhrName as 名称, p.vhrCode as 编码, c.vhrName as 分类, u.vhrName as 单位,"
                " p.decCostPrice as 成本单价, b.decAmount * %2 as decAmount, b.intProperty, b.decTotal, b.decStock, b.decPrice,"
-               " (select sum(x.decOutAmount * y.decPrice / iif(y.decUnitChangeRate>0, y.decUnitChangeRate, 1))"
-               " from Material_ProductOutEntry x join Material_BillEntry y on x.intOutBillEntryID=y.intID"
-               " where x.intBillEntryID=b.intID) as CostMoney"
+               " %4 as CostMoney"
                " from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID"
                " join ProductItem p on p.intID=b.intMaterialID left join BaseData c on p.intProItemType=c.intID"
                " left join BaseData u on p.intUnit=u.intID"
                " where a.intIsAudit=1 and a.intBackOut<>1 and p.intID>0%3) z"
                " group by z.intID, z.名称, z.编码, z.分类, z.单位")
-        .arg(cost, kRate, where);
+        .arg(cost, kRate, where, OutLineCostSql(QStringLiteral("b")));
+}
+
+QString MaterialReports::OutLineCostSql(const QString &line)
+{
+    return QStringLiteral("(select sum(x.decOutAmount * y.decPrice / iif(y.decUnitChangeRate>0, y.decUnitChangeRate, 1))"
+                          " from Material_ProductOutEntry x join Material_BillEntry y on x.intOutBillEntryID=y.intID"
+                          " where x.intBillEntryID=%1.intID)")
+        .arg(line);
 }
 
 QString MaterialReports::AmtTotalSql(int year, int month, QVariantList &params)

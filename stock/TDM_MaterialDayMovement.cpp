@@ -3,6 +3,7 @@
 // stock bills' print templates ask for.
 #include "TDM_Material.h"
 
+#include "MaterialReports.h"
 #include "TDM_Material_InOut_Category_Day.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
@@ -83,16 +84,15 @@ QString TDM_Material::BuildDayTypeSql()
 
 QString TDM_Material::BuildSaleOutCostSql()
 {
-    // A line's cost is its quantity at the base-unit price of the first batch
-    // it took from; a line wholly short has no cost.
-    return QStringLiteral("select sum(decAmount) as decAmount, sum(decTotal) as decTotal, sum(decAmount * decCostPrice) as decCost"
-                          " from (select b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1) as decAmount,"
-                          " b.decTotal, (select y.decPrice / iif(y.decUnitChangeRate>0, y.decUnitChangeRate, 1)"
-                          " from Material_ProductOutEntry z join Material_BillEntry y on z.intOutBillEntryID=y.intID"
-                          " where z.intBillEntryID=b.intID order by z.intID limit 1) as decCostPrice"
+    // A line costs what it took from its batches, each at its own price per
+    // base unit, as the in/out summary costs it; a line wholly short has no
+    // cost.
+    return QStringLiteral("select sum(b.decAmount * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1)) as decAmount,"
+                          " sum(b.decTotal) as decTotal, total(%1) as decCost"
                           " from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID"
                           " where b.intMaterialID=? and a.dtmBillDate>=? and a.dtmBillDate<?"
-                          " and a.intBillType=2 and a.intBackOut<>1 and a.intIsAudit=1) z");
+                          " and a.intBillType=2 and a.intBackOut<>1 and a.intIsAudit=1")
+        .arg(MaterialReports::OutLineCostSql(QStringLiteral("b")));
 }
 
 QString TDM_Material::GetMaterialDayMovement(int productId, const QDate &from, const QDate &to)

@@ -1,5 +1,6 @@
 #include "TDM_Material_InOut_Category_Day.h"
 
+#include "MaterialReports.h"
 #include "MaterialSettings.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
@@ -36,9 +37,9 @@ QStringList figureColumns()
 
 // The figures of every product and day of a range, summed in the database
 // from the valid audited lines. Bills whose intBackOut is null are left out
-// as the bill lists leave them out. A sale line's cost is its quantity in
-// base units at the base-unit price of the first batch it took from; a
-// shortage has no cost.
+// as the bill lists leave them out. A sale line's cost is what it took from
+// its batches, each at its own price per base unit, as the in/out summary
+// costs it; a shortage has no cost.
 QString upsertSql(const QString &productFilter)
 {
     QString sums;
@@ -60,11 +61,7 @@ QString upsertSql(const QString &productFilter)
                " total(case when x.t in (2,4,6,7,9) then x.amt end), total(case when x.t in (2,4,6,7,9) then x.tot end),"
                " total(x.amt), total(x.tot), 0"
                " from (select date(a.dtmBillDate) as d, b.intMaterialID as m, a.intBillType as t, b.decAmount as amt,"
-               " b.decTotal as tot, case when a.intBillType=2 then b.decAmount"
-               " * iif(b.decUnitChangeRate>0, b.decUnitChangeRate, 1)"
-               " * (select y.decPrice / iif(y.decUnitChangeRate>0, y.decUnitChangeRate, 1) from Material_ProductOutEntry z"
-               " join Material_BillEntry y on z.intOutBillEntryID=y.intID where z.intBillEntryID=b.intID"
-               " order by z.intID limit 1) end as cost"
+               " b.decTotal as tot, case when a.intBillType=2 then %6 end as cost"
                " from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID"
                " where a.dtmBillDate>=? and a.dtmBillDate<? and a.intBackOut<>1 and a.intIsAudit=1"
                " and b.intMaterialID>0%4) x"
@@ -72,7 +69,7 @@ QString upsertSql(const QString &productFilter)
                " on conflict(dtmDate, intMaterialID) do update set %5")
         .arg(figureColumns().join(QStringLiteral(", ")))
         .arg(kProductKeyTable)
-        .arg(sums, productFilter, updates);
+        .arg(sums, productFilter, updates, MaterialReports::OutLineCostSql(QStringLiteral("b")));
 }
 
 // " and <column> in (?,?,...)" for a list of ids, bound one by one.

@@ -12,9 +12,11 @@ public:
 
     enum : int { Idle = 0, Lowest = 1, Lower = 2, Normal = 3, Higher = 4, Highest = 5, TimeCritical = 6 };
 
-    // Idle work only gets the processor when nothing else wants it; lower
-    // priorities get a nicer share; normal and above keep the default,
-    // since raising a thread needs rights a shop computer's user lacks.
+    // Idle work gets the smallest share of the processor, lower priorities a
+    // smaller one than normal; none is ever left without a share, since any
+    // may hold a lock the cashier waits for. Normal and above keep the
+    // default, since raising a thread needs rights a shop computer's user
+    // lacks.
     static void ApplyToCurrentThread(int priority);
 };
 

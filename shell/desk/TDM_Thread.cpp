@@ -8,6 +8,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/ThreadPriority.h"
 
 #include <QDeadlineTimer>
 #include <algorithm>
@@ -46,7 +47,7 @@ void TDM_Thread::Start()
 
 bool TDM_Thread::RemindRunning() const { return m_remindThread && m_remindThread->isRunning(); }
 
-QThread *TDM_Thread::startWorker(QPointer<QThread> &slot, std::function<void()> work, std::function<void()> done)
+QThread *TDM_Thread::startWorker(QPointer<QThread> &slot, int priority, std::function<void()> work, std::function<void()> done)
 {
     // One run at a time per worker: a start while it runs is left to the
     // run that is already going.
@@ -55,7 +56,8 @@ QThread *TDM_Thread::startWorker(QPointer<QThread> &slot, std::function<void()> 
     // The worker's connection is closed before the thread says it finished:
     // left to the thread's own end it would close after wait() returned,
     // possibly while the program is already shutting down.
-    QThread *thread = QThread::create([this, work = std::move(work)] {
+    QThread *thread = QThread::create([this, priority, work = std::move(work)] {
+        ThreadPriority::ApplyToCurrentThread(priority);
         work();
         DbConnection::dropForCurrentThread(m_settings.databaseFile);
     });
@@ -67,7 +69,7 @@ QThread *TDM_Thread::startWorker(QPointer<QThread> &slot, std::function<void()> 
         thread->deleteLater();
     });
     slot = thread;
-    thread->start(QThread::IdlePriority);
+    thread->start();
     return thread;
 }
 
@@ -75,7 +77,11 @@ void TDM_Thread::StartRemind()
 {
     if (!m_started)
         return;
-    startWorker(m_remindThread, [this] { RunRemind(); }, [this] {
+    // The counts are taken under the database lock, which the cashier's own
+    // work waits for: a worker the scheduler may leave waiting while other
+    // work keeps the processors busy would hold the lock, and the cashier,
+    // just as long.
+    startWorker(m_remindThread, ThreadPriority::Normal, [this] { RunRemind(); }, [this] {
         if (OnRemindDone)
             OnRemindDone();
     });
@@ -119,7 +125,7 @@ void TDM_Thread::StartClientAccess(std::function<void()> callback, std::function
 {
     if (!m_started)
         return;
-    startWorker(m_clientAccessThread, [this, exchange = std::move(exchange)] {
+    startWorker(m_clientAccessThread, ThreadPriority::Idle, [this, exchange = std::move(exchange)] {
         QThread::msleep(500);
         try {
             if (exchange)
@@ -138,7 +144,7 @@ void TDM_Thread::StartWXShopQRCode(std::function<void()> callback)
 {
     if (!m_started)
         return;
-    startWorker(m_qrCodeThread, [this] {
+    startWorker(m_qrCodeThread, ThreadPriority::Idle, [this] {
         try {
             m_shopQRCode.FetchShopQRCode();
         } catch (const Exception &e) {
@@ -157,7 +163,10 @@ void TDM_Thread::RunPoolJob(const QString &name, std::function<void(DbConnection
     if (!m_started || !job)
         return;
     m_pool.start([this, name, job = std::move(job)] {
-        QThread::currentThread()->setPriority(QThread::IdlePriority);
+        // A job writes the shop's tables under the database lock (the daily
+        // stock rows, the upload marks) and keeps SQLite's write lock while it
+        // does: it runs at the priority of the work that waits for it.
+        ThreadPriority::ApplyToCurrentThread(ThreadPriority::Normal);
         try {
             job(workerConnection(m_settings));
         } catch (const Exception &e) {

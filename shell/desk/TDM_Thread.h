@@ -81,7 +81,8 @@ public:
 
 private:
     void RunRemind();
-    QThread *startWorker(QPointer<QThread> &slot, std::function<void()> work, std::function<void()> done);
+    // `priority` one of ThreadPriority's, applied on the worker's thread.
+    QThread *startWorker(QPointer<QThread> &slot, int priority, std::function<void()> work, std::function<void()> done);
 
     DbSettings m_settings;
     DbLock &m_lock;

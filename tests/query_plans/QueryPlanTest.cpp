@@ -370,6 +370,11 @@ const HoleValue kHoleValues[] = {
     {"stock/MaterialReports.cpp", "productItemSql",
      "select a.*, b.vhrName as vhrType, c.vhrName as vhrUnit from ProductItem a left join BaseData b on a.intProItemType=b.intID "
      "left join BaseData c on a.intUnit=c.intID where (intDataType=1) "},
+    // What an out-line cost, a sub-select by the line: planned for one line.
+    {"stock/MaterialReports.cpp", "^(select sum(x.decOutAmount * y.decPrice",
+     "select (select sum(x.decOutAmount * y.decPrice / iif(y.decUnitChangeRate>0, y.decUnitChangeRate, 1)) from "
+     "Material_ProductOutEntry x join Material_BillEntry y on x.intOutBillEntryID=y.intID where x.intBillEntryID=b.intID) "
+     "from Material_BillEntry b where b.intID=?"},
     {"stock/MaterialReports.cpp", "TDM_Material::ProductWarningFindSql()",
      "select a.intID, a.vhrCode, a.vhrName, b.vhrName as vhrType, a.decTotalAmount, a.decLowerLimit, a.vhrSpec, a.vhrModel, "
      "a.vhrProducingArea from ProductItem a left join BaseData b on a.intProItemType=b.intID where (a.intDataType=1) and "

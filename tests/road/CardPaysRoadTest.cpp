@@ -7,12 +7,19 @@
 // first bill leaves nothing of it on the screen.
 #include "tests/road/RoadProgram.h"
 
+#include "app/CardIssueRules.h"
+#include "app/CardModules.h"
 #include "app/ShellModules.h"
+#include "core/common/Tdm_Common.h"
+#include "cards/ui/CardIssueFormServices.h"
+#include "cards/ui/Tfm_ModifyCardTypeInfo.h"
 #include "cards/ui/TfrmCentEdit.h"
 #include "items/ui/TfrmProductItemList.h"
 #include "members/TMemberController.h"
 #include "payment/BillMultiPay.h"
 #include "payment/ui/Tfm_BillMultiPayInput.h"
+#include "payment/ui/Tfm_CardSpecifyPay.h"
+#include "payment/ui/Tfm_TimeCardPayOperate.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/SaleOldEntryLines.h"
 #include "sale/ui/TFram_SaleOldEntry.h"
@@ -22,6 +29,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QScopeGuard>
 
 using namespace quellix;
@@ -87,6 +97,70 @@ protected:
         int id = 0;
         EXPECT_TRUE(editing.Save(id));
         return id;
+    }
+    // A package card type of one 洗剪吹 use, with no life limit (卡寿命 0),
+    // made in the package card-type editor as the manager makes it: saving
+    // it gives the shop's item its key on the server.
+    int packageCardType()
+    {
+        const CardTypeServices &types = modules.cards->issueForms()->cardTypes;
+        bool edited = false;
+        onNextModal<Tfm_ModifyCardTypeInfo>([&](Tfm_ModifyCardTypeInfo *editor) {
+            editor->NameEdit()->setText(QStringLiteral("洗剪吹套餐"));
+            EXPECT_EQ(editor->Data().Base().asInteger(QStringLiteral("intLifeDays")), 0);
+            QListWidget *candidates = editor->CandidateList();
+            for (int row = 0; row < candidates->count(); ++row)
+                if (candidates->item(row)->text().contains(QStringLiteral("洗剪吹")))
+                    candidates->setCurrentRow(row);
+            ASSERT_NE(candidates->currentItem(), nullptr);
+            for (QPushButton *b : editor->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("<-加入"))
+                    b->click();
+            MemTable &items = editor->Data().Items();
+            ASSERT_EQ(items.rowCount(), 1);
+            // One use bought at opening, as typed in the grid's 开卡充值 次数.
+            items.first();
+            items.edit();
+            items.setValue(QStringLiteral("decDefaultTime"), 1.0);
+            items.post();
+            MemTable &base = editor->Data().Base();
+            base.edit();
+            base.setValue(QStringLiteral("decOpenCardSaveingMoney"), items.asFloat(QStringLiteral("decAccountMoney")));
+            base.post();
+            MessageService::Script yes;
+            yes.answer(Answer::Yes);
+            editor->SaveExitButton()->click();
+            edited = editor->Saved();
+            EXPECT_TRUE(edited) << yes.texts().join('|').toStdString();
+            if (editor->isVisible())
+                editor->reject();
+        });
+        const int id = Tfm_ModifyCardTypeInfo::ShowPackageCardTypeEditor(types, 0);
+        EXPECT_TRUE(edited);
+        return id;
+    }
+    // A package card of the type with its default deposit mode's split, as
+    // the card dialog issues it.
+    int packageCard(int type, const QString &cardNo, const QString &code, const QString &name)
+    {
+        QStringList lines;
+        double presentCent = 0, presentMoney = 0, fund = 0, account = 0;
+        modules.cards->issueForms()->rules.FundModeDetails(0, type, lines, presentCent, presentMoney, fund, account);
+        EXPECT_FALSE(lines.isEmpty());
+        return issueCard(type, cardNo, fund, account,
+                         {{QStringLiteral("Code"), code}, {QStringLiteral("Name"), name},
+                          {QStringLiteral("MobilePhone"), QStringLiteral("1370000") + code}},
+                         MemberCardIssue::PackageCard, lines);
+    }
+    // The uses left on the card's time item of the item, as the server keeps them.
+    double serverUses(int cardId, int item)
+    {
+        const int key = local(QStringLiteral("select intGlobalKey from Sys_GlobalKeyCorrRecords where intTableID=46 and intLocalKey=?"),
+                              {item})
+                            .toInt();
+        const QVariantList row = serverRow(QStringLiteral("select TimeSurplus from SvrCardAccounts where CardID=? and ItemID=?"),
+                                           {cardId, key});
+        return row.isEmpty() ? -1 : row.first().toDouble();
     }
     int customerCard(int type, int saleKind, const QString &cardNo, double money, const QString &code, const QString &name)
     {
@@ -259,6 +333,149 @@ TEST_F(CardPaysRoad, ABillIsPaidPartlyInPointsAtBothCashiers)
                                     {billId})
                                   .toDouble();
         EXPECT_DOUBLE_EQ(serverValue("Cent", card), earned);
+    }
+}
+
+// A package card of one 洗剪吹 use whose type has no life limit, its type
+// made in the editor (which gives the demo's 洗剪吹 its server key) and the
+// card issued with its type's deposit mode. At the new cashier its use is
+// offered in 计次结算 and pays one 洗剪吹; two 洗剪吹 on it are refused whole
+// and the server keeps the use. The old cashier refuses a package card in
+// the program's words, and the card keeps its use.
+TEST_F(CardPaysRoad, APackageCardWithoutALifeLimitPaysItsUseAndAShortOneIsRefusedWhole)
+{
+    MessageService::Script script;
+    const int type = packageCardType();
+    ASSERT_GT(type, 0) << script.texts().join('|').toStdString();
+    const int wash = itemId(QStringLiteral("001"));
+    const QString cardNo = QStringLiteral("86508");
+    const int card = packageCard(type, cardNo, QStringLiteral("2508"), QStringLiteral("套餐客"));
+    ASSERT_GT(card, 0) << script.texts().join('|').toStdString();
+    ASSERT_DOUBLE_EQ(serverUses(card, wash), 1);
+    inCashier(501, [&](TfrmSaleBill *form) {
+        addService(form, wash);
+        script.clear();
+        EXPECT_FALSE(form->BindCardByNumber(cardNo, false));
+        EXPECT_TRUE(script.texts().contains(QStringLiteral("套餐卡请在前台收银新方式中使用."))) << script.texts().join('|').toStdString();
+        EXPECT_LT(form->Bill().Card().cardId, 1);
+    });
+    EXPECT_DOUBLE_EQ(serverUses(card, wash), 1);
+    {
+        const int function = 508;
+        // Two 洗剪吹 ask two uses; the card holds one.
+        inCashier(function, [&](TfrmSaleBill *form) {
+            auto *frame = form->findChild<Tfrm_BillMultiPay *>();
+            ASSERT_NE(frame, nullptr);
+            addService(form, wash);
+            addService(form, wash);
+            ASSERT_TRUE(form->BindCardByNumber(cardNo, false)) << script.texts().join('|').toStdString();
+            bool shown = false;
+            onNextModal<Tfm_TimeCardPayOperate>([&](Tfm_TimeCardPayOperate *d) {
+                shown = true;
+                ASSERT_EQ(d->CardItems().size(), 1);
+                EXPECT_DOUBLE_EQ(d->CardItems().first().validSurplusTime, 1);
+                EXPECT_DOUBLE_EQ(d->CardItems().first().shouldPayTime, 2);
+                EXPECT_FALSE(d->CardItems().first().payed);
+                shot(*d, function == 508 ? "road-package-card-short-508" : "road-package-card-short-501");
+                script.clear();
+                EXPECT_EQ(d->TickCardItem(0, true), QStringLiteral("该计次项目余额不足"));
+                EXPECT_EQ(d->Complete(), QStringLiteral("未选择当前次卡结算计次项目为支付"));
+                d->reject();
+            });
+            frame->Btn_TimeCardPayClick();
+            EXPECT_TRUE(shown) << script.texts().join('|').toStdString();
+            EXPECT_FALSE(form->PayModel().IsFullyPaid());
+            script.clear();
+            form->mnuAccountClick();
+            EXPECT_TRUE(script.texts().contains(QStringLiteral("账单应收款未结清!"))) << script.texts().join('|').toStdString();
+            if (form->BillID() > 0)
+                EXPECT_EQ(stored(form->BillID(), QStringLiteral("intIsAccount")).toInt(), 0);
+        });
+        EXPECT_DOUBLE_EQ(serverUses(card, wash), 1);
+        // One 洗剪吹 takes the use.
+        int paid = 0;
+        inCashier(function, [&](TfrmSaleBill *form) {
+            auto *frame = form->findChild<Tfrm_BillMultiPay *>();
+            ASSERT_NE(frame, nullptr);
+            addService(form, wash);
+            ASSERT_TRUE(form->BindCardByNumber(cardNo, false)) << script.texts().join('|').toStdString();
+            bool shown = false;
+            onNextModal<Tfm_TimeCardPayOperate>([&](Tfm_TimeCardPayOperate *d) {
+                shown = true;
+                ASSERT_EQ(d->CardItems().size(), 1);
+                EXPECT_DOUBLE_EQ(d->CardItems().first().validSurplusTime, 1);
+                EXPECT_TRUE(d->CardItems().first().payed);
+                shot(*d, function == 508 ? "road-package-card-508" : "road-package-card-501");
+                EXPECT_EQ(d->Complete(), QString()) << script.texts().join('|').toStdString();
+                if (d->isVisible())
+                    d->reject();
+            });
+            frame->Btn_TimeCardPayClick();
+            ASSERT_TRUE(shown) << script.texts().join('|').toStdString();
+            EXPECT_TRUE(form->PayModel().IsFullyPaid()) << script.texts().join('|').toStdString();
+            script.clear();
+            form->mnuAccountClick();
+            paid = form->BillID();
+            ASSERT_GT(paid, 0) << script.texts().join('|').toStdString();
+            EXPECT_EQ(stored(paid, QStringLiteral("intIsAccount")).toInt(), 1) << script.texts().join('|').toStdString();
+        });
+        EXPECT_DOUBLE_EQ(serverUses(card, wash), 0) << script.texts().join('|').toStdString();
+    }
+}
+
+// The same card with the package card's new features on, as the manager
+// switches them on: "卡内指定结算" lists 洗剪吹 with its one use, refuses two
+// and puts the one chosen on the bill as a line the card pays. A bill with
+// one more 洗剪吹 than the card holds is refused whole at the settlement and
+// the server keeps the use; the chosen use alone pays its bill.
+TEST_F(CardPaysRoad, APackageCardWithoutALifeLimitPaysItsUseInTheCardsItemChoice)
+{
+    MessageService::Script script;
+    modules.common->SetRunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("true"));
+    const int type = packageCardType();
+    ASSERT_GT(type, 0) << script.texts().join('|').toStdString();
+    const int wash = itemId(QStringLiteral("001"));
+    const QString cardNo = QStringLiteral("85508");
+    const int card = packageCard(type, cardNo, QStringLiteral("3508"), QStringLiteral("套餐新客"));
+    ASSERT_GT(card, 0) << script.texts().join('|').toStdString();
+    ASSERT_DOUBLE_EQ(serverUses(card, wash), 1);
+    // 洗剪吹 typed in before the card's own: one, then none.
+    for (const int services : {1, 0}) {
+        SCOPED_TRACE(services);
+        int billId = 0;
+        inCashier(508, [&](TfrmSaleBill *form) {
+            for (int i = 0; i < services; ++i)
+                addService(form, wash);
+            ASSERT_TRUE(form->BindCardByNumber(cardNo, false)) << script.texts().join('|').toStdString();
+            bool shown = false;
+            onNextModal<Tfm_CardSpecifyPay>([&](Tfm_CardSpecifyPay *d) {
+                shown = true;
+                d->SelectNode(2, 0);
+                ASSERT_EQ(d->TimeGrid()->rowCount(), 1);
+                EXPECT_DOUBLE_EQ(d->model().timeItems().value(0).timeSurplus, 1);
+                shot(*d, services > 0 ? "road-package-card-choice-short" : "road-package-card-choice");
+                EXPECT_EQ(d->TypeCounts(0, 2), QStringLiteral("消费次数不能大于项目当前剩余次数"));
+                EXPECT_EQ(d->TypeCounts(0, 1), QString());
+                EXPECT_EQ(d->ConfirmChoice(), QString()) << script.texts().join('|').toStdString();
+                if (d->isVisible())
+                    d->reject();
+            });
+            form->mnuCardSpecifyPayClick();
+            ASSERT_TRUE(shown) << script.texts().join('|').toStdString();
+            EXPECT_EQ(form->PayModel().IsFullyPaid(), services == 0) << script.texts().join('|').toStdString();
+            script.clear();
+            form->mnuAccountClick();
+            billId = form->BillID();
+            if (services > 0) {
+                EXPECT_TRUE(script.texts().contains(QStringLiteral("账单应收款未结清!"))) << script.texts().join('|').toStdString();
+                if (billId > 0)
+                    EXPECT_EQ(stored(billId, QStringLiteral("intIsAccount")).toInt(), 0);
+            } else {
+                ASSERT_GT(billId, 0) << script.texts().join('|').toStdString();
+                EXPECT_EQ(stored(billId, QStringLiteral("intIsAccount")).toInt(), 1) << script.texts().join('|').toStdString();
+            }
+        });
+        EXPECT_DOUBLE_EQ(serverUses(card, wash), services > 0 ? 1 : 0) << script.texts().join('|').toStdString();
     }
 }
 

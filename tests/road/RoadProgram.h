@@ -349,8 +349,11 @@ protected:
     }
     // The same with the money paid and the money credited apart, for a
     // customer of the given fields.
+    // A package card's deposit is spread by `fundLines` as its deposit mode
+    // spreads it.
     int issueCard(int cardType, const QString &cardNo, double paid, double credited,
-                  const QList<QPair<QString, QString>> &memberFields, int saleKind = MemberCardIssue::MoneyCard)
+                  const QList<QPair<QString, QString>> &memberFields, int saleKind = MemberCardIssue::MoneyCard,
+                  const QStringList &fundLines = {})
     {
         MemTable &m = modules.members->member().dxMD_Member;
         if (!m.isActive())
@@ -391,6 +394,7 @@ protected:
         EXPECT_TRUE(issue.ApplyCardType(r, cardType));
         r.PaidMoney = paid;
         r.AccountMoney = credited;
+        r.FundLines = fundLines;
         const MemberCardIssue::Result result = issue.Issue(r);
         EXPECT_TRUE(result.Deposited) << result.Message.toStdString();
         return result.CardID;

@@ -33,11 +33,23 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace quellix::test {
 namespace {
 
 constexpr int kWaitMs = 30000;   // a loaded machine may take a while
+
+// The calling thread's scheduling as "policy/nice".
+QString schedule()
+{
+    return QStringLiteral("%1/%2").arg(sched_getscheduler(0)).arg(getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))));
+}
 
 class DeskTest : public ShellHome
 {
@@ -66,6 +78,7 @@ protected:
         {
             test->workerThreads << QThread::currentThread();
             test->workerConnections << c.connectionName();
+            test->workerSchedules << schedule();
             EXPECT_TRUE(test->sys->DBLock().held());
         }
         int BirthdayMemberCount(DbConnection &c) override
@@ -107,6 +120,7 @@ protected:
     QStringList logged;
     QList<QThread *> workerThreads;
     QStringList workerConnections;
+    QStringList workerSchedules;
 };
 
 TEST_F(DeskTest, TheReminderWorkerCountsOnItsOwnConnectionUnderTheLock)
@@ -129,6 +143,28 @@ TEST_F(DeskTest, TheReminderWorkerCountsOnItsOwnConnectionUnderTheLock)
     // The program's log puts the business time before each line.
     EXPECT_EQ(logged.at(0), QStringLiteral("Thread=1"));
     EXPECT_EQ(logged.at(1), QStringLiteral("Thread=2"));
+}
+
+// The reminder counts and the pool's jobs hold the database lock, and the
+// jobs write under it: they run with the scheduling of the work that waits
+// for them, never in a class a busy machine may leave without a turn.
+TEST_F(DeskTest, WorkersThatHoldTheDatabaseLockRunAtTheCashiersPriority)
+{
+    const QString normal = QStringLiteral("%1/0").arg(SCHED_OTHER);
+    countingSources(0);
+    thread->Start();
+    ASSERT_TRUE(runRemind());
+    EXPECT_EQ(workerSchedules, QStringList{normal});
+    std::mutex guard;
+    QStringList jobs;
+    for (int i = 0; i < 2; ++i)
+        thread->RunPoolJob(QStringLiteral("刷新库存日上下帐明细"), [&](DbConnection &) {
+            const QString seen = schedule();
+            const std::lock_guard lock(guard);
+            jobs << seen;
+        });
+    ASSERT_TRUE(thread->WaitIdle(kWaitMs));
+    EXPECT_EQ(jobs, (QStringList{normal, normal}));
 }
 
 TEST_F(DeskTest, AFailingCountKeepsTheEarlierCountsAndReleasesTheLock)

@@ -42,6 +42,29 @@ TEST_F(StockTest, TheProductSummaryCostsASaleOverTwoBatchesAsTheSaleListDoes)
     EXPECT_DOUBLE_EQ(summaryCost(db(), 0), 275);
 }
 
+// The day's movement row, the sale cost of a period and the product summary
+// cost one sale alike: 25 sold from a batch of 20 at 40 and one of 5 at 30
+// cost 20x40 + 5x30 = 950 by hand, not 25x40 = 1000, and the profit is the
+// money, 25x100, less that.
+TEST_F(StockTest, TheDaySheetCostsASaleOverTwoBatchesAsTheProductSummaryDoes)
+{
+    product(1);
+    dayMovement();
+    audited(TDM_Material::BuyIn, {{1, 20, 40}});
+    audited(TDM_Material::BuyIn, {{1, 5, 30}});
+    audited(TDM_Material::SaleOut, {{1, 25, 100}});
+
+    EXPECT_DOUBLE_EQ(summaryCost(db(), TDM_Material::SaleOut), 950);
+    QSqlQuery day = db().query(QStringLiteral("select decSaleOutCost, decSaleOutProfit from Material_InOut_Category_Day"
+                                              " where intMaterialID=1 and dtmDate=?"),
+                               {m_now.date().toString(QStringLiteral("yyyy-MM-dd"))});
+    ASSERT_TRUE(day.next());
+    EXPECT_DOUBLE_EQ(day.value(0).toDouble(), 950);
+    EXPECT_DOUBLE_EQ(day.value(1).toDouble(), 1550);
+    EXPECT_EQ(m_material->GetMaterialDayMovement(1, m_now.date(), m_now.date()).toStdString(),
+              "decAmount=25,decTotal=2500,decCost=950,decProfit=1550");
+}
+
 // A line no batch supplied keeps its old cost: nothing for a chosen type,
 // the product's cost price over all types.
 TEST_F(StockTest, TheProductSummaryCostsAnUnsuppliedLineAtTheCostPrice)

@@ -5,6 +5,7 @@
 #include "core/tools/TLog.h"
 #include "core/tools/TMainThreadSynchronize.h"
 #include "core/tools/TSingleThreadTask.h"
+#include "core/tools/ThreadPriority.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +23,11 @@
 #include <random>
 #include <stdexcept>
 #include <thread>
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace quellix;
 using namespace std::chrono_literals;
@@ -238,6 +244,30 @@ TEST(TMainThreadSynchronize, OnTheMainThreadItRunsAtOnce)
     TMainThreadSynchronize::SynchronizeAndFree(
         TMainThreadSynchronize::CreateWithText([&](const QString &t) { got = t; }, QStringLiteral("abc")));
     EXPECT_EQ(got, QStringLiteral("abc"));
+}
+
+// Each priority's scheduling as a thread of it sees it: its policy and nice
+// value. No priority puts a thread in the idle class, where a busy machine
+// may leave it without a turn while it holds a lock others wait for.
+TEST(ThreadPriority, EveryPriorityKeepsAShareOfTheProcessor)
+{
+    const struct
+    {
+        int priority;
+        int nice;
+    } cases[] = {{ThreadPriority::Idle, 19},   {ThreadPriority::Lowest, 10}, {ThreadPriority::Lower, 5},
+                 {ThreadPriority::Normal, 0},  {ThreadPriority::Higher, 0},  {ThreadPriority::Highest, 0},
+                 {ThreadPriority::TimeCritical, 0}};
+    for (const auto &c : cases) {
+        int policy = -1, nice = -100;
+        std::thread([&] {
+            ThreadPriority::ApplyToCurrentThread(c.priority);
+            policy = sched_getscheduler(0);
+            nice = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+        }).join();
+        EXPECT_EQ(policy, SCHED_OTHER) << c.priority;
+        EXPECT_EQ(nice, c.nice) << c.priority;
+    }
 }
 
 TEST(TBMDThreadGroupEx, NewThreadClearsFinishedOnesFirst)
