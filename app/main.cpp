@@ -70,6 +70,15 @@ void showError(const QString &text)
     MessageService::error(text, kTitle);
 }
 
+// A notice the user reads before the program ends as it should.
+void showNotice(const QString &text)
+{
+#ifdef QUELLIX_BENCH_START
+    failForBench(text);
+#endif
+    MessageService::information(text, kTitle);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,14 +168,18 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(kTitle);
 
     // 5. Single instance: a lock in the home folder named after the title,
-    //    held by the live process alone; a second copy ends silently, a home
-    //    that takes no lock says so. The lock lives until the process ends.
+    //    held by the live process alone; a second copy says the program runs
+    //    already and ends (a double click that seemed to do nothing would be
+    //    tried again and again), a home that takes no lock says so. The lock
+    //    lives until the process ends.
     InstanceLock instanceLock(ProgramHome::file(kTitle + QStringLiteral(".lock")));
     switch (instanceLock.take()) {
     case InstanceLock::Outcome::Taken:
         break;
     case InstanceLock::Outcome::HeldByAnother:
         TDBHelper::CloseMainConnection();
+        splash.reset();
+        showNotice(InstanceLock::heldText(kTitle));
         return 0;
     case InstanceLock::Outcome::CannotWrite:
         TDBHelper::CloseMainConnection();
