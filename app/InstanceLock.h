@@ -9,8 +9,8 @@ namespace quellix {
 // lock go with the process, so a killed copy leaves nothing that holds the
 // home, and a file copied with the home (from a running copy, or from
 // another machine) carries no lock: only a live copy on this machine keeps
-// another from starting. A copy that finds the lock held ends without a
-// word; a home that takes no lock is said, never taken for a second copy.
+// another from starting. A copy that finds the lock held says so and ends;
+// a home that takes no lock is said, never taken for a second copy.
 class InstanceLock
 {
 public:
@@ -24,6 +24,8 @@ public:
     Outcome take();
     // After CannotWrite: why, in the user's words.
     const QString &failureText() const { return m_failure; }
+    // After HeldByAnother: what the second copy says before it ends.
+    static QString heldText(const QString &title) { return title + QStringLiteral("已经在运行中，不能重复打开。"); }
 
 private:
     Outcome cannotWrite(int error, bool creating);

@@ -62,6 +62,23 @@ void failOnMessages(const MessageService::Script &shown)
 }
 #endif
 
+// A run told to end once its first window is shown ends at the box that
+// ends its start: it is shown, then closed as its button would.
+void closeWhenShown()
+{
+    if (!qEnvironmentVariableIsSet("QUELLIX_QUIT_WHEN_SHOWN"))
+        return;
+    auto *closer = new QTimer(qApp);
+    QObject::connect(closer, &QTimer::timeout, closer, [closer] {
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            closer->stop();
+            closer->deleteLater();
+            box->done(QDialog::Accepted);
+        }
+    });
+    closer->start(10);
+}
+
 void showError(const QString &text)
 {
 #ifdef QUELLIX_BENCH_START
@@ -71,19 +88,7 @@ void showError(const QString &text)
     // reads why the program ended.
     std::fprintf(stderr, "quellix: %s\n", text.toUtf8().constData());
     std::fflush(stderr);
-    // A run told to end once its first window is shown ends at this box:
-    // it is shown, then closed as its button would.
-    if (qEnvironmentVariableIsSet("QUELLIX_QUIT_WHEN_SHOWN")) {
-        auto *closer = new QTimer(qApp);
-        QObject::connect(closer, &QTimer::timeout, closer, [closer] {
-            if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                closer->stop();
-                closer->deleteLater();
-                box->done(QDialog::Accepted);
-            }
-        });
-        closer->start(10);
-    }
+    closeWhenShown();
     // The cause may name a file or quote the database: the program's own
     // message box shows it as its characters, never as HTML.
     MessageService::error(text, kTitle);
@@ -96,6 +101,16 @@ int endStart(const QString &text)
 {
     showError(text);
     return 1;
+}
+
+// A notice the user reads before the program ends as it should.
+void showNotice(const QString &text)
+{
+#ifdef QUELLIX_BENCH_START
+    failForBench(text);
+#endif
+    closeWhenShown();
+    MessageService::information(text, kTitle);
 }
 
 } // namespace
@@ -184,14 +199,18 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(kTitle);
 
     // 5. Single instance: a lock in the home folder named after the title,
-    //    held by the live process alone; a second copy ends silently, a home
-    //    that takes no lock says so. The lock lives until the process ends.
+    //    held by the live process alone; a second copy says the program runs
+    //    already and ends (a double click that seemed to do nothing would be
+    //    tried again and again), a home that takes no lock says so. The lock
+    //    lives until the process ends.
     InstanceLock instanceLock(ProgramHome::file(kTitle + QStringLiteral(".lock")));
     switch (instanceLock.take()) {
     case InstanceLock::Outcome::Taken:
         break;
     case InstanceLock::Outcome::HeldByAnother:
         TDBHelper::CloseMainConnection();
+        splash.reset();
+        showNotice(InstanceLock::heldText(kTitle));
         return 0;
     case InstanceLock::Outcome::CannotWrite:
         TDBHelper::CloseMainConnection();

@@ -1,7 +1,9 @@
 #include "WageItemAmounts.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
 #include "data_access/Tdm_DAO.h"
+#include "data_access/WageAmounts.h"
 
 #include <QSqlQuery>
 
@@ -72,6 +74,14 @@ WageItemAmounts::Amount WageItemAmounts::EmployeeAmount(int itemId, int employee
     return fromJob;
 }
 
+void WageItemAmounts::refuseOutOfBound(std::optional<double> amount)
+{
+    if (!amount)
+        return;
+    if (const QString refusal = WageAmounts::Refusal(QStringLiteral("工资项目金额"), *amount); !refusal.isEmpty())
+        throw Exception(refusal);
+}
+
 void WageItemAmounts::store(const QString &table, const QString &ownerColumn, int itemId, int ownerId,
                             std::optional<double> amount, bool exists)
 {
@@ -88,6 +98,7 @@ void WageItemAmounts::store(const QString &table, const QString &ownerColumn, in
 
 void WageItemAmounts::StoreJobAmount(int itemId, int jobId, std::optional<double> amount, bool unify)
 {
+    refuseOutOfBound(amount);
     DbTransaction transaction(m_db);
     store(QStringLiteral("WageItemJobSetting"), QStringLiteral("intJobID"), itemId, jobId, amount,
           m_jobAmounts.contains({itemId, jobId}));
@@ -99,6 +110,7 @@ void WageItemAmounts::StoreJobAmount(int itemId, int jobId, std::optional<double
 
 void WageItemAmounts::StoreEmployeeAmount(int itemId, int employeeId, std::optional<double> amount)
 {
+    refuseOutOfBound(amount);
     store(QStringLiteral("WageItemEmployeeSetting"), QStringLiteral("intEmployeeID"), itemId, employeeId, amount,
           m_employeeAmounts.contains({itemId, employeeId}));
     loadAmounts();

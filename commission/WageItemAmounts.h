@@ -56,6 +56,8 @@ private:
     using Key = std::pair<int, int>; // wage item, owner
     void loadAmounts();
     std::optional<double> itemMoney(int itemId) const;
+    // An amount past the bound of wage amounts raises its refusal.
+    static void refuseOutOfBound(std::optional<double> amount);
     void store(const QString &table, const QString &ownerColumn, int itemId, int ownerId,
                std::optional<double> amount, bool exists);
 

@@ -12,7 +12,7 @@ class TGSAN_LED8N;
 // The customer's pole display at the counter: it hides which display is
 // fitted. The cashier clears it for a new bill and after settling, and shows
 // the amount received with lamp 3 lit. A display that is not fitted or did
-// not open stays silent.
+// not open stays silent. Amounts go as general decimal text ("12.5").
 class TDM_CustomerDisplay
 {
 public:
@@ -32,6 +32,11 @@ public:
     void Open(int device, int comPort, int baud);
     bool Opened() const;
     int Device() const { return m_device; }
+
+    // The display's indicator lamps the cashier lights: the amount the
+    // customer pays or handed over, and the change he gets back.
+    static constexpr int ReceivedLamp = 3;
+    static constexpr int ChangeLamp = 4;
 
     // The count of bytes sent, 0 when nothing was.
     int ShowValue(const QString &text);

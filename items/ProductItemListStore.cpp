@@ -93,6 +93,13 @@ bool ProductItemListStore::IsStopped(int itemId)
     return m_db.scalar(QStringLiteral("select bitIsStop from ProductItem where intID=?"), {itemId}).toInt() != 0;
 }
 
+double ProductItemListStore::StockHeld(int itemId)
+{
+    return m_db.scalar(QStringLiteral("select ifnull(decTotalAmount, 0) from ProductItem where intID=? and intDataType=1"),
+                       {itemId}, 0)
+        .toDouble();
+}
+
 bool ProductItemListStore::ToggleStop(int itemId)
 {
     const bool stopped = !IsStopped(itemId);

@@ -49,6 +49,8 @@ public:
     void Load(MemTable &list, int mode, bool showStopped, const Filter &filter);
 
     bool IsStopped(int itemId);
+    // The quantity a product holds in the shop's stock (0 for a service).
+    double StockHeld(int itemId);
     // Flips bitIsStop and queues the item; answers the new state.
     bool ToggleStop(int itemId);
 

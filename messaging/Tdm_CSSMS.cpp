@@ -8,7 +8,9 @@
 #include "core/tools/ReplacingFile.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "remote/ICloudTransferWait.h"
+#include "remote/RemoteSvrText.h"
 #include "remote/SoapTransport.h"
+#include "remote/SoapTransportError.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,24 @@ int requiredStatusInt(const QDomElement &e, const QString &name)
     if (!ok)
         throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return value;
+}
+
+// A call to the SMS service that got no answer, said in the program's words:
+// a log-in again would meet the same silence.
+class NoAnswer : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+template <class Result, class Call>
+Result answered(Call &&call)
+{
+    try {
+        return call();
+    } catch (const SoapTransportError &e) {
+        throw NoAnswer(remotesvr::TransportFailureText(e));
+    }
 }
 
 } // namespace
@@ -101,6 +121,16 @@ SoapClient Tdm_CSSMS::GetSMSOperateIntf() const
     return client;
 }
 
+QString Tdm_CSSMS::invoke(const QString &operation, const QList<SoapArg> &args) const
+{
+    return answered<QString>([&] { return GetSMSOperateIntf().Invoke(operation, args); });
+}
+
+bool Tdm_CSSMS::invokeBool(const QString &operation, const QList<SoapArg> &args) const
+{
+    return answered<bool>([&] { return GetSMSOperateIntf().InvokeBool(operation, args); });
+}
+
 QString Tdm_CSSMS::MakeLoginSerial() const
 {
     return QStringLiteral("2;") + m_account.SerialNumber();
@@ -121,14 +151,13 @@ void Tdm_CSSMS::Login()
     try {
         const QString serial = MakeLoginSerial();
         ReportLoginMessage(QStringLiteral("登录到服务端..."));
-        SoapClient intf = GetSMSOperateIntf();
-        const QString token = intf.Invoke(QStringLiteral("GetOperateToken"));
+        const QString token = invoke(QStringLiteral("GetOperateToken"));
         // The key never leaves this process in clear: only the keyed answer goes out.
         const QString key = LoginKey();
         const QString password = m_account.ProtectPassword();
         const QString answer = Tvx_StrTools::ScrambleToHex(serial + token + password, key);
-        accepted = intf.InvokeBool(QStringLiteral("OperateLogin"), {SoapArg::text(QStringLiteral("sSerialNumber"), serial),
-                                                                    SoapArg::text(QStringLiteral("sResult"), answer)});
+        accepted = invokeBool(QStringLiteral("OperateLogin"), {SoapArg::text(QStringLiteral("sSerialNumber"), serial),
+                                                              SoapArg::text(QStringLiteral("sResult"), answer)});
     } catch (const Exception &e) {
         throw Exception(QStringLiteral("访问服务端失败:") + e.message());
     }
@@ -145,6 +174,8 @@ auto Tdm_CSSMS::WithOneRelogin(Call &&call)
     // once and ask again; a second failure is the caller's.
     try {
         return call();
+    } catch (const NoAnswer &) {
+        throw;
     } catch (const Exception &) {
         Login();
         return call();
@@ -153,7 +184,7 @@ auto Tdm_CSSMS::WithOneRelogin(Call &&call)
 
 void Tdm_CSSMS::RefreshAccountStatus()
 {
-    const QString reply = WithOneRelogin([this] { return GetSMSOperateIntf().Invoke(QStringLiteral("GetAccountStatus")); });
+    const QString reply = WithOneRelogin([this] { return invoke(QStringLiteral("GetAccountStatus")); });
     if (reply.isEmpty())
         return;
     const QDomDocument doc = Tvx_XMLTools::ParseXml(reply);
@@ -199,7 +230,7 @@ void Tdm_CSSMS::FireAccountStatusChanged()
 void Tdm_CSSMS::LoadAccountDayChangeDetails()
 {
     const QString reply =
-        WithOneRelogin([this] { return GetSMSOperateIntf().Invoke(QStringLiteral("GetAccountDayChangeDetails")); });
+        WithOneRelogin([this] { return invoke(QStringLiteral("GetAccountDayChangeDetails")); });
     m_dayChanges.open();
     m_dayChanges.emptyTable();
     if (!reply.isEmpty()) {
@@ -265,10 +296,12 @@ void Tdm_CSSMS::SendBatches(SendJob &job)
         QString reply;
         for (;;) {
             try {
-                reply = GetSMSOperateIntf().Invoke(QStringLiteral("SendSMS_2"), args);
+                reply = invoke(QStringLiteral("SendSMS_2"), args);
                 break;
             } catch (const Exception &e) {
-                if (!job.relogged && !GetSMSOperateIntf().InvokeBool(QStringLiteral("IsLogined"))) {
+                // A server that does not answer is not asked whether the
+                // session holds: the numbers left are kept at once.
+                if (!job.relogged && !dynamic_cast<const NoAnswer *>(&e) && !invokeBool(QStringLiteral("IsLogined"))) {
                     job.relogged = true;
                     Login();
                     continue;

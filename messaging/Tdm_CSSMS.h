@@ -130,6 +130,11 @@ private:
     void FireAccountStatusChanged();
     template <class Call>
     auto WithOneRelogin(Call &&call);
+    // Every call to the SMS service goes through these two: a call that got
+    // no answer raises the program's words for it, never the transport's
+    // English text and address.
+    QString invoke(const QString &operation, const QList<SoapArg> &args = {}) const;
+    bool invokeBool(const QString &operation, const QList<SoapArg> &args = {}) const;
 
     IAccount &m_account;
     std::shared_ptr<ServerCookieStore> m_cookies = std::make_shared<ServerCookieStore>();

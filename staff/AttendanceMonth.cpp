@@ -2,6 +2,7 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "data_access/WageAmounts.h"
 #include "data_access/Tdm_DAO.h"
 
 #include <QSqlQuery>
@@ -323,6 +324,9 @@ void AttendanceMonth::SaveReview(int employeeId, int classId, const QDate &day, 
 {
     if (!timesChanged && !natureChanged)
         return;
+    if (natureChanged)
+        if (const QString refusal = WageAmounts::Refusal(QStringLiteral("扣款金额"), review.deduction); !refusal.isEmpty())
+            throw Exception(refusal);
     Tdm_DAO &dao = m_store.Dao();
     DbConnection &db = m_store.Db();
     // A corrected time off the class day's window is refused; the nature,

@@ -3,6 +3,7 @@
 #include "ListRefill.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "data_access/WageAmounts.h"
 
 #include <QSqlQuery>
 
@@ -169,6 +170,11 @@ QString CheckWorkStore::CheckStatus(const Status &status, QString *field)
         if (field)
             *field = QStringLiteral("vhrName");
         return QStringLiteral("考勤评定不能为空！");
+    }
+    if (const QString refusal = WageAmounts::Refusal(QStringLiteral("金额"), status.money); !refusal.isEmpty()) {
+        if (field)
+            *field = QStringLiteral("decCWMoney");
+        return refusal;
     }
     return QString();
 }

@@ -8,6 +8,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
+#include "data_access/WageAmounts.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -123,12 +124,15 @@ QString EmployeeStore::Check(const QVariantMap &record, QString *field)
     if (!card.isEmpty() && usedByOther(m_db, "vhrEmpCardCode", card, id))
         return refuse("vhrEmpCardCode", "卡号不能重复，请重新输入！");
     // Base pay is added to every wage sheet as it is: never below 0, and
-    // never more digits than the sheet's money columns hold.
+    // within the bound of every wage amount.
     const double basePay = record.value(QStringLiteral("decBasePay")).toDouble();
     if (basePay < 0)
         return refuse("decBasePay", "基本工资不能为负数！");
-    if (basePay > kMaxBasePay)
-        return refuse("decBasePay", "基本工资不能大于99999999.99！");
+    if (const QString refusal = WageAmounts::Refusal(QStringLiteral("基本工资"), basePay); !refusal.isEmpty()) {
+        if (field)
+            *field = QStringLiteral("decBasePay");
+        return refusal;
+    }
     return QString();
 }
 

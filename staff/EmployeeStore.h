@@ -23,8 +23,6 @@ class IRunContext;
 class EmployeeStore
 {
 public:
-    // The largest base pay the wage sheet's money columns hold.
-    static constexpr double kMaxBasePay = 99999999.99;
     // The next code of a code rule after what the statement answers.
     using MakeNewCode = std::function<QString(const QString &maxCodeSql, const QString &kind)>;
     using QueueEmployee = std::function<void(int employeeId)>;

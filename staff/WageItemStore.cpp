@@ -4,6 +4,7 @@
 #include "core/data/MemTable.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "data_access/WageAmounts.h"
 
 #include <QSqlQuery>
 
@@ -89,6 +90,8 @@ QString WageItemStore::Check(const Item &item, QString *field)
         return refuse("vhrName", refusal);
     if (item.isAdd != 1 && item.isAdd != -1)
         return refuse("intIsAdd", QStringLiteral("性质不能为空！"));
+    if (const QString refusal = WageAmounts::Refusal(QStringLiteral("金额"), item.money); !refusal.isEmpty())
+        return refuse("decMoney", refusal);
     // Stopped items keep their code and name: they may come back.
     if (m_db.scalar(QStringLiteral("select count(*) from WageItem where vhrCode=? and intID<>?"), {item.code, item.id}, 0)
             .toInt()

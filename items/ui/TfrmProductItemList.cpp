@@ -3,6 +3,7 @@
 #include "core/data/MemTable.h"
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
+#include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 #include "items/ItemStores.h"
 #include "items/BaseDataStore.h"
@@ -396,7 +397,13 @@ void TfrmProductItemList::StopOrEnable()
     if (m_list->isEmpty())
         return;
     const int id = CurrentItemId();
-    const QString question = m_store->IsStopped(id) ? QStringLiteral("确定启用该项目吗?") : QStringLiteral("确定停用该项目吗?");
+    const bool stopped = m_store->IsStopped(id);
+    // A product stopped while it holds stock leaves that stock out of every
+    // sale and stock bill: the manager hears how much before he agrees.
+    const double held = stopped ? 0 : m_store->StockHeld(id);
+    const QString question = stopped   ? QStringLiteral("确定启用该项目吗?")
+                             : held != 0 ? QStringLiteral("该产品还有库存 %1,停用后将不能再选用,确定停用该项目吗?").arg(FloatToStr(held))
+                                         : QStringLiteral("确定停用该项目吗?");
     if (MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::OkCancel, this) != MessageService::Answer::Ok)
         return;
     m_store->ToggleStop(id);

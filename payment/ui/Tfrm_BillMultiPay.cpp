@@ -172,6 +172,9 @@ void Tfrm_BillMultiPay::AmountTyped()
         const PayTyping typing = m_model.TypeAmount(0, m_amount->text().toDouble());
         if (!typing.message.isEmpty())
             MessageService::warning(typing.message, MessageService::hintCaption(), this);
+        const PayLine &line = m_model.lines().first();
+        if (typing.posted && line.payMode == pmCash && OnCashReceived)
+            OnCashReceived(line.cashMoney, BillMultiPay::CashBackMoney(line));
     });
 }
 

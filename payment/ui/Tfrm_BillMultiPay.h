@@ -47,6 +47,9 @@ public:
     // New-style count settle: the cashier's dialog of the items paid
     // inside the package card.
     Hook<void()> OnSpecifyCardItems{"Tfrm_BillMultiPay::OnSpecifyCardItems"};
+    // The cash the customer handed over was typed and taken: what was
+    // received and what goes back (the cashier's pole display shows both).
+    Hook<void(double received, double change)> OnCashReceived{"Tfrm_BillMultiPay::OnCashReceived", HookUse::Listener};
 
     // The cashier's operations (the model does the work; the frame follows).
     void LoadBill(int billId);

@@ -8,6 +8,7 @@
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
 #include "devices/TDM_CustomerDisplay.h"
+#include "core/tools/DelphiFormat.h"
 #include "devices/Tdm_CardDevice.h"
 #include "payment/CardAccountHooks.h"
 #include "data_access/Tdm_DAO.h"
@@ -705,8 +706,23 @@ void TfrmSaleBill::receivableChanged()
     showHeader();
     PushTotalsToPay();
     if (TDM_CustomerDisplay *display = TDM_CustomerDisplay::Instance()) {
-        display->SetLamp(3);
-        display->ShowValue(QString::number(receivable, 'f', 2));
+        display->SetLamp(TDM_CustomerDisplay::ReceivedLamp);
+        display->ShowValue(FloatToStr(receivable));
+    }
+}
+
+void TfrmSaleBill::showReceivedOnDisplay(double received, double change)
+{
+    TDM_CustomerDisplay *display = TDM_CustomerDisplay::Instance();
+    if (!display)
+        return;
+    // The customer sees what was taken from him, then what comes back,
+    // each under its lamp of the display.
+    display->SetLamp(TDM_CustomerDisplay::ReceivedLamp);
+    display->ShowValue(FloatToStr(received));
+    if (change > 0) {
+        display->SetLamp(TDM_CustomerDisplay::ChangeLamp);
+        display->ShowValue(FloatToStr(change));
     }
 }
 

@@ -214,6 +214,7 @@ private:
     SaleSettlement::Outcome settleCore();
     void afterSettle(const SaleSettlement::Outcome &outcome);
     void clearCustomerDisplay();
+    void showReceivedOnDisplay(double received, double change);
     void cardStatusChanged();
     bool settleChecks();
     void sendNotices();

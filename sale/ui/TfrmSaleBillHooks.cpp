@@ -25,6 +25,7 @@ void TfrmSaleBill::connectBill()
     // Only the new style's lines are marked paid inside a card.
     m_bill->OnItemPaysChanged = [this] { frm_SvrItemInput1->RefreshLinePayMarks(); };
     frm_BillMultiPay1->OnSpecifyCardItems = [this] { mnuCardSpecifyPayClick(); };
+    frm_BillMultiPay1->OnCashReceived = [this](double received, double change) { showReceivedOnDisplay(received, change); };
 }
 
 void TfrmSaleBill::lineTotalsChanged()

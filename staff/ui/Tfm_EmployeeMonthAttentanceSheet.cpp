@@ -326,7 +326,9 @@ Tfm_EmployeeDayClassTrial::Tfm_EmployeeDayClassTrial(bool admin, const QString &
     natureRow->addWidget(CheckBox_AutoNature);
     form->addRow(QStringLiteral("考勤性质"), natureRow);
     DBNumberEditEh_decMoney = new QDoubleSpinBox(this);
-    DBNumberEditEh_decMoney->setRange(0, 99999999);
+    // Wider than the bound of wage amounts: a digit too many is refused in
+    // words when the review is stored rather than dropped by the box.
+    DBNumberEditEh_decMoney->setRange(0, 999999999999.99);
     DBNumberEditEh_decMoney->setDecimals(2);
     DBNumberEditEh_decMoney->setValue(review.deduction);
     form->addRow(QStringLiteral("扣款金额"), DBNumberEditEh_decMoney);

@@ -63,7 +63,9 @@ TfrmCheckWorkStatusEdit::TfrmCheckWorkStatusEdit(CheckWorkStore &store, int mode
     m_property->addItem(QStringLiteral("惩罚"), -1);
     m_property->addItem(QStringLiteral("奖励"), 1);
     m_money = new QSpinBox(this);
-    m_money->setRange(0, 99999999);
+    // Wider than the bound of wage amounts: a digit too many is refused in
+    // words on saving rather than dropped by the box.
+    m_money->setRange(0, 999999999);
     LayOut(QStringLiteral("考勤评定设置"), QStringLiteral("考勤评定"),
            {{QStringLiteral("考勤类型"), m_inOut}, {QStringLiteral("奖惩"), m_property}, {QStringLiteral("金额"), m_money}});
     showStatus();
@@ -87,10 +89,14 @@ bool TfrmCheckWorkStatusEdit::save()
     status.inOut = m_inOut->currentData().toInt();
     status.property = m_property->currentData().toInt();
     status.money = m_money->value();
-    const QString refusal = m_store.CheckStatus(status);
+    QString field;
+    const QString refusal = m_store.CheckStatus(status, &field);
     if (!refusal.isEmpty()) {
         MessageService::information(refusal, MessageService::hintCaption(), this);
-        m_name->setFocus();
+        if (field == QLatin1String("decCWMoney"))
+            m_money->setFocus();
+        else
+            m_name->setFocus();
         return false;
     }
     m_store.SaveStatus(status);

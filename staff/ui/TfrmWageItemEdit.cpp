@@ -38,7 +38,9 @@ TfrmWageItemEdit::TfrmWageItemEdit(const StaffServices &services, int mode, int 
     cmbIsAdd->addItem(QStringLiteral("奖励"), 1);
     cmbIsAdd->addItem(QStringLiteral("惩罚"), -1);
     edtMoney = new QDoubleSpinBox(this);
-    edtMoney->setRange(-99999999, 99999999);
+    // Wider than the bound of wage amounts: a digit too many is refused in
+    // words on saving rather than dropped by the box.
+    edtMoney->setRange(-999999999999.99, 999999999999.99);
     edtMoney->setDecimals(2);
     edtMoney->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edtShowNo = new QSpinBox(this);
@@ -126,6 +128,7 @@ bool TfrmWageItemEdit::Save()
             MessageService::warning(refusal, MessageService::hintCaption(), this);
             QWidget *focus = field == QLatin1String("vhrName") ? static_cast<QWidget *>(edtName)
                 : field == QLatin1String("intIsAdd")           ? static_cast<QWidget *>(cmbIsAdd)
+                : field == QLatin1String("decMoney")           ? static_cast<QWidget *>(edtMoney)
                                                                : static_cast<QWidget *>(edtCode);
             focus->setFocus();
             return false;

@@ -4,6 +4,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
 #include "data_access/Tdm_DAO.h"
+#include "data_access/WageAmounts.h"
 #include "staff/TDM_Employee.h"
 
 #include <QRegularExpression>
@@ -51,6 +52,11 @@ EmployeeWageSheet::Switches EmployeeWageSheet::ReadSwitches(bool shiftAttendance
     s.distProduct = m_employee.GetDistProductItemGain();
     s.shiftAttendance = shiftAttendance;
     return s;
+}
+
+QString EmployeeWageSheet::CellRefusal(const WageSheetColumn &column, double value)
+{
+    return WageAmounts::Refusal(column.title, value);
 }
 
 double EmployeeWageSheet::R2(double value) { return std::nearbyint(value / 0.01) * 0.01; }

@@ -102,6 +102,9 @@ public:
     QString Mobile(int employeeId);
 
     static double R2(double value);
+    // What an amount typed into a cell of the column is refused with (past
+    // the bound of every wage amount), empty when it is taken.
+    static QString CellRefusal(const WageSheetColumn &column, double value);
 
     // The departments (tab 0) or jobs (tab 1) of the group tree: id and name.
     QList<std::pair<int, QString>> Groups(int tab);

@@ -59,7 +59,7 @@ bool tookTheHome(const ProgramRun &run, const QString &home)
 } // namespace
 
 // Only a live copy of the program on this machine holds its home: a second
-// start on it ends without a word, while a copy of the home made as the
+// start on it says the program runs already and ends, while a copy of the home made as the
 // program runs, or a home brought from another machine, starts; a copy
 // killed on a full disk leaves a lock that cannot be rewritten, and the next
 // start says so in the program's words and ends with an error, never as if
@@ -84,10 +84,12 @@ TEST(InstanceLockProcess, OnlyALiveCopyHoldsItsHomeAndAFailedLockIsSaid)
     ASSERT_TRUE(QTest::qWaitFor([&] { return fileContent(lockFile).startsWith(firstPid + '\n'); }, 60000))
         << fileContent(lockFile).toStdString();
 
-    // A second copy on the same home ends at once without a word.
+    // A second copy on the same home says the program runs already (the
+    // start-up build ends where the box would show, naming it) and ends.
     const ProgramRun second = startProgram(home, {}, true);
-    EXPECT_EQ(second.exitCode, 0) << second.said.toStdString();
-    EXPECT_FALSE(second.said.contains(QStringLiteral("quellix-bench-start:"))) << second.said.toStdString();
+    EXPECT_EQ(second.exitCode, 3) << second.said.toStdString();
+    EXPECT_TRUE(second.said.contains(QStringLiteral("quellix-bench-start: Lorvant管理软件已经在运行中，不能重复打开。")))
+        << second.said.toStdString();
     EXPECT_TRUE(fileContent(lockFile).startsWith(firstPid + '\n'));
 
     // The home copied while the program runs, lock and all, starts.

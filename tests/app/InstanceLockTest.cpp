@@ -42,7 +42,9 @@ TEST(InstanceLock, AHomeThatTakesNoLockFileIsSaidNotTakenForASecondCopy)
     }
 }
 
-TEST(InstanceLock, ASecondCopyEndsWithoutAWordAndTheFirstKeepsItsLock)
+// A second copy finds the home held, no failure of the disk: it is told the
+// program runs already, in the program's words.
+TEST(InstanceLock, ASecondCopyFindsTheHomeHeldAndTheFirstKeepsItsLock)
 {
     QTemporaryDir home;
     const QString file = home.filePath(QStringLiteral("Lorvant管理软件.lock"));
@@ -51,4 +53,5 @@ TEST(InstanceLock, ASecondCopyEndsWithoutAWordAndTheFirstKeepsItsLock)
     InstanceLock second(file);
     EXPECT_EQ(second.take(), InstanceLock::Outcome::HeldByAnother);
     EXPECT_TRUE(second.failureText().isEmpty());
+    EXPECT_EQ(InstanceLock::heldText(QStringLiteral("Lorvant管理软件")), QStringLiteral("Lorvant管理软件已经在运行中，不能重复打开。"));
 }

@@ -120,6 +120,17 @@ TEST_F(WageItemAmountsTest, TheDialogStoresTypedAmountsShowsInheritedOnesInGreyA
     form.EnterAmount(0, 0, QStringLiteral("abc"));
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("工资项目金额数值有误")});
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from WageItemEmployeeSetting")).toInt(), 0);
+    // Past the bound of wage amounts, on either page: refused in words, nothing stored.
+    for (int tab : {1, 0}) {
+        form.tabMode->setCurrentIndex(tab);
+        script.clear();
+        form.EnterAmount(0, 0, QStringLiteral("123456789"));
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("工资项目金额不能大于99999999.99！")}) << tab;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WageItemEmployeeSetting")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select decMoney from WageItemJobSetting where intJobID=?"), {m_job})
+                         .toDouble(),
+                     120);
 }
 
 TEST_F(WageItemAmountsTest, ReadOnlyStoresNothingAndWithoutWageItemsOnlyCodeAndNameShow)

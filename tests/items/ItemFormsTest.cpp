@@ -238,6 +238,41 @@ TEST_F(ItemFormsTest, MultiPickerClosesOnTheFirstChoiceUnlessMultiSelectIsOn)
     EXPECT_TRUE(taken.isEmpty());
 }
 
+// Stopping a product that holds stock says how much it holds before it
+// asks; Cancel leaves it in use, and a product without stock is asked the
+// plain question.
+TEST_F(ItemFormsTest, StoppingAProductThatHoldsStockWarnsFirst)
+{
+    const int held = item(1, QStringLiteral("0001"), text("洗发水"));
+    const int empty = item(1, QStringLiteral("0002"), text("护发素"));
+    db().exec(QStringLiteral("update ProductItem set decTotalAmount=12.5 where intID=?"), {held});
+    db().exec(QStringLiteral("update ProductItem set decTotalAmount=0 where intID=?"), {empty});
+    TfrmProductItemList form(m_services);
+    form.Prepare(1, TfrmProductItemList::pkList);
+    ASSERT_EQ(form.List().rowCount(), 2);
+    const auto stopped = [this](int id) {
+        return db().scalar(QStringLiteral("select bitIsStop from ProductItem where intID=?"), {id}).toInt() != 0;
+    };
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Cancel);
+    form.List().first();
+    ASSERT_EQ(form.CurrentItemId(), held);
+    form.actStop->trigger();
+    EXPECT_EQ(script.texts(), QStringList{text("该产品还有库存 12.5,停用后将不能再选用,确定停用该项目吗?")});
+    EXPECT_FALSE(stopped(held));
+    script.clear();
+    script.answer(MessageService::Answer::Ok);
+    form.actStop->trigger();
+    EXPECT_TRUE(stopped(held));
+    ASSERT_EQ(form.List().rowCount(), 1);
+    ASSERT_EQ(form.CurrentItemId(), empty);
+    script.clear();
+    script.answer(MessageService::Answer::Ok);
+    form.actStop->trigger();
+    EXPECT_EQ(script.texts(), QStringList{text("确定停用该项目吗?")});
+    EXPECT_TRUE(stopped(empty));
+}
+
 TEST_F(ItemFormsTest, ListCommandsNeedTheRightAndRenumberSaysSo)
 {
     codeRule(text("服务项目编码"), text("无"), QStringLiteral("1"), QStringLiteral("4"));

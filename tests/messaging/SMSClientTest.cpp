@@ -7,6 +7,8 @@
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
@@ -67,6 +69,69 @@ TEST_F(SMSClientTest, UnreachableServiceSaysAccessFailed)
 {
     server->stop();
     EXPECT_TRUE(raisedText([&] { sms->Login(); }).startsWith(QStringLiteral("访问服务端失败:")));
+}
+
+// Every call of the SMS windows to a server that does not answer is said in
+// the program's words: the log-in, the account status (the send dialog, the
+// reminder list), the day changes (the SMS log) and a send, on the calling
+// thread and behind the wait; no English text or address reaches the user.
+TEST_F(SMSClientTest, EveryCallToAServerThatDoesNotAnswerIsSaidInTheProgramsWords)
+{
+    server->stop();
+    const QString noServer = QStringLiteral("无法连接服务端，请检查网络和服务端地址，稍后再试。");
+    struct Case
+    {
+        const char *name;
+        std::function<void()> call;
+    };
+    int sent = 0, points = 0;
+    QStringList few = numbers(3), many = numbers(12);
+    const Case cases[] = {
+        {"log-in", [&] { sms->Login(); }},
+        {"account status", [&] { sms->RefreshAccountStatus(); }},
+        {"day changes", [&] { sms->LoadAccountDayChangeDetails(); }},
+        {"send", [&] { sms->SendSMS(QStringLiteral("MsgCate=1"), few, QStringLiteral("hi"), sent, points); }},
+        {"send behind the wait", [&] { sms->SendSMS(QStringLiteral("MsgCate=1"), many, QStringLiteral("hi"), sent, points); }},
+    };
+    for (const Case &c : cases) {
+        const QString text = raisedText(c.call);
+        EXPECT_TRUE(text.contains(noServer)) << c.name << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("URL:"))) << c.name << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("connection"), Qt::CaseInsensitive)) << c.name << ": " << text.toStdString();
+    }
+}
+
+// The census of the service's calls, read from the module's source: every
+// call to the SMS service goes through the two wrappers that say a silent
+// server in the program's words.
+TEST(SMSClientSource, EveryServiceCallGoesThroughTheWrappers)
+{
+    QFile source(QStringLiteral(QUELLIX_SOURCE_ROOT "/messaging/Tdm_CSSMS.cpp"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(source.readAll());
+    static const QRegularExpression call(QStringLiteral(R"(\.Invoke(Bool)?\()"));
+    QStringList found;
+    for (auto m = call.globalMatch(text); m.hasNext();)
+        found << m.next().captured(0);
+    EXPECT_EQ(found, (QStringList{QStringLiteral(".Invoke("), QStringLiteral(".InvokeBool(")}));
+    static const QRegularExpression wrapped(
+        QStringLiteral(R"(answered<QString>\(\[&\] \{ return GetSMSOperateIntf\(\)\.Invoke\(operation, args\); \}\))"));
+    EXPECT_TRUE(wrapped.match(text).hasMatch());
+    // Nothing else in the program opens a client of the service.
+    for (const QString &folder : QDir(QStringLiteral(QUELLIX_SOURCE_ROOT)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (folder == QLatin1String("tests") || folder.startsWith(QLatin1String("build")) || folder.startsWith(QLatin1Char('.')))
+            continue;
+        QDirIterator it(QStringLiteral(QUELLIX_SOURCE_ROOT "/") + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.endsWith(QLatin1String("messaging/Tdm_CSSMS.cpp")) || path.endsWith(QLatin1String("messaging/Tdm_CSSMS.h")))
+                continue;
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            EXPECT_FALSE(f.readAll().contains("GetSMSOperateIntf")) << path.toStdString();
+        }
+    }
 }
 
 TEST_F(SMSClientTest, TwoHundredFiftyNumbersGoInCallsOfHundredHundredFifty)

@@ -260,6 +260,7 @@ protected:
         // The shop has semi-offline work allowed, as one that wants the mirror does.
         TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Online"), QStringLiteral("HalfOfflineEnabeld"),
                               QStringLiteral("1"));
+        beforeModules();
         modules.CreateModules();
         // The log-in window's work: the administrator of the demo, who sets
         // his password at the first log-in.
@@ -282,6 +283,10 @@ protected:
             },
             30000));
     }
+
+    // The machine's settings a road needs before the program starts (the
+    // settings page's choices that take effect at the next start).
+    virtual void beforeModules() {}
 
     void TearDown() override
     {

@@ -466,6 +466,24 @@ TEST_F(AttendanceFlowTest, AReviewTakesItsOwnPresetTimesWithTheNatureTypedWithTh
     }
 }
 
+// A review's deduction keeps to the bound of wage amounts: refused in words
+// before anything of the review is stored.
+TEST_F(AttendanceFlowTest, AReviewsDeductionKeepsToTheBoundOfWageAmounts)
+{
+    const int cls = addClass(QStringLiteral("01"), QStringLiteral("09:00"), QStringLiteral("18:00"), true);
+    const int e = employee(QStringLiteral("E01"), QStringLiteral("甲"));
+    AttendanceMonth month(*m_store, 15, 30);
+    month.Load(QStringLiteral("2026-03"));
+    AttendanceMonth::Review r = month.LoadReview(e, cls, kFlowMonday);
+    r.onDuty = true;
+    r.onDutyTime = flowAt(kFlowMonday, 9, 0);
+    r.nature = 5;
+    r.deduction = 123456789;
+    expectRaises([&] { month.SaveReview(e, cls, kFlowMonday, r, true, true); }, QStringLiteral("扣款金额不能大于99999999.99！"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Attendance_EmployeeRecords")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Attendance_EmployeeClassNature")).toInt(), 0);
+}
+
 TEST_F(AttendanceFlowTest, PickedTimesOfANightWindowLieOnTheNextDay)
 {
     struct Case

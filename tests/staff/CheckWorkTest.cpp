@@ -78,6 +78,20 @@ TEST_F(CheckWorkTest, ShiftChecks)
     expectRaises([&] { m_store->LoadShift(0); }, QStringLiteral("编辑时，未找到相应的数据对象！"));
 }
 
+// An assessment's amount keeps to the bound of wage amounts: refused in
+// words naming the amount, nothing stored.
+TEST_F(CheckWorkTest, AnAssessmentsAmountKeepsToTheBoundOfWageAmounts)
+{
+    CheckWorkStore::Status s{0, 1, QStringLiteral("迟到"), 1, -1, 123456789};
+    QString field;
+    EXPECT_EQ(m_store->CheckStatus(s, &field), QStringLiteral("金额不能大于99999999.99！"));
+    EXPECT_EQ(field, QStringLiteral("decCWMoney"));
+    EXPECT_THROW(m_store->SaveStatus(s), Exception);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from CheckWorkStatus where vhrName=?"), {s.name}).toInt(), 0);
+    s.money = 99999999;
+    EXPECT_EQ(m_store->CheckStatus(s), QString());
+}
+
 TEST_F(CheckWorkTest, RecordsCopyTheirSourcesAndAuditIsFinal)
 {
     const CheckWorkStore::Shift shift = addShift(QStringLiteral("早班"));

@@ -96,6 +96,24 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"002", "餐补", -1, "名称不能重复，请重新输入名称！", "vhrName"},
                       RefusalCase{"002", "全勤奖", -1, "", ""}));
 
+// The default amount keeps to the bound of wage amounts, either sign.
+TEST_F(WageItems, TheAmountKeepsToTheBoundOfWageAmounts)
+{
+    struct Case
+    {
+        double money;
+        const char *text;
+    };
+    for (const Case &c : {Case{123456789, "金额不能大于99999999.99！"}, Case{-123456789, "金额不能小于-99999999.99！"},
+                          Case{99999999.99, ""}, Case{-99999999.99, ""}}) {
+        WageItemStore::Item i = item(QStringLiteral("002"), u("餐补"));
+        i.money = c.money;
+        QString field;
+        EXPECT_EQ(m_store->Check(i, &field), QString::fromUtf8(c.text)) << c.money;
+        EXPECT_EQ(field, *c.text ? QStringLiteral("decMoney") : QString()) << c.money;
+    }
+}
+
 TEST_F(WageItems, TheListShowsActiveItemsOrStoppedOnesAloneAndStopFlips)
 {
     const int active = wageItem(QStringLiteral("001"), u("餐补"), 1, 10, QStringLiteral("Item1"));

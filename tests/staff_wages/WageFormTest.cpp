@@ -3,6 +3,7 @@
 #include "core/common/ISMSClient.h"
 #include "core/commonui/TGridExportDlg.h"
 #include "core/gui/MessageService.h"
+#include "core/tools/DelphiFormat.h"
 #include "staff/wages/IWageSheetHost.h"
 #include "staff/wages/ui/TfrmAccountMonthSet.h"
 #include "staff/wages/ui/TfrmEmployeeWage.h"
@@ -161,6 +162,45 @@ TEST_F(WageFormTest, CalculateAllSaveAndCloseAsksForUnsavedRows)
     form->mnuSaveClick();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("保存成功！")});
     EXPECT_NEAR(scalar(QStringLiteral("select sum(decTotal) from Employee_Wage")).toDouble(), 5250, 1e-9);
+}
+
+// Every cell of the sheet that takes typing keeps to the bound of wage
+// amounts: nine whole digits are refused in words naming the column and the
+// cell keeps its amount; the largest amount is taken whole.
+TEST_F(WageFormTest, EveryTypedWageCellKeepsToTheBoundOfWageAmounts)
+{
+    StartMonthAnswer answer(2026, 3);
+    employeeWithPay(QStringLiteral("001"), QStringLiteral("张三"), 3000);
+    wageItem(QStringLiteral("01"), QStringLiteral("全勤奖"), 1, 100, QStringLiteral("Item1"));
+    wageItem(QStringLiteral("02"), QStringLiteral("工服扣款"), -1, 50, QStringLiteral("Item2"));
+    auto form = open();
+    MessageService::Script script;
+    calculateAll(*form);
+    int typedColumns = 0;
+    for (int c = 0; c < form->columns().size(); ++c) {
+        const WageSheetColumn column = form->columns()[c];
+        if (column.readOnly)
+            continue;
+        SCOPED_TRACE(column.title.toStdString());
+        ++typedColumns;
+        const double before = form->rows()[0].Value(column.field);
+        for (const QString &typed : {QStringLiteral("123456789"), QStringLiteral("-123456789")}) {
+            script.clear();
+            form->DBGE_MonthPay->setCurrentCell(0, c);
+            form->DBGE_MonthPay->item(0, c)->setText(typed);
+            ASSERT_EQ(script.texts().size(), 1) << typed.toStdString();
+            EXPECT_EQ(script.texts().first(), column.title + (typed.startsWith('-') ? QStringLiteral("不能小于-99999999.99！")
+                                                                                   : QStringLiteral("不能大于99999999.99！")));
+            EXPECT_EQ(form->rows()[0].Value(column.field), before);
+            EXPECT_EQ(form->DBGE_MonthPay->item(0, c)->text(), FormatFloat(QStringLiteral("0.00"), before));
+        }
+        script.clear();
+        form->DBGE_MonthPay->item(0, c)->setText(QStringLiteral("99999999.99"));
+        EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join('|').toStdString();
+        EXPECT_EQ(form->rows()[0].Value(column.field), 99999999.99);
+    }
+    // The sheet takes typing in its wage items' columns.
+    EXPECT_EQ(typedColumns, 2);
 }
 
 TEST_F(WageFormTest, PostingTwiceIsRefusedAndThePostedMonthIsReadOnly)

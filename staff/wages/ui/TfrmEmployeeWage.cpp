@@ -522,6 +522,11 @@ void TfrmEmployeeWage::onCellChanged(int row, int column)
             fillRow(row);
             return;
         }
+        if (const QString refusal = EmployeeWageSheet::CellRefusal(m_columns[column], value); !refusal.isEmpty()) {
+            MessageService::warning(refusal, QString(), this);
+            fillRow(row);
+            return;
+        }
         r.values[m_columns[column].field] = value;
     }
     r.changed = true;
