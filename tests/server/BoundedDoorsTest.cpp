@@ -383,6 +383,70 @@ TEST_F(BoundedDoors, EveryDoorIsWalkedAtAndPastItsOwnDeclaredBounds)
     EXPECT_LT(heldKb() - heldBefore, 96 * 1024) << "before " << heldBefore << " KB";
 }
 
+// The memory bound the documentation states (under 600 MB above the server
+// at rest, whatever strangers send) measured, not worked out: many
+// connections at once, each sending a request of each kind at its door's
+// declared bounds (the largest text it takes, as many arguments as it
+// takes, its names at their longest), while a sampler keeps the most the
+// server's process held.
+TEST_F(BoundedDoors, ManyStrangersAtEveryKindOfBoundStayUnderTheStatedMemory)
+{
+    using namespace bounded_doors_test;
+    constexpr long kStatedBoundKb = 600 * 1024;
+    constexpr int kConnections = 16;
+    constexpr qsizetype kEnvelopeRoom = 4096;
+    // One door of each kind of declared bound, at that bound.
+    std::map<qsizetype, std::pair<Door, DoorBounds::Takes>> kinds;
+    for (const Door &door : doors()) {
+        if (!door.verb.isEmpty())
+            continue;
+        DoorBounds::Takes takes(0, 0);
+        ASSERT_TRUE(DoorBounds::find(door.service, door.operation, &takes));
+        kinds.emplace(takes.textChars, std::pair{door, takes});
+    }
+    ASSERT_GE(kinds.size(), 3u);
+    QList<std::pair<Door, QByteArray>> asks;
+    for (const auto &[chars, doorAndTakes] : kinds) {
+        const auto &[door, takes] = doorAndTakes;
+        const qsizetype text = std::min<qsizetype>(chars, InputLimits::MaxRequestBodyBytes - kEnvelopeRoom);
+        asks.append({door, argument(QStringLiteral("zText"), QString(text, QLatin1Char('x')))});
+        QByteArray many;
+        for (int i = 0; i < takes.arguments; ++i)
+            many += "<a" + QByteArray::number(i) + ">" + QByteArray(std::min<qsizetype>(chars, 16 * 1024), 'y') + "</a"
+                  + QByteArray::number(i) + ">";
+        asks.append({door, many.left(int(InputLimits::MaxRequestBodyBytes - kEnvelopeRoom))});
+    }
+    const long rest = heldKb();
+    std::atomic<long> most{rest};
+    std::atomic<bool> done{false};
+    std::thread sampler([&] {
+        while (!done) {
+            most = std::max(most.load(), heldKb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::atomic<int> answered{0};
+    std::vector<std::thread> strangers;
+    for (int c = 0; c < kConnections; ++c)
+        strangers.emplace_back([&, c] {
+            for (qsizetype i = 0; i < asks.size(); ++i) {
+                const auto &[door, arguments] = asks[(i + c) % asks.size()];
+                if (post(door, arguments))
+                    ++answered;
+            }
+        });
+    for (std::thread &t : strangers)
+        t.join();
+    done = true;
+    sampler.join();
+    // A body past the bounds in flight is refused from its headers and its
+    // connection closed while the stranger still sends: not every call is
+    // answered, but calls of every kind are.
+    EXPECT_GE(answered.load(), int(asks.size()));
+    RecordProperty("mostAboveRestKb", std::to_string(most.load() - rest));
+    EXPECT_LT(most.load() - rest, kStatedBoundKb) << "at rest " << rest << " KB, at most " << most.load() << " KB";
+}
+
 // One unauthenticated call of millions of empty elements is refused as it is
 // read: neither its elements nor the memory they would take are kept.
 TEST_F(BoundedDoors, AnEnvelopeOfMillionsOfElementsIsRefusedAsReadAndItsMemoryGoesBack)
@@ -506,6 +570,9 @@ TEST(BoundedOperatorCommands, EveryCommandRefusesANamePastItsBoundAndKeepsNothin
     }
     other.stop();
     EXPECT_GT(commands, 5);
+    // The other chain read while the commands ran, so its waits were
+    // measured, and none came near what a name's form once took.
+    EXPECT_GT(other.reads(), commands);
     EXPECT_LT(other.longestWaitMSec(), kLongestLockWaitMSec);
     const QStringList accounts = store.withDatabase([](const QSqlDatabase &db) {
         QStringList out;
