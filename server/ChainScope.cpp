@@ -266,14 +266,17 @@ thread_local QString t_currentChain;
 
 } // namespace
 
-ChainScope::Declaration::Declaration(const char *service, const char *operation, std::initializer_list<Ref> refs)
+ChainScope::Declaration::Declaration(const char *service, const char *operation, std::initializer_list<Ref> refs,
+                                     const DoorBounds::Takes &takes)
 {
     declare(service, operation, {Reach::Rows, QList<Ref>(refs)});
+    DoorBounds::declare(service, operation, takes);
 }
 
-ChainScope::Declaration::Declaration(const char *service, const char *operation, Reach reach)
+ChainScope::Declaration::Declaration(const char *service, const char *operation, Reach reach, const DoorBounds::Takes &takes)
 {
     declare(service, operation, {reach, {}});
+    DoorBounds::declare(service, operation, takes);
 }
 
 void ChainScope::ensureTables(const QSqlDatabase &db)

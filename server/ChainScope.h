@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DoorBounds.h"
 #include "SoapCall.h"
 
 #include <QList>
@@ -82,9 +83,11 @@ public:
     };
     struct Declaration
     {
-        // service "" is the generic call; operation is its verb.
-        Declaration(const char *service, const char *operation, std::initializer_list<Ref> refs);
-        Declaration(const char *service, const char *operation, Reach reach);
+        // service "" is the generic call; operation is its verb. Each door
+        // declares what it takes beside what it reaches (DoorBounds).
+        Declaration(const char *service, const char *operation, std::initializer_list<Ref> refs,
+                    const DoorBounds::Takes &takes);
+        Declaration(const char *service, const char *operation, Reach reach, const DoorBounds::Takes &takes);
     };
 
     // The caller's chain: the head shop its web account names, else the

@@ -379,9 +379,14 @@ void GuessLimiter::rememberShop(ServerStore &store, const QString &account, cons
 
 bool GuessLimiter::knownShop(ServerStore &store, const QString &account, const QString &loginCookie)
 {
-    if (loginCookie.isEmpty())
+    return !loginCookie.isEmpty() && knownShopKey(store, shopKey(account, loginCookie));
+}
+
+bool GuessLimiter::knownShopKey(ServerStore &store, const QString &shopKey)
+{
+    if (shopKey.isEmpty())
         return false;
-    const QString key = shopKey(account, loginCookie).toLower();
+    const QString key = shopKey.toLower();
     return store.withDatabase([&](const QSqlDatabase &db) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT 1 FROM SvrKnownShopLogins WHERE vhrKey=?"));

@@ -154,6 +154,9 @@ public:
     static void rememberShop(ServerStore &store, const QString &account, const QString &loginCookie,
                              const QString &previousCookie = QString());
     static bool knownShop(ServerStore &store, const QString &account, const QString &loginCookie);
+    // The same for a key shopKey made (before the store's lock, so the
+    // cookie is hashed outside it); false for ''.
+    static bool knownShopKey(ServerStore &store, const QString &shopKey);
     static QString shopKey(const QString &account, const QString &loginCookie);
     static constexpr int KeptShopCookies = 200;
     // A log-in's counts are kept alike whether its name is an account or

@@ -13,11 +13,11 @@ namespace quellix {
 
 namespace {
 
-const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+const QString kTokenTime = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
 // A statement whose failure must reach the caller: a token handed out
 // that the store did not keep could never be used.
-void mustExec(QSqlQuery &q)
+void mustExecToken(QSqlQuery &q)
 {
     if (!q.exec())
         throw SoapFaultError(q.lastError().text());
@@ -25,18 +25,18 @@ void mustExec(QSqlQuery &q)
 
 // `raise`: a table that could not be made is the caller's failure (a
 // reader finds no token in it either way).
-void ensureTable(const QSqlDatabase &db, bool raise = false)
+void ensureTokenTable(const QSqlDatabase &db, bool raise = false)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("CREATE TABLE IF NOT EXISTS SvrTokens (vhrKind TEXT, vhrToken TEXT COLLATE NOCASE,"
                              " vhrHolder TEXT, vhrPeer TEXT, dtmIssued TEXT, PRIMARY KEY (vhrKind, vhrToken))"));
     if (raise)
-        mustExec(q);
+        mustExecToken(q);
     else
         q.exec();
 }
 
-QString oldestFresh() { return GuessLimiter::now().addSecs(-OneTimeTokens::LifeSec).toString(kTime); }
+QString oldestFresh() { return GuessLimiter::now().addSecs(-OneTimeTokens::LifeSec).toString(kTokenTime); }
 
 // Tokens whose life is over go, used or not. Only a keeping of the table:
 // a token is taken only while it is fresh, so one that stays for want of
@@ -57,7 +57,7 @@ QString OneTimeTokens::issue(ServerStore &store, const QString &kind, const QStr
         + QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
     // One write: the holder's earlier token goes only when the new one is kept.
     store.withDatabase([&](const QSqlDatabase &db) {
-        ensureTable(db, true);
+        ensureTokenTable(db, true);
         MemberServiceData::Transaction tx(db);
         dropStale(db);
         QSqlQuery q(db);
@@ -65,7 +65,7 @@ QString OneTimeTokens::issue(ServerStore &store, const QString &kind, const QStr
             q.prepare(QStringLiteral("DELETE FROM SvrTokens WHERE vhrKind=? AND vhrHolder=?"));
             q.addBindValue(kind);
             q.addBindValue(holder);
-            mustExec(q);
+            mustExecToken(q);
         }
         q.prepare(QStringLiteral("DELETE FROM SvrTokens WHERE vhrKind=? AND vhrPeer=? AND vhrToken NOT IN"
                                  " (SELECT vhrToken FROM SvrTokens WHERE vhrKind=? AND vhrPeer=? ORDER BY dtmIssued DESC, rowid DESC"
@@ -75,14 +75,14 @@ QString OneTimeTokens::issue(ServerStore &store, const QString &kind, const QStr
         q.addBindValue(kind);
         q.addBindValue(peer);
         q.addBindValue(MaxPerCaller - 1);
-        mustExec(q);
+        mustExecToken(q);
         q.prepare(QStringLiteral("INSERT INTO SvrTokens (vhrKind, vhrToken, vhrHolder, vhrPeer, dtmIssued) VALUES (?, ?, ?, ?, ?)"));
         q.addBindValue(kind);
         q.addBindValue(token);
         q.addBindValue(holder);
         q.addBindValue(peer);
-        q.addBindValue(GuessLimiter::now().toString(kTime));
-        mustExec(q);
+        q.addBindValue(GuessLimiter::now().toString(kTokenTime));
+        mustExecToken(q);
         tx.commit();
         return 0;
     });
@@ -95,7 +95,7 @@ bool OneTimeTokens::take(ServerStore &store, const QString &kind, const QString 
     if (token.isEmpty())
         return false;
     return store.withDatabase([&](const QSqlDatabase &db) {
-        ensureTable(db);
+        ensureTokenTable(db);
         dropStale(db);
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT vhrHolder, vhrPeer FROM SvrTokens WHERE vhrKind=? AND vhrToken=? AND dtmIssued>=?"));
@@ -118,7 +118,7 @@ QString OneTimeTokens::takeHeld(ServerStore &store, const QString &kind, const Q
     if (holder.isEmpty())
         return QString();
     return store.withDatabase([&](const QSqlDatabase &db) {
-        ensureTable(db);
+        ensureTokenTable(db);
         dropStale(db);
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT vhrToken FROM SvrTokens WHERE vhrKind=? AND vhrHolder=? AND dtmIssued>=?"));
@@ -139,7 +139,7 @@ QString OneTimeTokens::takeHeld(ServerStore &store, const QString &kind, const Q
 QStringList OneTimeTokens::unused(ServerStore &store, const QString &kind, const QString &peer)
 {
     return store.withDatabase([&](const QSqlDatabase &db) {
-        ensureTable(db);
+        ensureTokenTable(db);
         dropStale(db);
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT vhrToken FROM SvrTokens WHERE vhrKind=? AND vhrPeer=? ORDER BY dtmIssued DESC, rowid DESC"));
@@ -156,7 +156,7 @@ QStringList OneTimeTokens::unused(ServerStore &store, const QString &kind, const
 int OneTimeTokens::kept(ServerStore &store)
 {
     return store.withDatabase([&](const QSqlDatabase &db) {
-        ensureTable(db);
+        ensureTokenTable(db);
         QSqlQuery q(db);
         q.exec(QStringLiteral("SELECT COUNT(*) FROM SvrTokens"));
         return q.next() ? q.value(0).toInt() : 0;

@@ -1,5 +1,6 @@
 #include "ServerEnvelope.h"
 
+#include "DoorBounds.h"
 #include "ServerNames.h"
 #include "SoapResult.h"
 
@@ -29,7 +30,7 @@ bool ServerEnvelope::namesArgument(const QString &argument)
     return names.contains(argument, Qt::CaseInsensitive);
 }
 
-std::optional<ServerEnvelope::Request> ServerEnvelope::parse(const QByteArray &body, QString *why)
+std::optional<ServerEnvelope::Request> ServerEnvelope::parse(const QByteArray &body, QString *why, const QString &service)
 {
     const auto refuse = [&](const QString &reason) -> std::optional<Request> {
         if (why)
@@ -48,6 +49,10 @@ std::optional<ServerEnvelope::Request> ServerEnvelope::parse(const QByteArray &b
     int elements = 0;
     bool inBody = false;
     bool haveOperation = false;
+    // The operation's own bounds, once its element is read (none for an
+    // operation that declared none: the server answers it with no work).
+    DoorBounds::Takes takes(MaxArguments, InputLimits::MaxXmlSize);
+    bool ownBounds = false;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -64,11 +69,15 @@ std::optional<ServerEnvelope::Request> ServerEnvelope::parse(const QByteArray &b
                 request.operation = xml.name().toString();
                 request.nameSpace = xml.namespaceUri().toString();
                 haveOperation = true;
+                ownBounds = !service.isEmpty() && DoorBounds::find(service, request.operation, &takes);
             } else if (depth == 4 && inBody) {
                 if (request.args.size() >= MaxArguments)
                     return refuse(QStringLiteral("more than %1 arguments").arg(MaxArguments));
+                if (ownBounds && request.args.size() >= takes.arguments)
+                    return refuse(QStringLiteral("more than the %1 arguments %2 takes").arg(takes.arguments).arg(request.operation));
                 const QString name = xml.name().left(ServerNames::MaxNameChars + 1).toString();
-                const bool isName = namesArgument(name);
+                const bool isName = namesArgument(name) || (ownBounds && takes.isName(name));
+                const qsizetype longest = isName ? ServerNames::MaxNameChars : takes.textChars;
                 QString text;
                 // An argument's own elements count as any others; a name
                 // argument has none and is refused past its bound as read.
@@ -85,8 +94,8 @@ std::optional<ServerEnvelope::Request> ServerEnvelope::parse(const QByteArray &b
                         --inner;
                     } else if (t == QXmlStreamReader::Characters || t == QXmlStreamReader::EntityReference) {
                         text += xml.text();
-                        if (isName && text.size() > ServerNames::MaxNameChars)
-                            return refuse(QStringLiteral("argument %1 longer than %2").arg(name.left(64)).arg(ServerNames::MaxNameChars));
+                        if (text.size() > longest)
+                            return refuse(QStringLiteral("argument %1 longer than %2").arg(name.left(64)).arg(longest));
                     } else if (t == QXmlStreamReader::Invalid || t == QXmlStreamReader::EndDocument) {
                         return refuse(QStringLiteral("malformed"));
                     }

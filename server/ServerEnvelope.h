@@ -38,8 +38,11 @@ public:
     static bool namesArgument(const QString &argument);
 
     // Empty when the body is not a SOAP envelope with an operation element
-    // or is past a bound above; why then says which.
-    static std::optional<Request> parse(const QByteArray &body, QString *why = nullptr);
+    // or is past a bound above; why then says which. With the service the
+    // request came to, the operation's own bounds (DoorBounds) hold too, as
+    // each argument is read: how many it takes, how long they may be, and
+    // which of them are names.
+    static std::optional<Request> parse(const QByteArray &body, QString *why = nullptr, const QString &service = QString());
     static QByteArray reply(const QString &nameSpace, const QString &operation, bool hasResult, const QString &result);
     // The same reply with a result the stream writes, handed to `send` in
     // pieces of about 64 KB as it is made; false when `send` or the stream

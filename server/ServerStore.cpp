@@ -73,7 +73,11 @@ bool tablesChanged(const QSqlQuery &q)
 
 // quellix_name_key(name): a name's one form (ServerNames::canonical) in SQL,
 // so a row written by any statement on the store's connections is keyed by
-// the same function as the code's look-ups are; NULL stays NULL.
+// the same function as the code's look-ups are; NULL stays NULL. It runs
+// inside the store (the card triggers key a card written without its key),
+// so under the store's lock: a text longer than a name is no name and is
+// answered '' by its length alone, before it is copied or normalised, so no
+// call costs more than the form of ServerNames::MaxNameChars letters.
 void nameKey(sqlite3_context *context, int, sqlite3_value **values)
 {
     if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
@@ -81,7 +85,12 @@ void nameKey(sqlite3_context *context, int, sqlite3_value **values)
         return;
     }
     const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(values[0]));
-    const QString name = QString::fromUtf16(text, sqlite3_value_bytes16(values[0]) / 2);
+    const qsizetype units = sqlite3_value_bytes16(values[0]) / 2;
+    if (units > ServerNames::MaxNameChars) {
+        sqlite3_result_text16(context, u"", 0, SQLITE_STATIC);
+        return;
+    }
+    const QString name = QString::fromUtf16(text, units);
     const QString key = ServerNames::canonical(name);
     sqlite3_result_text16(context, key.utf16(), int(key.size() * 2), SQLITE_TRANSIENT);
 }

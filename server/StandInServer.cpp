@@ -4,6 +4,7 @@
 
 #include "GuardedHttpServer.h"
 #include "ChainScope.h"
+#include "DoorBounds.h"
 #include "HttpRouteRegistry.h"
 #include "ShopDataHooks.h"
 #include "ServerEnvelope.h"
@@ -255,7 +256,7 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
         return;
     }
     QString why;
-    const auto parsed = ServerEnvelope::parse(body, &why);
+    const auto parsed = ServerEnvelope::parse(body, &why, service);
     if (!parsed) {
         res.status = 400;
         res.set_content(("Bad Request: " + why).toStdString(), "text/plain; charset=utf-8");
@@ -368,6 +369,11 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
     };
     SoapCall call{service, parsed->operation, parsed->args, this, received.cookie, QString::fromStdString(req.remote_addr)};
     try {
+        // A generic verb's parameters within the verb's bounds before the
+        // call is looked at further (its session, its reach).
+        if (call.operation.compare(QLatin1String("CommonRemoteCall"), Qt::CaseInsensitive) == 0
+            && !DoorBounds::verbProblem(call.arg(QStringLiteral("sCallName")), call.arg(QStringLiteral("sArgs"))).isEmpty())
+            throw SoapFaultError(DoorBounds::refusalText());
         ChainScope::check(call);
         const QString user = ShopDataHooks::shopOf(call);
         const ChainScope::Current scope(user.isEmpty() ? QString() : ChainScope::chainOf(call));

@@ -23,8 +23,10 @@ namespace file_WSBasic_Login3 {
 // (the known-workstation look-up and the digest), so a stranger learns
 // nothing of which accounts there are, neither from the answer, the wait
 // nor the time it takes.
-// `key`: the name's one form, made before the store's lock was taken.
-SoapResult logIn(const SoapCall &call, ServerStore &store, const QString &key)
+// `key`: the name's one form, and `shopKey` the key of the shop's earlier
+// log-in it names (the name's form and its cookie's hash, '' without a
+// cookie), both made before the store's lock was taken.
+SoapResult logIn(const SoapCall &call, ServerStore &store, const QString &key, const QString &shopKey)
 {
     const QString token = OneTimeTokens::takeHeld(store, ShopSession::tokenKind(), ShopSession::idOf(call));
     if (token.isEmpty()) {
@@ -50,10 +52,10 @@ SoapResult logIn(const SoapCall &call, ServerStore &store, const QString &key)
     // of the account and is locked on its own address only; a workstation
     // that never failed here and came back when it was told is let past
     // the strangers' wait once.
-    const bool known = GuessLimiter::knownShop(store, user, cookie) && exists;
+    const bool known = exists && GuessLimiter::knownShopKey(store, shopKey);
     QList<GuessLimiter::Counter> counters;
     if (known) {
-        counters.append({GuessLimiter::Kind::WebAccountShop, GuessLimiter::shopKey(user, cookie)});
+        counters.append({GuessLimiter::Kind::WebAccountShop, shopKey});
     } else {
         counters.append({GuessLimiter::Kind::WebAccountCaller, callerKey});
         GuessLimiter::Counter acrossCallers{GuessLimiter::Kind::WebAccount, user, false};
@@ -126,9 +128,12 @@ SoapResult login3(const SoapCall &call)
     // never wait while a stranger's name is normalised.
     const QString user = call.arg(QStringLiteral("user"));
     const QString key = ServerNames::tooLong(user) ? QString() : GuessLimiter::nameKey(user);
+    // The cookie (bounded as a name by the envelope) is hashed here too.
+    const QString cookie = call.arg(QStringLiteral("sLoginCookie"));
+    const QString shopKey = key.isEmpty() || cookie.isEmpty() ? QString() : GuessLimiter::shopKey(key, cookie);
     return store.withDatabase([&](const QSqlDatabase &db) {
         const OneCommit commit(db);
-        return logIn(call, store, key);
+        return logIn(call, store, key, shopKey);
     });
 }
 

@@ -6,6 +6,7 @@
 // waits for its store's lock and what is left on its disk stay bounded.
 #include "server/ClientAccessStore.h"
 #include "server/CommonVerbRegistry.h"
+#include "server/DoorBounds.h"
 #include "server/GuardedHttpServer.h"
 #include "server/GuessLimiter.h"
 #include "server/HttpRouteRegistry.h"
@@ -17,6 +18,7 @@
 #include "server/SoapOperationRegistry.h"
 #include "server/StandInServer.h"
 #include "ProcessMeasures.h"
+#include "core/tools/InputLimits.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "tests/testmain/TestText.h"
 
@@ -267,6 +269,184 @@ TEST_F(BoundedDoors, EveryDoorRefusesWhatIsPastItsBoundsBeforeItWorksAndNoneHold
     EXPECT_LT(folderBytes(m_dir.path()) - diskBefore, qint64(all.size()) * 16 * 1024);
 }
 
+// The census of what each door takes: every operation and generic verb of
+// the server's own tables declares its bounds, so a door added later without
+// them fails here (and is refused by the server).
+TEST_F(BoundedDoors, EveryDoorOfTheServersTablesDeclaresWhatItTakes)
+{
+    using namespace bounded_doors_test;
+    const QList<Door> all = doors();
+    ASSERT_GT(all.size(), 100);
+    for (const Door &door : all) {
+        const QString service = door.verb.isEmpty() ? door.service : QString();
+        const QString operation = door.verb.isEmpty() ? door.operation : door.verb;
+        DoorBounds::Takes takes(0, 0);
+        ASSERT_TRUE(DoorBounds::find(service, operation, &takes))
+            << (service + QLatin1Char('/') + operation).toStdString() << " declares no bounds of what it takes";
+        EXPECT_GT(takes.arguments, 0) << operation.toStdString();
+        EXPECT_LE(takes.arguments, ServerEnvelope::MaxArguments) << operation.toStdString();
+        EXPECT_GE(takes.textChars, ServerNames::MaxNameChars) << operation.toStdString();
+        EXPECT_LE(takes.textChars, InputLimits::MaxRequestBodyBytes) << operation.toStdString();
+    }
+    // A verb the tables do not know declares nothing and is held to nothing
+    // of its own: it runs nothing.
+    EXPECT_FALSE(DoorBounds::declared(QString(), QStringLiteral("no_such_verb")));
+    EXPECT_TRUE(DoorBounds::verbProblem(QStringLiteral("no_such_verb"), QString(100000, QLatin1Char('x'))).isEmpty());
+}
+
+// Each door walked at and past its own declared bounds: as many arguments
+// (a verb: parameters) as it takes and one more, its longest text and one
+// letter more, each of its names at 128 letters and at 129. At the bound the
+// door works as it would; past it the call is refused as it is read (an
+// operation) or before the verb runs, while another chain reads and the
+// server's memory stays bounded.
+TEST_F(BoundedDoors, EveryDoorIsWalkedAtAndPastItsOwnDeclaredBounds)
+{
+    using namespace bounded_doors_test;
+    const QList<Door> all = doors();
+    const std::string refusal = DoorBounds::refusalText().toStdString();
+    // The envelope's own elements and one argument's tags, with room.
+    constexpr qsizetype kEnvelopeRoom = 4096;
+    const long heldBefore = heldKb();
+    OtherChain other(m_server->store());
+    int walked = 0;
+    for (const Door &door : all) {
+        const bool isVerb = !door.verb.isEmpty();
+        const QString operation = isVerb ? door.verb : door.operation;
+        DoorBounds::Takes takes(0, 0);
+        ASSERT_TRUE(DoorBounds::find(isVerb ? QString() : door.service, operation, &takes)) << operation.toStdString();
+        const std::string which = (door.service + QLatin1Char('/') + operation).toStdString();
+        const auto longText = [](qsizetype chars) { return QString(chars, QLatin1Char('x')); };
+        // (what is sent, whether it is past the bound, what the walk names it)
+        QList<std::tuple<QByteArray, bool, std::string>> asks;
+        if (isVerb) {
+            const auto verbCall = [&](const QString &params) {
+                return argument(QStringLiteral("sCallName"), door.verb) + argument(QStringLiteral("sArgs"), params);
+            };
+            for (const int count : {takes.arguments, takes.arguments + 1}) {
+                QString params;
+                for (int i = 0; i < count; ++i)
+                    params += QStringLiteral("p%1=1;").arg(i);
+                asks.append({verbCall(params), count > takes.arguments, "parameters"});
+            }
+            if (takes.textChars <= DoorBounds::ShortChars)
+                for (const qsizetype chars : {takes.textChars, takes.textChars + 1})
+                    asks.append({verbCall(QStringLiteral("Note=") + longText(chars)), chars > takes.textChars, "text"});
+            else // a megabyte a call: read as the server reads it, in the test's own process
+                for (const qsizetype chars : {takes.textChars, takes.textChars + 1})
+                    EXPECT_EQ(!DoorBounds::verbProblem(door.verb, QStringLiteral("Note=") + longText(chars)).isEmpty(),
+                              chars > takes.textChars)
+                        << which << " text of " << chars;
+            for (const QString &name : std::as_const(takes.names))
+                for (const qsizetype chars : {ServerNames::MaxNameChars, ServerNames::MaxNameChars + 1})
+                    asks.append({verbCall(name + QLatin1Char('=') + QString(chars, QLatin1Char('n'))),
+                                 chars > ServerNames::MaxNameChars, name.toStdString()});
+        } else {
+            for (const int count : {takes.arguments, takes.arguments + 1}) {
+                QByteArray arguments;
+                for (int i = 0; i < count; ++i)
+                    arguments += "<a" + QByteArray::number(i) + ">1</a" + QByteArray::number(i) + ">";
+                asks.append({arguments, count > takes.arguments, "arguments"});
+            }
+            if (takes.textChars <= DoorBounds::ShortChars)
+                for (const qsizetype chars : {takes.textChars, takes.textChars + 1})
+                    asks.append({argument(QStringLiteral("zText"), longText(chars)), chars > takes.textChars, "text"});
+            else if (takes.textChars + kEnvelopeRoom < InputLimits::MaxRequestBodyBytes)
+                for (const qsizetype chars : {takes.textChars, takes.textChars + 1}) {
+                    QString why;
+                    const bool read = ServerEnvelope::parse(envelope(door.operation, argument(QStringLiteral("zText"), longText(chars))),
+                                                            &why, door.service)
+                                          .has_value();
+                    EXPECT_EQ(read, chars <= takes.textChars) << which << " text of " << chars << ": " << why.toStdString();
+                }
+            for (const QString &name : std::as_const(takes.names))
+                for (const qsizetype chars : {ServerNames::MaxNameChars, ServerNames::MaxNameChars + 1})
+                    asks.append({argument(name, QString(chars, QLatin1Char('n'))), chars > ServerNames::MaxNameChars,
+                                 name.toStdString()});
+        }
+        for (const auto &[arguments, past, what] : asks) {
+            const auto res = post(door, arguments);
+            ASSERT_TRUE(res) << which << " " << what;
+            const bool refused = isVerb ? res->status == 500 && res->body.find(refusal) != std::string::npos : res->status == 400;
+            EXPECT_EQ(refused, past) << which << " " << what << (past ? " past" : " at") << " its bound: " << res->status << " "
+                                     << res->body.substr(0, 300);
+            if (!isVerb && past)
+                EXPECT_NE(res->body.find(what == "arguments" ? "arguments" : "longer than"), std::string::npos)
+                    << which << ": " << res->body;
+        }
+        ++walked;
+    }
+    other.stop();
+    EXPECT_EQ(walked, all.size());
+    EXPECT_GT(other.reads(), 0);
+    EXPECT_LT(other.longestWaitMSec(), kLongestLockWaitMSec);
+    EXPECT_LT(heldKb() - heldBefore, 96 * 1024) << "before " << heldBefore << " KB";
+}
+
+// The memory bound the documentation states (under 600 MB above the server
+// at rest, whatever strangers send) measured, not worked out: many
+// connections at once, each sending a request of each kind at its door's
+// declared bounds (the largest text it takes, as many arguments as it
+// takes, its names at their longest), while a sampler keeps the most the
+// server's process held.
+TEST_F(BoundedDoors, ManyStrangersAtEveryKindOfBoundStayUnderTheStatedMemory)
+{
+    using namespace bounded_doors_test;
+    constexpr long kStatedBoundKb = 600 * 1024;
+    constexpr int kConnections = 16;
+    constexpr qsizetype kEnvelopeRoom = 4096;
+    // One door of each kind of declared bound, at that bound.
+    std::map<qsizetype, std::pair<Door, DoorBounds::Takes>> kinds;
+    for (const Door &door : doors()) {
+        if (!door.verb.isEmpty())
+            continue;
+        DoorBounds::Takes takes(0, 0);
+        ASSERT_TRUE(DoorBounds::find(door.service, door.operation, &takes));
+        kinds.emplace(takes.textChars, std::pair{door, takes});
+    }
+    ASSERT_GE(kinds.size(), 3u);
+    QList<std::pair<Door, QByteArray>> asks;
+    for (const auto &[chars, doorAndTakes] : kinds) {
+        const auto &[door, takes] = doorAndTakes;
+        const qsizetype text = std::min<qsizetype>(chars, InputLimits::MaxRequestBodyBytes - kEnvelopeRoom);
+        asks.append({door, argument(QStringLiteral("zText"), QString(text, QLatin1Char('x')))});
+        QByteArray many;
+        for (int i = 0; i < takes.arguments; ++i)
+            many += "<a" + QByteArray::number(i) + ">" + QByteArray(std::min<qsizetype>(chars, 16 * 1024), 'y') + "</a"
+                  + QByteArray::number(i) + ">";
+        asks.append({door, many.left(int(InputLimits::MaxRequestBodyBytes - kEnvelopeRoom))});
+    }
+    const long rest = heldKb();
+    std::atomic<long> most{rest};
+    std::atomic<bool> done{false};
+    std::thread sampler([&] {
+        while (!done) {
+            most = std::max(most.load(), heldKb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::atomic<int> answered{0};
+    std::vector<std::thread> strangers;
+    for (int c = 0; c < kConnections; ++c)
+        strangers.emplace_back([&, c] {
+            for (qsizetype i = 0; i < asks.size(); ++i) {
+                const auto &[door, arguments] = asks[(i + c) % asks.size()];
+                if (post(door, arguments))
+                    ++answered;
+            }
+        });
+    for (std::thread &t : strangers)
+        t.join();
+    done = true;
+    sampler.join();
+    // A body past the bounds in flight is refused from its headers and its
+    // connection closed while the stranger still sends: not every call is
+    // answered, but calls of every kind are.
+    EXPECT_GE(answered.load(), int(asks.size()));
+    RecordProperty("mostAboveRestKb", std::to_string(most.load() - rest));
+    EXPECT_LT(most.load() - rest, kStatedBoundKb) << "at rest " << rest << " KB, at most " << most.load() << " KB";
+}
+
 // One unauthenticated call of millions of empty elements is refused as it is
 // read: neither its elements nor the memory they would take are kept.
 TEST_F(BoundedDoors, AnEnvelopeOfMillionsOfElementsIsRefusedAsReadAndItsMemoryGoesBack)
@@ -390,6 +570,9 @@ TEST(BoundedOperatorCommands, EveryCommandRefusesANamePastItsBoundAndKeepsNothin
     }
     other.stop();
     EXPECT_GT(commands, 5);
+    // The other chain read while the commands ran, so its waits were
+    // measured, and none came near what a name's form once took.
+    EXPECT_GT(other.reads(), commands);
     EXPECT_LT(other.longestWaitMSec(), kLongestLockWaitMSec);
     const QStringList accounts = store.withDatabase([](const QSqlDatabase &db) {
         QStringList out;

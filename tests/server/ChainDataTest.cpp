@@ -972,7 +972,8 @@ QString twoCommits(const SoapCall &call, const QString &)
 }
 
 const CommonVerbRegistry::Registration twoCommitsVerb("fulldisktest_twocommits", twoCommits);
-const ChainScope::Declaration twoCommitsDeclared("", "fulldisktest_twocommits", ChainScope::Reach::Own);
+const ChainScope::Declaration twoCommitsDeclared("", "fulldisktest_twocommits", ChainScope::Reach::Own,
+                                                 DoorBounds::Takes(32, DoorBounds::ShortChars));
 
 } // namespace chaindatafulldisk
 
