@@ -96,10 +96,8 @@ QString smsKeyFault(const QString &serverUrl, const QString &smsKey, const std::
     if (root.attribute(QStringLiteral("Succeed")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return QString();
     const QString cause = root.attribute(QStringLiteral("Cause"));
-    if (cause == QLatin1String("Err_Invalid_Login_Key"))
-        return QStringLiteral("短信登录密钥不是服务端管理员生成的短信登录密钥，请按服务端管理员给出的原样输入，未保存。");
-    if (cause == QLatin1String("Err_No_Login_Key"))
-        return QStringLiteral("服务端还没有短信登录密钥，请联系服务端管理员生成后再输入，未保存。");
+    if (cause == QLatin1String("Err_Invalid_Login_Key") || cause == QLatin1String("Err_No_Login_Key"))
+        return remotesvr::RefusalText(cause);
     if (cause.isEmpty() || cause.startsWith(QLatin1String("Err_")))
         return unchecked;
     // The server's own words (a wait).

@@ -57,6 +57,10 @@ const RefusalWords kRefusalWords[] = {
     // router) may take every log-in token the server keeps for an address.
     {"Err_No_Token", "服务端暂时不能受理本店的登录（同一网络地址同时登录的店铺过多），请稍后再试；"
                      "一直如此请联系服务端管理员。"},
+    // The shop's check of its SMS log-in key in the account entry.
+    {"Err_Invalid_Login_Key", "短信登录密钥不是服务端管理员生成的短信登录密钥，请按服务端管理员给出的原样输入，未保存。"},
+    {"Err_No_Login_Key", "服务端还没有短信登录密钥，请联系服务端管理员生成后再输入，未保存。"},
+    {"Err_Invalid_Token", "服务端的核对凭据已失效，请再试一次。"},
 };
 
 } // namespace
