@@ -790,6 +790,50 @@ QString setPrice(const SoapCall &call, const QString &args)
     });
 }
 
+// ---- the warehouse's stock -----------------------------------------------------------
+
+// The head shop is the chain's warehouse: the stock of a product it uploads
+// (each product's stock after a booking, or all of them at once, while the
+// shop uploads its stock) is what the chain's requests may take, at the
+// product's cost. A branch's own stock is its own, no warehouse's, and a
+// product the head shop never uploaded (another shop's key) is kept nowhere:
+// the upload is taken and nothing is written, as for any row the server
+// does not keep. A quantity that is no amount writes nothing either.
+void takeShopStock(const SoapCall &call, const QString &shop, int action, const QDomDocument &record, qint64)
+{
+    ServerStore &store = call.server->store();
+    if (shop.isEmpty() || !store.value(QStringLiteral("Shop.") + shop + QStringLiteral(".HeadShop")).trimmed().isEmpty())
+        return;
+    const QHash<QString, QString> row = ShopDataHooks::firstRecord(record);
+    const qint64 item = row.value(QStringLiteral("intProductID"), row.value(QStringLiteral("intID"))).trimmed().toLongLong();
+    if (item <= 0)
+        return;
+    const auto amount = Money::parse(row.value(QStringLiteral("decAmount")));
+    const auto cost = Money::parse(row.value(QStringLiteral("decCostTotal")));
+    if (action == 1 && !amount)
+        return;
+    store.withDatabase([&](const QSqlDatabase &db) {
+        ensureTables(db);
+        D::Transaction tx(db);
+        QSqlQuery known = D::exec(db, QStringLiteral("SELECT ifnull(decCost, 0) FROM ShopItems WHERE vhrShop=? AND intID=?"),
+                                  {shop, item});
+        if (!known.next())
+            return 0;
+        if (action == 2) {
+            D::exec(db, QStringLiteral("DELETE FROM StoreWarehouseStock WHERE vhrChain=? AND intItemID=?"), {shop, item});
+        } else {
+            const double price = (cost && *amount > 0) ? *cost / *amount : known.value(0).toDouble();
+            D::exec(db, QStringLiteral("INSERT OR REPLACE INTO StoreWarehouseStock (vhrChain, intItemID, decAmount, decPrice)"
+                                       " VALUES (?, ?, ?, ?)"),
+                    {shop, item, *amount, Money::round(price)});
+        }
+        tx.commit();
+        return 0;
+    });
+}
+
+const ShopDataHooks::SinkRegistration shopStockSink("product_shopstock", takeShopStock);
+
 const CommonVerbRegistry::Registration r1("store_getproductallotbilldetails", billDetails, CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration r2("store_getproductallotprice", billPrice, CommonVerbRegistry::Reads{});
 const CommonVerbRegistry::Registration r3("store_allotbillcommit", billCommit);

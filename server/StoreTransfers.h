@@ -11,8 +11,9 @@ class ServerStore;
 // prices and the chain warehouse's stock. A shop is its web account; the
 // shops of one chain are the head shop (store value "Shop.<user>.HeadShop"
 // empty) and every shop that names it; the head shop is the chain's
-// warehouse. The verbs register themselves; these helpers let a test or a
-// demo put the warehouse's side in place.
+// warehouse, and the stock of its products it uploads ("product_shopstock")
+// is the warehouse's stock. The verbs and that sink register themselves;
+// these helpers let a test or a demo put the warehouse's side in place.
 //
 // A test makes the next call of a verb go wrong with the store value
 // "Transfers.Fail.<verb lower-cased>": "refuse" answers a refusal and does

@@ -22,6 +22,22 @@ inline QString record(const QList<QPair<QString, QString>> &fields)
     return xml + QStringLiteral("</Row></Rows></Data>");
 }
 
+// A record set as a shop sends one inside a parameter.
+inline QString recordSetXml(const QStringList &names, const QList<QStringList> &rows)
+{
+    QString xml = QStringLiteral("<RecordSet><Fields>");
+    for (int i = 0; i < names.size(); ++i)
+        xml += QStringLiteral("<Field Index=\"%1\" Name=\"%2\"/>").arg(i).arg(names[i]);
+    xml += QStringLiteral("</Fields><Records>");
+    for (const QStringList &row : rows) {
+        xml += QStringLiteral("<Record>");
+        for (int i = 0; i < row.size(); ++i)
+            xml += QStringLiteral("%1,%2,").arg(i).arg(row[i].size()) + row[i].toHtmlEscaped() + QLatin1Char(';');
+        xml += QStringLiteral("</Record>");
+    }
+    return xml + QStringLiteral("</Records></RecordSet>");
+}
+
 inline QString params(const QList<QPair<QString, QString>> &values)
 {
     QString out;

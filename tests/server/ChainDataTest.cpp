@@ -455,22 +455,6 @@ TEST_F(ChainData, OnlyASerialAShopLoggedInWithSendsTextsAndOnItsChainsBalance)
 
 namespace {
 
-// A record set as a shop sends one inside a parameter.
-QString recordSetXml(const QStringList &names, const QList<QStringList> &rows)
-{
-    QString xml = QStringLiteral("<RecordSet><Fields>");
-    for (int i = 0; i < names.size(); ++i)
-        xml += QStringLiteral("<Field Index=\"%1\" Name=\"%2\"/>").arg(i).arg(names[i]);
-    xml += QStringLiteral("</Fields><Records>");
-    for (const QStringList &row : rows) {
-        xml += QStringLiteral("<Record>");
-        for (int i = 0; i < row.size(); ++i)
-            xml += QStringLiteral("%1,%2,").arg(i).arg(row[i].size()) + row[i].toHtmlEscaped() + QLatin1Char(';');
-        xml += QStringLiteral("</Record>");
-    }
-    return xml + QStringLiteral("</Records></RecordSet>");
-}
-
 QString attributeOf(const QString &reply, const QString &path, const QString &name)
 {
     QDomDocument doc;

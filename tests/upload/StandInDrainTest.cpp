@@ -162,3 +162,40 @@ TEST_F(StandInDrain, AProcessKilledMidDrainLosesNothingAndTakesNothingTwice)
     EXPECT_EQ(m_server->receivedCount(QStringLiteral("TableRecordsUpload2")), 2 + rows + 1);
     EXPECT_EQ(issuedIds(), rows);
 }
+
+TEST_F(StandInDrain, TheHeadShopsProductStockReachesTheChainWarehouse)
+{
+    // A product the head shop made: its upload gives it the server's key.
+    db().exec(QStringLiteral("insert into ProductItem(vhrCode,vhrName,intDataType,bitIsStop,decCostPrice,decTotalAmount,"
+                             "decTotalMoney) values('P1','洗发水',1,0,12,7,84)"));
+    const int product = int(db().lastInsertId());
+    // The pair is kept as the program's key map keeps it, by the row's uGUID.
+    m_uploadServer.storeGlobalKey = [this](int tableId, int globalKey, const QString &guid) {
+        db().exec(QStringLiteral("insert into Sys_GlobalKeyCorrRecords(intTableID,uGUID,intLocalKey,intGlobalKey) "
+                                 "select ?,uGUID,intID,? from ProductItem where uGUID=?"),
+                  {tableId, globalKey, guid});
+    };
+    m_queue->QueueItem(product);
+    m_queue->Start(true);
+    // The pair is written once the server's answer is in.
+    const auto key = [&] {
+        return scalar(QStringLiteral("select intGlobalKey from Sys_GlobalKeyCorrRecords where intTableID=46 and intLocalKey=?"),
+                      {product})
+            .toInt();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return key() > 0; }, 60000));
+    // Its stock after a booking, as the shop queues it while it uploads its stock.
+    m_queue->QueueProductShopStock(product);
+    // The chain's warehouse offers it, at its cost, to the branches' requests.
+    const auto warehouse = [&] {
+        return m_server->store().withDatabase([&](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT decAmount || '@' || decPrice FROM StoreWarehouseStock WHERE vhrChain='shop1' AND intItemID=?"));
+            q.addBindValue(key());
+            q.exec();
+            return q.next() ? q.value(0).toString() : QString();
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !warehouse().isEmpty(); }, 60000));
+    EXPECT_EQ(warehouse(), QStringLiteral("7.0@12.0"));
+}
