@@ -12,7 +12,8 @@
 // sale-out stock bill of a product per five bills and a bill of each other
 // stock type in turn per twenty-five (purchases, returns, stock-taking,
 // use, transfers; some in a larger unit, some left unaudited or voided), an
-// audited check-work record for each of the day's first sixty bills, the
+// audited check-work record (of a shift and an evaluation the shop keeps)
+// for each of the day's first sixty bills, the
 // employees' item day totals of each settled bill's lines as the
 // back-calculation keeps them, the members' card history of ScaleCards.h,
 // a wallet trade per five cash-paid bills and a deposit per thirty bills
@@ -71,7 +72,7 @@ inline int productOf(int n) { return kFirstProduct + n % kProducts; }
 // The one job every employee holds.
 constexpr int kJob = 6001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 15;
+constexpr int kGeneratorVersion = 16;
 // Every size ends on this day, so its year holds the same 31 days at every
 // size and a larger shop only has more years behind them.
 inline const QDate kLastDay(2018, 1, 31);
@@ -264,6 +265,17 @@ inline bool generate(const QString &file, int bills)
         for (int e = 1; e <= kEmployees; ++e)
             w.insert("insert into Employee (intID, vhrCode, vhrName, intJobID) values (?,?,?,?)", 1000 + e,
                      QStringLiteral("E%1").arg(e), QStringLiteral("员工%1").arg(e), kJob);
+        // The shop's two shifts and its check-work evaluations, which
+        // each day's record names.
+        for (const auto &[id, name, begin, end] : {std::tuple{1, "早班", "09:00:00", "18:00:00"},
+                                                   std::tuple{2, "晚班", "12:00:00", "22:00:00"}})
+            w.insert("insert into CheckWorkClass (intID, intShowNO, vhrName, dtmBegin, dtmEnd) values (?,?,?,?,?)", id, id,
+                     QString::fromUtf8(name), QString::fromLatin1(begin), QString::fromLatin1(end));
+        for (const auto &[id, name, inOut, property, money] :
+             {std::tuple{1, "迟到", 1, -1, 5.0}, std::tuple{2, "早退", 2, -1, 5.0}, std::tuple{3, "加班", 2, 1, 20.0}})
+            w.insert("insert into CheckWorkStatus (intID, intShowNO, vhrName, intInOut, intProperty, decCWMoney) "
+                     "values (?,?,?,?,?,?)",
+                     id, id, QString::fromUtf8(name), inOut, property, money);
         w.insert("insert into Empl_ItemGainCalcMode (intID, vhrName, intCalcGainCate, intGainFactorMode, "
                  "intGainCalcBaseMode, intCostCalcBaseMode, intTurnoverCalcBaseMode) values (1,'m',1,1,1,1,1)");
         for (int t = 1; t <= 20; ++t)
@@ -375,8 +387,9 @@ inline bool generate(const QString &file, int bills)
             }
             // The day's check-work record of one employee, audited.
             if (ofDay < kEmployees)
-                w.insert("insert into CheckWorkLog (intEmployeeID, vhrEmployeeCode, vhrEmployeeName, intInOut, "
-                         "intProperty, decCWMoney, dtmFactTime, intAuditing) values (?,?,?,1,-1,5,?,1)",
+                w.insert("insert into CheckWorkLog (intWorkClassID, vhrWorkClass, intEmployeeID, vhrEmployeeCode, "
+                         "vhrEmployeeName, intInOut, intStatusID, vhrStatus, intProperty, decCWMoney, dtmFactTime, "
+                         "intAuditing) values (1,'早班',?,?,?,1,1,'迟到',-1,5,?,1)",
                          1001 + ofDay, QStringLiteral("E%1").arg(ofDay + 1), QStringLiteral("员工%1").arg(ofDay + 1),
                          created);
             if (b % 5 == 0) {

@@ -211,3 +211,8 @@ go
 {UpgradeDate=2026-12-17 00:50:07;DataBaseTypes=1}
 drop index if exists ix_Sale_Bill_Unsettled
 go
+// The void history lists every voided bill; among years of valid bills
+// only the voided ones are read.
+{UpgradeDate=2026-12-18 08:45:01;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_Voided on Sale_Bill (intID) where ifnull(intBackOut,0)<>0
+go

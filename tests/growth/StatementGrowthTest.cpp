@@ -5,7 +5,7 @@
 // given each size's trades),
 // the cashier's bill list and the cashier's paths (open, save,
 // settle, void, the receipt, the merge dialog, the bill audit), and the
-// cashier bill audit's own window, run through
+// cashier bill audit's own window, the check-work windows, run through
 // the program's own modules on two shops of the scale
 // generator, 10,000 and 100,000 sale bills (the same 300 bills a day and
 // the same employees, so the large one holds ten times the history), over
@@ -49,13 +49,17 @@
 #include "remoteui/RemoteUiFunctions.h"
 #include "reports/ui/ReportsFunctions.h"
 #include "shell/desk/TfrmNavigation2015.h"
+#include "staff/CheckWorkStore.h"
+#include "staff/IStaffSystem.h"
 #include "staff/StaffFunctions.h"
+#include "staff/ui/TfrmCheckWorkLogList.h"
 #include "stock/ui/StockFunctions.h"
 #include "stock/MaterialReports.h"
 #include "stock/ui/StockForms.h"
 #include "tests/members_extra/ExtraRemoteCall.h"
 #include "tests/payment_wallet/FakeAlipayContext.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QSqlDriver>
 #include <QTemporaryDir>
@@ -117,15 +121,6 @@ const std::map<QString, QString> &meantGrowth()
             "strftime('%Y-%m-%d', dtmCreateTime) from SaveMoneyBill where dtmBillDate is null or dtmBillDate='') "
             "select a.sPeriod from a where a.sPeriod is not null Order by a.sPeriod desc"),
          QStringLiteral("the list of business days is the whole history's, a step per day listed")},
-        // The void history lists every voided bill the shop ever had.
-        {QStringLiteral(
-            "select b.vhrBillCode as \"账单号\", b.vhrBuyerCardCode as \"会员卡号\", b.vhrBuyerName as \"会员姓名\", "
-            "b.dtmAccountTime as \"结算时间\", b.dtmFillDate as \"单日期\", b.vhrAddCode as \"附加号\", h.dtmRevokeTime "
-            "as \"作废时间\", coalesce(u.vhrName, b.vhrBackOutMan) as \"作废操作员\", b.dtmCreateTime as \"开单时间\" "
-            "from Sale_Bill b left join sys_BillRevokeHistory h on h.intCate=1 and h.intBillID=b.intID left join "
-            "BasicData_SysUser u on u.intID=h.intSYSUserID where ifnull(b.intBackOut,0)<>0 order by h.intID is "
-            "null, h.intID desc, b.intID desc"),
-         QStringLiteral("the void history is the whole history's, a row per voided bill listed")},
     };
     return meant;
 }
@@ -139,6 +134,36 @@ struct Counts
     int runs = 0;
 };
 using Tally = std::map<QString, Counts>;
+
+// Statements that list every record of a kind, as their window asks: their
+// rows, and so their work, follow the history. Each may grow only as the
+// rows it hands out do: the rows it steps through a full scan are at most
+// this many times the rows it hands out, so it reads its records through an
+// index of those records alone and never walks the table they are kept in.
+constexpr qint64 kScanPerRowListed = 2;
+const std::map<QString, QString> &everyRecordLists()
+{
+    static const std::map<QString, QString> lists = {
+        // The void history lists every voided bill the shop ever had.
+        {QStringLiteral(
+            "select b.vhrBillCode as \"账单号\", b.vhrBuyerCardCode as \"会员卡号\", b.vhrBuyerName as \"会员姓名\", "
+            "b.dtmAccountTime as \"结算时间\", b.dtmFillDate as \"单日期\", b.vhrAddCode as \"附加号\", h.dtmRevokeTime "
+            "as \"作废时间\", coalesce(u.vhrName, b.vhrBackOutMan) as \"作废操作员\", b.dtmCreateTime as \"开单时间\" "
+            "from Sale_Bill b left join sys_BillRevokeHistory h on h.intCate=1 and h.intBillID=b.intID left join "
+            "BasicData_SysUser u on u.intID=h.intSYSUserID where ifnull(b.intBackOut,0)<>0 order by h.intID is "
+            "null, h.intID desc, b.intID desc"),
+         QStringLiteral("the void history is the whole history's, a row per voided bill listed")},
+    };
+    return lists;
+}
+
+// What is wrong with a statement of the lists above at a size, or nothing.
+QString everyRecordListWrong(const Counts &c)
+{
+    if (c.fullScanSteps <= kFloor || c.fullScanSteps <= kScanPerRowListed * c.rows)
+        return QString();
+    return QStringLiteral("steps through %1 rows by a full scan to hand out %2").arg(c.fullScanSteps).arg(c.rows);
+}
 
 QString normalised(const char *sql)
 {
@@ -424,6 +449,43 @@ std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &sh
 }
 const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 11;
 
+// The check-work windows of the generated shop's method (by hand, shift
+// attendance off), opened as their functions open them on the shop's last
+// day: "考勤登记" (603) with its choices, "考勤复核" (604) with the month's
+// records.
+struct StaffClock final : IStaffSystem
+{
+    explicit StaffClock(QDate day) : now(day, QTime(18, 0)) {}
+    QDateTime Now() override { return now; }
+    QString UserName() override { return QStringLiteral("管理员"); }
+    bool IsSystemAdmin() override { return true; }
+    QString MakeNewCode(const QString &, const QString &) override { return QString(); }
+    void QueueEmployee(int) override {}
+    bool EnrollEnabled() override { return false; }
+    bool CanUseEnroll() override { return false; }
+    QDateTime now;
+};
+struct StaffWindow
+{
+    const char *name;
+    // Answers what is wrong with the window as it opened, or nothing.
+    QString (*run)(CheckWorkStore &store, CheckWorkContext context);
+};
+const StaffWindow kStaffWindows[] = {
+    {"CheckWorkEntry 603",
+     [](CheckWorkStore &store, CheckWorkContext context) {
+         TfrmCheckWorkLogEdit form(store, context, 1, 0, QString());
+         return form.EmployeeBox()->count() > 1 ? QString() : QStringLiteral("no employee was offered");
+     }},
+    {"CheckWorkRecords 604",
+     [](CheckWorkStore &store, CheckWorkContext context) {
+         TfrmCheckWorkLogList list(store, context);
+         list.Reload();
+         return list.List().rowCount() > 0 ? QString() : QStringLiteral("the month's records were not listed");
+     }},
+};
+constexpr std::size_t kStaffWindowCount = std::size(kStaffWindows);
+
 // The cashier's own paths through the cashier's modules (ScaleCashierShop.h),
 // each with what readies it, which is not counted: the bill a settlement
 // settles, the settled bill a void takes back.
@@ -578,6 +640,18 @@ std::map<QString, Tally> countOperations(int bills, CardServer &cards, QStringLi
                 problems << QStringLiteral("%1 at %2 bills: %3").arg(name).arg(bills).arg(e.message());
             }
         }
+        StaffClock clock(shop.shopLastDay());
+        CheckWorkStore checkWork(shop.db());
+        CheckWorkContext context;
+        context.system = &clock;
+        for (const StaffWindow &window : kStaffWindows) {
+            window.run(checkWork, context);
+            counts.take();
+            const QString wrong = window.run(checkWork, context);
+            if (!wrong.isEmpty())
+                problems << QStringLiteral("%1 at %2 bills: %3").arg(QString::fromLatin1(window.name)).arg(bills).arg(wrong);
+            byOperation[QString::fromLatin1(window.name)] = counts.take();
+        }
         SaleBillList list(shop.db());
         MemTable rows;
         for (const CashierOperation &op : kCashierOperations) {
@@ -666,7 +740,7 @@ bool grows(qint64 small, qint64 large) { return large > kFloor && double(large) 
 TEST_F(StatementGrowth, EveryOperationRanItsStatementsAtBothSizes)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    const std::size_t all = ManagerShop::Operations().size() + CardSheets::Operations().size() + kOperationCount + kCashierPathCount + kMenuListCount;
+    const std::size_t all = ManagerShop::Operations().size() + CardSheets::Operations().size() + kOperationCount + kCashierPathCount + kMenuListCount + kStaffWindowCount;
     ASSERT_EQ(s_small->size(), all) << "the small shop could not be made or read";
     ASSERT_EQ(s_large->size(), all) << "the large shop could not be made or read";
     for (const auto &[name, statements] : *s_large) {
@@ -679,7 +753,7 @@ TEST_F(StatementGrowth, NoStatementsWorkGrowsWithTheHistory)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
     ASSERT_EQ(s_large->size(), ManagerShop::Operations().size() + CardSheets::Operations().size() + kOperationCount
-                                   + kCashierPathCount + kMenuListCount);
+                                   + kCashierPathCount + kMenuListCount + kStaffWindowCount);
     for (const auto &[operation, statements] : *s_large) {
         const Tally &smallTally = s_small->at(operation);
         for (const auto &[sql, large] : statements) {
@@ -691,7 +765,7 @@ TEST_F(StatementGrowth, NoStatementsWorkGrowsWithTheHistory)
             const bool sortsGrow = large.sorts > small.sorts;
             if (!stepsGrow && !scansGrow && !sortsGrow)
                 continue;
-            if (!meantReason(sql).isEmpty())
+            if (!meantReason(sql).isEmpty() || everyRecordLists().count(sql))
                 continue;
             ADD_FAILURE() << operation.toStdString() << ": work grows with the history (steps " << small.steps
                           << " -> " << large.steps << ", full-scan steps " << small.fullScanSteps << " -> "
@@ -788,6 +862,8 @@ std::map<int, QStringList> countedFunctions()
     counted[205] = {QStringLiteral("WageSheet")};
     counted[609] = {QStringLiteral("BillAudit 609")};
     counted[616] = {QStringLiteral("VoidHistory 616")};
+    counted[603] = {QStringLiteral("CheckWorkEntry 603")};
+    counted[604] = {QStringLiteral("CheckWorkRecords 604")};
     // Every stock bill window (404 and 407 opened from the others only) is
     // the one stock bill document of its own type: its look-ups are the
     // sale-out's.
@@ -813,8 +889,6 @@ const std::map<int, const char *> &functionsNotCounted()
         // Windows that read the shop's history and are not yet run here.
         all[301] = "not yet counted: the member list and its look-up (measured by bench_ListSearchScaleBench)";
         all[310] = "not yet counted: the members' birthdays";
-        all[603] = "not yet counted: the day's check-work records as entered";
-        all[604] = "not yet counted: the day's check-work records under review";
         all[610] = "not yet counted: the business status of a period";
         all[612] = "not yet counted: the business status queued for upload";
         all[613] = "not yet counted: the shop's extra records";
@@ -851,17 +925,36 @@ TEST_F(StatementGrowth, EveryFunctionOfTheRegistryIsCountedOrNamed)
         EXPECT_TRUE(declared.count(id) || menuListsNotCounted().count(id)) << id << " is no function: " << reason;
 }
 
-// The list of meant growth names only statements the operations run, so a
-// reason is not kept after its statement changed.
+// The list of meant growth and the lists of every record name only
+// statements the operations run, so a reason is not kept after its
+// statement changed.
 TEST_F(StatementGrowth, EveryMeantGrowthIsAStatementRun)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    for (const auto &[text, reason] : meantGrowth()) {
-        bool seen = false;
-        for (const auto &[operation, statements] : *s_large)
-            seen = seen || statements.count(text) > 0;
-        EXPECT_TRUE(seen) << text.toStdString();
-    }
+    for (const auto *named : {&meantGrowth(), &everyRecordLists()})
+        for (const auto &[text, reason] : *named) {
+            bool seen = false;
+            for (const auto &[operation, statements] : *s_large)
+                seen = seen || statements.count(text) > 0;
+            EXPECT_TRUE(seen) << text.toStdString();
+        }
+}
+
+// A list of every record grows with the history only by the rows it hands
+// out: it reads them through an index of those records, at both sizes.
+TEST_F(StatementGrowth, EveryRecordListReadsOnlyTheRecordsItLists)
+{
+    ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    for (const auto *sizes : {s_small, s_large})
+        for (const auto &[operation, statements] : *sizes)
+            for (const auto &[sql, counts] : statements) {
+                if (!everyRecordLists().count(sql))
+                    continue;
+                const QString wrong = everyRecordListWrong(counts);
+                EXPECT_TRUE(wrong.isEmpty()) << operation.toStdString() << " at "
+                                             << (sizes == s_small ? kSmall : kLarge) << " bills "
+                                             << wrong.toStdString() << ":\n  " << sql.toStdString();
+            }
 }
 
 // Operations that give no row at a size, each with its reason: every other

@@ -167,7 +167,7 @@ const char *const kWholeHistory =
     "the report with its optional dates left unticked covers the shop's whole history, as asked";
 
 const ListedScan kListedScans[] = {
-    {"sale/BillRevokeHistory.cpp", "select b.vhrBillCode as \"账单号\"", "the void history lists every voided bill, as asked"},
+    {"sale/BillRevokeHistory.cpp", "select b.vhrBillCode as \"账单号\"", "walks the index of the voided bills only, every one listed as asked"},
     {"sale/BillRevokeHistory.cpp", "select s.vhrCode as \"单号\"", "the table holds only voided deposit bills, all listed"},
     {"sale/SaleUnionBills.cpp", "select b.intID, b.vhrBillCode",
      "walks the index of the bills a cashier can still merge only, the day's open bills"},
