@@ -104,13 +104,14 @@ SoapResult consumeCancel(const SoapCall &call)
     const qint64 id = call.argInt(QStringLiteral("nDetailID"));
     const QString key = call.arg(QStringLiteral("sBookingKey"));
     return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT MemberID, Money, Cancelled, ifnull(BookingKey, ''), ifnull(ShopUser, '')"
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT MemberID, Money, Cancelled"
                                                  " FROM SvrCreditDetails WHERE ID=? AND OptKind=?"),
                               {id, int(Consume)});
         if (!q.next())
             return refuse(QStringLiteral("挂账明细不存在"));
-        // A keyed consumption is taken back only by the shop that booked it.
-        if (q.value(3).toString() != key || (!key.isEmpty() && q.value(4).toString() != D::requestShop()))
+        // A keyed consumption is taken back only under its key by the shop
+        // that booked it, the ledger's one rule for every booking.
+        if (!CardLedger::cancelMatches(db, "SvrCreditDetails", id, key))
             return refuse(kNotThisBooking);
         if (q.value(2).toInt() != 0)
             return refuse(QStringLiteral("该挂账明细已经撤销"));
