@@ -62,14 +62,24 @@ public:
         D::exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS SvrCardsKeyedOnNumber AFTER UPDATE OF CardNO ON SvrCards"
                                    " WHEN NEW.CardKey IS NOT quellix_name_key(NEW.CardNO) BEGIN"
                                    " UPDATE SvrCards SET CardKey=quellix_name_key(NEW.CardNO) WHERE ID=NEW.ID; END"));
-        if (!D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardKey IS NULL LIMIT 1")).next())
+        // Keys an older server made (case folded simply, invisible letters
+        // kept) are made again by today's form, once per store, never trusted.
+        const QString formKey = QStringLiteral("Store.NameForm.Cards");
+        QSqlQuery form = D::exec(db, QStringLiteral("SELECT vhrValue FROM ServerValues WHERE vhrKey=?"), {formKey});
+        const bool oldForm = !form.next() || form.value(0).toString() != QLatin1String(ServerNames::FormMark);
+        form.finish();
+        if (!oldForm && !D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardKey IS NULL LIMIT 1")).next())
             return;
         // Cards kept before their key: keyed now, and a chain's cards whose
         // numbers are then one are held, however the older server took them.
         D::exec(db, QStringLiteral("SAVEPOINT CardNumbersKeyed"));
         try {
+            if (oldForm)
+                D::exec(db, QStringLiteral("UPDATE SvrCards SET CardKey=NULL"));
             D::exec(db, QStringLiteral("UPDATE SvrCards SET CardKey=quellix_name_key(CardNO) WHERE CardKey IS NULL"));
             holdOneFormCards(db);
+            D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"),
+                    {formKey, QString::fromLatin1(ServerNames::FormMark)});
             D::exec(db, QStringLiteral("RELEASE CardNumbersKeyed"));
         } catch (...) {
             QSqlQuery undo(db);

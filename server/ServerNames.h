@@ -54,6 +54,12 @@ public:
     // share a canonical form, so this is true exactly for one account's
     // spellings, never for two accounts that folding would make one.
     static bool sameKept(const QString &a, const QString &b);
+
+    // Which making of the forms a store's keys were made by, kept in the
+    // store beside them: a store whose mark differs (an older server's, that
+    // folded case simply and kept invisible letters, has none) has its keys
+    // made again by canonical at its next start.
+    static constexpr const char *FormMark = "full-fold-1";
 };
 
 } // namespace quellix

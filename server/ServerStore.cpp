@@ -302,6 +302,7 @@ void ServerStore::keyAccountNames(const QSqlDatabase &d)
         q.prepare(QStringLiteral("ALTER TABLE ShopAccounts ADD COLUMN vhrNameKey TEXT"));
         exec(q);
     }
+    reformAccountKeys(d);
     q.prepare(QStringLiteral("SELECT vhrUserName, vhrNameKey FROM ShopAccounts"));
     exec(q);
     QHash<QString, QStringList> named;
@@ -355,6 +356,62 @@ void ServerStore::keyAccountNames(const QSqlDatabase &d)
         QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
         throw;
     }
+}
+
+// The accounts' keys as an older server made them (case folded simply,
+// invisible letters kept) are made again by today's form, never trusted:
+// where two accounts are now one name, the one made first keeps it and the
+// later one loses its key, so the step below holds it and names it to the
+// operator beside the first. Runs once per store, which is then marked.
+void ServerStore::reformAccountKeys(const QSqlDatabase &d)
+{
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("SELECT vhrValue FROM ServerValues WHERE vhrKey=?"));
+    q.addBindValue(formMarkKey());
+    exec(q);
+    if (q.next() && q.value(0).toString() == QLatin1String(ServerNames::FormMark))
+        return;
+    q.finish();
+    q.prepare(QStringLiteral("SELECT vhrUserName FROM ShopAccounts WHERE vhrNameKey IS NOT NULL ORDER BY rowid"));
+    exec(q);
+    QSet<QString> taken;
+    QList<QPair<QString, QString>> kept;
+    while (q.next()) {
+        const QString user = q.value(0).toString();
+        const QString key = ServerNames::canonical(user);
+        if (key.isEmpty() || taken.contains(key))
+            continue;
+        taken.insert(key);
+        kept << qMakePair(user, key);
+    }
+    q.finish();
+    q.prepare(QStringLiteral("BEGIN IMMEDIATE"));
+    exec(q);
+    try {
+        // All keys go first: a key made again may be another's old one.
+        q.prepare(QStringLiteral("UPDATE ShopAccounts SET vhrNameKey=NULL WHERE vhrNameKey IS NOT NULL"));
+        exec(q);
+        for (const auto &[user, key] : std::as_const(kept)) {
+            q.prepare(QStringLiteral("UPDATE ShopAccounts SET vhrNameKey=? WHERE vhrUserName=? COLLATE BINARY"));
+            q.addBindValue(key);
+            q.addBindValue(user);
+            exec(q);
+        }
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"));
+        q.addBindValue(formMarkKey());
+        q.addBindValue(QLatin1String(ServerNames::FormMark));
+        exec(q);
+        q.prepare(QStringLiteral("COMMIT"));
+        exec(q);
+    } catch (...) {
+        QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+QString ServerStore::formMarkKey()
+{
+    return QStringLiteral("Store.NameForm.Accounts");
 }
 
 QString ServerStore::heldKey(const QString &userName)

@@ -246,6 +246,8 @@ private:
     QSqlDatabase connection(const QString &kind) const;
     QString ensureAccount(const QString &userName);
     void keyAccountNames(const QSqlDatabase &d);
+    void reformAccountKeys(const QSqlDatabase &d);
+    static QString formMarkKey();
     static QString heldKey(const QString &userName);
 
     QString m_file;

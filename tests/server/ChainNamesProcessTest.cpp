@@ -808,3 +808,47 @@ TEST_F(ChainNamesProcess, EveryNameTheFileComparesIsFoundByAKeyOfItsOneForm)
     });
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
+
+// A store whose card keys an older server made by its simple fold ("ß"
+// kept, so "STRASSE-1" and "straße-1" were two keys; no binary of it is
+// kept, so the keys are written here as it made them): at the first start
+// every key is made again by today's form, and a chain's two cards now one
+// number are held and told, as an older file's are.
+TEST(ChainNamesStore, AnOlderFormsCardKeysAreMadeAgainAndCardsNowOneAreHeld)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("server"));
+    {
+        ServerStore store(data);
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+        store.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            for (const QString &sql : {QStringLiteral("CREATE TABLE SvrCards (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+                                                      " CardNO TEXT NOT NULL COLLATE NOCASE, MemberID INTEGER DEFAULT 0,"
+                                                      " CardTypeID INTEGER DEFAULT 0, Password TEXT DEFAULT '', SafeKey TEXT DEFAULT '',"
+                                                      " State INTEGER DEFAULT 0, AccountSurplus REAL DEFAULT 0,"
+                                                      " FundSurplus REAL DEFAULT 0, TimeSurplus INTEGER DEFAULT 0, Cent REAL DEFAULT 0,"
+                                                      " CardKey TEXT, CardHeld INTEGER NOT NULL DEFAULT 0)"),
+                                       QString::fromUtf16(u"INSERT INTO SvrCards (ID, ShopID, CardNO, CardKey, AccountSurplus) VALUES"
+                                                          u" (1, 12, 'STRASSE-1', 'strasse-1', 100), (2, 12, 'straße-1', 'straße-1', 200),"
+                                                          u" (3, 12, 'SALON-7', 'salon-7', 300)"),
+                                       QStringLiteral("DELETE FROM ServerValues WHERE vhrKey LIKE 'Store.NameForm.%'")})
+                EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+            return 0;
+        });
+    }
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    const QString said = QString::fromUtf8(server.said());
+    for (const QString &line : {QString::fromUtf16(u"card STRASSE-1 (id 1) of shop 12 is held: its number is one with card straße-1 (id 2)"),
+                                QString::fromUtf16(u"card straße-1 (id 2) of shop 12 is held: its number is one with card STRASSE-1 (id 1)")})
+        EXPECT_TRUE(said.contains(line)) << line.toStdString() << "\n" << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("card SALON-7"))) << said.toStdString();
+    Caller a{server.baseUrl()};
+    ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
+    EXPECT_TRUE(a.call(QStringLiteral("WSMemberCard"), QStringLiteral("GetMemberCardByCardNO"),
+                       {SoapArg::text(QStringLiteral("cardno"), QStringLiteral("salon-7"))})
+                    .contains(QStringLiteral("300")));
+    EXPECT_TRUE(server.stop());
+}

@@ -454,3 +454,98 @@ TEST_F(OneNameProcess, AHeldAccountKeptTakesTheNameAndTheOtherStaysHeld)
     Caller d{m_server->baseUrl()};
     EXPECT_FALSE(one_name_test::loggedIn(d.login(QString::fromUtf16(u"émile1"), QStringLiteral("first-pw-1"))));
 }
+
+namespace one_name_test {
+namespace {
+
+// The form an older server made a name's key by: its compatibility
+// characters made plain and its control and format characters dropped, its
+// case folded as Qt folds it, one letter to one ("ß" kept), letters nobody
+// sees kept.
+QString olderForm(const QString &name)
+{
+    const auto written = [](const QString &given) {
+        QString kept;
+        for (const QChar c : given.normalized(QString::NormalizationForm_KC))
+            if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+                kept.append(c);
+        return kept.trimmed();
+    };
+    return written(written(name).toCaseFolded());
+}
+
+} // namespace
+} // namespace one_name_test
+
+// A store an older server keyed (no binary of it is kept, so its keys are
+// written here as it made them): every account's key is made again by
+// today's form at the first start. Two accounts that are now one name are
+// not merged: the one made first keeps the name, the later one is held,
+// named at the start and by --list, and settled by the operator's command.
+TEST_F(OneNameProcess, AnOlderFormsKeysAreMadeAgainAndTheLaterOfTwoAccountsNowOneIsHeld)
+{
+    const QString filler = QString::fromUtf16(u"salon1\u3164");
+    const Said made = one_name_test::command(m_data, {QStringLiteral("--new-data"), QStringLiteral("--add-account"), QStringLiteral("salon1"),
+                                                      QStringLiteral("--add-account"), QString::fromUtf16(u"stra\u00DFe"),
+                                                      QStringLiteral("--add-account"), QStringLiteral("later1"),
+                                                      QStringLiteral("--add-account"), QStringLiteral("later2"),
+                                                      QStringLiteral("--add-account"), QString::fromUtf16(u"\u00C9mile1")},
+                                             "salon-pw-1\nstrasse-pw-2\nupper-pw-3\nfiller-pw-4\nemile-pw-5\n");
+    ASSERT_EQ(made.code, 0) << made.text.toStdString();
+    {
+        // The later two accounts as the older server let them be made, and
+        // every key as it made them; the older file has no mark of the form.
+        ServerStore store(m_data);
+        store.withDatabase([&](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            for (const auto &[from, to] : {std::pair{QStringLiteral("later1"), QStringLiteral("STRASSE")}, std::pair{QStringLiteral("later2"), filler}}) {
+                q.prepare(QStringLiteral("UPDATE ShopAccounts SET vhrUserName=? WHERE vhrUserName=?"));
+                q.addBindValue(to);
+                q.addBindValue(from);
+                EXPECT_TRUE(q.exec());
+                q.prepare(QStringLiteral("UPDATE ServerValues SET vhrKey=? WHERE vhrKey=?"));
+                q.addBindValue(QStringLiteral("Account.%1.Password").arg(to));
+                q.addBindValue(QStringLiteral("Account.%1.Password").arg(from));
+                EXPECT_TRUE(q.exec());
+            }
+            EXPECT_TRUE(q.exec(QStringLiteral("UPDATE ShopAccounts SET vhrNameKey=NULL")));
+            QStringList names;
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT vhrUserName FROM ShopAccounts")));
+            while (q.next())
+                names << q.value(0).toString();
+            for (const QString &name : names) {
+                q.prepare(QStringLiteral("UPDATE ShopAccounts SET vhrNameKey=? WHERE vhrUserName=?"));
+                q.addBindValue(one_name_test::olderForm(name));
+                q.addBindValue(name);
+                EXPECT_TRUE(q.exec());
+            }
+            EXPECT_TRUE(q.exec(QStringLiteral("DELETE FROM ServerValues WHERE vhrKey LIKE 'Store.NameForm.%'")));
+            return 0;
+        });
+    }
+    startServer();
+    const QString upperHeld = QString::fromUtf16(u"quellix-server: account STRASSE is held: its name is one with account stra\u00DFe");
+    const QString fillerHeld = QStringLiteral("quellix-server: account %1 is held: its name is one with account salon1").arg(filler);
+    const QString said = QString::fromUtf8(m_server->said());
+    EXPECT_TRUE(said.contains(upperHeld)) << said.toStdString();
+    EXPECT_TRUE(said.contains(fillerHeld)) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("account salon1 is held"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QString::fromUtf16(u"account \u00C9mile1 is held"))) << said.toStdString();
+    for (const auto &[user, password, in] : QList<std::tuple<QString, QString, bool>>{
+             {QString::fromUtf16(u"STRASSE"), QStringLiteral("strasse-pw-2"), true},
+             {QString::fromUtf16(u"stra\u00DFe"), QStringLiteral("upper-pw-3"), false},
+             {QStringLiteral("salon1"), QStringLiteral("salon-pw-1"), true},
+             {filler, QStringLiteral("filler-pw-4"), false},
+             {QString::fromUtf16(u"\u00E9MILE1"), QStringLiteral("emile-pw-5"), true}}) {
+        Caller c{m_server->baseUrl()};
+        EXPECT_EQ(one_name_test::loggedIn(c.login(user, password)), in) << user.toStdString() << " " << password.toStdString();
+    }
+    const QString list = one_name_test::command(m_data, {QStringLiteral("--list")}).text;
+    EXPECT_TRUE(list.contains(upperHeld)) << list.toStdString();
+    EXPECT_TRUE(list.contains(fillerHeld)) << list.toStdString();
+    // The operator settles them with the commands that exist for it.
+    const Said dropped = one_name_test::command(m_data, {QStringLiteral("--drop-held-account"), QStringLiteral("STRASSE"),
+                                                         QStringLiteral("--drop-held-account"), filler});
+    EXPECT_EQ(dropped.code, 0) << dropped.text.toStdString();
+    EXPECT_FALSE(one_name_test::command(m_data, {QStringLiteral("--list")}).text.contains(QStringLiteral("is held")));
+}
