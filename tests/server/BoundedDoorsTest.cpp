@@ -387,8 +387,8 @@ TEST_F(BoundedDoors, EveryDoorIsWalkedAtAndPastItsOwnDeclaredBounds)
 // at rest, whatever strangers send) measured, not worked out: many
 // connections at once, each sending a request of each kind at its door's
 // declared bounds (the largest text it takes, as many arguments as it
-// takes, its names at their longest), while a sampler keeps the most the
-// server's process held.
+// takes, its names at their longest), while each answer reads what the
+// server's process holds and the most of it is kept.
 TEST_F(BoundedDoors, ManyStrangersAtEveryKindOfBoundStayUnderTheStatedMemory)
 {
     using namespace bounded_doors_test;
@@ -418,13 +418,14 @@ TEST_F(BoundedDoors, ManyStrangersAtEveryKindOfBoundStayUnderTheStatedMemory)
     }
     const long rest = heldKb();
     std::atomic<long> most{rest};
-    std::atomic<bool> done{false};
-    std::thread sampler([&] {
-        while (!done) {
-            most = std::max(most.load(), heldKb());
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Each answer is a moment the other connections' requests are in flight:
+    // the memory is read there, by what happened rather than by a clock.
+    const auto keepMost = [&most] {
+        const long now = heldKb();
+        long seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
         }
-    });
+    };
     std::atomic<int> answered{0};
     std::vector<std::thread> strangers;
     for (int c = 0; c < kConnections; ++c)
@@ -433,12 +434,11 @@ TEST_F(BoundedDoors, ManyStrangersAtEveryKindOfBoundStayUnderTheStatedMemory)
                 const auto &[door, arguments] = asks[(i + c) % asks.size()];
                 if (post(door, arguments))
                     ++answered;
+                keepMost();
             }
         });
     for (std::thread &t : strangers)
         t.join();
-    done = true;
-    sampler.join();
     // A body past the bounds in flight is refused from its headers and its
     // connection closed while the stranger still sends: not every call is
     // answered, but calls of every kind are.
