@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
@@ -183,18 +184,28 @@ TEST_F(SheetsRoad, AnExportedListReadsBackWithItsNumbersDatesAndTotals)
         line->setText(QStringLiteral("洗发水"));
         QTest::keyClick(line, Qt::Key_Return);
         find->btnOK->click();
-        onNextModal<TfQueryList>([&](TfQueryList *list) {
-            opened = true;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return list->Data().isActive() && list->Data().rowCount() > 0; }, 30000));
-            // The totals are summed once the rows are in: export what the window shows then.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return list->FooterTexts().join('|').contains(QStringLiteral("800")); }, 30000))
-                << list->FooterTexts().join('|').toStdString();
-            footer = list->FooterTexts();
-            shot(*list, "road-411");
-            list->btnExport->click();
-            list->btnExport->click();
-            list->reject();
-        });
+        // The search runs beneath the turns that keep the windows painted:
+        // the list is driven once its rows and their totals are in.
+        QElapsedTimer searching;
+        searching.start();
+        onNextModalWhen<TfQueryList>(
+            [&, searching](TfQueryList *list) {
+                const bool in = list->Data().isActive() && list->Data().rowCount() > 0
+                                && list->FooterTexts().join('|').contains(QStringLiteral("800"));
+                return in || searching.elapsed() > 60000;
+            },
+            [&](TfQueryList *list) {
+                opened = true;
+                EXPECT_GT(list->Data().rowCount(), 0);
+                // The totals are summed once the rows are in: export what the window shows then.
+                EXPECT_TRUE(list->FooterTexts().join('|').contains(QStringLiteral("800")))
+                    << list->FooterTexts().join('|').toStdString();
+                footer = list->FooterTexts();
+                shot(*list, "road-411");
+                list->btnExport->click();
+                list->btnExport->click();
+                list->reject();
+            });
     });
     item->trigger();
     TGridExportDlg::ChooseExportFile = saved;

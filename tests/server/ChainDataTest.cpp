@@ -9,6 +9,7 @@
 #include "server/ChainScope.h"
 #include "server/CommonVerbRegistry.h"
 #include "server/GuessLimiter.h"
+#include "server/MirrorChangeStamp.h"
 #include "server/MemberServiceData.h"
 #include "server/SMSServiceStore.h"
 #include "server/ServerDiskFull.h"
@@ -689,8 +690,17 @@ QStringList storeRows(ServerStore &store)
             q.exec(QStringLiteral("select * from \"%1\"").arg(table));
             while (q.next()) {
                 QString row = table;
-                for (int i = 0; i < q.record().count(); ++i)
-                    row += QLatin1Char('|') + q.value(i).toString();
+                const QString key = q.record().indexOf(QStringLiteral("vhrKey")) >= 0 ? q.value(QStringLiteral("vhrKey")).toString() : QString();
+                // The mirror's change stamp is the clock's second (or two past
+                // the last handed out): a call stamps a change anew only once
+                // the clock has moved, so the picture leaves its value out.
+                const bool clockStamp = (table == QLatin1String("ServerValues") && key == MirrorChangeStamp::stampKey())
+                                        || table == QLatin1String("SvrMirrorChanges");
+                for (int i = 0; i < q.record().count(); ++i) {
+                    const QString field = q.record().fieldName(i);
+                    const bool stamp = clockStamp && (field == QLatin1String("Stamp") || field == QLatin1String("vhrValue"));
+                    row += QLatin1Char('|') + (stamp ? QStringLiteral("(stamp)") : q.value(i).toString());
+                }
                 // The SMS sessions' last calls are kept alive the same way.
                 if (!row.contains(QLatin1String(".LastCall|")))
                     rows << row;
