@@ -72,11 +72,14 @@ SoapResult tableRecordsUpload2(const SoapCall &call)
         id = store.value(QStringLiteral("TableRecordsUpload2.LastID"), QStringLiteral("0")).toLongLong() + 1;
         store.setValue(QStringLiteral("TableRecordsUpload2.LastID"), QString::number(id));
     }
-    if (uploadRecord)
-        store.setValue(seenKey, QString::number(id));
     // The kinds of data the stand-in keeps for the shops take their rows.
+    // The upload is noted as seen only once its row is kept: a row whose
+    // write failed (a full disk) is written when the shop sends it again,
+    // and a receiver takes its row again as an item sent after a change.
     ShopDataHooks::takeUpload(call, call.arg(QStringLiteral("sTableName")), int(call.argInt(QStringLiteral("nAction"))),
                               call.arg(QStringLiteral("sRecordContent")), id);
+    if (uploadRecord)
+        store.setValue(seenKey, QString::number(id));
     if (ShopItemTables::mapsKeys(call.arg(QStringLiteral("sTableName"))))
         store.setValue(ShopItemTables::keyCheckKey(ShopDataHooks::shopOf(call)), QStringLiteral("-1|0"));
     return SoapResult::integer(id);

@@ -1,6 +1,7 @@
 // The chain warehouse's stock a branch's transfer requests offer: the stock
 // the head shop uploads of its own products, and nothing another shop sends.
 #include "ChainCaller.h"
+#include "FailWrite.h"
 #include "remote/SoapTransport.h"
 #include "server/MemberServiceData.h"
 #include "server/ShopSession.h"
@@ -135,6 +136,46 @@ TEST_F(WarehouseStock, TheHeadShopsUploadedStockIsWhatABranchMayRequestAndNothin
     // A later booking's stock replaces the row; a product at 0 stays, with nothing to take.
     ASSERT_GT(uploadStock(head, item, QStringLiteral("5"), QStringLiteral("60")).toInt(), 0);
     EXPECT_EQ(offered(branch), (QMap<QString, QString>{{item, QStringLiteral("5@12")}}));
+}
+
+// The head shop's stock upload meets a full disk at each write it makes:
+// whatever was answered, the same upload sent again (as the shop's queue
+// sends what it has no answer to) is kept, under the id a first answer gave.
+TEST_F(WarehouseStock, AnUploadWhoseWriteFailedIsKeptWhenItIsSentAgain)
+{
+    QUELLIX_UNDER_FAILWRITE();
+    const QString pattern = server->store().filePath() + QStringLiteral("*");
+    long positions = 0;
+    {
+        failwrite::Scope count(pattern);
+        count.ops(QStringLiteral("write")).arm();
+        ASSERT_GT(uploadStock(head, item, QStringLiteral("1"), QStringLiteral("12")).toInt(), 0);
+        positions = count.count();
+    }
+    ASSERT_GE(positions, 1);
+    int failed = 0;
+    for (long n = 1; n <= positions; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(positions));
+        // Each round its own amount, so the upload is one the server has not seen.
+        const QString amount = QString::number(10 + n);
+        QString answer;
+        {
+            failwrite::Scope scope(pattern);
+            scope.ops(QStringLiteral("write")).nth(n).arm();
+            answer = uploadStock(head, item, amount, QString::number(12 * (10 + n)));
+            if (!scope.failed())
+                continue;
+            ++failed;
+        }
+        const QString again = uploadStock(head, item, amount, QString::number(12 * (10 + n)));
+        ASSERT_GT(again.toInt(), 0) << again.toStdString();
+        if (answer.toInt() > 0)
+            EXPECT_EQ(again, answer);
+        const QMap<QString, QString> now = offered(branch);
+        EXPECT_EQ(now.keys(), QStringList{item});
+        EXPECT_EQ(now.value(item).toStdString(), (amount + QStringLiteral("@12")).toStdString()) << answer.toStdString();
+    }
+    EXPECT_GT(failed, 0);
 }
 
 TEST_F(WarehouseStock, ABranchsRequestOfUploadedStockIsRefusedOrTurnedIntoABill)
