@@ -986,3 +986,54 @@ TEST(ChainNamesStore, EveryWriterOfACardNumberWritesItsKeyMadeBeforeTheLock)
     });
     EXPECT_EQ(left, QStringList({QString::fromUtf16(u"1 ＡＢ-1 ab-1"), QStringLiteral("2 CD-2 (none)")}));
 }
+
+// A store whose serial keys an older server made (invisible letters kept,
+// a '.' taken as part of a serial; no binary of it is kept, so its keys are
+// written here as it made them): at the first start every serial key is
+// made again by today's form, spellings now one keep only what they agree
+// on, a serial that is none today goes with what it kept, and the shops'
+// records of their last log-in go; the operator is told what was lost.
+TEST(ChainNamesStore, AnOlderServersSerialKeysAreMadeAgainAndNoOldClaimIsTrusted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("server"));
+    const QString filler = QString::fromUtf16(u"\u3164");
+    {
+        ServerStore store(data);
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainB"), QStringLiteral("pb"), 13));
+        const QList<QPair<QString, QString>> old{
+            {QStringLiteral("Serial.SALON1.Chain"), QStringLiteral("chainA")},
+            {QStringLiteral("Serial.SALON1") + filler + QStringLiteral(".Chain"), QStringLiteral("chainB")},
+            {QStringLiteral("Serial.SALON2") + filler + QStringLiteral(".Chain"), QStringLiteral("chainA")},
+            {QStringLiteral("Serial.SALON3.OWNER.Chain"), QStringLiteral("chainB")},
+            {QStringLiteral("Serial.SALON2.Owner.chainA"), QStringLiteral("127.0.0.1|a1b2")},
+            {QStringLiteral("ClientAccess.Protect.P1.Password"), QStringLiteral("pw-y")},
+            {QStringLiteral("ClientAccess.Protect.P1") + filler + QStringLiteral(".Password"), QStringLiteral("pw-x")},
+            {QStringLiteral("ClientAccess.Protect.P2") + filler + QStringLiteral(".Password"), QStringLiteral("pw-2")},
+            {QStringLiteral("ClientAccess.Protect.P3.X.Phone"), QStringLiteral("13800000003")}};
+        for (const auto &[key, value] : old)
+            store.setValue(key, value);
+    }
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    const QString said = QString::fromUtf8(server.said());
+    for (const QString &line : {QStringLiteral("Serial.SALON1.Chain, Serial.SALON1") + filler
+                                    + QStringLiteral(".Chain apart, which are one serial's Serial.SALON1.Chain now"),
+                                QStringLiteral("ClientAccess.Protect.P1.Password, ClientAccess.Protect.P1") + filler
+                                    + QStringLiteral(".Password apart, which are one serial's ClientAccess.Protect.P1.Password now")})
+        EXPECT_TRUE(said.contains(line)) << line.toStdString() << "\n" << said.toStdString();
+    EXPECT_TRUE(server.stop());
+    ServerStore store(data);
+    const QStringList kept = store.withDatabase([](const QSqlDatabase &db) {
+        QStringList out;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT vhrKey || '=' || vhrValue FROM ServerValues WHERE vhrKey LIKE 'Serial.%'"
+                              " OR vhrKey LIKE 'ClientAccess.Protect.%' ORDER BY vhrKey"));
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    });
+    EXPECT_EQ(kept, QStringList({QStringLiteral("ClientAccess.Protect.P2.Password=pw-2"), QStringLiteral("Serial.SALON2.Chain=chainA")}));
+}
