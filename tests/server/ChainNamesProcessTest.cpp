@@ -932,12 +932,12 @@ TEST(ChainNamesStore, EveryWriterOfACardNumberWritesItsKeyMadeBeforeTheLock)
             if (!copiesRows && !columns.contains(QStringLiteral("CardKey")))
                 findings << where + QStringLiteral(": writes a card number without its key");
         }
-        if (!writesHere)
-            continue;
-        // The key's one function, and no form made under the lock.
-        if (!text.contains(QStringLiteral("CardNumbers::key(")) && !text.contains(QStringLiteral("SELECT *")))
+        // The key's one function.
+        if (writesHere && !text.contains(QStringLiteral("CardNumbers::key(")) && !text.contains(QStringLiteral("SELECT *")))
             findings << source.key() + QStringLiteral(": writes card numbers with no key made by CardNumbers::key");
-        for (const QString &lock : {QStringLiteral("withDatabase("), QStringLiteral("ensureOnce(")})
+        // No number's form made under the lock, in a writer or a reader.
+        for (const QString &lock : {QStringLiteral("withDatabase("), QStringLiteral("ensureOnce("), QStringLiteral("L::run("),
+                                    QStringLiteral("CardLedger::run(")})
             for (const auto &[from, to] : callSpans(text, lock))
                 for (const QString &form : {QStringLiteral("CardNumbers::key("), QStringLiteral("ServerNames::canonical(")})
                     if (const qsizetype at = text.indexOf(form, from); at >= 0 && at < to)
