@@ -520,7 +520,8 @@ int main(int argc, char **argv)
         QSqlQuery q(db);
         q.exec(QStringLiteral("SELECT name FROM pragma_table_info('SvrCards')"));
         while (q.next())
-            if (const QString c = q.value(0).toString(); c != QLatin1String("ID") && c != QLatin1String("CardNO"))
+            if (const QString c = q.value(0).toString(); c != QLatin1String("ID") && c != QLatin1String("CardNO")
+                && c != QLatin1String("CardKey"))
                 columns << c;
         q.exec(QStringLiteral("BEGIN"));
         q.prepare(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1)"

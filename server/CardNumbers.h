@@ -28,7 +28,10 @@ class CardNumbers
 public:
     CardNumbers() = delete;
 
-    // The form a number is bound as in the conditions below.
+    // The form a number is bound as in the conditions below, and the one
+    // every writer of a number keeps beside it (SvrCards.CardKey). A number
+    // longer than a name has no form ('', which no card has): it is bounded
+    // by its length as it came before anything is made of it.
     static QString key(const QString &number) { return ServerNames::canonical(number); }
     // The number as it is kept and shown: as the shop wrote it, without the
     // spaces around it. The shop's own mirror finds its cards by the number
@@ -45,23 +48,20 @@ public:
     // a number is free; bind key(number).
     static QString takenBy(const QString &alias = QString()) { return QStringLiteral("%1CardKey=?").arg(alias); }
 
-    // The key columns, their index and the triggers that key a row written
-    // without its key; keys the cards of an older store, holding a chain's
-    // cards whose numbers fold to one. Run where the card tables are made.
+    // The key columns and their index; keys the cards of an older store,
+    // holding a chain's cards whose numbers fold to one. Run where the card
+    // tables are made. Every statement that writes a number writes its key
+    // beside it, made by key() before the store's lock is taken: the
+    // triggers an older server keyed a row with made the form inside the
+    // store, under the lock, and go.
     static void ensure(const QSqlDatabase &db)
     {
         using D = MemberServiceData;
         D::ensureColumn(db, "SvrCards", "CardKey TEXT");
         D::ensureColumn(db, "SvrCards", "CardHeld INTEGER NOT NULL DEFAULT 0");
         D::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS SvrCardsByKey ON SvrCards (CardKey)"));
-        // A row written without its key (or with another number's) is keyed
-        // as it is written, by the function the look-ups bind their key with.
-        D::exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS SvrCardsKeyedOnInsert AFTER INSERT ON SvrCards"
-                                   " WHEN NEW.CardKey IS NOT quellix_name_key(NEW.CardNO) BEGIN"
-                                   " UPDATE SvrCards SET CardKey=quellix_name_key(NEW.CardNO) WHERE ID=NEW.ID; END"));
-        D::exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS SvrCardsKeyedOnNumber AFTER UPDATE OF CardNO ON SvrCards"
-                                   " WHEN NEW.CardKey IS NOT quellix_name_key(NEW.CardNO) BEGIN"
-                                   " UPDATE SvrCards SET CardKey=quellix_name_key(NEW.CardNO) WHERE ID=NEW.ID; END"));
+        for (const char *trigger : {"SvrCardsKeyedOnInsert", "SvrCardsKeyedOnNumber"})
+            D::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger));
         // Keys an older server made (case folded simply, invisible letters
         // kept) are made again by today's form, once per store, never trusted.
         const QString formKey = QStringLiteral("Store.NameForm.Cards");
@@ -76,7 +76,7 @@ public:
         try {
             if (oldForm)
                 D::exec(db, QStringLiteral("UPDATE SvrCards SET CardKey=NULL"));
-            D::exec(db, QStringLiteral("UPDATE SvrCards SET CardKey=quellix_name_key(CardNO) WHERE CardKey IS NULL"));
+            keyUnkeyed(db);
             holdOneFormCards(db);
             D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"),
                     {formKey, QString::fromLatin1(ServerNames::FormMark)});
@@ -87,6 +87,19 @@ public:
             undo.exec(QStringLiteral("RELEASE CardNumbersKeyed"));
             throw;
         }
+    }
+
+    // Gives each card kept without its key (an older store's) the key of
+    // its number, made by key(): once per store, at its upgrade, each
+    // number bounded by its length before its form is made.
+    static void keyUnkeyed(const QSqlDatabase &db)
+    {
+        using D = MemberServiceData;
+        QList<QPair<qint64, QString>> keys;
+        for (QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, CardNO FROM SvrCards WHERE CardKey IS NULL")); q.next();)
+            keys << qMakePair(q.value(0).toLongLong(), key(q.value(1).toString()));
+        for (const auto &[id, cardKey] : std::as_const(keys))
+            D::exec(db, QStringLiteral("UPDATE SvrCards SET CardKey=? WHERE ID=?"), {cardKey, id});
     }
 
     // The held cards, as lines for the operator (none normally); the card

@@ -190,8 +190,8 @@ void requireRow(const QSqlDatabase &db, const QString &chain, const QString &use
     }
     QSqlQuery q(db);
     q.prepare(shopOfRowSql(kind));
-    q.addBindValue(kind == ChainScope::Kind::CardNo ? QVariant(CardNumbers::key(value.toString()))
-                                                    : QVariant(value.toString().trimmed().toLongLong()));
+    // A card number comes as its key, made before the store's lock.
+    q.addBindValue(kind == ChainScope::Kind::CardNo ? value : QVariant(value.toString().trimmed().toLongLong()));
     // A card number is the chain's own: another chain's card of that number
     // is not the one the caller names.
     if (kind == ChainScope::Kind::CardNo)
@@ -382,11 +382,16 @@ void ChainScope::check(const SoapCall &call, const QString &verb)
         entry.refs.prepend({From::Arg, "nShopID", nullptr, Kind::Shop});
     const QString user = ShopDataHooks::shopOf(call);
     ServerStore &store = call.server->store();
+    // What the call names, a card number by its key: the forms are made
+    // here, before the store's lock the check may take.
+    QList<QPair<Kind, QVariant>> named;
+    for (const Ref &ref : std::as_const(entry.refs))
+        for (const QString &value : valuesOf(call, ref))
+            if (!value.trimmed().isEmpty())
+                named << qMakePair(ref.kind, ref.kind == Kind::CardNo ? QVariant(CardNumbers::key(value)) : QVariant(value));
     const auto requireRows = [&](const QSqlDatabase &db) {
-        for (const Ref &ref : std::as_const(entry.refs))
-            for (const QString &value : valuesOf(call, ref))
-                if (!value.trimmed().isEmpty())
-                    requireRow(db, chain, user, ref.kind, value);
+        for (const auto &[kind, value] : std::as_const(named))
+            requireRow(db, chain, user, kind, value);
         return 0;
     };
     // What the check writes (its tables, a shop number recorded on its

@@ -3,10 +3,15 @@
 // refuses a request naming another chain's rows before the verb runs, and
 // for the rest whether they keep to the caller's own session or touch no
 // chain's data, and what each takes (DoorBounds: how many arguments or
-// parameters, how long, which are names), checked before it does any work.
+// parameters, how long, which are names), checked before it does any work;
+// and every plain HTTP path the server answers, its reach, its secret and
+// its bounds alike.
 // Kept in one table so that what a chain can reach is read in one place; an
 // operation or verb missing here is refused outright.
 #include "ChainScope.h"
+#include "HttpRouteRegistry.h"
+
+#include "core/tools/InputLimits.h"
 
 namespace quellix {
 namespace {
@@ -315,6 +320,38 @@ const D o41("", "alipay_refund", R::Own, sets);
 const D o42("", "alipay_gettraderecords", R::Own, sets);
 // The shop reports its own key map's figures for its next start-up check.
 const D o43("", "shop_recordlocalglobalkeycorrsetcheckdata", R::Own, sets);
+
+// The plain HTTP paths (HttpRouteRegistry), each as it is registered: what
+// it reaches, the secret it compares and what it takes (its query
+// parameters by name, its body and its path).
+using H = HttpRouteRegistry::Declaration;
+using Door = HttpRouteRegistry::Door;
+using Reach = Door::Reach;
+constexpr qint64 kBody = InputLimits::MaxRequestBodyBytes;
+// The SOAP services: each operation declares its own above.
+const H h1(HttpRouteRegistry::ServicesMethod, HttpRouteRegistry::ServicesPattern, Door{Reach::Operations, {}, {}, {}, kBody, 256});
+// A shop's sale data, proven by its key (or its session).
+const H h2("POST", R"(/[Uu][Pp][Ll][Oo][Aa][Dd]\.ashx)", Door{Reach::Shop, {GuessLimiter::Kind::ShopKey}, {"Key"}, {}, kBody, 64});
+// A shop's pictures, proven alike; the upload's body is the picture.
+const H h3("GET", R"(/[Cc][Oo][Mm][Mm][Aa][Nn][Dd]\.ashx)",
+           Door{Reach::Shop, {GuessLimiter::Kind::ShopKey}, {"Command", "Image", "ShopID", "Key"}, {}, 0, 64});
+const H h4("POST", R"(/[Cc][Oo][Mm][Mm][Aa][Nn][Dd]\.ashx)",
+           Door{Reach::Shop, {GuessLimiter::Kind::ShopKey}, {"Command", "Image", "ShopID", "Key"}, {}, kBody, 64});
+// A picture, by the name only its shop's record gives out.
+const H h5("GET", R"(/CommandImages/([0-9A-Fa-f]{16}\.jpg))", Door{Reach::MadeKey, {}, {}, {}, 0, 64});
+// A cloud file, by the key the server made for its upload.
+const H h6("PUT", R"(/CloudStorage/([0-9A-Fa-f]{32}))", Door{Reach::MadeKey, {}, {}, {}, kBody, 64});
+const H h7("GET", R"(/CloudStorage/([0-9A-Fa-f]{32}))", Door{Reach::MadeKey, {}, {}, {}, 0, 64});
+// The upgrade files the operator put up.
+const H h8("GET", R"(/Quellix/.+)", Door{Reach::Open, {}, {}, {}, 0, 512});
+const H h9("GET", R"(/VerUpgrade/.+)", Door{Reach::Open, {}, {}, {}, 0, 512});
+// The pages the program opens, with what it puts in their addresses.
+const H h10("GET", R"(/Halvorine/asp/OnlineStartInfo_Quellix\.aspx)",
+            Door{Reach::Open, {}, {"SerialNumber", "ClientExtraID"}, {"UKeyCategory"}, 0, 128});
+const H h11("GET", R"(/WeixinSample/WeiX/ShopInf\.aspx)", Door{Reach::Open, {}, {}, {"E_ShopID", "Version"}, 0, 128});
+const H h12("GET", R"(/AjaxBin/Brige\.ashx)", Door{Reach::Open, {}, {}, {"E_ShopID", "Version"}, 0, 128});
+const H h13("GET", R"(/LorvantSC/StartPage\.aspx)",
+            Door{Reach::Open, {}, {}, {"E_ShopID", "Version", "E_SerialNumber"}, 0, 128});
 
 } // namespace file_ChainScopeDeclarations
 } // namespace

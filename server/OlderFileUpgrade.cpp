@@ -1,6 +1,7 @@
 #include "OlderFileUpgrade.h"
 
 #include "ChainScope.h"
+#include "GuessLimiter.h"
 #include "MemberServiceData.h"
 #include "SMSServiceStore.h"
 #include "ServerNames.h"
@@ -12,6 +13,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace quellix {
 namespace {
@@ -80,6 +83,108 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
         said << candidates(store);
         return said;
     });
+}
+
+QStringList OlderFileUpgrade::reformSerials(ServerStore &store)
+{
+    const QString markKey = QStringLiteral("Store.NameForm.Serials");
+    if (store.value(markKey) == QLatin1String(ServerNames::FormMark))
+        return {};
+    // What each kept value is and its key's serial: the key is made again
+    // from the serial's form, the values are read and the forms made before
+    // the store's lock is taken (the store is not serving yet).
+    struct Kept
+    {
+        QString oldKey, value;
+    };
+    const QString serialPrefix = QStringLiteral("Serial."), protectPrefix = QStringLiteral("ClientAccess.Protect.");
+    QHash<QString, QList<Kept>> byNewKey;
+    QStringList dropped;
+    store.withSnapshot([&](const QSqlDatabase &db) {
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT vhrKey, vhrValue FROM ServerValues WHERE vhrKey LIKE 'Serial.%'"
+                                                 " OR vhrKey LIKE 'ClientAccess.Protect.%.%'"));
+        while (q.next()) {
+            const QString key = q.value(0).toString();
+            QString newKey;
+            if (key.startsWith(serialPrefix, Qt::CaseInsensitive)) {
+                // A shop's record of its last log-in, or a serial's chain.
+                const bool chainRecord = key.endsWith(QStringLiteral(".Chain"), Qt::CaseInsensitive)
+                    && !key.contains(QStringLiteral(".Owner."), Qt::CaseInsensitive);
+                const QString serial = GuessLimiter::serialKey(key.mid(serialPrefix.size(), key.size() - serialPrefix.size() - 6));
+                if (chainRecord && !serial.isEmpty())
+                    newKey = serialPrefix + serial + QStringLiteral(".Chain");
+            } else {
+                const qsizetype dot = key.lastIndexOf(QLatin1Char('.'));
+                const QString serial = GuessLimiter::serialKey(key.mid(protectPrefix.size(), dot - protectPrefix.size()));
+                if (!serial.isEmpty())
+                    newKey = protectPrefix + serial + key.mid(dot);
+            }
+            if (newKey.isEmpty())
+                dropped << key;
+            else
+                byNewKey[newKey] << Kept{key, q.value(1).toString()};
+        }
+    });
+    QStringList said;
+    QList<QPair<QString, QString>> kept;
+    for (auto it = byNewKey.cbegin(); it != byNewKey.cend(); ++it) {
+        const QList<Kept> &spellings = it.value();
+        // A chain is named as the store keeps it; a password, a phone or a
+        // count is what it is, letter for letter.
+        const bool chain = it.key().startsWith(serialPrefix);
+        bool agree = true;
+        for (const Kept &k : spellings)
+            agree = agree
+                && (chain ? ServerNames::sameKept(k.value, spellings.first().value) : k.value == spellings.first().value);
+        for (const Kept &k : spellings)
+            if (k.oldKey != it.key() || !agree)
+                dropped << k.oldKey;
+        if (agree) {
+            kept << qMakePair(it.key(), spellings.first().value);
+            continue;
+        }
+        QStringList keys;
+        for (const Kept &k : spellings)
+            keys << k.oldKey;
+        keys.sort();
+        said << QStringLiteral("quellix-server: an older server kept %1 apart, which are one serial's %2 now, with values that"
+                               " differ; none of them is kept (--assign-serial gives a serial to a chain again, and a"
+                               " serial's owner sets its protection password again)")
+                    .arg(keys.join(QStringLiteral(", ")), it.key());
+    }
+    std::sort(said.begin(), said.end());
+    std::sort(dropped.begin(), dropped.end());
+    dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
+    // The cloud files' serials, each made again by its form once.
+    QList<QPair<qint64, QString>> files;
+    store.withSnapshot([&](const QSqlDatabase &db) {
+        if (!tableExists(db, QStringLiteral("CA_CloudFiles")))
+            return;
+        for (QSqlQuery q = D::exec(db, QStringLiteral("SELECT intUploadID, vhrSerialNumber FROM CA_CloudFiles")); q.next();)
+            if (const QString serial = GuessLimiter::serialKey(q.value(1).toString()); serial != q.value(1).toString())
+                files << qMakePair(q.value(0).toLongLong(), serial);
+    });
+    store.withDatabase([&](const QSqlDatabase &db) {
+        D::exec(db, QStringLiteral("SAVEPOINT SerialsKeyed"));
+        try {
+            for (const QString &key : std::as_const(dropped))
+                D::exec(db, QStringLiteral("DELETE FROM ServerValues WHERE vhrKey=? COLLATE BINARY"), {key});
+            for (const auto &[key, value] : std::as_const(kept))
+                D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"), {key, value});
+            // A file whose serial is none today is no serial's.
+            for (const auto &[id, serial] : std::as_const(files))
+                D::exec(db, QStringLiteral("UPDATE CA_CloudFiles SET vhrSerialNumber=? WHERE intUploadID=?"), {serial, id});
+            D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"),
+                    {markKey, QString::fromLatin1(ServerNames::FormMark)});
+            D::exec(db, QStringLiteral("RELEASE SerialsKeyed"));
+        } catch (...) {
+            QSqlQuery undo(db);
+            undo.exec(QStringLiteral("ROLLBACK TO SerialsKeyed"));
+            undo.exec(QStringLiteral("RELEASE SerialsKeyed"));
+            throw;
+        }
+    });
+    return said;
 }
 
 void OlderFileUpgrade::ensurePictureOwners(const QSqlDatabase &db)

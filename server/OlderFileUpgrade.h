@@ -54,6 +54,16 @@ public:
     static void keyPictures(ServerStore &store);
     // The lines to say for the pictures held (at every start, and by --list).
     static QStringList heldPictures(const ServerStore &store);
+    // Makes the serials' keys an older server kept ("Serial.<serial>.Chain",
+    // the shops' "Serial.<serial>.Owner.<chain>", "ClientAccess.Protect.
+    // <serial>.<what>" and the cloud files' serials) again by today's form
+    // (GuessLimiter::serialKey), once per store, trusting none of them: a
+    // serial that is none today (a '.' or '|' in it, past its bound, nothing
+    // but invisible letters) goes with what it kept; spellings that are one
+    // serial now keep what they agree on and lose what they do not, which
+    // the operator is told; a shop's record of its last log-in goes (the
+    // next log-in writes it again). The lines to say, none normally.
+    static QStringList reformSerials(ServerStore &store);
 
 private:
     static QStringList ownPictures(ServerStore &store, const QSqlDatabase &db);

@@ -98,6 +98,25 @@ void nameKey(sqlite3_context *context, int, sqlite3_value **values)
 // How deep this thread is in the store's lock: only the outermost turn syncs.
 thread_local int t_turnDepth = 0;
 
+// Runs step inside one immediate transaction on d: what it wrote is
+// committed when it returns, and undone whole when it throws, so a start
+// that fails half-way leaves the store as it found it.
+template <class Step>
+void inOneTransaction(const QSqlDatabase &d, Step &&step)
+{
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("BEGIN IMMEDIATE"));
+    exec(q);
+    try {
+        step();
+        q.prepare(QStringLiteral("COMMIT"));
+        exec(q);
+    } catch (...) {
+        QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
 } // namespace
 
 void ServerStore::enterLog() const
@@ -322,9 +341,7 @@ void ServerStore::keyAccountNames(const QSqlDatabase &d)
         exec(q);
         return;
     }
-    q.prepare(QStringLiteral("BEGIN IMMEDIATE"));
-    exec(q);
-    try {
+    inOneTransaction(d, [&] {
         for (const QString &user : std::as_const(unkeyed)) {
             const QString key = ServerNames::canonical(user);
             QStringList others = named.value(key);
@@ -350,12 +367,7 @@ void ServerStore::keyAccountNames(const QSqlDatabase &d)
         }
         q.prepare(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ShopAccountsByNameKey ON ShopAccounts (vhrNameKey)"));
         exec(q);
-        q.prepare(QStringLiteral("COMMIT"));
-        exec(q);
-    } catch (...) {
-        QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    });
 }
 
 // The accounts' keys as an older server made them (case folded simply,
@@ -385,9 +397,7 @@ void ServerStore::reformAccountKeys(const QSqlDatabase &d)
         kept << qMakePair(user, key);
     }
     q.finish();
-    q.prepare(QStringLiteral("BEGIN IMMEDIATE"));
-    exec(q);
-    try {
+    inOneTransaction(d, [&] {
         // All keys go first: a key made again may be another's old one.
         q.prepare(QStringLiteral("UPDATE ShopAccounts SET vhrNameKey=NULL WHERE vhrNameKey IS NOT NULL"));
         exec(q);
@@ -401,12 +411,7 @@ void ServerStore::reformAccountKeys(const QSqlDatabase &d)
         q.addBindValue(formMarkKey());
         q.addBindValue(QLatin1String(ServerNames::FormMark));
         exec(q);
-        q.prepare(QStringLiteral("COMMIT"));
-        exec(q);
-    } catch (...) {
-        QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    });
 }
 
 QString ServerStore::formMarkKey()

@@ -105,8 +105,16 @@ bool StandInServer::start()
     // The plain HTTP handlers (upload, upgrade files, ...) beside the services.
     HttpRouteRegistry::instance().install(*m_http, HttpRouteRegistry::Context{m_options.dataDir, m_store.get(), m_log.get()});
     // The client-access service sits one folder down ("/Halvorine/...").
-    m_http->Post(R"((?:/[^/]+)?/([^/]+)\.asmx)", [this](const httplib::Request &req, httplib::Response &res) {
+    HttpRouteRegistry::Door services;
+    if (!HttpRouteRegistry::door(HttpRouteRegistry::ServicesMethod, HttpRouteRegistry::ServicesPattern, &services)) {
+        m_startError = QStringLiteral("the services' path declares nothing");
+        m_http.reset();
+        return false;
+    }
+    m_http->Post(HttpRouteRegistry::ServicesPattern, [this, services](const httplib::Request &req, httplib::Response &res) {
         GuardedHttpServer::requestRead();
+        if (HttpRouteRegistry::refused(services, req, res, HttpRouteRegistry::Context{m_options.dataDir, m_store.get(), m_log.get()}))
+            return;
         const QString service = serviceName(QString::fromStdString(req.matches[1].str()));
         if (service.isEmpty()) {
             res.status = 404;

@@ -234,7 +234,9 @@ SoapResult insertMemberCardR(const SoapCall &call)
     if (money < 0 || fund < 0 || fund > money)
         throw SoapFaultError(QStringLiteral("存款金额有误"));
     const QString cardNo = CardNumbers::written(card.value(QStringLiteral("CardNO")));
-    if (CardNumbers::key(cardNo).isEmpty())
+    // The number's form is made here, before the store's lock.
+    const QString cardKey = CardNumbers::key(cardNo);
+    if (cardKey.isEmpty())
         throw SoapFaultError(QStringLiteral("卡号不能为空"));
     const auto flag = [&](const char *name) {
         const QString v = card.value(QString::fromLatin1(name));
@@ -266,7 +268,7 @@ SoapResult insertMemberCardR(const SoapCall &call)
         // A number whose form a card of the chain has (a held one too) is that card's.
         QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE ") + CardNumbers::takenBy() + QStringLiteral(" AND ShopID")
                                          + ChainScope::callerShopsSql(),
-                                 {CardNumbers::key(cardNo)});
+                                 {cardKey});
         if (same.next())
             return 0;
         // A first deposit on a count card buys its uses as any deposit does.
@@ -276,7 +278,7 @@ SoapResult insertMemberCardR(const SoapCall &call)
                                              " SafeKey, AccountSurplus, FundSurplus, Remark, CreateMan, CreateTime,"
                                              " EditMan, EditTime, LiftTerminateTime, CanDeductSCharge, CanSendNotifySMS, ShopUser)"
                                              " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                              {shop, cardNo, CardNumbers::key(cardNo),
+                              {shop, cardNo, cardKey,
                                card.value(QStringLiteral("MemberID")).toInt(),
                                card.value(QStringLiteral("CardTypeID")).toInt(),
                                password, safeKey, money, fund, card.value(QStringLiteral("Remark")),
@@ -302,10 +304,13 @@ SoapResult insertMemberCardR(const SoapCall &call)
 SoapResult updateMemberCard(const SoapCall &call)
 {
     const QHash<QString, QString> card = D::readRecord(call.arg(QStringLiteral("membercardinfoxml")));
+    const int id = card.value(QStringLiteral("ID")).toInt();
+    // The number's form is made here, before the store's lock.
+    const QString cardNo = CardNumbers::written(card.value(QStringLiteral("CardNO")));
+    const QString key = CardNumbers::key(cardNo);
+    if (key.isEmpty())
+        throw SoapFaultError(QStringLiteral("卡号不能为空"));
     const bool done = D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        const int id = card.value(QStringLiteral("ID")).toInt();
-        const QString cardNo = CardNumbers::written(card.value(QStringLiteral("CardNO")));
-        const QString key = CardNumbers::key(cardNo);
         // A card keeps its own number's form (held or not); another form is
         // the card's only when no card of the chain has it, and settles a
         // held card.
@@ -390,7 +395,9 @@ SoapResult backMemberCard(const SoapCall &call)
 SoapResult changeMemberCard(const SoapCall &call)
 {
     const QString newNo = CardNumbers::written(call.arg(QStringLiteral("newcardno")));
-    if (CardNumbers::key(newNo).isEmpty())
+    // The number's form is made here, before the store's lock.
+    const QString newKey = CardNumbers::key(newNo);
+    if (newKey.isEmpty())
         throw SoapFaultError(QStringLiteral("新卡号已经存在: ") + newNo);
     const QString password = hashInShare(call, call.arg(QStringLiteral("newcardpsw")));
     // The store keeps no number unique by itself (each chain has its own
@@ -398,14 +405,14 @@ SoapResult changeMemberCard(const SoapCall &call)
     const std::optional<bool> done = D::open(call).withDatabase([&](const QSqlDatabase &db) -> std::optional<bool> {
         if (D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE ") + CardNumbers::takenBy() + QStringLiteral(" AND ShopID")
                             + ChainScope::callerShopsSql(),
-                    {CardNumbers::key(newNo)})
+                    {newKey})
                 .next())
             return std::nullopt;
         // A new number of its own settles a held card, and the card it was
         // held with when that is left alone.
         const QString before = keyOfCard(db, call.argInt(QStringLiteral("id")));
         const bool changed = changeCard(call, QStringLiteral("CardNO=?, CardKey=?, CardHeld=0, Password=?, State=0"),
-                                        {newNo, CardNumbers::key(newNo), password});
+                                        {newNo, newKey, password});
         if (changed)
             releaseLoneHeld(db, before);
         return changed;

@@ -12,8 +12,11 @@ using L = CardLedger;
 
 QString checkParentCard(const SoapCall &call, const QString &args)
 {
+    // The number's form is made here, before the store's lock.
+    const QString parentNo = L::param(args, "ParentCardNo");
+    const QString parentKey = CardNumbers::key(parentNo);
     return L::read(call, [&](const QSqlDatabase &db) {
-        const qint64 parent = ParentCards::find(db, L::paramInt(args, "ParentCardID"), L::param(args, "ParentCardNo"));
+        const qint64 parent = ParentCards::find(db, L::paramInt(args, "ParentCardID"), parentNo, parentKey);
         QDomDocument doc = L::okDocument();
         doc.documentElement().setAttribute(QStringLiteral("ParentCardID"), QString::number(parent));
         return L::text(doc);

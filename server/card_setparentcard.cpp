@@ -12,9 +12,12 @@ using L = CardLedger;
 
 QString setParentCard(const SoapCall &call, const QString &args)
 {
+    // The number's form is made here, before the store's lock.
+    const QString parentNo = L::param(args, "ParentCardNo");
+    const QString parentKey = CardNumbers::key(parentNo);
     return L::run(call, [&](const QSqlDatabase &db) {
         const L::Card card = L::card(db, L::paramInt(args, "CardID"), false);
-        const qint64 parent = ParentCards::find(db, L::paramInt(args, "ParentCardID"), L::param(args, "ParentCardNo"));
+        const qint64 parent = ParentCards::find(db, L::paramInt(args, "ParentCardID"), parentNo, parentKey);
         if (parent == card.id)
             throw L::Refusal{QStringLiteral("主卡不能是本卡")};
         MemberServiceData::exec(db, QStringLiteral("UPDATE SvrCards SET ParentCardID=? WHERE ID=?"), {parent, card.id});

@@ -224,6 +224,9 @@ int main(int argc, char **argv)
     quellix::OlderFileUpgrade::keyPictures(server.store());
     for (const QString &line : quellix::OlderFileUpgrade::run(server.store()))
         server.log().line(line);
+    // The serials' keys an older server made are made again by today's form.
+    for (const QString &line : quellix::OlderFileUpgrade::reformSerials(server.store()))
+        server.log().line(line);
     // Accounts of an older file whose names fold to one are held until the
     // operator settles them, and shops whose older key acts no more need a
     // key made: said at every start (and by --list).

@@ -8,6 +8,7 @@
 #include "cards/MemberCardManage.h"
 #include "core/tools/CardSecretHash.h"
 #include "tests/cards/FakeCardOperationSettings.h"
+#include "tests/remote/ServerRows.h"
 #include "tests/testmain/TestText.h"
 
 #include <QSqlQuery>
@@ -87,7 +88,9 @@ struct CardOperations : DepositModule
             q.prepare(sql);
             for (const QVariant &v : values)
                 q.addBindValue(v);
-            return q.exec();
+            const bool ran = q.exec();
+            keySeededCards(d, sql);
+            return ran;
         });
         ASSERT_TRUE(done) << sql.toStdString();
     }

@@ -10,6 +10,7 @@
 #include "data_access/IDaoCommon.h"
 #include "data_access/IUploadQueue.h"
 #include "data_access/Tdm_DAO.h"
+#include "tests/remote/ServerRows.h"
 #include "tests/testmain/UpgradedDatabase.h"
 
 #include <QHash>
@@ -112,8 +113,11 @@ protected:
     }
     qint64 svrExec(const QString &sql, const QVariantList &values = {})
     {
-        return server().store().withDatabase(
-            [&](const QSqlDatabase &db) { return svrQuery(db, sql, values).lastInsertId().toLongLong(); });
+        return server().store().withDatabase([&](const QSqlDatabase &db) {
+            const qint64 id = svrQuery(db, sql, values).lastInsertId().toLongLong();
+            keySeededCards(db, sql);
+            return id;
+        });
     }
     QVariant svrScalar(const QString &sql, const QVariantList &values = {})
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/CardNumbers.h"
 #include "server/ServerStore.h"
 
 #include <QSqlDatabase>
@@ -11,6 +12,15 @@
 #include <gtest/gtest.h>
 
 namespace quellix::test {
+
+// A card a test writes straight into the server's file has no key, as an
+// older store's cards had none: it is keyed as the store keys those, by
+// its number's one form, so the verbs find it by its number.
+inline void keySeededCards(const QSqlDatabase &db, const QString &sql)
+{
+    if (sql.contains(QLatin1String("INTO SvrCards"), Qt::CaseInsensitive))
+        CardNumbers::keyUnkeyed(db);
+}
 
 // Tests seed and read the stand-in server's own file behind its services,
 // one statement at a time under the store's lock; a statement that fails is
@@ -24,6 +34,7 @@ auto serverStatement(ServerStore &store, const QString &sql, const QVariantList 
         for (const QVariant &v : values)
             q.addBindValue(v);
         EXPECT_TRUE(q.exec()) << sql.toStdString();
+        keySeededCards(db, sql);
         return read(q);
     });
 }

@@ -703,3 +703,126 @@ TEST(SerialsAnsweredAlike, ASerialHoldingAKeySeparatorIsNoSerial)
         EXPECT_EQ(ShopSession::serialName(QLatin1String(serial)), QString()) << serial;
     EXPECT_EQ(ShopSession::serialName(QStringLiteral(" sn-1 ")), QStringLiteral("SN-1"));
 }
+
+namespace bounded_doors_test {
+namespace {
+
+// A request of the method to the path, with the body given.
+httplib::Result ask(StandInServer &server, const std::string &method, const std::string &path, const std::string &body = {})
+{
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_read_timeout(30, 0);
+    if (method == "GET")
+        return client.Get(path);
+    if (method == "PUT")
+        return client.Put(path, body, "application/octet-stream");
+    return client.Post(path, body, "text/xml");
+}
+
+// A path the pattern matches, its own letters where it allows any.
+std::string pathFor(const std::string &pattern)
+{
+    static const std::map<std::string, std::string> paths{
+        {HttpRouteRegistry::ServicesPattern, "/WSBasic.asmx"},
+        {R"(/[Uu][Pp][Ll][Oo][Aa][Dd]\.ashx)", "/UpLoad.ashx"},
+        {R"(/[Cc][Oo][Mm][Mm][Aa][Nn][Dd]\.ashx)", "/Command.ashx"},
+        {R"(/CommandImages/([0-9A-Fa-f]{16}\.jpg))", "/CommandImages/00000000000000a1.jpg"},
+        {R"(/CloudStorage/([0-9A-Fa-f]{32}))", "/CloudStorage/" + std::string(32, 'a')},
+        {R"(/Quellix/.+)", "/Quellix/cs_2015/upgrade.inf"},
+        {R"(/VerUpgrade/.+)", "/VerUpgrade/Quellix/5.2/upgrade.inf"},
+        {R"(/Halvorine/asp/OnlineStartInfo_Quellix\.aspx)", "/Halvorine/asp/OnlineStartInfo_Quellix.aspx"},
+        {R"(/WeixinSample/WeiX/ShopInf\.aspx)", "/WeixinSample/WeiX/ShopInf.aspx"},
+        {R"(/AjaxBin/Brige\.ashx)", "/AjaxBin/Brige.ashx"},
+        {R"(/LorvantSC/StartPage\.aspx)", "/LorvantSC/StartPage.aspx"},
+    };
+    const auto found = paths.find(pattern);
+    return found == paths.end() ? std::string() : found->second;
+}
+
+} // namespace
+} // namespace bounded_doors_test
+
+// The census of the plain HTTP paths: every path the server answers (its
+// routes and the services' own) declares what it reaches, the secret it
+// compares and what it takes, each from the server's own list of paths, so
+// a path added later without them fails here (and is refused by the server).
+// A shop's path compares its key through the key's one count, and declares
+// it as the secrets' table does; a path anybody reads compares no secret.
+TEST(BoundedPaths, EveryPathTheServerAnswersDeclaresItsReachSecretAndBounds)
+{
+    using Door = HttpRouteRegistry::Door;
+    const auto answered = HttpRouteRegistry::instance().answered();
+    ASSERT_GE(answered.size(), 10u);
+    for (const auto &[method, pattern] : answered) {
+        const std::string which = method + " " + pattern;
+        Door door;
+        ASSERT_TRUE(HttpRouteRegistry::door(method, pattern, &door)) << which << " declares nothing";
+        EXPECT_GT(door.pathBytes, 0) << which;
+        EXPECT_LE(door.bodyBytes, InputLimits::MaxRequestBodyBytes) << which;
+        if (method == "GET")
+            EXPECT_EQ(door.bodyBytes, 0) << which;
+        const bool takesKey = door.names.contains(QStringLiteral("Key"));
+        switch (door.reach) {
+        case Door::Reach::Shop:
+            EXPECT_EQ(door.secrets, QList<GuessLimiter::Kind>{GuessLimiter::Kind::ShopKey}) << which;
+            EXPECT_TRUE(takesKey) << which;
+            break;
+        case Door::Reach::Open:
+        case Door::Reach::MadeKey:
+            EXPECT_TRUE(door.secrets.isEmpty()) << which;
+            EXPECT_FALSE(takesKey) << which;
+            break;
+        case Door::Reach::Operations:
+            // Each operation declares its own secret and bounds.
+            EXPECT_EQ(pattern, std::string(HttpRouteRegistry::ServicesPattern)) << which;
+            break;
+        }
+        for (const QString &name : door.names + door.texts)
+            EXPECT_LE(name.size(), ServerNames::MaxNameChars) << which;
+        EXPECT_FALSE(bounded_doors_test::pathFor(pattern).empty()) << "a path the walk does not know: " << which;
+    }
+    // The secrets' table names the shops' paths by their plain spelling.
+    for (const auto &[path, operation] : {std::pair{"/UpLoad.ashx", "POST"}, std::pair{"/Command.ashx", "UploadFile"}})
+        EXPECT_EQ(GuessLimiter::declaredSecrets(QLatin1String(path), QLatin1String(operation)),
+                  QList<GuessLimiter::Kind>{GuessLimiter::Kind::ShopKey})
+            << path;
+}
+
+// Each path walked past its own declarations: a parameter it does not take,
+// one named twice, a name parameter at 128 letters and at 129 (as
+// received). Past them the request is
+// refused with the bounds' words before the route does any work; at them
+// the route answers as it would.
+TEST_F(BoundedDoors, EveryPathRefusesWhatIsPastItsDeclarationsBeforeItWorks)
+{
+    using namespace bounded_doors_test;
+    const std::string refusal = DoorBounds::refusalText().toStdString();
+    const std::string at = QUrl::toPercentEncoding(QString(ServerNames::MaxNameChars, QChar(0xFDFA))).toStdString();
+    const std::string past = QUrl::toPercentEncoding(QString(ServerNames::MaxNameChars + 1, QLatin1Char('n'))).toStdString();
+    for (const auto &[method, pattern] : HttpRouteRegistry::instance().answered()) {
+        const std::string which = method + " " + pattern;
+        HttpRouteRegistry::Door door;
+        ASSERT_TRUE(HttpRouteRegistry::door(method, pattern, &door)) << which;
+        const std::string path = pathFor(pattern);
+        ASSERT_FALSE(path.empty()) << which;
+        std::vector<std::pair<std::string, std::string>> refused{{path + "?NoSuchParameter=1", "not take"}};
+        for (const QString &name : door.names) {
+            const std::string n = name.toStdString();
+            refused.emplace_back(path + "?" + n + "=" + past, "longer than");
+            refused.emplace_back(path + "?" + n + "=a&" + n + "=b", "twice");
+        }
+        for (const auto &[asked, why] : refused) {
+            const auto res = ask(*m_server, method, asked);
+            ASSERT_TRUE(res) << which << " " << asked;
+            EXPECT_TRUE(res->status == 400 || res->status == 413) << which << " " << asked << ": " << res->status;
+            EXPECT_EQ(res->body, refusal) << which << " " << asked << " (" << why << ")";
+        }
+        // At the bounds the route works as it would (whatever it answers).
+        std::string within = path;
+        for (const QString &name : door.names)
+            within += (within == path ? "?" : "&") + name.toStdString() + "=" + at;
+        const auto res = ask(*m_server, method, within);
+        ASSERT_TRUE(res) << which;
+        EXPECT_NE(res->body, refusal) << which << " " << within;
+    }
+}

@@ -9,6 +9,7 @@
 #include "ChainCaller.h"
 #include "ServerProgram.h"
 #include "remote/SoapTransport.h"
+#include "server/MemberServiceData.h"
 #include "server/SMSServiceStore.h"
 #include "server/ServerNames.h"
 
@@ -851,4 +852,188 @@ TEST(ChainNamesStore, AnOlderFormsCardKeysAreMadeAgainAndCardsNowOneAreHeld)
                        {SoapArg::text(QStringLiteral("cardno"), QStringLiteral("salon-7"))})
                     .contains(QStringLiteral("300")));
     EXPECT_TRUE(server.stop());
+}
+
+namespace {
+
+// The source text of the server's files, each by its name.
+QHash<QString, QString> serverSources()
+{
+    QHash<QString, QString> sources;
+    const QDir dir(QStringLiteral(QUELLIX_SOURCE_ROOT "/server"));
+    for (const QString &name : dir.entryList({QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            sources.insert(name, QString::fromUtf8(file.readAll()));
+    }
+    return sources;
+}
+
+// Where each call `call(` of the text begins and its closing parenthesis
+// ends, quoted text skipped.
+QList<QPair<qsizetype, qsizetype>> callSpans(const QString &text, const QString &call)
+{
+    QList<QPair<qsizetype, qsizetype>> spans;
+    for (qsizetype at = text.indexOf(call); at >= 0; at = text.indexOf(call, at + 1)) {
+        int depth = 0;
+        bool quoted = false;
+        for (qsizetype i = at + call.size() - 1; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (quoted) {
+                if (c == QLatin1Char('\\'))
+                    ++i;
+                else if (c == QLatin1Char('"'))
+                    quoted = false;
+                continue;
+            }
+            if (c == QLatin1Char('"'))
+                quoted = true;
+            else if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')') && --depth == 0) {
+                spans << qMakePair(at, i);
+                break;
+            }
+        }
+    }
+    return spans;
+}
+
+} // namespace
+
+// Every statement of the server that writes a card's number writes its key
+// beside it, and that key is made by the one function before the store's
+// lock is taken (never inside a withDatabase, never by a trigger in the
+// file, which would make it under the lock); the walk lists the writers
+// from the sources themselves, so a writer added later is held to it.
+TEST(ChainNamesStore, EveryWriterOfACardNumberWritesItsKeyMadeBeforeTheLock)
+{
+    const QHash<QString, QString> sources = serverSources();
+    ASSERT_FALSE(sources.isEmpty());
+    // A statement: from its verb to the end of the C++ statement it is in.
+    static const QRegularExpression writes(QStringLiteral("INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO\\s+(?:main\\.)?SvrCards\\b"
+                                                          "|UPDATE\\s+SvrCards\\s+SET\\b|\"CardNO\\s*=\\s*\\?"));
+    QStringList writers, findings;
+    for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
+        const QString &text = source.value();
+        bool writesHere = false;
+        for (auto it = writes.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString statement = text.mid(m.capturedStart(), text.indexOf(QLatin1Char(';'), m.capturedStart()) - m.capturedStart());
+            // The columns it writes: an insert's list, an update's SET.
+            const QString columns = statement.section(QRegularExpression(QStringLiteral("\\bVALUES\\b|\\bSELECT\\b|\\bWHERE\\b")), 0, 0);
+            const bool copiesRows = statement.contains(QRegularExpression(QStringLiteral("INTO\\s+main\\.SvrCards\\s+SELECT\\s+\\*")));
+            if (!columns.contains(QStringLiteral("CardNO")) && !copiesRows)
+                continue;
+            const QString where = source.key() + QStringLiteral(":%1").arg(text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1);
+            writers << where;
+            writesHere = true;
+            // A copy of whole rows keeps each row's key with its number.
+            if (!copiesRows && !columns.contains(QStringLiteral("CardKey")))
+                findings << where + QStringLiteral(": writes a card number without its key");
+        }
+        // The key's one function.
+        if (writesHere && !text.contains(QStringLiteral("CardNumbers::key(")) && !text.contains(QStringLiteral("SELECT *")))
+            findings << source.key() + QStringLiteral(": writes card numbers with no key made by CardNumbers::key");
+        // No number's form made under the lock, in a writer or a reader.
+        for (const QString &lock : {QStringLiteral("withDatabase("), QStringLiteral("ensureOnce("), QStringLiteral("L::run("),
+                                    QStringLiteral("CardLedger::run(")})
+            for (const auto &[from, to] : callSpans(text, lock))
+                for (const QString &form : {QStringLiteral("CardNumbers::key("), QStringLiteral("ServerNames::canonical(")})
+                    if (const qsizetype at = text.indexOf(form, from); at >= 0 && at < to)
+                        findings << source.key() + QStringLiteral(":%1: %2 under the store's lock")
+                                                       .arg(text.left(at).count(QLatin1Char('\n')) + 1)
+                                                       .arg(form.chopped(1));
+    }
+    // The issue, the shop's edit and the new number of a card, and the copy
+    // of an older store's cards into today's table.
+    EXPECT_GE(writers.size(), 4) << writers.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+
+    // A store the older server keyed by triggers: its triggers go, and a
+    // card it kept without a key is keyed by the one function.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ServerStore store(dir.filePath(QStringLiteral("server")));
+    const QStringList left = store.withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        for (const QString &sql :
+             {QStringLiteral("CREATE TABLE SvrCards (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+                             " CardNO TEXT NOT NULL COLLATE NOCASE, MemberID INTEGER DEFAULT 0, CardTypeID INTEGER DEFAULT 0,"
+                             " Password TEXT DEFAULT '', SafeKey TEXT DEFAULT '', State INTEGER DEFAULT 0,"
+                             " AccountSurplus REAL DEFAULT 0, FundSurplus REAL DEFAULT 0, TimeSurplus INTEGER DEFAULT 0,"
+                             " Cent REAL DEFAULT 0, CardKey TEXT, CardHeld INTEGER NOT NULL DEFAULT 0)"),
+              QStringLiteral("CREATE TRIGGER SvrCardsKeyedOnInsert AFTER INSERT ON SvrCards WHEN NEW.CardKey IS NOT"
+                             " quellix_name_key(NEW.CardNO) BEGIN UPDATE SvrCards SET CardKey=quellix_name_key(NEW.CardNO)"
+                             " WHERE ID=NEW.ID; END"),
+              QStringLiteral("CREATE TRIGGER SvrCardsKeyedOnNumber AFTER UPDATE OF CardNO ON SvrCards WHEN NEW.CardKey IS NOT"
+                             " quellix_name_key(NEW.CardNO) BEGIN UPDATE SvrCards SET CardKey=quellix_name_key(NEW.CardNO)"
+                             " WHERE ID=NEW.ID; END"),
+              QString::fromUtf16(u"INSERT INTO SvrCards (ID, ShopID, CardNO, CardKey) VALUES (1, 12, 'ＡＢ-1', NULL)")})
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        MemberServiceData::ensureTables(db);
+        // Written now without its key, a card keeps none: nothing in the
+        // file makes one.
+        EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO SvrCards (ID, ShopID, CardNO) VALUES (2, 12, 'CD-2')")));
+        QStringList out;
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger' AND sql LIKE '%quellix_name_key%'"));
+        while (q.next())
+            out << QStringLiteral("trigger ") + q.value(0).toString();
+        q.exec(QStringLiteral("SELECT ID, CardNO, ifnull(CardKey, '(none)') FROM SvrCards ORDER BY ID"));
+        while (q.next())
+            out << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
+        return out;
+    });
+    EXPECT_EQ(left, QStringList({QString::fromUtf16(u"1 ＡＢ-1 ab-1"), QStringLiteral("2 CD-2 (none)")}));
+}
+
+// A store whose serial keys an older server made (invisible letters kept,
+// a '.' taken as part of a serial; no binary of it is kept, so its keys are
+// written here as it made them): at the first start every serial key is
+// made again by today's form, spellings now one keep only what they agree
+// on, a serial that is none today goes with what it kept, and the shops'
+// records of their last log-in go; the operator is told what was lost.
+TEST(ChainNamesStore, AnOlderServersSerialKeysAreMadeAgainAndNoOldClaimIsTrusted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("server"));
+    const QString filler = QString::fromUtf16(u"\u3164");
+    {
+        ServerStore store(data);
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainA"), QStringLiteral("pa"), 12));
+        ASSERT_TRUE(addShop(store, QStringLiteral("chainB"), QStringLiteral("pb"), 13));
+        const QList<QPair<QString, QString>> old{
+            {QStringLiteral("Serial.SALON1.Chain"), QStringLiteral("chainA")},
+            {QStringLiteral("Serial.SALON1") + filler + QStringLiteral(".Chain"), QStringLiteral("chainB")},
+            {QStringLiteral("Serial.SALON2") + filler + QStringLiteral(".Chain"), QStringLiteral("chainA")},
+            {QStringLiteral("Serial.SALON3.OWNER.Chain"), QStringLiteral("chainB")},
+            {QStringLiteral("Serial.SALON2.Owner.chainA"), QStringLiteral("127.0.0.1|a1b2")},
+            {QStringLiteral("ClientAccess.Protect.P1.Password"), QStringLiteral("pw-y")},
+            {QStringLiteral("ClientAccess.Protect.P1") + filler + QStringLiteral(".Password"), QStringLiteral("pw-x")},
+            {QStringLiteral("ClientAccess.Protect.P2") + filler + QStringLiteral(".Password"), QStringLiteral("pw-2")},
+            {QStringLiteral("ClientAccess.Protect.P3.X.Phone"), QStringLiteral("13800000003")}};
+        for (const auto &[key, value] : old)
+            store.setValue(key, value);
+    }
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    const QString said = QString::fromUtf8(server.said());
+    for (const QString &line : {QStringLiteral("Serial.SALON1.Chain, Serial.SALON1") + filler
+                                    + QStringLiteral(".Chain apart, which are one serial's Serial.SALON1.Chain now"),
+                                QStringLiteral("ClientAccess.Protect.P1.Password, ClientAccess.Protect.P1") + filler
+                                    + QStringLiteral(".Password apart, which are one serial's ClientAccess.Protect.P1.Password now")})
+        EXPECT_TRUE(said.contains(line)) << line.toStdString() << "\n" << said.toStdString();
+    EXPECT_TRUE(server.stop());
+    ServerStore store(data);
+    const QStringList kept = store.withDatabase([](const QSqlDatabase &db) {
+        QStringList out;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT vhrKey || '=' || vhrValue FROM ServerValues WHERE vhrKey LIKE 'Serial.%'"
+                              " OR vhrKey LIKE 'ClientAccess.Protect.%' ORDER BY vhrKey"));
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    });
+    EXPECT_EQ(kept, QStringList({QStringLiteral("ClientAccess.Protect.P2.Password=pw-2"), QStringLiteral("Serial.SALON2.Chain=chainA")}));
 }

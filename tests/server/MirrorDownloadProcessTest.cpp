@@ -215,7 +215,8 @@ void twoChains(const QString &data, int cards, QString &cardA, QString &cardB)
     ServerStore(data).withDatabase([&](const QSqlDatabase &db) {
         QStringList columns;
         for (QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT name FROM pragma_table_info('SvrCards')")); q.next();)
-            if (const QString c = q.value(0).toString(); c != QLatin1String("ID") && c != QLatin1String("CardNO"))
+            if (const QString c = q.value(0).toString(); c != QLatin1String("ID") && c != QLatin1String("CardNO")
+                && c != QLatin1String("CardKey"))
                 columns << c;
         MemberServiceData::exec(db, QStringLiteral("BEGIN"));
         MemberServiceData::exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1)"
