@@ -265,3 +265,26 @@ TEST_F(WarehouseStock, ABranchAsksForTheHeadShopsProductUnderItsOwnKey)
                       QStringLiteral("AllotItemSet")),
               QStringList{branchKey + QStringLiteral("x5")});
 }
+
+// "新编号": each shop of a chain is given a chain code no item of the chain
+// holds, never the same twice; another chain counts its own.
+TEST_F(WarehouseStock, ANewItemCodeIsOneNoItemOfTheChainHolds)
+{
+    const auto newCode = [](const Caller &c) {
+        return attributeOf(c.verb(QStringLiteral("Shop_GetNewItemGlobalCode"), 0, QString()), QStringLiteral("NewItemGlobalCode"));
+    };
+    EXPECT_EQ(newCode(head), QStringLiteral("G000001"));
+    // The branch made an item with the next code by hand.
+    ASSERT_GT(uploadRow(branch, QStringLiteral("productitem"),
+                        {{QStringLiteral("vhrCode"), QStringLiteral("B01")}, {QStringLiteral("vhrName"), QStringLiteral("发蜡")},
+                         {QStringLiteral("intDataType"), QStringLiteral("1")}, {QStringLiteral("vhrGlobalCode"), QStringLiteral("G000002")},
+                         {QStringLiteral("uGUID"), QStringLiteral("{g-branch-wax}")}})
+                  .toInt(),
+              0);
+    EXPECT_EQ(newCode(branch), QStringLiteral("G000003"));
+    EXPECT_EQ(newCode(head), QStringLiteral("G000004"));
+    EXPECT_EQ(newCode(other), QStringLiteral("G000001"));
+    // A caller without a session is given nothing.
+    Caller stranger{server->baseUrl()};
+    EXPECT_TRUE(newCode(stranger).isEmpty());
+}
