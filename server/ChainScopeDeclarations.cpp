@@ -320,6 +320,8 @@ const D o41("", "alipay_refund", R::Own, sets);
 const D o42("", "alipay_gettraderecords", R::Own, sets);
 // The shop reports its own key map's figures for its next start-up check.
 const D o43("", "shop_recordlocalglobalkeycorrsetcheckdata", R::Own, sets);
+// A new chain code for an item, counted within the caller's chain.
+const D o44("", "Shop_GetNewItemGlobalCode", R::Own, ids);
 
 // The plain HTTP paths (HttpRouteRegistry), each as it is registered: what
 // it reaches, the secret it compares and what it takes (its query

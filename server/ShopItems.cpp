@@ -349,6 +349,39 @@ QString changeInvalidItems(const SoapCall &call, const QString &args)
     return ShopSession::resultDocument(true, QString());
 }
 
+// "新编号" of the item editor: a chain code for a new public item that no
+// item of the caller's chain holds. Each chain counts its own codes, in one
+// write, so two shops asking at once never get the same code and a chain
+// learns nothing of how many another made.
+QString newItemGlobalCode(const SoapCall &call, const QString &)
+{
+    ShopSession::requireLogin(call);
+    const QString shop = ShopDataHooks::shopOf(call);
+    const QString head = ShopDataHooks::headShopOf(call, shop).trimmed();
+    const QString chain = head.isEmpty() ? shop : head;
+    const QString counter = QStringLiteral("Items.") + chain + QStringLiteral(".LastGlobalCode");
+    QString code;
+    call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ShopItemTables::ensure(db);
+        D::Transaction tx(db);
+        QSqlQuery last = D::exec(db, QStringLiteral("SELECT vhrValue FROM ServerValues WHERE vhrKey=?"), {counter});
+        qint64 n = last.next() ? last.value(0).toLongLong() : 0;
+        for (;;) {
+            code = QStringLiteral("G%1").arg(++n, 6, 10, QLatin1Char('0'));
+            QSqlQuery used = D::exec(db, QStringLiteral("SELECT 1 FROM ShopItems WHERE vhrGlobalCode=? AND (vhrShop=? COLLATE NOCASE"
+                                                        " OR vhrShop IN (SELECT substr(vhrKey, 6, length(vhrKey) - 14) FROM ServerValues"
+                                                        " WHERE vhrKey LIKE 'Shop.%.HeadShop' AND vhrValue=? COLLATE NOCASE)) LIMIT 1"),
+                                     {code, chain, chain});
+            if (!used.next())
+                break;
+        }
+        D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"), {counter, QString::number(n)});
+        tx.commit();
+        return 0;
+    });
+    return ShopSession::resultDocument(true, QString(), {{QStringLiteral("NewItemGlobalCode"), code}});
+}
+
 const ShopDataHooks::SinkRegistration categorySink("item_category", takeCategory);
 const ShopDataHooks::SinkRegistration itemSink("productitem", takeItem);
 const ShopDataHooks::SinkRegistration innerSink("item_packageinneritems", takeInner);
@@ -364,6 +397,7 @@ const CommonVerbRegistry::Registration corrSetVerb("shop_getclientsvrdatacorrset
 const CommonVerbRegistry::Registration keyCheckVerb("shop_recordlocalglobalkeycorrsetcheckdata", recordKeyCheck);
 const CommonVerbRegistry::Registration timeItemsVerb("shop_availablecardtimeitemcheck_gettimeitemset", cardTimeItems,
                                                      CommonVerbRegistry::Reads{});
+const CommonVerbRegistry::Registration newCodeVerb("Shop_GetNewItemGlobalCode", newItemGlobalCode);
 const CommonVerbRegistry::Registration changeVerb("shop_availablecardtimeitemcheck_changeinvaliditems", changeInvalidItems);
 
 } // namespace file_ShopItems

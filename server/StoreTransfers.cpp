@@ -299,6 +299,28 @@ QString itemKeyFor()
                           " AND k.vhrGlobalCode=i.vhrGlobalCode ORDER BY k.intID LIMIT 1), i.intItemID)");
 }
 
+// The chain warehouse keeps a product under its head shop's key; a shop
+// reads it under its own product of the same public code (the first bound
+// value: the reading shop, the second: the head shop), else under the head
+// shop's key. `key` is the column holding the head shop's key.
+QString warehouseKeyFor(const QString &key)
+{
+    return QStringLiteral("ifnull((SELECT k.intID FROM ShopItems h JOIN ShopItems k ON k.vhrShop=? AND k.vhrGlobalCode=h.vhrGlobalCode"
+                          " WHERE h.vhrShop=? AND h.intID=%1 AND ifnull(h.vhrGlobalCode, '')<>'' ORDER BY k.intID LIMIT 1), %1)")
+        .arg(key);
+}
+
+// The head shop's key of a product a shop of its chain names by its own
+// key: the head shop's product of the same public code, else the key as
+// named (a shop that took the head shop's keys names them as they are).
+qint64 warehouseKeyOf(const QSqlDatabase &db, const Shop &shop, qint64 key)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT h.intID FROM ShopItems b JOIN ShopItems h ON h.vhrShop=? AND h.vhrGlobalCode=b.vhrGlobalCode"
+                                             " WHERE b.vhrShop=? AND b.intID=? AND ifnull(b.vhrGlobalCode, '')<>'' ORDER BY h.intID LIMIT 1"),
+                          {shop.chain, shop.user, key});
+    return q.next() ? q.value(0).toLongLong() : key;
+}
+
 QString billDetails(const SoapCall &call, const QString &args)
 {
     return run(call, "store_getproductallotbilldetails", args, [&](const QSqlDatabase &db, const Shop &shop) {
@@ -530,12 +552,13 @@ QString requestReady(const SoapCall &call, const QString &args)
             doc.documentElement().setAttribute(QStringLiteral("SubShopCanShowHeadStock"), QStringLiteral("0"));
         QSqlQuery items = D::exec(
             db,
-            QStringLiteral("SELECT w.intItemID, w.decAmount AS decStoreAmountSurplus,"
+            QStringLiteral("SELECT %1 AS intItemID, w.decAmount AS decStoreAmountSurplus,"
                            " ifnull((SELECT sum(i.decAmount) FROM StoreAllotRequestItems i JOIN StoreAllotRequests r"
                            " ON r.intID=i.intRequestID WHERE r.intStatus=1 AND i.intItemID=w.intItemID"
                            " AND r.intSourShopID=?), 0) AS decAllotLockAmount, w.decPrice AS decAllotPrice"
-                           " FROM StoreWarehouseStock w WHERE w.vhrChain=? ORDER BY w.intItemID"),
-            {headShopId(db, *call.server, shop.chain), shop.chain});
+                           " FROM StoreWarehouseStock w WHERE w.vhrChain=? ORDER BY w.intItemID")
+                .arg(warehouseKeyFor(QStringLiteral("w.intItemID"))),
+            {shop.user, shop.chain, headShopId(db, *call.server, shop.chain), shop.chain});
         appendSet(doc, QStringLiteral("AllotVolidItemSet"), items);
         return doc.toString(-1);
     });
@@ -571,7 +594,7 @@ QString requestCommit(const SoapCall &call, const QString &args)
         for (const auto &r : items)
             D::exec(db, QStringLiteral("INSERT INTO StoreAllotRequestItems (intRequestID, intItemID, decAmount, decPrice)"
                                        " VALUES (?, ?, ?, ?)"),
-                    {requestId, r.value(QStringLiteral("intItemID")).toLongLong(), numberOf(r, "decAmount"),
+                    {requestId, warehouseKeyOf(db, shop, r.value(QStringLiteral("intItemID")).toLongLong()), numberOf(r, "decAmount"),
                      numberOf(r, "decPrice")});
         return ShopSession::resultDocument(true, QString());
     });
@@ -631,9 +654,10 @@ QString requestDetails(const SoapCall &call, const QString &args)
                                       {QStringLiteral("dtmCompleteTime"), q.value(2).toString()},
                                       {QStringLiteral("intStatus"), q.value(3).toString()},
                                       {QStringLiteral("vhrBackCause"), q.value(4).toString()}});
-        QSqlQuery items = D::exec(db, QStringLiteral("SELECT intID, intItemID, decAmount, decPrice FROM StoreAllotRequestItems"
-                                                     " WHERE intRequestID=? ORDER BY intID"),
-                                  {intParam(args, "BillID")});
+        QSqlQuery items = D::exec(db, QStringLiteral("SELECT i.intID, %1 AS intItemID, i.decAmount, i.decPrice FROM StoreAllotRequestItems i"
+                                                     " WHERE i.intRequestID=? ORDER BY i.intID")
+                                          .arg(warehouseKeyFor(QStringLiteral("i.intItemID"))),
+                                  {shop.user, shop.chain, intParam(args, "BillID")});
         appendSet(doc, QStringLiteral("ItemSet"), items);
         return doc.toString(-1);
     }, Access::Reads);

@@ -41,6 +41,7 @@ namespace {
 // Verbs whose name reads as a question but which write, with the reason.
 const std::map<QString, const char *> kWritesThoughNamedAsReads = {
     {QStringLiteral("shop_getonlinequeryautologintoken"), "hands out a one-time token, which it keeps"},
+    {QStringLiteral("shop_getnewitemglobalcode"), "counts the chain's item codes, so no code is handed out twice"},
 };
 
 // The tables that grow with the chains' history.

@@ -7,6 +7,7 @@
 #include "server/ShopSession.h"
 #include "server/StandInServer.h"
 
+#include <QDate>
 #include <QDomDocument>
 #include <QTemporaryDir>
 
@@ -221,4 +222,110 @@ TEST_F(WarehouseStock, ABranchsRequestOfUploadedStockIsRefusedOrTurnedIntoABill)
                                             {QStringLiteral("ApproveAmountSet"), QString()}}));
     ASSERT_TRUE(reply.contains(kOk)) << reply.toStdString();
     EXPECT_FALSE(attributeOf(reply, QStringLiteral("AllotBillCode")).isEmpty());
+}
+
+// A branch holds the head shop's public product under its own key (the
+// code is the chain's, the key each shop's): the warehouse offers it under
+// the branch's key, the request waits under the head shop's, and the bill
+// made of it reaches the branch under its own again.
+TEST_F(WarehouseStock, ABranchAsksForTheHeadShopsProductUnderItsOwnKey)
+{
+    const auto product = [](const QString &guid) {
+        return QList<QPair<QString, QString>>{{QStringLiteral("vhrCode"), QStringLiteral("A02")},
+                                              {QStringLiteral("vhrName"), QStringLiteral("护发素")},
+                                              {QStringLiteral("intDataType"), QStringLiteral("1")},
+                                              {QStringLiteral("decCost"), QStringLiteral("8")},
+                                              {QStringLiteral("vhrGlobalCode"), QStringLiteral("G000007")},
+                                              {QStringLiteral("uGUID"), guid}};
+    };
+    const QString headKey = uploadRow(head, QStringLiteral("productitem"), product(QStringLiteral("{g-head-7}")));
+    const QString branchKey = uploadRow(branch, QStringLiteral("productitem"), product(QStringLiteral("{g-branch-7}")));
+    ASSERT_GT(headKey.toInt(), 0) << headKey.toStdString();
+    ASSERT_GT(branchKey.toInt(), 0) << branchKey.toStdString();
+    ASSERT_NE(headKey, branchKey);
+    ASSERT_GT(uploadStock(head, headKey, QStringLiteral("20"), QStringLiteral("160")).toInt(), 0);
+    EXPECT_EQ(offered(branch), (QMap<QString, QString>{{branchKey, QStringLiteral("20@8")}}));
+    EXPECT_EQ(offered(head), (QMap<QString, QString>{{headKey, QStringLiteral("20@8")}}));
+
+    const QString code = attributeOf(branch.verb(QStringLiteral("store_shopallotrequestbillcreateready"), 0, QString()),
+                                     QStringLiteral("BillCode"));
+    const QString lines = QStringLiteral("<AllotItemSet>")
+                          + recordSetXml({QStringLiteral("intItemID"), QStringLiteral("decAmount"), QStringLiteral("decPrice"),
+                                          QStringLiteral("intDetailID")},
+                                         {{branchKey, QStringLiteral("5"), QStringLiteral("8"), QStringLiteral("0")}})
+                          + QStringLiteral("</AllotItemSet>");
+    ASSERT_TRUE(branch.verb(QStringLiteral("Store_AllotReuqestBillCommit"), 0,
+                            params({{QStringLiteral("BillID"), QStringLiteral("0")},
+                                    {QStringLiteral("BillCode"), code},
+                                    {QStringLiteral("AllotItemSet"), lines}}))
+                    .contains(kOk));
+    // Promised, the 5 are locked for the branch's next request.
+    EXPECT_EQ(offered(branch), (QMap<QString, QString>{{branchKey, QStringLiteral("15@8")}}));
+    const auto itemsOf = [](const QString &reply, const QString &set) {
+        QDomDocument doc;
+        doc.setContent(reply);
+        QStringList keys;
+        for (const auto &r : MemberServiceData::readRecordSet(
+                 doc.documentElement().firstChildElement(set).firstChildElement(QStringLiteral("RecordSet"))))
+            keys << r.value(QStringLiteral("intItemID")) + QLatin1Char('x') + QString::number(r.value(QStringLiteral("decAmount")).toDouble());
+        return keys;
+    };
+    QDomDocument waiting;
+    waiting.setContent(head.verb(QStringLiteral("store_stopallotrequestdisposeinfoset"), 0,
+                                 params({{QStringLiteral("GetCanAllotShopSet"), QStringLiteral("0")}})));
+    const auto requests = MemberServiceData::readRecordSet(
+        waiting.documentElement().firstChildElement(QStringLiteral("AllotRequestSet")).firstChildElement(QStringLiteral("RecordSet")));
+    ASSERT_EQ(requests.size(), 1);
+    const QString request = requests[0].value(QStringLiteral("intID"));
+    // The head shop reads the line under its key, the branch under its own.
+    EXPECT_EQ(itemsOf(head.verb(QStringLiteral("store_getallotrequestbillinfo"), 0, params({{QStringLiteral("BillID"), request}})),
+                      QStringLiteral("ItemSet")),
+              QStringList{headKey + QStringLiteral("x5")});
+    EXPECT_EQ(itemsOf(branch.verb(QStringLiteral("Store_GetAllotRequestBillDetails"), 0, params({{QStringLiteral("BillID"), request}})),
+                      QStringLiteral("ItemSet")),
+              QStringList{branchKey + QStringLiteral("x5")});
+
+    const QString reply = head.verb(QStringLiteral("store_allotrequesttransallotbill"), 0,
+                                    params({{QStringLiteral("BillID"), request}, {QStringLiteral("AnnexCode"), QString()},
+                                            {QStringLiteral("ApproveAmountSet"), QString()}}));
+    ASSERT_TRUE(reply.contains(kOk)) << reply.toStdString();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QDomDocument history;
+    history.setContent(branch.verb(QStringLiteral("store_getshopproductallotinfopage"), 0,
+                                   params({{QStringLiteral("PageIndex"), QStringLiteral("0")},
+                                           {QStringLiteral("PageLines"), QStringLiteral("24")},
+                                           {QStringLiteral("AllotCate"), QStringLiteral("1")},
+                                           {QStringLiteral("SDate"), today},
+                                           {QStringLiteral("EDate"), QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"))},
+                                           {QStringLiteral("RelateShopID"), QStringLiteral("0")}})));
+    const auto bills = MemberServiceData::readRecordSet(
+        history.documentElement().firstChildElement(QStringLiteral("AllotInfoPage")).firstChildElement(QStringLiteral("RecordSet")));
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(itemsOf(branch.verb(QStringLiteral("store_getproductallotbilldetails"), 0,
+                                  params({{QStringLiteral("BillID"), bills[0].value(QStringLiteral("intID"))}})),
+                      QStringLiteral("AllotItemSet")),
+              QStringList{branchKey + QStringLiteral("x5")});
+}
+
+// "新编号": each shop of a chain is given a chain code no item of the chain
+// holds, never the same twice; another chain counts its own.
+TEST_F(WarehouseStock, ANewItemCodeIsOneNoItemOfTheChainHolds)
+{
+    const auto newCode = [](const Caller &c) {
+        return attributeOf(c.verb(QStringLiteral("Shop_GetNewItemGlobalCode"), 0, QString()), QStringLiteral("NewItemGlobalCode"));
+    };
+    EXPECT_EQ(newCode(head), QStringLiteral("G000001"));
+    // The branch made an item with the next code by hand.
+    ASSERT_GT(uploadRow(branch, QStringLiteral("productitem"),
+                        {{QStringLiteral("vhrCode"), QStringLiteral("B01")}, {QStringLiteral("vhrName"), QStringLiteral("发蜡")},
+                         {QStringLiteral("intDataType"), QStringLiteral("1")}, {QStringLiteral("vhrGlobalCode"), QStringLiteral("G000002")},
+                         {QStringLiteral("uGUID"), QStringLiteral("{g-branch-wax}")}})
+                  .toInt(),
+              0);
+    EXPECT_EQ(newCode(branch), QStringLiteral("G000003"));
+    EXPECT_EQ(newCode(head), QStringLiteral("G000004"));
+    EXPECT_EQ(newCode(other), QStringLiteral("G000001"));
+    // A caller without a session is given nothing.
+    Caller stranger{server->baseUrl()};
+    EXPECT_TRUE(newCode(stranger).isEmpty());
 }
