@@ -303,7 +303,8 @@ public:
     bool AddToSaveMoneyBill(const DepositCard &card, const QString &guid, const QString &billCode,
                             const QDateTime &billTime, int accountDetailId, double accountMoney, double paidMoney,
                             double moneyBalance, double paidBalance, int times, int timesLeft, int payMode,
-                            double presentPoints, int &billId, QString &message);
+                            double presentPoints, int &billId, QString &message,
+                            const QList<int> &packageDetails = {});
     int AppendWithdrawalRecord(const QString &params);
     // Whether the card booking of the last SaveMoneySettle that did not
     // end well may stand on the server (its outcome is unknown, or it was
@@ -499,6 +500,12 @@ private:
     bool m_depositMayStand = false;
     int m_lastJournalId = 0;
     QStringList resolveDeposits(int onlyJournalId, DepositOutcome *outcome, int *billOut = nullptr);
+    // A package card's deposit asked after under its key, booking nothing:
+    // its money account's detail, or its lines' details in `lineDetails`;
+    // neither, with the server's cause, when none stands (the key is closed
+    // then). Raises when the server cannot say.
+    int findPackageDeposit(int cardId, const QString &billCode, double accountMoney, double paidMoney,
+                           const QString &bookingKey, QList<int> &lineDetails, QString &cause);
     Tdm_RemoteSvr &m_remote;
     IMemberSession &m_session;
     IMemberProgress &m_progress;
