@@ -257,9 +257,13 @@ public:
     }
     int AccountWithdrawal(int cardId, const QString &billCode, double amount, const QString &signGuid, QString &cause,
                           const QString &bookingKey = QString(), bool findOnly = false);
+    // A real consumption goes under the caller's run key (`bookingKey`,
+    // journalled by the caller; empty: none): sent again under it, it is
+    // answered with its first booking. Its cancel names the same key.
     int AccountConsume(int cardId, int times, double money, const QString &billCode, const QString &signGuid,
-                       bool testOnly, double &paidPart, QString &cause);
-    int AccountConsumeCancel(int cardId, int accountDetailId, const QString &billCode, const QString &signGuid);
+                       bool testOnly, double &paidPart, QString &cause, const QString &bookingKey = QString());
+    int AccountConsumeCancel(int cardId, int accountDetailId, const QString &billCode, const QString &signGuid,
+                             const QString &bookingKey = QString());
     void InitializeCardCent(int cardId);
     void InitializeShopCent();
     int LocalCardConsume(int cardId, const QString &billKey, int times, double amount, double &outAmount);

@@ -71,11 +71,11 @@ const std::map<QString, BookingDoor> kBookingDoors = {
     {QStringLiteral("Card_MoneyAccountFund"), {"BookingKey", nullptr}},
     {QStringLiteral("Card_MoneyAccountWithdrawal"), {"BookingKey", nullptr}},
     {QStringLiteral("card_billpackageblankout"), {"BookingKey", nullptr}},
+    // Each card's charge of a service-charge run, and a failed one put on
+    // the member's credit by hand.
+    {QStringLiteral("card_servicecharge_carddeductcharge"), {"BookingKey", nullptr}},
+    {QStringLiteral("card_servicecharge_failoperate"), {"BookingKey", nullptr}},
     // Not keyed yet.
-    {QStringLiteral("card_servicecharge_carddeductcharge"),
-     {nullptr, "the service-charge run books each card's charge by the run's range: no key per card yet"}},
-    {QStringLiteral("card_servicecharge_failoperate"),
-     {nullptr, "a failed service charge booked again by hand is known by its fail record: no key yet"}},
     {QStringLiteral("membercredit_withdrawalandcreditback"),
      {nullptr, "the withdrawal that repays the member's credit is known by its two bill codes: no key yet"}},
     {QStringLiteral("account_initialize_cent"),
@@ -101,10 +101,6 @@ const std::map<std::pair<QString, QString>, const char *> kProgramCallsWithoutKe
      "the credit repayment: its run makes no key yet, though its door takes one"},
     {{QStringLiteral("MemberCredit_AccountBackMoney"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
      "the credit repayment: its run makes no key yet, though its door takes one"},
-    {{QStringLiteral("card_servicecharge_carddeductcharge"), QStringLiteral("cards/ServiceChargeRun.cpp")},
-     "the service-charge run: its door is not keyed yet"},
-    {{QStringLiteral("card_servicecharge_failoperate"), QStringLiteral("cards/ui/Tfm_ServiceChargeDeductFailRecord.cpp")},
-     "a failed service charge booked by hand: its door is not keyed yet"},
     {{QStringLiteral("account_initialize_cent"), QStringLiteral("members/TDM_MemberCalls.cpp")},
      "the operator's setting of a card's points: no booking of a run"},
     {{QStringLiteral("account_initialize_cent_shop"), QStringLiteral("members/TDM_MemberCalls.cpp")},
@@ -121,8 +117,6 @@ const std::map<std::pair<QString, QString>, const char *> kProgramCallsWithoutKe
      "the offline replay: a queued call is sent under its bill number, not a key"},
     {{QStringLiteral("Card_BatchPayCancel"), QStringLiteral("chain_accounts/Tdm_SvrReduDataReplay.cpp")},
      "the offline replay's take-back of a landed call names its detail id: the queued call has no key yet"},
-    {{QStringLiteral("Member_AccountConsume"), QStringLiteral("remote/Tdm_RemoteSvrTyped.cpp")},
-     "the raw consume (Member_AccountConsumeRaw) the member calls use sends no key"},
     {{QStringLiteral("MemberCredit_GenerateConsumeDetail"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
      "the credit part of a deposit: its run makes no key yet, though its door takes one"},
     {{QStringLiteral("MemberCredit_ConsumeCancel"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
@@ -616,6 +610,12 @@ TEST_F(KeyedDoors, ALedgerDepositOrWithdrawalResentUnderItsKeyBooksOnceAndItsVoi
         EXPECT_EQ(cancelledUnder(*server, key == QStringLiteral("ledger-run.1") ? key : key + QStringLiteral(".1")),
                   std::optional<bool>(true));
     }
+    // A card's service charge under a key another booking holds is refused
+    // before anything else is looked at.
+    const QString charged = verb(caller, "card_servicecharge_carddeductcharge", 12,
+                                 {{"CardID", c}, {"DeductDate", QDate::currentDate().toString(Qt::ISODate)},
+                                  {"BookingKey", "ledger-run.1"}});
+    EXPECT_TRUE(charged.contains(QStringLiteral("记账标识已被其他记账使用"))) << charged.toStdString();
     // A deposit booked without a key is voided by a void without one.
     const QString keyless = verb(caller, "Card_MoneyAccountFund", 12,
                                  {{"CardID", c}, {"BillCode", "F00009"}, {"AccountMoney", "7"}, {"FundMoney", "7"}});
