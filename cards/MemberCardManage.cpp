@@ -612,9 +612,9 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
             return opRefused(cause);
     }
     QString code;
-    // The money account's own withdrawal carries its run's key, journalled
-    // with its number before it is sent.
-    const bool keyed = !toCredit && saleType() != kManagePackageCard;
+    // The money account's own withdrawal, a package card's too, carries its
+    // run's key, journalled with its number before it is sent.
+    const bool keyed = !toCredit;
     TDM_Member::WithdrawalRun run;
     if (keyed) {
         run = m_s.member.OpenWithdrawal(cardId(), money);
@@ -639,7 +639,16 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
         m_s.context.QueueBackCalc(6, date);
     } else if (saleType() == kManagePackageCard) {
         operation = QStringLiteral("Card_MoneyAccountWithdrawal");
-        detailId = m_s.accounts.MoneyAccountWithdrawal(id, code, money);
+        try {
+            // Its outcome unknown, the journal row with its key is the record.
+            const Tdm_AccountMgr::JournaledByCaller journaled(m_s.accounts);
+            detailId = m_s.accounts.MoneyAccountWithdrawal(id, code, money, run.bookingKey);
+        } catch (const std::exception &e) {
+            if (!AccountMgrTexts::isRefusal(e))
+                return opRefused(TDM_Member::UnknownWithdrawalText(code, AccountMgrTexts::messageOf(e)));
+            m_s.member.DropWithdrawal(code);
+            return opRefused(AccountMgrTexts::messageOf(e));
+        }
     } else {
         operation = QStringLiteral("Member_AccountWithdrawal");
         QString cause;

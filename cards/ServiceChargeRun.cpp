@@ -11,6 +11,7 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QUuid>
 
 namespace quellix {
 
@@ -108,6 +109,8 @@ void ServiceChargeRun::AddRecordLocked(IServiceChargeNeighbours &n, int cardId, 
 void ServiceChargeRun::Charge(bool sendSMS, const QString &smsTemplate, const std::function<void(int, int)> &progress)
 {
     m_stop = false;
+    if (m_runKey.isEmpty())
+        m_runKey = QUuid::createUuid().toString(QUuid::Id128);
     const int total = int(m_due.size());
     int done = 0;
     if (progress)
@@ -122,6 +125,8 @@ void ServiceChargeRun::Charge(bool sendSMS, const QString &smsTemplate, const st
             QString params;
             Tvx_StrTools::SetParamValue(params, QStringLiteral("CardID"), QString::number(card.cardId));
             Tvx_StrTools::SetParamValue(params, QStringLiteral("DeductDate"), card.deductDate.toString(QStringLiteral("yyyy-MM-dd")));
+            const QString bookingKey = QStringLiteral("%1.%2").arg(m_runKey).arg(card.cardId);
+            Tvx_StrTools::SetParamValue(params, QStringLiteral("BookingKey"), bookingKey);
             detailId = Call(QStringLiteral("card_servicecharge_carddeductcharge"), params)
                            .documentElement()
                            .attribute(QStringLiteral("DetailID"))

@@ -81,7 +81,9 @@ public:
     int Reconciled() const { return m_reconciled; }
 
     // Charges the due cards until none is left or Stop is called; `progress`
-    // gets done and total after each card.
+    // gets done and total after each card. Each card's charge goes under a
+    // key this run made for it, the same when the run tries the card again
+    // after a failure: the server answers the charge it booked under it.
     void Charge(bool sendSMS, const QString &smsTemplate, const std::function<void(int done, int total)> &progress = {});
     void Stop() { m_stop = true; }
 
@@ -107,6 +109,8 @@ private:
     int m_datedCount = 0;
     int m_reconciled = 0;
     std::atomic<bool> m_stop{false};
+    // The run's own key: a card's charge goes under "<key>.<card id>".
+    QString m_runKey;
 };
 
 } // namespace quellix

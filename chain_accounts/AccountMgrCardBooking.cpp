@@ -2,6 +2,8 @@
 
 #include "Tdm_AccountMgr.h"
 
+#include <optional>
+
 namespace quellix {
 
 int AccountMgrCardBooking::MemberCreditConsume(int memberId, const QString &billCode, double money)
@@ -15,20 +17,30 @@ void AccountMgrCardBooking::MemberCreditConsumeCancel(int detailId)
     m_accounts.MemberCreditConsumeCancel(detailId);
 }
 
-void AccountMgrCardBooking::AccountsFund(int cardId, const QString &billCode, QStringList &lines)
+void AccountMgrCardBooking::AccountsFund(int cardId, const QString &billCode, QStringList &lines, const QString &bookingKey,
+                                         bool findOnly)
 {
-    m_accounts.AccountsFund(cardId, billCode, lines);
+    // A keyed deposit's unknown outcome is the caller's journal's to ask
+    // after: no repair row of the card accounts beside it.
+    std::optional<Tdm_AccountMgr::JournaledByCaller> journaled;
+    if (!bookingKey.isEmpty())
+        journaled.emplace(m_accounts);
+    m_accounts.AccountsFund(cardId, billCode, lines, bookingKey, findOnly);
 }
 
-int AccountMgrCardBooking::MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney)
+int AccountMgrCardBooking::MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney,
+                                            const QString &bookingKey, bool findOnly)
 {
-    return m_accounts.MoneyAccountFund(cardId, billCode, accountMoney, paidMoney);
+    std::optional<Tdm_AccountMgr::JournaledByCaller> journaled;
+    if (!bookingKey.isEmpty())
+        journaled.emplace(m_accounts);
+    return m_accounts.MoneyAccountFund(cardId, billCode, accountMoney, paidMoney, bookingKey, findOnly);
 }
 
-void AccountMgrCardBooking::CancelPackageFund(int, const QList<int> &detailIds)
+void AccountMgrCardBooking::CancelPackageFund(int, const QList<int> &detailIds, const QString &bookingKey)
 {
     // A package deposit is taken back by voiding the details it booked.
-    m_accounts.VoidFundDetails(detailIds);
+    m_accounts.VoidFundDetails(detailIds, bookingKey);
 }
 
 int AccountMgrCardBooking::AddCentDetail(int cardId, const QString &, double amount, const QString &billCode,

@@ -15,9 +15,11 @@ public:
 
     int MemberCreditConsume(int memberId, const QString &billCode, double money) override;
     void MemberCreditConsumeCancel(int detailId) override;
-    void AccountsFund(int cardId, const QString &billCode, QStringList &lines) override;
-    int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney) override;
-    void CancelPackageFund(int cardId, const QList<int> &detailIds) override;
+    void AccountsFund(int cardId, const QString &billCode, QStringList &lines, const QString &bookingKey,
+                      bool findOnly = false) override;
+    int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney,
+                         const QString &bookingKey, bool findOnly = false) override;
+    void CancelPackageFund(int cardId, const QList<int> &detailIds, const QString &bookingKey) override;
     int AddCentDetail(int cardId, const QString &kindName, double amount, const QString &billCode,
                       const QString &bookingKey) override;
     int DescCentDetail(int cardId, double amount, const QString &kindName, const QString &billCode,

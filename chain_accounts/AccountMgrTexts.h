@@ -2,6 +2,7 @@
 
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "remote/TServerRefusalException.h"
 
 #include <QDomElement>
 #include <QString>
@@ -31,12 +32,23 @@ inline QString messageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// Runs `work`; any failure is raised again as prefix + its own text.
+// Whether the failure is the server's answer refusing the request, so
+// nothing was booked (any other failure leaves the outcome unknown).
+inline bool isRefusal(const std::exception &e)
+{
+    return dynamic_cast<const TServerRefusalException *>(&e) != nullptr;
+}
+
+// Runs `work`; any failure is raised again as prefix + its own text. The
+// server's refusal stays a refusal: nothing was booked, which a caller
+// that moves money tells apart from an outcome it cannot know.
 template <class F>
 auto withPrefix(const char *prefix, F &&work) -> decltype(work())
 {
     try {
         return work();
+    } catch (const TServerRefusalException &e) {
+        throw TServerRefusalException(text(prefix) + e.message());
     } catch (const std::exception &e) {
         throw Exception(text(prefix) + messageOf(e));
     }

@@ -21,6 +21,8 @@ public:
     void start(const QString &name) { m_writer.writeStartElement(name); }
     void attr(const QString &name, const QString &value) { m_writer.writeAttribute(name, value); }
     void textElement(const QString &name, const QString &value) { m_writer.writeTextElement(name, value); }
+    // The text of the element started last (after its attributes).
+    void text(const QString &value) { m_writer.writeCharacters(value); }
     void end() { m_writer.writeEndElement(); }
     // The whole document; the writer is done after it.
     QString finish()

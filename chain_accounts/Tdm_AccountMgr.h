@@ -132,9 +132,16 @@ public:
     void CheckCreditAgainstCardBalance(bool doTest, int memberId, const QStringList &payItems);
 
     // ---- deposits, withdrawals and package accounts ------------------------------
-    void AccountsFund(int cardId, const QString &billCode, QStringList &fundLines);
-    int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double fundMoney);
-    int MoneyAccountWithdrawal(int cardId, const QString &billCode, double money);
+    // `bookingKey`: the key of the run that books (empty: none); the server
+    // answers the same request sent again under it with its first booking,
+    // and refuses another request under it. `findOnly` asks after the
+    // key's booking and books nothing: none there, the key is closed and
+    // the refusal says so (CardLedger's "服务器上没有该笔记账").
+    void AccountsFund(int cardId, const QString &billCode, QStringList &fundLines, const QString &bookingKey = QString(),
+                      bool findOnly = false);
+    int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double fundMoney,
+                         const QString &bookingKey = QString(), bool findOnly = false);
+    int MoneyAccountWithdrawal(int cardId, const QString &billCode, double money, const QString &bookingKey = QString());
     // `bookingKey`: the key of the run that moves the uses (empty: none);
     // the server answers the same move sent again under it as the first.
     void TimeItemsTimeChange(int cardId, const QStringList &changeLines, const QString &bookingKey = QString());
@@ -155,7 +162,8 @@ public:
     void FundBillPackages(int saleBillId);
     // Voids deposit details on the server (a deposit whose shop-side bill
     // could not be written); raises when the server refuses.
-    void VoidFundDetails(const QList<int> &detailIds);
+    // A keyed deposit's details are named with the key of its run.
+    void VoidFundDetails(const QList<int> &detailIds, const QString &bookingKey = QString());
 
     // Writes a line to the operation log; never raises.
     void LogText(const QString &text) noexcept;
@@ -224,7 +232,7 @@ private:
                     double money, const QString &serverData, const QString &cause) noexcept;
     // Sends card_billpackageblankout for the details and packages; raises
     // when the server refuses or cannot be reached.
-    void BlankOut(const QList<int> &detailIds, const QList<int> &packageIds);
+    void BlankOut(const QList<int> &detailIds, const QList<int> &packageIds, const QString &bookingKey = QString());
     // Whether the replay answered `detailId` for an offline call of that
     // kind (su_LocalReduCallRecords.intAction) made for the bill: a booking
     // of the ledger. The ledger and the single verbs number their bookings

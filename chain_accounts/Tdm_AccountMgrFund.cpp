@@ -27,6 +27,18 @@ namespace {
 
 constexpr int kMemberCredit = 10;
 
+// A booking's run key goes as one more parameter, and only when there is
+// one: a request without a key is the one an older server reads alike.
+// FindOnly asks after the key's booking and books nothing.
+void setKey(QString &params, const QString &bookingKey, bool findOnly)
+{
+    if (bookingKey.isEmpty())
+        return;
+    set(params, "BookingKey", bookingKey);
+    if (findOnly)
+        set(params, "FindOnly", QStringLiteral("1"));
+}
+
 } // namespace
 
 void Tdm_AccountMgr::RebindAfterBooking(int cardId)
@@ -38,7 +50,8 @@ void Tdm_AccountMgr::RebindAfterBooking(int cardId)
     }
 }
 
-void Tdm_AccountMgr::AccountsFund(int cardId, const QString &billCode, QStringList &fundLines)
+void Tdm_AccountMgr::AccountsFund(int cardId, const QString &billCode, QStringList &fundLines, const QString &bookingKey,
+                                  bool findOnly)
 {
     for (int i = int(fundLines.size()) - 1; i >= 0; --i)
         if (fundLines.at(i).startsWith(QLatin1Char('#')))
@@ -66,6 +79,7 @@ void Tdm_AccountMgr::AccountsFund(int cardId, const QString &billCode, QStringLi
         set(params, "CardID", QString::number(cardId));
         set(params, "BillCode", billCode);
         set(params, "Data", data.finish());
+        setKey(params, bookingKey, findOnly);
         const QDomDocument reply = CallBooking(QStringLiteral("Card_AccountsFund_2"), params, true, billCode, QString(),
                                                cardId, 0, total);
         QStringList lines;
@@ -88,7 +102,8 @@ void Tdm_AccountMgr::AccountsFund(int cardId, const QString &billCode, QStringLi
     });
 }
 
-int Tdm_AccountMgr::MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double fundMoney)
+int Tdm_AccountMgr::MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double fundMoney,
+                                     const QString &bookingKey, bool findOnly)
 {
     const int detailId = withPrefix("会员卡储值账户存款失败：", [&] {
         QString params;
@@ -96,6 +111,7 @@ int Tdm_AccountMgr::MoneyAccountFund(int cardId, const QString &billCode, double
         set(params, "BillCode", billCode);
         set(params, "AccountMoney", Number(accountMoney));
         set(params, "FundMoney", Number(fundMoney));
+        setKey(params, bookingKey, findOnly);
         const QDomDocument reply = CallBooking(QStringLiteral("Card_MoneyAccountFund"), params, true, billCode, QString(),
                                                cardId, 0, fundMoney);
         return attr(reply.documentElement(), "DetailID").toInt();
@@ -104,13 +120,14 @@ int Tdm_AccountMgr::MoneyAccountFund(int cardId, const QString &billCode, double
     return detailId;
 }
 
-int Tdm_AccountMgr::MoneyAccountWithdrawal(int cardId, const QString &billCode, double money)
+int Tdm_AccountMgr::MoneyAccountWithdrawal(int cardId, const QString &billCode, double money, const QString &bookingKey)
 {
     const int detailId = withPrefix("服务器请求失败：", [&] {
         QString params;
         set(params, "CardID", QString::number(cardId));
         set(params, "BillCode", billCode);
         set(params, "Money", Number(money));
+        setKey(params, bookingKey, false);
         const QDomDocument reply = CallBooking(QStringLiteral("Card_MoneyAccountWithdrawal"), params, true, billCode,
                                                QString(), cardId, 0, money);
         return attr(reply.documentElement(), "DetailID").toInt();
@@ -179,13 +196,19 @@ void Tdm_AccountMgr::WithdrawalAndCreditBack(int cardId, const QString &withdraw
     RebindAfterBooking(cardId);
 }
 
-void Tdm_AccountMgr::BlankOut(const QList<int> &detailIds, const QList<int> &packageIds)
+void Tdm_AccountMgr::BlankOut(const QList<int> &detailIds, const QList<int> &packageIds, const QString &bookingKey)
 {
     AccountXmlWriter data(QStringLiteral("Data"), QStringLiteral("utf-8"));
     data.attr(QStringLiteral("Has"), QStringLiteral("1"));
     data.start(QStringLiteral("AccountDetails"));
-    for (int id : detailIds)
-        data.textElement(QStringLiteral("DetailID"), QString::number(id));
+    for (int id : detailIds) {
+        // Each detail goes with the key of the run that booked it.
+        data.start(QStringLiteral("DetailID"));
+        if (!bookingKey.isEmpty())
+            data.attr(QStringLiteral("BookingKey"), bookingKey);
+        data.text(QString::number(id));
+        data.end();
+    }
     data.end();
     data.start(QStringLiteral("InvalidPackageSet"));
     for (int id : packageIds)
@@ -196,10 +219,10 @@ void Tdm_AccountMgr::BlankOut(const QList<int> &detailIds, const QList<int> &pac
     Call(QStringLiteral("card_billpackageblankout"), params);
 }
 
-void Tdm_AccountMgr::VoidFundDetails(const QList<int> &detailIds)
+void Tdm_AccountMgr::VoidFundDetails(const QList<int> &detailIds, const QString &bookingKey)
 {
     if (!detailIds.isEmpty())
-        BlankOut(detailIds, {});
+        BlankOut(detailIds, {}, bookingKey);
 }
 
 void Tdm_AccountMgr::BlankOutBillPackages(int saleBillId)
@@ -330,8 +353,32 @@ void Tdm_AccountMgr::CancelDepositDetails(int billId, const QList<int> &details)
     const QString billCode = package ? QString() : bill.value(1).toString();
     bill.finish();
     const auto alreadyCancelled = [](const Exception &e) { return e.message().contains(QStringLiteral("已经撤销")); };
+    QList<int> cardDetails = details;
+    if (package) {
+        // A package deposit booked under its run's key is voided naming the
+        // key, its details all or none (a refusal that one was cancelled
+        // already means the earlier void took them all); its member credit
+        // goes back with the ledger's cancel below.
+        const QString key = m_dao.Connection()
+                                .scalar(QStringLiteral("select ifnull(max(vhrBookingKey),'') from Sale_BillPayDetails where"
+                                                       " intType=2 and intBillID=?"),
+                                        {billId}, QString())
+                                .toString();
+        QList<int> keyed;
+        cardDetails.clear();
+        for (const int id : details)
+            (id > 0 && !key.isEmpty() ? keyed : cardDetails) << id;
+        if (!keyed.isEmpty()) {
+            try {
+                BlankOut(keyed, {}, key);
+            } catch (const TServerRefusalException &e) {
+                if (!alreadyCancelled(e))
+                    throw;
+            }
+        }
+    }
     QStringList ledger;
-    for (const int id : details) {
+    for (const int id : std::as_const(cardDetails)) {
         // A package card's deposit, the member credit and a deposit the
         // mirror's replay booked are the ledger's; a money or count card's
         // deposit made online is the single deposit verb's own detail.

@@ -20,12 +20,19 @@ public:
     // Takes a credit booking back (a deposit that could not be finished).
     virtual void MemberCreditConsumeCancel(int detailId) = 0;
     // Books a package card's lines; `lines` is replaced by the reply items,
-    // each with its AccountDetailID.
-    virtual void AccountsFund(int cardId, const QString &billCode, QStringList &lines) = 0;
-    // Books a package card's money account; the detail id.
-    virtual int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney) = 0;
-    // Takes package-card bookings back by their detail ids.
-    virtual void CancelPackageFund(int cardId, const QList<int> &detailIds) = 0;
+    // each with its AccountDetailID. `bookingKey`: the key of the deposit's
+    // run, journalled by the caller (empty: none); the server answers the
+    // same deposit sent again under it with its first bookings. `findOnly`
+    // asks after the key's bookings and books nothing: a refusal saying
+    // "没有该笔记账" means none stands and none ever will under it.
+    virtual void AccountsFund(int cardId, const QString &billCode, QStringList &lines, const QString &bookingKey,
+                              bool findOnly = false) = 0;
+    // Books a package card's money account; the detail id. The key as above.
+    virtual int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney,
+                                 const QString &bookingKey, bool findOnly = false) = 0;
+    // Takes package-card bookings back by their detail ids, named with the
+    // key of the run that booked them (empty: booked without one).
+    virtual void CancelPackageFund(int cardId, const QList<int> &detailIds, const QString &bookingKey) = 0;
     // Points added (amount above 0 and a card) or 0 when nothing was sent.
     // `bookingKey`: the key of the run that sends them (empty: none); the
     // server answers a request sent again under it with its first booking.

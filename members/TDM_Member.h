@@ -257,9 +257,13 @@ public:
     }
     int AccountWithdrawal(int cardId, const QString &billCode, double amount, const QString &signGuid, QString &cause,
                           const QString &bookingKey = QString(), bool findOnly = false);
+    // A real consumption goes under the caller's run key (`bookingKey`,
+    // journalled by the caller; empty: none): sent again under it, it is
+    // answered with its first booking. Its cancel names the same key.
     int AccountConsume(int cardId, int times, double money, const QString &billCode, const QString &signGuid,
-                       bool testOnly, double &paidPart, QString &cause);
-    int AccountConsumeCancel(int cardId, int accountDetailId, const QString &billCode, const QString &signGuid);
+                       bool testOnly, double &paidPart, QString &cause, const QString &bookingKey = QString());
+    int AccountConsumeCancel(int cardId, int accountDetailId, const QString &billCode, const QString &signGuid,
+                             const QString &bookingKey = QString());
     void InitializeCardCent(int cardId);
     void InitializeShopCent();
     int LocalCardConsume(int cardId, const QString &billKey, int times, double amount, double &outAmount);
@@ -303,7 +307,8 @@ public:
     bool AddToSaveMoneyBill(const DepositCard &card, const QString &guid, const QString &billCode,
                             const QDateTime &billTime, int accountDetailId, double accountMoney, double paidMoney,
                             double moneyBalance, double paidBalance, int times, int timesLeft, int payMode,
-                            double presentPoints, int &billId, QString &message);
+                            double presentPoints, int &billId, QString &message,
+                            const QList<int> &packageDetails = {});
     int AppendWithdrawalRecord(const QString &params);
     // Whether the card booking of the last SaveMoneySettle that did not
     // end well may stand on the server (its outcome is unknown, or it was
@@ -499,6 +504,12 @@ private:
     bool m_depositMayStand = false;
     int m_lastJournalId = 0;
     QStringList resolveDeposits(int onlyJournalId, DepositOutcome *outcome, int *billOut = nullptr);
+    // A package card's deposit asked after under its key, booking nothing:
+    // its money account's detail, or its lines' details in `lineDetails`;
+    // neither, with the server's cause, when none stands (the key is closed
+    // then). Raises when the server cannot say.
+    int findPackageDeposit(int cardId, const QString &billCode, double accountMoney, double paidMoney,
+                           const QString &bookingKey, QList<int> &lineDetails, QString &cause);
     Tdm_RemoteSvr &m_remote;
     IMemberSession &m_session;
     IMemberProgress &m_progress;

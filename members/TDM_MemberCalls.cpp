@@ -864,12 +864,12 @@ int TDM_Member::AccountWithdrawal(int cardId, const QString &billCode, double am
 }
 
 int TDM_Member::AccountConsume(int cardId, int times, double money, const QString &billCode, const QString &signGuid,
-                               bool testOnly, double &paidPart, QString &cause)
+                               bool testOnly, double &paidPart, QString &cause, const QString &bookingKey)
 {
     Wait wait(*this, W::PrepareSubmit());
     wait.text(W::StartSubmit());
     const QString reply = m_remote.Member_AccountConsumeRaw(shopId(), cardId, money, times, billCode, userName(),
-                                                            signGuid, testOnly);
+                                                            signGuid, testOnly, bookingKey);
     wait.text(W::ParseReturned());
     const QDomDocument doc = parseReply(reply);
     const int id = detailIdOf(doc);
@@ -878,12 +878,13 @@ int TDM_Member::AccountConsume(int cardId, int times, double money, const QStrin
     return id;
 }
 
-int TDM_Member::AccountConsumeCancel(int cardId, int accountDetailId, const QString &billCode, const QString &signGuid)
+int TDM_Member::AccountConsumeCancel(int cardId, int accountDetailId, const QString &billCode, const QString &signGuid,
+                                     const QString &bookingKey)
 {
     Wait wait(*this, W::PrepareSubmit());
     wait.text(W::StartSubmit());
-    const QString reply =
-        m_remote.Member_AccountConsumeCancelRaw(shopId(), cardId, accountDetailId, billCode, userName(), signGuid);
+    const QString reply = m_remote.Member_AccountConsumeCancelRaw(shopId(), cardId, accountDetailId, billCode, userName(),
+                                                                  signGuid, bookingKey);
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     return digits.match(reply).hasMatch() ? reply.toInt() : 0;
 }

@@ -22,6 +22,7 @@
 #include "core/tools/UPublicKW.h"
 #include "data_access/IUploadQueue.h"
 #include "data_access/Tdm_DAO.h"
+#include "remote/TServerRefusalException.h"
 #include "remote/Tdm_RemoteSvr.h"
 
 #include <QMutex>
@@ -311,14 +312,15 @@ bool TDM_Member::bookDepositOnCard(const DepositCard &card, const QString &billC
 {
     if (card.SaleType == kPackageCard) {
         if (packageLines && !packageLines->isEmpty()) {
-            required(m_local.booking, "booking").AccountsFund(card.ID, billCode, *packageLines);
+            required(m_local.booking, "booking").AccountsFund(card.ID, billCode, *packageLines, bookingKey);
             for (const QString &line : *packageLines) {
                 const int detail = Tvx_StrTools::GetParamValue(line, QStringLiteral("AccountDetailID")).toInt();
                 if (detail > 0)
                     cardDetails << detail;
             }
         } else {
-            accountDetailId = required(m_local.booking, "booking").MoneyAccountFund(card.ID, billCode, accountMoney, paidMoney);
+            accountDetailId =
+                required(m_local.booking, "booking").MoneyAccountFund(card.ID, billCode, accountMoney, paidMoney, bookingKey);
             if (accountDetailId > 0)
                 cardDetails << accountDetailId;
         }
@@ -341,7 +343,7 @@ void TDM_Member::cancelCardBooking(const DepositCard &card, const QString &billC
     if (cardDetails.isEmpty())
         return;
     if (package) {
-        required(m_local.booking, "booking").CancelPackageFund(card.ID, cardDetails);
+        required(m_local.booking, "booking").CancelPackageFund(card.ID, cardDetails, bookingKey);
         return;
     }
     for (int detail : cardDetails) {
@@ -405,10 +407,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
                     {int(ssStarted), QString::fromUtf8("再次向服务器提交卡账户充值(同一记账标识)"), now(), journalId});
         } else {
             guid = UPublicKW::NewGuidStr();
-            // A package card's deposit is booked by the ledger's verbs, which
-            // take no key: it keeps none.
-            if (!package)
-                bookingKey = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".1");
+            bookingKey = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".1");
             NewSaveMoneyBillCode(billCode);
             db.exec(QStringLiteral("insert into SaveMoneySettleJournal (uGUID, vhrBillCode, intCardID, vhrCardNO, intMemberID, "
                                    "vhrMemberName, intSaleType, decAccountMoney, decFundMoney, intTime, intPayMode, "
@@ -441,6 +440,11 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
             dropJournal();
             return false;
         }
+    } catch (const TServerRefusalException &) {
+        // The server answered and refused: nothing was booked.
+        m_depositMayStand = false;
+        dropJournal();
+        throw;
     } catch (const std::exception &e) {
         // The row stays as it was written before the call, with its key,
         // should even this note fail to be written (a full disk).
@@ -602,7 +606,8 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
 bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid, const QString &billCode,
                                     const QDateTime &billTime, int accountDetailId, double accountMoney,
                                     double paidMoney, double moneyBalance, double paidBalance, int times,
-                                    int timesLeft, int payMode, double presentPoints, int &billId, QString &message)
+                                    int timesLeft, int payMode, double presentPoints, int &billId, QString &message,
+                                    const QList<int> &packageDetails)
 {
     requireDepositSide();
     billId = 0;
@@ -622,6 +627,10 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
         if (paidMoney > 0
             && required(m_local.dao, "dao").AddFundPayDetails(billId, payMode, paidMoney, accountDetailId, 0, QString(), 0) < 1)
             throw Exception(stage);
+        // A package card's lines are known by their details, as a settled
+        // deposit's are.
+        for (const int detail : packageDetails)
+            required(m_local.dao, "dao").AddAccountOperateResult(billId, 1, detail);
         tx.commit();
         deferred.flush();
     } catch (const std::exception &e) {
@@ -712,6 +721,35 @@ int TDM_Member::AppendWithdrawalRecord(const QString &params)
     return id;
 }
 
+int TDM_Member::findPackageDeposit(int cardId, const QString &billCode, double accountMoney, double paidMoney,
+                                   const QString &bookingKey, QList<int> &lineDetails, QString &cause)
+{
+    // Its lines were booked under "<key>.<n>", its money account under the
+    // key itself: the lines are asked after first, as asking closes a key
+    // that holds nothing; a key held by the money account's deposit is no
+    // line deposit's, and the money account is asked then.
+    IMemberCardBooking &booking = required(m_local.booking, "booking");
+    try {
+        QStringList found;
+        booking.AccountsFund(cardId, billCode, found, bookingKey, true);
+        for (const QString &line : std::as_const(found))
+            if (const int detail = Tvx_StrTools::GetParamValue(line, QStringLiteral("AccountDetailID")).toInt(); detail > 0)
+                lineDetails << detail;
+        return 0;
+    } catch (const TServerRefusalException &e) {
+        if (!e.message().contains(QString::fromUtf8("已被其他记账使用"))) {
+            cause = e.message();
+            return 0;
+        }
+    }
+    try {
+        return booking.MoneyAccountFund(cardId, billCode, accountMoney, paidMoney, bookingKey, true);
+    } catch (const TServerRefusalException &e) {
+        cause = e.message();
+        return 0;
+    }
+}
+
 QStringList TDM_Member::ResolveOpenDeposits()
 {
     return resolveDeposits(0, nullptr);
@@ -773,13 +811,17 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
         int timesLeft = 0;
         QString cause;
         int detail = 0;
+        QList<int> packageDetails;
         try {
-            detail = AccountSufficient(r.card.ID, r.billCode, r.account, r.paid, r.guid, moneyBalance, timesLeft, paidBalance,
-                                       cause, r.key, true);
+            if (r.card.SaleType == kPackageCard)
+                detail = findPackageDeposit(r.card.ID, r.billCode, r.account, r.paid, r.key, packageDetails, cause);
+            else
+                detail = AccountSufficient(r.card.ID, r.billCode, r.account, r.paid, r.guid, moneyBalance, timesLeft,
+                                           paidBalance, cause, r.key, true);
         } catch (const std::exception &) {
             continue; // the server cannot say now: asked again at the next start
         }
-        if (detail <= 0) {
+        if (detail <= 0 && packageDetails.isEmpty()) {
             if (cause.isEmpty() || cause.contains(QString::fromUtf8("已被其他记账使用")))
                 continue;
             localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
@@ -800,7 +842,7 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
         int billId = 0;
         QString message;
         const bool written = AddToSaveMoneyBill(r.card, r.guid, r.billCode, now(), detail, r.account, r.paid, moneyBalance,
-                                                paidBalance, r.times, timesLeft, r.payMode, 0, billId, message);
+                                                paidBalance, r.times, timesLeft, r.payMode, 0, billId, message, packageDetails);
         localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
         if (!written) {
             texts << message;

@@ -406,8 +406,12 @@ public:
                           const QString &newcardpsw);
     bool BackMemberCard(int shopid, int id, const QString &opman);
     QString GetMemberCardByCardNO(int shopid, const QString &cardno);
+    // A real consumption goes under its caller's key (bookingKey, empty:
+    // none) with the bill's GUID: sent again under it, the server answers
+    // its first booking, and its cancel names it.
     QString Member_AccountConsumeRaw(int shopid, int id, double accountmoney, int nTime, const QString &sBillCode,
-                                     const QString &opman, const QString &sSignGUID, bool bDoTest);
+                                     const QString &opman, const QString &sSignGUID, bool bDoTest,
+                                     const QString &bookingKey = QString());
     // Own shop: the account detail id; the part taken from the fund money
     // goes to subFund. A settlement's booking carries its run's key
     // (bookingKey): the server answers a request sent again under it with

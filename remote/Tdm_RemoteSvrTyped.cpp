@@ -536,15 +536,16 @@ const Operation kConsumeCancel{kCard, "Member_AccountConsumeCancel",
 
 QString Tdm_RemoteSvr::Member_AccountConsumeRaw(int shopid, int id, double accountmoney, int nTime,
                                                 const QString &sBillCode, const QString &opman,
-                                                const QString &sSignGUID, bool bDoTest)
+                                                const QString &sSignGUID, bool bDoTest, const QString &bookingKey)
 {
     return AnswerLocallyOrRemote(
         [&](ILocalReduCall &m) {
             return m.Member_AccountConsume(shopid, id, accountmoney, nTime, sBillCode, opman, sSignGUID, bDoTest);
         },
         [&] {
-            return text(*this, Engine::Waited, kConsume,
-                        {shopid, id, accountmoney, nTime, sBillCode, opman, sSignGUID, bDoTest});
+            QVariantList args{shopid, id, accountmoney, nTime, sBillCode, opman, sSignGUID, bDoTest};
+            const Operation op = keyed(kConsume, args, bDoTest ? QString() : bookingKey, sSignGUID);
+            return text(*this, Engine::Waited, op, args);
         });
 }
 

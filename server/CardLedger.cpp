@@ -254,6 +254,62 @@ bool CardLedger::cancelMatches(const QSqlDatabase &db, const char *table, qint64
            || D::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE ID=? AND CardID=?").arg(QLatin1String(table)), {id, cardId}).next();
 }
 
+const QString CardLedger::kNotThisBooking = QStringLiteral("账户明细不是本单的记账，不能撤销");
+const QString CardLedger::kNotBooked = QStringLiteral("服务器上没有该笔记账，本次操作未记账");
+
+std::optional<QString> CardLedger::keyedBooking(const QSqlDatabase &db, const QString &key, const Card &c, double amount,
+                                                const QString &billCode, bool findOnly)
+{
+    if (!key.isEmpty()) {
+        const KeyLookUp k = lookUpKey(db, key, {"SvrAccountDetails", c.id, amount, billCode, {}});
+        if (k.holder == KeyHolder::Ours)
+            return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), QString::number(k.id)}});
+        if (findOnly && (k.holder == KeyHolder::Free || k.holder == KeyHolder::Closed)) {
+            closeKey(db, key);
+            return refusedDocument(kNotBooked);
+        }
+        if (k.holder != KeyHolder::Free)
+            return refusedDocument(kKeyTaken);
+    }
+    // A card taken out of use meanwhile did not hide what its key holds.
+    if (c.state != 0)
+        refuse("会员卡已挂失或已退卡");
+    return std::nullopt;
+}
+
+bool CardLedger::findOnly(const QString &args)
+{
+    const QString v = param(args, "FindOnly").trimmed();
+    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+void CardLedger::keepKey(const QSqlDatabase &db, qint64 id, const QString &key)
+{
+    if (!key.isEmpty())
+        D::exec(db, QStringLiteral("UPDATE SvrAccountDetails SET BookingKey=? WHERE ID=?"), {key, id});
+}
+
+bool CardLedger::cancelMatchesRun(const QSqlDatabase &db, qint64 id, const QString &key)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ifnull(BookingKey, ''), ifnull(ShopUser, '') FROM SvrAccountDetails WHERE ID=?"),
+                          {id});
+    if (!q.next())
+        return true;
+    const QString held = q.value(0).toString();
+    if (held.isEmpty() || key.isEmpty())
+        return held.isEmpty() && key.isEmpty();
+    if (q.value(1).toString() != D::requestShop())
+        return false;
+    if (held == key)
+        return true;
+    // A line of the run: "<key>.<n>".
+    if (!held.startsWith(key + QLatin1Char('.')))
+        return false;
+    bool number = false;
+    held.mid(key.size() + 1).toInt(&number);
+    return number;
+}
+
 void CardLedger::markBill(const QSqlDatabase &db, const char *table, qint64 id, const QString &guid)
 {
     const QString bill = billKey(guid);

@@ -179,6 +179,30 @@ public:
     // a server restored from an older copy, which hands its ids out again.
     static bool cancelMatches(const QSqlDatabase &db, const char *table, qint64 id, const QString &key,
                               qint64 cardId = 0);
+    // A cancel that names a booking of another run (or none where one is
+    // due) is refused with this.
+    static const QString kNotThisBooking;
+    // The answer to a shop that asked after a key holding no booking: none
+    // is made under it from now on.
+    static const QString kNotBooked;
+    // A single booking of the ledger (SvrAccountDetails) of card `c` sent
+    // under its run's key, before anything is booked: the answer when there
+    // is one already: the booking the same request made before (its answer
+    // was lost, DetailID), or the refusal when another booking holds the
+    // key, or when the shop only asks after it (findOnly) and none was made,
+    // the key then closed for good. Nothing: book it (a card out of use is
+    // refused), then keepKey.
+    static std::optional<QString> keyedBooking(const QSqlDatabase &db, const QString &key, const Card &c, double amount,
+                                               const QString &billCode, bool findOnly);
+    // Whether the verb's parameters ask only after the key (FindOnly).
+    static bool findOnly(const QString &args);
+    // Keeps `key` on ledger booking `id` (nothing for an empty key).
+    static void keepKey(const QSqlDatabase &db, qint64 id, const QString &key);
+    // Whether a cancel under the run key `key` may take back ledger booking
+    // `id`: a keyed booking only under its run's key (the booking's own, or
+    // "<key>.<line>" of a run that booked several lines) and from the shop
+    // that made it; a booking made without a key only by a cancel without one.
+    static bool cancelMatchesRun(const QSqlDatabase &db, qint64 id, const QString &key);
     // Marks a booking row of `table` as the bill's.
     static void markBill(const QSqlDatabase &db, const char *table, qint64 id, const QString &guid);
     static const QString kSettledBefore;

@@ -51,13 +51,13 @@ QString refused(const QString &cause)
     return D::valueRows({{QStringLiteral("ADID"), QStringLiteral("0")}, {QStringLiteral("Cause"), cause}});
 }
 
-const QString kNotThisBooking = QStringLiteral("账户明细不是本单的记账，不能撤销");
+const QString &kNotThisBooking = CardLedger::kNotThisBooking;
 
 using KeyHolder = CardLedger::KeyHolder;
 
 // The answer of a look-up under a key that held no booking: none is made
 // under it from now on.
-const QString kNotBooked = QStringLiteral("服务器上没有该笔记账，本次操作未记账");
+const QString &kNotBooked = CardLedger::kNotBooked;
 
 // Why the card cannot pay `money` and `times`, or nothing.
 QString cannotPay(const Account &a, double money, int times)

@@ -1,6 +1,11 @@
 // card_billpackageblankout: voids what a deposit or a sold package credited:
 // its details are taken back out (refused when the value was already used)
-// and its packages and accounts become invalid; all or none.
+// and its packages and accounts become invalid; all or none. A detail the
+// deposit booked under its run's key is named with that key (the DetailID's
+// BookingKey) and taken back only under it and from the shop that booked
+// it: on a server restored from an older copy the id alone may be another
+// card's deposit. A detail booked without a key is taken back by a void
+// without one, as before.
 #include "CardLedger.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
@@ -30,6 +35,8 @@ QString billPackageBlankOut(const SoapCall &call, const QString &args)
         for (QDomElement e = details.firstChildElement(QStringLiteral("DetailID")); !e.isNull();
              e = e.nextSiblingElement(QStringLiteral("DetailID"))) {
             const qint64 id = idOf(e);
+            if (!L::cancelMatchesRun(db, id, e.attribute(QStringLiteral("BookingKey"))))
+                throw L::Refusal{L::kNotThisBooking};
             if (L::detail(db, id).kind != L::Fund)
                 throw L::Refusal{QStringLiteral("账户明细不存在")};
             L::cancel(db, id);

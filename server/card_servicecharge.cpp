@@ -2,7 +2,12 @@
 // carries a cycle and a price. Each card keeps the base date of its next
 // charge; a charge is booked at most once per card and base date (asking
 // again answers the same detail), then the base date moves on by the cycle.
-// A charge the card cannot pay becomes an open failure record.
+// A charge the card cannot pay becomes an open failure record. Each card's
+// charge of a run goes under the key the run made for it (BookingKey), kept
+// on its booking: sent again under it, it is answered with its first
+// booking; another card's or another date's charge under a held key is
+// refused. A failed charge booked on the member's credit by hand goes under
+// the key the shop made for it, the same way.
 #include "CardLedger.h"
 #include "CardTypeData.h"
 #include "CommonVerbRegistry.h"
@@ -11,6 +16,8 @@
 #include "StandInServer.h"
 
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace quellix {
 namespace {
@@ -119,7 +126,17 @@ QString deductCharge(const SoapCall &call, const QString &args)
     return run(call, [&](const QSqlDatabase &db, qint64 shop) {
         const qint64 cardId = L::paramInt(args, "CardID");
         const QString date = L::param(args, "DeductDate").left(10);
+        const QString key = L::param(args, "BookingKey");
         QDomDocument doc = L::okDocument();
+        // The amount is the card type's price: the card and the date's
+        // bill say which charge a key holds.
+        const L::KeyLookUp k = L::lookUpKey(db, key, {"SvrAccountDetails", cardId, std::nullopt, serviceChargeBillCode(date), {}});
+        if (k.holder == L::KeyHolder::Ours) {
+            doc.documentElement().setAttribute(QStringLiteral("DetailID"), k.id);
+            return L::text(doc);
+        }
+        if (k.holder != L::KeyHolder::Free)
+            throw L::Refusal{L::kKeyTaken};
         QSqlQuery done = D::exec(db, QStringLiteral("SELECT DetailID FROM SvrServiceCharges WHERE CardID=? AND ChargeDate=?"),
                                  {cardId, date});
         if (done.next()) {
@@ -145,6 +162,7 @@ QString deductCharge(const SoapCall &call, const QString &args)
             doc.documentElement().setAttribute(QStringLiteral("DetailID"), 0);
             return L::text(doc);
         }
+        L::keepKey(db, detailId, key);
         D::exec(db, QStringLiteral("INSERT INTO SvrServiceCharges (DetailID, CardID, ChargeDate, Money, Time) VALUES (?,?,?,?,?)"),
                 {detailId, cardId, date, price, L::now()});
         advanceBaseDate(db, cardId);
@@ -173,7 +191,8 @@ QString getFailRecords(const SoapCall &call, const QString &)
 
 // Settles one open failure: 1 on the member's credit, 2 dropped, 3 tried
 // again at the next run. Dropped and credited charges move the base date on.
-void settleFail(const QSqlDatabase &db, qint64 failId, int type)
+// A charge put on the credit under `key` keeps it on its credit booking.
+void settleFail(const QSqlDatabase &db, qint64 failId, int type, const QString &key = QString())
 {
     QSqlQuery f = D::exec(db, QStringLiteral("SELECT f.CardID, f.Money, c.MemberID, f.ChargeDate FROM SvrServiceChargeFails f"
                                              " JOIN SvrCards c"
@@ -184,8 +203,10 @@ void settleFail(const QSqlDatabase &db, qint64 failId, int type)
     const qint64 cardId = f.value(0).toLongLong();
     if (type == 1) {
         double prepaid = 0;
-        L::creditConsume(db, f.value(2).toLongLong(), f.value(1).toDouble(), serviceChargeBillCode(f.value(3).toString()),
-                         prepaid);
+        const qint64 credit = L::creditConsume(db, f.value(2).toLongLong(), f.value(1).toDouble(),
+                                               serviceChargeBillCode(f.value(3).toString()), prepaid);
+        if (!key.isEmpty())
+            D::exec(db, QStringLiteral("UPDATE SvrCreditDetails SET BookingKey=? WHERE ID=?"), {key, credit});
     }
     D::exec(db, QStringLiteral("UPDATE SvrServiceChargeFails SET Status=? WHERE ID=?"), {type, failId});
     if (type != 3)
@@ -198,8 +219,25 @@ QString failOperate(const SoapCall &call, const QString &args)
         const int type = int(L::paramInt(args, "Type"));
         if (type < 1 || type > 4)
             throw L::Refusal{QStringLiteral("处理方式有误")};
+        const QString key = type == 1 ? L::param(args, "BookingKey") : QString();
+        if (!key.isEmpty()) {
+            // Sent again under its key (its answer was lost): the failure
+            // is settled on the credit already, by this request.
+            L::ensureTables(db);
+            QSqlQuery f = D::exec(db, QStringLiteral("SELECT c.MemberID, f.Money, f.ChargeDate FROM SvrServiceChargeFails f"
+                                                     " JOIN SvrCards c ON c.ID=f.CardID WHERE f.ID=?"),
+                                  {L::paramInt(args, "ID")});
+            if (!f.next())
+                throw L::Refusal{QStringLiteral("失败记录不存在")};
+            const L::KeyLookUp k = L::lookUpKey(db, key, {"SvrCreditDetails", f.value(0).toLongLong(), -f.value(1).toDouble(),
+                                                          serviceChargeBillCode(f.value(2).toString()), {}});
+            if (k.holder == L::KeyHolder::Ours)
+                return L::text(L::okDocument());
+            if (k.holder != L::KeyHolder::Free)
+                throw L::Refusal{L::kKeyTaken};
+        }
         if (type != 4) {
-            settleFail(db, L::paramInt(args, "ID"), type);
+            settleFail(db, L::paramInt(args, "ID"), type, key);
         } else {
             QSqlQuery q = D::exec(db, QStringLiteral("SELECT f.ID FROM SvrServiceChargeFails f JOIN SvrCards c ON c.ID=f.CardID"
                                                      " WHERE f.Status=0 AND c.ShopID IN (SELECT ShopID FROM temp.CallerShops) AND (?=0 OR c.ShopID=?)"),

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace quellix {
@@ -126,6 +127,15 @@ void Tfm_ServiceChargeDeductFailRecord::Operate(int type)
     QString params;
     Tvx_StrTools::SetParamValue(params, QStringLiteral("Type"), QString::number(type));
     Tvx_StrTools::SetParamValue(params, QStringLiteral("ID"), type == 4 ? QStringLiteral("0") : QString::number(m_ids.at(at)));
+    if (type == 1) {
+        // The charge put on the member's credit goes under a key made for
+        // this failure once: done again after a lost answer, the server
+        // answers what it booked under it.
+        QString &bookingKey = m_creditKeys[m_ids.at(at)];
+        if (bookingKey.isEmpty())
+            bookingKey = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".1");
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("BookingKey"), bookingKey);
+    }
     m_s.Call(QStringLiteral("card_servicecharge_failoperate"), params);
     if (type == 4) {
         m_ids.clear();

@@ -3,6 +3,7 @@
 #include "ServiceChargeFormServices.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QPushButton;
 class QTableWidget;
@@ -35,6 +36,9 @@ private:
 
     ServiceChargeFormServices m_s;
     QList<int> m_ids;
+    // The key a failure's charge on the member's credit goes under, by
+    // failure: the same when it is done again.
+    QHash<int, QString> m_creditKeys;
     QTableWidget *m_grid = nullptr;
     QPushButton *m_buttons[4] = {};
 };

@@ -15,6 +15,7 @@
 #include "server/SoapOperationRegistry.h"
 #include "server/StandInServer.h"
 
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -64,27 +65,25 @@ const std::map<QString, BookingDoor> kBookingDoors = {
     {QStringLiteral("Card_BatchPay"), {"BookingKey", nullptr}},
     {QStringLiteral("Card_BatchPayCancel"), {"BookingKey", nullptr}},
     {QStringLiteral("Card_TimeItemsTimeChange_2"), {"BookingKey", nullptr}},
+    // The package card's deposit, money deposit and withdrawal, and the
+    // void of a deposit, which names the deposit's key.
+    {QStringLiteral("Card_AccountsFund_2"), {"BookingKey", nullptr}},
+    {QStringLiteral("Card_MoneyAccountFund"), {"BookingKey", nullptr}},
+    {QStringLiteral("Card_MoneyAccountWithdrawal"), {"BookingKey", nullptr}},
+    {QStringLiteral("card_billpackageblankout"), {"BookingKey", nullptr}},
+    // Each card's charge of a service-charge run, and a failed one put on
+    // the member's credit by hand.
+    {QStringLiteral("card_servicecharge_carddeductcharge"), {"BookingKey", nullptr}},
+    {QStringLiteral("card_servicecharge_failoperate"), {"BookingKey", nullptr}},
     // Not keyed yet.
-    {QStringLiteral("Card_AccountsFund_2"),
-     {nullptr, "the package-card deposit is known by its bill code: its run makes no key yet"}},
-    {QStringLiteral("Card_MoneyAccountFund"),
-     {nullptr, "the package-card money deposit is known by its bill code: its run makes no key yet"}},
-    {QStringLiteral("Card_MoneyAccountWithdrawal"),
-     {nullptr, "the package-card withdrawal is known by its bill code: its run makes no key yet"}},
     {QStringLiteral("membercredit_withdrawalandcreditback"),
      {nullptr, "the withdrawal that repays the member's credit is known by its two bill codes: no key yet"}},
-    {QStringLiteral("card_servicecharge_carddeductcharge"),
-     {nullptr, "the service-charge run books each card's charge by the run's range: no key per card yet"}},
-    {QStringLiteral("card_servicecharge_failoperate"),
-     {nullptr, "a failed service charge booked again by hand is known by its fail record: no key yet"}},
     {QStringLiteral("account_initialize_cent"),
      {nullptr, "the operator's setting of a card's points writes its level, not a booking of the shop's run"}},
     {QStringLiteral("account_initialize_cent_shop"),
      {nullptr, "the operator's setting of the shop's cards' points writes their level, not a booking of a run"}},
     {QStringLiteral("card_accountdetailbatchcancel"),
      {nullptr, "the cancel of a deposit's details names their ids: the deposit it cancels has no key yet"}},
-    {QStringLiteral("card_billpackageblankout"),
-     {nullptr, "the void of a package deposit names its detail ids: the deposit it voids has no key yet"}},
     {QStringLiteral("localredu_remotecall"),
      {nullptr, "the offline replay books a queued call under the shop's bill number, not a key of the call"}},
 };
@@ -92,14 +91,6 @@ const std::map<QString, BookingDoor> kBookingDoors = {
 // The program's calls of a door that pass no key, by door and file, with
 // the reason.
 const std::map<std::pair<QString, QString>, const char *> kProgramCallsWithoutKey = {
-    {{QStringLiteral("Card_AccountsFund_2"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "the package-card deposit: its door is not keyed yet"},
-    {{QStringLiteral("Card_MoneyAccountFund"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "the package-card money deposit: its door is not keyed yet"},
-    {{QStringLiteral("Card_MoneyAccountWithdrawal"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "the package-card withdrawal: its door is not keyed yet"},
-    {{QStringLiteral("Card_MoneyAccountWithdrawal"), QStringLiteral("cards/MemberCardManage.cpp")},
-     "the package-card withdrawal: its door is not keyed yet"},
     {{QStringLiteral("membercredit_withdrawalandcreditback"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
      "the withdrawal that repays credit: its door is not keyed yet"},
     {{QStringLiteral("membercredit_withdrawalandcreditback"), QStringLiteral("cards/MemberCardManage.cpp")},
@@ -110,10 +101,6 @@ const std::map<std::pair<QString, QString>, const char *> kProgramCallsWithoutKe
      "the credit repayment: its run makes no key yet, though its door takes one"},
     {{QStringLiteral("MemberCredit_AccountBackMoney"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
      "the credit repayment: its run makes no key yet, though its door takes one"},
-    {{QStringLiteral("card_servicecharge_carddeductcharge"), QStringLiteral("cards/ServiceChargeRun.cpp")},
-     "the service-charge run: its door is not keyed yet"},
-    {{QStringLiteral("card_servicecharge_failoperate"), QStringLiteral("cards/ui/Tfm_ServiceChargeDeductFailRecord.cpp")},
-     "a failed service charge booked by hand: its door is not keyed yet"},
     {{QStringLiteral("account_initialize_cent"), QStringLiteral("members/TDM_MemberCalls.cpp")},
      "the operator's setting of a card's points: no booking of a run"},
     {{QStringLiteral("account_initialize_cent_shop"), QStringLiteral("members/TDM_MemberCalls.cpp")},
@@ -122,14 +109,14 @@ const std::map<std::pair<QString, QString>, const char *> kProgramCallsWithoutKe
      "the cancel of a deposit's details: the deposit has no key yet"},
     {{QStringLiteral("card_accountdetailbatchcancel"), QStringLiteral("chain_accounts/Tdm_SvrReduDataReplay.cpp")},
      "the offline replay's cancel of a deposit's details: the deposit has no key yet"},
+    {{QStringLiteral("Card_AccountsFund_2"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
+     "the packages a sale bill buys (FundBillPackages) are booked without a key yet; the card window's deposit passes its run's"},
     {{QStringLiteral("card_billpackageblankout"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "the void of a package deposit: the deposit has no key yet"},
+     "the void of a sale bill's packages (BlankOutBillPackages): the sale's package deposit is booked without a key yet"},
     {{QStringLiteral("localredu_remotecall"), QStringLiteral("chain_accounts/Tdm_SvrReduDataReplay.cpp")},
      "the offline replay: a queued call is sent under its bill number, not a key"},
     {{QStringLiteral("Card_BatchPayCancel"), QStringLiteral("chain_accounts/Tdm_SvrReduDataReplay.cpp")},
      "the offline replay's take-back of a landed call names its detail id: the queued call has no key yet"},
-    {{QStringLiteral("Member_AccountConsume"), QStringLiteral("remote/Tdm_RemoteSvrTyped.cpp")},
-     "the raw consume (Member_AccountConsumeRaw) the member calls use sends no key"},
     {{QStringLiteral("MemberCredit_GenerateConsumeDetail"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
      "the credit part of a deposit: its run makes no key yet, though its door takes one"},
     {{QStringLiteral("MemberCredit_ConsumeCancel"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
@@ -150,7 +137,8 @@ const std::map<std::pair<QString, QString>, const char *> kProgramCallsKeyedElse
 const QRegularExpression kBooks(QStringLiteral(
     R"(INSERT\s+INTO\s+(SvrAccountDetails|SvrCreditDetails|SvrCardAccountDetails|SvrCentDetails)\b|)"
     R"(\bbook\(|\bcreditConsume\(|\bcreditBack\(|\bcancel\(|\bcreditCancel\(|SET\s+Cancelled\s*=\s*1)"));
-const QRegularExpression kKeyRule(QStringLiteral(R"(\blookUpKey\(|\bkeyHeld\(|\bcancelMatches\()"));
+const QRegularExpression kKeyRule(
+    QStringLiteral(R"(\blookUpKey\(|\bkeyHeld\(|\bcancelMatches\(|\bkeyedBooking\(|\bcancelMatchesRun\()"));
 
 QString sourceRoot()
 {
@@ -506,6 +494,133 @@ TEST_F(KeyedDoors, AResendUnderItsKeyBooksOnceAndACancelByIdAloneIsRefused)
         EXPECT_TRUE(taken.contains(QStringLiteral("Succeed=\"True\""))) << taken.toStdString();
         EXPECT_EQ(cancelledUnder(*server, key), std::optional<bool>(true));
     }
+}
+
+// The ledger's deposit, money deposit and withdrawal of a card, each sent
+// twice under one key as a retry after a lost answer does, book once and
+// answer the second time with the first bookings; under the same key
+// another card, amount or bill is refused. A shop that asks after a key
+// holding nothing closes it: the request still on its way books nothing.
+// The void of a deposit takes its details back only naming the deposit's
+// key and only from the shop that booked them; a deposit booked without a
+// key (an older workstation, an older store) is voided as before.
+TEST_F(KeyedDoors, ALedgerDepositOrWithdrawalResentUnderItsKeyBooksOnceAndItsVoidNamesTheKeyFromItsOwnShop)
+{
+    ASSERT_TRUE(addShop(server->store(), QStringLiteral("chainA2"), QStringLiteral("pa2"), 13, QStringLiteral("chainA")));
+    const auto verb = [&](const Caller &c, const char *name, int shop, const QList<QPair<QString, QString>> &values) {
+        return c.verb(QString::fromLatin1(name), shop, params(values));
+    };
+    const auto ok = [](const QString &reply) { return reply.contains(QStringLiteral("Succeed=\"True\"")); };
+    const QString fundData = QStringLiteral("<?xml version='1.0' encoding='utf-8'?><Data><FundItems>"
+                                            "<FundItem ID=\"1\" AccountCate=\"1\" ItemID=\"-1\" FundTime=\"0\" FundMoney=\"30\" Money=\"40\"/>"
+                                            "<FundItem ID=\"2\" AccountCate=\"4\" ItemID=\"0\" ACateID=\"-1\" FundTime=\"0\" FundMoney=\"0\" Money=\"5\"/>"
+                                            "</FundItems></Data>");
+    const QString fundData2 = QString(fundData).replace(QStringLiteral("Money=\"40\""), QStringLiteral("Money=\"41\""));
+    struct Case
+    {
+        const char *verb;
+        QList<QPair<QString, QString>> args;
+        QList<QPair<QString, QString>> other;   // the same key, another amount
+        int rows;                                // bookings it makes
+    };
+    const QString c = card;
+    const QList<Case> cases = {
+        {"Card_MoneyAccountFund",
+         {{"CardID", c}, {"BillCode", "F00001"}, {"AccountMoney", "50"}, {"FundMoney", "50"}},
+         {{"CardID", c}, {"BillCode", "F00001"}, {"AccountMoney", "25"}, {"FundMoney", "25"}}, 1},
+        {"Card_MoneyAccountWithdrawal",
+         {{"CardID", c}, {"BillCode", "W00001"}, {"Money", "20"}},
+         {{"CardID", c}, {"BillCode", "W00002"}, {"Money", "20"}}, 1},
+        {"Card_AccountsFund_2",
+         {{"CardID", c}, {"BillCode", "F00002"}, {"Data", fundData}},
+         {{"CardID", c}, {"BillCode", "F00002"}, {"Data", fundData2}}, 2},
+    };
+    int n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.verb);
+        const QString key = QStringLiteral("ledger-run.%1").arg(++n);
+        auto args = k.args;
+        args << qMakePair(QStringLiteral("BookingKey"), key);
+        const qint64 before = bookingRows(*server);
+        const QString first = verb(caller, k.verb, 12, args);
+        ASSERT_TRUE(ok(first)) << first.toStdString();
+        const QString again = verb(caller, k.verb, 12, args);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(bookingRows(*server), before + k.rows);
+        auto other = k.other;
+        other << qMakePair(QStringLiteral("BookingKey"), key);
+        const QString refused = verb(caller, k.verb, 12, other);
+        EXPECT_TRUE(refused.contains(QStringLiteral("记账标识已被其他记账使用"))) << refused.toStdString();
+        EXPECT_EQ(bookingRows(*server), before + k.rows);
+        // Asked after, the key answers its bookings and books nothing.
+        auto asked = args;
+        asked << qMakePair(QStringLiteral("FindOnly"), QStringLiteral("1"));
+        EXPECT_EQ(bookedId(verb(caller, k.verb, 12, asked)), bookedId(first));
+        // A key asked after before its request came is closed for it.
+        auto late = k.args;
+        late << qMakePair(QStringLiteral("BookingKey"), key + QStringLiteral("-late"));
+        auto ask = late;
+        ask << qMakePair(QStringLiteral("FindOnly"), QStringLiteral("1"));
+        const QString none = verb(caller, k.verb, 12, ask);
+        EXPECT_TRUE(none.contains(QStringLiteral("服务器上没有该笔记账"))) << none.toStdString();
+        EXPECT_FALSE(ok(verb(caller, k.verb, 12, late)));
+        EXPECT_EQ(bookingRows(*server), before + k.rows);
+    }
+
+    // The void of the money deposit (key ledger-run.1) and of the lines'
+    // deposit (ledger-run.3, its lines .0 and .1).
+    const auto blankOut = [&](const Caller &by, int shop, const QStringList &ids, const QString &key) {
+        QString data = QStringLiteral("<?xml version='1.0' encoding='utf-8'?><Data Has=\"1\"><AccountDetails>");
+        for (const QString &id : ids)
+            data += key.isEmpty() ? QStringLiteral("<DetailID>%1</DetailID>").arg(id)
+                                  : QStringLiteral("<DetailID BookingKey=\"%1\">%2</DetailID>").arg(key, id);
+        data += QStringLiteral("</AccountDetails></Data>");
+        return verb(by, "card_billpackageblankout", shop, {{"Data", data}});
+    };
+    const auto idsUnder = [&](const QString &key) {
+        return server->store().withDatabase([&](const QSqlDatabase &db) {
+            QStringList ids;
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT ID FROM SvrAccountDetails WHERE BookingKey=? OR BookingKey LIKE ? ORDER BY ID"));
+            q.addBindValue(key);
+            q.addBindValue(key + QStringLiteral(".%"));
+            if (q.exec())
+                while (q.next())
+                    ids << q.value(0).toString();
+            return ids;
+        });
+    };
+    const QStringList money = idsUnder(QStringLiteral("ledger-run.1"));
+    const QStringList lines = idsUnder(QStringLiteral("ledger-run.3"));
+    ASSERT_EQ(money.size(), 1);
+    ASSERT_EQ(lines.size(), 2);
+    Caller branch{server->baseUrl()};
+    ASSERT_TRUE(ok(branch.login(QStringLiteral("chainA2"), QStringLiteral("pa2"))));
+    for (const auto &[ids, key] : {std::pair{money, QStringLiteral("ledger-run.1")}, std::pair{lines, QStringLiteral("ledger-run.3")}}) {
+        SCOPED_TRACE(key.toStdString());
+        // By its ids alone, under another run's key, or from another shop
+        // of the chain naming the right key: refused, nothing taken back.
+        for (const QString &reply : {blankOut(caller, 12, ids, QString()), blankOut(caller, 12, ids, QStringLiteral("ledger-run.2")),
+                                     blankOut(branch, 13, ids, key)})
+            EXPECT_TRUE(reply.contains(QStringLiteral("不是本单的记账"))) << reply.toStdString();
+        EXPECT_EQ(cancelledUnder(*server, key == QStringLiteral("ledger-run.1") ? key : key + QStringLiteral(".0")),
+                  std::optional<bool>(false));
+        const QString taken = blankOut(caller, 12, ids, key);
+        EXPECT_TRUE(ok(taken)) << taken.toStdString();
+        EXPECT_EQ(cancelledUnder(*server, key == QStringLiteral("ledger-run.1") ? key : key + QStringLiteral(".1")),
+                  std::optional<bool>(true));
+    }
+    // A card's service charge under a key another booking holds is refused
+    // before anything else is looked at.
+    const QString charged = verb(caller, "card_servicecharge_carddeductcharge", 12,
+                                 {{"CardID", c}, {"DeductDate", QDate::currentDate().toString(Qt::ISODate)},
+                                  {"BookingKey", "ledger-run.1"}});
+    EXPECT_TRUE(charged.contains(QStringLiteral("记账标识已被其他记账使用"))) << charged.toStdString();
+    // A deposit booked without a key is voided by a void without one.
+    const QString keyless = verb(caller, "Card_MoneyAccountFund", 12,
+                                 {{"CardID", c}, {"BillCode", "F00009"}, {"AccountMoney", "7"}, {"FundMoney", "7"}});
+    ASSERT_FALSE(bookedId(keyless).isEmpty()) << keyless.toStdString();
+    EXPECT_TRUE(ok(blankOut(caller, 12, {bookedId(keyless)}, QString())));
 }
 
 } // namespace booking_doors
