@@ -303,7 +303,8 @@ public:
     bool AddToSaveMoneyBill(const DepositCard &card, const QString &guid, const QString &billCode,
                             const QDateTime &billTime, int accountDetailId, double accountMoney, double paidMoney,
                             double moneyBalance, double paidBalance, int times, int timesLeft, int payMode,
-                            double presentPoints, int &billId, QString &message);
+                            double presentPoints, int &billId, QString &message, int creditDetailId = 0,
+                            const QString &payModeText = QString());
     int AppendWithdrawalRecord(const QString &params);
     // Whether the card booking of the last SaveMoneySettle that did not
     // end well may stand on the server (its outcome is unknown, or it was
@@ -349,6 +350,7 @@ public:
         ssCreditBooked = 2,   // the card booking and the member credit are on the server
         ssCardCancelFailed = 3, // the credit was refused and taking the card booking back failed
         ssLocalFailed = 4,    // both on the server, the local bill could not be written
+        ssCreditUnknown = 5,  // the card booking (the mirror's) taken back; the credit part's outcome unknown
     };
 
     // ---- print fields ------------------------------------------------------
@@ -499,6 +501,7 @@ private:
     bool m_depositMayStand = false;
     int m_lastJournalId = 0;
     QStringList resolveDeposits(int onlyJournalId, DepositOutcome *outcome, int *billOut = nullptr);
+    QStringList resolveCreditsLeft(int onlyJournalId);
     Tdm_RemoteSvr &m_remote;
     IMemberSession &m_session;
     IMemberProgress &m_progress;

@@ -57,7 +57,7 @@ using KeyHolder = CardLedger::KeyHolder;
 
 // The answer of a look-up under a key that held no booking: none is made
 // under it from now on.
-const QString kNotBooked = QStringLiteral("服务器上没有该笔记账，本次操作未记账");
+const QString &kNotBooked = CardLedger::kNotBooked;
 
 // Why the card cannot pay `money` and `times`, or nothing.
 QString cannotPay(const Account &a, double money, int times)
