@@ -6,6 +6,7 @@
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
 
+#include "chain_accounts/Tdm_AccountMgr.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
@@ -36,7 +37,7 @@ constexpr int kOwnRunsPollMSec = 10000;
 
 } // namespace
 
-SettlementModules::SettlementModules(const Neighbours &n) : m_remote(n.remote), m_members(n.members)
+SettlementModules::SettlementModules(const Neighbours &n) : m_remote(n.remote), m_members(n.members), m_accounts(n.accounts)
 {
     SaleSettlement::Context context{n.sys.ADOConnSQL(), n.sale, n.stock, n.sys.DBLock(), n.dao, n.accounts};
     context.arrange = &n.arrange;
@@ -73,6 +74,11 @@ void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messag
                 texts << m_members->ResolveOpenDeposits();
             } catch (const std::exception &e) {
                 texts << QStringLiteral("检查上次未完成的充值时出错：") + QString::fromUtf8(e.what());
+            }
+            try {
+                texts << m_accounts.ResolveOpenRepayments();
+            } catch (const std::exception &e) {
+                texts << QStringLiteral("检查上次未完成的挂账还款时出错：") + QString::fromUtf8(e.what());
             }
         }
         for (const QString &text : std::as_const(texts)) {

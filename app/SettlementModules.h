@@ -77,6 +77,8 @@ private:
     // The deposits a former run left open are asked after once, at the
     // first repair of this start.
     std::shared_ptr<TMemberController> m_members;
+    // So are the credit repayments.
+    Tdm_AccountMgr &m_accounts;
     bool m_depositsAsked = false;
     // The queued repair runs only while the modules live.
     std::unique_ptr<QObject> m_lifetime;

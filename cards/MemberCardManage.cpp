@@ -12,6 +12,7 @@
 #include "core/tools/UPublicKW.h"
 #include "data_access/Tdm_DAO.h"
 #include "members/TDM_Member.h"
+#include "members/BookingOutcome.h"
 #include "members/TMemberController.h"
 
 #include <QRegularExpression>
@@ -486,11 +487,23 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
     if (input.repayment > 0) {
         QString repayFailure;
         try {
-            QString code;
-            m_s.member.NewWithdrawalBillCode(code);
+            // Under its run's key, journalled with its number before it is
+            // sent, as any withdrawal.
+            const TDM_Member::WithdrawalRun run = m_s.member.OpenWithdrawal(id, input.repayment);
+            const QString code = run.billCode;
             double fundBalance = 0, moneyBalance = 0;
             int withdrawalId = 0;
-            m_s.accounts.WithdrawalAndCreditBack(id, code, input.repayment, fundBalance, moneyBalance, withdrawalId);
+            try {
+                m_s.accounts.WithdrawalAndCreditBack(id, code, input.repayment, fundBalance, moneyBalance, withdrawalId,
+                                                     run.bookingKey);
+            } catch (const std::exception &e) {
+                if (BookingOutcomeUnknown(e))
+                    throw Exception(TDM_Member::UnknownWithdrawalText(code, AccountMgrTexts::messageOf(e)));
+                // Refused, nothing was booked: the number and key go.
+                if (BookingRefused(e))
+                    m_s.member.DropWithdrawal(code);
+                throw;
+            }
             if (withdrawalId > 0) {
                 const Outcome written =
                     writeWithdrawalRecord(code, input.repayment, fundBalance, moneyBalance, 0, card.CardNO,
@@ -611,17 +624,11 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
         if (!m_s.accounts.CanWithdrawal(id, cause))
             return opRefused(cause);
     }
-    QString code;
-    // The money account's own withdrawal, a package card's too, carries its
-    // run's key, journalled with its number before it is sent.
-    const bool keyed = !toCredit;
-    TDM_Member::WithdrawalRun run;
-    if (keyed) {
-        run = m_s.member.OpenWithdrawal(cardId(), money);
-        code = run.billCode;
-    } else {
-        m_s.member.NewWithdrawalBillCode(code);
-    }
+    // Every withdrawal (the money account's own, a package card's, the one
+    // that repays credit) carries its run's key, journalled with its number
+    // before it is sent.
+    const TDM_Member::WithdrawalRun run = m_s.member.OpenWithdrawal(cardId(), money);
+    const QString code = run.billCode;
     const QDate date = businessDate();
     const QString cardNo = cardText(QStringLiteral("CardNO"));
     double fundSurplus = withdrawable - money;
@@ -629,12 +636,19 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
     int detailId = 0;
     QString operation;
     if (toCredit) {
-        operation = QStringLiteral("membercredit_withdrawalandcreditback");
         try {
-            m_s.accounts.WithdrawalAndCreditBack(id, code, money, fundSurplus, accountSurplus, detailId);
+            m_s.accounts.WithdrawalAndCreditBack(id, code, money, fundSurplus, accountSurplus, detailId, run.bookingKey);
         } catch (const std::exception &e) {
+            // Without an answer the row stays with its key: the same
+            // withdrawal again asks the server what it booked.
+            if (BookingOutcomeUnknown(e))
+                return opRefused(TDM_Member::UnknownWithdrawalText(code, AccountMgrTexts::messageOf(e)));
+            // Refused, nothing was booked: the number and key go.
+            if (BookingRefused(e))
+                m_s.member.DropWithdrawal(code);
             return opRefused(QStringLiteral("取款操作失败：") + AccountMgrTexts::messageOf(e));
         }
+        operation = QStringLiteral("membercredit_withdrawalandcreditback");
         m_s.context.QueueBackCalc(4, date);
         m_s.context.QueueBackCalc(6, date);
     } else if (saleType() == kManagePackageCard) {

@@ -6,15 +6,17 @@
 
 namespace quellix {
 
-int AccountMgrCardBooking::MemberCreditConsume(int memberId, const QString &billCode, double money)
+int AccountMgrCardBooking::MemberCreditConsume(int memberId, const QString &billCode, double money,
+                                               const QString &bookingKey)
 {
     double fundMoney = 0;
+    const Tdm_AccountMgr::BookingKey key(m_accounts, bookingKey);
     return m_accounts.MemberCreditConsume(memberId, billCode, money, false, fundMoney);
 }
 
-void AccountMgrCardBooking::MemberCreditConsumeCancel(int detailId)
+void AccountMgrCardBooking::MemberCreditConsumeCancel(int detailId, const QString &bookingKey)
 {
-    m_accounts.MemberCreditConsumeCancel(detailId);
+    m_accounts.MemberCreditConsumeCancel(detailId, bookingKey);
 }
 
 void AccountMgrCardBooking::AccountsFund(int cardId, const QString &billCode, QStringList &lines, const QString &bookingKey,

@@ -13,8 +13,8 @@ class AccountMgrCardBooking : public IMemberCardBooking
 public:
     explicit AccountMgrCardBooking(Tdm_AccountMgr &accounts) : m_accounts(accounts) {}
 
-    int MemberCreditConsume(int memberId, const QString &billCode, double money) override;
-    void MemberCreditConsumeCancel(int detailId) override;
+    int MemberCreditConsume(int memberId, const QString &billCode, double money, const QString &bookingKey) override;
+    void MemberCreditConsumeCancel(int detailId, const QString &bookingKey) override;
     void AccountsFund(int cardId, const QString &billCode, QStringList &lines, const QString &bookingKey,
                       bool findOnly = false) override;
     int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney,

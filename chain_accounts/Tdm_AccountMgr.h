@@ -145,11 +145,25 @@ public:
     // `bookingKey`: the key of the run that moves the uses (empty: none);
     // the server answers the same move sent again under it as the first.
     void TimeItemsTimeChange(int cardId, const QStringList &changeLines, const QString &bookingKey = QString());
+    // `bookingKey`: the key of the withdrawal's run, journalled by the
+    // caller with its number (empty: none, an unknown outcome is kept as a
+    // repair row); the server answers the pair sent again under it with
+    // what it booked the first time. A call without an answer raises
+    // TRemoteSvrException then.
     void WithdrawalAndCreditBack(int cardId, const QString &withdrawalBillCode, double money, double &fundBalance,
-                                 double &moneyBalance, int &withdrawalId);
+                                 double &moneyBalance, int &withdrawalId, const QString &bookingKey = QString());
     void BlankOutBillPackages(int saleBillId);
+    // A repayment of the member's credit, journalled with its number and
+    // its run's key before it is sent (Member_CreditRepayJournal): a
+    // repayment of the same member, amount and pay mode whose outcome is
+    // unknown is sent again under its key and number, and the server
+    // answers what it booked. The bill's id.
     int MemberCreditBackMoney(int memberId, const QString &billCode, const QString &payText, int posOperateId,
                               int payMode, double money, const QDate &billDate);
+    // Asks the server after each journalled repayment under its key, as the
+    // program starts: the bill of one it booked is written, one it did not
+    // is dropped and its key closed. What was found, in the program's words.
+    QStringList ResolveOpenRepayments();
     // Gives back the account details of voided deposit bill `billId` on the
     // server (a negative id is the member credit it was paid with): the
     // ledger's details in one call, a money or count card's deposit booked
@@ -230,6 +244,10 @@ private:
     // the repair row could not be written.
     bool KeepRepair(const QString &operation, const QString &billCode, const QString &guid, int cardId, int memberId,
                     double money, const QString &serverData, const QString &cause) noexcept;
+    // The repayment bill of a booked repayment and the end of its journal
+    // row, in one write.
+    int writeRepayBill(int memberId, const QString &code, const QDate &billDate, double money, int payMode, int detailId,
+                       int posOperateId, const QString &payText);
     // Sends card_billpackageblankout for the details and packages; raises
     // when the server refuses or cannot be reached.
     void BlankOut(const QList<int> &detailIds, const QList<int> &packageIds, const QString &bookingKey = QString());

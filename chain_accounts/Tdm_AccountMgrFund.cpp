@@ -12,12 +12,17 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
+#include "members/BookingOutcome.h"
+#include "members/DepositCreditKey.h"
 #include "remote/TServerRefusalException.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "core/tools/Money.h"
 
 #include <QSet>
+#include <QUuid>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace quellix {
 
@@ -162,7 +167,8 @@ void Tdm_AccountMgr::TimeItemsTimeChange(int cardId, const QStringList &changeLi
 }
 
 void Tdm_AccountMgr::WithdrawalAndCreditBack(int cardId, const QString &withdrawalBillCode, double money,
-                                             double &fundBalance, double &moneyBalance, int &withdrawalId)
+                                             double &fundBalance, double &moneyBalance, int &withdrawalId,
+                                             const QString &bookingKey)
 {
     QString backCode;
     m_dao.GetNewCreditRepayBillCode(backCode);
@@ -172,16 +178,37 @@ void Tdm_AccountMgr::WithdrawalAndCreditBack(int cardId, const QString &withdraw
     set(params, "Money", Number(money));
     set(params, "WithdrawalBillCode", withdrawalBillCode);
     set(params, "BackCreditBillCode", backCode);
-    const QDomDocument reply = CallBooking(QStringLiteral("membercredit_withdrawalandcreditback"), params, true,
-                                           withdrawalBillCode, QString(), cardId, 0, money);
+    if (!bookingKey.isEmpty())
+        set(params, "BookingKey", bookingKey);
+    QDomDocument reply;
+    {
+        // Keyed, the caller's journal row holds the outcome: no repair row.
+        std::optional<JournaledByCaller> journalled;
+        if (!bookingKey.isEmpty())
+            journalled.emplace(*this);
+        reply = CallBooking(QStringLiteral("membercredit_withdrawalandcreditback"), params, true, withdrawalBillCode,
+                            QString(), cardId, 0, money);
+    }
     const QDomElement root = reply.documentElement();
     withdrawalId = attr(root, "WithdrawalID").toInt();
     moneyBalance = Money::fromText(attr(root, "MoneyBalance"));
     fundBalance = Money::fromText(attr(root, "FundBalance"));
     const int memberId = attr(root, "MemberID").toInt();
+    const int backId = attr(root, "BackCreditID").toInt();
+    // Sent again under its key, the pair may have its repayment bill here
+    // already (its withdrawal record was what failed).
+    if (!bookingKey.isEmpty() && backId > 0
+        && m_dao.Connection()
+                   .scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where intType=3 and intExtraID=? and"
+                                          " intCardID=?"),
+                           {backId, memberId}, 0)
+                   .toInt()
+               > 0) {
+        RebindAfterBooking(cardId);
+        return;
+    }
     try {
-        m_dao.AddCreditRepayBill(memberId, backCode, QDateTime(billDate, QTime(0, 0)), money, 1,
-                                 attr(root, "BackCreditID").toInt(), 0, QString());
+        m_dao.AddCreditRepayBill(memberId, backCode, QDateTime(billDate, QTime(0, 0)), money, 1, backId, 0, QString());
     } catch (const std::exception &e) {
         // The server offers no void of this pair: the shop keeps a repair
         // row and the user learns that the money did move.
@@ -240,17 +267,119 @@ int Tdm_AccountMgr::MemberCreditBackMoney(int memberId, const QString &billCode,
                                           int posOperateId, int payMode, double money, const QDate &billDate)
 {
     m_memberCreditCache.remove(memberId);
-    const int detailId = m_remote.MemberCredit_AccountBackMoney(memberId, money, billCode);
-    try {
-        return m_dao.AddCreditRepayBill(memberId, billCode, QDateTime(billDate, QTime(0, 0)), money, payMode, detailId,
-                                        posOperateId, payText);
-    } catch (const std::exception &e) {
-        QString serverData;
-        set(serverData, "BackCreditID", QString::number(detailId));
-        KeepRepair(QStringLiteral("MemberCredit_AccountBackMoney"), billCode, QString(), 0, memberId, money, serverData,
-                   messageOf(e));
-        throw Exception(text("挂账还款已在服务端完成，但本地还款单保存失败，已记录待处理：") + messageOf(e));
+    DbConnection &db = m_dao.Connection();
+    // The run's number and key are journalled before the call. A repayment
+    // of the same member, amount and way of paying whose outcome is unknown
+    // is the one the cashier tries again, as told: it goes under its own
+    // number and key.
+    QString code = billCode;
+    QString bookingKey;
+    QDate date = billDate;
+    {
+        DbTransaction tx(db);
+        QSqlQuery open = db.query(QStringLiteral("select vhrBillCode, vhrBookingKey, dtmBillDate from Member_CreditRepayJournal"
+                                                 " where intMemberID=? and abs(decMoney-?)<0.005 and intPayMode=? and"
+                                                 " ifnull(vhrPayModeText,'')=? order by intID limit 1"),
+                                  {memberId, money, payMode, payText});
+        if (open.next()) {
+            code = open.value(0).toString();
+            bookingKey = open.value(1).toString();
+            date = open.value(2).toDate();
+            open.finish();
+        } else {
+            open.finish();
+            // A number held by a repayment without its bill is not given again.
+            if (db.scalar(QStringLiteral("select count(*) from Member_CreditRepayJournal where vhrBillCode=?"), {code}).toInt() > 0) {
+                const QString last = db.scalar(QStringLiteral("select max(c) from (select max(vhrBillCode) as c from"
+                                                               " Member_CreditAccountBackMoneyRecords union all select"
+                                                               " max(vhrBillCode) from Member_CreditRepayJournal)"))
+                                         .toString();
+                code = Tvx_StrTools::IntToZeroPadStr(last.toLongLong() + 1, int(std::max<qsizetype>(6, last.size())));
+            }
+            bookingKey = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".1");
+            db.exec(QStringLiteral("insert into Member_CreditRepayJournal (vhrBillCode, intMemberID, decMoney, intPayMode,"
+                                   " vhrPayModeText, dtmBillDate, vhrBookingKey, vhrNote, dtmCreateTime) values"
+                                   " (?,?,?,?,?,?,?,?,?)"),
+                    {code, memberId, money, payMode, payText, billDate, bookingKey, text("正在向服务器提交挂账还款"),
+                     m_dao.Common().GetNow()});
+        }
+        tx.commit();
     }
+    int detailId = 0;
+    try {
+        detailId = m_remote.MemberCredit_AccountBackMoney(memberId, money, code, bookingKey);
+    } catch (const std::exception &e) {
+        if (BookingOutcomeUnknown(e))
+            throw Exception(text("挂账还款的结果未知(单据号 %1)：%2\n这笔还款可能已在服务器上记账，请勿退还顾客的付款。"
+                                 "请在网络恢复后为该会员以相同的金额和付款方式再次还款：本机会向服务器核对这笔还款，不会重复记账。")
+                                .arg(code, messageOf(e)));
+        db.exec(QStringLiteral("delete from Member_CreditRepayJournal where vhrBillCode=?"), {code});
+        throw;
+    }
+    try {
+        return writeRepayBill(memberId, code, date, money, payMode, detailId, posOperateId, payText);
+    } catch (const std::exception &e) {
+        // The row stays with its key: the same repayment again, once the
+        // fault is mended, writes the bill without booking again.
+        throw Exception(text("挂账还款已在服务端完成(单据号 %1)，但本地还款单保存失败：%2\n请在问题排除后为该会员以相同的金额和付款方式"
+                             "再次还款：本机会向服务器核对这笔还款，不会重复记账。")
+                            .arg(code, messageOf(e)));
+    }
+}
+
+int Tdm_AccountMgr::writeRepayBill(int memberId, const QString &code, const QDate &billDate, double money, int payMode,
+                                   int detailId, int posOperateId, const QString &payText)
+{
+    DbConnection &db = m_dao.Connection();
+    DbTransaction tx(db);
+    const int billId = m_dao.AddCreditRepayBill(memberId, code, QDateTime(billDate, QTime(0, 0)), money, payMode, detailId,
+                                                posOperateId, payText);
+    db.exec(QStringLiteral("delete from Member_CreditRepayJournal where vhrBillCode=?"), {code});
+    tx.commit();
+    return billId;
+}
+
+QStringList Tdm_AccountMgr::ResolveOpenRepayments()
+{
+    QStringList texts;
+    struct Row
+    {
+        QString code, key, payText;
+        int member, payMode;
+        double money;
+        QDate date;
+    };
+    QList<Row> rows;
+    {
+        QSqlQuery q = m_dao.Connection().query(
+            QStringLiteral("select vhrBillCode, vhrBookingKey, ifnull(vhrPayModeText,''), intMemberID, intPayMode, decMoney,"
+                           " dtmBillDate from Member_CreditRepayJournal where ifnull(vhrBookingKey,'')<>'' order by intID"));
+        while (q.next())
+            rows << Row{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
+                        q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toDate()};
+    }
+    for (const Row &r : std::as_const(rows)) {
+        int detailId = 0;
+        try {
+            detailId = m_remote.MemberCredit_AccountBackMoney(r.member, r.money, r.code, r.key, true);
+        } catch (const std::exception &e) {
+            if (BookingOutcomeUnknown(e) || !messageOf(e).contains(text("没有该笔记账")))
+                continue; // the server cannot say now: asked again at the next start
+            m_dao.Connection().exec(QStringLiteral("delete from Member_CreditRepayJournal where vhrBillCode=?"), {r.code});
+            texts << text("结果未知的挂账还款(单据号 %1，%2元)没有在服务器上记账，会员的挂账欠款没有减少。")
+                         .arg(r.code, QString::number(r.money, 'f', 2));
+            continue;
+        }
+        try {
+            writeRepayBill(r.member, r.code, r.date, r.money, r.payMode, detailId, 0, r.payText);
+        } catch (const std::exception &e) {
+            texts << text("结果未知的挂账还款(单据号 %1)已在服务器上记账，但本机的还款单未能保存：%2").arg(r.code, messageOf(e));
+            continue;
+        }
+        texts << text("结果未知的挂账还款(单据号 %1，%2元)已在服务器上记账，本机已补记这张还款单。")
+                     .arg(r.code, QString::number(r.money, 'f', 2));
+    }
+    return texts;
 }
 
 void Tdm_AccountMgr::ChangeDepositPayMode(int payLineId, int oldPayMode, int newPayMode, double money,
@@ -264,9 +393,15 @@ void Tdm_AccountMgr::ChangeDepositPayMode(int payLineId, int oldPayMode, int new
     if (oldPayMode == kMemberCredit) {
         // The shop's row changes first, inside a transaction that is kept
         // only when the server cancelled the credit.
+        // A credit the deposit's run booked goes back under its key.
+        const QString bookingKey = DepositCreditKey(
+            db.scalar(QStringLiteral("select ifnull(max(vhrBookingKey),'') from Sale_BillPayDetails where intType=2 and"
+                                     " intBillID=? and intCardDetailID=?"),
+                      {payLineId, oldCardDetailId}, QString())
+                .toString());
         DbTransaction tx(db);
         m_dao.SetDepositPayMode(payLineId, newPayMode, 0);
-        MemberCreditConsumeCancel(oldCardDetailId);
+        MemberCreditConsumeCancel(oldCardDetailId, bookingKey);
         try {
             tx.commit();
         } catch (const std::exception &e) {
@@ -378,7 +513,13 @@ void Tdm_AccountMgr::CancelDepositDetails(int billId, const QList<int> &details)
         }
     }
     QStringList ledger;
+    // Every line of a deposit paid several ways names its deposit: each
+    // detail is taken back once.
+    QSet<int> seen;
     for (const int id : std::as_const(cardDetails)) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
         // A package card's deposit, the member credit and a deposit the
         // mirror's replay booked are the ledger's; a money or count card's
         // deposit made online is the single deposit verb's own detail.
@@ -390,6 +531,27 @@ void Tdm_AccountMgr::CancelDepositDetails(int billId, const QList<int> &details)
                                                  {id, billCode}, 0)
                                          .toInt()
                                      > 0;
+        if (id < 0 && !package) {
+            // The member credit the deposit was paid with: booked under the
+            // credit key of the deposit's run, it is taken back under that
+            // key, the id alone may be another's on a restored server. One
+            // an earlier version booked has none and goes with the ledger's.
+            const QString creditKey = DepositCreditKey(
+                m_dao.Connection()
+                    .scalar(QStringLiteral("select ifnull(max(vhrBookingKey),'') from Sale_BillPayDetails where"
+                                           " intType=2 and intBillID=? and intPayMode=? and intCardDetailID=?"),
+                            {billId, kMemberCredit, -id}, QString())
+                    .toString());
+            if (!creditKey.isEmpty()) {
+                try {
+                    MemberCreditConsumeCancel(-id, creditKey);
+                } catch (const Exception &e) {
+                    if (!alreadyCancelled(e))
+                        throw;
+                }
+                continue;
+            }
+        }
         if (package || id < 0 || replayed) {
             ledger << QString::number(id);
             continue;
@@ -411,14 +573,28 @@ void Tdm_AccountMgr::CancelDepositDetails(int billId, const QList<int> &details)
     }
     if (ledger.isEmpty())
         return;
-    QString params;
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("DetailIDSet"), ledger.join(QLatin1Char(',')));
-    try {
+    const auto cancelLedger = [&](const QStringList &ids) {
+        QString params;
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("DetailIDSet"), ids.join(QLatin1Char(',')));
         m_remote.CommonRemoteCall(QStringLiteral("card_accountdetailbatchcancel"), params);
+    };
+    try {
+        cancelLedger(ledger);
     } catch (const TServerRefusalException &e) {
-        // The server gives back all of them or none.
+        // The server gives back all of them or none: one of them given back
+        // before (an earlier void whose answer was lost) refuses the lot,
+        // and each is then sent on its own, so those that stand go back.
         if (!alreadyCancelled(e))
             throw;
+        if (ledger.size() > 1)
+            for (const QString &id : std::as_const(ledger)) {
+                try {
+                    cancelLedger({id});
+                } catch (const TServerRefusalException &one) {
+                    if (!alreadyCancelled(one))
+                        throw;
+                }
+            }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/sys/OwnerLockFile.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/IUploadQueue.h"
+#include "members/DepositCreditKey.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "core/tools/Money.h"
 
@@ -816,11 +817,15 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
         };
         // The member-credit part the server booked at once (the mirror does
         // not answer it): a landed call to take back, as a refused sale's.
-        const auto takeBackCredit = [&](qint64 detail, double money, const QString &code) {
+        // Booked under the credit key of the deposit's run, it is taken
+        // back under that key.
+        const auto takeBackCredit = [&](qint64 detail, double money, const QString &code, const QString &depositKey) {
+            const QString key = DepositCreditKey(depositKey);
             c.exec(QStringLiteral("insert into su_LocalReduCallRecords (dtmRequestTime, intAction, intCardID, intAccountID,"
                                   " decMoney, decTime, decFundMoney, vhrBillCode, intBatchID, intLock, intDetailID,"
-                                  " dtmCompleteTime, intTakeBack, intTakeBackBillID) values (?,?,0,0,?,0,0,?,0,0,?,?,1,0)"),
-                   {Now(), int(lraBatchCredit), money, code, detail, Now()});
+                                  " dtmCompleteTime, intTakeBack, intTakeBackBillID, vhrBookingKey)"
+                                  " values (?,?,0,0,?,0,0,?,0,0,?,?,1,0,?)"),
+                   {Now(), int(lraBatchCredit), money, code, detail, Now(), key.isEmpty() ? QVariant() : QVariant(key)});
         };
         const auto revoke = [&](int billId) {
             QSqlQuery b = c.query(QStringLiteral("select vhrCode, vhrMemberCardNO, uGUID from SaveMoneyBill where intID=?"),
@@ -834,15 +839,15 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
             QList<int> lines;
             {
                 QSqlQuery l = c.query(QStringLiteral("select intID, vhrGUID, ifnull(intPayMode,0), ifnull(intCardDetailID,0),"
-                                                     " ifnull(decPayMoney,0), ifnull(intExtraID,0) from Sale_BillPayDetails"
-                                                     " where intBillID=? and intType=2 order by intID"),
+                                                     " ifnull(decPayMoney,0), ifnull(intExtraID,0), ifnull(vhrBookingKey,'')"
+                                                     " from Sale_BillPayDetails where intBillID=? and intType=2 order by intID"),
                                       {billId});
                 while (l.next()) {
                     lines << l.value(0).toInt();
                     uploads << QueuedUpload{QLatin1String(payLineTag(2)), l.value(1).toString(), l.value(0).toInt(), 2};
                     const qint64 credit = l.value(3).toLongLong();
                     if (l.value(2).toInt() == 10 && credit > 0)
-                        takeBackCredit(credit, l.value(4).toDouble(), b.value(0).toString());
+                        takeBackCredit(credit, l.value(4).toDouble(), b.value(0).toString(), l.value(6).toString());
                     else if (l.value(2).toInt() == 10 && credit < 0)
                         dropOrTakeBack(int(-credit));
                     if (l.value(5).toLongLong() < 0)
@@ -1000,6 +1005,69 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
         RefreshAccounts(m_replay.get_stop_token(), accounts.join(QLatin1Char(',')));
 }
 
+namespace {
+
+// A landed call of a refused bill, to be taken back on the server.
+struct LandedCall
+{
+    int id, action;
+    qint64 detail;
+    QString billCode;
+    // The key the server booked it under (a deposit's credit part): it is
+    // taken back only under it. None for a call the replay booked.
+    QString takeBackKey;
+};
+
+// The verb and parameters that take a landed call back, as a void cancels
+// what the replay booked.
+void takeBackRequest(const LandedCall &l, QString &verb, QString &params)
+{
+    using enum Tdm_SvrReduData::TLocalReduAction;
+    if (l.action == lraSufficient || l.action == lraMoneyFund) {
+        verb = QStringLiteral("card_accountdetailbatchcancel");
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("DetailIDSet"), QString::number(l.detail));
+    } else {
+        verb = QStringLiteral("Card_BatchPayCancel");
+        QDomDocument doc;
+        QDomElement data = doc.createElement(QStringLiteral("Data"));
+        doc.appendChild(data);
+        QDomElement items = doc.createElement(QStringLiteral("PayItems"));
+        data.appendChild(items);
+        QDomElement item = doc.createElement(QStringLiteral("PayItem"));
+        items.appendChild(item);
+        const auto payItem = [&](int mode, int payMode) {
+            item.setAttribute(QStringLiteral("Mode"), QString::number(mode));
+            item.setAttribute(QStringLiteral("PayMode"), QString::number(payMode));
+            item.setAttribute(QStringLiteral("DetailID"), QString::number(l.detail));
+            // A booking the server made under a key goes back only under it.
+            if (!l.takeBackKey.isEmpty())
+                item.setAttribute(QStringLiteral("BookingKey"), l.takeBackKey);
+        };
+        switch (l.action) {
+        case lraAddCent:
+        case lraBatchAddCent: payItem(2, 0); break;
+        case lraBatchCent: payItem(1, 3); break;
+        case lraBatchCredit: payItem(1, 10); break;
+        case lraBatchTimeItem: {
+            item.setAttribute(QStringLiteral("Mode"), QStringLiteral("1"));
+            item.setAttribute(QStringLiteral("PayMode"), QStringLiteral("7"));
+            QDomElement times = doc.createElement(QStringLiteral("TimeItems"));
+            item.appendChild(times);
+            QDomElement time = doc.createElement(QStringLiteral("TimeItem"));
+            time.setAttribute(QStringLiteral("DetailID"), QString::number(l.detail));
+            times.appendChild(time);
+            break;
+        }
+        default: payItem(1, 2); break;
+        }
+        // Declared as the card client declares its batch documents.
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("Data"),
+                                    QStringLiteral("<?xml version='1.0' encoding='GB2312'?>") + doc.toString(-1));
+    }
+}
+
+} // namespace
+
 // Calls of refused sales that landed are taken back on the server, each the
 // way a void cancels what the replay booked. A take-back the server says is
 // done already (another workstation sent it, or its answer was lost) is
@@ -1009,60 +1077,18 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
 void Tdm_SvrReduData::TakeBackLanded()
 {
     DbConnection &c = db();
-    struct Landed
+    QList<LandedCall> landed;
     {
-        int id, action;
-        qint64 detail;
-        QString billCode;
-    };
-    QList<Landed> landed;
-    {
-        QSqlQuery q = c.query(QStringLiteral("select intID, intAction, ifnull(intDetailID,0), ifnull(vhrBillCode,'')"
-                                             " from su_LocalReduCallRecords where intTakeBack=1 and dtmCompleteTime"
-                                             " is not null order by intID"));
+        QSqlQuery q = c.query(QStringLiteral("select intID, intAction, ifnull(intDetailID,0), ifnull(vhrBillCode,''),"
+                                             " ifnull(vhrBookingKey,'') from su_LocalReduCallRecords where intTakeBack=1"
+                                             " and dtmCompleteTime is not null order by intID"));
         while (q.next())
-            landed.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toString()});
+            landed.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toString(),
+                           q.value(4).toString()});
     }
-    for (const Landed &l : std::as_const(landed)) {
+    for (const LandedCall &l : std::as_const(landed)) {
         QString verb, params;
-        if (l.action == lraSufficient || l.action == lraMoneyFund) {
-            verb = QStringLiteral("card_accountdetailbatchcancel");
-            Tvx_StrTools::SetParamValue(params, QStringLiteral("DetailIDSet"), QString::number(l.detail));
-        } else {
-            verb = QStringLiteral("Card_BatchPayCancel");
-            QDomDocument doc;
-            QDomElement data = doc.createElement(QStringLiteral("Data"));
-            doc.appendChild(data);
-            QDomElement items = doc.createElement(QStringLiteral("PayItems"));
-            data.appendChild(items);
-            QDomElement item = doc.createElement(QStringLiteral("PayItem"));
-            items.appendChild(item);
-            const auto payItem = [&](int mode, int payMode) {
-                item.setAttribute(QStringLiteral("Mode"), QString::number(mode));
-                item.setAttribute(QStringLiteral("PayMode"), QString::number(payMode));
-                item.setAttribute(QStringLiteral("DetailID"), QString::number(l.detail));
-            };
-            switch (l.action) {
-            case lraAddCent:
-            case lraBatchAddCent: payItem(2, 0); break;
-            case lraBatchCent: payItem(1, 3); break;
-            case lraBatchCredit: payItem(1, 10); break;
-            case lraBatchTimeItem: {
-                item.setAttribute(QStringLiteral("Mode"), QStringLiteral("1"));
-                item.setAttribute(QStringLiteral("PayMode"), QStringLiteral("7"));
-                QDomElement times = doc.createElement(QStringLiteral("TimeItems"));
-                item.appendChild(times);
-                QDomElement time = doc.createElement(QStringLiteral("TimeItem"));
-                time.setAttribute(QStringLiteral("DetailID"), QString::number(l.detail));
-                times.appendChild(time);
-                break;
-            }
-            default: payItem(1, 2); break;
-            }
-            // Declared as the card client declares its batch documents.
-            Tvx_StrTools::SetParamValue(params, QStringLiteral("Data"),
-                                        QStringLiteral("<?xml version='1.0' encoding='GB2312'?>") + doc.toString(-1));
-        }
+        takeBackRequest(l, verb, params);
         try {
             const QDomDocument reply = m_ctx.remote->CommonRemoteCallSync(verb, params, false);
             QString cause;

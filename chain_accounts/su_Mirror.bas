@@ -312,3 +312,9 @@ go
 {UpgradeDate=2026-12-17 17:40:02;DataBaseTypes=1}
 create index if not exists ix_su_LocalReduCallRecords_TakeBack on su_LocalReduCallRecords (intTakeBack, dtmCompleteTime)
 go
+// A booking the server made under its run's key and the replay takes back
+// (a refused deposit's credit part): the take-back names that key, as a
+// keyed booking is taken back only under it.
+{UpgradeDate=2026-12-18 10:40:03;DataBaseTypes=1}
+alter table su_LocalReduCallRecords add column vhrBookingKey text;
+go

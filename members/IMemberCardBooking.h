@@ -14,11 +14,14 @@ class IMemberCardBooking
 public:
     virtual ~IMemberCardBooking() = default;
 
-    // The money put on the member's credit account; the detail id, below 1
-    // when the server refused.
-    virtual int MemberCreditConsume(int memberId, const QString &billCode, double money) = 0;
-    // Takes a credit booking back (a deposit that could not be finished).
-    virtual void MemberCreditConsumeCancel(int detailId) = 0;
+    // The money put on the member's credit account under the key of the
+    // run's credit part (empty: none); the detail id, below 1 when the
+    // server refused. Sent again under its key it is answered with what it
+    // booked the first time.
+    virtual int MemberCreditConsume(int memberId, const QString &billCode, double money, const QString &bookingKey) = 0;
+    // Takes a credit booking back (a deposit that could not be finished),
+    // under the key it was booked with.
+    virtual void MemberCreditConsumeCancel(int detailId, const QString &bookingKey) = 0;
     // Books a package card's lines; `lines` is replaced by the reply items,
     // each with its AccountDetailID. `bookingKey`: the key of the deposit's
     // run, journalled by the caller (empty: none); the server answers the

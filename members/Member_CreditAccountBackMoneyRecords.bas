@@ -20,3 +20,25 @@ go
 {UpgradeDate=2026-12-17 00:50:12;DataBaseTypes=1}
 create index if not exists ix_Member_CreditAccountBackMoneyRecords_CreateTime on Member_CreditAccountBackMoneyRecords (dtmCreateTime)
 go
+// A repayment of a member's credit sent to the server and not recorded yet:
+// the number it holds and the key its run sent it under, written before it
+// is sent. The bill removes the row in its own write; a row that stays is a
+// repayment whose outcome on the server is unknown: the same repayment again
+// asks under its key, and so does the next start.
+{UpgradeDate=2026-12-18 10:40:01;DataBaseTypes=1}
+create table if not exists Member_CreditRepayJournal (
+  intID integer primary key autoincrement,
+  vhrBillCode text collate nocase,
+  intMemberID integer,
+  decMoney real,
+  intPayMode integer,
+  vhrPayModeText text,
+  dtmBillDate text,
+  vhrBookingKey text,
+  vhrNote text,
+  dtmCreateTime text
+)
+go
+{UpgradeDate=2026-12-18 10:40:02;DataBaseTypes=1}
+create unique index if not exists ux_Member_CreditRepayJournal_Code on Member_CreditRepayJournal (vhrBillCode)
+go

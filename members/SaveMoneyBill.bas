@@ -130,3 +130,9 @@ go
 {UpgradeDate=2026-12-18 04:10:00;DataBaseTypes=1}
 alter table SaveMoneySettleJournal add column vhrBookingKey text;
 go
+// A deposit paid several ways keeps how it was paid with its run, so that the
+// next start can write the bill of one whose card and credit were booked
+// before the program ended.
+{UpgradeDate=2026-12-18 10:40:00;DataBaseTypes=1}
+alter table SaveMoneySettleJournal add column vhrPayModeText text;
+go

@@ -307,8 +307,8 @@ public:
     bool AddToSaveMoneyBill(const DepositCard &card, const QString &guid, const QString &billCode,
                             const QDateTime &billTime, int accountDetailId, double accountMoney, double paidMoney,
                             double moneyBalance, double paidBalance, int times, int timesLeft, int payMode,
-                            double presentPoints, int &billId, QString &message,
-                            const QList<int> &packageDetails = {});
+                            double presentPoints, int &billId, QString &message, int creditDetailId = 0,
+                            const QString &payModeText = QString(), const QList<int> &packageDetails = {});
     int AppendWithdrawalRecord(const QString &params);
     // Whether the card booking of the last SaveMoneySettle that did not
     // end well may stand on the server (its outcome is unknown, or it was
@@ -354,6 +354,7 @@ public:
         ssCreditBooked = 2,   // the card booking and the member credit are on the server
         ssCardCancelFailed = 3, // the credit was refused and taking the card booking back failed
         ssLocalFailed = 4,    // both on the server, the local bill could not be written
+        ssCreditUnknown = 5,  // the card booking (the mirror's) taken back; the credit part's outcome unknown
     };
 
     // ---- print fields ------------------------------------------------------
@@ -510,6 +511,7 @@ private:
     // then). Raises when the server cannot say.
     int findPackageDeposit(int cardId, const QString &billCode, double accountMoney, double paidMoney,
                            const QString &bookingKey, QList<int> &lineDetails, QString &cause);
+    QStringList resolveCreditsLeft(int onlyJournalId);
     Tdm_RemoteSvr &m_remote;
     IMemberSession &m_session;
     IMemberProgress &m_progress;

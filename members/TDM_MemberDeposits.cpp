@@ -8,6 +8,8 @@
 // money on the server that has no local bill, and the user is told so.
 #include "TDM_Member.h"
 
+#include "BookingOutcome.h"
+#include "DepositCreditKey.h"
 #include "IMemberBillHeader.h"
 #include "IMemberCardBooking.h"
 #include "IMemberPoints.h"
@@ -288,18 +290,21 @@ QString TDM_Member::unknownDepositText(const QString &billCode, const QString &w
 TDM_Member::ResumedDeposit TDM_Member::resumableDeposit(const DepositCard &card, int times, double accountMoney,
                                                         double paidMoney, int payMode, double creditPart)
 {
-    // A settlement of the same card and amounts whose card booking's
-    // outcome is unknown (its answer was lost, or its next write failed)
-    // is taken up again under its key, as its message asks: the server
-    // answers with what it booked, or books it now. Nothing else of it was
-    // booked yet.
+    // A settlement of the same card and amounts whose outcome is unknown
+    // (the answer of its card booking or of its credit part was lost, or
+    // its next write failed) is taken up again under its keys, as its
+    // message asks: the server answers each with what it booked, or books
+    // it now. Only a card booking the server holds is sent again: one the
+    // shop's mirror answered is queued, and its key goes with no queued
+    // call.
     ResumedDeposit r;
     QSqlQuery q = localDb().query(
         QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey from SaveMoneySettleJournal where intCardID=? and "
                        "ifnull(vhrBookingKey,'')<>'' and intSaleType=? and intPayMode=? and ifnull(intTime,0)=? and "
                        "abs(decAccountMoney-?)<0.005 and abs(decFundMoney-?)<0.005 and abs(ifnull(decCreditMoney,0)-?)<0.005 "
-                       "and intState=? order by intID limit 1"),
-        {card.ID, card.SaleType, payMode, times, accountMoney, paidMoney, creditPart, int(ssStarted)});
+                       "and intState in (?,?,?) and ifnull(intCardDetailID,0)>=0 order by intID limit 1"),
+        {card.ID, card.SaleType, payMode, times, accountMoney, paidMoney, creditPart, int(ssStarted), int(ssCardBooked),
+         int(ssCreditBooked)});
     if (q.next())
         r = {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
     return r;
@@ -351,7 +356,9 @@ void TDM_Member::cancelCardBooking(const DepositCard &card, const QString &billC
         // cancel of a consumption takes the deposit back out. It answers the
         // cancel's own detail or a result document.
         const QString reply =
-            m_remote.Member_AccountConsumeCancelRaw(shopId(), card.ID, detail, billCode, userName(), guid, bookingKey).trimmed();
+            m_remote.Member_AccountConsumeCancelRaw(shopId(), card.ID, detail, billCode, userName(), guid,
+                                                    detail > 0 ? bookingKey : QString())
+                .trimmed();
         bool number = false;
         const int id = reply.toInt(&number);
         if (number && id > 0)
@@ -412,10 +419,10 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
             db.exec(QStringLiteral("insert into SaveMoneySettleJournal (uGUID, vhrBillCode, intCardID, vhrCardNO, intMemberID, "
                                    "vhrMemberName, intSaleType, decAccountMoney, decFundMoney, intTime, intPayMode, "
                                    "decCreditMoney, intState, vhrNote, vhrCreateMan, dtmCreateTime, dtmUpdateTime, "
-                                   "vhrBookingKey) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                   "vhrBookingKey, vhrPayModeText) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                     {guid, billCode, card.ID, card.CardNO, card.MemberID, card.MemberName, card.SaleType, accountMoney,
                      paidMoney, times, payMode, creditPart, int(ssStarted), QString::fromUtf8("正在向服务器提交卡账户充值"),
-                     userName(), now(), now(), bookingKey.isEmpty() ? QVariant() : QVariant(bookingKey)});
+                     userName(), now(), now(), bookingKey.isEmpty() ? QVariant() : QVariant(bookingKey), payModeText});
             journalId = int(db.lastInsertId());
         }
         tx.commit();
@@ -471,18 +478,64 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
     }
 
     // 2. The member credit, only once the card holds the deposit; when it is
-    //    refused the card booking is taken back.
+    //    refused the card booking is taken back. It goes under the run's
+    //    key for its credit part: a call without an answer is asked once
+    //    more under it, and the server answers what it booked or books it
+    //    now. When even that gets no answer both may stand: the journal row
+    //    keeps their keys, and the same deposit again or the next start
+    //    finishes it, each booked once.
     int creditDetailId = 0;
+    const QString creditKey = DepositCreditKey(bookingKey);
     if (creditPart > 0) {
         QString failure;
         bool raised = false;
-        try {
-            creditDetailId = required(m_local.booking, "booking").MemberCreditConsume(card.MemberID, billCode, creditPart);
-            if (creditDetailId < 1)
-                failure = QString::fromUtf8("会员挂账失败");
-        } catch (const std::exception &e) {
-            failure = errorText(e);
-            raised = true;
+        bool unknown = false;
+        for (int attempt = 0; attempt < (creditKey.isEmpty() ? 1 : 2); ++attempt) {
+            failure.clear();
+            raised = unknown = false;
+            try {
+                creditDetailId =
+                    required(m_local.booking, "booking").MemberCreditConsume(card.MemberID, billCode, creditPart, creditKey);
+                if (creditDetailId < 1)
+                    failure = QString::fromUtf8("会员挂账失败");
+            } catch (const std::exception &e) {
+                failure = errorText(e);
+                raised = true;
+                unknown = BookingOutcomeUnknown(e);
+            }
+            if (!unknown)
+                break;
+        }
+        if (unknown && !creditKey.isEmpty() && accountDetailId < 0) {
+            // The card booking is the mirror's, queued here: it is taken
+            // back for sure, and the deposit is not made. The credit may
+            // stand on the server: the row keeps its key, and once the
+            // server answers (the next start) it is asked after under it
+            // and taken back.
+            try {
+                cancelCardBooking(card, billCode, guid, bookingKey, cardDetails, package);
+            } catch (const std::exception &e) {
+                journalState(journalId, ssCardCancelFailed,
+                             QString::fromUtf8("会员挂账的结果未知，卡账户充值未能撤销: ") + errorText(e));
+                message = QString::fromUtf8("会员挂账的结果未知。卡上已充值的金额未能撤销(单据号 %1)，已记入待处理的充值记录，"
+                                            "请勿重复充值，并联系管理员处理。")
+                              .arg(billCode);
+                return false;
+            }
+            m_depositMayStand = false;
+            db.exec(QStringLiteral("update SaveMoneySettleJournal set intCardDetailID=0 where intID=?"), {journalId});
+            journalState(journalId, ssCreditUnknown, QString::fromUtf8("会员挂账的结果未知，卡账户充值已撤销: ") + failure);
+            message = QString::fromUtf8("会员挂账的结果未知(单据号 %1)：%2\n这笔充值没有完成，卡上没有这笔充值，请不要按挂账向顾客收款。"
+                                        "如服务器已记下这笔挂账，本机会在与服务器恢复连接后自动撤销它。")
+                          .arg(billCode, failure);
+            return false;
+        }
+        if (unknown && !creditKey.isEmpty()) {
+            try {
+                journalState(journalId, ssCardBooked, QString::fromUtf8("会员挂账的结果未知: ") + failure);
+            } catch (const std::exception &) {
+            }
+            throw Exception(unknownDepositText(billCode, failure));
         }
         if (!failure.isEmpty()) {
             try {
@@ -559,7 +612,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
             // Its credit part goes back with it; nothing of it stands then.
             try {
                 if (creditDetailId != 0)
-                    required(m_local.booking, "booking").MemberCreditConsumeCancel(creditDetailId);
+                    required(m_local.booking, "booking").MemberCreditConsumeCancel(creditDetailId, creditKey);
             } catch (const std::exception &creditError) {
                 journalState(journalId, ssCardCancelFailed,
                              QString::fromUtf8("充值在服务器上被拒绝，会员挂账未能撤销: ") + errorText(creditError));
@@ -607,7 +660,7 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
                                     const QDateTime &billTime, int accountDetailId, double accountMoney,
                                     double paidMoney, double moneyBalance, double paidBalance, int times,
                                     int timesLeft, int payMode, double presentPoints, int &billId, QString &message,
-                                    const QList<int> &packageDetails)
+                                    int creditDetailId, const QString &payModeText, const QList<int> &packageDetails)
 {
     requireDepositSide();
     billId = 0;
@@ -625,7 +678,9 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
         // The pay line carries the server's account detail of the deposit it
         // stands for, as a settled deposit's line does: a void sends it back.
         if (paidMoney > 0
-            && required(m_local.dao, "dao").AddFundPayDetails(billId, payMode, paidMoney, accountDetailId, 0, QString(), 0) < 1)
+            && required(m_local.dao, "dao").AddFundPayDetails(billId, payMode, paidMoney, accountDetailId, creditDetailId,
+                                                              payModeText, 0)
+                   < 1)
             throw Exception(stage);
         // A package card's lines are known by their details, as a settled
         // deposit's are.
@@ -773,8 +828,12 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
     // after under its key. The server answers the booking the key holds,
     // and the bill is written for it; or it closes the key, so that the
     // request that may still be on its way books nothing, and the row
-    // goes. A row with a member-credit part, or paid several ways, is left
-    // as it is: what it booked beside the card is not in the row.
+    // goes. A member-credit part is sent again under its own key once the
+    // card holds the deposit: the server answers what it booked or books
+    // it now, and the bill has both; a credit the server refuses takes the
+    // card booking back. A row paid several ways that an earlier version
+    // wrote, without how it was paid, is left as it is, and so is one whose
+    // card booking the shop's mirror answered (queued, not the server's).
     requireDepositSide();
     QStringList texts;
     struct Row
@@ -784,20 +843,24 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
         DepositCard card;
         double account, paid;
         int times, payMode;
+        double credit;
+        QString payModeText;
     };
     QList<Row> rows;
     {
         QSqlQuery q = localDb().query(
             QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey, intCardID, vhrCardNO, intMemberID, vhrMemberName, "
-                           "intSaleType, decAccountMoney, decFundMoney, ifnull(intTime,0), intPayMode from SaveMoneySettleJournal "
-                           "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?) and ifnull(decCreditMoney,0)=0 and "
-                           "intPayMode<>? and (?=0 or intID=?) order by intID"),
-            {int(ssStarted), int(ssCardBooked), kMixedPayMode, onlyJournalId, onlyJournalId});
+                           "intSaleType, decAccountMoney, decFundMoney, ifnull(intTime,0), intPayMode, ifnull(decCreditMoney,0), "
+                           "ifnull(vhrPayModeText,'') from SaveMoneySettleJournal "
+                           "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?,?) and ifnull(intCardDetailID,0)>=0 and "
+                           "(intPayMode<>? or vhrPayModeText is not null) and (?=0 or intID=?) order by intID"),
+            {int(ssStarted), int(ssCardBooked), int(ssCreditBooked), kMixedPayMode, onlyJournalId, onlyJournalId});
         while (q.next()) {
             if (onlyJournalId == 0 && RunningDeposit::isRunning(q.value(3).toString()))
                 continue;
             Row r{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), {},
-                  q.value(9).toDouble(), q.value(10).toDouble(), q.value(11).toInt(), q.value(12).toInt()};
+                  q.value(9).toDouble(), q.value(10).toDouble(), q.value(11).toInt(), q.value(12).toInt(),
+                  q.value(13).toDouble(), q.value(14).toString()};
             r.card.ID = q.value(4).toInt();
             r.card.CardNO = q.value(5).toString();
             r.card.MemberID = q.value(6).toInt();
@@ -806,6 +869,7 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
             rows << r;
         }
     }
+    texts << resolveCreditsLeft(onlyJournalId);
     for (Row &r : rows) {
         double moneyBalance = 0, paidBalance = 0;
         int timesLeft = 0;
@@ -831,6 +895,33 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
                 *outcome = DepositOutcome::NotBooked;
             continue;
         }
+        int creditDetail = 0;
+        if (r.credit > 0) {
+            QString refusal;
+            try {
+                creditDetail = required(m_local.booking, "booking")
+                                   .MemberCreditConsume(r.card.MemberID, r.billCode, r.credit, DepositCreditKey(r.key));
+                if (creditDetail < 1)
+                    refusal = QString::fromUtf8("会员挂账失败");
+            } catch (const std::exception &e) {
+                if (BookingOutcomeUnknown(e))
+                    continue; // asked again at the next start
+                refusal = errorText(e);
+            }
+            if (!refusal.isEmpty()) {
+                try {
+                    cancelCardBooking(r.card, r.billCode, r.guid, r.key, {detail}, false);
+                } catch (const std::exception &) {
+                    continue; // the card booking stands with its row: asked again at the next start
+                }
+                localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
+                texts << QString::fromUtf8("结果未知的充值(单据号 %1，卡号 %2，%3元)的会员挂账未能记账(%4)，卡上的这笔充值已撤销。")
+                             .arg(r.billCode, r.card.CardNO, QString::number(r.account, 'f', 2), refusal);
+                if (outcome)
+                    *outcome = DepositOutcome::NotBooked;
+                continue;
+            }
+        }
         {
             // The row keeps no card type: the card's last deposit bill names it.
             QSqlQuery t = localDb().query(QStringLiteral("select vhrMemberCardType from SaveMoneyBill where intMemberCardID=? "
@@ -842,7 +933,8 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
         int billId = 0;
         QString message;
         const bool written = AddToSaveMoneyBill(r.card, r.guid, r.billCode, now(), detail, r.account, r.paid, moneyBalance,
-                                                paidBalance, r.times, timesLeft, r.payMode, 0, billId, message, packageDetails);
+                                                paidBalance, r.times, timesLeft, r.payMode, 0, billId, message, creditDetail,
+                                                r.payModeText, packageDetails);
         localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
         if (!written) {
             texts << message;
@@ -856,6 +948,55 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
             *outcome = DepositOutcome::Booked;
         if (billOut)
             *billOut = billId;
+    }
+    return texts;
+}
+
+QStringList TDM_Member::resolveCreditsLeft(int onlyJournalId)
+{
+    // A deposit not made whose credit part's outcome was unknown: asked
+    // after under its key, a credit the server booked is taken back under
+    // it, and a key that holds none is closed, so that the request still
+    // on its way books nothing.
+    QStringList texts;
+    struct Row
+    {
+        int id;
+        QString billCode, key;
+        int member;
+        double credit;
+    };
+    QList<Row> rows;
+    {
+        QSqlQuery q = localDb().query(QStringLiteral("select intID, vhrBillCode, vhrBookingKey, intMemberID, decCreditMoney from "
+                                                     "SaveMoneySettleJournal where intState=? and ifnull(vhrBookingKey,'')<>'' and "
+                                                     "(?=0 or intID=?) order by intID"),
+                                      {int(ssCreditUnknown), onlyJournalId, onlyJournalId});
+        while (q.next())
+            rows << Row{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(), q.value(4).toDouble()};
+    }
+    for (const Row &r : std::as_const(rows)) {
+        const QString key = DepositCreditKey(r.key);
+        int detail = 0;
+        try {
+            double prepaid = 0;
+            detail = m_remote.MemberCredit_GenerateConsumeDetail(r.member, r.credit, r.billCode, false, prepaid, key, QString(), true);
+        } catch (const std::exception &e) {
+            if (BookingOutcomeUnknown(e) || !errorText(e).contains(QString::fromUtf8("没有该笔记账")))
+                continue; // asked again at the next start
+        }
+        if (detail > 0) {
+            try {
+                m_remote.MemberCredit_ConsumeCancel(detail, key);
+            } catch (const std::exception &e) {
+                if (!errorText(e).contains(QString::fromUtf8("已经撤销")))
+                    continue;
+            }
+        }
+        localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
+        texts << (detail > 0 ? QString::fromUtf8("未完成的充值(单据号 %1)的会员挂账%2元已在服务器上撤销，会员的挂账欠款没有增加。")
+                             : QString::fromUtf8("未完成的充值(单据号 %1)的会员挂账%2元没有在服务器上记账。"))
+                     .arg(r.billCode, QString::number(r.credit, 'f', 2));
     }
     return texts;
 }

@@ -1,5 +1,7 @@
 #include "TMemberController.h"
 
+#include "BookingOutcome.h"
+
 #include "IMemberCardBooking.h"
 #include "TDM_Member.h"
 #include "TDM_Model_Member.h"
@@ -212,9 +214,7 @@ int TMemberController::CentOperate(int kind, int cardId, const QString &, const 
 
 bool TMemberController::OutcomeUnknown(const std::exception &e)
 {
-    // The server's refusal comes as this system's own exception; a call
-    // that got no answer raises the remote client's, or a library's.
-    return dynamic_cast<const TRemoteSvrException *>(&e) || !dynamic_cast<const Exception *>(&e);
+    return BookingOutcomeUnknown(e);
 }
 
 // ---- the deposit notice ------------------------------------------------------------

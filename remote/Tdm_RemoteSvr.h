@@ -383,11 +383,16 @@ public:
     QString GetMemberByLookUp(int shopid, const QString &lookup, int limitfirstrow, int limitmaxrowcount);
     // A settlement's credit booking carries its run's key and its bill's
     // GUID, as a card payment does (below).
+    // `findOnly` (with a key) asks only after the key's booking: a key that
+    // holds none is closed, and the answer is a refusal.
     int MemberCredit_GenerateConsumeDetail(int nMemberID, double fMoney, const QString &sBillCode, bool bDoTest,
                                            double &fundMoney, const QString &bookingKey = QString(),
-                                           const QString &billGuid = QString());
+                                           const QString &billGuid = QString(), bool findOnly = false);
     void MemberCredit_ConsumeCancel(int nDetailID, const QString &bookingKey = QString());
-    int MemberCredit_AccountBackMoney(int nMemberID, double fMoney, const QString &sBillCode);
+    // Under the repayment run's key (empty: none); `findOnly` asks only
+    // after the key's booking, and a key that holds none is closed.
+    int MemberCredit_AccountBackMoney(int nMemberID, double fMoney, const QString &sBillCode,
+                                      const QString &bookingKey = QString(), bool findOnly = false);
     QString MemberCredit_GetInfo(int nMemberID);
     QString MemberCredit_AccountDetails(int nMemberID);
     QString MemberCredit_ShopTimeRangeOptTotal(const QString &sArgs);

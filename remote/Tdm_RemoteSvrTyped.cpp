@@ -170,6 +170,18 @@ Operation keyed(Operation op, QVariantList &args, const QString &bookingKey, con
     return op;
 }
 
+// A look-up that books nothing: the server answers the key's booking, or
+// closes the key.
+Operation findOnlyOf(Operation op, QVariantList &args, const QString &bookingKey, bool findOnly)
+{
+    op = keyed(op, args, bookingKey);
+    if (findOnly && !bookingKey.isEmpty()) {
+        op.params << QStringLiteral("bFindOnly");
+        args << QStringLiteral("true");
+    }
+    return op;
+}
+
 } // namespace
 
 int Tdm_RemoteSvr::GetShopIDInt() const
@@ -368,12 +380,16 @@ QString Tdm_RemoteSvr::GetMemberByLookUp(int shopid, const QString &lookup, int 
 
 int Tdm_RemoteSvr::MemberCredit_GenerateConsumeDetail(int nMemberID, double fMoney, const QString &sBillCode,
                                                       bool bDoTest, double &fundMoney, const QString &bookingKey,
-                                                      const QString &billGuid)
+                                                      const QString &billGuid, bool findOnly)
 {
     QVariantList args{0, nMemberID, fMoney, sBillCode, bDoTest};
-    const Operation op = keyed({kMember, "MemberCredit_GenerateConsumeDetail",
-                                names({"nShopID", "nMemberID", "fMoney", "sBillCode", "bDoTest"}), Reply::Text},
-                               args, bDoTest ? QString() : bookingKey, billGuid);
+    Operation op = keyed({kMember, "MemberCredit_GenerateConsumeDetail",
+                          names({"nShopID", "nMemberID", "fMoney", "sBillCode", "bDoTest"}), Reply::Text},
+                         args, bDoTest ? QString() : bookingKey, billGuid);
+    if (findOnly && !bDoTest && !bookingKey.isEmpty()) {
+        op.params << QStringLiteral("bFindOnly");
+        args << QStringLiteral("true");
+    }
     const QDomDocument doc = readResult(text(*this, Engine::Waited, op, args), kRequestFailed);
     const int detailId = detailIdOf(doc);
     fundMoney = StrToFloat(doc.documentElement().attribute(QStringLiteral("FundMoney")));
@@ -388,14 +404,14 @@ void Tdm_RemoteSvr::MemberCredit_ConsumeCancel(int nDetailID, const QString &boo
     readResult(text(*this, Engine::Waited, op, args), kRequestFailed);
 }
 
-int Tdm_RemoteSvr::MemberCredit_AccountBackMoney(int nMemberID, double fMoney, const QString &sBillCode)
+int Tdm_RemoteSvr::MemberCredit_AccountBackMoney(int nMemberID, double fMoney, const QString &sBillCode,
+                                                  const QString &bookingKey, bool findOnly)
 {
-    return detailIdOf(readResult(
-        text(*this, Engine::Waited,
-             {kMember, "MemberCredit_AccountBackMoney", names({"nShopID", "nMemberID", "fMoney", "sBillCode"}),
-              Reply::Text},
-             {0, nMemberID, fMoney, sBillCode}),
-        kCallFailed));
+    QVariantList args{0, nMemberID, fMoney, sBillCode};
+    const Operation op = findOnlyOf(
+        {kMember, "MemberCredit_AccountBackMoney", names({"nShopID", "nMemberID", "fMoney", "sBillCode"}), Reply::Text}, args,
+        bookingKey, findOnly);
+    return detailIdOf(readResult(text(*this, Engine::Waited, op, args), kCallFailed));
 }
 
 QString Tdm_RemoteSvr::MemberCredit_GetInfo(int nMemberID)
@@ -575,15 +591,21 @@ QString Tdm_RemoteSvr::Member_AccountConsumeCancelRaw(int shopid, int id, int nA
                                                       const QString &opman, const QString &sSignGUID,
                                                       const QString &bookingKey)
 {
+    const auto server = [&] {
+        QVariantList args{shopid, id, nADID, sBillCode, opman, sSignGUID};
+        const Operation op = keyed(kConsumeCancel, args, bookingKey);
+        return text(*this, Engine::Direct, op, args);
+    };
+    // A booking the server made under a key is the server's to take back:
+    // the mirror keeps no keys, and its detail of the same number is
+    // another booking's (a sale's pay line).
+    if (nADID > 0 && !bookingKey.isEmpty())
+        return server();
     return AnswerLocallyOrRemote(
         [&](ILocalReduCall &m) {
             return m.Member_AccountConsumeCancel(shopid, id, nADID, sBillCode, opman, sSignGUID);
         },
-        [&] {
-            QVariantList args{shopid, id, nADID, sBillCode, opman, sSignGUID};
-            const Operation op = keyed(kConsumeCancel, args, bookingKey);
-            return text(*this, Engine::Direct, op, args);
-        });
+        server);
 }
 
 void Tdm_RemoteSvr::Member_AccountConsumeCancel(int nADID, const QString &bookingKey)
@@ -613,20 +635,6 @@ bool Tdm_RemoteSvr::CheckMemberCardPW(int shopid, int id, const QString &passwor
                            {shopid, id, password});
         });
 }
-
-namespace {
-// A look-up that books nothing: the server answers the key's booking, or
-// closes the key.
-Operation findOnlyOf(Operation op, QVariantList &args, const QString &bookingKey, bool findOnly)
-{
-    op = keyed(op, args, bookingKey);
-    if (findOnly && !bookingKey.isEmpty()) {
-        op.params << QStringLiteral("bFindOnly");
-        args << QStringLiteral("true");
-    }
-    return op;
-}
-} // namespace
 
 QString Tdm_RemoteSvr::Member_AccountSufficient(int shopid, int id, double fMoney, double fFundMoney,
                                                 const QString &sBillCode, const QString &sOptPers,

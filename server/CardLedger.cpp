@@ -175,6 +175,7 @@ bool CardLedger::otherRunStands(const QSqlDatabase &db, const QString &guid, con
 }
 
 const QString CardLedger::kKeyTaken = QStringLiteral("记账标识已被其他记账使用，本次结算未记账");
+const QString CardLedger::kNotBooked = QStringLiteral("服务器上没有该笔记账，本次操作未记账");
 
 namespace {
 

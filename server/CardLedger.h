@@ -171,6 +171,9 @@ public:
     // Whether any booking or batch reply holds `key`.
     static bool keyHeld(const QSqlDatabase &db, const QString &key);
     static const QString kKeyTaken;
+    // The answer to a request that only asks after its key's booking when
+    // the key holds none (the key is closed then).
+    static const QString kNotBooked;
     // Whether a cancel under `key` (none for a booking made without) may
     // take back booking `id` of `table`: a keyed booking only under its own
     // key and from the shop that made it, a booking without one only by a

@@ -258,7 +258,7 @@ const D g46("", "cardtype_getcardset", {cardType}, ids);
 const D g47("", "cardtype_getinfo", {cardType}, ids);
 const D g48("", "cardtype_newcode", {}, ids);
 const D g49("", "cardtype_updateinfo", {dataAttr("CardTypeID", K::CardType)}, sets);
-const D g50("", "membercredit_withdrawalandcreditback", {card}, ids.with({"WithdrawalBillCode", "BackCreditBillCode"}));
+const D g50("", "membercredit_withdrawalandcreditback", {card}, ids.with({"WithdrawalBillCode", "BackCreditBillCode", "BookingKey"}));
 // The extra account categories are the server's own list, the same for
 // every chain.
 const D g51("", "shop_cardextraaccountcate_getset", {}, sets);

@@ -36,18 +36,22 @@ QString refuse(const QString &cause)
 
 const QString &kKeyTaken = CardLedger::kKeyTaken;
 const QString kNotThisBooking = QStringLiteral("账户明细不是本单的记账，不能撤销");
+const QString &kNotBooked = CardLedger::kNotBooked;
 
 // Books money on the member's account (negative: the member owes more). A
 // consumption a settlement books carries its run's key (sBookingKey) and
 // its bill's GUID (sBillGUID), as a card payment does: sent again under its
 // key it is answered with the first booking, and a bill whose bookings by
-// another run stand is not booked again.
+// another run stand is not booked again. A repayment carries its run's key
+// the same way. Asked only to find its booking (bFindOnly), a key that
+// holds none is closed, so that the request still on its way books nothing.
 QString book(const SoapCall &call, int kind, double change)
 {
     const qint64 member = call.argInt(QStringLiteral("nMemberID"));
     const bool test = call.arg(QStringLiteral("bDoTest")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     const QString key = test ? QString() : call.arg(QStringLiteral("sBookingKey"));
     const QString bill = key.isEmpty() ? QString() : call.arg(QStringLiteral("sBillGUID"));
+    const bool findOnly = !key.isEmpty() && call.arg(QStringLiteral("bFindOnly")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     ServerStore &store = D::open(call);
     store.ensureOnce("CardLedger", CardLedger::ensureTables);
     return store.withDatabase([&](const QSqlDatabase &db) {
@@ -60,6 +64,10 @@ QString book(const SoapCall &call, int kind, double change)
                 if (d.next() && d.value(0).toInt() == kind)
                     return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), QString::number(k.id)},
                                                                          {QStringLiteral("FundMoney"), QStringLiteral("0")}});
+            }
+            if (findOnly && k.holder != CardLedger::KeyHolder::Taken) {
+                CardLedger::closeKey(db, key);
+                return refuse(kNotBooked);
             }
             if (k.holder != CardLedger::KeyHolder::Free)
                 return refuse(kKeyTaken);

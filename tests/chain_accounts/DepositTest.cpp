@@ -184,12 +184,23 @@ TEST_F(DepositTest, MemberCreditRepaymentRecordedHere)
     EXPECT_EQ(credit(m), -50);
     EXPECT_GT(m_db->scalar(QStringLiteral("select intExtraID from Sale_BillPayDetails where intType=3")).toInt(), 0);
 
+    // The bill cannot be written after the server booked: the journal row
+    // stays with the run's key, and the same repayment again once the fault
+    // is mended books nothing more and writes the bill.
     breakTable("Sale_BillPayDetails");
-    EXPECT_EQ(raised([&] { mgr->MemberCreditBackMoney(int(m), QStringLiteral("000002"), QString(), 0, 1, 20, QDate(2026, 12, 14)); }),
-              text("挂账还款已在服务端完成，但本地还款单保存失败，已记录待处理：disk full"));
+    const QString failed =
+        raised([&] { mgr->MemberCreditBackMoney(int(m), QStringLiteral("000002"), QString(), 0, 1, 20, QDate(2026, 12, 14)); });
+    EXPECT_TRUE(failed.startsWith(text("挂账还款已在服务端完成(单据号 000002)，但本地还款单保存失败：disk full"))) << failed.toStdString();
     EXPECT_EQ(credit(m), -30);
-    EXPECT_EQ(repairRows(), 1);
     EXPECT_EQ(count(QStringLiteral("Member_CreditAccountBackMoneyRecords")), 1);
+    EXPECT_EQ(count(QStringLiteral("Member_CreditRepayJournal")), 1);
+    m_db->exec(QStringLiteral("drop trigger fail_Sale_BillPayDetails_insert"));
+    EXPECT_GT(mgr->MemberCreditBackMoney(int(m), QStringLiteral("000003"), QString(), 0, 1, 20, QDate(2026, 12, 14)), 0);
+    EXPECT_EQ(credit(m), -30);
+    EXPECT_EQ(count(QStringLiteral("Member_CreditAccountBackMoneyRecords")), 2);
+    EXPECT_EQ(count(QStringLiteral("Member_CreditAccountBackMoneyRecords"), QStringLiteral("vhrBillCode='000002'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Member_CreditRepayJournal")), 0);
+    EXPECT_EQ(repairRows(), 0);
 }
 
 class PackageAccountsTest : public DepositTest

@@ -110,11 +110,16 @@ struct DepositModule : MemberModule
     DepositHost controllerHost{*this};
     DepositHost billHost{*this};
 
-    DepositModule()
+    DepositModule() : DepositModule(QString(), QString()) {}
+    // The program on a shop file another run left (empty: a new one),
+    // against the chain server at `serverUrl` (empty: the module's own).
+    DepositModule(const QString &shopFile, const QString &serverUrl) : MemberModule(serverUrl.isEmpty())
     {
-        const QString file = dir.path() + QStringLiteral("/QuellixDB.db");
-        const QString failure = copyUpgradedDatabase(file);
-        db = std::make_unique<DbConnection>(DbSettings{file, 200}, QStringLiteral("deposits"));
+        if (!serverUrl.isEmpty())
+            startAgainst(serverUrl);
+        const QString file = shopFile.isEmpty() ? this->file() : shopFile;
+        const QString failure = shopFile.isEmpty() ? copyUpgradedDatabase(file) : QString();
+        db = std::make_unique<DbConnection>(DbSettings{file, shopFile.isEmpty() ? 200 : 5000}, QStringLiteral("deposits"));
         db->open();
         EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
         db->exec(QStringLiteral("create table if not exists Gift (intID integer primary key autoincrement, vhrName text, "
@@ -147,6 +152,15 @@ struct DepositModule : MemberModule
         l.points = controller.get();
         l.billHeader = &billHost;
         dm->SetLocalData(l);
+    }
+    QString file() const { return dir.path() + QStringLiteral("/QuellixDB.db"); }
+    // The remote module started against a server of another process.
+    void startAgainst(const QString &url)
+    {
+        svr->Start(QStringLiteral("12"), 10, 60, QString(), url, QString(), QString(), QString(), 1234);
+        svr->SetHeartbeatIntervalMSec(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return svr->MainSvrCanAccess(); }, 30000));
+        svr->SetHeartbeatIntervalMSec(60000);
     }
     ~DepositModule()
     {

@@ -11,6 +11,7 @@
 #include "tests/mirror/MirrorDownload.h"
 
 #include "CallFixture.h"
+#include "HoldingProxy.h"
 #include "RaisedText.h"
 #include "SettleGraph.h"
 #include "ServerRows.h"
@@ -109,7 +110,15 @@ protected:
         onServer(QStringLiteral("UPDATE SvrCards SET Cent=40 WHERE ID=?"), {m_card});
 
         m_remote = std::make_unique<CallModule>(false);
-        m_remote->startWith(QString(), m_server->baseUrl());
+        QString shopUrl = m_server->baseUrl();
+        // A slow line to the server for the member-credit calls: each is
+        // held on its way, as the deposit's card booking waits in the queue.
+        if (m_holdCreditMSec > 0) {
+            m_creditLine = std::make_unique<HoldingProxy>(shopUrl);
+            m_creditLine->hold(QStringLiteral("MemberCredit_GenerateConsumeDetail"), m_holdCreditMSec, 1000000);
+            shopUrl = m_creditLine->url();
+        }
+        m_remote->startWith(QString(), shopUrl);
         m_db = std::make_unique<DbConnection>(DbSettings{m_file, 5000}, QString());
         m_db->open();
         m_dao = std::make_unique<Tdm_DAO>(*m_db, m_common, m_uploads);
@@ -152,6 +161,7 @@ protected:
         m_dao.reset();
         m_db.reset();
         m_remote.reset();
+        m_creditLine.reset();
         if (m_server)
             m_server->stop();
         m_store.reset();
@@ -242,6 +252,9 @@ protected:
     QTemporaryDir m_dir;
     QString m_file;
     std::unique_ptr<ServerProgram> m_server;
+    // How long each member-credit call is held on its way (0: not held).
+    int m_holdCreditMSec = 0;
+    std::unique_ptr<HoldingProxy> m_creditLine;
     std::unique_ptr<ServerStore> m_store;
     std::unique_ptr<CallModule> m_remote;
     std::unique_ptr<DbConnection> m_db;
@@ -833,8 +846,28 @@ TEST_P(OfflineKeptDay, EveryBillAndDepositEndsWithItsBookingsExactlyOnceOrNone)
 
 // A deposit's presented points, then a sale's points, refused on their own
 // while the deposit or the sale stood (the card returned at another shop in
-// between).
-INSTANTIATE_TEST_SUITE_P(Seeds, OfflineKeptDay, ::testing::Values(4000, 108379119));
+// between); a deposit paid part in cash, part on credit, voided after its
+// replay (each of its lines names the replayed detail).
+INSTANTIATE_TEST_SUITE_P(Seeds, OfflineKeptDay, ::testing::Values(4000, 108379119, 776816621));
+
+// Days whose seeds once found a fault with each member-credit call held
+// 300 ms on its way to the server, kept as they were drawn: a deposit paid
+// part on credit, whose card booking the mirror queued, refused by the
+// replay while its credit call was on its way.
+class OfflineCreditHeldDay : public OfflineDay
+{
+protected:
+    OfflineCreditHeldDay() { m_holdCreditMSec = 300; }
+};
+
+TEST_P(OfflineCreditHeldDay, EveryBillAndDepositEndsWithItsBookingsExactlyOnceOrNone)
+{
+    std::printf("offline day of kept seed %d, credit calls held\n", GetParam());
+    std::fflush(stdout);
+    runDay(quint32(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, OfflineCreditHeldDay, ::testing::Values(653819381, 549551766, 770599852));
 
 // Schedules whose seeds once found a fault, kept as they were drawn.
 class OfflineKeptSchedule : public OfflineExplorer, public ::testing::WithParamInterface<quint32>

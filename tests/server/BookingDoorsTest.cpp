@@ -75,9 +75,9 @@ const std::map<QString, BookingDoor> kBookingDoors = {
     // the member's credit by hand.
     {QStringLiteral("card_servicecharge_carddeductcharge"), {"BookingKey", nullptr}},
     {QStringLiteral("card_servicecharge_failoperate"), {"BookingKey", nullptr}},
+    // The withdrawal that repays the member's credit, under its run's key.
+    {QStringLiteral("membercredit_withdrawalandcreditback"), {"BookingKey", nullptr}},
     // Not keyed yet.
-    {QStringLiteral("membercredit_withdrawalandcreditback"),
-     {nullptr, "the withdrawal that repays the member's credit is known by its two bill codes: no key yet"}},
     {QStringLiteral("account_initialize_cent"),
      {nullptr, "the operator's setting of a card's points writes its level, not a booking of the shop's run"}},
     {QStringLiteral("account_initialize_cent_shop"),
@@ -91,16 +91,9 @@ const std::map<QString, BookingDoor> kBookingDoors = {
 // The program's calls of a door that pass no key, by door and file, with
 // the reason.
 const std::map<std::pair<QString, QString>, const char *> kProgramCallsWithoutKey = {
-    {{QStringLiteral("membercredit_withdrawalandcreditback"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "the withdrawal that repays credit: its door is not keyed yet"},
-    {{QStringLiteral("membercredit_withdrawalandcreditback"), QStringLiteral("cards/MemberCardManage.cpp")},
-     "the withdrawal that repays credit: its door is not keyed yet"},
     {{QStringLiteral("membercredit_withdrawalandcreditback"), QStringLiteral("remote/Tdm_RemoteSvrGeneric.cpp")},
-     "the withdrawal that repays credit: its door is not keyed yet"},
-    {{QStringLiteral("MemberCredit_AccountBackMoney"), QStringLiteral("remote/Tdm_RemoteSvrTyped.cpp")},
-     "the credit repayment: its run makes no key yet, though its door takes one"},
-    {{QStringLiteral("MemberCredit_AccountBackMoney"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "the credit repayment: its run makes no key yet, though its door takes one"},
+     "the check of the amount the withdrawal that repays credit carries, not its call: its key goes in the call's own"
+     " parameters"},
     {{QStringLiteral("account_initialize_cent"), QStringLiteral("members/TDM_MemberCalls.cpp")},
      "the operator's setting of a card's points: no booking of a run"},
     {{QStringLiteral("account_initialize_cent_shop"), QStringLiteral("members/TDM_MemberCalls.cpp")},
@@ -115,12 +108,8 @@ const std::map<std::pair<QString, QString>, const char *> kProgramCallsWithoutKe
      "the void of a sale bill's packages (BlankOutBillPackages): the sale's package deposit is booked without a key yet"},
     {{QStringLiteral("localredu_remotecall"), QStringLiteral("chain_accounts/Tdm_SvrReduDataReplay.cpp")},
      "the offline replay: a queued call is sent under its bill number, not a key"},
-    {{QStringLiteral("Card_BatchPayCancel"), QStringLiteral("chain_accounts/Tdm_SvrReduDataReplay.cpp")},
-     "the offline replay's take-back of a landed call names its detail id: the queued call has no key yet"},
     {{QStringLiteral("MemberCredit_GenerateConsumeDetail"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "the credit part of a deposit: its run makes no key yet, though its door takes one"},
-    {{QStringLiteral("MemberCredit_ConsumeCancel"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "the credit part of a deposit taken back: the credit it books has no key yet"},
+     "a deposit's pay line changed to credit afterwards in the deposit list: the change journals no key yet"},
 };
 
 // The program's calls whose key is put in their data by another function,
