@@ -256,7 +256,6 @@ bool CardLedger::cancelMatches(const QSqlDatabase &db, const char *table, qint64
 }
 
 const QString CardLedger::kNotThisBooking = QStringLiteral("账户明细不是本单的记账，不能撤销");
-const QString CardLedger::kNotBooked = QStringLiteral("服务器上没有该笔记账，本次操作未记账");
 
 std::optional<QString> CardLedger::keyedBooking(const QSqlDatabase &db, const QString &key, const Card &c, double amount,
                                                 const QString &billCode, bool findOnly)

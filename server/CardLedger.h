@@ -185,9 +185,6 @@ public:
     // A cancel that names a booking of another run (or none where one is
     // due) is refused with this.
     static const QString kNotThisBooking;
-    // The answer to a shop that asked after a key holding no booking: none
-    // is made under it from now on.
-    static const QString kNotBooked;
     // A single booking of the ledger (SvrAccountDetails) of card `c` sent
     // under its run's key, before anything is booked: the answer when there
     // is one already: the booking the same request made before (its answer
