@@ -17,8 +17,9 @@
 // employees' item day totals of each settled bill's lines as the
 // back-calculation keeps them, the members' card history of ScaleCards.h,
 // a wallet trade per five cash-paid bills and a deposit per thirty bills
-// of ScaleTrades.h), each day's business figures and an in-shop expense
-// bill a day (an income bill every third), members' birthdays spread over
+// of ScaleTrades.h), each day's business figures (the last day's marked
+// for the upload queue) and an in-shop expense bill a day (an income bill
+// every third), the last day's upload queue, members' birthdays spread over
 // the year, written straight through SQLite on the
 // schema the program's first connection makes, and kept in a folder
 // with a stamp of the upgrade script and the generator, made again when
@@ -74,7 +75,7 @@ inline int productOf(int n) { return kFirstProduct + n % kProducts; }
 // The one job every employee holds.
 constexpr int kJob = 6001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 17;
+constexpr int kGeneratorVersion = 18;
 // Every size ends on this day, so its year holds the same 31 days at every
 // size and a larger shop only has more years behind them.
 inline const QDate kLastDay(2018, 1, 31);
@@ -443,12 +444,18 @@ inline bool generate(const QString &file, int bills)
         // Each day's business figures as the daily refresh keeps them (the
         // extra pay mode's takings among them), and the day's in-shop
         // expense bill, every third day an income bill too, audited.
+        // The last day's figures changed since the upload switch was turned
+        // off: each is marked for the upload queue, as the refresh marks it.
         int expense = 0;
+        int figureRow = 0;
         for (QDate day = firstDay(bills); day <= kLastDay && w.ok(); day = day.addDays(1)) {
             const QString at = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-            for (const int figure : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 101, 111, 121})
-                w.insert("insert into Business_Day (dtmDate, intItemID, decValue) values (?,?,?)", at, figure,
-                         double(figure % 7 + 1) * 10);
+            for (const int figure : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 101, 111, 121}) {
+                w.insert("insert into Business_Day (intID, dtmDate, intItemID, decValue) values (?,?,?,?)", ++figureRow, at,
+                         figure, double(figure % 7 + 1) * 10);
+                if (day == kLastDay)
+                    w.insert("insert into TableUpdateRecords (vhrTableName, intKeyID) values ('Business_Day',?)", figureRow);
+            }
             for (const int type : {1, 2}) {
                 if (type == 2 && day.toJulianDay() % 3 != 0)
                     continue;
@@ -461,6 +468,12 @@ inline bool generate(const QString &file, int bills)
                          expense, type == 2 ? QStringLiteral("废品回收") : QStringLiteral("水电"), type == 2 ? 30.0 : 120.0);
             }
         }
+        // The upload queue of the last day: its settled bills sent (the queue
+        // keeps what it sent until the next start), today's open ones waiting.
+        for (int b = std::max(1, bills - kBillsPerDay + 1); b <= bills && w.ok(); ++b)
+            w.insert("insert into sys_UploadRecordsQueue (vhrTable, intKeyID, intAction, intOrder, intStatus) "
+                     "values ('sale_bill',?,1,0,?)",
+                     b, b > bills - kOpenToday ? QVariant() : QVariant(1));
         const auto dayOf = [bills](int b) { return firstDay(bills).addDays((b - 1) / kBillsPerDay); };
         const auto timeOf = [](int b) { return QTime(9, 0).addSecs(((b - 1) % kBillsPerDay) * 120); };
         const auto settled = [bills](int b) { return b <= bills - kOpenToday && !voidedOpen(b) && !voidedSettled(b); };

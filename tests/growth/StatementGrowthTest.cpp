@@ -66,6 +66,8 @@
 #include "stock/ui/StockFunctions.h"
 #include "stock/MaterialReports.h"
 #include "stock/ui/StockForms.h"
+#include "upload/TDM_Model_TableUpdateRecord.h"
+#include "data_access/Tdm_UploadRecords.h"
 #include "tests/members_extra/ExtraRemoteCall.h"
 #include "tests/payment_wallet/FakeAlipayContext.h"
 #include "tests/reports_business/BusinessSheetsFixture.h"
@@ -75,6 +77,7 @@
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -521,7 +524,8 @@ constexpr std::size_t kStaffWindowCount = std::size(kStaffWindows);
 // "会员生日提醒" (310) the day's birthdays, both answered by the shop's copy
 // of the chain's members (as a shop working semi-offline has them
 // answered), and "经营状况" (610) the day's sheet with the members', the
-// in-shop bills' and the stock's totals the program gives it.
+// in-shop bills' and the stock's totals the program gives it, and the day's
+// figures queued for upload (612).
 struct ShopWindowsHost final : IMirrorContext, IBusinessSheetShop
 {
     explicit ShopWindowsHost(ManagerShop &shop) : shop(shop) {}
@@ -588,6 +592,28 @@ const ShopWindow kShopWindows[] = {
          const int rows = answerRows(mirror.GetMemberByLookUp(kShopId, TMemberController::MakeBirthdayLookUp(day, day), 0,
                                                               TfrmMemberByBirthday::MaxRows));
          return rows > 0 ? QString() : QStringLiteral("no member's birthday listed");
+     }},
+    // "经营状况加入到上传队列" as its button runs: every marked figure
+    // queued for the upload and its mark removed, written in a transaction
+    // rolled back at the end (the kept shop stays as made).
+    {"BusinessStatusUpload 612",
+     [](ShopWindowsHost &host, Tdm_SvrReduData &, SaleStatusSheet &) {
+         DbConnection &db = host.shop.db();
+         db.exec(QStringLiteral("pragma query_only=0"));
+         db.begin();
+         const auto back = qScopeGuard([&db] {
+             db.rollback();
+             db.exec(QStringLiteral("pragma query_only=1"));
+         });
+         DbLock lock;
+         Tdm_UploadRecords queue(db.settings(), lock);
+         queue.Start(false);
+         TDM_Model_TableUpdateRecord figures(db.settings(), queue, QStringLiteral("Business_Day"), false);
+         const bool all = figures.UploadMarked();
+         return all && figures.QueuedCount() == 13 ? QString()
+                                                   : QStringLiteral("%1 of %2 marked figures queued")
+                                                         .arg(figures.QueuedCount())
+                                                         .arg(figures.FoundCount());
      }},
     {"BusinessStatus 610",
      [](ShopWindowsHost &host, Tdm_SvrReduData &, SaleStatusSheet &status) {
@@ -1008,6 +1034,7 @@ std::map<int, QStringList> countedFunctions()
     counted[301] = {QStringLiteral("MemberList 301")};
     counted[310] = {QStringLiteral("Birthdays 310")};
     counted[610] = {QStringLiteral("BusinessStatus 610")};
+    counted[612] = {QStringLiteral("BusinessStatusUpload 612")};
     // Every stock bill window (404 and 407 opened from the others only) is
     // the one stock bill document of its own type: its look-ups are the
     // sale-out's.
@@ -1031,7 +1058,6 @@ const std::map<int, const char *> &functionsNotCounted()
         all[337] = "renumbers every member once, on the operator's word: whole by design";
         all[601] = "opens one in-shop income or expense bill; the shop's such bills are listed by 607 (Coded 8, 9)";
         // Windows that read the shop's history and are not yet run here.
-        all[612] = "not yet counted: the business status queued for upload";
         all[613] = "not yet counted: the shop's extra records";
         for (const auto &[id, reason] : menuListsNotCounted())
             all[id] = reason;
