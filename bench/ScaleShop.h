@@ -17,7 +17,7 @@
 // employees' item day totals of each settled bill's lines as the
 // back-calculation keeps them, the members' card history of ScaleCards.h,
 // a wallet trade per five cash-paid bills and a deposit per thirty bills
-// of ScaleTrades.h), each day's business figures (the last day's marked
+// of ScaleTrades.h), each employee's day totals, each day's business figures (the last day's marked
 // for the upload queue) and an in-shop expense bill a day (an income bill
 // every third), the last day's upload queue, members' birthdays spread over
 // the year, written straight through SQLite on the
@@ -75,7 +75,7 @@ inline int productOf(int n) { return kFirstProduct + n % kProducts; }
 // The one job every employee holds.
 constexpr int kJob = 6001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 18;
+constexpr int kGeneratorVersion = 19;
 // Every size ends on this day, so its year holds the same 31 days at every
 // size and a larger shop only has more years behind them.
 inline const QDate kLastDay(2018, 1, 31);
@@ -456,6 +456,12 @@ inline bool generate(const QString &file, int bills)
                 if (day == kLastDay)
                     w.insert("insert into TableUpdateRecords (vhrTableName, intKeyID) values ('Business_Day',?)", figureRow);
             }
+            // Each employee's day totals, as the back-calculation keeps them.
+            for (int e = 1; e <= kEmployees; ++e)
+                w.insert("insert into Empl_DayTurnoverTotal (intEmployeeID, dtmDate, intSpecifyCount_F, decSItemTurnover, "
+                         "decSpecifyTurnover_F, intSaleBillCount_F, decItemGainMoney_SItem, intUploadMark) "
+                         "values (?,?,15,1320,1320,5,132,0)",
+                         1000 + e, at);
             for (const int type : {1, 2}) {
                 if (type == 2 && day.toJulianDay() % 3 != 0)
                     continue;

@@ -34,6 +34,7 @@
 #include "bench/ScaleCardSheets.h"
 #include "bench/ScaleCashierShop.h"
 #include "bench/ScaleManagerShop.h"
+#include "commission/CardAndSaleGainList.h"
 #include "commission/EmployeeTurnoverTotals.h"
 #include "core/tools/Exceptions.h"
 #include "core/widgets/QueryCondition.h"
@@ -445,6 +446,23 @@ std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &sh
         totals.JobEmployees(f.jobId);
         totals.FetchItems(f);
     });
+    // "员工销售与卡提成明细表" of the thirty days, every employee, sale
+    // lines and card rows, as its "提取" reads them; "员工综合业绩汇总表" of
+    // the thirty days for the employees' job.
+    lists.emplace_back(QStringLiteral("CardAndSaleGains 212"), [&shop, day] {
+        CardAndSaleGainList::Filter f;
+        f.startDate = day.addDays(1 - kMenuDays);
+        f.endDate = day;
+        if (CardAndSaleGainList(shop.db()).Fetch(f).rows.empty())
+            throw Exception(QStringLiteral("没有提成明细"));
+    });
+    lists.emplace_back(QStringLiteral("CombinedTurnover 215"), [&shop, day] {
+        EmployeeTurnoverTotals::Period period;
+        period.startDate = day.addDays(1 - kMenuDays);
+        period.endDate = day;
+        if (EmployeeTurnoverTotals(shop.db()).FetchCombined(period, kJob).rows.empty())
+            throw Exception(QStringLiteral("没有员工业绩"));
+    });
     // The check-work method's attendance reports ("考勤报表"): each report
     // the list offers, run on the thirty days. The conditions are read as
     // the condition dialog reads them but not written back (the kept shop
@@ -480,7 +498,7 @@ std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &sh
     });
     return lists;
 }
-const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 11;
+const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 13;
 
 // The check-work windows of the generated shop's method (by hand, shift
 // attendance off), opened as their functions open them on the shop's last
@@ -1035,6 +1053,8 @@ std::map<int, QStringList> countedFunctions()
     counted[310] = {QStringLiteral("Birthdays 310")};
     counted[610] = {QStringLiteral("BusinessStatus 610")};
     counted[612] = {QStringLiteral("BusinessStatusUpload 612")};
+    counted[212] = {QStringLiteral("CardAndSaleGains 212")};
+    counted[215] = {QStringLiteral("CombinedTurnover 215")};
     // Every stock bill window (404 and 407 opened from the others only) is
     // the one stock bill document of its own type: its look-ups are the
     // sale-out's.
@@ -1057,8 +1077,8 @@ const std::map<int, const char *> &functionsNotCounted()
             all[id] = "the chain server's or an online service's own: what it lists comes from there";
         all[337] = "renumbers every member once, on the operator's word: whole by design";
         all[601] = "opens one in-shop income or expense bill; the shop's such bills are listed by 607 (Coded 8, 9)";
-        // Windows that read the shop's history and are not yet run here.
-        all[613] = "not yet counted: the shop's extra records";
+        all[613] = "the shop's extra records are the chain server's: its extra-record verbs only read, and the "
+                   "server's read census counts each at two sizes of the chains' history";
         for (const auto &[id, reason] : menuListsNotCounted())
             all[id] = reason;
         return all;
