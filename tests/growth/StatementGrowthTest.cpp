@@ -22,6 +22,7 @@
 // settings, each day's business figures and in-shop bills, members born on
 // every day of the year), and so must every read of every operation, unless named below
 // with the reason it has none.
+#include "app/ProgramFunctions.h"
 #include "bench/BenchRemote.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "core/data/Tvx_XMLTools.h"
@@ -53,18 +54,11 @@
 #include "server/ChainScope.h"
 #include "server/StandInServer.h"
 #include "server/WalletTrades.h"
-#include "cards/CardsFunctions.h"
 #include "core/gui/FunctionRegistry.h"
-#include "items/ui/ItemsFunctions.h"
-#include "members/ui/MembersFunctions.h"
-#include "remoteui/RemoteUiFunctions.h"
-#include "reports/ui/ReportsFunctions.h"
 #include "shell/desk/TfrmNavigation2015.h"
 #include "staff/CheckWorkStore.h"
 #include "staff/IStaffSystem.h"
-#include "staff/StaffFunctions.h"
 #include "staff/ui/TfrmCheckWorkLogList.h"
-#include "stock/ui/StockFunctions.h"
 #include "stock/MaterialReports.h"
 #include "stock/ui/StockForms.h"
 #include "upload/TDM_Model_TableUpdateRecord.h"
@@ -72,6 +66,7 @@
 #include "tests/members_extra/ExtraRemoteCall.h"
 #include "tests/payment_wallet/FakeAlipayContext.h"
 #include "tests/reports_business/BusinessSheetsFixture.h"
+#include "tests/shell/ShellFixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -1018,8 +1013,9 @@ TEST_F(StatementGrowth, EveryListOfTheReportMenuIsCounted)
     }
 }
 
-// Every function the folders declare with the registry, as the menu shows
-// them: a window or sheet a folder gains is in the census below.
+// Every function the program declares, from its own list of the folders'
+// registrations, as the menu shows them: a window or sheet a folder gains,
+// or a folder the program comes to register, is in the census below.
 struct DeclaredFunctions final : FunctionRegistry
 {
     void Declare(FunctionEntry entry) override { captions[entry.id] = entry.caption; }
@@ -1027,18 +1023,23 @@ struct DeclaredFunctions final : FunctionRegistry
     bool RunFunction(int, QString &) override { return false; }
     std::map<int, QString> captions;
 };
-std::map<int, QString> declaredFunctions()
+// The program's one list of every folder's declarations (the commission,
+// the cashier, the common services, the shell and its settings among them),
+// given the services a shell home holds as the shell's own tests make it.
+struct ProgramShellHome final : test::ShellHome
 {
-    DeclaredFunctions registry;
-    ItemsFunctions::Register(registry);
-    StaffFunctions::Register(registry);
-    MembersFunctions::Register(registry);
-    CardsFunctions::Register(registry);
-    StockFunctions::Register(registry);
-    ReportsFunctions::Register(registry);
-    RemoteUiFunctions::Register(registry);
-    return registry.captions;
-}
+    void TestBody() override {}
+    std::map<int, QString> declared()
+    {
+        SetUp();
+        DeclaredFunctions registry;
+        if (sys && shell && commonFunctions)
+            ProgramFunctions::Register(registry, *sys, *shell, *commonFunctions, remoteCall);
+        TearDown();
+        return registry.captions;
+    }
+};
+std::map<int, QString> declaredFunctions() { return ProgramShellHome().declared(); }
 
 // What counts each function beyond the report menu's lists.
 std::map<int, QStringList> countedFunctions()
@@ -1054,6 +1055,14 @@ std::map<int, QStringList> countedFunctions()
     counted[610] = {QStringLiteral("BusinessStatus 610")};
     counted[612] = {QStringLiteral("BusinessStatusUpload 612")};
     counted[212] = {QStringLiteral("CardAndSaleGains 212")};
+    // Both cashiers are the one cashier's modules: their paths and bill lists.
+    for (const int id : {501, 508}) {
+        for (const CashierPath &path : cashierPaths())
+            if (QString::fromLatin1(path.name).startsWith(QLatin1String("Cashier")))
+                counted[id] << QString::fromLatin1(path.name);
+        for (const CashierOperation &op : kCashierOperations)
+            counted[id] << QString::fromLatin1(op.name);
+    }
     counted[215] = {QStringLiteral("CombinedTurnover 215")};
     // Every stock bill window (404 and 407 opened from the others only) is
     // the one stock bill document of its own type: its look-ups are the
@@ -1068,14 +1077,20 @@ const std::map<int, const char *> &functionsNotCounted()
 {
     static const std::map<int, const char *> notCounted = [] {
         std::map<int, const char *> all;
-        for (const int id : {101, 102, 103, 104, 105, 106, 107, 108, 201, 204, 211, 308, 313, 333, 401, 402, 423, 436, 602,
-                             606, 608, 801})
+        for (const int id : {101, 102, 103, 104, 105, 106, 107, 108, 201, 203, 204, 206, 207, 211, 213, 214, 308, 313, 333,
+                             401, 402, 423, 436, 602, 606, 608, 701, 705, 801})
             all[id] = "a settings or catalogue window: the shop's settings and lists, none of its history";
         for (const int id : {302, 303, 304, 305, 306, 307, 309, 311, 314, 315, 322, 334, 802, 803})
             all[id] = "an operation on the one card or member it is given, booked on the chain server";
-        for (const int id : {331, 332, 335, 429, 430, 431, 432, 434, 435, 709, 714, 715, 717, 718, 719, 721, 722, 723, 902})
+        for (const int id : {331, 332, 335, 429, 430, 431, 432, 434, 435, 709, 714, 715, 717, 718, 719, 721, 722, 723, 724,
+                             902})
             all[id] = "the chain server's or an online service's own: what it lists comes from there";
         all[337] = "renumbers every member once, on the operator's word: whole by design";
+        for (const int id : {706, 708, 712, 713})
+            all[id] = "copies, empties, compacts or cuts the whole file on the operator's word: whole by design";
+        all[716] = "the bank card terminal's own operations: nothing of the shop's tables read";
+        for (const int id : {725, 901})
+            all[id] = "a command that reads none of the shop's tables (the upgrade check, the about box)";
         all[601] = "opens one in-shop income or expense bill; the shop's such bills are listed by 607 (Coded 8, 9)";
         all[613] = "the shop's extra records are the chain server's: its extra-record verbs only read, and the "
                    "server's read census counts each at two sizes of the chains' history";
