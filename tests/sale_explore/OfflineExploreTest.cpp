@@ -833,8 +833,9 @@ TEST_P(OfflineKeptDay, EveryBillAndDepositEndsWithItsBookingsExactlyOnceOrNone)
 
 // A deposit's presented points, then a sale's points, refused on their own
 // while the deposit or the sale stood (the card returned at another shop in
-// between).
-INSTANTIATE_TEST_SUITE_P(Seeds, OfflineKeptDay, ::testing::Values(4000, 108379119));
+// between); a deposit paid in cash and on the member's credit, replayed and
+// then voided (its lines name the server's one detail).
+INSTANTIATE_TEST_SUITE_P(Seeds, OfflineKeptDay, ::testing::Values(4000, 108379119, 665681647));
 
 // Schedules whose seeds once found a fault, kept as they were drawn.
 class OfflineKeptSchedule : public OfflineExplorer, public ::testing::WithParamInterface<quint32>
