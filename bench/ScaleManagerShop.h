@@ -91,6 +91,9 @@ public:
     Tdm_DAO &dao() { return *m_dao; }
     TDM_Material &material() { return *m_material; }
     TDM_BaseData &items() { return *m_items; }
+    TDM_Model_BasicData_SystemProfile &profile() { return *m_profile; }
+    // The administrator at the shop's last evening.
+    IStockOperator &keeper() { return m_keeper; }
     QDate shopLastDay() const { return m_day; }
     // An employee who serves on every day.
     static constexpr int kEmployee = 1001;

@@ -17,7 +17,10 @@
 // employees' item day totals of each settled bill's lines as the
 // back-calculation keeps them, the members' card history of ScaleCards.h,
 // a wallet trade per five cash-paid bills and a deposit per thirty bills
-// of ScaleTrades.h), written straight through SQLite on the
+// of ScaleTrades.h), each employee's day totals, each day's business figures (the last day's marked
+// for the upload queue) and an in-shop expense bill a day (an income bill
+// every third), the last day's upload queue, members' birthdays spread over
+// the year, written straight through SQLite on the
 // schema the program's first connection makes, and kept in a folder
 // with a stamp of the upgrade script and the generator, made again when
 // either changes. The benchmarks and the statement growth test read the
@@ -72,7 +75,7 @@ inline int productOf(int n) { return kFirstProduct + n % kProducts; }
 // The one job every employee holds.
 constexpr int kJob = 6001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 16;
+constexpr int kGeneratorVersion = 19;
 // Every size ends on this day, so its year holds the same 31 days at every
 // size and a larger shop only has more years behind them.
 inline const QDate kLastDay(2018, 1, 31);
@@ -112,6 +115,9 @@ inline bool voidedSettled(int b) { return b % 97 == 0 || (b - 1) % kBillsPerDay 
 // Whether the generator merges bill `b` into the bill before it.
 inline bool mergedIntoPrevious(int b) { return b % 50 == 0; }
 inline QString cardNo(int i) { return QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')); }
+// Member `m`'s birthday: the members spread over the days of the year
+// (every day has some at every size), born over forty years.
+inline QDate birthdayOf(int m) { return QDate(1970 + m % 40, 1, 1).addDays(m % 365); }
 // Numbers spread as real ones are (a different number for every member),
 // not a run that shares its first digits.
 inline QString mobile(int i)
@@ -285,13 +291,15 @@ inline bool generate(const QString &file, int bills)
         for (int m = 1; m <= members; ++m) {
             const QString code = QStringLiteral("M%1").arg(m, 7, 10, QLatin1Char('0'));
             const QString name = QStringLiteral("会员%1").arg(m);
-            w.insert("insert into Member_Info (intID, vhrCode, vhrName, vhrMobilePhone) values (?,?,?,?)", m, code, name,
-                     mobile(m));
+            const QString birthday = birthdayOf(m).toString(QStringLiteral("yyyy-MM-dd"));
+            w.insert("insert into Member_Info (intID, vhrCode, vhrName, vhrMobilePhone, vhrBirthday) values (?,?,?,?,?)", m,
+                     code, name, mobile(m), birthday);
             w.insert("insert into Member_CardInfo (intID, vhrCardNO, intMemberID, intCardTypeID, intStatus) "
                      "values (?,?,?,?,0)",
                      m, cardNo(m), m, 1 + m % 20);
-            w.insert("insert into su_member_Info (intID, vhrCode, vhrName, vhrMobilePhone, intIsDel) values (?,?,?,?,0)", m,
-                     code, name, mobile(m));
+            w.insert("insert into su_member_Info (intID, vhrCode, vhrName, vhrMobilePhone, vhrBirthDay, intIsDel) "
+                     "values (?,?,?,?,?,0)",
+                     m, code, name, mobile(m), birthday);
             w.insert("insert into su_member_CardInfo (intID, vhrCardNo, intMemberID, intCardTypeID, intSaleType, "
                      "intStatus) values (?,?,?,?,1,0)",
                      m, cardNo(m), m, 1 + m % 20);
@@ -433,6 +441,45 @@ inline bool generate(const QString &file, int bills)
                 }
             }
         }
+        // Each day's business figures as the daily refresh keeps them (the
+        // extra pay mode's takings among them), and the day's in-shop
+        // expense bill, every third day an income bill too, audited.
+        // The last day's figures changed since the upload switch was turned
+        // off: each is marked for the upload queue, as the refresh marks it.
+        int expense = 0;
+        int figureRow = 0;
+        for (QDate day = firstDay(bills); day <= kLastDay && w.ok(); day = day.addDays(1)) {
+            const QString at = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+            for (const int figure : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 101, 111, 121}) {
+                w.insert("insert into Business_Day (intID, dtmDate, intItemID, decValue) values (?,?,?,?)", ++figureRow, at,
+                         figure, double(figure % 7 + 1) * 10);
+                if (day == kLastDay)
+                    w.insert("insert into TableUpdateRecords (vhrTableName, intKeyID) values ('Business_Day',?)", figureRow);
+            }
+            // Each employee's day totals, as the back-calculation keeps them.
+            for (int e = 1; e <= kEmployees; ++e)
+                w.insert("insert into Empl_DayTurnoverTotal (intEmployeeID, dtmDate, intSpecifyCount_F, decSItemTurnover, "
+                         "decSpecifyTurnover_F, intSaleBillCount_F, decItemGainMoney_SItem, intUploadMark) "
+                         "values (?,?,15,1320,1320,5,132,0)",
+                         1000 + e, at);
+            for (const int type : {1, 2}) {
+                if (type == 2 && day.toJulianDay() % 3 != 0)
+                    continue;
+                ++expense;
+                w.insert("insert into Expense_Bill (intID, vhrBillCode, dtmBillDate, intBillType, vhrDoMan, vhrFillMan, "
+                         "dtmAuditTime, vhrAuditMan, intIsDel) values (?,?,?,?,'管理员','管理员',?,'管理员',0)",
+                         expense, QStringLiteral("E%1").arg(expense, 8, 10, QLatin1Char('0')), at, type,
+                         day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 20:00:00"));
+                w.insert("insert into Expense_BillEntry (intBillID, vhrItemName, decPayMoney, intProperty) values (?,?,?,1)",
+                         expense, type == 2 ? QStringLiteral("废品回收") : QStringLiteral("水电"), type == 2 ? 30.0 : 120.0);
+            }
+        }
+        // The upload queue of the last day: its settled bills sent (the queue
+        // keeps what it sent until the next start), today's open ones waiting.
+        for (int b = std::max(1, bills - kBillsPerDay + 1); b <= bills && w.ok(); ++b)
+            w.insert("insert into sys_UploadRecordsQueue (vhrTable, intKeyID, intAction, intOrder, intStatus) "
+                     "values ('sale_bill',?,1,0,?)",
+                     b, b > bills - kOpenToday ? QVariant() : QVariant(1));
         const auto dayOf = [bills](int b) { return firstDay(bills).addDays((b - 1) / kBillsPerDay); };
         const auto timeOf = [](int b) { return QTime(9, 0).addSecs(((b - 1) % kBillsPerDay) * 120); };
         const auto settled = [bills](int b) { return b <= bills - kOpenToday && !voidedOpen(b) && !voidedSettled(b); };

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QThread>
 
+#include <algorithm>
+
 namespace quellix {
 
 using namespace mirror;
@@ -325,8 +327,14 @@ QString Tdm_SvrReduData::GetMemberByLookUp(int shopId, const QString &lookUp, in
         " null as CreateMan, null as Remark, null as EditTime, null as Introducer, null as CardID, null as EditMan"
         " from su_member_Info m left join su_member_Account a on a.intID=m.intMemberCreditAccountID")
                         + where + QStringLiteral(" order by m.vhrCode");
-    QSqlQuery q = db().query(sql, params);
-    return rowsReply(q, firstRow, maxRows);
+    // A page reads its own rows, in code order through the code's index,
+    // not every member the look-up finds; no page size: all of them.
+    if (maxRows < 1) {
+        QSqlQuery q = db().query(sql, params);
+        return rowsReply(q, 0, 0);
+    }
+    QSqlQuery q = db().query(sql + QStringLiteral(" limit ? offset ?"), params << maxRows << std::max(0, firstRow));
+    return rowsReply(q, 0, maxRows);
 }
 
 int Tdm_SvrReduData::GetMemberCardTotalRecordsByLookUp(int, const QString &lookUp)

@@ -318,3 +318,13 @@ go
 {UpgradeDate=2026-12-18 10:40:03;DataBaseTypes=1}
 alter table su_LocalReduCallRecords add column vhrBookingKey text;
 go
+// The member list's page reads its members in code order through this
+// index, not every member sorted.
+{UpgradeDate=2026-12-18 10:50:01;DataBaseTypes=1}
+create index if not exists ix_su_member_Info_Code on su_member_Info (vhrCode)
+go
+// The birthday reminder asks for the members born on days of the year: it
+// reads them through their day of the year, not every member.
+{UpgradeDate=2026-12-18 10:50:02;DataBaseTypes=1}
+create index if not exists ix_su_member_Info_BirthDay on su_member_Info (strftime('%m-%d', vhrBirthDay))
+go

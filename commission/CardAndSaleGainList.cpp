@@ -2,6 +2,7 @@
 
 #include "data_access/CommissionCodes.h"
 #include "core/sys/DbConnection.h"
+#include "core/tools/TDateTime.h"
 
 namespace quellix {
 
@@ -21,9 +22,20 @@ SheetRows CardAndSaleGainList::Fetch(const Filter &f)
         const QDateTime start(f.startDate, QTime(0, 0)), end(f.endDate.addDays(1), QTime(0, 0));
         sale += QStringLiteral(" and c.dtmFillDate>=? and c.dtmFillDate<?");
         saleValues << start << end;
-        card += QStringLiteral(" and datetime(coalesce(nullif(o.dtmBillDate,''),o.dtmTime,g.dtmTime))>=? and "
-                               "datetime(coalesce(nullif(o.dtmBillDate,''),o.dtmTime,g.dtmTime))<?");
-        cardValues << start << end;
+        // A card row counts on its operation's business day, else the
+        // operation's time, else its own: the period's rows are found
+        // through the date index of each, never by reading every row.
+        const QString from = DbDate::toBoundText(start), to = DbDate::toBoundText(end);
+        card += QStringLiteral(
+            " and g.intID in (select g.intID from Card_OperateRecords r cross join Member_CardOperateGainDetails g "
+            "where r.dtmBillDate>=? and r.dtmBillDate<? and g.intCORID=r.intID union all select g.intID from "
+            "Card_OperateRecords r cross join Member_CardOperateGainDetails g where r.dtmTime>=? and r.dtmTime<? "
+            "and ifnull(r.dtmBillDate,'')='' and g.intCORID=r.intID union all select g.intID from "
+            "Member_CardOperateGainDetails g where g.dtmTime>=? and g.dtmTime<? and not exists (select 1 from "
+            "Card_OperateRecords r where r.intID=g.intCORID and (ifnull(r.dtmBillDate,'')<>'' or r.dtmTime is not "
+            "null))) and datetime(coalesce(nullif(o.dtmBillDate,''),o.dtmTime,g.dtmTime))>=? and "
+            "datetime(coalesce(nullif(o.dtmBillDate,''),o.dtmTime,g.dtmTime))<?");
+        cardValues << from << to << from << to << from << to << start << end;
     }
     // The scope keeps one half, a kind of line or a kind of card row.
     if (f.scope == 1)

@@ -129,13 +129,20 @@ SheetRows EmployeeTurnoverTotals::FetchCombined(const Period &p, int jobId)
     QStringList sums;
     for (const QString &c : SalesColumns() + CardColumns())
         sums << QStringLiteral("sum(ifnull(t.%1,0)) as %1").arg(c);
+    // A period is put plainly on the day, so only its days are read
+    // (through the day's index), never the whole history.
+    QString where = QStringLiteral("((?=0) or (e.intJobID=?))");
+    QVariantList values{jobId, jobId};
+    if (!p.allTime) {
+        where += QStringLiteral(" and t.dtmDate>=? and t.dtmDate<?");
+        values << period(p, false) << period(p, true);
+    }
     QSqlQuery q = m_db.query(
         QStringLiteral("select t.intEmployeeID as intID, e.vhrCode, e.vhrName, %1 from Empl_DayTurnoverTotal t "
-                       "left join Employee e on e.intID=t.intEmployeeID where ((? is null) or ((t.dtmDate>=?) and "
-                       "(t.dtmDate<?))) and ((?=0) or (e.intJobID=?)) group by t.intEmployeeID "
+                       "left join Employee e on e.intID=t.intEmployeeID where %2 group by t.intEmployeeID "
                        "order by e.vhrCode, t.intEmployeeID")
-            .arg(sums.join(QStringLiteral(", "))),
-        {period(p, false), period(p, false), period(p, true), jobId, jobId});
+            .arg(sums.join(QStringLiteral(", ")), where),
+        values);
     return SheetRows::Read(q);
 }
 

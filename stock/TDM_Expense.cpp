@@ -137,12 +137,14 @@ QString TDM_Expense::GetBillEntrySql() { return QStringLiteral("select * from Ex
 
 void TDM_Expense::GetIncomeExpenseTotals(const QDate &begin, const QDate &end, double &expense, double &income)
 {
+    // The days as a range on the stored date, read through its index rather
+    // than date() of every bill the shop ever kept.
     QSqlQuery q = m_db.query(
         QStringLiteral("select sum(case when ifnull(a.intBillType,1)<>2 then ifnull(b.decPayMoney,0)*ifnull(b.intProperty,1) "
                        "else 0 end) as 店内支出, sum(case when a.intBillType=2 then ifnull(b.decPayMoney,0)*ifnull(b.intProperty,1) "
                        "else 0 end) as 店内收入 from Expense_Bill a join Expense_BillEntry b on b.intBillID=a.intID "
                        "where ifnull(a.intIsDel,0)=0 and a.dtmAuditTime is not null and a.dtmBackOutTime is null "
-                       "and ifnull(a.dtmBillDate,'')<>'' and date(a.dtmBillDate) between ? and ?"),
+                       "and a.dtmBillDate>=date(?) and a.dtmBillDate<date(?, '+1 day')"),
         {begin.toString(QStringLiteral("yyyy-MM-dd")), end.toString(QStringLiteral("yyyy-MM-dd"))});
     expense = income = 0;
     if (q.next()) {

@@ -109,8 +109,10 @@ void TDM_Material::LoadProductWarnings(MemTable &products)
 
 void TDM_Material::GetBillTypeTotals(int billType, QString &params, const QDate &from, const QDate &to)
 {
+    // The days as a range on the stored date, which its index with the type
+    // reads; date() of it would walk every bill of the type.
     QSqlQuery q = m_db.query(QStringLiteral("select sum(decAmount), sum(decTotal) from (") + EntryFindSql() +
-                                 QStringLiteral(" and intBillType=? and date(dtmBillDate) between ? and ?) z"),
+                                 QStringLiteral(" and intBillType=? and dtmBillDate>=date(?) and dtmBillDate<date(?, '+1 day')) z"),
                              {billType, from, to});
     q.next();
     const auto text = [](const QVariant &sum) { return sum.isNull() ? QString() : QString::number(sum.toDouble(), 'g', 15); };

@@ -65,6 +65,42 @@ TEST_F(CommissionListsTest, TheScopeChoosesTheKindsOfRows)
     }
 }
 
+// A card row counts on its operation's business day, else on the
+// operation's time, else (its operation gone) on its own time.
+TEST_F(CommissionListsTest, ACardRowCountsOnItsOperationsDayElseTheOperationsTimeElseItsOwn)
+{
+    const int operation =
+        m_db->scalar(QStringLiteral("select intCORID from Member_CardOperateGainDetails where intEmployeeID=?"), {ann}).toInt();
+    ASSERT_GT(operation, 0);
+    struct Case
+    {
+        const char *billDate; // of the operation; null: none
+        const char *opTime;
+        const char *rowTime;
+        bool gone; // the operation removed
+        int rows;
+    };
+    const std::vector<Case> cases{
+        {"2026-01-20 00:00:00", "2026-02-05 10:00:00", "2026-02-05 10:00:00", false, 1},
+        {"2026-02-03 00:00:00", "2026-01-20 10:00:00", "2026-01-20 10:00:00", false, 0},
+        {"", "2026-01-31 23:00:00", "2026-02-05 10:00:00", false, 1},
+        {nullptr, "2026-02-01 00:00:00", "2026-01-20 10:00:00", false, 0},
+        {nullptr, "2026-01-02 09:00:00", "2026-02-05 10:00:00", false, 1},
+        {nullptr, nullptr, "2026-01-15 10:00:00", true, 1},
+        {nullptr, nullptr, "2026-02-15 10:00:00", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.billDate ? c.billDate : "null") << " " << (c.opTime ? c.opTime : "null")
+                                        << " " << c.rowTime);
+        const auto text = [](const char *t) { return t ? QVariant(QString::fromLatin1(t)) : QVariant(); };
+        m_db->exec(QStringLiteral("update Card_OperateRecords set dtmBillDate=?, dtmTime=? where intID=?"),
+                   {text(c.billDate), text(c.opTime), operation});
+        m_db->exec(QStringLiteral("update Member_CardOperateGainDetails set dtmTime=?, intCORID=? where intEmployeeID=?"),
+                   {text(c.rowTime), c.gone ? operation + 1000 : operation, ann});
+        EXPECT_EQ(CardAndSaleGainList(*m_db).Fetch(january(ann, -2)).size(), c.rows);
+    }
+}
+
 TEST_F(CommissionListsTest, UnsettledBillsListInvalidCardRowsDoNotAndTheEndDayIsIncluded)
 {
     CardAndSaleGainList::Filter f = january(cy);

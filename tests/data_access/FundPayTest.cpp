@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace quellix;
 using namespace quellix::test;
 
@@ -198,6 +200,20 @@ TEST_F(FundPayTest, RevokingADepositPaidOnCreditCancelsBothDetails)
               1);
     EXPECT_EQ(m_uploads.entries(), (QList<Entry>{{QStringLiteral("savemoneybill_paydetails"), QStringLiteral("{G-1}"), line, 2, false},
                                                  {QStringLiteral("savemoneybill"), QStringLiteral("{G-1}"), bill, 2, false}}));
+}
+
+// A deposit paid two ways whose replay gave the server's one detail to
+// both lines names it once: the server cancels a batch whole or not at all,
+// and a detail named twice is refused as cancelled already.
+TEST_F(FundPayTest, RevokingADepositPaidTwoWaysNamesItsReplayedDetailOnce)
+{
+    const int bill = depositBill(1);
+    payLine(bill, 1, 900, 0);
+    payLine(bill, 10, 900, 7);
+    QList<int> received;
+    m_dao->RevokeDepositBill(bill, [&](const QList<int> &details) { received = details; });
+    std::sort(received.begin(), received.end());
+    EXPECT_EQ(received, (QList<int>{-7, 900}));
 }
 
 TEST_F(FundPayTest, RevokingAPackageDepositCancelsItsResultDetails)

@@ -5,7 +5,8 @@
 // given each size's trades),
 // the cashier's bill list and the cashier's paths (open, save,
 // settle, void, the receipt, the merge dialog, the bill audit), and the
-// cashier bill audit's own window, the check-work windows, run through
+// cashier bill audit's own window, the check-work windows, the member list,
+// the birthday reminder and the business status, run through
 // the program's own modules on two shops of the scale
 // generator, 10,000 and 100,000 sale bills (the same 300 bills a day and
 // the same employees, so the large one holds ten times the history), over
@@ -18,12 +19,23 @@
 // out rows at both sizes (the shops hold products of every kind, packages
 // bought, lines paid from a card's times, stock of every bill type, voided
 // and unaudited bills, band rules of each turnover mode and the job's gain
-// settings), and so must every read of every operation, unless named below
+// settings, each day's business figures and in-shop bills, members born on
+// every day of the year), and so must every read of every operation, unless named below
 // with the reason it has none.
+#include "app/ProgramFunctions.h"
 #include "bench/BenchRemote.h"
+#include "chain_accounts/Tdm_SvrReduData.h"
+#include "core/data/Tvx_XMLTools.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "members/TMemberController.h"
+#include "members/ui/TfrmMemberByBirthday.h"
+#include "members/ui/TfrmMemberList.h"
+#include "reports/business/IBusinessSheetShop.h"
+#include "reports/business/SaleStatusSheet.h"
 #include "bench/ScaleCardSheets.h"
 #include "bench/ScaleCashierShop.h"
 #include "bench/ScaleManagerShop.h"
+#include "commission/CardAndSaleGainList.h"
 #include "commission/EmployeeTurnoverTotals.h"
 #include "core/tools/Exceptions.h"
 #include "core/widgets/QueryCondition.h"
@@ -42,28 +54,26 @@
 #include "server/ChainScope.h"
 #include "server/StandInServer.h"
 #include "server/WalletTrades.h"
-#include "cards/CardsFunctions.h"
 #include "core/gui/FunctionRegistry.h"
-#include "items/ui/ItemsFunctions.h"
-#include "members/ui/MembersFunctions.h"
-#include "remoteui/RemoteUiFunctions.h"
-#include "reports/ui/ReportsFunctions.h"
 #include "shell/desk/TfrmNavigation2015.h"
 #include "staff/CheckWorkStore.h"
 #include "staff/IStaffSystem.h"
-#include "staff/StaffFunctions.h"
 #include "staff/ui/TfrmCheckWorkLogList.h"
-#include "stock/ui/StockFunctions.h"
 #include "stock/MaterialReports.h"
 #include "stock/ui/StockForms.h"
+#include "upload/TDM_Model_TableUpdateRecord.h"
+#include "data_access/Tdm_UploadRecords.h"
 #include "tests/members_extra/ExtraRemoteCall.h"
 #include "tests/payment_wallet/FakeAlipayContext.h"
+#include "tests/reports_business/BusinessSheetsFixture.h"
+#include "tests/shell/ShellFixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -121,6 +131,10 @@ const std::map<QString, QString> &meantGrowth()
             "strftime('%Y-%m-%d', dtmCreateTime) from SaveMoneyBill where dtmBillDate is null or dtmBillDate='') "
             "select a.sPeriod from a where a.sPeriod is not null Order by a.sPeriod desc"),
          QStringLiteral("the list of business days is the whole history's, a step per day listed")},
+        // The member list's pager says how many members the shop has (its
+        // page reads only its own rows).
+        {QStringLiteral("select count(*) as intCount from su_member_Info m where (m.intIsDel=0 or m.intIsDel is null)"),
+         QStringLiteral("the member list counts every member the shop has")},
     };
     return meant;
 }
@@ -136,7 +150,7 @@ struct Counts
 using Tally = std::map<QString, Counts>;
 
 // Statements that list every record of a kind, as their window asks: their
-// rows, and so their work, follow the history. Each may grow only as the
+// rows, and so their work, follow the history (or the members). Each may grow only as the
 // rows it hands out do: the rows it steps through a full scan are at most
 // this many times the rows it hands out, so it reads its records through an
 // index of those records alone and never walks the table they are kept in.
@@ -153,6 +167,21 @@ const std::map<QString, QString> &everyRecordLists()
             "BasicData_SysUser u on u.intID=h.intSYSUserID where ifnull(b.intBackOut,0)<>0 order by h.intID is "
             "null, h.intID desc, b.intID desc"),
          QStringLiteral("the void history is the whole history's, a row per voided bill listed")},
+        // The birthday reminder lists every member born on the day, and a
+        // shop with more members has more of them.
+        {QStringLiteral(
+            "select m.intID as ID, m.vhrCode as Code, m.vhrName as Name, m.vhrSex as Sex, m.vhrBirthDay as Birth, "
+            "m.intIsCNBirth as IsCNBirth, m.vhrShortCode as ShortCode, m.vhrShortCode as vhrShortCode, m.vhrTel as Tel, "
+            "m.vhrMobilePhone as MobilePhone, m.vhrAddress as Address, m.vhrPostCode as PostCode, m.vhrSketchImage as "
+            "vhrSketchImage, m.vhrMainImage as vhrMainImage, m.dtmCreateTime as CreateTime, m.intMemberCreditAccountID as "
+            "MemberCreditAccountID, m.decCreditLimitMoney as decCreditLimitMoney, m.decCreditLimitMoney as "
+            "decValidLimitMoney, a.decMoneySurplus as MoneySurplus, a.decMoneySurplus as decCreditAccountSurplus, (select "
+            "count(*) from su_member_CardInfo k where k.intMemberID=m.intID) as CardCount, :0 as ShopID, null as "
+            "CreateMan, null as Remark, null as EditTime, null as Introducer, null as CardID, null as EditMan from "
+            "su_member_Info m left join su_member_Account a on a.intID=m.intMemberCreditAccountID where (m.intIsDel=0 or "
+            "m.intIsDel is null) and (strftime('%m-%d', m.vhrBirthDay) between :1 and :2) order by m.vhrCode limit :3 "
+            "offset :4"),
+         QStringLiteral("the birthday reminder lists every member born on the day, a row per member listed")},
     };
     return lists;
 }
@@ -412,6 +441,23 @@ std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &sh
         totals.JobEmployees(f.jobId);
         totals.FetchItems(f);
     });
+    // "员工销售与卡提成明细表" of the thirty days, every employee, sale
+    // lines and card rows, as its "提取" reads them; "员工综合业绩汇总表" of
+    // the thirty days for the employees' job.
+    lists.emplace_back(QStringLiteral("CardAndSaleGains 212"), [&shop, day] {
+        CardAndSaleGainList::Filter f;
+        f.startDate = day.addDays(1 - kMenuDays);
+        f.endDate = day;
+        if (CardAndSaleGainList(shop.db()).Fetch(f).rows.empty())
+            throw Exception(QStringLiteral("没有提成明细"));
+    });
+    lists.emplace_back(QStringLiteral("CombinedTurnover 215"), [&shop, day] {
+        EmployeeTurnoverTotals::Period period;
+        period.startDate = day.addDays(1 - kMenuDays);
+        period.endDate = day;
+        if (EmployeeTurnoverTotals(shop.db()).FetchCombined(period, kJob).rows.empty())
+            throw Exception(QStringLiteral("没有员工业绩"));
+    });
     // The check-work method's attendance reports ("考勤报表"): each report
     // the list offers, run on the thirty days. The conditions are read as
     // the condition dialog reads them but not written back (the kept shop
@@ -447,7 +493,7 @@ std::vector<std::pair<QString, std::function<void()>>> menuLists(ManagerShop &sh
     });
     return lists;
 }
-const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 11;
+const std::size_t kMenuListCount = codedReports().size() + stockListReports().size() + 13;
 
 // The check-work windows of the generated shop's method (by hand, shift
 // attendance off), opened as their functions open them on the shop's last
@@ -485,6 +531,118 @@ const StaffWindow kStaffWindows[] = {
      }},
 };
 constexpr std::size_t kStaffWindowCount = std::size(kStaffWindows);
+
+// The member windows and the business status, as their functions open them
+// on the shop's last day: "顾客信息管理" (301) its count and first page,
+// "会员生日提醒" (310) the day's birthdays, both answered by the shop's copy
+// of the chain's members (as a shop working semi-offline has them
+// answered), and "经营状况" (610) the day's sheet with the members', the
+// in-shop bills' and the stock's totals the program gives it, and the day's
+// figures queued for upload (612).
+struct ShopWindowsHost final : IMirrorContext, IBusinessSheetShop
+{
+    explicit ShopWindowsHost(ManagerShop &shop) : shop(shop) {}
+    QDateTime Now() override { return QDateTime(shop.shopLastDay(), QTime(18, 0)); }
+    void Log(const QString &, int) override {}
+    bool CanRemoteCall() override { return false; }
+    QList<ExtraPayMode> ExtraPayModes() override { return {{22, QStringLiteral("支付宝"), true, true, true, true, true}}; }
+    QString ShopName() override { return QStringLiteral("门店"); }
+    QString BossMobile() override { return QString(); }
+    bool NewAccountStyle() override { return true; }
+    QDate BusinessDate() override { return shop.shopLastDay(); }
+    bool HasRight(int) override { return true; }
+    int UserID() override { return 1; }
+    ManagerShop &shop;
+};
+// The other folders' totals as the program gives them to the sheet: the
+// members' and the in-shop bills' from their modules, the customer returns
+// from the stock's audited bills.
+struct ShopDaySources final : test::SheetSources
+{
+    ShopDaySources(ManagerShop &shop, TDM_Model_Member &member, TDM_Expense &expense)
+        : SheetSources(member, expense), shop(shop)
+    {
+    }
+    double CustomerReturnTotal(const QDate &first, const QDate &last) override
+    {
+        QString params;
+        shop.material().GetBillTypeTotals(5, params, first, last);
+        return Tvx_StrTools::GetParamValue(params, QStringLiteral("decTotal")).toDouble();
+    }
+    ManagerShop &shop;
+};
+struct ShopWindow
+{
+    const char *name;
+    // Answers what is wrong with the window's rows, or nothing.
+    QString (*run)(ShopWindowsHost &host, Tdm_SvrReduData &mirror, SaleStatusSheet &status);
+};
+// The rows of a look-up's answer.
+int answerRows(const QString &reply)
+{
+    QDomDocument doc;
+    doc.setContent(reply);
+    const QDomElement set = doc.documentElement().firstChildElement().firstChildElement(QStringLiteral("RecordSet"));
+    if (set.isNull())
+        return 0;
+    MemTable rows;
+    rows.open();
+    Tvx_XMLTools::LoadDataSetFromXmlEx(set, rows, {}, QString(), true);
+    return rows.rowCount();
+}
+const ShopWindow kShopWindows[] = {
+    {"MemberList 301",
+     [](ShopWindowsHost &, Tdm_SvrReduData &mirror, SaleStatusSheet &) {
+         const int all = mirror.GetMemberTotalRecordsByLookUp(kShopId, QString());
+         const int page = answerRows(mirror.GetMemberByLookUp(kShopId, QString(), 0, TfrmMemberList::PageSize));
+         return all > TfrmMemberList::PageSize && page == TfrmMemberList::PageSize
+                    ? QString()
+                    : QStringLiteral("%1 members, %2 on the first page").arg(all).arg(page);
+     }},
+    {"Birthdays 310",
+     [](ShopWindowsHost &host, Tdm_SvrReduData &mirror, SaleStatusSheet &) {
+         const QDate day = host.shop.shopLastDay();
+         const int rows = answerRows(mirror.GetMemberByLookUp(kShopId, TMemberController::MakeBirthdayLookUp(day, day), 0,
+                                                              TfrmMemberByBirthday::MaxRows));
+         return rows > 0 ? QString() : QStringLiteral("no member's birthday listed");
+     }},
+    // "经营状况加入到上传队列" as its button runs: every marked figure
+    // queued for the upload and its mark removed, written in a transaction
+    // rolled back at the end (the kept shop stays as made).
+    {"BusinessStatusUpload 612",
+     [](ShopWindowsHost &host, Tdm_SvrReduData &, SaleStatusSheet &) {
+         DbConnection &db = host.shop.db();
+         db.exec(QStringLiteral("pragma query_only=0"));
+         db.begin();
+         const auto back = qScopeGuard([&db] {
+             db.rollback();
+             db.exec(QStringLiteral("pragma query_only=1"));
+         });
+         DbLock lock;
+         Tdm_UploadRecords queue(db.settings(), lock);
+         queue.Start(false);
+         TDM_Model_TableUpdateRecord figures(db.settings(), queue, QStringLiteral("Business_Day"), false);
+         const bool all = figures.UploadMarked();
+         return all && figures.QueuedCount() == 13 ? QString()
+                                                   : QStringLiteral("%1 of %2 marked figures queued")
+                                                         .arg(figures.QueuedCount())
+                                                         .arg(figures.FoundCount());
+     }},
+    {"BusinessStatus 610",
+     [](ShopWindowsHost &host, Tdm_SvrReduData &, SaleStatusSheet &status) {
+         const QDate day = host.shop.shopLastDay();
+         status.ReadNewAccountStyle();
+         const SaleStatusSheet::Sheet sheet = status.Load(day, day);
+         double expense = 0;
+         for (const SaleStatusSheet::Line &l : sheet.grids[3])
+             if (l.code == 3)
+                 expense = l.value;
+         return !sheet.grids[1].isEmpty() && sheet.grids[1].first().value > 0 && expense != 0
+                    ? QString()
+                    : QStringLiteral("the day's takings or its in-shop bills were not shown");
+     }},
+};
+constexpr std::size_t kShopWindowCount = std::size(kShopWindows);
 
 // The cashier's own paths through the cashier's modules (ScaleCashierShop.h),
 // each with what readies it, which is not counted: the bill a settlement
@@ -652,6 +810,28 @@ std::map<QString, Tally> countOperations(int bills, CardServer &cards, QStringLi
                 problems << QStringLiteral("%1 at %2 bills: %3").arg(QString::fromLatin1(window.name)).arg(bills).arg(wrong);
             byOperation[QString::fromLatin1(window.name)] = counts.take();
         }
+        {
+            DbLock lock;
+            TDM_Model_Member member(shop.db(), shop.profile());
+            TDM_Expense expense(shop.db(), shop.keeper());
+            ShopWindowsHost host(shop);
+            ShopDaySources sources(shop, member, expense);
+            Tdm_SvrReduData mirror(Tdm_SvrReduData::Context{
+                .settings = shop.db().settings(), .dbLock = lock, .host = host, .passwordSalt = QByteArrayLiteral("growth")});
+            SaleStatusSheet status(shop.db(), sources, host);
+            for (const ShopWindow &window : kShopWindows) {
+                try {
+                    window.run(host, mirror, status);
+                    counts.take();
+                    const QString wrong = window.run(host, mirror, status);
+                    if (!wrong.isEmpty())
+                        problems << QStringLiteral("%1 at %2 bills: %3").arg(QString::fromLatin1(window.name)).arg(bills).arg(wrong);
+                    byOperation[QString::fromLatin1(window.name)] = counts.take();
+                } catch (const ProgramError &e) {
+                    problems << QStringLiteral("%1 at %2 bills: %3").arg(QString::fromLatin1(window.name)).arg(bills).arg(e.detail());
+                }
+            }
+        }
         SaleBillList list(shop.db());
         MemTable rows;
         for (const CashierOperation &op : kCashierOperations) {
@@ -740,7 +920,7 @@ bool grows(qint64 small, qint64 large) { return large > kFloor && double(large) 
 TEST_F(StatementGrowth, EveryOperationRanItsStatementsAtBothSizes)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    const std::size_t all = ManagerShop::Operations().size() + CardSheets::Operations().size() + kOperationCount + kCashierPathCount + kMenuListCount + kStaffWindowCount;
+    const std::size_t all = ManagerShop::Operations().size() + CardSheets::Operations().size() + kOperationCount + kCashierPathCount + kMenuListCount + kStaffWindowCount + kShopWindowCount;
     ASSERT_EQ(s_small->size(), all) << "the small shop could not be made or read";
     ASSERT_EQ(s_large->size(), all) << "the large shop could not be made or read";
     for (const auto &[name, statements] : *s_large) {
@@ -753,7 +933,7 @@ TEST_F(StatementGrowth, NoStatementsWorkGrowsWithTheHistory)
 {
     ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
     ASSERT_EQ(s_large->size(), ManagerShop::Operations().size() + CardSheets::Operations().size() + kOperationCount
-                                   + kCashierPathCount + kMenuListCount + kStaffWindowCount);
+                                   + kCashierPathCount + kMenuListCount + kStaffWindowCount + kShopWindowCount);
     for (const auto &[operation, statements] : *s_large) {
         const Tally &smallTally = s_small->at(operation);
         for (const auto &[sql, large] : statements) {
@@ -833,8 +1013,9 @@ TEST_F(StatementGrowth, EveryListOfTheReportMenuIsCounted)
     }
 }
 
-// Every function the folders declare with the registry, as the menu shows
-// them: a window or sheet a folder gains is in the census below.
+// Every function the program declares, from its own list of the folders'
+// registrations, as the menu shows them: a window or sheet a folder gains,
+// or a folder the program comes to register, is in the census below.
 struct DeclaredFunctions final : FunctionRegistry
 {
     void Declare(FunctionEntry entry) override { captions[entry.id] = entry.caption; }
@@ -842,18 +1023,23 @@ struct DeclaredFunctions final : FunctionRegistry
     bool RunFunction(int, QString &) override { return false; }
     std::map<int, QString> captions;
 };
-std::map<int, QString> declaredFunctions()
+// The program's one list of every folder's declarations (the commission,
+// the cashier, the common services, the shell and its settings among them),
+// given the services a shell home holds as the shell's own tests make it.
+struct ProgramShellHome final : test::ShellHome
 {
-    DeclaredFunctions registry;
-    ItemsFunctions::Register(registry);
-    StaffFunctions::Register(registry);
-    MembersFunctions::Register(registry);
-    CardsFunctions::Register(registry);
-    StockFunctions::Register(registry);
-    ReportsFunctions::Register(registry);
-    RemoteUiFunctions::Register(registry);
-    return registry.captions;
-}
+    void TestBody() override {}
+    std::map<int, QString> declared()
+    {
+        SetUp();
+        DeclaredFunctions registry;
+        if (sys && shell && commonFunctions)
+            ProgramFunctions::Register(registry, *sys, *shell, *commonFunctions, remoteCall);
+        TearDown();
+        return registry.captions;
+    }
+};
+std::map<int, QString> declaredFunctions() { return ProgramShellHome().declared(); }
 
 // What counts each function beyond the report menu's lists.
 std::map<int, QStringList> countedFunctions()
@@ -864,6 +1050,20 @@ std::map<int, QStringList> countedFunctions()
     counted[616] = {QStringLiteral("VoidHistory 616")};
     counted[603] = {QStringLiteral("CheckWorkEntry 603")};
     counted[604] = {QStringLiteral("CheckWorkRecords 604")};
+    counted[301] = {QStringLiteral("MemberList 301")};
+    counted[310] = {QStringLiteral("Birthdays 310")};
+    counted[610] = {QStringLiteral("BusinessStatus 610")};
+    counted[612] = {QStringLiteral("BusinessStatusUpload 612")};
+    counted[212] = {QStringLiteral("CardAndSaleGains 212")};
+    // Both cashiers are the one cashier's modules: their paths and bill lists.
+    for (const int id : {501, 508}) {
+        for (const CashierPath &path : cashierPaths())
+            if (QString::fromLatin1(path.name).startsWith(QLatin1String("Cashier")))
+                counted[id] << QString::fromLatin1(path.name);
+        for (const CashierOperation &op : kCashierOperations)
+            counted[id] << QString::fromLatin1(op.name);
+    }
+    counted[215] = {QStringLiteral("CombinedTurnover 215")};
     // Every stock bill window (404 and 407 opened from the others only) is
     // the one stock bill document of its own type: its look-ups are the
     // sale-out's.
@@ -877,21 +1077,23 @@ const std::map<int, const char *> &functionsNotCounted()
 {
     static const std::map<int, const char *> notCounted = [] {
         std::map<int, const char *> all;
-        for (const int id : {101, 102, 103, 104, 105, 106, 107, 108, 201, 204, 211, 308, 313, 333, 401, 402, 423, 436, 602,
-                             606, 608, 801})
+        for (const int id : {101, 102, 103, 104, 105, 106, 107, 108, 201, 203, 204, 206, 207, 211, 213, 214, 308, 313, 333,
+                             401, 402, 423, 436, 602, 606, 608, 701, 705, 801})
             all[id] = "a settings or catalogue window: the shop's settings and lists, none of its history";
         for (const int id : {302, 303, 304, 305, 306, 307, 309, 311, 314, 315, 322, 334, 802, 803})
             all[id] = "an operation on the one card or member it is given, booked on the chain server";
-        for (const int id : {331, 332, 335, 429, 430, 431, 432, 434, 435, 709, 714, 715, 717, 718, 719, 721, 722, 723, 902})
+        for (const int id : {331, 332, 335, 429, 430, 431, 432, 434, 435, 709, 714, 715, 717, 718, 719, 721, 722, 723, 724,
+                             902})
             all[id] = "the chain server's or an online service's own: what it lists comes from there";
         all[337] = "renumbers every member once, on the operator's word: whole by design";
+        for (const int id : {706, 708, 712, 713})
+            all[id] = "copies, empties, compacts or cuts the whole file on the operator's word: whole by design";
+        all[716] = "the bank card terminal's own operations: nothing of the shop's tables read";
+        for (const int id : {725, 901})
+            all[id] = "a command that reads none of the shop's tables (the upgrade check, the about box)";
         all[601] = "opens one in-shop income or expense bill; the shop's such bills are listed by 607 (Coded 8, 9)";
-        // Windows that read the shop's history and are not yet run here.
-        all[301] = "not yet counted: the member list and its look-up (measured by bench_ListSearchScaleBench)";
-        all[310] = "not yet counted: the members' birthdays";
-        all[610] = "not yet counted: the business status of a period";
-        all[612] = "not yet counted: the business status queued for upload";
-        all[613] = "not yet counted: the shop's extra records";
+        all[613] = "the shop's extra records are the chain server's: its extra-record verbs only read, and the "
+                   "server's read census counts each at two sizes of the chains' history";
         for (const auto &[id, reason] : menuListsNotCounted())
             all[id] = reason;
         return all;
@@ -963,11 +1165,8 @@ TEST_F(StatementGrowth, EveryRecordListReadsOnlyTheRecordsItLists)
 const std::map<QString, const char *> &operationsWithoutRows()
 {
     static const std::map<QString, const char *> none = {
-        // The generator writes no in-shop income or expense bill and no gift
-        // taken for points: these lists read their own tables, found empty at
-        // both sizes by their indexes.
-        {QStringLiteral("Coded 8 店内收、支明细表"), "no in-shop income or expense bills in the generated shops"},
-        {QStringLiteral("Coded 9 店内收、支项目汇总表"), "no in-shop income or expense bills in the generated shops"},
+        // The generator writes no gift taken for points: these lists read
+        // their own table, found empty at both sizes by its indexes.
         {QStringLiteral("Coded 10 积分兑换礼品明细表"), "no gifts taken for points in the generated shops"},
         {QStringLiteral("Coded 11 积分兑换礼品汇总表"), "no gifts taken for points in the generated shops"},
     };
@@ -1034,10 +1233,7 @@ const std::vector<EmptyRead> &emptyReads()
         {"VoidHistory 616", "from SaveMoneyBill_Backout s", "no deposit was voided in the generated shops"},
         // A setting the shop never changed: its default holds.
         {"Cashier", "select vhrValue from BasicData_SystemProfile where intID=:0", "a setting left at its default"},
-        // The in-shop income and expense bills and the gifts taken for
-        // points (as the operations above).
-        {"Coded 8 ", "from Expense_Bill a", "no in-shop income or expense bills in the generated shops"},
-        {"Coded 9 ", "from Expense_Bill a", "no in-shop income or expense bills in the generated shops"},
+        // The gifts taken for points (as the operations above).
         {"Coded 10 ", "from CentConvertGift a", "no gifts taken for points in the generated shops"},
         {"Coded 11 ", "from CentConvertGift a", "no gifts taken for points in the generated shops"},
         // The wage sheet looks for each employee's month row before it makes

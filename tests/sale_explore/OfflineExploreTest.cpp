@@ -848,7 +848,7 @@ TEST_P(OfflineKeptDay, EveryBillAndDepositEndsWithItsBookingsExactlyOnceOrNone)
 // while the deposit or the sale stood (the card returned at another shop in
 // between); a deposit paid part in cash, part on credit, voided after its
 // replay (each of its lines names the replayed detail).
-INSTANTIATE_TEST_SUITE_P(Seeds, OfflineKeptDay, ::testing::Values(4000, 108379119, 776816621));
+INSTANTIATE_TEST_SUITE_P(Seeds, OfflineKeptDay, ::testing::Values(4000, 108379119, 776816621, 665681647));
 
 // Days whose seeds once found a fault with each member-credit call held
 // 300 ms on its way to the server, kept as they were drawn: a deposit paid
