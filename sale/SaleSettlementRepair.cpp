@@ -160,10 +160,17 @@ public:
     // no list of the server shows bookings of that kind.
     // Only a booking this shop made counts: every shop of a chain numbers
     // its bills from 000001, so a bill code alone names bookings of several
-    // shops on a card they share. `foundKey` gets the detail's key.
+    // shops on a card they share. `foundKey` gets the detail's key;
+    // `cancelledOut`, whether the same list shows the booking's key on a
+    // cancelled detail only (taken back already). Both come from one read:
+    // a second look could find the booking landed since and take it for
+    // the cancelled one.
     int standing(const SaleSettleJournal::Booking &b, const QString &billCode, QSet<qint64> &known,
-                 qint64 *foundKeyOut = nullptr)
+                 qint64 *foundKeyOut = nullptr, bool *cancelledOut = nullptr)
     {
+        if (cancelledOut)
+            *cancelledOut = false;
+        // The credit list shows standing credit only.
         if (isCredit(b))
             return creditStanding(b, known, foundKeyOut);
         if (b.accountCate == 0 || b.card <= 0)
@@ -183,9 +190,14 @@ public:
         // A booking sent with its run's key is that detail and no other:
         // neither a bill code, an amount nor a shop's name decides it.
         if (const QString key = Tvx_StrTools::GetParamValue(b.items, QStringLiteral("BookingKey")); !key.isEmpty()) {
+            bool cancelled = false;
             for (const Detail &d : all) {
-                if (d.key != key || d.cancelled)
+                if (d.key != key)
                     continue;
+                if (d.cancelled) {
+                    cancelled = true;
+                    continue;
+                }
                 found = d.id;
                 foundKey = detailKey(b.accountCate, d.source, d.id);
                 break;
@@ -194,6 +206,8 @@ public:
                 known.insert(foundKey);
             if (foundKeyOut)
                 *foundKeyOut = foundKey;
+            if (cancelledOut)
+                *cancelledOut = found == 0 && cancelled;
             return found;
         }
         // The server says which bookings this shop's web account made, by
@@ -353,15 +367,6 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(const SaleSettleJournal::Ru
     const QList<SaleSettleJournal::Booking> bookings = journal().bookings(run.id);
     QSet<qint64> known = knownDetails(bill.billId);
     ServerDetails server(m_ctx.accounts, shopAccount());
-    // Whether the server holds a keyed booking it shows nowhere as standing:
-    // then it holds it cancelled. False when that cannot be told.
-    const auto keptCancelled = [&server](const SaleSettleJournal::Booking &b) {
-        try {
-            return server.held(b) == 1;
-        } catch (const std::exception &) {
-            return false;
-        }
-    };
     for (SaleSettleJournal::Booking b : bookings) {
         // Taken back already (by the payment itself, or an earlier try whose
         // note was written): counted with what this take-back finds.
@@ -371,8 +376,11 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(const SaleSettleJournal::Ru
             continue;
         if (b.detailId == 0) {
             int found = 0;
+            // Whether the same look showed the booking's key on a cancelled
+            // detail only: the server holds it taken back.
+            bool keptCancelled = false;
             try {
-                found = server.standing(b, bill.billCode, known);
+                found = server.standing(b, bill.billCode, known, nullptr, &keptCancelled);
             } catch (const std::exception &e) {
                 t.unchecked << repairCause(e);
                 continue;
@@ -384,7 +392,7 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(const SaleSettleJournal::Ru
                 journalWrite([&] { journal().forget(b.row); });
                 continue;
             }
-            if (found == 0 && keptCancelled(b)) {
+            if (found == 0 && keptCancelled) {
                 // Taken back already, by the failed run itself whose note
                 // of it was lost: counted as the cashier was told it.
                 journalWrite([&] { journal().setUndone(b.row); });

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 namespace quellix::test {
 namespace {
@@ -289,6 +290,52 @@ INSTANTIATE_TEST_SUITE_P(Steps, BatchSettleKilled, ::testing::ValuesIn(kBatchKil
     name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
     return name;
 });
+
+// Killed with its batch still on its way to the server: the repair's first
+// look at the card finds nothing of it, and the batch lands before the
+// repair looks again. What that later look shows under the batch's keys is
+// a booking that stands, never one taken back already: after the repair the
+// card holds neither the money nor the points of the unsettled bill.
+TEST_F(BatchSettleTest, ABatchThatLandsBetweenTheRepairsLooksIsTakenBack)
+{
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    server().script(QStringLiteral("CommonRemoteCall/card_batchpay"), ScriptedAnswer::heldUntilOpened(QStringLiteral("land")));
+    ASSERT_EQ(runHelper(billId, QStringLiteral("batch-inflight")), QProcess::CrashExit);
+    ASSERT_EQ(cardOnServer()[0], before[0]);
+
+    const QString details = QStringLiteral("CommonRemoteCall/card_getaccountdetails");
+    const auto looks = [this] {
+        int n = 0;
+        for (const ReceivedRequest &r : server().received(QStringLiteral("CommonRemoteCall")))
+            n += r.arg(QStringLiteral("sCallName")).compare(QLatin1String("card_getaccountdetails"), Qt::CaseInsensitive) == 0;
+        return n;
+    };
+    server().clearReceived();
+    server().script(details, ScriptedAnswer::delay(0));
+    server().script(details, ScriptedAnswer::heldUntilOpened(QStringLiteral("second-look")));
+    std::thread landing([&] {
+        // The first look was answered; the second waits while the killed
+        // program's batch is booked.
+        if (!QTest::qWaitFor([&] { return looks() >= 2; }, 30000))
+            ADD_FAILURE() << "the repair never looked at the card twice";
+        server().openGate(QStringLiteral("land"));
+        if (!QTest::qWaitFor([&] { return cardOnServer()[0] != before[0]; }, 30000))
+            ADD_FAILURE() << "the killed program's batch never landed";
+        server().openGate(QStringLiteral("second-look"));
+    });
+    const QStringList texts = graph->settlement->RepairInterrupted();
+    landing.join();
+    server().clearScripts();
+    ASSERT_GE(looks(), 2) << texts.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
+    expectUnsettledWithNone(before, inStock);
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords")), 0);
+    DbConnection j(DbSettings{journalFile()}, QStringLiteral("journal-watches"));
+    j.open();
+    EXPECT_EQ(j.scalar(QStringLiteral("select count(*) from SettleLateWatch")).toInt(), 0);
+}
 
 // A batch the repair cannot look up (the member's credit account is in no
 // list of the card) is kept for the administrator with its member and
