@@ -127,12 +127,17 @@ const QHash<QString, QString> &intendedScans()
         {QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey from SaveMoneySettleJournal where intCardID=? and "
                         "ifnull(vhrBookingKey,'')<>'' and intSaleType=? and intPayMode=? and ifnull(intTime,0)=? and "
                         "abs(decAccountMoney-?)<0.005 and abs(decFundMoney-?)<0.005 and abs(ifnull(decCreditMoney,0)-?)<0.005 "
-                        "and intState=? order by intID limit 1"),
+                        "and intState in (?,?,?) and ifnull(intCardDetailID,0)>=0 order by intID limit 1"),
          QStringLiteral("the journal holds only deposits not yet finished; a finished one is deleted")},
         {QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey, intCardID, vhrCardNO, intMemberID, vhrMemberName, "
-                        "intSaleType, decAccountMoney, decFundMoney, ifnull(intTime,0), intPayMode from SaveMoneySettleJournal "
-                        "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?) and ifnull(decCreditMoney,0)=0 and "
-                        "intPayMode<>? and (?=0 or intID=?) order by intID"),
+                        "intSaleType, decAccountMoney, decFundMoney, ifnull(intTime,0), intPayMode, ifnull(decCreditMoney,0), "
+                        "ifnull(vhrPayModeText,'') from SaveMoneySettleJournal "
+                        "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?,?) and ifnull(intCardDetailID,0)>=0 and "
+                        "(intPayMode<>? or vhrPayModeText is not null) and (?=0 or intID=?) order by intID"),
+         QStringLiteral("the journal holds only deposits not yet finished; a finished one is deleted")},
+        {QStringLiteral("select intID, vhrBillCode, vhrBookingKey, intMemberID, decCreditMoney from "
+                        "SaveMoneySettleJournal where intState=? and ifnull(vhrBookingKey,'')<>'' and "
+                        "(?=0 or intID=?) order by intID"),
          QStringLiteral("the journal holds only deposits not yet finished; a finished one is deleted")},
         {QStringLiteral("select intID,vhrImage,vhrPath,ifnull(intFailCount,0) from Img_UploadQueue where vhrImage is not "
                         "null order by ifnull(intFailCount,0),intID limit 1"),
