@@ -95,6 +95,10 @@ TEST(MirrorStampLoad, ManyShopsFetchingBesideBookingsKeepTheStampWithinItsBoundO
                 const QString reply = shop.verb(QStringLiteral("shop_downloadincrsyncdata"), 12,
                                                 params({{QStringLiteral("IncrSyncTimeStamp"), since},
                                                         {QStringLiteral("DownloadAllData"), QStringLiteral("0")}}));
+                // A shop told the server is busy (its first, whole download
+                // past the chain's share) asks again.
+                if (reply.contains(QStringLiteral("服务端忙")))
+                    continue;
                 QDomDocument doc;
                 const QString handed =
                     doc.setContent(reply) ? doc.documentElement().attribute(QStringLiteral("IncrSyncTimeStamp")) : QString();
