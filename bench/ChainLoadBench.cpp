@@ -6,8 +6,9 @@
 // median and 99th percentile of a settlement and of a log-in, the failures,
 // the downloads served and those answered busy, and the server's peak and
 // resting memory (its resident size at the end of the run, once it settled),
-// each the median of the repetitions. QUELLIX_BENCH_SHOPS and
-// QUELLIX_BENCH_CARDS change the chain's size (20 shops, 100,000 cards,
+// each the median of the repetitions. The chain has 10, 20 and 40 shops in
+// turn; QUELLIX_BENCH_SHOPS (one size) and QUELLIX_BENCH_CARDS change the
+// chain's size (100,000 cards,
 // each of a member of its own, so the mirror holds members as well as
 // cards); QUELLIX_BENCH_SERVER_CPUS pins the server to cores, to measure it
 // per core. A settlement is the shop's own: the bill's batch card pay
@@ -429,13 +430,26 @@ void BM_IncrementalDownload(benchmark::State &state)
     state.counters["failures"] = failures;
 }
 
-// Chain sizes: shops settling, shops downloading.
+// The chain sizes measured unless QUELLIX_BENCH_SHOPS names one.
+constexpr int kChainSizes[] = {10, 20, 40};
+bool g_oneSize = false;
+
+// Chain sizes: shops settling, shops downloading (none, one, every shop).
 void chainSizes(benchmark::internal::Benchmark *b)
 {
-    const int shops = g_shops;
-    b->Args({shops, 0});
-    b->Args({shops, 1});
-    b->Args({shops, shops});
+    const auto size = [&](int shops) {
+        b->Args({shops, 0});
+        b->Args({shops, 1});
+        b->Args({shops, shops});
+    };
+    // A quick run (or a size of its own) measures one chain of its shops.
+    if (g_oneSize || g_shops < kChainSizes[0]) {
+        size(g_shops);
+        return;
+    }
+    for (const int shops : kChainSizes)
+        if (shops <= g_shops)
+            size(shops);
 }
 
 } // namespace
@@ -448,7 +462,8 @@ int main(int argc, char **argv)
     quellix::bench::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    g_shops = quellix::bench::Sized(qEnvironmentVariableIsSet("QUELLIX_BENCH_SHOPS") ? qEnvironmentVariableIntValue("QUELLIX_BENCH_SHOPS") : 20, 2);
+    g_oneSize = qEnvironmentVariableIsSet("QUELLIX_BENCH_SHOPS");
+    g_shops = quellix::bench::Sized(g_oneSize ? qEnvironmentVariableIntValue("QUELLIX_BENCH_SHOPS") : kChainSizes[std::size(kChainSizes) - 1], 2);
     const int cards = quellix::bench::Sized(
         qEnvironmentVariableIsSet("QUELLIX_BENCH_CARDS") ? qEnvironmentVariableIntValue("QUELLIX_BENCH_CARDS") : 100000, 200);
     QTemporaryDir dir;

@@ -42,8 +42,8 @@ SoapResult getClientBasicInfo(const SoapCall &call)
     // The serial is looked up by its one form, as its files are kept.
     const QString serialKey = GuessLimiter::serialKey(serial);
     const bool owner = !serialKey.isEmpty() && ClientAccessStore::loggedInOwner(store, call, serialKey);
-    store.withDatabase([&](const QSqlDatabase &db) {
-        ClientAccessStore::ensureTables(db);
+    store.ensureOnce("ClientAccess", ClientAccessStore::ensureTables);
+    store.withSnapshot([&](const QSqlDatabase &db) {
         QSqlQuery used(db);
         used.prepare(QStringLiteral("select count(*) from CA_CloudFiles where vhrSerialNumber=? and intCanDownload<>0"));
         used.addBindValue(serialKey);
@@ -78,7 +78,8 @@ SoapResult getClientBasicInfo(const SoapCall &call)
     return SoapResult::text(doc.toString(-1));
 }
 
-const SoapOperationRegistry::Registration registration(ClientAccessStore::Service, "GetClientBasicInfo", getClientBasicInfo);
+const SoapOperationRegistry::Registration registration(ClientAccessStore::Service, "GetClientBasicInfo", getClientBasicInfo,
+                                                       SoapOperationRegistry::Reads{});
 
 } // namespace file_ClientAccess_GetClientBasicInfo
 } // namespace

@@ -193,6 +193,16 @@ void MemberServiceData::ensureColumn(const QSqlDatabase &db, const char *table, 
 
 // The reads below run side by side on their own snapshots, beside the
 // writes, without the store's lock.
+QString MemberServiceData::read(const SoapCall &call, const std::function<QString(const QSqlDatabase &)> &work)
+{
+    return open(call).withSnapshot(work, ChainScope::copyCallerShops);
+}
+
+qint64 MemberServiceData::readNumber(const SoapCall &call, const std::function<qint64(const QSqlDatabase &)> &work)
+{
+    return open(call).withSnapshot(work, ChainScope::copyCallerShops);
+}
+
 int MemberServiceData::scalar(const SoapCall &call, const QString &sql, const QVariantList &values)
 {
     return open(call).withSnapshot(

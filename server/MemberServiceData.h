@@ -44,6 +44,11 @@ public:
     // ensureColumn(db, "SvrCards", "ShopUser TEXT DEFAULT ''"). Both are our
     // own names, never outside input.
     static void ensureColumn(const QSqlDatabase &db, const char *table, const char *column);
+    // Runs work on a snapshot of the store beside the writes, without the
+    // store's lock, with the caller's shops known to it: for the reads of an
+    // operation that only reads.
+    static QString read(const SoapCall &call, const std::function<QString(const QSqlDatabase &db)> &work);
+    static qint64 readNumber(const SoapCall &call, const std::function<qint64(const QSqlDatabase &db)> &work);
     // The first value of a query's first row (0 when none), opening the store.
     static int scalar(const SoapCall &call, const QString &sql, const QVariantList &values);
     // The rows of a query as a reply (rowsDocument), opening the store.

@@ -16,7 +16,8 @@ using D = MemberServiceData;
 
 void ShopPushData::ensureTables(ServerStore &store)
 {
-    store.withDatabase([](const QSqlDatabase &db) {
+    // Made once per run: the reads below then take no turn of the lock.
+    store.ensureOnce("ShopPushData", [](const QSqlDatabase &db) {
         for (const char *sql :
              {"CREATE TABLE IF NOT EXISTS SvrShopBasicAttrs (Name TEXT PRIMARY KEY, Value TEXT)",
               "CREATE TABLE IF NOT EXISTS SvrShopNotices (ID INTEGER PRIMARY KEY AUTOINCREMENT, Line TEXT)",
@@ -61,7 +62,7 @@ void ShopPushData::setBasicAttr(ServerStore &store, const QString &name, const Q
 QList<QPair<QString, QString>> ShopPushData::basicAttrs(ServerStore &store)
 {
     ensureTables(store);
-    return store.withDatabase([](const QSqlDatabase &db) {
+    return store.withSnapshot([](const QSqlDatabase &db) {
         QList<QPair<QString, QString>> attrs;
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT Name, Value FROM SvrShopBasicAttrs ORDER BY Name"));
         while (q.next())
@@ -92,7 +93,7 @@ int ShopPushData::shopNoticeEdition(ServerStore &store)
 QStringList ShopPushData::shopNotices(ServerStore &store)
 {
     ensureTables(store);
-    return store.withDatabase([](const QSqlDatabase &db) {
+    return store.withSnapshot([](const QSqlDatabase &db) {
         QStringList lines;
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT Line FROM SvrShopNotices ORDER BY ID"));
         while (q.next())
@@ -129,7 +130,7 @@ void ShopPushData::addEchoNotify(ServerStore &store, int stationId, int cate, co
 QList<int> ShopPushData::pendingToShopNotify(ServerStore &store, int stationId, const QString &chain)
 {
     ensureTables(store);
-    return store.withDatabase([&](const QSqlDatabase &db) {
+    return store.withSnapshot([&](const QSqlDatabase &db) {
         QList<int> handles;
         QSqlQuery q = D::exec(db,
                               QStringLiteral("SELECT Handle FROM SvrToShopNotify WHERE Delivered=0"

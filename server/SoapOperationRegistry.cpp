@@ -52,4 +52,21 @@ QList<QPair<QString, QString>> SoapOperationRegistry::all() const
     return out;
 }
 
+void SoapOperationRegistry::markReads(const QString &service, const QString &operation)
+{
+    std::lock_guard lock(m_mutex);
+    m_reads << key(service, operation);
+}
+
+QList<QPair<QString, QString>> SoapOperationRegistry::readOperations() const
+{
+    std::lock_guard lock(m_mutex);
+    QList<QPair<QString, QString>> out;
+    for (const QString &k : m_reads) {
+        const qsizetype slash = k.indexOf(QLatin1Char('/'));
+        out.append({k.left(slash), k.mid(slash + 1)});
+    }
+    return out;
+}
+
 } // namespace quellix

@@ -19,11 +19,22 @@ class SoapOperationRegistry
 public:
     using Handler = std::function<SoapResult(const SoapCall &)>;
 
+    // The mark of an operation that only reads: it answers from a snapshot
+    // beside the writes and never waits for the store's lock.
+    struct Reads
+    {
+    };
+
     struct Registration
     {
         Registration(const char *service, const char *operation, Handler handler)
         {
             instance().add(QString::fromLatin1(service), QString::fromLatin1(operation), std::move(handler));
+        }
+        Registration(const char *service, const char *operation, Handler handler, Reads)
+        {
+            instance().add(QString::fromLatin1(service), QString::fromLatin1(operation), std::move(handler));
+            instance().markReads(QString::fromLatin1(service), QString::fromLatin1(operation));
         }
     };
 
@@ -36,11 +47,15 @@ public:
     // Every operation of every service, as (service, operation); the service
     // name without case.
     QList<QPair<QString, QString>> all() const;
+    void markReads(const QString &service, const QString &operation);
+    // The operations registered with the Reads mark, as all() names them.
+    QList<QPair<QString, QString>> readOperations() const;
 
 private:
     static QString key(const QString &service, const QString &operation);
     mutable std::mutex m_mutex;
     QHash<QString, Handler> m_handlers;
+    QStringList m_reads;
 };
 
 } // namespace quellix

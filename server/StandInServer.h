@@ -95,6 +95,8 @@ public:
     // "http://127.0.0.1:<port>", the base URL clients append "/WSBasic.asmx" to.
     QString baseUrl() const;
     const QString &nameSpace() const { return m_options.nameSpace; }
+    // The workers serving requests (Options::workerCount).
+    int workerCount() const { return m_options.workerCount; }
     ServerStore &store() { return *m_store; }
     ServerLog &log() { return *m_log; }
 

@@ -63,7 +63,7 @@ SoapResult enrollSave(const SoapCall &call)
 // synchronisation stores it.
 SoapResult enrollLoad(const SoapCall &call)
 {
-    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+    return SoapResult::text(D::read(call, [&](const QSqlDatabase &db) {
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT Type, IdentityID, EnrollData FROM SvrEnrolls WHERE ID=?"),
                               {call.argInt(QStringLiteral("nEnrollID"))});
         if (!q.next())
@@ -80,7 +80,7 @@ SoapResult enrollLoad(const SoapCall &call)
 
 SoapResult getEnrollCheckWordSet(const SoapCall &call)
 {
-    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+    return SoapResult::text(D::read(call, [&](const QSqlDatabase &db) {
         QDomDocument doc;
         doc.setContent(ShopSession::resultDocument(true, QString()));
         // The templates of the caller's chain only.
@@ -124,8 +124,8 @@ SoapResult freeSpecifyEnroll(const SoapCall &call)
 }
 
 const SoapOperationRegistry::Registration r1("WSBasic", "EnrollSave", enrollSave);
-const SoapOperationRegistry::Registration r2("WSBasic", "EnrollLoad", enrollLoad);
-const SoapOperationRegistry::Registration r3("WSBasic", "GetEnrollCheckWordSet", getEnrollCheckWordSet);
+const SoapOperationRegistry::Registration r2("WSBasic", "EnrollLoad", enrollLoad, SoapOperationRegistry::Reads{});
+const SoapOperationRegistry::Registration r3("WSBasic", "GetEnrollCheckWordSet", getEnrollCheckWordSet, SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r4("WSBasic", "UpdateEnrollIdentity", updateEnrollIdentity);
 const SoapOperationRegistry::Registration r5("WSBasic", "FreeIdentityEnroll", freeIdentityEnroll);
 const SoapOperationRegistry::Registration r6("WSBasic", "FreeSpecifyEnroll", freeSpecifyEnroll);

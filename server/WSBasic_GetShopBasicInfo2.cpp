@@ -3,6 +3,7 @@
 // shop showed last, the check figures of the member fingerprint templates
 // and of the key map, the main URLs of the shop's account and, to a shop
 // that takes real-time payments, the coupon data.
+#include "ChainScope.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopItemTables.h"
@@ -51,13 +52,13 @@ SoapResult getShopBasicInfo2(const SoapCall &call)
 
     // The member templates' figures as the shop computes its own: the count
     // and the integer part of the absolute average check word.
-    const auto [count, avg] = store.withDatabase([](const QSqlDatabase &db) {
+    const auto [count, avg] = store.withSnapshot([](const QSqlDatabase &db) {
         QSqlQuery q = MemberServiceData::exec(
             db, QStringLiteral("SELECT COUNT(*), ifnull(CAST(abs(avg(CheckWord)) AS INTEGER), 0) FROM SvrEnrolls WHERE Type=3"
                     " AND ShopID IN (SELECT ShopID FROM temp.CallerShops)"));
         q.next();
         return std::pair<int, int>(q.value(0).toInt(), q.value(1).toInt());
-    });
+    }, ChainScope::copyCallerShops);
     QDomElement enroll = doc.createElement(QStringLiteral("EnrollIntegrationFeature"));
     enroll.setAttribute(QStringLiteral("Count"), count);
     enroll.setAttribute(QStringLiteral("Avg"), avg);
@@ -90,7 +91,7 @@ SoapResult getShopBasicInfo2(const SoapCall &call)
     return SoapResult::text(doc.toString(-1));
 }
 
-const SoapOperationRegistry::Registration registration("WSBasic", "GetShopBasicInfo2", getShopBasicInfo2);
+const SoapOperationRegistry::Registration registration("WSBasic", "GetShopBasicInfo2", getShopBasicInfo2, SoapOperationRegistry::Reads{});
 
 } // namespace file_WSBasic_GetShopBasicInfo2
 } // namespace

@@ -18,7 +18,7 @@ SoapResult getToShopNotifyStatus(const SoapCall &call)
     return SoapResult::text(waiting ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-const SoapOperationRegistry::Registration registration("WSBasic", "GetToShopNotifyStatus", getToShopNotifyStatus);
+const SoapOperationRegistry::Registration registration("WSBasic", "GetToShopNotifyStatus", getToShopNotifyStatus, SoapOperationRegistry::Reads{});
 
 } // namespace file_WSBasic_GetToShopNotifyStatus
 } // namespace

@@ -21,7 +21,7 @@ SoapResult getUrlOfBackUpService(const SoapCall &call)
     return SoapResult::text(reply);
 }
 
-const SoapOperationRegistry::Registration registration("WSBasic", "GetUrlOfBackUpService2", getUrlOfBackUpService);
+const SoapOperationRegistry::Registration registration("WSBasic", "GetUrlOfBackUpService2", getUrlOfBackUpService, SoapOperationRegistry::Reads{});
 
 } // namespace file_WSBasic_GetUrlOfBackUpService2
 } // namespace

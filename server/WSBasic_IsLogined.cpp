@@ -11,7 +11,7 @@ SoapResult isLogined(const SoapCall &call)
     return SoapResult::boolean(ShopSession::loggedIn(call));
 }
 
-const SoapOperationRegistry::Registration registration("WSBasic", "IsLogined", isLogined);
+const SoapOperationRegistry::Registration registration("WSBasic", "IsLogined", isLogined, SoapOperationRegistry::Reads{});
 
 } // namespace file_WSBasic_IsLogined
 } // namespace

@@ -21,7 +21,7 @@ SoapResult getShopServiceBaseUrl(const SoapCall &call)
     return SoapResult::text(reply);
 }
 
-const SoapOperationRegistry::Registration registration("WSBasic", "Svr_GetShopServiceBaseURL2", getShopServiceBaseUrl);
+const SoapOperationRegistry::Registration registration("WSBasic", "Svr_GetShopServiceBaseURL2", getShopServiceBaseUrl, SoapOperationRegistry::Reads{});
 
 } // namespace file_WSBasic_Svr_GetShopServiceBaseURL2
 } // namespace

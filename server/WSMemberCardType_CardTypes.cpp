@@ -134,13 +134,14 @@ SoapResult checkSame(const SoapCall &call, const char *column)
 const SoapOperationRegistry::Registration r1("WSMemberCardType", "GetMemberCardTypeXMLString", [](const SoapCall &c) {
     return SoapResult::text(typeRows(c, QStringLiteral(" WHERE (ShopID=? OR (IsGlobal=1 AND ShopID") + ChainScope::callerShopsSql() + QStringLiteral(")) AND ID=?"),
                                      {ownShop(c), c.argInt(QStringLiteral("id"))}));
-});
+}, SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r2("WSMemberCardType", "GetMemberCardTypeListXMLString", [](const SoapCall &c) {
     ShopSession::requireLogin(c);
     // A shop may use its own types and the types other shops of the chain share.
     return SoapResult::text(typeRows(c, QStringLiteral(" WHERE ShopID=? OR (IsGlobal=1 AND ShopID") + ChainScope::callerShopsSql() + QStringLiteral(") ORDER BY ID"), {ownShop(c)}));
-});
-const SoapOperationRegistry::Registration r3("WSMemberCardType", "GetMemberCardTypeMaxCode", getMemberCardTypeMaxCode);
+}, SoapOperationRegistry::Reads{});
+const SoapOperationRegistry::Registration r3("WSMemberCardType", "GetMemberCardTypeMaxCode", getMemberCardTypeMaxCode,
+                                             SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r4("WSMemberCardType", "InsertMemberCardTypeR", [](const SoapCall &c) {
     return SoapResult::text(QString::number(saveType(c, true)));
 });
@@ -151,10 +152,10 @@ const SoapOperationRegistry::Registration r7("WSMemberCardType", "StopMemberCard
     return SoapResult::boolean(changeType(c, QStringLiteral("UPDATE SvrCardTypes SET IsStop=1-ifnull(IsStop, 0) WHERE ShopID=? AND ID=?")));
 });
 const SoapOperationRegistry::Registration r8("WSMemberCardType", "CheckMemberCardTypeSameCode",
-                                             [](const SoapCall &c) { return checkSame(c, "Code"); });
+                                             [](const SoapCall &c) { return checkSame(c, "Code"); }, SoapOperationRegistry::Reads{});
 // The service carries the name in its parameter "code".
 const SoapOperationRegistry::Registration r9("WSMemberCardType", "CheckMemberCardTypeSameName",
-                                             [](const SoapCall &c) { return checkSame(c, "Name"); });
+                                             [](const SoapCall &c) { return checkSame(c, "Name"); }, SoapOperationRegistry::Reads{});
 
 } // namespace file_WSMemberCardType_CardTypes
 } // namespace

@@ -444,9 +444,9 @@ SoapResult getMemberCardByLookUp(const SoapCall &call)
     return SoapResult::text(cardRows(call, where, binds));
 }
 
-const SoapOperationRegistry::Registration r1("WSMemberCard", "GetMemberCardXMLString", getMemberCardXMLString);
-const SoapOperationRegistry::Registration r2("WSMemberCard", "GetMemberCardByCardNO", getMemberCardByCardNO);
-const SoapOperationRegistry::Registration r3("WSMemberCard", "CheckMemberSameCardNO", checkMemberSameCardNO);
+const SoapOperationRegistry::Registration r1("WSMemberCard", "GetMemberCardXMLString", getMemberCardXMLString, SoapOperationRegistry::Reads{});
+const SoapOperationRegistry::Registration r2("WSMemberCard", "GetMemberCardByCardNO", getMemberCardByCardNO, SoapOperationRegistry::Reads{});
+const SoapOperationRegistry::Registration r3("WSMemberCard", "CheckMemberSameCardNO", checkMemberSameCardNO, SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r4("WSMemberCard", "CheckMemberCardSafeKey", checkMemberCardSafeKey);
 const SoapOperationRegistry::Registration r5("WSMemberCard", "InsertMemberCardR", insertMemberCardR);
 const SoapOperationRegistry::Registration r6("WSMemberCard", "UpdateMemberCard", updateMemberCard);
@@ -458,8 +458,8 @@ const SoapOperationRegistry::Registration r11("WSMemberCard", "BackMemberCard", 
 const SoapOperationRegistry::Registration r12("WSMemberCard", "ChangeMemberCard", changeMemberCard);
 const SoapOperationRegistry::Registration r13("WSMemberCard", "CheckMemberCardPW", checkMemberCardPW);
 const SoapOperationRegistry::Registration r14("WSMemberCard", "GetMemberCardTotalRecordsByLookUp",
-                                              getMemberCardTotalRecordsByLookUp);
-const SoapOperationRegistry::Registration r15("WSMemberCard", "GetMemberCardByLookUp", getMemberCardByLookUp);
+                                              getMemberCardTotalRecordsByLookUp, SoapOperationRegistry::Reads{});
+const SoapOperationRegistry::Registration r15("WSMemberCard", "GetMemberCardByLookUp", getMemberCardByLookUp, SoapOperationRegistry::Reads{});
 
 } // namespace file_WSMemberCard_Cards
 } // namespace

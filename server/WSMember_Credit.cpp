@@ -134,7 +134,7 @@ SoapResult consumeCancel(const SoapCall &call)
 
 SoapResult getInfo(const SoapCall &call)
 {
-    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+    return SoapResult::text(D::read(call, [&](const QSqlDatabase &db) {
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT MemberID, AccountSurplus, MemberCode, MemberName, CreditLimitMoney"
                                                  " FROM SvrCreditAccounts WHERE MemberID=?"),
                               {call.argInt(QStringLiteral("nMemberID"))});
@@ -167,7 +167,7 @@ QString withRecordSet(const QSqlDatabase &db, const QString &element, const QStr
 
 SoapResult accountDetails(const SoapCall &call)
 {
-    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+    return SoapResult::text(D::read(call, [&](const QSqlDatabase &db) {
         return withRecordSet(db, QStringLiteral("Details"),
                              // What the credit account window lists: credit taken as
                              // out money, repayments as in money, the balance left to
@@ -193,7 +193,7 @@ SoapResult shopTimeRangeOptTotal(const SoapCall &call)
     const QString start = Tvx_StrTools::GetParamValue(args, QStringLiteral("STime")).trimmed();
     const QString end = Tvx_StrTools::GetParamValue(args, QStringLiteral("ETime")).trimmed();
     const int kind = Tvx_StrTools::GetParamValue(args, QStringLiteral("OptKind")).trimmed().toInt();
-    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+    return SoapResult::text(D::read(call, [&](const QSqlDatabase &db) {
         return withRecordSet(db, QStringLiteral("Sheet"),
                              QStringLiteral("SELECT a.MemberCode AS vhrMemberCode, a.MemberName AS vhrMemberName,"
                                             " d.OptTime AS dtmTime, d.BillCode AS vhrBillCode,"
@@ -215,9 +215,9 @@ const SoapOperationRegistry::Registration r2("WSMember", "MemberCredit_AccountBa
     return SoapResult::text(book(c, BackMoney, c.argMoney(QStringLiteral("fMoney"))));
 });
 const SoapOperationRegistry::Registration r3("WSMember", "MemberCredit_ConsumeCancel", consumeCancel);
-const SoapOperationRegistry::Registration r4("WSMember", "MemberCredit_GetInfo", getInfo);
-const SoapOperationRegistry::Registration r5("WSMember", "MemberCredit_AccountDetails", accountDetails);
-const SoapOperationRegistry::Registration r6("WSMember", "MemberCredit_ShopTimeRangeOptTotal", shopTimeRangeOptTotal);
+const SoapOperationRegistry::Registration r4("WSMember", "MemberCredit_GetInfo", getInfo, SoapOperationRegistry::Reads{});
+const SoapOperationRegistry::Registration r5("WSMember", "MemberCredit_AccountDetails", accountDetails, SoapOperationRegistry::Reads{});
+const SoapOperationRegistry::Registration r6("WSMember", "MemberCredit_ShopTimeRangeOptTotal", shopTimeRangeOptTotal, SoapOperationRegistry::Reads{});
 
 } // namespace file_WSMember_Credit
 } // namespace

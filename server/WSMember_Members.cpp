@@ -155,7 +155,7 @@ QString saveMember(const SoapCall &call, bool insert)
 SoapResult getMemberXMLString(const SoapCall &call)
 {
     const qint64 id = call.argInt(QStringLiteral("id"));
-    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+    return SoapResult::text(D::read(call, [&](const QSqlDatabase &db) {
         QSqlQuery q = D::exec(db, kMemberColumns + QStringLiteral(" WHERE m.ShopID=? AND m.ID=?"),
                               {call.argInt(QStringLiteral("shopid")), id});
         QDomDocument doc;
@@ -201,7 +201,7 @@ SoapResult getMemberMobilePhoneListByBirthday2(const SoapCall &call)
 SoapResult getMemberMaxCode(const SoapCall &call)
 {
     const int length = int(call.argInt(QStringLiteral("codelength")));
-    const qint64 next = D::open(call).withDatabase([&](const QSqlDatabase &db) {
+    const qint64 next = D::readNumber(call, [&](const QSqlDatabase &db) -> qint64 {
         QSqlQuery q = D::exec(db,
                               QStringLiteral("SELECT MAX(CAST(Code AS INTEGER)) FROM SvrMembers WHERE ShopID=?"
                                              " AND length(Code)=? AND Code NOT GLOB '*[^0-9]*'"),
@@ -268,25 +268,25 @@ SoapResult getMemberByLookUp(const SoapCall &call)
     return SoapResult::text(D::recordSetReply(call, kMemberColumns + where, binds));
 }
 
-const SoapOperationRegistry::Registration r1("WSMember", "GetMemberXMLString", getMemberXMLString);
-const SoapOperationRegistry::Registration r2("WSMember", "GetJoinMemberListXMLString", getJoinMemberListXMLString);
+const SoapOperationRegistry::Registration r1("WSMember", "GetMemberXMLString", getMemberXMLString, SoapOperationRegistry::Reads{});
+const SoapOperationRegistry::Registration r2("WSMember", "GetJoinMemberListXMLString", getJoinMemberListXMLString, SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r3("WSMember", "GetMemberMobilePhoneListByBirthday2",
-                                             getMemberMobilePhoneListByBirthday2);
-const SoapOperationRegistry::Registration r4("WSMember", "GetMemberMaxCode", getMemberMaxCode);
+                                             getMemberMobilePhoneListByBirthday2, SoapOperationRegistry::Reads{});
+const SoapOperationRegistry::Registration r4("WSMember", "GetMemberMaxCode", getMemberMaxCode, SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r5("WSMember", "InsertMemberR",
                                              [](const SoapCall &c) { return SoapResult::text(saveMember(c, true)); });
 const SoapOperationRegistry::Registration r6("WSMember", "UpdateMember", [](const SoapCall &c) {
     return SoapResult::boolean(!saveMember(c, false).isEmpty());
 });
 const SoapOperationRegistry::Registration r7("WSMember", "DeleteMember", deleteMember);
-const SoapOperationRegistry::Registration r8("WSMember", "CheckDeleteMember", checkDeleteMember);
+const SoapOperationRegistry::Registration r8("WSMember", "CheckDeleteMember", checkDeleteMember, SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r9("WSMember", "CheckMemberSameCode",
-                                             [](const SoapCall &c) { return checkSame(c, "Code", "code"); });
+                                             [](const SoapCall &c) { return checkSame(c, "Code", "code"); }, SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r10("WSMember", "CheckMemberSameName",
-                                              [](const SoapCall &c) { return checkSame(c, "Name", "name"); });
+                                              [](const SoapCall &c) { return checkSame(c, "Name", "name"); }, SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r11("WSMember", "GetMemberTotalRecordsByLookUp",
-                                              getMemberTotalRecordsByLookUp);
-const SoapOperationRegistry::Registration r12("WSMember", "GetMemberByLookUp", getMemberByLookUp);
+                                              getMemberTotalRecordsByLookUp, SoapOperationRegistry::Reads{});
+const SoapOperationRegistry::Registration r12("WSMember", "GetMemberByLookUp", getMemberByLookUp, SoapOperationRegistry::Reads{});
 
 } // namespace file_WSMember_Members
 } // namespace

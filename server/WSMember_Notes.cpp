@@ -209,9 +209,9 @@ SoapResult deleteMemberRemind(const SoapCall &call)
 }
 
 const SoapOperationRegistry::Registration r1("WSMember", "GetMemberLogByMember",
-                                             [](const SoapCall &c) { return byMember(c, kLog); });
+                                             [](const SoapCall &c) { return byMember(c, kLog); }, SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r2("WSMember", "GetMemberLogTotalRecordsByMember",
-                                             [](const SoapCall &c) { return totalByMember(c, kLog); });
+                                             [](const SoapCall &c) { return totalByMember(c, kLog); }, SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r3("WSMember", "InsertMemberLog", [](const SoapCall &c) {
     return SoapResult::text(insertLog(c, kLog, c.arg(QStringLiteral("xmlmemberloginfo"))));
 });
@@ -221,9 +221,9 @@ const SoapOperationRegistry::Registration r4("WSMember", "UpdateMemberLog", [](c
 const SoapOperationRegistry::Registration r5("WSMember", "DeleteMemberLog",
                                              [](const SoapCall &c) { return SoapResult::text(deleteLog(c, kLog)); });
 const SoapOperationRegistry::Registration r6("WSMember", "GetMemberImageLogByMember",
-                                             [](const SoapCall &c) { return byMember(c, kImageLog); });
+                                             [](const SoapCall &c) { return byMember(c, kImageLog); }, SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r7("WSMember", "GetMemberImageLogTotalRecordsByMember",
-                                             [](const SoapCall &c) { return totalByMember(c, kImageLog); });
+                                             [](const SoapCall &c) { return totalByMember(c, kImageLog); }, SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r8("WSMember", "InsertMemberImageLog", [](const SoapCall &c) {
     return SoapResult::text(insertLog(c, kImageLog, c.arg(QStringLiteral("xmlmemberimageloginfo"))));
 });
@@ -232,8 +232,8 @@ const SoapOperationRegistry::Registration r9("WSMember", "UpdateMemberImageLog",
 });
 const SoapOperationRegistry::Registration r10("WSMember", "DeleteMemberImageLog",
                                               [](const SoapCall &c) { return SoapResult::text(deleteLog(c, kImageLog)); });
-const SoapOperationRegistry::Registration r11("WSMember", "GetMemberRemind", getMemberRemind);
-const SoapOperationRegistry::Registration r12("WSMember", "GetMemberRemindCount", getMemberRemindCount);
+const SoapOperationRegistry::Registration r11("WSMember", "GetMemberRemind", getMemberRemind, SoapOperationRegistry::Reads{});
+const SoapOperationRegistry::Registration r12("WSMember", "GetMemberRemindCount", getMemberRemindCount, SoapOperationRegistry::Reads{});
 const SoapOperationRegistry::Registration r13("WSMember", "UpdateMemberRemind", updateMemberRemind);
 const SoapOperationRegistry::Registration r14("WSMember", "DeleteMemberRemind", deleteMemberRemind);
 

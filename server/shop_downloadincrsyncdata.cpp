@@ -199,6 +199,45 @@ public:
         QString m_chain;
     };
 
+    // A big download keeps a worker from its first page to its last byte,
+    // however slowly its line takes them: were every worker a download's,
+    // no settlement or log-in would be answered. So at most half the
+    // workers serve big downloads, and a chain's at most a quarter of them
+    // (one chain's morning leaves room for another's); a download past
+    // that is answered busy at once, with the time to ask again.
+    class UnderWay
+    {
+    public:
+        explicit UnderWay(QString chain) : m_chain(std::move(chain)) {}
+        ~UnderWay()
+        {
+            std::lock_guard lock(mutex());
+            QHash<QString, int> &under = underWay();
+            if (--under[m_chain] <= 0)
+                under.remove(m_chain);
+        }
+        UnderWay(const UnderWay &) = delete;
+        UnderWay &operator=(const UnderWay &) = delete;
+
+    private:
+        QString m_chain;
+    };
+
+    // Nothing when the downloads under way already keep their share of the
+    // server's `workers`.
+    static std::unique_ptr<UnderWay> admit(const QString &chain, int workers)
+    {
+        std::lock_guard lock(mutex());
+        QHash<QString, int> &under = underWay();
+        int total = 0;
+        for (const int n : std::as_const(under))
+            total += n;
+        if (total >= std::max(1, workers / 2) || under.value(chain) >= std::max(1, workers / 4))
+            return nullptr;
+        ++under[chain];
+        return std::make_unique<UnderWay>(chain);
+    }
+
     // A place for a download of `chain`, waited for in turn for `waitMSec`
     // at most (-1: for as long as it takes); nothing when the turn did not
     // come.
@@ -253,6 +292,12 @@ private:
     {
         static QHash<QString, int> c;
         return c;
+    }
+    // Big downloads from their first page to their last byte, by chain.
+    static QHash<QString, int> &underWay()
+    {
+        static QHash<QString, int> u;
+        return u;
     }
     // The downloads waiting for a place, by their chains, first first.
     static std::list<QString> &queue()
@@ -313,8 +358,14 @@ public:
             // does not get it is told when to ask again. The place is given
             // back once the first page is read.
             m_chain = ChainScope::current();
+            m_underWay = MirrorShare::admit(m_chain, call.server->workerCount());
+            if (!m_underWay) {
+                m_busy = true;
+                return;
+            }
             m_place = MirrorShare::take(m_chain, MirrorShare::TurnWaitSec * 1000);
             if (!m_place) {
+                m_underWay.reset();
                 m_busy = true;
                 return;
             }
@@ -497,6 +548,7 @@ private:
             m_place = MirrorShare::take(m_chain, -1);
     }
 
+    std::unique_ptr<MirrorShare::UnderWay> m_underWay;
     std::unique_ptr<MirrorShare::Place> m_place;
     QString m_chain;
     bool m_big = false;

@@ -23,6 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 using namespace quellix;
 using namespace quellix::test;
 
@@ -394,6 +398,63 @@ TEST(MirrorDownloadProcess, SilentAndSlowReadersLeaveThePlacesToTheShopsThatAskA
     EXPECT_FALSE(first.readRest(60000).isEmpty());
     EXPECT_FALSE(second.readRest(60000).isEmpty());
     EXPECT_FALSE(slow.readRest(60000).isEmpty());
+    SoapTransport::releaseForCurrentThread();
+    EXPECT_TRUE(server.stop());
+}
+
+// More shops than the server has workers ask for their whole mirror and
+// then take nothing (tills switched off in the middle of the morning's
+// download): past its share of the workers a chain's download is answered
+// busy at once, so the workers left answer a log-in, a booking and the
+// other chain's download within a till's patience.
+TEST(MirrorDownloadProcess, DownloadsThatTakeNothingLeaveWorkersForLogInsAndBookings)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("server"));
+    QString cardA, cardB;
+    ASSERT_NO_FATAL_FAILURE(twoChains(data, kCards, cardA, cardB));
+    ServerProgram server(QStringLiteral(QUELLIX_SERVER), data);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    Caller a{server.baseUrl()}, b{server.baseUrl()};
+    ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
+    ASSERT_TRUE(b.login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")));
+
+    // The server's 32 workers, and a few more.
+    constexpr int kSilent = 36;
+    std::vector<std::unique_ptr<SlowDownload>> silent;
+    for (int i = 0; i < kSilent; ++i) {
+        silent.push_back(std::make_unique<SlowDownload>(a, 12));
+        ASSERT_TRUE(silent.back()->sent());
+    }
+    // Half of them are under way or answered.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::count_if(silent.begin(), silent.end(), [](const auto &d) { return d->begun(); }) >= kSilent / 2; },
+        30000));
+
+    Caller c{server.baseUrl()};
+    QElapsedTimer clock;
+    clock.start();
+    const QString loggedIn = c.login(QStringLiteral("chainA"), QStringLiteral("pa"));
+    EXPECT_TRUE(loggedIn.contains(QStringLiteral("Succeed=\"True\""))) << loggedIn.left(300).toStdString();
+    EXPECT_LT(clock.elapsed(), kWithinMSec) << "the log-in took " << clock.elapsed() << " ms";
+    clock.restart();
+    const QString booked = a.verb(QStringLiteral("Card_MoneyAccountFund"), 12,
+                                  params({{QStringLiteral("CardID"), cardA}, {QStringLiteral("AccountMoney"), QStringLiteral("1")},
+                                          {QStringLiteral("FundMoney"), QStringLiteral("1")}, {QStringLiteral("Money"), QStringLiteral("1")},
+                                          {QStringLiteral("BillCode"), QStringLiteral("W1")}}));
+    EXPECT_TRUE(booked.contains(QStringLiteral("Succeed=\"True\""))) << booked.left(300).toStdString();
+    EXPECT_LT(clock.elapsed(), kWithinMSec) << "the booking took " << clock.elapsed() << " ms";
+    const QString other = b.verb(QStringLiteral("shop_downloadincrsyncdata"), 34, params({{QStringLiteral("DownloadAllData"), QStringLiteral("1")}}));
+    EXPECT_TRUE(other.contains(QStringLiteral("B-0001"))) << other.left(300).toStdString();
+
+    // Those past the chain's share were told to ask again.
+    int busy = 0;
+    for (const auto &d : silent)
+        if (d->whole() && d->readRest(1000).contains(QStringLiteral("服务端忙")))
+            ++busy;
+    EXPECT_GT(busy, 0);
+    for (const auto &d : silent)
+        d->drop();
     SoapTransport::releaseForCurrentThread();
     EXPECT_TRUE(server.stop());
 }

@@ -5,6 +5,8 @@
 // the connection it reads with) stays the same when the other cards, shops
 // and chains hold ten times the history. A verb whose name says it reads
 // (get, can, check) is marked, unless named below with the reason it writes.
+// The same holds for the operations of the services beside the generic
+// call, as the operation registry marks them.
 #include "ChainCaller.h"
 #include "TwoChains.h"
 #include "remote/SoapTransport.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -44,6 +47,23 @@ const std::map<QString, const char *> kWritesThoughNamedAsReads = {
     {QStringLiteral("shop_getnewitemglobalcode"), "counts the chain's item codes, so no code is handed out twice"},
 };
 
+// Operations whose name reads as a question but which write, with the reason.
+const std::map<QString, const char *> kOperationsWritingThoughNamedAsReads = {
+    {QStringLiteral("wsbasic/GetTOKEN"), "hands out a one-time token, which it keeps"},
+    {QStringLiteral("wsbasic/GetToShopNotifySet"), "marks the notifications it hands out as delivered"},
+    {QStringLiteral("wsmembercard/CheckMemberCardSafeKey"), "counts the try against the card's guesses"},
+    {QStringLiteral("wsmembercard/CheckMemberCardPW"), "counts the try against the card's guesses"},
+    {QStringLiteral("webservice_smsoperate/CheckLoginKey"), "takes the one-time token the shop holds"},
+    {QStringLiteral("webservice_smsoperate/GetOperateToken"), "hands out a one-time token, which it keeps"},
+    {QStringLiteral("webservice_smsoperate/GetAccountStatus"), "notes the call on its SMS session, which ends when idle"},
+    {QStringLiteral("webservice_smsoperate/GetAccountDayChangeDetails"), "notes the call on its SMS session, which ends when idle"},
+    {QStringLiteral("webservice_smsoperate/IsLogined"), "notes the call on its SMS session, which ends when idle"},
+    {QStringLiteral("webservice_clientaccess/GetOperateToken"), "hands out a one-time token, which it keeps"},
+    {QStringLiteral("webservice_clientaccess/CheckOnlineProtectPassword"), "counts the try against the serial's guesses"},
+    {QStringLiteral("webservice_clientaccess/GetOnlineProtectInfo"), "counts the serial's proof against its guesses"},
+    {QStringLiteral("webservice_clientaccess/BaiduCloudStorageGetClientUploadFileInfoSet"), "counts the serial's proof against its guesses"},
+};
+
 // The tables that grow with the chains' history.
 const char *const kHistoryTables[] = {"SvrAccountDetails", "SvrCardAccountDetails", "SvrCentDetails", "SvrCreditDetails",
                                       "SvrBatchPayDetails", "SvrCardAccounts",       "SvrCardPackages", "SvrCardSpecialOps",
@@ -56,6 +76,23 @@ bool namedAsRead(const QString &verb)
             if (word.startsWith(QLatin1String(question)) && !word.startsWith(QLatin1String("cancel")))
                 return true;
     return false;
+}
+
+// An operation's name asks (a word of it is Get, Check or Is).
+bool operationNamedAsRead(const QString &operation)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Z][a-z]*"));
+    for (auto it = word.globalMatch(operation); it.hasNext();) {
+        const QString w = it.next().captured();
+        if (w == QLatin1String("Get") || w == QLatin1String("Check") || w == QLatin1String("Is"))
+            return true;
+    }
+    return false;
+}
+
+QString operationName(const QPair<QString, QString> &operation)
+{
+    return operation.first + QLatin1Char('/') + operation.second;
 }
 
 // The statements one connection ran and SQLite's count of their machine
@@ -219,14 +256,16 @@ protected:
     // The verb run as the server runs a generic call, on this thread.
     QString call(const QString &verb, const QString &args)
     {
-        const SoapCall c{QStringLiteral("WSBasic"),
-                         QStringLiteral("CommonRemoteCall"),
-                         {{QStringLiteral("nShopID"), QStringLiteral("12")},
-                          {QStringLiteral("sCallName"), verb},
-                          {QStringLiteral("sArgs"), args}},
-                         server.get(),
-                         cookie,
-                         QStringLiteral("10.20.30.40")};
+        return operate(QStringLiteral("WSBasic"), QStringLiteral("CommonRemoteCall"),
+                       {{QStringLiteral("nShopID"), QStringLiteral("12")},
+                        {QStringLiteral("sCallName"), verb},
+                        {QStringLiteral("sArgs"), args}});
+    }
+
+    // The operation run as the server runs it, on this thread.
+    QString operate(const QString &service, const QString &operation, const QList<QPair<QString, QString>> &args)
+    {
+        const SoapCall c{service, operation, args, server.get(), cookie, QStringLiteral("10.20.30.40")};
         try {
             ChainScope::check(c);
             const QString user = ShopDataHooks::shopOf(c);
@@ -266,31 +305,77 @@ protected:
         return out;
     }
 
+    // Every way each read operation is asked: its arguments name chain A's
+    // shop, member, card and card type (`id` the one its service is of).
+    QList<QPair<QString, std::function<QString()>>> askedOperations()
+    {
+        QList<QPair<QString, std::function<QString()>>> out;
+        for (const auto &op : SoapOperationRegistry::instance().readOperations()) {
+            const QString &operation = op.second;
+            const qint64 id = operation.contains(QLatin1String("CardType")) ? type
+                              : operation.contains(QLatin1String("MemberCard")) ? card
+                                                                                 : member;
+            QString since;
+            Tvx_StrTools::SetParamValue(since, QStringLiteral("STime"), QStringLiteral("2024-01-01 00:00:00"));
+            Tvx_StrTools::SetParamValue(since, QStringLiteral("ETime"), QStringLiteral("2030-01-01 00:00:00"));
+            Tvx_StrTools::SetParamValue(since, QStringLiteral("SerialNumber"), QStringLiteral("SN-A"));
+            const QList<QPair<QString, QString>> args = {
+                {QStringLiteral("shopid"), QStringLiteral("12")},        {QStringLiteral("nShopID"), QStringLiteral("12")},
+                {QStringLiteral("id"), QString::number(id)},             {QStringLiteral("memberid"), QString::number(member)},
+                {QStringLiteral("nMemberID"), QString::number(member)},  {QStringLiteral("cardno"), QStringLiteral("A-0001")},
+                {QStringLiteral("code"), QStringLiteral("01")},          {QStringLiteral("codelength"), QStringLiteral("2")},
+                {QStringLiteral("lookup"), QString()},                   {QStringLiteral("limitmaxrowcount"), QStringLiteral("20")},
+                {QStringLiteral("limitfirstrow"), QStringLiteral("0")},  {QStringLiteral("birthday"), QStringLiteral("2024-05-05")},
+                {QStringLiteral("cnbirthday"), QString()},               {QStringLiteral("rdate"), QStringLiteral("2024-05-05")},
+                {QStringLiteral("nEnrollID"), QStringLiteral("1")},      {QStringLiteral("nType"), QStringLiteral("3")},
+                {QStringLiteral("nStationID"), QStringLiteral("1")},     {QStringLiteral("strParam"), QStringLiteral("chainA")},
+                {QStringLiteral("sUserName"), QStringLiteral("chainA")}, {QStringLiteral("sArgs"), since}};
+            out << qMakePair(operationName(op), std::function<QString()>([this, op, args] { return operate(op.first, op.second, args); }));
+        }
+        return out;
+    }
+
+    // Every way each read verb is asked, as a call of the generic operation.
+    QList<QPair<QString, std::function<QString()>>> askedVerbs()
+    {
+        QList<QPair<QString, std::function<QString()>>> out;
+        for (const auto &[verb, args] : asked())
+            out << qMakePair(verb + QLatin1Char(' ') + Tvx_StrTools::GetParamValue(args, QStringLiteral("AccountID")),
+                             std::function<QString()>([this, verb, args] { return call(verb, args); }));
+        return out;
+    }
+
     // The machine steps each way of asking took, beside the held lock; the
     // plans checked on the way.
     // (One thread holds the lock in a test: a thread that ends leaves its
     // connections to the store, which a later thread of the same id would
     // be handed.)
-    std::map<QString, qint64> stepsOfEveryRead(bool besideHeldLock)
+    std::map<QString, qint64> stepsOfEveryRead(const QList<QPair<QString, std::function<QString()>>> &ways, bool besideHeldLock)
     {
         std::map<QString, qint64> out;
         ServerStore &store = server->store();
         const QSqlDatabase read = store.withSnapshot([](const QSqlDatabase &db) { return db; });
-        const auto ways = asked();
+        // A value or an account is read on the thread's own connection,
+        // without the lock.
+        const QSqlDatabase own = store.withOwnConnection([](const QSqlDatabase &db) { return db; });
         std::optional<LockHolder> holder;
         if (besideHeldLock)
             holder.emplace(store);
-        for (const auto &[verb, args] : ways) {
-            StatementSteps steps(read);
-            EXPECT_TRUE(steps.ok());
-            const QString reply = call(verb, args);
+        for (const auto &[verb, ask] : ways) {
+            StatementSteps steps(read), ownSteps(own);
+            EXPECT_TRUE(steps.ok() && ownSteps.ok());
+            const QString reply = ask();
+            steps.steps += ownSteps.steps;
+            for (const QString &sql : ownSteps.statements)
+                if (!steps.statements.contains(sql))
+                    steps.statements << sql;
             if (holder && holder->timedOut()) {
                 ADD_FAILURE() << verb.toStdString() << " waited for the store's lock";
                 // The lock is let go now: the verbs after are not asked beside it.
                 holder.reset();
             }
             EXPECT_FALSE(reply.startsWith(QLatin1String("fault:"))) << verb.toStdString() << ": " << reply.toStdString();
-            EXPECT_FALSE(steps.statements.isEmpty()) << verb.toStdString() << " read nothing on its snapshot";
+            EXPECT_FALSE(steps.statements.isEmpty()) << verb.toStdString() << " read nothing";
             for (const QString &sql : QStringList(steps.statements)) {
                 if (sql.startsWith(QLatin1String("BEGIN")) || sql.startsWith(QLatin1String("ROLLBACK"))
                     || sql.startsWith(QLatin1String("PRAGMA")) || sql.contains(QLatin1String("sqlite_master")))
@@ -304,7 +389,7 @@ protected:
                         << verb.toStdString() << " scans " << table << ":\n" << sql.toStdString() << "\n" << lines.toStdString();
                 }
             }
-            out[verb + QLatin1Char(' ') + Tvx_StrTools::GetParamValue(args, QStringLiteral("AccountID"))] = steps.steps;
+            out[verb] = steps.steps;
         }
         return out;
     }
@@ -339,12 +424,60 @@ TEST_F(ReadVerbs, EveryReadIsAnsweredBesideAHeldLockThroughAnIndexAtACostOthersH
     constexpr qint64 kFloor = 2000;
     // Once first: the tables a verb keeps are made on its first call in a
     // run, under the lock.
-    for (const auto &[verb, args] : asked())
-        call(verb, args);
+    const auto ways = askedVerbs();
+    for (const auto &way : ways)
+        way.second();
     addOthersHistory(kSmall);
-    const auto small = stepsOfEveryRead(false);
+    const auto small = stepsOfEveryRead(ways, false);
     addOthersHistory(kLarge - kSmall);
-    const auto large = stepsOfEveryRead(true);
+    const auto large = stepsOfEveryRead(ways, true);
+    ASSERT_EQ(small.size(), large.size());
+    for (const auto &[way, steps] : large) {
+        const qint64 before = small.at(way);
+        EXPECT_TRUE(steps <= kFloor || steps <= before * 3 / 2)
+            << way.toStdString() << ": " << before << " steps beside " << kSmall << " bookings of others, " << steps << " beside "
+            << kLarge;
+    }
+}
+
+TEST_F(ReadVerbs, EveryOperationNamedAsAQuestionIsMarkedAsAReadUnlessItWrites)
+{
+    QStringList reads;
+    for (const auto &op : SoapOperationRegistry::instance().readOperations())
+        reads << operationName(op);
+    // The member, card and card type reads a shop's windows ask.
+    for (const char *op : {"wsmember/GetMemberByLookUp", "wsmembercard/GetMemberCardByCardNO", "wsmembercardtype/GetMemberCardTypeListXMLString",
+                           "wsmember/MemberCredit_AccountDetails"})
+        EXPECT_TRUE(reads.contains(QLatin1String(op))) << op;
+    QStringList all;
+    for (const auto &op : SoapOperationRegistry::instance().all()) {
+        all << operationName(op);
+        // The generic call's verbs have their own census.
+        if (op.second == QLatin1String("CommonRemoteCall") || !operationNamedAsRead(op.second)
+            || kOperationsWritingThoughNamedAsReads.count(operationName(op)))
+            continue;
+        EXPECT_TRUE(reads.contains(operationName(op))) << operationName(op).toStdString() << " reads but is not marked so";
+    }
+    for (const auto &[op, why] : kOperationsWritingThoughNamedAsReads)
+        EXPECT_TRUE(all.contains(op)) << op.toStdString() << " (" << why << ") is no operation any more";
+    for (const QString &op : reads)
+        EXPECT_FALSE(kOperationsWritingThoughNamedAsReads.count(op)) << op.toStdString() << " is marked a read but named as writing";
+}
+
+TEST_F(ReadVerbs, EveryReadOperationIsAnsweredBesideAHeldLockThroughAnIndexAtACostOthersHistoryDoesNotChange)
+{
+    constexpr int kSmall = 2000;
+    constexpr int kLarge = 20000;
+    constexpr qint64 kFloor = 2000;
+    const auto ways = askedOperations();
+    ASSERT_FALSE(ways.isEmpty());
+    // The tables the verbs keep are made on their first call too.
+    for (const auto &way : askedVerbs() + ways)
+        way.second();
+    addOthersHistory(kSmall);
+    const auto small = stepsOfEveryRead(ways, false);
+    addOthersHistory(kLarge - kSmall);
+    const auto large = stepsOfEveryRead(ways, true);
     ASSERT_EQ(small.size(), large.size());
     for (const auto &[way, steps] : large) {
         const qint64 before = small.at(way);

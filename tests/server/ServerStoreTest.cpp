@@ -14,8 +14,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -174,56 +176,90 @@ TEST(ServerStore, AStatementRunsWhileAnotherConnectionChangesTheTables)
 // Shops downloading at full speed read the store page after page, each page
 // in a snapshot of its own and always one or another under way, beside a
 // chain's bookings: the write-ahead log still starts over and stays within
-// the 20 MB the operator is told, and the reads go on meanwhile.
+// the 20 MB the operator is told, and the reads go on meanwhile: with a few
+// shops reading whole mirrors, and with a chain's forty shops downloading,
+// as many reading whole mirrors as the server lets read at once (6) and the
+// others what changed (a few rows each, never waiting for a place).
 TEST(ServerStore, TheLogStaysBoundedWhileReadsFollowEachOtherBesideWrites)
 {
-    QTemporaryDir dir;
-    ServerStore store(dir.path());
-    constexpr int kRows = 200;
-    store.withDatabase([&](const QSqlDatabase &db) {
-        MemberServiceData::exec(db, QStringLiteral("CREATE TABLE Pad (ID INTEGER PRIMARY KEY, Data BLOB)"));
-        MemberServiceData::exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1)"
-                                                   " INSERT INTO Pad SELECT i, randomblob(4000) FROM n")
-                                        .arg(kRows));
-        return 0;
-    });
-    std::atomic<bool> stop{false};
-    std::atomic<qint64> pagesRead{0};
-    std::vector<std::thread> readers;
-    for (int i = 0; i < 3; ++i)
-        readers.emplace_back([&] {
-            while (!stop) {
-                store.withSnapshotPage([&](const QSqlDatabase &db) {
-                    QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT sum(length(Data)) FROM Pad"));
-                    return q.next() ? q.value(0).toLongLong() : 0;
-                });
-                ++pagesRead;
-            }
-        });
-    const auto waitForReads = [&](qint64 after) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (pagesRead <= after && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        return pagesRead > after;
-    };
-    EXPECT_TRUE(waitForReads(10));
-    const QString log = store.filePath() + QStringLiteral("-wal");
-    constexpr qint64 kBound = 20 * 1024 * 1024;
-    qint64 largest = 0, written = 0;
-    // Three times the bound in bookings of about 0.8 MB each.
-    while (written < 3 * kBound) {
-        const qint64 before = pagesRead;
+    const struct
+    {
+        int whole, changes;
+    } shopsReading[] = {{3, 0}, {6, 34}};
+    for (const auto &[whole, changes] : shopsReading) {
+        SCOPED_TRACE(testing::Message() << whole << " whole, " << changes << " changes");
+        const int readerCount = whole + changes;
+        QTemporaryDir dir;
+        ServerStore store(dir.path());
+        constexpr int kRows = 200;
         store.withDatabase([&](const QSqlDatabase &db) {
-            MemberServiceData::exec(db, QStringLiteral("UPDATE Pad SET Data=randomblob(4000)"));
+            MemberServiceData::exec(db, QStringLiteral("CREATE TABLE Pad (ID INTEGER PRIMARY KEY, Data BLOB)"));
+            MemberServiceData::exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1)"
+                                                       " INSERT INTO Pad SELECT i, randomblob(4000) FROM n")
+                                            .arg(kRows));
             return 0;
         });
-        written += kRows * 4000;
-        largest = std::max(largest, QFileInfo(log).size());
-        // The reads go on between the bookings, as the downloads do.
-        ASSERT_TRUE(waitForReads(before)) << "the reads stopped";
+        std::atomic<bool> stop{false};
+        std::atomic<qint64> pagesRead{0};
+        // The bookings so far: a shop fetches what changed once it hears of
+        // a change (at its next heartbeat), not over and over.
+        std::mutex bookingsMutex;
+        std::condition_variable booked;
+        qint64 bookings = 0;
+        std::vector<std::thread> readers;
+        for (int i = 0; i < readerCount; ++i)
+            readers.emplace_back([&, wholeMirror = i < whole] {
+                qint64 heard = 0;
+                while (!stop) {
+                    if (!wholeMirror) {
+                        std::unique_lock lock(bookingsMutex);
+                        booked.wait(lock, [&] { return stop || bookings > heard; });
+                        heard = bookings;
+                    }
+                    store.withSnapshotPage([&](const QSqlDatabase &db) {
+                        QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT sum(length(Data)) FROM Pad WHERE ID<=?"),
+                                                              {wholeMirror ? kRows : 5});
+                        return q.next() ? q.value(0).toLongLong() : 0;
+                    });
+                    ++pagesRead;
+                }
+            });
+        const auto waitForReads = [&](qint64 after) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (pagesRead <= after && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            return pagesRead > after;
+        };
+        EXPECT_TRUE(waitForReads(10));
+        const QString log = store.filePath() + QStringLiteral("-wal");
+        constexpr qint64 kBound = 20 * 1024 * 1024;
+        qint64 largest = 0, written = 0;
+        bool reading = true;
+        // Three times the bound in bookings of about 0.8 MB each.
+        while (written < 3 * kBound && reading) {
+            const qint64 before = pagesRead;
+            store.withDatabase([&](const QSqlDatabase &db) {
+                MemberServiceData::exec(db, QStringLiteral("UPDATE Pad SET Data=randomblob(4000)"));
+                return 0;
+            });
+            written += kRows * 4000;
+            {
+                std::lock_guard lock(bookingsMutex);
+                ++bookings;
+            }
+            booked.notify_all();
+            largest = std::max(largest, QFileInfo(log).size());
+            // The reads go on between the bookings, as the downloads do.
+            reading = waitForReads(before);
+        }
+        {
+            std::lock_guard lock(bookingsMutex);
+            stop = true;
+        }
+        booked.notify_all();
+        for (std::thread &t : readers)
+            t.join();
+        EXPECT_TRUE(reading) << "the reads stopped";
+        EXPECT_LE(largest, kBound) << "the log grew to " << largest << " bytes";
     }
-    stop = true;
-    for (std::thread &t : readers)
-        t.join();
-    EXPECT_LE(largest, kBound) << "the log grew to " << largest << " bytes";
 }
