@@ -577,6 +577,45 @@ TEST_F(DeskTest, TheShopsDetailsAreAskedOffTheWindowsThreadAndAFailureChangesNot
     EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
 }
 
+// An account kept later in the shop form is told over the form, which then
+// shows the name and contacts the chain's server gave; what was typed in
+// the other fields stays.
+TEST_F(DeskTest, AnAccountKeptInTheShopFormBringsTheChainsDetailsIntoTheForm)
+{
+    db().exec(QStringLiteral("delete from UseCompany"));
+    db().exec(QStringLiteral("insert into UseCompany (vhrName, vhrLinkMan, vhrLinkTel, vhrAddress, intShopID) values (?, ?, ?, ?, 20)"),
+              {QStringLiteral("本店"), QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("路")});
+    sys->SetShopID(20);
+    FakeServerAccount account;
+    FakeShopDetails server;
+    server.details = IShopDetailsSource::ShopDetails{QStringLiteral("西湖店"), QStringLiteral("王芳"), QStringLiteral("13800000000"),
+                                                     QStringLiteral("西湖路8号")};
+    TDM_UseCompany store(db());
+    QWidget *toldOver = nullptr;
+    TfrmCompanyEdit form(*sys, store, false, nullptr, &account, [&](QWidget *parent) {
+        toldOver = parent;
+        ShopDetailsDownload::Run(*sys, server, parent);
+    });
+    form.OpenShop();
+    form.edtFax->setText(QStringLiteral("0571-1"));
+    bool kept = false;
+    onNextModal<TfrmShopServerAccount>([&](TfrmShopServerAccount *d) {
+        d->edtWebPassword->setText(QStringLiteral("right-pw"));
+        d->CheckAndKeep();
+        kept = QTest::qWaitFor([d] { return !d->Checking(); }, kWaitMs);
+    });
+    form.btnServerAccount->click();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(account.kept.size(), 1);
+    EXPECT_EQ(toldOver, &form);
+    EXPECT_EQ(form.edtName->text(), QStringLiteral("西湖店"));
+    EXPECT_EQ(form.edtLinkMan->text(), QStringLiteral("王芳"));
+    EXPECT_EQ(form.edtLinkTel->text(), QStringLiteral("13800000000"));
+    EXPECT_EQ(form.edtAddress->text(), QStringLiteral("西湖路8号"));
+    EXPECT_EQ(form.edtFax->text(), QStringLiteral("0571-1"));
+    EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+}
+
 class FakeRemote : public ICommonRemoteCall
 {
 public:
