@@ -15,12 +15,18 @@ namespace quellix {
 namespace {
 
 std::atomic<bool> s_setUpThisRun{false};
+std::atomic<bool> s_shopDetailsDue{false};
 
 } // namespace
 
 bool FirstStart::TakeSetUpThisRun()
 {
     return s_setUpThisRun.exchange(false);
+}
+
+bool FirstStart::TakeShopDetailsDue()
+{
+    return s_shopDetailsDue.exchange(false);
 }
 
 bool FirstStart::Needed()
@@ -35,6 +41,7 @@ bool FirstStart::Needed()
 FirstStart::Outcome FirstStart::Run(IStartupProgress *progress, const std::function<void()> &beforeAsking)
 {
     s_setUpThisRun = false;
+    s_shopDetailsDue = false;
     if (!Needed())
         return Outcome::NotNeeded;
     ProgramModules modules;
@@ -50,6 +57,7 @@ FirstStart::Outcome FirstStart::Run(IStartupProgress *progress, const std::funct
     }
     modules.Shutdown();
     s_setUpThisRun = kept;
+    s_shopDetailsDue = kept;
     return kept ? Outcome::SetUp : Outcome::Left;
 }
 

@@ -27,6 +27,9 @@ public:
     // once: the program started over it then offers the mirror's first
     // download, and a later window of the same process does not.
     static bool TakeSetUpThisRun();
+    // The same for the download of the shop's details, which the main
+    // window runs after the log-in.
+    static bool TakeShopDetailsDue();
 };
 
 } // namespace quellix

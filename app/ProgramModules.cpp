@@ -1,4 +1,5 @@
 #include "ProgramModules.h"
+#include "FirstStart.h"
 #include "members/Tdm_ImageOperate.h"
 #include "remote/ShopServerAccount.h"
 #include "MemberModules.h"
@@ -448,6 +449,10 @@ void ProgramModules::WireAndStart(WorkerStart workers)
                                                                                      QStringLiteral("UpLoadKey"), QString()));
                                                             });
     shellServices.shopServerAccount = shopServerAccount.get();
+    // The shop's details follow the chain's server once its account was
+    // entered: at this start's set-up, or later in the shop form.
+    shellServices.shopDetails = &remoteModules->basic();
+    shellServices.ShopSetUpThisRun = [] { return FirstStart::TakeShopDetailsDue(); };
     remote->SetAutoUpdateSvrURL(sys->GetAutoUpdateSvrURL());
     remote->SetAllowedSvrHosts(sys->GetAllowedSvrHosts());
     remote->SetAnnouncedUrls(sys->GetAnnouncedSvrUrls());

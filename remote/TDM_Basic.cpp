@@ -15,9 +15,14 @@ constexpr int kDefaultMaxSec = 60;
 TDM_Basic::TDM_Basic(DbConnection &db, IniFile config, IGenericRemoteCall &call, LogSink log)
     : m_db(db), m_config(std::move(config)), m_log(std::move(log)), m_call(call)
 {
-    for (const char *name : {"vhrShopName", "vhrRelaMan", "vhrRelaPhone", "vhrRelaAddress"})
-        m_shopDetails.addField(QString::fromLatin1(name), FieldType::String, 20);
+    addShopDetailFields(m_shopDetails);
     m_shopDetails.open();
+}
+
+void TDM_Basic::addShopDetailFields(MemTable &d)
+{
+    for (const char *name : {"vhrShopName", "vhrRelaMan", "vhrRelaPhone", "vhrRelaAddress"})
+        d.addField(QString::fromLatin1(name), FieldType::String, 20);
 }
 
 void TDM_Basic::log(const QString &text) const
@@ -75,6 +80,19 @@ void TDM_Basic::GetShopDetails(MemTable &d)
     const QDomElement recordSet = doc.documentElement().firstChildElement(QStringLiteral("Rows")).firstChildElement();
     if (!recordSet.isNull())
         Tvx_XMLTools::LoadDataSetFromXml(recordSet, d);
+}
+
+std::optional<IShopDetailsSource::ShopDetails> TDM_Basic::GetShopDetails(int)
+{
+    MemTable d;
+    addShopDetailFields(d);
+    d.open();
+    GetShopDetails(d);
+    if (d.rowCount() == 0)
+        return std::nullopt;
+    d.first();
+    const auto text = [&d](const char *name) { return d.value(QString::fromLatin1(name)).toString(); };
+    return ShopDetails{text("vhrShopName"), text("vhrRelaMan"), text("vhrRelaPhone"), text("vhrRelaAddress")};
 }
 
 } // namespace quellix

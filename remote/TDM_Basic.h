@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sys/IShopDetailsSource.h"
 #include "core/sys/IniFile.h"
 #include "core/data/MemTable.h"
 
@@ -21,7 +22,7 @@ class DbConnection;
 //
 // It is made over the remote module's generic call, which fetches the
 // shop's details.
-class TDM_Basic
+class TDM_Basic : public IShopDetailsSource
 {
 public:
     using LogSink = std::function<void(const QString &)>;
@@ -38,11 +39,16 @@ public:
     int GetSvrHeartbeatMaxSec() const;
     // Empties D and fills it with the shop's details from the server.
     void GetShopDetails(MemTable &d);
+    // The first row the server gives, in a table of the call's own, so that
+    // the question may run on a thread of its own; raises what the call
+    // raises.
+    std::optional<ShopDetails> GetShopDetails(int shopId) override;
     // vhrShopName, vhrRelaMan, vhrRelaPhone, vhrRelaAddress.
     MemTable &dxMD_ShopDetails() { return m_shopDetails; }
 
 private:
     void log(const QString &text) const;
+    static void addShopDetailFields(MemTable &d);
 
     DbConnection &m_db;
     IniFile m_config;

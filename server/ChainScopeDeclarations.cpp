@@ -322,6 +322,8 @@ const D o42("", "alipay_gettraderecords", R::Own, sets);
 const D o43("", "shop_recordlocalglobalkeycorrsetcheckdata", R::Own, sets);
 // A new chain code for an item, counted within the caller's chain.
 const D o44("", "Shop_GetNewItemGlobalCode", R::Own, ids);
+// The caller's own shop's details, as the operator set them.
+const D o45("", "shop_getshopdetails", R::Own, ids);
 
 // The plain HTTP paths (HttpRouteRegistry), each as it is registered: what
 // it reaches, the secret it compares and what it takes (its query

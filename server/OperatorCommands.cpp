@@ -211,6 +211,57 @@ Outcome recordShop(ServerStore &store, const QString &value, const OperatorComma
     return done(QStringLiteral("shop %1 recorded for %2").arg(shop).arg(user));
 }
 
+// A name as the list shows it: one that is not plain printable text is
+// marked, with its letters' code points, so two names that look alike are
+// told apart.
+QString shownName(const QString &name)
+{
+    if (ServerNames::plainText(name))
+        return name;
+    QStringList points;
+    for (const char32_t c : name.toUcs4())
+        points << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1 [not plain text: %2]").arg(name, points.join(QLatin1Char(' ')));
+}
+
+// "user=name|contact|telephone|address": the shop's details the chain keeps
+// for a web account, which the shop downloads into its own record and the
+// transfer windows name it by. Each is written plainly and held as long as
+// the shop's record holds it; a longer one is refused, never cut.
+Outcome shopDetails(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
+{
+    const QString form = QStringLiteral("(user=name|contact|telephone|address)");
+    const auto pair = splitPair(value);
+    const QStringList given = pair ? pair->second.split(QLatin1Char('|')) : QStringList();
+    if (given.size() != ShopSession::shopDetailFields().size())
+        return badInput(QStringLiteral("bad shop details %1 %2").arg(value, form));
+    QStringList fields;
+    for (const QString &one : given) {
+        const QString field = ServerNames::tooLong(one) ? one : ServerNames::written(one);
+        if (field.size() > ShopSession::ShopDetailChars)
+            return badInput(QStringLiteral("%1 has more than %2 characters").arg(field).arg(ShopSession::ShopDetailChars));
+        if (!field.isEmpty() && !ServerNames::plainText(field))
+            return badInput(QStringLiteral("%1 is not plain text").arg(shownName(field)));
+        fields << field;
+    }
+    if (fields.first().isEmpty())
+        return badInput(QStringLiteral("bad shop details %1: the shop has a name %2").arg(value, form));
+    const QString user = accountNamed(store, pair->first);
+    if (user.isEmpty())
+        return refused(QStringLiteral("no such account %1").arg(OperatorCommands::userName(pair->first)));
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        store.setValue(ShopSession::shopDetailKey(user, ShopSession::shopDetailFields().at(i)), fields.at(i));
+    // The transfers keep a shop's name in the row made at its first transfer.
+    store.withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery made = MemberServiceData::exec(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='StoreShops'"));
+        if (made.next())
+            MemberServiceData::exec(db, QStringLiteral("UPDATE StoreShops SET vhrShopName=? WHERE vhrUserName=? COLLATE NOCASE"),
+                                    {fields.first(), user});
+        return 0;
+    });
+    return done(QStringLiteral("shop details of %1: %2").arg(user, fields.join(QLatin1Char('|'))));
+}
+
 // A shop number recorded for the wrong account (or a wrong number) is taken
 // back as long as the shop kept nothing on the server under it.
 Outcome dropShop(ServerStore &store, const QString &value, const OperatorCommands::ReadSecret &)
@@ -488,19 +539,6 @@ Outcome oldTexts(ServerStore &store, const QString &value, const OperatorCommand
     });
 }
 
-// A name as the list shows it: one that is not plain printable text is
-// marked, with its letters' code points, so two names that look alike are
-// told apart.
-QString shownName(const QString &name)
-{
-    if (ServerNames::plainText(name))
-        return name;
-    QStringList points;
-    for (const char32_t c : name.toUcs4())
-        points << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-    return QStringLiteral("%1 [not plain text: %2]").arg(name, points.join(QLatin1Char(' ')));
-}
-
 // What the server holds, for the operator to check: accounts with their head
 // shop and shop numbers, the serials given, and what an older file left to
 // give (its first-use numbers and serials, pictures without an owner, texts
@@ -517,9 +555,13 @@ Outcome list(ServerStore &store, const QString &, const OperatorCommands::ReadSe
             for (const qint64 shop : ChainScope::shopsOfAccount(db, user))
                 shops << QString::number(shop);
             const QString head = headShopOf(store, user);
-            out << QStringLiteral("account %1: %2; shops %3")
+            QStringList details;
+            for (const QString &field : ShopSession::shopDetailFields())
+                details << store.value(ShopSession::shopDetailKey(user, field));
+            out << QStringLiteral("account %1: %2; shops %3%4")
                        .arg(shownName(user), head.isEmpty() ? QStringLiteral("head shop") : QStringLiteral("branch of ") + head,
-                            shops.isEmpty() ? QStringLiteral("none") : shops.join(QLatin1Char(',')));
+                            shops.isEmpty() ? QStringLiteral("none") : shops.join(QLatin1Char(',')),
+                            details.first().isEmpty() ? QString() : QStringLiteral("; details ") + details.join(QLatin1Char('|')));
         }
         QSqlQuery s = MemberServiceData::exec(db, QStringLiteral("SELECT substr(vhrKey, 8, length(vhrKey) - 13), vhrValue"
                                                                  " FROM ServerValues WHERE vhrKey LIKE 'Serial.%.Chain'"
@@ -570,6 +612,9 @@ const std::vector<OperatorCommands::Command> &OperatorCommands::table()
          "Make a branch of another chain, or a head shop with its own cards and members, a branch of head: its cards and members are then head's chain's.",
          [](ServerStore &store, const QString &value, const ReadSecret &) { return headShop(store, value, true); }},
         {"record-shop", "user=number", "Record a shop number as the shop of a web account.", recordShop},
+        {"shop-details", "user=name|contact|telephone|address",
+         "Set the shop's name, contact person, telephone and address (each at most 20 characters) the shop downloads for a web account.",
+         shopDetails},
         {"drop-shop", "user=number",
          "Take back a shop number recorded for a web account by mistake, with its key, while the shop has no data on the server.",
          dropShop},
@@ -593,7 +638,7 @@ const std::vector<OperatorCommands::Command> &OperatorCommands::table()
         {"keep-held-account", "user",
          "Make an account an older data file held (as --list spells it) the account of its name; the others of that name stay held.",
          keepHeldAccount},
-        {"list", nullptr, "List the accounts, their head shops and shop numbers, the serials given, and what an older data file left to give (no secret).", list},
+        {"list", nullptr, "List the accounts, their head shops, shop numbers and shop details, the serials given, and what an older data file left to give (no secret).", list},
     };
     return commands;
 }

@@ -146,6 +146,18 @@ QString ShopSession::nameSql(const QString &userColumn)
         .arg(userColumn);
 }
 
+const QStringList &ShopSession::shopDetailFields()
+{
+    static const QStringList fields{QStringLiteral("Name"), QStringLiteral("RelaMan"), QStringLiteral("RelaPhone"),
+                                    QStringLiteral("RelaAddress")};
+    return fields;
+}
+
+QString ShopSession::shopDetailKey(const QString &userName, const QString &field)
+{
+    return QStringLiteral("Shop.") + userName + QLatin1Char('.') + field;
+}
+
 QString ShopSession::resultDocument(bool succeed, const QString &cause, const QList<QPair<QString, QString>> &attributes)
 {
     QDomDocument doc;

@@ -3,6 +3,7 @@
 #include "SoapCall.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace quellix {
 
@@ -77,6 +78,15 @@ public:
     // else its web account, as an SQL expression over the column holding the
     // web account ('' for a row that names none).
     static QString nameSql(const QString &userColumn);
+
+    // A shop's details as the operator set them for its web account, each a
+    // store value "Shop.<user>.<field>" of the fields below (its name,
+    // contact person, telephone and address), each at most
+    // ShopDetailChars long, as the shop's record holds them. The name is
+    // the one nameSql reads.
+    static constexpr qsizetype ShopDetailChars = 20;
+    static const QStringList &shopDetailFields();
+    static QString shopDetailKey(const QString &userName, const QString &field);
 
     // "<Result Succeed=... Cause=... name=value .../>" as the services answer.
     static QString resultDocument(bool succeed, const QString &cause,

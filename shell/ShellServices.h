@@ -22,6 +22,7 @@ class IShellClosingNeighbours;
 class IShellSessionNeighbours;
 struct DeskServices;
 class IShopServerAccount;
+class IShopDetailsSource;
 
 // What the shell's forms use beyond the system module: the long-lived
 // modules start-up built (tests build their own) and the interfaces through
@@ -57,6 +58,17 @@ struct ShellServices
     // set by the program once the remote services exist (none in tests that
     // do not enter it).
     IShopServerAccount *shopServerAccount = nullptr;
+    // The shop's details the chain's server keeps, which the main window
+    // downloads into the shop's record once the shop's account was entered
+    // (none in tests that do not download them).
+    IShopDetailsSource *shopDetails = nullptr;
+    // Whether the shop's account was entered at this start, before the
+    // log-in (a new home's first start).
+    std::function<bool()> ShopSetUpThisRun{};
+    // Told, by the main window while it is up, when the shop's account was
+    // entered later (the shop form's "服务端账户..."): it downloads the
+    // shop's details over the parent.
+    std::function<void(QWidget *parent)> ShopAccountKept{};
 
     // Ends the program (the event loop returns); tests note the end instead.
     std::function<void()> Terminate = &ShellServices::ExitEventLoop;

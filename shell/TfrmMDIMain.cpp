@@ -4,6 +4,7 @@
 #include "ShellRegistry.h"
 #include "IShellSessionNeighbours.h"
 #include "ShellServices.h"
+#include "ShopDetailsDownload.h"
 #include "core/gui/IClientAccess.h"
 #include "TdmSystemWin.h"
 #include "UUserEdit.h"
@@ -52,6 +53,7 @@ TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &se
     m_systemWin.OnActivate = [this] { FormActivate(); };
     m_systemWin.OnDeactivate = [this] { FormDeactivate(); };
     m_systemWin.OnCloseConfirmed = [this] { stopTimers(); };
+    m_services.ShopAccountKept = [this](QWidget *parent) { DownloadShopDetails(parent); };
     ApplyIdentity();
 }
 
@@ -135,6 +137,7 @@ TfrmMDIMain::~TfrmMDIMain()
     m_systemWin.OnActivate = nullptr;
     m_systemWin.OnDeactivate = nullptr;
     m_systemWin.OnCloseConfirmed = nullptr;
+    m_services.ShopAccountKept = nullptr;
     // The page and its desk go before the workers the window may own.
     delete m_navigation;
     m_navigation = nullptr;
@@ -184,6 +187,14 @@ void TfrmMDIMain::refreshStatusTexts()
     m_panelShop->setText(QStringLiteral("使用单位：%1").arg(shop));
     m_panelUser->setText(QStringLiteral("用户：%1").arg(m_sys.User().Name()));
     m_navigation->ShowStatusTexts();
+}
+
+void TfrmMDIMain::DownloadShopDetails(QWidget *parent)
+{
+    if (!m_services.shopDetails)
+        return;
+    if (ShopDetailsDownload::Run(m_sys, *m_services.shopDetails, parent ? parent : this))
+        refreshStatusTexts();
 }
 
 void TfrmMDIMain::tmrNowTimeTimer()
@@ -268,6 +279,10 @@ void TfrmMDIMain::beginWork()
         showMinimized();
         return;
     }
+    // A shop whose account was entered at this start takes its name and
+    // contacts from the chain's server before the work begins.
+    if (m_services.ShopSetUpThisRun && m_services.ShopSetUpThisRun())
+        DownloadShopDetails(this);
     BuildToolBar();
     m_navigation->setEnabled(true);
     m_navigation->RefreshView();

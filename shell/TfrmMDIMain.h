@@ -48,6 +48,10 @@ public:
     // to choose: the window is never left without its work.
     void StartWork();
     void tmrNowTimeTimer();
+    // Downloads the shop's details from the chain's server into the shop's
+    // record, behind the wait text, and shows the name in the status pane;
+    // run after the shop's account was entered (at this start or later).
+    void DownloadShopDetails(QWidget *parent);
     // Closes without the close question (the program ends), as after a
     // change that takes effect only at the next start.
     void CloseWithoutQuery()

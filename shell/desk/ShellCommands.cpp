@@ -29,7 +29,8 @@ void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services
     registry.RegisterFunction(101, [&services](FunctionCall &call) {
         // The shop record's data module over the main connection, for the form.
         TDM_UseCompany store(services.sys.ADOConnSQL());
-        TfrmCompanyEdit::ShowCompanyEdit(services.sys, store, call.parent, call.readOnly, services.shopServerAccount);
+        TfrmCompanyEdit::ShowCompanyEdit(services.sys, store, call.parent, call.readOnly, services.shopServerAccount,
+                                         services.ShopAccountKept);
         return true;
     });
     registry.RegisterFunction(

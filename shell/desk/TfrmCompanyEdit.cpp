@@ -16,7 +16,7 @@
 namespace quellix {
 
 TfrmCompanyEdit::TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOnly, QWidget *parent,
-                                 IShopServerAccount *account)
+                                 IShopServerAccount *account, AccountKept accountKept)
     : QDialog(parent), m_sys(sys), m_store(store)
 {
     setWindowTitle(QStringLiteral("店铺信息"));
@@ -57,7 +57,7 @@ TfrmCompanyEdit::TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOn
         // Only whoever may edit the shop enters its account.
         btnServerAccount->setEnabled(!readOnly);
         buttons->addWidget(btnServerAccount);
-        connect(btnServerAccount, &QPushButton::clicked, this, [this, account] {
+        connect(btnServerAccount, &QPushButton::clicked, this, [this, account, accountKept] {
             TfrmShopServerAccount dialog(*account, this);
             if (dialog.exec() != QDialog::Accepted)
                 return;
@@ -69,6 +69,30 @@ TfrmCompanyEdit::TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOn
                 MessageService::information(e.message(), QStringLiteral("提示"), this);
             }
             m_sys.RefreshShopInfo();
+            if (!accountKept)
+                return;
+            // The chain's details replace the fields they changed; what was
+            // typed in the others stays to be saved.
+            TDM_UseCompany::Shop before;
+            try {
+                before = m_store.Load();
+            } catch (const Exception &) {
+                return;
+            }
+            accountKept(this);
+            try {
+                const TDM_UseCompany::Shop after = m_store.Load();
+                const auto follow = [](QLineEdit *edit, const QString &was, const QString &now) {
+                    if (now != was)
+                        edit->setText(now);
+                };
+                follow(edtName, before.name, after.name);
+                follow(edtAddress, before.address, after.address);
+                follow(edtLinkMan, before.linkMan, after.linkMan);
+                follow(edtLinkTel, before.linkTel, after.linkTel);
+            } catch (const Exception &e) {
+                MessageService::information(e.message(), QStringLiteral("提示"), this);
+            }
         });
     }
     buttons->addStretch();
@@ -94,9 +118,9 @@ TfrmCompanyEdit::TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOn
 }
 
 void TfrmCompanyEdit::ShowCompanyEdit(TDMSys &sys, TDM_UseCompany &store, QWidget *parent, bool readOnly,
-                                      IShopServerAccount *account)
+                                      IShopServerAccount *account, AccountKept accountKept)
 {
-    TfrmCompanyEdit form(sys, store, readOnly, parent, account);
+    TfrmCompanyEdit form(sys, store, readOnly, parent, account, std::move(accountKept));
     form.OpenShop();
     form.exec();
 }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 
@@ -22,11 +24,14 @@ class TfrmCompanyEdit : public QDialog
 public:
     // `account`: the shop's server account, entered from this form
     // ("服务端账户...") when the program has one to offer.
+    // `accountKept`: told, over this form, once an account was kept (the
+    // main window downloads the shop's details then).
+    using AccountKept = std::function<void(QWidget *parent)>;
     static void ShowCompanyEdit(TDMSys &sys, TDM_UseCompany &store, QWidget *parent = nullptr, bool readOnly = false,
-                                IShopServerAccount *account = nullptr);
+                                IShopServerAccount *account = nullptr, AccountKept accountKept = {});
 
     TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOnly, QWidget *parent = nullptr,
-                    IShopServerAccount *account = nullptr);
+                    IShopServerAccount *account = nullptr, AccountKept accountKept = {});
 
     void OpenShop();
     bool CheckInput();

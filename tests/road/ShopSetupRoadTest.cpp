@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -325,6 +326,8 @@ TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndP
     // The operator's first day for the new shop, beside the running server.
     op({QStringLiteral("--add-account"), kAccount, QStringLiteral("--record-shop"), QStringLiteral("%1=%2").arg(kAccount).arg(kShopId)},
        (kPassword + QLatin1Char('\n')).toUtf8());
+    // The shop's name and contacts the chain keeps, which the shop takes.
+    op({QStringLiteral("--shop-details"), kAccount + QStringLiteral("=西湖店|王芳|13800000000|西湖路8号")});
     const QString shopKey = shownOnce(op({QStringLiteral("--make-shop-key"), QString::number(kShopId)}),
                                       QStringLiteral("\\(shown only now\\): ([0-9a-f]{32})$"));
     const QString smsKey = shownOnce(op({QStringLiteral("--make-sms-key")}), QStringLiteral("\\(shown only now\\): (\\{[-0-9A-F]+\\})$"));
@@ -443,6 +446,16 @@ TEST_F(ShopSetupRoad, ANewSalonJoinsItsChainThroughTheProgramAndSellsUploadsAndP
     EXPECT_EQ(local(QStringLiteral("select count(*) from UseCompany")).toInt(), 1);
     EXPECT_EQ(modules->sys->ShopID(), kShopId);
     EXPECT_EQ(modules->sys->WebUserName(), kAccount);
+    // The shop's details came from the chain's server before the work
+    // began: the status pane names the shop as its chain does.
+    EXPECT_EQ(local(QStringLiteral("select vhrName || '|' || vhrLinkMan || '|' || vhrLinkTel || '|' || vhrAddress from UseCompany")).toString(),
+              QStringLiteral("西湖店|王芳|13800000000|西湖路8号"))
+        << script.texts().join('|').toStdString();
+    QStringList panes;
+    for (const QLabel *label : modules->shell->mainWindow()->statusBar()->findChildren<QLabel *>())
+        panes << label->text();
+    EXPECT_TRUE(panes.contains(QStringLiteral("使用单位：西湖店"))) << panes.join('|').toStdString();
+    EXPECT_EQ(modules->sys->GetSysInfoValue(QStringLiteral("ShopName")), QStringLiteral("西湖店"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loggedIn(); }, 60000)) << "the shop never logged in with what it entered";
     // The new home is offered its mirror's first download (semi-offline
     // work is not on) once the window's work began; taken, the full-sync

@@ -206,6 +206,97 @@ TEST_F(OperatorCommandsProcess, EachCommandRefusesBadInputAndChangesNothing)
     EXPECT_EQ(command({QStringLiteral("--list")}).text, before);
 }
 
+// A shop's details are the operator's: each field at most as long as the
+// shop's record holds, refused whole otherwise, written plainly.
+TEST_F(OperatorCommandsProcess, AShopsDetailsAreRefusedWholeWhenAnyFieldIsBad)
+{
+    firstDay();
+    const QString twentyOne = QString(21, QChar(0x5E97));
+    const struct
+    {
+        QStringList args;
+        int code;
+        QString said;
+    } cases[] = {
+        {{"--shop-details", "branchA"}, 2, "bad shop details branchA (user=name|contact|telephone|address)"},
+        {{"--shop-details", "branchA=东区店|王芳|138"}, 2, "bad shop details branchA=东区店|王芳|138 "},
+        {{"--shop-details", "branchA=东区店|王芳|138|路|5"}, 2, "bad shop details"},
+        {{"--shop-details", "branchA=|王芳|138|路"}, 2, "bad shop details branchA=|王芳|138|路: the shop has a name"},
+        {{"--shop-details", "branchA= \u3000 |王芳|138|路"}, 2, "bad shop details"},
+        {{"--shop-details", "branchA=" + twentyOne + "|王芳|138|路"}, 2, twentyOne + " has more than 20 characters"},
+        {{"--shop-details", "branchA=东区店|王芳|138|" + twentyOne}, 2, twentyOne + " has more than 20 characters"},
+        {{"--shop-details", "branchA=东区店|" + QString(200, QLatin1Char('x')) + "|138|路"}, 2, "xxxxxxxx"},
+        {{"--shop-details", "branchA=东区店|王\uE000芳|138|路"}, 2, "王\uE000芳 [not plain text: "},
+        {{"--shop-details", "nobody=东区店|王芳|138|路"}, 1, "no such account nobody"},
+        {{"--shop-details", "branchA=东区店|王芳|138|路", "--record-shop", "nobody=51"}, 1, "no such account nobody"},
+    };
+    const QString before = command({QStringLiteral("--list")}).text;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Said said = command(c.args);
+        EXPECT_EQ(said.code, c.code) << said.text.toStdString();
+        EXPECT_TRUE(said.text.startsWith(QStringLiteral("quellix-server: ") + c.said)) << said.text.toStdString();
+    }
+    EXPECT_EQ(command({QStringLiteral("--list")}).text, before);
+
+    // Twenty characters are kept, written plainly (full-width letters and
+    // the spaces around made plain).
+    const QString twenty = QString(20, QChar(0x5E97));
+    const Said said = command({QStringLiteral("--shop-details"), QStringLiteral(" ＢＲＡＮＣＨａ =") + twenty + QStringLiteral("| 王芳 |１３８|东区路1号")});
+    ASSERT_EQ(said.code, 0) << said.text.toStdString();
+    EXPECT_EQ(said.text, QStringLiteral("quellix-server: shop details of branchA: ") + twenty + QStringLiteral("|王芳|138|东区路1号"));
+    EXPECT_TRUE(command({QStringLiteral("--list")})
+                    .text.split(QLatin1Char('\n'))
+                    .contains(QStringLiteral("quellix-server: account branchA: branch of chainA; shops 13; details ") + twenty
+                              + QStringLiteral("|王芳|138|东区路1号")))
+        << command({QStringLiteral("--list")}).text.toStdString();
+}
+
+// The shop asks for its details from its session alone: its own account's,
+// never another shop's of its chain or of another chain, and no row while
+// the operator set none.
+TEST_F(OperatorCommandsProcess, AShopIsAnsweredItsOwnDetailsOnly)
+{
+    firstDay();
+    Said said = command({QStringLiteral("--shop-details"), QStringLiteral("branchA=东区店|王芳|13800000000|东区路1号")});
+    ASSERT_EQ(said.code, 0) << said.text.toStdString();
+    startServer();
+    Caller a{m_server->baseUrl()};
+    Caller branch{m_server->baseUrl()};
+    Caller b{m_server->baseUrl()};
+    ASSERT_TRUE(loggedIn(a.login(QStringLiteral("chainA"), kPasswordA, QStringLiteral("UKeySerialNumber=SN-A"))));
+    ASSERT_TRUE(loggedIn(branch.login(QStringLiteral("branchA"), kPasswordBranch)));
+    ASSERT_TRUE(loggedIn(b.login(QStringLiteral("chainB"), kPasswordB)));
+    const auto details = [](const Caller &c, int shop) { return c.verb(QStringLiteral("shop_getshopdetails"), shop, QString()); };
+
+    const QString own = details(branch, 13);
+    EXPECT_TRUE(own.contains(QStringLiteral("Succeed=\"True\""))) << own.toStdString();
+    EXPECT_TRUE(own.contains(QStringLiteral("<Rows><RecordSet"))) << own.toStdString();
+    EXPECT_TRUE(own.contains(QStringLiteral("Records=\"1\""))) << own.toStdString();
+    for (const char *field : {"vhrShopName", "vhrRelaMan", "vhrRelaPhone", "vhrRelaAddress"})
+        EXPECT_TRUE(own.contains(QStringLiteral("Name=\"%1\"").arg(QLatin1String(field)))) << field << own.toStdString();
+    for (const char *text : {"东区店", "王芳", "13800000000", "东区路1号"})
+        EXPECT_TRUE(own.contains(QString::fromUtf8(text))) << text << own.toStdString();
+    // Its head shop, and another chain's shop naming the branch's number,
+    // have none of their own.
+    for (const QString &reply : {details(a, 12), details(a, 13), details(b, 34), details(b, 13)}) {
+        EXPECT_TRUE(reply.contains(QStringLiteral("Records=\"0\"")) || !reply.contains(QStringLiteral("Succeed=\"True\"")))
+            << reply.toStdString();
+        EXPECT_FALSE(reply.contains(QStringLiteral("东区店"))) << reply.toStdString();
+    }
+    // Set beside the running server: the next question is answered with them.
+    said = command({QStringLiteral("--shop-details"), QStringLiteral("chainB=西区店|李雷||")});
+    ASSERT_EQ(said.code, 0) << said.text.toStdString();
+    const QString other = details(b, 34);
+    EXPECT_TRUE(other.contains(QStringLiteral("西区店")) && other.contains(QStringLiteral("Records=\"1\""))) << other.toStdString();
+    EXPECT_FALSE(details(branch, 13).contains(QStringLiteral("西区店")));
+    // A caller without a session is given nothing.
+    Caller stranger{m_server->baseUrl()};
+    const QString none = details(stranger, 13);
+    EXPECT_FALSE(none.contains(QStringLiteral("东区店"))) << none.toStdString();
+    EXPECT_FALSE(none.contains(QStringLiteral("Succeed=\"True\""))) << none.toStdString();
+}
+
 TEST_F(OperatorCommandsProcess, ACommandLineOfSeveralOptionsDoesAllOrNone)
 {
     firstDay();

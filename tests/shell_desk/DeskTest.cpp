@@ -14,6 +14,8 @@
 #include "shell/desk/TfrmAbourt.h"
 #include "tests/testmain/FormDriving.h"
 #include "shell/desk/TfrmCompanyEdit.h"
+#include "shell/ShopDetailsDownload.h"
+#include "core/sys/IShopDetailsSource.h"
 #include "shell/desk/TfrmShopServerAccount.h"
 #include "shell/desk/TfrmDeskSet.h"
 #include "shell/desk/TfrmNavigation2015.h"
@@ -505,6 +507,113 @@ TEST_F(DeskTest, TheServerAccountIsCheckedOffTheWindowsThreadAndKeptOnlyWhenTake
     ASSERT_EQ(account.kept.size(), 1);
     EXPECT_EQ(account.kept[0].webPassword, QStringLiteral("right-pw"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// The chain's server as the download meets it: an answer, or a refusal in
+// the program's words, or a library's own failure; on which thread it was
+// asked.
+struct FakeShopDetails : IShopDetailsSource
+{
+    std::optional<ShopDetails> details;
+    QString refusal;
+    bool libraryFails = false;
+    std::atomic<QThread *> askedOn{nullptr};
+    std::optional<ShopDetails> GetShopDetails(int) override
+    {
+        askedOn = QThread::currentThread();
+        if (libraryFails)
+            throw std::runtime_error("Connection refused");
+        if (!refusal.isEmpty())
+            throw Exception(refusal);
+        return details;
+    }
+};
+
+// The shop's details are asked off the window's thread; a failure is said
+// in the program's words and leaves the shop's record as it was; an answer
+// replaces the name and contacts, none leaves them.
+TEST_F(DeskTest, TheShopsDetailsAreAskedOffTheWindowsThreadAndAFailureChangesNothing)
+{
+    db().exec(QStringLiteral("delete from UseCompany"));
+    db().exec(QStringLiteral("insert into UseCompany (vhrName, vhrLinkMan, vhrLinkTel, vhrAddress, intShopID) values (?, ?, ?, ?, 20)"),
+              {QStringLiteral("本店"), QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("路")});
+    sys->SetShopID(20);
+    const auto record = [this] {
+        return db().scalar(QStringLiteral("select vhrName || '|' || vhrLinkMan || '|' || vhrLinkTel || '|' || vhrAddress from UseCompany"))
+            .toString();
+    };
+    const struct
+    {
+        const char *refusal;
+        bool libraryFails;
+        const char *said;
+    } failures[] = {
+        {"服务端不认识本店", false, "服务端不认识本店"},
+        {"", true, "服务端没有应答，请稍后再试。"},
+    };
+    for (const auto &f : failures) {
+        SCOPED_TRACE(f.said);
+        FakeShopDetails server;
+        server.details = IShopDetailsSource::ShopDetails{QStringLiteral("西湖店"), QString(), QString(), QString()};
+        server.refusal = QString::fromUtf8(f.refusal);
+        server.libraryFails = f.libraryFails;
+        messages->clear();
+        EXPECT_FALSE(ShopDetailsDownload::Run(*sys, server, nullptr));
+        EXPECT_NE(server.askedOn.load(), QThread::currentThread());
+        EXPECT_EQ(shown(), QStringList{ShopDetailsDownload::FailedText(QString::fromUtf8(f.said))});
+        EXPECT_EQ(record(), QStringLiteral("本店|甲|1|路"));
+    }
+    messages->clear();
+    FakeShopDetails none;
+    EXPECT_TRUE(ShopDetailsDownload::Run(*sys, none, nullptr));
+    EXPECT_EQ(record(), QStringLiteral("本店|甲|1|路"));
+    FakeShopDetails server;
+    server.details = IShopDetailsSource::ShopDetails{QStringLiteral("西湖店"), QStringLiteral("王芳"), QStringLiteral("13800000000"),
+                                                     QStringLiteral("西湖路8号")};
+    EXPECT_TRUE(ShopDetailsDownload::Run(*sys, server, nullptr));
+    EXPECT_NE(server.askedOn.load(), QThread::currentThread());
+    EXPECT_EQ(record(), QStringLiteral("西湖店|王芳|13800000000|西湖路8号"));
+    EXPECT_EQ(sys->GetShopName(), QStringLiteral("西湖店"));
+    EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+}
+
+// An account kept later in the shop form is told over the form, which then
+// shows the name and contacts the chain's server gave; what was typed in
+// the other fields stays.
+TEST_F(DeskTest, AnAccountKeptInTheShopFormBringsTheChainsDetailsIntoTheForm)
+{
+    db().exec(QStringLiteral("delete from UseCompany"));
+    db().exec(QStringLiteral("insert into UseCompany (vhrName, vhrLinkMan, vhrLinkTel, vhrAddress, intShopID) values (?, ?, ?, ?, 20)"),
+              {QStringLiteral("本店"), QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("路")});
+    sys->SetShopID(20);
+    FakeServerAccount account;
+    FakeShopDetails server;
+    server.details = IShopDetailsSource::ShopDetails{QStringLiteral("西湖店"), QStringLiteral("王芳"), QStringLiteral("13800000000"),
+                                                     QStringLiteral("西湖路8号")};
+    TDM_UseCompany store(db());
+    QWidget *toldOver = nullptr;
+    TfrmCompanyEdit form(*sys, store, false, nullptr, &account, [&](QWidget *parent) {
+        toldOver = parent;
+        ShopDetailsDownload::Run(*sys, server, parent);
+    });
+    form.OpenShop();
+    form.edtFax->setText(QStringLiteral("0571-1"));
+    bool kept = false;
+    onNextModal<TfrmShopServerAccount>([&](TfrmShopServerAccount *d) {
+        d->edtWebPassword->setText(QStringLiteral("right-pw"));
+        d->CheckAndKeep();
+        kept = QTest::qWaitFor([d] { return !d->Checking(); }, kWaitMs);
+    });
+    form.btnServerAccount->click();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(account.kept.size(), 1);
+    EXPECT_EQ(toldOver, &form);
+    EXPECT_EQ(form.edtName->text(), QStringLiteral("西湖店"));
+    EXPECT_EQ(form.edtLinkMan->text(), QStringLiteral("王芳"));
+    EXPECT_EQ(form.edtLinkTel->text(), QStringLiteral("13800000000"));
+    EXPECT_EQ(form.edtAddress->text(), QStringLiteral("西湖路8号"));
+    EXPECT_EQ(form.edtFax->text(), QStringLiteral("0571-1"));
+    EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
 }
 
 class FakeRemote : public ICommonRemoteCall
