@@ -13,6 +13,7 @@
 #include "items/ui/ItemsFormCommands.h"
 #include "items/ui/Tfm_ClientSvrItemCompare.h"
 
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace quellix {
@@ -143,6 +145,11 @@ Tfm_ItemDataSync::Tfm_ItemDataSync(const ItemsServices &services, QWidget *paren
                                  Button_RepairTimeItems};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
+    // A window takes its first height from its parts' own hints, which for a
+    // wrapped explanation guess a wider line than its column gives it: the
+    // height the columns' widths need is asked of the layout itself.
+    const QSize hint = sizeHint();
+    resize(hint.width(), std::max(hint.height(), heightForWidth(hint.width())));
 
     auto guarded = [this](const std::function<void()> &work) { ItemsFormCommands::RunShowingFailure(this, work); };
     connect(Button_UploadAll, &QPushButton::clicked, this, [this, guarded] { guarded([this] { UploadAllItems(); }); });

@@ -13,6 +13,7 @@
 #include "items/ui/Tfm_ItemDataSync.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -122,6 +123,10 @@ TEST_F(ItemDataSyncFormTest, UploadingAllAndTakingTheOwnItemsBack)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     shot(form, "Tfm_ItemDataSync");
+    // Each group's explanation is read whole, however its column is cut.
+    for (QLabel *label : form.findChildren<QLabel *>())
+        if (label->wordWrap() && label->isVisible())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
     EXPECT_TRUE(form.CheckBox_Asynchronous->isChecked());
     EXPECT_TRUE(form.CheckBox_SkipStopped->isChecked());
     EXPECT_TRUE(form.Radio_HeadCommonOnly->isChecked());
