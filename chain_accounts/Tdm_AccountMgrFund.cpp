@@ -22,6 +22,7 @@
 #include <QUuid>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <optional>
 
 namespace quellix {
@@ -512,7 +513,9 @@ void Tdm_AccountMgr::CancelDepositDetails(int billId, const QList<int> &details)
             }
         }
     }
-    QStringList ledger;
+    // Each detail the ledger takes back, with the key it was booked under
+    // (empty for none), at the same place.
+    QStringList ledger, ledgerKeys;
     // Every line of a deposit paid several ways names its deposit: each
     // detail is taken back once.
     QSet<int> seen;
@@ -523,14 +526,19 @@ void Tdm_AccountMgr::CancelDepositDetails(int billId, const QList<int> &details)
         // A package card's deposit, the member credit and a deposit the
         // mirror's replay booked are the ledger's; a money or count card's
         // deposit made online is the single deposit verb's own detail.
-        const bool replayed = id > 0 && !package
-                              && m_dao.Connection()
-                                         .scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where"
-                                                                " intDetailID=? and intAction in (3,10) and"
-                                                                " dtmCompleteTime is not null and vhrBillCode=?"),
-                                                 {id, billCode}, 0)
-                                         .toInt()
-                                     > 0;
+        // The replay booked it under its call's key (none for a call an
+        // earlier version queued): it goes back under that key.
+        QString replayKey;
+        bool replayed = false;
+        if (id > 0 && !package) {
+            QSqlQuery call = m_dao.Connection().query(QStringLiteral("select ifnull(vhrBookingKey,'') from"
+                                                                     " su_LocalReduCallRecords where intDetailID=? and"
+                                                                     " intAction in (3,10) and dtmCompleteTime is not null"
+                                                                     " and vhrBillCode=? order by intID desc limit 1"),
+                                                      {id, billCode});
+            replayed = call.next();
+            replayKey = replayed ? call.value(0).toString() : QString();
+        }
         if (id < 0 && !package) {
             // The member credit the deposit was paid with: booked under the
             // credit key of the deposit's run, it is taken back under that
@@ -554,6 +562,7 @@ void Tdm_AccountMgr::CancelDepositDetails(int billId, const QList<int> &details)
         }
         if (package || id < 0 || replayed) {
             ledger << QString::number(id);
+            ledgerKeys << replayKey;
             continue;
         }
         // A deposit booked under its run's key is cancelled under it: on a
@@ -573,13 +582,15 @@ void Tdm_AccountMgr::CancelDepositDetails(int billId, const QList<int> &details)
     }
     if (ledger.isEmpty())
         return;
-    const auto cancelLedger = [&](const QStringList &ids) {
+    const auto cancelLedger = [&](const QStringList &ids, const QStringList &keys) {
         QString params;
         Tvx_StrTools::SetParamValue(params, QStringLiteral("DetailIDSet"), ids.join(QLatin1Char(',')));
+        if (std::any_of(keys.begin(), keys.end(), [](const QString &k) { return !k.isEmpty(); }))
+            Tvx_StrTools::SetParamValue(params, QStringLiteral("BookingKeySet"), keys.join(QLatin1Char(',')));
         m_remote.CommonRemoteCall(QStringLiteral("card_accountdetailbatchcancel"), params);
     };
     try {
-        cancelLedger(ledger);
+        cancelLedger(ledger, ledgerKeys);
     } catch (const TServerRefusalException &e) {
         // The server gives back all of them or none: one of them given back
         // before (an earlier void whose answer was lost) refuses the lot,
@@ -587,9 +598,9 @@ void Tdm_AccountMgr::CancelDepositDetails(int billId, const QList<int> &details)
         if (!alreadyCancelled(e))
             throw;
         if (ledger.size() > 1)
-            for (const QString &id : std::as_const(ledger)) {
+            for (qsizetype at = 0; at < ledger.size(); ++at) {
                 try {
-                    cancelLedger({id});
+                    cancelLedger({ledger.at(at)}, {ledgerKeys.at(at)});
                 } catch (const TServerRefusalException &one) {
                     if (!alreadyCancelled(one))
                         throw;

@@ -11,6 +11,7 @@
 
 #include <QSqlRecord>
 #include <QThread>
+#include <QUuid>
 
 #include <cmath>
 
@@ -80,14 +81,19 @@ int attrInt(const QDomElement &e, const char *name)
 
 } // namespace
 
+// Each call is known at the server by a key made here, kept with the call
+// in the same change as the mirror's: its record number and bill code come
+// again in a shop file restored from a backup, and the server would take
+// the new call for the old one.
 int Tdm_SvrReduData::RecordLocalCall(int action, int cardId, int accountId, double money, double times,
                                      double paidMoney, const QString &billCode, int batchId, const QVariant &detailId)
 {
     DbConnection &c = db();
     c.exec(QStringLiteral("insert into su_LocalReduCallRecords (dtmRequestTime, intAction, intCardID, intAccountID,"
-                          " decMoney, decTime, decFundMoney, vhrBillCode, intBatchID, intLock, intDetailID)"
-                          " values (?,?,?,?,?,?,?,?,?,0,?)"),
-           {Now(), action, cardId, accountId, money, times, paidMoney, billCode, batchId, detailId});
+                          " decMoney, decTime, decFundMoney, vhrBillCode, intBatchID, intLock, intDetailID, vhrBookingKey)"
+                          " values (?,?,?,?,?,?,?,?,?,0,?,?)"),
+           {Now(), action, cardId, accountId, money, times, paidMoney, billCode, batchId, detailId,
+            QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".1")});
     return int(c.lastInsertId());
 }
 

@@ -449,8 +449,11 @@ bool Tdm_SvrReduData::ReplayOnce()
     QString params;
     {
         QDomDocument doc = Tvx_XMLTools::NewXmlDocument(QStringLiteral("LocalReduCall"), QStringLiteral("GB2312"));
+        // Each row goes with its key (none for a row an earlier version
+        // queued: the server knows it by its number, as it did then).
         QSqlQuery q = c.query(QStringLiteral("select intID, intCardID, intAccountID, intAction, decMoney, decTime,"
-                                             " decFundMoney, vhrBillCode from su_LocalReduCallRecords where intLock=1"
+                                             " decFundMoney, vhrBillCode, vhrBookingKey from su_LocalReduCallRecords"
+                                             " where intLock=1"
                                              " and dtmCompleteTime is null and vhrLockOwner=? and (intID=? or intBatchID=?)"
                                              " order by intID"),
                               {me, head, head});
@@ -1013,8 +1016,9 @@ struct LandedCall
     int id, action;
     qint64 detail;
     QString billCode;
-    // The key the server booked it under (a deposit's credit part): it is
-    // taken back only under it. None for a call the replay booked.
+    // The key the server booked it under (the call's own, or a deposit's
+    // credit part's): it is taken back only under it. None for a call an
+    // earlier version queued.
     QString takeBackKey;
 };
 
@@ -1026,6 +1030,10 @@ void takeBackRequest(const LandedCall &l, QString &verb, QString &params)
     if (l.action == lraSufficient || l.action == lraMoneyFund) {
         verb = QStringLiteral("card_accountdetailbatchcancel");
         Tvx_StrTools::SetParamValue(params, QStringLiteral("DetailIDSet"), QString::number(l.detail));
+        // The deposit the replay booked under the call's key goes back only
+        // under it, and only for this shop.
+        if (!l.takeBackKey.isEmpty())
+            Tvx_StrTools::SetParamValue(params, QStringLiteral("BookingKeySet"), l.takeBackKey);
     } else {
         verb = QStringLiteral("Card_BatchPayCancel");
         QDomDocument doc;
@@ -1055,6 +1063,8 @@ void takeBackRequest(const LandedCall &l, QString &verb, QString &params)
             item.appendChild(times);
             QDomElement time = doc.createElement(QStringLiteral("TimeItem"));
             time.setAttribute(QStringLiteral("DetailID"), QString::number(l.detail));
+            if (!l.takeBackKey.isEmpty())
+                time.setAttribute(QStringLiteral("BookingKey"), l.takeBackKey);
             times.appendChild(time);
             break;
         }

@@ -192,6 +192,36 @@ constexpr KeyedTable kKeyedTables[] = {{"SvrAccountDetails", "CardID", "Money"},
                                        {"SvrCardAccountDetails", "CardID", "Money"},
                                        {"SvrCentDetails", "CardID", "Amount"}};
 
+// Whether the store's replayed calls keep their keys yet (a store no
+// replay reached since it was upgraded has the earlier table, or none).
+bool replayKeysKept(const QSqlDatabase &db)
+{
+    return db.tables().contains(QStringLiteral("SvrLocalReduCalls"))
+           && D::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('SvrLocalReduCalls') WHERE name='BookingKey'")).next();
+}
+
+// The key and shop a replayed call booked detail `id` of `table` under: the
+// replay keeps the shop's key of the call with its own record of it, not on
+// the booking. None for a detail no keyed call made.
+struct ReplayedKey
+{
+    QString key, shop;
+};
+std::optional<ReplayedKey> replayedKey(const QSqlDatabase &db, const char *table, qint64 id)
+{
+    const bool credit = qstrcmp(table, "SvrCreditDetails") == 0;
+    if ((!credit && qstrcmp(table, "SvrAccountDetails") != 0) || !replayKeysKept(db))
+        return std::nullopt;
+    // The member's credit (action 7) is in its own table, every other
+    // action in the ledger's.
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT BookingKey, ifnull(ShopUser, '') FROM SvrLocalReduCalls"
+                                             " WHERE DetailID=? AND BookingKey IS NOT NULL AND (Action=7)=?"),
+                          {id, credit ? 1 : 0});
+    if (!q.next())
+        return std::nullopt;
+    return ReplayedKey{q.value(0).toString(), q.value(1).toString()};
+}
+
 } // namespace
 
 CardLedger::KeyLookUp CardLedger::lookUpKey(const QSqlDatabase &db, const QString &key, const KeyedRequest &request)
@@ -202,6 +232,9 @@ CardLedger::KeyLookUp CardLedger::lookUpKey(const QSqlDatabase &db, const QStrin
     const QStringList tables = db.tables();
     if (tables.contains(QStringLiteral("SvrBatchPayReplies"))
         && D::exec(db, QStringLiteral("SELECT 1 FROM SvrBatchPayReplies WHERE BookingKey=?"), {key}).next())
+        return {KeyHolder::Taken, 0};
+    // A replayed call's key is the replay's: no other door books under it.
+    if (replayKeysKept(db) && D::exec(db, QStringLiteral("SELECT 1 FROM SvrLocalReduCalls WHERE BookingKey=?"), {key}).next())
         return {KeyHolder::Taken, 0};
     if (tables.contains(QStringLiteral("SvrClosedBookingKeys"))) {
         QSqlQuery c = D::exec(db, QStringLiteral("SELECT ifnull(ShopUser, '') FROM SvrClosedBookingKeys WHERE BookingKey=?"), {key});
@@ -247,12 +280,21 @@ bool CardLedger::cancelMatches(const QSqlDatabase &db, const char *table, qint64
                           {id});
     if (!q.next())
         return true;
+    const auto onCard = [&] {
+        return cardId <= 0
+               || D::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE ID=? AND CardID=?").arg(QLatin1String(table)), {id, cardId})
+                      .next();
+    };
+    // A replayed call's booking goes back only from the shop that replayed
+    // it, and a cancel that names a key names the call's.
+    if (q.value(0).toString().isEmpty())
+        if (const std::optional<ReplayedKey> replayed = replayedKey(db, table, id))
+            return replayed->shop == D::requestShop() && (key.isEmpty() || key == replayed->key) && onCard();
     if (q.value(0).toString() != key)
         return false;
     if (!key.isEmpty())
         return q.value(1).toString() == D::requestShop();
-    return cardId <= 0
-           || D::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE ID=? AND CardID=?").arg(QLatin1String(table)), {id, cardId}).next();
+    return onCard();
 }
 
 const QString CardLedger::kNotThisBooking = QStringLiteral("账户明细不是本单的记账，不能撤销");
@@ -296,6 +338,9 @@ bool CardLedger::cancelMatchesRun(const QSqlDatabase &db, qint64 id, const QStri
     if (!q.next())
         return true;
     const QString held = q.value(0).toString();
+    if (held.isEmpty())
+        if (const std::optional<ReplayedKey> replayed = replayedKey(db, "SvrAccountDetails", id))
+            return replayed->shop == D::requestShop() && (key.isEmpty() || key == replayed->key);
     if (held.isEmpty() || key.isEmpty())
         return held.isEmpty() && key.isEmpty();
     if (q.value(1).toString() != D::requestShop())

@@ -1,7 +1,11 @@
 // localredu_remotecall: the bookings a shop answered from its mirror while
 // this server was out of its reach, replayed as one batch. The batch books
 // whole or not at all, and a row sent again (the shop lost the answer) is
-// answered from what was booked the first time, never booked twice.
+// answered from what was booked the first time, never booked twice. A row
+// is known by the key the shop's run made for it as it queued the call
+// (vhrBookingKey): its record number and bill code come again in a shop
+// file restored from a backup. A row of an earlier version has no key and is
+// known by them, as it always was.
 #include "CardLedger.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
@@ -14,6 +18,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <optional>
 
 namespace quellix {
 namespace {
@@ -29,6 +34,7 @@ struct ReplayRow
     int action = 0;
     double money = 0, times = 0, fund = 0;
     QString billCode;
+    QString key;
 };
 
 struct ReplayAnswer
@@ -82,7 +88,7 @@ QList<ReplayRow> replayRows(const QString &args)
         };
         rows << ReplayRow{cell("intid").toLongLong(),      cell("intcardid").toLongLong(), cell("intaccountid").toLongLong(),
                           cell("intaction").toInt(),       amount("decmoney"),             amount("dectime"),
-                          amount("decfundmoney"),          cell("vhrbillcode")};
+                          amount("decfundmoney"),          cell("vhrbillcode"),              cell("vhrbookingkey").trimmed()};
     }
     return rows;
 }
@@ -159,27 +165,63 @@ ReplayAnswer bookRow(const QSqlDatabase &db, const ReplayRow &r)
 }
 
 // The calls already booked, by the shop that replayed them: a shop's local
-// ids and bill codes say nothing in another shop. A file kept before the
-// shop was part of the key gets it, its rows the empty shop.
+// ids and bill codes say nothing in another shop. A keyed call is known by
+// its key alone, unique among them; a call without one by the shop, its
+// local id and bill code. A file kept before the shop was part of the key
+// gets it, its rows the empty shop; one kept before keys gets the key and
+// the amounts, its rows none of either (they stay known as they were).
 void ensureReplayTable(const QSqlDatabase &db)
 {
-    QSqlQuery old = D::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('SvrLocalReduCalls') WHERE name='LocalID'"));
-    const bool exists = old.next();
-    QSqlQuery keyed = D::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('SvrLocalReduCalls') WHERE name='ShopUser'"));
-    if (exists && keyed.next())
+    const auto hasColumn = [&](const char *name) {
+        return D::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('SvrLocalReduCalls') WHERE name=?"),
+                       {QLatin1String(name)})
+            .next();
+    };
+    const bool exists = hasColumn("LocalID");
+    if (exists && hasColumn("BookingKey"))
         return;
+    const bool shopKept = exists && hasColumn("ShopUser");
     if (exists)
-        D::exec(db, QStringLiteral("ALTER TABLE SvrLocalReduCalls RENAME TO SvrLocalReduCallsUnkeyed"));
+        D::exec(db, QStringLiteral("ALTER TABLE SvrLocalReduCalls RENAME TO SvrLocalReduCallsEarlier"));
     D::exec(db, QStringLiteral("CREATE TABLE SvrLocalReduCalls (ShopUser TEXT DEFAULT '', LocalID INTEGER, Action INTEGER,"
                                " CardID INTEGER, AccountID INTEGER, BillCode TEXT, DetailID INTEGER, SubFund REAL,"
-                               " AccountMoney REAL, BookTime TEXT,"
-                               " UNIQUE (ShopUser, LocalID, Action, CardID, AccountID, BillCode))"));
+                               " AccountMoney REAL, BookTime TEXT, BookingKey TEXT, Money REAL, Times REAL)"));
+    D::exec(db, QStringLiteral("CREATE UNIQUE INDEX ux_SvrLocalReduCalls_Local ON SvrLocalReduCalls"
+                               " (ShopUser, LocalID, Action, CardID, AccountID, BillCode) WHERE BookingKey IS NULL"));
+    D::exec(db, QStringLiteral("CREATE UNIQUE INDEX ux_SvrLocalReduCalls_Key ON SvrLocalReduCalls (BookingKey)"
+                               " WHERE BookingKey IS NOT NULL"));
+    D::exec(db, QStringLiteral("CREATE INDEX ix_SvrLocalReduCalls_Detail ON SvrLocalReduCalls (DetailID)"));
     if (exists) {
         D::exec(db, QStringLiteral("INSERT INTO SvrLocalReduCalls (ShopUser, LocalID, Action, CardID, AccountID, BillCode,"
-                                   " DetailID, SubFund, AccountMoney, BookTime) SELECT '', LocalID, Action, CardID, AccountID,"
-                                   " BillCode, DetailID, SubFund, AccountMoney, BookTime FROM SvrLocalReduCallsUnkeyed"));
-        D::exec(db, QStringLiteral("DROP TABLE SvrLocalReduCallsUnkeyed"));
+                                   " DetailID, SubFund, AccountMoney, BookTime) SELECT %1, LocalID, Action, CardID, AccountID,"
+                                   " BillCode, DetailID, SubFund, AccountMoney, BookTime FROM SvrLocalReduCallsEarlier")
+                        .arg(shopKept ? QStringLiteral("ifnull(ShopUser, '')") : QStringLiteral("''")));
+        D::exec(db, QStringLiteral("DROP TABLE SvrLocalReduCallsEarlier"));
     }
+}
+
+// The answer a keyed row had the first time, when its key holds the same
+// call of the same shop; a key another booking or another call holds (or a
+// key the shop was told held nothing) refuses the batch. Nothing: book it.
+std::optional<ReplayAnswer> keyedAnswer(const QSqlDatabase &db, const ReplayRow &r, const QString &shop)
+{
+    QSqlQuery held = D::exec(db, QStringLiteral("SELECT ifnull(ShopUser, ''), Action, CardID, AccountID, ifnull(BillCode, ''),"
+                                                " ifnull(Money, 0), ifnull(Times, 0), DetailID, SubFund, AccountMoney"
+                                                " FROM SvrLocalReduCalls WHERE BookingKey=?"),
+                             {r.key});
+    if (held.next()) {
+        const bool same = held.value(0).toString() == shop && held.value(1).toInt() == r.action
+                          && held.value(2).toLongLong() == r.cardId && held.value(3).toLongLong() == r.accountId
+                          && held.value(4).toString().compare(r.billCode, Qt::CaseInsensitive) == 0
+                          && std::abs(held.value(5).toDouble() - r.money) < 0.005
+                          && std::abs(held.value(6).toDouble() - r.times) < 1e-6;
+        if (!same)
+            throw L::Refusal{L::kKeyTaken};
+        return ReplayAnswer{held.value(7).toLongLong(), held.value(8).toDouble(), held.value(9).toDouble()};
+    }
+    if (L::keyHeld(db, r.key))
+        throw L::Refusal{L::kKeyTaken};
+    return std::nullopt;
 }
 
 QString localReduRemoteCall(const SoapCall &call, const QString &args)
@@ -193,19 +235,37 @@ QString localReduRemoteCall(const SoapCall &call, const QString &args)
         root.setAttribute(QStringLiteral("Succeed"), QStringLiteral("True"));
         root.setAttribute(QStringLiteral("Cause"), QString());
         for (const ReplayRow &r : replayRows(args)) {
-            const QVariantList key{shop, r.id, r.action, r.cardId, r.accountId, r.billCode};
-            QSqlQuery done = D::exec(db, QStringLiteral("SELECT DetailID, SubFund, AccountMoney FROM SvrLocalReduCalls"
-                                                        " WHERE ShopUser=? AND LocalID=? AND Action=? AND CardID=?"
-                                                        " AND AccountID=? AND BillCode=?"),
-                                     key);
             ReplayAnswer a;
-            if (done.next()) {
-                a = {done.value(0).toLongLong(), done.value(1).toDouble(), done.value(2).toDouble()};
+            if (!r.key.isEmpty()) {
+                if (const std::optional<ReplayAnswer> before = keyedAnswer(db, r, shop)) {
+                    a = *before;
+                } else {
+                    a = bookRow(db, r);
+                    D::exec(db, QStringLiteral("INSERT INTO SvrLocalReduCalls (ShopUser, LocalID, Action, CardID, AccountID,"
+                                               " BillCode, DetailID, SubFund, AccountMoney, BookTime, BookingKey, Money, Times)"
+                                               " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                            {shop, r.id, r.action, r.cardId, r.accountId, r.billCode, a.detailId, a.subFund, a.accountMoney,
+                             L::now(), r.key, r.money, r.times});
+                }
             } else {
-                a = bookRow(db, r);
-                D::exec(db, QStringLiteral("INSERT INTO SvrLocalReduCalls (ShopUser, LocalID, Action, CardID, AccountID,"
-                                           " BillCode, DetailID, SubFund, AccountMoney, BookTime) VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                        key + QVariantList{a.detailId, a.subFund, a.accountMoney, L::now()});
+                // An earlier version's row: known by what it always was, a
+                // keyed row of the same numbers included (another workstation
+                // of the shop, already upgraded, sent it first).
+                const QVariantList key{shop, r.id, r.action, r.cardId, r.accountId, r.billCode};
+                QSqlQuery done = D::exec(db, QStringLiteral("SELECT DetailID, SubFund, AccountMoney FROM SvrLocalReduCalls"
+                                                            " WHERE ShopUser=? AND LocalID=? AND Action=? AND CardID=?"
+                                                            " AND AccountID=? AND BillCode=? ORDER BY BookingKey IS NOT NULL"
+                                                            " LIMIT 1"),
+                                         key);
+                if (done.next()) {
+                    a = {done.value(0).toLongLong(), done.value(1).toDouble(), done.value(2).toDouble()};
+                } else {
+                    a = bookRow(db, r);
+                    D::exec(db, QStringLiteral("INSERT INTO SvrLocalReduCalls (ShopUser, LocalID, Action, CardID, AccountID,"
+                                               " BillCode, DetailID, SubFund, AccountMoney, BookTime, Money, Times)"
+                                               " VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                            key + QVariantList{a.detailId, a.subFund, a.accountMoney, L::now(), r.money, r.times});
+                }
             }
             QDomElement e = doc.createElement(QStringLiteral("Call"));
             e.setAttribute(QStringLiteral("ID"), QString::number(r.id));

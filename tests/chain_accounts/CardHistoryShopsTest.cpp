@@ -45,6 +45,30 @@ protected:
             Tvx_StrTools::SetParamValue(params, QString::fromLatin1(name), value);
         return svr.CommonRemoteCallSync(verb, params, true);
     }
+    // One consumption of 10 on card `c` replayed by the first shop, as the
+    // mirror records it (bill 000001), under `key` (an earlier version's row
+    // has none: its cell is left out); the server's detail id.
+    QString replayOne(qint64 c, const QString &localId, const QString &key)
+    {
+        const QStringList names{QStringLiteral("intID"),        QStringLiteral("intCardID"),  QStringLiteral("intAccountID"),
+                                QStringLiteral("intAction"),    QStringLiteral("decMoney"),   QStringLiteral("decTime"),
+                                QStringLiteral("decFundMoney"), QStringLiteral("vhrBillCode"), QStringLiteral("vhrBookingKey")};
+        const QStringList values{localId,            QString::number(c), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("10"),
+                                 QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("000001"), key};
+        QString fields, cells;
+        for (int i = 0; i < names.size(); ++i) {
+            fields += QStringLiteral("<Field Index=\"%1\" Name=\"%2\"/>").arg(i).arg(names[i]);
+            if (!values[i].isEmpty())
+                cells += QStringLiteral("%1,%2,%3;").arg(i).arg(values[i].size()).arg(values[i]);
+        }
+        const QDomDocument reply = call(*m_remote->svr, QStringLiteral("localredu_remotecall"),
+                                        {{"LocalReduCall", QStringLiteral("<LocalReduCall><RecordSet><Fields>%1</Fields><Records>"
+                                                                          "<Record>%2</Record></Records></RecordSet></LocalReduCall>")
+                                                               .arg(fields, cells)}});
+        EXPECT_EQ(reply.documentElement().attribute(QStringLiteral("Succeed")), QStringLiteral("True"))
+            << reply.toString().toStdString();
+        return reply.documentElement().firstChildElement(QStringLiteral("Call")).attribute(QStringLiteral("DetailID"));
+    }
     // The rows of a card account's history as the history window gets them.
     QList<QHash<QString, QString>> history(qint64 accountId)
     {
@@ -158,4 +182,70 @@ TEST_F(CardHistoryShops, TheSameLocalCallOfTwoShopsIsBookedForEach)
         }
     EXPECT_DOUBLE_EQ(cardMoney(c), 80);
     EXPECT_EQ(liveDetails(), 2);
+}
+
+// A consumption of 10 replayed by the first shop under its call's key. The
+// second shop of the chain names its detail, alone or with that key: the
+// booking stays. The first shop's take-back under the key gives it back once;
+// an earlier version's call (no key) is still booked and taken back as before.
+TEST_F(CardHistoryShops, AReplayedCallIsTakenBackOnlyUnderItsKeyByItsOwnShop)
+{
+    const qint64 c = card(cardType(1), member(u("周八")), 100, 100);
+    const auto replay = [&](const QString &localId, const QString &key) { return replayOne(c, localId, key); };
+    const auto takeBack = [&](Tdm_RemoteSvr &svr, const QString &detail, const QString &key) {
+        const QString item = QStringLiteral("<PayItem Mode=\"1\" PayMode=\"2\" DetailID=\"%1\"%2/>")
+                                 .arg(detail, key.isEmpty() ? QString() : QStringLiteral(" BookingKey=\"%1\"").arg(key));
+        // A refusal comes as the server's own words.
+        try {
+            return call(svr, QStringLiteral("Card_BatchPayCancel"),
+                        {{"Data", QStringLiteral("<Data><PayItems>%1</PayItems></Data>").arg(item)}})
+                       .documentElement()
+                       .attribute(QStringLiteral("Succeed"))
+                   == QStringLiteral("True");
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), u("账户明细不是本单的记账，不能撤销"));
+            return false;
+        }
+    };
+    const QString key = QStringLiteral("0f3c9a6e21b84d7e9c55a1f0d2b7e4c3.1");
+    const QString detail = replay(QStringLiteral("1"), key);
+    ASSERT_DOUBLE_EQ(cardMoney(c), 90);
+    EXPECT_FALSE(takeBack(*second->svr, detail, QString()));
+    EXPECT_FALSE(takeBack(*second->svr, detail, key));
+    EXPECT_FALSE(takeBack(*m_remote->svr, detail, QStringLiteral("5d1e0c7a9b3f4e2a8c6d4b2a0e9f7c5b.1")));
+    EXPECT_DOUBLE_EQ(cardMoney(c), 90);
+    EXPECT_TRUE(takeBack(*m_remote->svr, detail, key));
+    EXPECT_DOUBLE_EQ(cardMoney(c), 100);
+    // An earlier version's row of another number: booked, taken back by id.
+    const QString earlier = replay(QStringLiteral("2"), QString());
+    EXPECT_EQ(replay(QStringLiteral("2"), QString()), earlier);
+    EXPECT_DOUBLE_EQ(cardMoney(c), 90);
+    EXPECT_TRUE(takeBack(*m_remote->svr, earlier, QString()));
+    EXPECT_DOUBLE_EQ(cardMoney(c), 100);
+}
+
+// A store kept before replayed calls had keys: its calls are kept at the
+// first replay after the upgrade, without a key, and a resend of one of
+// them without a key is answered from it as before; a keyed call of the
+// same numbers (a shop file restored from a backup) is booked.
+TEST_F(CardHistoryShops, AnEarlierStoresReplayedCallsAreKeptAndStillKnownByTheirNumbers)
+{
+    const qint64 c = card(cardType(1), member(u("吴九")), 100, 100);
+    // The table as the earlier server made it, holding one booked call.
+    svrExec(QStringLiteral("CREATE TABLE SvrLocalReduCalls (ShopUser TEXT DEFAULT '', LocalID INTEGER, Action INTEGER,"
+                           " CardID INTEGER, AccountID INTEGER, BillCode TEXT, DetailID INTEGER, SubFund REAL,"
+                           " AccountMoney REAL, BookTime TEXT, UNIQUE (ShopUser, LocalID, Action, CardID, AccountID, BillCode))"));
+    svrExec(QStringLiteral("INSERT INTO SvrLocalReduCalls (ShopUser, LocalID, Action, CardID, AccountID, BillCode, DetailID,"
+                           " SubFund, AccountMoney, BookTime) VALUES ('shop1', 1, 1, ?, 0, '000001', 777, 0, 10, '2026-12-01 10:00:00')"),
+            {c});
+    EXPECT_EQ(replayOne(c, QStringLiteral("1"), QString()), QStringLiteral("777"));
+    EXPECT_DOUBLE_EQ(cardMoney(c), 100);
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT count(*) FROM SvrLocalReduCalls WHERE BookingKey IS NULL")).toInt(), 1);
+    const QString keyed = replayOne(c, QStringLiteral("1"), QStringLiteral("7a0c4e2b9d1f4b3c8e6a2d0f9b7c5e31.1"));
+    EXPECT_NE(keyed, QStringLiteral("777"));
+    EXPECT_DOUBLE_EQ(cardMoney(c), 90);
+    // Its key answers it again; the earlier row its numbers still.
+    EXPECT_EQ(replayOne(c, QStringLiteral("2"), QStringLiteral("7a0c4e2b9d1f4b3c8e6a2d0f9b7c5e31.1")), keyed);
+    EXPECT_EQ(replayOne(c, QStringLiteral("1"), QString()), QStringLiteral("777"));
+    EXPECT_DOUBLE_EQ(cardMoney(c), 90);
 }

@@ -33,6 +33,7 @@
 #include "members/TDM_Model_Member.h"
 #include "members/TMemberController.h"
 #include "core/data/Tvx_XMLTools.h"
+#include "core/tools/Tvx_StrTools.h"
 #include "remote/TRemoteSvrException.h"
 #include "server/ChainScope.h"
 #include "server/ServerStore.h"
@@ -43,6 +44,7 @@
 #include "tests/testmain/UpgradedDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -119,6 +121,16 @@ protected:
             shopUrl = m_creditLine->url();
         }
         m_remote->startWith(QString(), shopUrl);
+        openShop();
+        download();
+        ASSERT_DOUBLE_EQ(mirrorMoney(), 300);
+        m_host.reachable = false;
+        m_remote->svr->SetLocalReduStatus(1);
+    }
+    // This workstation over the shop file: its connection, its card client
+    // and its mirror, answering the card client while the server is away.
+    void openShop()
+    {
         m_db = std::make_unique<DbConnection>(DbSettings{m_file, 5000}, QString());
         m_db->open();
         m_dao = std::make_unique<Tdm_DAO>(*m_db, m_common, m_uploads);
@@ -143,15 +155,9 @@ protected:
         timings.outageProposeMSec = 24 * 3600 * 1000;
         m_mirror->SetReplayTimings(timings);
         m_remote->svr->SetLocalReduCall(std::shared_ptr<ILocalReduCall>(m_mirror.get(), [](ILocalReduCall *) {}));
-        download();
-        ASSERT_DOUBLE_EQ(mirrorMoney(), 300);
-        m_host.reachable = false;
-        m_remote->svr->SetLocalReduStatus(1);
     }
-    void TearDown() override
+    void closeShop()
     {
-        if (m_child.state() != QProcess::NotRunning)
-            killSecondWorkstation();
         if (m_mirror)
             m_mirror->SetPrompts(nullptr);
         if (m_remote)
@@ -160,6 +166,12 @@ protected:
         m_cards.reset();
         m_dao.reset();
         m_db.reset();
+    }
+    void TearDown() override
+    {
+        if (m_child.state() != QProcess::NotRunning)
+            killSecondWorkstation();
+        closeShop();
         m_remote.reset();
         m_creditLine.reset();
         if (m_server)
@@ -1280,6 +1292,115 @@ TEST_F(OfflineExplorer, AShortBalanceOfflineIsSaidAsSuch)
     EXPECT_EQ(pending(), 0);
     EXPECT_DOUBLE_EQ(mirrorMoney(), 300);
     ASSERT_TRUE(m_server->start()) << m_server->failure().toStdString();
+}
+
+
+// The shop file is restored from the operator's copy made before an offline
+// sale of 60 that the replay booked. The next offline sale comes under the
+// same bill number, and its call under the same record number, for 30: the
+// server books it too, by the key the call was queued with, and does not
+// take it for the first (whose bill went with the file).
+TEST_F(OfflineExplorer, ACallOfAShopFileRestoredFromBeforeAReplayIsBookedUnderItsOwnKey)
+{
+    const QString copy = m_dir.path() + QStringLiteral("/before.db");
+    ASSERT_TRUE(m_db->exec(QStringLiteral("vacuum into '%1'").arg(copy)) >= 0);
+    OfflineBill first{QStringLiteral("T1"), 0, 60, 0};
+    sell(first);
+    // Its payment and its points, each a call of its own.
+    ASSERT_EQ(pending(), 2);
+    m_host.reachable = true;
+    m_mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
+    ASSERT_DOUBLE_EQ(serverMoney(), 240);
+
+    // The program starts again on the copy, put back as the shop's file
+    // (in a folder of its own: this test's program keeps its connections to
+    // the first file open).
+    closeShop();
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("restored")));
+    m_file = m_dir.path() + QStringLiteral("/restored/QuellixDB.db");
+    ASSERT_TRUE(QFile::copy(copy, m_file));
+    openShop();
+    m_host.reachable = false;
+    m_remote->svr->SetLocalReduStatus(1);
+    OfflineBill again{QStringLiteral("T1"), 0, 30, 0};
+    sell(again);
+    ASSERT_EQ(again.consume, first.consume);
+    m_host.reachable = true;
+    m_mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
+    EXPECT_DOUBLE_EQ(serverMoney(), 210);
+    EXPECT_EQ(serverReplays(), 4);
+    EXPECT_TRUE(settled(again));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mirrorMoney() == 210; }, 60000));
+}
+
+// A call replayed under its key, then requests under the same key: the same
+// call again (its answer lost; another record number, as a restored file
+// gives it) is answered with its first booking and books nothing; the key
+// with another amount, bill or card is refused and books nothing.
+TEST_F(OfflineExplorer, AHeldReplayKeyAnswersItsOwnCallOnceAndRefusesAnyOther)
+{
+    makeCountCard();
+    OfflineBill bill{QStringLiteral("T1"), 0, 60, 0};
+    sell(bill);
+    m_host.reachable = true;
+    m_mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
+    ASSERT_DOUBLE_EQ(serverMoney(), 240);
+    QSqlQuery q = m_db->query(QStringLiteral("select intCardID, intAccountID, intAction, decMoney, vhrBookingKey, intDetailID"
+                                             " from su_LocalReduCallRecords where intID=?"),
+                              {-bill.consume});
+    ASSERT_TRUE(q.next());
+    const QString key = q.value(4).toString();
+    ASSERT_FALSE(key.isEmpty());
+    const qint64 detail = q.value(5).toLongLong();
+    struct Request
+    {
+        const char *what;
+        qint64 card, account;
+        QString money, billCode;
+        bool answered;
+    };
+    const qint64 card = q.value(0).toLongLong(), account = q.value(1).toLongLong();
+    const QString action = q.value(2).toString();
+    const QList<Request> requests{
+        {"the same call again", card, account, QStringLiteral("60"), QStringLiteral("T1"), true},
+        {"another amount", card, account, QStringLiteral("25"), QStringLiteral("T1"), false},
+        {"another bill", card, account, QStringLiteral("60"), QStringLiteral("T2"), false},
+        {"another card", m_countCard, moneyAccountOf(m_countCard), QStringLiteral("60"), QStringLiteral("T1"), false},
+    };
+    for (const Request &r : requests) {
+        SCOPED_TRACE(r.what);
+        const QStringList names{QStringLiteral("intID"),        QStringLiteral("intCardID"),  QStringLiteral("intAccountID"),
+                                QStringLiteral("intAction"),    QStringLiteral("decMoney"),   QStringLiteral("decTime"),
+                                QStringLiteral("decFundMoney"), QStringLiteral("vhrBillCode"), QStringLiteral("vhrBookingKey")};
+        const QStringList values{QStringLiteral("99"), QString::number(r.card), QString::number(r.account), action, r.money,
+                                 QStringLiteral("0"),  QStringLiteral("0"),     r.billCode,                  key};
+        QString fields, cells;
+        for (int i = 0; i < names.size(); ++i) {
+            fields += QStringLiteral("<Field Index=\"%1\" Name=\"%2\"/>").arg(i).arg(names[i]);
+            cells += QStringLiteral("%1,%2,%3;").arg(i).arg(values[i].size()).arg(values[i]);
+        }
+        QString params;
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("LocalReduCall"),
+                                    QStringLiteral("<LocalReduCall><RecordSet><Fields>%1</Fields><Records><Record>%2</Record>"
+                                                   "</Records></RecordSet></LocalReduCall>")
+                                        .arg(fields, cells));
+        const QDomDocument reply = m_remote->svr->CommonRemoteCallSync(QStringLiteral("localredu_remotecall"), params, false);
+        const QDomElement root = reply.documentElement();
+        if (r.answered) {
+            EXPECT_EQ(root.attribute(QStringLiteral("Succeed")), QStringLiteral("True")) << reply.toString().toStdString();
+            EXPECT_EQ(root.firstChildElement(QStringLiteral("Call")).attribute(QStringLiteral("DetailID")).toLongLong(), detail);
+        } else {
+            EXPECT_NE(root.attribute(QStringLiteral("Succeed")), QStringLiteral("True")) << reply.toString().toStdString();
+            EXPECT_EQ(root.attribute(QStringLiteral("Cause")), u("记账标识已被其他记账使用，本次结算未记账"));
+        }
+        EXPECT_DOUBLE_EQ(serverMoney(), 240);
+        EXPECT_EQ(serverUses(), 10);
+        // The sale's payment and its points, each booked once.
+        EXPECT_EQ(serverReplays(), 2);
+    }
 }
 
 } // namespace

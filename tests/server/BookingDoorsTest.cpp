@@ -77,15 +77,16 @@ const std::map<QString, BookingDoor> kBookingDoors = {
     {QStringLiteral("card_servicecharge_failoperate"), {"BookingKey", nullptr}},
     // The withdrawal that repays the member's credit, under its run's key.
     {QStringLiteral("membercredit_withdrawalandcreditback"), {"BookingKey", nullptr}},
+    // The offline replay, each queued call under the key its run made as it
+    // queued it, and the cancel of a deposit's details, each under the key
+    // it was booked with.
+    {QStringLiteral("localredu_remotecall"), {"vhrbookingkey", nullptr}},
+    {QStringLiteral("card_accountdetailbatchcancel"), {"BookingKeySet", nullptr}},
     // Not keyed yet.
     {QStringLiteral("account_initialize_cent"),
      {nullptr, "the operator's setting of a card's points writes its level, not a booking of the shop's run"}},
     {QStringLiteral("account_initialize_cent_shop"),
      {nullptr, "the operator's setting of the shop's cards' points writes their level, not a booking of a run"}},
-    {QStringLiteral("card_accountdetailbatchcancel"),
-     {nullptr, "the cancel of a deposit's details names their ids: the deposit it cancels has no key yet"}},
-    {QStringLiteral("localredu_remotecall"),
-     {nullptr, "the offline replay books a queued call under the shop's bill number, not a key of the call"}},
 };
 
 // The program's calls of a door that pass no key, by door and file, with
@@ -98,16 +99,10 @@ const std::map<std::pair<QString, QString>, const char *> kProgramCallsWithoutKe
      "the operator's setting of a card's points: no booking of a run"},
     {{QStringLiteral("account_initialize_cent_shop"), QStringLiteral("members/TDM_MemberCalls.cpp")},
      "the operator's setting of the shop's cards' points: no booking of a run"},
-    {{QStringLiteral("card_accountdetailbatchcancel"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "the cancel of a deposit's details: the deposit has no key yet"},
-    {{QStringLiteral("card_accountdetailbatchcancel"), QStringLiteral("chain_accounts/Tdm_SvrReduDataReplay.cpp")},
-     "the offline replay's cancel of a deposit's details: the deposit has no key yet"},
     {{QStringLiteral("Card_AccountsFund_2"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
      "the packages a sale bill buys (FundBillPackages) are booked without a key yet; the card window's deposit passes its run's"},
     {{QStringLiteral("card_billpackageblankout"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
      "the void of a sale bill's packages (BlankOutBillPackages): the sale's package deposit is booked without a key yet"},
-    {{QStringLiteral("localredu_remotecall"), QStringLiteral("chain_accounts/Tdm_SvrReduDataReplay.cpp")},
-     "the offline replay: a queued call is sent under its bill number, not a key"},
     {{QStringLiteral("MemberCredit_GenerateConsumeDetail"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
      "a deposit's pay line changed to credit afterwards in the deposit list: the change journals no key yet"},
 };
