@@ -102,15 +102,9 @@ const std::map<std::pair<QString, QString>, const char *> kProgramCallsWithoutKe
      "the cancel of a deposit's details: the deposit has no key yet"},
     {{QStringLiteral("card_accountdetailbatchcancel"), QStringLiteral("chain_accounts/Tdm_SvrReduDataReplay.cpp")},
      "the offline replay's cancel of a deposit's details: the deposit has no key yet"},
-    {{QStringLiteral("Card_AccountsFund_2"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "the packages a sale bill buys (FundBillPackages) are booked without a key yet; the card window's deposit passes its run's"},
-    {{QStringLiteral("card_billpackageblankout"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "the void of a sale bill's packages (BlankOutBillPackages): the sale's package deposit is booked without a key yet"},
-    {{QStringLiteral("localredu_remotecall"), QStringLiteral("chain_accounts/Tdm_SvrReduDataReplay.cpp")},
+            {{QStringLiteral("localredu_remotecall"), QStringLiteral("chain_accounts/Tdm_SvrReduDataReplay.cpp")},
      "the offline replay: a queued call is sent under its bill number, not a key"},
-    {{QStringLiteral("MemberCredit_GenerateConsumeDetail"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "a deposit's pay line changed to credit afterwards in the deposit list: the change journals no key yet"},
-};
+    };
 
 // The program's calls whose key is put in their data by another function,
 // by door and file, with where.
