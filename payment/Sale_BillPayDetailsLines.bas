@@ -46,3 +46,6 @@ alter table Sale_BillPayDetails add column intCreditChangeMemberID integer;
 alter table Sale_BillPayDetails add column decCreditChangeMoney real;
 alter table Sale_BillPayDetails add column vhrCreditChangeBillCode text;
 go
+{UpgradeDate=2026-12-18 11:47:15;DataBaseTypes=1}
+create index if not exists ix_Sale_BillPayDetails_CreditChange on Sale_BillPayDetails (intBillID) where ifnull(vhrCreditBookingKey,'')<>''
+go

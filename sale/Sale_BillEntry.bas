@@ -124,3 +124,6 @@ go
 {UpgradeDate=2026-12-18 11:47:13;DataBaseTypes=1}
 alter table Sale_PackageInnerItems add column vhrBookingKey text;
 go
+{UpgradeDate=2026-12-18 11:47:16;DataBaseTypes=1}
+create index if not exists ix_Sale_PackageInnerItems_Open on Sale_PackageInnerItems (intSaleEntryID) where ifnull(vhrBookingKey,'')<>'' and ifnull(intAccountDetailID,0)=0
+go
