@@ -80,6 +80,11 @@ void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messag
             } catch (const std::exception &e) {
                 texts << QStringLiteral("检查上次未完成的挂账还款时出错：") + QString::fromUtf8(e.what());
             }
+            try {
+                texts << m_accounts.ResolveOpenDepositCreditChanges();
+            } catch (const std::exception &e) {
+                texts << QStringLiteral("检查上次未完成的充值付款方式修改时出错：") + QString::fromUtf8(e.what());
+            }
         }
         for (const QString &text : std::as_const(texts)) {
             common.LogText(text);

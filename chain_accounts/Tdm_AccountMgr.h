@@ -3,6 +3,7 @@
 #include "IMirrorTableDownload.h"
 #include "core/data/MemTable.h"
 
+#include <functional>
 #include <QDate>
 #include <QDomDocument>
 #include <QHash>
@@ -152,6 +153,10 @@ public:
     // TRemoteSvrException then.
     void WithdrawalAndCreditBack(int cardId, const QString &withdrawalBillCode, double money, double &fundBalance,
                                  double &moneyBalance, int &withdrawalId, const QString &bookingKey = QString());
+    // Takes back the packages voided bill `saleBillId` bought. Sent under
+    // the bill's key, the void names it, and what the key holds is taken
+    // back even when its answer never came (asked after, the key is closed
+    // when it holds nothing); a void whose answer was lost counts as done.
     void BlankOutBillPackages(int saleBillId);
     // A repayment of the member's credit, journalled with its number and
     // its run's key before it is sent (Member_CreditRepayJournal): a
@@ -171,9 +176,25 @@ public:
     // holds cancelled already (the answer of an earlier void was lost, or
     // its program was killed before the bill went) count as given back.
     void CancelDepositDetails(int billId, const QList<int> &details);
+    // A change to member credit goes under a key of its own, written on
+    // the deposit's pay line before the credit is sent; the same change
+    // after a lost answer goes under it again.
     void ChangeDepositPayMode(int payLineId, int oldPayMode, int newPayMode, double money, int oldCardDetailId,
                               int memberId, const QString &billCode);
+    // Asks the server, as the program starts, after each change to member
+    // credit whose answer never came, under its key: one it booked is
+    // written here, one it did not is dropped (its key closed). What was
+    // found, in the program's words.
+    QStringList ResolveOpenDepositCreditChanges();
+    // Sends the packages settled bill `saleBillId` buys. A bill settled
+    // under a key sends them under it, the same each time: a lost answer
+    // (said so) or a failed write-back here leaves the key for the next
+    // start or the bill's void; a refusal drops it.
     void FundBillPackages(int saleBillId);
+    // Sends again, as the program starts, the packages of each settled
+    // bill whose outcome is unknown, under its key; `busy` names a bill
+    // another run is working on. What was found, in the program's words.
+    QStringList ResolveOpenBillPackages(const std::function<bool(int billId)> &busy = {});
     // Voids deposit details on the server (a deposit whose shop-side bill
     // could not be written); raises when the server refuses.
     // A keyed deposit's details are named with the key of its run.
@@ -250,7 +271,11 @@ private:
                        int posOperateId, const QString &payText);
     // Sends card_billpackageblankout for the details and packages; raises
     // when the server refuses or cannot be reached.
-    void BlankOut(const QList<int> &detailIds, const QList<int> &packageIds, const QString &bookingKey = QString());
+    // The key of the member credit `creditDetailId` a deposit's pay line
+    // is paid with: the change's own, else the deposit run's credit key.
+    QString depositLineCreditKey(int billId, int creditDetailId);
+    void BlankOut(const QList<int> &detailIds, const QList<int> &packageIds, const QString &bookingKey = QString(),
+                  const QList<int> &accountIds = {});
     // Whether the replay answered `detailId` for an offline call of that
     // kind (su_LocalReduCallRecords.intAction) made for the bill: a booking
     // of the ledger. The ledger and the single verbs number their bookings

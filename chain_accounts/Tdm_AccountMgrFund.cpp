@@ -224,7 +224,8 @@ void Tdm_AccountMgr::WithdrawalAndCreditBack(int cardId, const QString &withdraw
     RebindAfterBooking(cardId);
 }
 
-void Tdm_AccountMgr::BlankOut(const QList<int> &detailIds, const QList<int> &packageIds, const QString &bookingKey)
+void Tdm_AccountMgr::BlankOut(const QList<int> &detailIds, const QList<int> &packageIds, const QString &bookingKey,
+                              const QList<int> &accountIds)
 {
     AccountXmlWriter data(QStringLiteral("Data"), QStringLiteral("utf-8"));
     data.attr(QStringLiteral("Has"), QStringLiteral("1"));
@@ -242,6 +243,12 @@ void Tdm_AccountMgr::BlankOut(const QList<int> &detailIds, const QList<int> &pac
     for (int id : packageIds)
         data.textElement(QStringLiteral("PackageID"), QString::number(id));
     data.end();
+    if (!accountIds.isEmpty()) {
+        data.start(QStringLiteral("InvalidAccountSet"));
+        for (int id : accountIds)
+            data.textElement(QStringLiteral("AccountID"), QString::number(id));
+        data.end();
+    }
     QString params;
     set(params, "Data", data.finish());
     Call(QStringLiteral("card_billpackageblankout"), params);
@@ -255,13 +262,64 @@ void Tdm_AccountMgr::VoidFundDetails(const QList<int> &detailIds, const QString 
 
 void Tdm_AccountMgr::BlankOutBillPackages(int saleBillId)
 {
+    const QString key = m_dao.BillPackagesKey(saleBillId);
+    // What was written back here: the details, packages and accounts.
     QDomDocument doc = Tvx_XMLTools::NewXmlDocument(QStringLiteral("Data"), QStringLiteral("utf-8"));
     m_dao.GetBillInvalidItems(saleBillId, doc.documentElement());
-    if (attr(doc.documentElement(), "Has").trimmed() != QLatin1String("1"))
+    if (key.isEmpty() && attr(doc.documentElement(), "Has").trimmed() != QLatin1String("1"))
         return;
-    QString params;
-    set(params, "Data", doc.toString(-1));
-    Call(QStringLiteral("card_billpackageblankout"), params);
+    QList<int> details, packages, accounts;
+    const QDomElement root = doc.documentElement();
+    const auto ids = [&](const char *set, QList<int> &into) {
+        for (QDomElement e = root.firstChildElement(QString::fromLatin1(set)).firstChildElement(); !e.isNull();
+             e = e.nextSiblingElement())
+            into << e.text().toInt();
+    };
+    ids("AccountDetails", details);
+    ids("InvalidPackageSet", packages);
+    ids("InvalidAccountSet", accounts);
+    if (key.isEmpty()) {
+        // Sent without a key (by an earlier version): taken back by the
+        // ids written back, as then.
+        BlankOut(details, packages, QString(), accounts);
+        return;
+    }
+    // Sent under the bill's key: what the key holds is taken back, naming
+    // the key, whether or not its answer was written back here.
+    if (m_dao.BillPackagesOpen(saleBillId)) {
+        int cardId = 0;
+        QString billCode;
+        QStringList lines;
+        m_dao.GetBillPackageItems(saleBillId, cardId, lines, billCode);
+        if (cardId > 0 && !lines.isEmpty()) {
+            // Asked after, the server books nothing and closes a key that
+            // holds nothing, so a request still on its way books nothing.
+            try {
+                AccountsFund(cardId, billCode, lines, key, true);
+            } catch (const TServerRefusalException &e) {
+                if (!e.message().contains(text("没有该笔记账")))
+                    throw;
+                lines.clear();
+            }
+            details.clear();
+            for (const QString &line : std::as_const(lines)) {
+                if (const int d = get(line, "AccountDetailID").toInt(); d > 0)
+                    details << d;
+                if (const int p = get(line, "PackageID").toInt(); p > 0 && !packages.contains(p))
+                    packages << p;
+            }
+        }
+    }
+    if (details.isEmpty() && packages.isEmpty() && accounts.isEmpty())
+        return;
+    try {
+        BlankOut(details, packages, key, accounts);
+    } catch (const TServerRefusalException &e) {
+        // The server takes back all or none: one of them cancelled already
+        // means an earlier void (whose answer was lost) took them all.
+        if (!e.message().contains(text("已经撤销")))
+            throw;
+    }
 }
 
 int Tdm_AccountMgr::MemberCreditBackMoney(int memberId, const QString &billCode, const QString &payText,
@@ -383,6 +441,20 @@ QStringList Tdm_AccountMgr::ResolveOpenRepayments()
     return texts;
 }
 
+QString Tdm_AccountMgr::depositLineCreditKey(int billId, int creditDetailId)
+{
+    // A credit the line was changed to afterwards has its own key; the
+    // deposit's own credit part is under the deposit run's credit key.
+    QSqlQuery q = m_dao.Connection().query(
+        QStringLiteral("select ifnull(max(vhrCreditBookingKey),''), ifnull(max(vhrBookingKey),'') from Sale_BillPayDetails"
+                       " where intType=2 and intBillID=? and intCardDetailID=?"),
+        {billId, creditDetailId});
+    if (!q.next())
+        return {};
+    const QString changed = q.value(0).toString();
+    return !changed.isEmpty() ? changed : DepositCreditKey(q.value(1).toString());
+}
+
 void Tdm_AccountMgr::ChangeDepositPayMode(int payLineId, int oldPayMode, int newPayMode, double money,
                                           int oldCardDetailId, int memberId, const QString &billCode)
 {
@@ -395,13 +467,11 @@ void Tdm_AccountMgr::ChangeDepositPayMode(int payLineId, int oldPayMode, int new
         // The shop's row changes first, inside a transaction that is kept
         // only when the server cancelled the credit.
         // A credit the deposit's run booked goes back under its key.
-        const QString bookingKey = DepositCreditKey(
-            db.scalar(QStringLiteral("select ifnull(max(vhrBookingKey),'') from Sale_BillPayDetails where intType=2 and"
-                                     " intBillID=? and intCardDetailID=?"),
-                      {payLineId, oldCardDetailId}, QString())
-                .toString());
+        const QString bookingKey = depositLineCreditKey(payLineId, oldCardDetailId);
         DbTransaction tx(db);
         m_dao.SetDepositPayMode(payLineId, newPayMode, 0);
+        db.exec(QStringLiteral("update Sale_BillPayDetails set vhrCreditBookingKey=null where intType=2 and intBillID=?"),
+                {payLineId});
         MemberCreditConsumeCancel(oldCardDetailId, bookingKey);
         try {
             tx.commit();
@@ -415,70 +485,174 @@ void Tdm_AccountMgr::ChangeDepositPayMode(int payLineId, int oldPayMode, int new
         return;
     }
     if (newPayMode == kMemberCredit) {
+        // The change's own key, written on the line before the credit is
+        // sent: a change whose answer never came is the one the cashier
+        // makes again, under the same key, and the next start asks after it.
+        QString bookingKey = db.scalar(QStringLiteral("select ifnull(max(vhrCreditBookingKey),'') from Sale_BillPayDetails"
+                                                      " where intType=2 and intBillID=? and intPayMode<>?"),
+                                       {payLineId, kMemberCredit}, QString())
+                                 .toString();
+        if (bookingKey.isEmpty()) {
+            bookingKey = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".1");
+            db.exec(QStringLiteral("update Sale_BillPayDetails set vhrCreditBookingKey=?, intCreditChangeMemberID=?,"
+                                   " decCreditChangeMoney=?, vhrCreditChangeBillCode=? where intType=2 and intBillID=?"),
+                    {bookingKey, memberId, money, billCode, payLineId});
+        }
+        m_memberCreditCache.remove(memberId);
         double fund = 0;
-        const int detailId = MemberCreditConsume(memberId, billCode, money, false, fund);
+        int detailId = 0;
+        try {
+            detailId = m_remote.MemberCredit_GenerateConsumeDetail(memberId, money, billCode, false, fund, bookingKey);
+        } catch (const std::exception &e) {
+            if (BookingOutcomeUnknown(e))
+                throw Exception(text("会员挂账的结果未知(单据号 %1)：%2\n这笔挂账可能已在服务器上记账。请在网络恢复后再次把这笔付款改为"
+                                     "会员挂账：本机会向服务器核对，不会重复记账；本机也会在下次启动时核对。")
+                                    .arg(billCode, messageOf(e)));
+            db.exec(QStringLiteral("update Sale_BillPayDetails set vhrCreditBookingKey=null where intType=2 and intBillID=?"),
+                    {payLineId});
+            throw;
+        }
         try {
             m_dao.SetDepositPayMode(payLineId, newPayMode, detailId);
         } catch (const std::exception &e) {
-            try {
-                MemberCreditConsumeCancel(detailId);
-            } catch (const std::exception &voidError) {
-                QString serverData;
-                set(serverData, "CreditDetailID", QString::number(detailId));
-                KeepRepair(QStringLiteral("MemberCredit_GenerateConsumeDetail"), billCode, QString(), 0, memberId, money,
-                           serverData, messageOf(e) + QLatin1Char(' ') + messageOf(voidError));
-                throw Exception(text("会员挂账已在服务端记账，但本地付款方式未能保存，撤销也未成功，已记录待处理：")
-                                + messageOf(e));
-            }
-            throw Exception(messageOf(e));
+            // The credit stands under the line's key: the same change again,
+            // or the next start, writes it here without booking again.
+            throw Exception(text("会员挂账已在服务端记账(单据号 %1)，但本地付款方式未能保存：%2\n本机会在下次启动时补记，"
+                                 "不会重复记账。")
+                                .arg(billCode, messageOf(e)));
         }
         return;
     }
     m_dao.SetDepositPayMode(payLineId, newPayMode, 0);
 }
 
+QStringList Tdm_AccountMgr::ResolveOpenDepositCreditChanges()
+{
+    QStringList texts;
+    struct Row
+    {
+        int bill, member;
+        double money;
+        QString code, key;
+    };
+    QList<Row> rows;
+    {
+        QSqlQuery q = m_dao.Connection().query(
+            QStringLiteral("select intBillID, max(ifnull(intCreditChangeMemberID,0)), max(ifnull(decCreditChangeMoney,0)),"
+                           " max(ifnull(vhrCreditChangeBillCode,'')), max(vhrCreditBookingKey) from Sale_BillPayDetails"
+                           " where intType=2 and ifnull(vhrCreditBookingKey,'')<>'' and intPayMode<>?"
+                           " group by intBillID order by intBillID"),
+            {kMemberCredit});
+        while (q.next())
+            rows << Row{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble(), q.value(3).toString(),
+                        q.value(4).toString()};
+    }
+    for (const Row &r : std::as_const(rows)) {
+        int detailId = 0;
+        double fund = 0;
+        try {
+            detailId = m_remote.MemberCredit_GenerateConsumeDetail(r.member, r.money, r.code, false, fund, r.key, QString(),
+                                                                   true);
+        } catch (const std::exception &e) {
+            if (BookingOutcomeUnknown(e) || !messageOf(e).contains(text("没有该笔记账")))
+                continue; // the server cannot say now: asked again at the next start
+            m_dao.Connection().exec(
+                QStringLiteral("update Sale_BillPayDetails set vhrCreditBookingKey=null where intType=2 and intBillID=?"),
+                {r.bill});
+            texts << text("充值单【%1】结果未知的改为会员挂账没有在服务器上记账，付款方式没有改变。").arg(r.code);
+            continue;
+        }
+        try {
+            m_dao.SetDepositPayMode(r.bill, kMemberCredit, detailId);
+        } catch (const std::exception &e) {
+            texts << text("充值单【%1】改为会员挂账已在服务器上记账，但本机的付款方式未能保存：%2").arg(r.code, messageOf(e));
+            continue;
+        }
+        texts << text("充值单【%1】结果未知的改为会员挂账(%2元)已在服务器上记账，本机已补记。")
+                     .arg(r.code, QString::number(r.money, 'f', 2));
+    }
+    return texts;
+}
+
 void Tdm_AccountMgr::FundBillPackages(int saleBillId)
 {
+    // The settling run's key, written with the settled mark: sent again
+    // under it, the packages are answered with their first booking. A bill
+    // settled without one gets its own before anything is sent.
+    QString bookingKey = m_dao.BillPackagesKey(saleBillId);
+    // A package the server refused, or one that cannot be sent, is not
+    // sent again at the next start.
+    const auto dropKey = [&] {
+        try {
+            m_dao.ClearBillPackagesKey(saleBillId);
+        } catch (const std::exception &e) {
+            LogText(text("账单套餐的记账标识未能清除：") + messageOf(e));
+        }
+    };
     int cardId = 0;
     QString billCode;
     QStringList lines;
-    m_dao.GetBillPackageItems(saleBillId, cardId, lines, billCode);
-    if (cardId <= 0 || lines.isEmpty())
+    try {
+        m_dao.GetBillPackageItems(saleBillId, cardId, lines, billCode);
+    } catch (const std::exception &) {
+        if (!bookingKey.isEmpty())
+            dropKey();
+        throw;
+    }
+    if (cardId <= 0 || lines.isEmpty() || !m_dao.BillPackagesOpen(saleBillId))
         return;
-    AccountsFund(cardId, billCode, lines);
+    if (bookingKey.isEmpty()) {
+        bookingKey = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".0");
+        m_dao.KeyBillPackages(saleBillId, bookingKey);
+    }
+    try {
+        // The bill's key holds the outcome: no repair row.
+        const JournaledByCaller journalled(*this);
+        AccountsFund(cardId, billCode, lines, bookingKey);
+    } catch (const std::exception &e) {
+        if (BookingRefused(e)) {
+            dropKey();
+            throw;
+        }
+        throw Exception(text("会员卡充套餐的结果未知：%1\n这些套餐可能已在服务器上充值：本机会在下次启动时向服务器核对并补记，"
+                             "不会重复充值；作废本账单会撤销服务器上已充的套餐。")
+                            .arg(messageOf(e)));
+    }
     try {
         m_dao.SetPackageItemAccounts(saleBillId, lines);
     } catch (const std::exception &e) {
-        // The accounts stand on the server while the bill does not know
-        // them: void them there, details and packages, before raising. The
-        // accounts themselves are not named: a time item without a package
-        // goes to an account the card may have had before.
-        QList<int> details, packages;
-        QSet<int> seen;
-        for (const QString &line : std::as_const(lines)) {
-            if (const int d = get(line, "AccountDetailID").toInt(); d > 0)
-                details << d;
-            if (const int p = get(line, "PackageID").toInt(); p > 0 && !seen.contains(p)) {
-                seen.insert(p);
-                packages << p;
-            }
-        }
-        for (int p : std::as_const(packages)) {
-            try {
-                m_dao.InvalidateCardPackage(p);
-            } catch (const std::exception &) {
-                // Only the local copy of a package; the server's is voided below.
-            }
+        // The server holds them under the bill's key: the next start writes
+        // them back (sent again, they are answered with what was booked),
+        // or the bill's void takes them back.
+        throw Exception(text("会员卡的套餐已在服务端充值，但本地记录保存失败：%1\n本机会在下次启动时补记，不会重复充值；"
+                             "作废本账单会撤销服务器上的套餐。")
+                            .arg(messageOf(e)));
+    }
+}
+
+QStringList Tdm_AccountMgr::ResolveOpenBillPackages(const std::function<bool(int billId)> &busy)
+{
+    QStringList texts;
+    for (const int billId : m_dao.BillsWithOpenPackages()) {
+        if (busy && busy(billId))
+            continue;
+        QString billCode;
+        {
+            QSqlQuery q = m_dao.Connection().query(QStringLiteral("select vhrBillCode from Sale_Bill where intID=?"), {billId});
+            if (q.next())
+                billCode = q.value(0).toString();
         }
         try {
-            BlankOut(details, packages);
-        } catch (const std::exception &voidError) {
-            KeepRepair(QStringLiteral("Card_AccountsFund_2"), billCode, QString(), cardId, 0, 0, lines.join(QLatin1Char('\n')),
-                       messageOf(e) + QLatin1Char(' ') + messageOf(voidError));
-            throw Exception(messageOf(e) + text("；服务端的套餐账户未能撤销，已记录待处理"));
+            FundBillPackages(billId);
+        } catch (const std::exception &e) {
+            if (!BookingRefused(e) && !m_dao.BillPackagesKey(billId).isEmpty())
+                continue; // the server cannot say now: asked again later
+            texts << text("账单【%1】结果未知的会员卡套餐没有在服务器上充值：%2").arg(billCode, messageOf(e));
+            continue;
         }
-        throw Exception(messageOf(e));
+        texts << text("账单【%1】结果未知的会员卡套餐已在服务器上充值，本机已补记。").arg(billCode);
     }
+    return texts;
 }
 
 void Tdm_AccountMgr::CancelDepositDetails(int billId, const QList<int> &details)
@@ -544,12 +718,7 @@ void Tdm_AccountMgr::CancelDepositDetails(int billId, const QList<int> &details)
             // credit key of the deposit's run, it is taken back under that
             // key, the id alone may be another's on a restored server. One
             // an earlier version booked has none and goes with the ledger's.
-            const QString creditKey = DepositCreditKey(
-                m_dao.Connection()
-                    .scalar(QStringLiteral("select ifnull(max(vhrBookingKey),'') from Sale_BillPayDetails where"
-                                           " intType=2 and intBillID=? and intPayMode=? and intCardDetailID=?"),
-                            {billId, kMemberCredit, -id}, QString())
-                    .toString());
+            const QString creditKey = depositLineCreditKey(billId, -id);
             if (!creditKey.isEmpty()) {
                 try {
                     MemberCreditConsumeCancel(-id, creditKey);

@@ -246,6 +246,17 @@ public:
     // card or packages leaves it as it was).
     void GetBillPackageItems(int billId, int &cardId, QStringList &list, QString &billCode);
     void SetPackageItemAccounts(int billId, const QStringList &list);
+    // The key the settling run gave the bill's packages (journalled with
+    // the settlement, before they are sent); empty for a bill settled
+    // without one.
+    void KeyBillPackages(int billId, const QString &key);
+    QString BillPackagesKey(int billId);
+    void ClearBillPackagesKey(int billId);
+    // Whether a line of the bill's packages holds no account detail yet.
+    bool BillPackagesOpen(int billId);
+    // The settled bills whose packages were sent under a key and are not
+    // written back yet: their outcome is unknown.
+    QList<int> BillsWithOpenPackages();
     void AddAccountOperateResult(int billId, int type, int detailId);
     void InvalidateCardPackage(int packageId);
     // Writes what the server must void for the bill's packages under `node`.

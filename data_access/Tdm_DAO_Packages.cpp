@@ -121,7 +121,15 @@ void Tdm_DAO::SetPackageItemAccounts(int billId, const QStringList &list)
             const int detailId = Tvx_StrTools::GetParamValue(line, QStringLiteral("AccountDetailID")).toInt();
             const int packageId = Tvx_StrTools::GetParamValue(line, QStringLiteral("PackageID")).toInt();
             const QString accountId = Tvx_StrTools::GetParamValue(line, QStringLiteral("AccountID"));
-            if (detailId > 0) {
+            // Written once: a package sent again under its key is answered
+            // with the details already written back here.
+            const bool written = detailId > 0
+                                 && scalarWith(QStringLiteral("select count(*) from Sale_PackageInnerItems where intID=:intID"
+                                                              " and intAccountDetailID=:detail"),
+                                               {{QStringLiteral("intID"), innerId}, {QStringLiteral("detail"), detailId}}, 0)
+                                            .toInt()
+                                        > 0;
+            if (detailId > 0 && !written) {
                 execWith(QStringLiteral("update Sale_PackageInnerItems set intAccountDetailID=:intAccountDetailID, "
                                         "intAccountID=:intAccountID where intID=:intID"),
                          {{QStringLiteral("intAccountDetailID"), detailId},
@@ -138,6 +146,50 @@ void Tdm_DAO::SetPackageItemAccounts(int billId, const QStringList &list)
             }
         }
     });
+}
+
+void Tdm_DAO::KeyBillPackages(int billId, const QString &key)
+{
+    execWith(QStringLiteral("update Sale_PackageInnerItems set vhrBookingKey=:key where intSaleEntryID in (select intID from"
+                            " Sale_BillEntry where intBillID=:intBillID)"),
+             {{QStringLiteral("key"), key}, {QStringLiteral("intBillID"), billId}});
+}
+
+QString Tdm_DAO::BillPackagesKey(int billId)
+{
+    return scalarWith(QStringLiteral("select ifnull(max(a.vhrBookingKey),'') from Sale_PackageInnerItems a inner join"
+                                     " Sale_BillEntry b on a.intSaleEntryID=b.intID where b.intBillID=:intBillID"),
+                      {{QStringLiteral("intBillID"), billId}}, QString())
+        .toString();
+}
+
+void Tdm_DAO::ClearBillPackagesKey(int billId)
+{
+    KeyBillPackages(billId, QString());
+}
+
+bool Tdm_DAO::BillPackagesOpen(int billId)
+{
+    return scalarWith(QStringLiteral("select count(*) from Sale_PackageInnerItems a inner join Sale_BillEntry b on"
+                                     " a.intSaleEntryID=b.intID where b.intBillID=:intBillID and"
+                                     " ifnull(a.intAccountDetailID,0)=0"),
+                      {{QStringLiteral("intBillID"), billId}}, 0)
+               .toInt()
+           > 0;
+}
+
+QList<int> Tdm_DAO::BillsWithOpenPackages()
+{
+    QList<int> bills;
+    DaoCursor c = openWith(QStringLiteral("select distinct s.intID from Sale_Bill s inner join Sale_BillEntry b on"
+                                          " b.intBillID=s.intID inner join Sale_PackageInnerItems a on"
+                                          " a.intSaleEntryID=b.intID where ifnull(a.vhrBookingKey,'')<>'' and"
+                                          " ifnull(a.intAccountDetailID,0)=0 and s.intIsAccount<>0 and s.intBackOut=0"
+                                          " order by s.intID"),
+                           {});
+    while (c.next())
+        bills << c.value(0).toInt();
+    return bills;
 }
 
 void Tdm_DAO::AddAccountOperateResult(int billId, int type, int detailId)

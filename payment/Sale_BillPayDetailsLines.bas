@@ -34,3 +34,18 @@ alter table Sale_BillPayDetails add column vhrBookingKey text;
 alter table Sale_BillPayDetails add column vhrAddCentBookingKey text;
 alter table Sale_PayItemTimeDetails add column vhrBookingKey text;
 go
+// The key of the member credit a deposit's pay line was changed to
+// afterwards (in the deposit list), written before the credit is sent: a
+// line that holds one without being paid by credit is a change whose
+// answer never came, asked after at the next start; once paid by credit,
+// its cancel names it. The member, amount and number it was sent with are
+// kept beside it for that question.
+{UpgradeDate=2026-12-18 11:47:14;DataBaseTypes=1}
+alter table Sale_BillPayDetails add column vhrCreditBookingKey text;
+alter table Sale_BillPayDetails add column intCreditChangeMemberID integer;
+alter table Sale_BillPayDetails add column decCreditChangeMoney real;
+alter table Sale_BillPayDetails add column vhrCreditChangeBillCode text;
+go
+{UpgradeDate=2026-12-18 11:47:15;DataBaseTypes=1}
+create index if not exists ix_Sale_BillPayDetails_CreditChange on Sale_BillPayDetails (intBillID) where ifnull(vhrCreditBookingKey,'')<>''
+go

@@ -244,6 +244,12 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
             if (!m_ctx.stock.BookSaleBill(bill.billId, bill.billGuid))
                 throw Exception(kStockFailed);
             pay.WriteBookedPayments(bill.billId);
+            // The packages the bill buys are sent once it is settled, under
+            // a key of this run written with the settled mark: place 0 of
+            // the run's keys, which no card payment takes.
+            if (bill.fundPackages)
+                if (const QString runKey = journal().runKey(run); !runKey.isEmpty())
+                    m_ctx.dao.KeyBillPackages(bill.billId, runKey + QStringLiteral(".0"));
             // Listed for upload and the merged bills with the settled mark,
             // so no settled bill is ever left unlisted.
             m_ctx.sale.QueueBillUpload(bill.billId, 2, bill.fillDate);
@@ -366,6 +372,10 @@ void SaleSettlement::RebuildItemPayShares(int billId)
 
 void SaleSettlement::FundPackages(int billId)
 {
+    // A repair that runs while the call waits leaves this bill's packages
+    // to it.
+    m_fundingBill = billId;
+    const auto done = qScopeGuard([this] { m_fundingBill = 0; });
     m_ctx.accounts.FundBillPackages(billId);
 }
 

@@ -245,6 +245,8 @@ private:
     QElapsedTimer m_clock;
     QHash<qint64, qint64> m_watchSeen;
     bool m_repairing = false;
+    // The bill whose packages this program is sending (0: none).
+    int m_fundingBill = 0;
     // The place of the next batch in the open run: with the run's key it
     // makes the key of each booking the batch sends.
     int m_batchPlace = 0;

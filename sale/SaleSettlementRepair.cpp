@@ -547,6 +547,18 @@ QStringList SaleSettlement::RepairInterrupted()
         }
     }
     texts << checkLateBookings();
+    // The packages of a settled bill whose answer was lost: sent again
+    // under the bill's key, unless a run of the bill (its void) or this
+    // program's own sending has them.
+    QSet<int> busy;
+    for (const SaleSettleJournal::Run &run : journal().openRuns())
+        busy.insert(run.billId);
+    if (m_fundingBill > 0)
+        busy.insert(m_fundingBill);
+    for (const QString &text : m_ctx.accounts.ResolveOpenBillPackages([&](int billId) { return busy.contains(billId); })) {
+        log(text);
+        texts << text;
+    }
     return texts;
 }
 

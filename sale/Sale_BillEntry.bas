@@ -117,3 +117,13 @@ go
 {UpgradeDate=2026-12-17 08:45:03;DataBaseTypes=1}
 drop index if exists ix_Sale_EntryEmployee_Employee
 go
+// The key the settling run gave the packages a bill buys, written with the
+// settled mark before they are sent: a package whose answer was lost is
+// found by it again, at the next start or by the bill's void. Bills settled
+// before keys existed keep none.
+{UpgradeDate=2026-12-18 11:47:13;DataBaseTypes=1}
+alter table Sale_PackageInnerItems add column vhrBookingKey text;
+go
+{UpgradeDate=2026-12-18 11:47:16;DataBaseTypes=1}
+create index if not exists ix_Sale_PackageInnerItems_Open on Sale_PackageInnerItems (intSaleEntryID) where ifnull(vhrBookingKey,'')<>'' and ifnull(intAccountDetailID,0)=0
+go

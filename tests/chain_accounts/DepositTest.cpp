@@ -1,5 +1,7 @@
 #include "AccountFixture.h"
 
+#include <string>
+
 using namespace quellix;
 using namespace quellix::test;
 
@@ -149,6 +151,9 @@ TEST_F(DepositTest, ChangingADepositsPayMode)
     EXPECT_EQ(credited.first, 10);
     EXPECT_GT(credited.second, 0);
     EXPECT_EQ(credit(m), -120);
+    // Under the change's own key, kept on the line for its cancel.
+    const QString changeKey = m_db->scalar(QStringLiteral("select vhrCreditBookingKey from Sale_BillPayDetails")).toString();
+    EXPECT_FALSE(changeKey.isEmpty());
 
     // Credit to credit changes nothing.
     mgr->ChangeDepositPayMode(9, 10, 10, 40, credited.second, int(m), QStringLiteral("D1"));
@@ -163,6 +168,7 @@ TEST_F(DepositTest, ChangingADepositsPayMode)
     // Back to credit again: the server refuses the cancel of a cancelled
     // detail, so the shop's row stays as it was.
     payLine(10, credited.second);
+    m_db->exec(QStringLiteral("update Sale_BillPayDetails set vhrCreditBookingKey=?"), {changeKey});
     EXPECT_EQ(raised([&] { mgr->ChangeDepositPayMode(9, 10, 6, 40, credited.second, int(m), QStringLiteral("D1")); }),
               text("该挂账明细已经撤销"));
     EXPECT_EQ(stored(), credited);
@@ -176,6 +182,79 @@ TEST_F(DepositTest, ChangingADepositsPayMode)
     EXPECT_EQ(stored(), qMakePair(1, 0));
     EXPECT_EQ(repairRows(), 0);
 }
+
+// A deposit's pay line changed to member credit whose answer never came:
+// late (the server booked) or dropped (it did not). The change's key was
+// written on the line before it was sent; the same change again, as the
+// cashier is told, books once, and the next start asks after it.
+struct LostCreditChange
+{
+    const char *name;
+    bool late;
+    bool againByHand;   // else the next start
+};
+
+class DepositCreditChange : public DepositTest, public ::testing::WithParamInterface<LostCreditChange>
+{
+protected:
+    std::pair<int, int> stored()
+    {
+        return {m_db->scalar(QStringLiteral("select intPayMode from Sale_BillPayDetails")).toInt(),
+                m_db->scalar(QStringLiteral("select ifnull(intCardDetailID,0) from Sale_BillPayDetails")).toInt()};
+    }
+};
+
+TEST_P(DepositCreditChange, EndsWithTheCreditBookedOnceOrNotAtAll)
+{
+    m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney) values (2, 9, 1, 40)"));
+    m_remote->svr->SetCallTimeoutMSec(1000);
+    m_remote->svr->SetReceiveTimeoutMSec(1000);
+    server().script(QStringLiteral("MemberCredit_GenerateConsumeDetail"),
+                    GetParam().late ? ScriptedAnswer::late(4000, 1) : ScriptedAnswer::httpError(502, 1));
+    const QString lost = raised([&] { mgr->ChangeDepositPayMode(9, 1, 10, 40, 0, int(m), QStringLiteral("D1")); });
+    server().clearScripts();
+    m_remote->svr->SetCallTimeoutMSec(10000);
+    m_remote->svr->SetReceiveTimeoutMSec(10000);
+    EXPECT_TRUE(lost.startsWith(text("会员挂账的结果未知(单据号 D1)"))) << lost.toStdString();
+    EXPECT_EQ(stored(), std::make_pair(1, 0));
+    EXPECT_EQ(credit(m), GetParam().late ? -120 : -80);
+    EXPECT_EQ(repairRows(), 0);
+
+    if (GetParam().againByHand) {
+        mgr->ChangeDepositPayMode(9, 1, 10, 40, 0, int(m), QStringLiteral("D1"));
+    } else {
+        const QStringList texts = mgr->ResolveOpenDepositCreditChanges();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(texts.first(), GetParam().late ? text("充值单【D1】结果未知的改为会员挂账(40.00元)已在服务器上记账，本机已补记。")
+                                                 : text("充值单【D1】结果未知的改为会员挂账没有在服务器上记账，付款方式没有改变。"));
+        EXPECT_TRUE(mgr->ResolveOpenDepositCreditChanges().isEmpty());
+        if (!GetParam().late) {
+            EXPECT_EQ(stored(), std::make_pair(1, 0));
+            mgr->ChangeDepositPayMode(9, 1, 10, 40, 0, int(m), QStringLiteral("D1"));
+        }
+    }
+    // Paid by credit once, its detail on the line.
+    const auto credited = stored();
+    EXPECT_EQ(credited.first, 10);
+    EXPECT_GT(credited.second, 0);
+    EXPECT_EQ(credit(m), -120);
+    EXPECT_TRUE(mgr->ResolveOpenDepositCreditChanges().isEmpty());
+    // Back to cash, the credit goes back under the change's own key.
+    mgr->ChangeDepositPayMode(9, 10, 1, 40, credited.second, int(m), QStringLiteral("D1"));
+    EXPECT_EQ(credit(m), -80);
+    EXPECT_EQ(stored(), std::make_pair(1, 0));
+    EXPECT_TRUE(mgr->ResolveOpenDepositCreditChanges().isEmpty());
+}
+
+const LostCreditChange kLostCreditChanges[] = {
+    {"LateAgainByHand", true, true},
+    {"DroppedAgainByHand", false, true},
+    {"LateNextStart", true, false},
+    {"DroppedNextStart", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, DepositCreditChange, ::testing::ValuesIn(kLostCreditChanges),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DepositTest, MemberCreditRepaymentRecordedHere)
 {
@@ -229,24 +308,60 @@ TEST_F(PackageAccountsTest, ASettledBillsPackagesBecomeAccountsOfTheCard)
     const int package = m_db->scalar(QStringLiteral("select intBuyPackageID from Sale_BillEntry where intID=50")).toInt();
     EXPECT_GT(package, 0);
 
-    // Revoking the bill voids them on the server.
+    // Sent under the bill's own key, kept before the call.
+    const QString key = m_db->scalar(QStringLiteral("select max(vhrBookingKey) from Sale_PackageInnerItems")).toString();
+    EXPECT_FALSE(key.isEmpty());
+    EXPECT_EQ(param(sentArgs(QStringLiteral("Card_AccountsFund_2")), "BookingKey"), key);
+
+    // Revoking the bill voids them on the server, naming the key; done
+    // again (its answer lost), the server's "cancelled already" is the void
+    // done, and nothing more is taken.
     mgr->BlankOutBillPackages(5);
     EXPECT_EQ(cardMoney(c), 100);
     EXPECT_EQ(svrScalar(QStringLiteral("SELECT Status FROM SvrCardPackages WHERE ID=?"), {package}).toInt(), 1);
-    EXPECT_EQ(raised([&] { mgr->BlankOutBillPackages(5); }), text("该账户明细已经撤销"));
+    EXPECT_TRUE(param(sentArgs(QStringLiteral("card_billpackageblankout")), "Data")
+                    .contains(QStringLiteral("BookingKey=\"%1\"").arg(key)));
+    mgr->BlankOutBillPackages(5);
+    EXPECT_EQ(cardMoney(c), 100);
 }
 
-TEST_F(PackageAccountsTest, ALocalFailureAfterTheServerCreditedVoidsItThere)
+// The shop's record fails after the server credited: the booking stands
+// under the bill's key, said so, and sent again once the fault is mended it
+// is written back with nothing more booked.
+TEST_F(PackageAccountsTest, ALocalFailureAfterTheServerCreditedIsWrittenBackUnderItsKey)
 {
     breakTable("Card_AccountOperateResultDetails");
-    EXPECT_EQ(raised([&] { mgr->FundBillPackages(5); }), QStringLiteral("disk full"));
-    // Both ledgers as before: nothing on the shop's side, the server's
-    // credits taken back and its package invalid.
-    EXPECT_EQ(cardMoney(c), 100);
-    EXPECT_EQ(liveDetails(), 0);
-    EXPECT_EQ(svrScalar(QStringLiteral("SELECT count(*) FROM SvrCardPackages WHERE Status=0")).toInt(), 0);
+    EXPECT_TRUE(raised([&] { mgr->FundBillPackages(5); }).startsWith(text("会员卡的套餐已在服务端充值，但本地记录保存失败：disk full")));
+    EXPECT_EQ(cardMoney(c), 200);
     EXPECT_EQ(count(QStringLiteral("Sale_PackageInnerItems"), QStringLiteral("ifnull(intAccountDetailID,0)<>0")), 0);
     EXPECT_EQ(repairRows(), 0);
+    m_db->exec(QStringLiteral("drop trigger fail_Card_AccountOperateResultDetails_insert"));
+    const QStringList texts = mgr->ResolveOpenBillPackages();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.first(), text("账单【S0005】结果未知的会员卡套餐已在服务器上充值，本机已补记。"));
+    EXPECT_EQ(cardMoney(c), 200);
+    EXPECT_EQ(count(QStringLiteral("Sale_PackageInnerItems"), QStringLiteral("ifnull(intAccountDetailID,0)<>0")), 2);
+    EXPECT_TRUE(mgr->ResolveOpenBillPackages().isEmpty());
+    mgr->FundBillPackages(5);
+    EXPECT_EQ(cardMoney(c), 200);
+    EXPECT_EQ(count(QStringLiteral("Card_AccountOperateResultDetails"), QStringLiteral("intBillID=5 and intType=2")), 2);
+}
+
+// A bill settled by an earlier version, whose packages went without a key,
+// is voided by the ids written back, as then.
+TEST_F(PackageAccountsTest, AnEarlierVersionsKeylessPackagesAreVoidedByTheirIds)
+{
+    QStringList lines;
+    int card = 0;
+    QString code;
+    m_dao->GetBillPackageItems(5, card, lines, code);
+    mgr->AccountsFund(card, code, lines);
+    m_dao->SetPackageItemAccounts(5, lines);
+    EXPECT_EQ(cardMoney(c), 200);
+    mgr->BlankOutBillPackages(5);
+    EXPECT_EQ(cardMoney(c), 100);
+    EXPECT_FALSE(param(sentArgs(QStringLiteral("card_billpackageblankout")), "Data").contains(QStringLiteral("BookingKey")));
+    EXPECT_EQ(raised([&] { mgr->BlankOutBillPackages(5); }), text("该账户明细已经撤销"));
 }
 
 TEST_F(PackageAccountsTest, BillsWithoutCardOrPackagesSendNothing)

@@ -122,6 +122,14 @@ const QHash<QString, QString> &intendedScans()
         {QStringLiteral("select intID, intKind, intBillID, vhrBillCode, uGUID, dtmFillDate, ifnull(vhrOwner,'') from "
                         "SettleJournal order by intID"),
          QStringLiteral("the journal holds only settlements not yet finished; a finished one is deleted")},
+        {QStringLiteral("select intBillID, max(ifnull(intCreditChangeMemberID,0)), max(ifnull(decCreditChangeMoney,0)), "
+                        "max(ifnull(vhrCreditChangeBillCode,'')), max(vhrCreditBookingKey) from Sale_BillPayDetails where "
+                        "intType=2 and ifnull(vhrCreditBookingKey,'')<>'' and intPayMode<>? group by intBillID order by intBillID"),
+         QStringLiteral("walks a partial index that holds only the lines changed to member credit afterwards")},
+        {QStringLiteral("select distinct s.intID from Sale_Bill s inner join Sale_BillEntry b on b.intBillID=s.intID inner join "
+                        "Sale_PackageInnerItems a on a.intSaleEntryID=b.intID where ifnull(a.vhrBookingKey,'')<>'' and "
+                        "ifnull(a.intAccountDetailID,0)=0 and s.intIsAccount<>0 and s.intBackOut=0 order by s.intID"),
+         QStringLiteral("walks a partial index that holds only the packages sent under a key and not written back")},
         {QStringLiteral("select * from SaveMoneySettleJournal order by intID"),
          QStringLiteral("the journal holds only deposits not yet finished; a finished one is deleted")},
         {QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey from SaveMoneySettleJournal where intCardID=? and "

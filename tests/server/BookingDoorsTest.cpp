@@ -99,12 +99,6 @@ const std::map<std::pair<QString, QString>, const char *> kProgramCallsWithoutKe
      "the operator's setting of a card's points: no booking of a run"},
     {{QStringLiteral("account_initialize_cent_shop"), QStringLiteral("members/TDM_MemberCalls.cpp")},
      "the operator's setting of the shop's cards' points: no booking of a run"},
-    {{QStringLiteral("Card_AccountsFund_2"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "the packages a sale bill buys (FundBillPackages) are booked without a key yet; the card window's deposit passes its run's"},
-    {{QStringLiteral("card_billpackageblankout"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "the void of a sale bill's packages (BlankOutBillPackages): the sale's package deposit is booked without a key yet"},
-    {{QStringLiteral("MemberCredit_GenerateConsumeDetail"), QStringLiteral("chain_accounts/Tdm_AccountMgrFund.cpp")},
-     "a deposit's pay line changed to credit afterwards in the deposit list: the change journals no key yet"},
 };
 
 // The program's calls whose key is put in their data by another function,
