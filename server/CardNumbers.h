@@ -72,21 +72,12 @@ public:
             return;
         // Cards kept before their key: keyed now, and a chain's cards whose
         // numbers are then one are held, however the older server took them.
-        D::exec(db, QStringLiteral("SAVEPOINT CardNumbersKeyed"));
-        try {
+        ServerStore::keyAgainInSavepoint(db, QStringLiteral("CardNumbersKeyed"), formKey, [&] {
             if (oldForm)
                 D::exec(db, QStringLiteral("UPDATE SvrCards SET CardKey=NULL"));
             keyUnkeyed(db);
             holdOneFormCards(db);
-            D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"),
-                    {formKey, QString::fromLatin1(ServerNames::FormMark)});
-            D::exec(db, QStringLiteral("RELEASE CardNumbersKeyed"));
-        } catch (...) {
-            QSqlQuery undo(db);
-            undo.exec(QStringLiteral("ROLLBACK TO CardNumbersKeyed"));
-            undo.exec(QStringLiteral("RELEASE CardNumbersKeyed"));
-            throw;
-        }
+        });
     }
 
     // Gives each card kept without its key (an older store's) the key of

@@ -44,8 +44,7 @@ void dropServerWideCardNumbers(const QSqlDatabase &db)
     const QVariant lastId = seq.next() ? seq.value(0) : QVariant(0);
     // A statement still reading the schema keeps the table from being dropped.
     seq.finish();
-    MemberServiceData::exec(db, QStringLiteral("SAVEPOINT CardNumbersPerChain"));
-    try {
+    ServerStore::inSavepoint(db, QStringLiteral("CardNumbersPerChain"), [&] {
         for (const QString &sql : {QStringLiteral("CREATE TEMP TABLE SvrCardsKept AS SELECT * FROM main.SvrCards"),
                                    QStringLiteral("DROP TABLE main.SvrCards"), made,
                                    QStringLiteral("INSERT INTO main.SvrCards SELECT * FROM temp.SvrCardsKept"),
@@ -55,13 +54,7 @@ void dropServerWideCardNumbers(const QSqlDatabase &db)
                 .numRowsAffected()
             == 0)
             MemberServiceData::exec(db, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('SvrCards', ?)"), {lastId});
-        MemberServiceData::exec(db, QStringLiteral("RELEASE CardNumbersPerChain"));
-    } catch (...) {
-        QSqlQuery undo(db);
-        undo.exec(QStringLiteral("ROLLBACK TO CardNumbersPerChain"));
-        undo.exec(QStringLiteral("RELEASE CardNumbersPerChain"));
-        throw;
-    }
+    });
 }
 } // namespace
 

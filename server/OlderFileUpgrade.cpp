@@ -50,8 +50,7 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
         keyPictures(store);
         ChainScope::ensureTables(db);
         ensureCandidates(db);
-        D::exec(db, QStringLiteral("SAVEPOINT OlderFileUpgrade"));
-        try {
+        ServerStore::inSavepoint(db, QStringLiteral("OlderFileUpgrade"), [&] {
             // The shop numbers the old rule gave: candidates only.
             D::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrUpgradeCandidates (Kind, Name, Chain)"
                                        " SELECT 'shop', CAST(ShopID AS TEXT), Chain FROM SvrShopChains"));
@@ -64,12 +63,7 @@ QStringList OlderFileUpgrade::run(ServerStore &store)
             pictures = ownPictures(store, db);
             texts = ownTexts(store, db);
             store.setValue(QString::fromLatin1(kDoneKey), QStringLiteral("1"));
-            D::exec(db, QStringLiteral("RELEASE OlderFileUpgrade"));
-        } catch (...) {
-            D::exec(db, QStringLiteral("ROLLBACK TO OlderFileUpgrade"));
-            D::exec(db, QStringLiteral("RELEASE OlderFileUpgrade"));
-            throw;
-        }
+        });
         said << QStringLiteral("quellix-server: this data file was kept by an older server, which gave shop numbers and"
                                " serials to whichever chain named them first; none of them is taken as a record");
         QSqlQuery a = D::exec(db, QStringLiteral("SELECT vhrUserName FROM ShopAccounts WHERE vhrUserName NOT IN"
@@ -165,8 +159,7 @@ QStringList OlderFileUpgrade::reformSerials(ServerStore &store)
                 files << qMakePair(q.value(0).toLongLong(), serial);
     });
     store.withDatabase([&](const QSqlDatabase &db) {
-        D::exec(db, QStringLiteral("SAVEPOINT SerialsKeyed"));
-        try {
+        ServerStore::keyAgainInSavepoint(db, QStringLiteral("SerialsKeyed"), markKey, [&] {
             for (const QString &key : std::as_const(dropped))
                 D::exec(db, QStringLiteral("DELETE FROM ServerValues WHERE vhrKey=? COLLATE BINARY"), {key});
             for (const auto &[key, value] : std::as_const(kept))
@@ -174,15 +167,7 @@ QStringList OlderFileUpgrade::reformSerials(ServerStore &store)
             // A file whose serial is none today is no serial's.
             for (const auto &[id, serial] : std::as_const(files))
                 D::exec(db, QStringLiteral("UPDATE CA_CloudFiles SET vhrSerialNumber=? WHERE intUploadID=?"), {serial, id});
-            D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"),
-                    {markKey, QString::fromLatin1(ServerNames::FormMark)});
-            D::exec(db, QStringLiteral("RELEASE SerialsKeyed"));
-        } catch (...) {
-            QSqlQuery undo(db);
-            undo.exec(QStringLiteral("ROLLBACK TO SerialsKeyed"));
-            undo.exec(QStringLiteral("RELEASE SerialsKeyed"));
-            throw;
-        }
+        });
     });
     return said;
 }

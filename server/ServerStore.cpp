@@ -119,6 +119,37 @@ void inOneTransaction(const QSqlDatabase &d, Step &&step)
 
 } // namespace
 
+void ServerStore::inSavepoint(const QSqlDatabase &d, const QString &name, const std::function<void()> &work)
+{
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("SAVEPOINT ") + name);
+    exec(q);
+    try {
+        work();
+        q.prepare(QStringLiteral("RELEASE ") + name);
+        exec(q);
+    } catch (...) {
+        // The fault raised is the work's: the undo's own is not asked.
+        QSqlQuery undo(d);
+        undo.exec(QStringLiteral("ROLLBACK TO ") + name);
+        undo.exec(QStringLiteral("RELEASE ") + name);
+        throw;
+    }
+}
+
+void ServerStore::keyAgainInSavepoint(const QSqlDatabase &d, const QString &name, const QString &formKey,
+                                      const std::function<void()> &work)
+{
+    inSavepoint(d, name, [&] {
+        work();
+        QSqlQuery q(d);
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"));
+        q.addBindValue(formKey);
+        q.addBindValue(QString::fromLatin1(ServerNames::FormMark));
+        exec(q);
+    });
+}
+
 void ServerStore::enterLog() const
 {
     std::unique_lock lock(m_pauseMutex);

@@ -94,6 +94,17 @@ public:
     // bound. False with q's error otherwise.
     static bool run(QSqlQuery &q);
 
+    // Runs work inside the savepoint `name` on d, within whatever
+    // transaction d has open: what it wrote stands when it returns, and is
+    // undone whole when it throws, which is raised again.
+    static void inSavepoint(const QSqlDatabase &d, const QString &name, const std::function<void()> &work);
+    // The same for names a store keeps made again by today's one form
+    // (ServerNames::canonical): `formKey` in ServerValues is stamped with the
+    // form's mark in the same savepoint, so a store is keyed again whole and
+    // once, or not at all and again at its next start.
+    static void keyAgainInSavepoint(const QSqlDatabase &d, const QString &name, const QString &formKey,
+                                    const std::function<void()> &work);
+
     // Runs f with this thread's connection under the store's lock, so an
     // operation that keeps tables of its own in the same file reads and
     // writes them as one step. What f committed is on the disk when this

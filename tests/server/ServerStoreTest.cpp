@@ -3,6 +3,7 @@
 // beside the write and never waits for it, or one slow write would hold
 // every shop's call.
 #include "server/MemberServiceData.h"
+#include "server/ServerNames.h"
 #include "server/ServerStore.h"
 
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -261,5 +263,41 @@ TEST(ServerStore, TheLogStaysBoundedWhileReadsFollowEachOtherBesideWrites)
             t.join();
         EXPECT_TRUE(reading) << "the reads stopped";
         EXPECT_LE(largest, kBound) << "the log grew to " << largest << " bytes";
+    }
+}
+
+// A store's names keyed again by today's form: the work and the form's stamp
+// stand together, or, when the work fails half-way, neither does and the
+// store is keyed again at its next start; the work's own fault is raised.
+TEST(ServerStore, AKeyingAgainStandsWithItsStampOrNotAtAll)
+{
+    QTemporaryDir dir;
+    ServerStore store(dir.filePath(QStringLiteral("server")));
+    const QString formKey = QStringLiteral("Store.NameForm.Kept");
+    const auto rows = [&] {
+        return store.withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("SELECT count(*) FROM Kept")) && q.next() ? q.value(0).toInt() : -1;
+        });
+    };
+    store.withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE Kept (ID INTEGER PRIMARY KEY)"));
+    });
+    for (const bool fails : {true, false}) {
+        std::string raised;
+        try {
+            store.withDatabase([&](const QSqlDatabase &db) {
+                ServerStore::keyAgainInSavepoint(db, QStringLiteral("KeptKeyed"), formKey, [&] {
+                    QSqlQuery(db).exec(QStringLiteral("INSERT INTO Kept (ID) VALUES (1)"));
+                    if (fails)
+                        throw std::runtime_error("disk full");
+                });
+            });
+        } catch (const std::runtime_error &e) {
+            raised = e.what();
+        }
+        EXPECT_EQ(raised, fails ? "disk full" : "") << fails;
+        EXPECT_EQ(rows(), fails ? 0 : 1) << fails;
+        EXPECT_EQ(store.value(formKey), fails ? QString() : QString::fromLatin1(ServerNames::FormMark)) << fails;
     }
 }
