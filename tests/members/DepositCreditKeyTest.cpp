@@ -6,15 +6,13 @@
 // killed during the credit call; each ends with the card and the credit
 // moved once and one bill. A void takes the credit back under its key, and
 // the server refuses to take a keyed credit back by its id alone.
-#include "DepositFixture.h"
+#include "DepositKeyWorld.h"
 #include "FakeLocalReduCall.h"
 #include "tests/remote/RaisedText.h"
 
 #include "core/tools/Tvx_StrTools.h"
 #include "remote/TCardNoNotFoundException.h"
 #include "server/ScriptedAnswer.h"
-#include "tests/testmain/SanitizerBuild.h"
-#include "tests/testmain/TestText.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -22,40 +20,16 @@
 #include <gtest/gtest.h>
 
 using namespace quellix;
-using test::DepositModule;
-using test::raisedText;
-using test::u;
+using namespace quellix::test;
 
 namespace {
-
-constexpr int kCreditTimeoutMSec = test::kSanitized ? 3000 : 1000;
 
 // A deposit of 10 paid 5 in cash and 5 on the member's credit.
 const QString kSplit = QStringLiteral("PayMode=10;PayMode_1=5;PayMode_10=5");
 
-struct CreditSettled
+KeyedSettled settleSplit(DepositModule &m, int card, int member)
 {
-    bool ok = false;
-    int billId = 0;
-    QString message;
-    QString raised;
-};
-
-CreditSettled settleSplit(DepositModule &m, int card, int member)
-{
-    CreditSettled s;
-    try {
-        s.ok = m.dm->SaveMoneySettle(m.depositCard(card, member), 0, 10, 10, 10000, 0, 0, nullptr, kSplit, s.billId,
-                                     s.message);
-    } catch (const Exception &e) {
-        s.raised = e.message();
-    }
-    return s;
-}
-
-double cardMoney(DepositModule &m, int card)
-{
-    return m.server(QStringLiteral("select AccountSurplus from SvrCards where ID=?"), {card}).toDouble();
+    return keyedSettle(m, card, member, 10, 10, 10000, kSplit);
 }
 
 double credit(DepositModule &m, int member)
@@ -68,33 +42,12 @@ int standingCredits(DepositModule &m, int member)
     return m.server(QStringLiteral("select count(*) from SvrCreditDetails where MemberID=? and Cancelled=0"), {member}).toInt();
 }
 
-int standingDeposits(DepositModule &m, int card)
-{
-    return m.server(QStringLiteral("select count(*) from SvrCardAccountDetails where CardID=? and Money<0 and Cancelled=0"), {card})
-        .toInt();
-}
-
-QStringList sentKeys(DepositModule &m, const QString &operation)
-{
-    QStringList keys;
-    for (const auto &r : m.main->received(operation))
-        keys << r.arg(QStringLiteral("sBookingKey"));
-    return keys;
-}
-
 // Member 张三 with a credit account (limit 1000) and card 8001 (100, 80
-// paid); the card client gives up on an answer after kCreditTimeoutMSec.
-struct CreditWorld
+// paid); the card client gives up on an answer after kKeyedCallTimeoutMSec.
+KeyedWorld creditWorld(DepositModule &m, double money = 100, double paid = 80, double creditLimit = 1000)
 {
-    int member = 0, card = 0;
-};
-CreditWorld creditWorld(DepositModule &m, double cardMoney = 100, double cardPaid = 80, double creditLimit = 1000)
-{
-    m.svr->SetCallTimeoutMSec(kCreditTimeoutMSec);
-    m.svr->SetReceiveTimeoutMSec(kCreditTimeoutMSec);
-    CreditWorld w;
-    w.member = m.addMember(u("张三"), QStringLiteral("13800000001"));
-    w.card = m.addCard(QStringLiteral("8001"), w.member, cardMoney, cardPaid);
+    shortKeyedCallTimeouts(m);
+    const KeyedWorld w = keyedWorld(m, money, paid);
     m.creditAccount(w.member, creditLimit);
     return w;
 }
@@ -103,8 +56,8 @@ CreditWorld creditWorld(DepositModule &m, double cardMoney = 100, double cardPai
 // credit line naming the server's credit detail, no journal row.
 void expectOnce(DepositModule &m, int card, int member, const char *what)
 {
-    EXPECT_DOUBLE_EQ(cardMoney(m, card), 110) << what;
-    EXPECT_EQ(standingDeposits(m, card), 1) << what;
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 110) << what;
+    EXPECT_EQ(keyedDepositsOnServer(m, card), 1) << what;
     EXPECT_DOUBLE_EQ(credit(m, member), -5) << what;
     EXPECT_EQ(standingCredits(m, member), 1) << what;
     EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill")), 1) << what;
@@ -126,22 +79,22 @@ TEST(DepositCreditKeys, ALostCreditAnswerEndsWithTheCardAndTheCreditMovedOnce)
     for (const int lost : {1, 2}) {
         DepositModule m;
         const auto [member, card] = creditWorld(m);
-        m.main->script(QStringLiteral("MemberCredit_GenerateConsumeDetail"), ScriptedAnswer::late(kCreditTimeoutMSec * 4, lost));
-        const CreditSettled first = settleSplit(m, card, member);
+        m.main->script(QStringLiteral("MemberCredit_GenerateConsumeDetail"), ScriptedAnswer::late(kKeyedCallTimeoutMSec * 4, lost));
+        const KeyedSettled first = settleSplit(m, card, member);
         if (lost == 2) {
             EXPECT_FALSE(first.ok);
             EXPECT_TRUE(first.raised.contains(u("卡账户充值的结果未知"))) << first.raised.toStdString();
             EXPECT_TRUE(first.raised.contains(u("请勿退还顾客的付款"))) << first.raised.toStdString();
             EXPECT_TRUE(m.dm->LastDepositMayStand());
             EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 1);
-            const CreditSettled again = settleSplit(m, card, member);
+            const KeyedSettled again = settleSplit(m, card, member);
             ASSERT_TRUE(again.ok) << again.message.toStdString() << again.raised.toStdString();
         } else {
             ASSERT_TRUE(first.ok) << first.message.toStdString() << first.raised.toStdString();
         }
         expectOnce(m, card, member, lost == 1 ? "one answer lost" : "both answers lost, tried again");
-        const QStringList cardKeys = sentKeys(m, QStringLiteral("Member_AccountSufficient"));
-        const QStringList creditKeys = sentKeys(m, QStringLiteral("MemberCredit_GenerateConsumeDetail"));
+        const QStringList cardKeys = sentBookingKeys(m, QStringLiteral("Member_AccountSufficient"));
+        const QStringList creditKeys = sentBookingKeys(m, QStringLiteral("MemberCredit_GenerateConsumeDetail"));
         ASSERT_FALSE(cardKeys.isEmpty());
         ASSERT_EQ(creditKeys.size(), lost == 1 ? 2 : 3);
         EXPECT_EQ(creditKeys.first(), cardKeys.first().section(QLatin1Char('.'), 0, 0) + QStringLiteral(".2"));
@@ -175,7 +128,7 @@ TEST(DepositCreditKeys, AProgramKilledDuringTheCreditCallIsFinishedByTheNextStar
     // The request the dead program sent is booked now.
     m.main->openGate(QStringLiteral("credit"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return standingCredits(m, member) == 1; }, 30000));
-    EXPECT_DOUBLE_EQ(cardMoney(m, card), 110);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 110);
     EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill")), 0);
 
     const QStringList texts = m.dm->ResolveOpenDeposits();
@@ -186,11 +139,11 @@ TEST(DepositCreditKeys, AProgramKilledDuringTheCreditCallIsFinishedByTheNextStar
 
     const int bill = m.local(QStringLiteral("select intID from SaveMoneyBill")).toInt();
     m.dao->RevokeDepositBill(bill, [&](const QList<int> &details) { m.accounts->CancelDepositDetails(bill, details); });
-    EXPECT_DOUBLE_EQ(cardMoney(m, card), 100);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 100);
     EXPECT_DOUBLE_EQ(credit(m, member), 0);
-    const QStringList cancels = sentKeys(m, QStringLiteral("MemberCredit_ConsumeCancel"));
+    const QStringList cancels = sentBookingKeys(m, QStringLiteral("MemberCredit_ConsumeCancel"));
     ASSERT_EQ(cancels.size(), 1);
-    EXPECT_EQ(cancels.first(), sentKeys(m, QStringLiteral("MemberCredit_GenerateConsumeDetail")).first());
+    EXPECT_EQ(cancels.first(), sentBookingKeys(m, QStringLiteral("MemberCredit_GenerateConsumeDetail")).first());
 }
 
 // The killed program of the test above: a deposit split between cash and
@@ -214,7 +167,7 @@ TEST(DepositCreditKeys, AKeyedCreditIsTakenBackUnderItsKeyAndNeverByItsIdAlone)
 {
     DepositModule m;
     const auto [member, card] = creditWorld(m);
-    const CreditSettled s = settleSplit(m, card, member);
+    const KeyedSettled s = settleSplit(m, card, member);
     ASSERT_TRUE(s.ok) << s.message.toStdString() << s.raised.toStdString();
     const int creditDetail =
         m.local(QStringLiteral("select intCardDetailID from Sale_BillPayDetails where intType=2 and intPayMode=10")).toInt();
@@ -228,10 +181,10 @@ TEST(DepositCreditKeys, AKeyedCreditIsTakenBackUnderItsKeyAndNeverByItsIdAlone)
 
     m.dao->RevokeDepositBill(s.billId, [&](const QList<int> &details) { m.accounts->CancelDepositDetails(s.billId, details); });
     EXPECT_DOUBLE_EQ(credit(m, member), 0);
-    EXPECT_DOUBLE_EQ(cardMoney(m, card), 100);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 100);
     EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill")), 0);
-    EXPECT_EQ(sentKeys(m, QStringLiteral("MemberCredit_ConsumeCancel")),
-              QStringList{sentKeys(m, QStringLiteral("MemberCredit_GenerateConsumeDetail")).first()});
+    EXPECT_EQ(sentBookingKeys(m, QStringLiteral("MemberCredit_ConsumeCancel")),
+              QStringList{sentBookingKeys(m, QStringLiteral("MemberCredit_GenerateConsumeDetail")).first()});
 }
 
 // Semi-offline, a card the mirror does not hold is booked by the server; a
@@ -250,12 +203,12 @@ TEST(DepositCreditKeys, ACardBookingTheServerMadeIsTakenBackThereWhenTheCreditIs
     };
     m.svr->SetLocalReduCall(mirror);
     m.svr->SetLocalReduStatus(1);
-    const CreditSettled s = settleSplit(m, card, member);
+    const KeyedSettled s = settleSplit(m, card, member);
     EXPECT_FALSE(s.ok);
     EXPECT_TRUE((s.message + s.raised).contains(u("超出会员挂账额度"))) << (s.message + s.raised).toStdString();
     EXPECT_FALSE(mirror->calls.contains(QStringLiteral("Member_AccountConsumeCancel")));
-    EXPECT_DOUBLE_EQ(cardMoney(m, card), 300);
-    EXPECT_EQ(standingDeposits(m, card), 0);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 300);
+    EXPECT_EQ(keyedDepositsOnServer(m, card), 0);
     EXPECT_DOUBLE_EQ(credit(m, member), 0);
     EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill")), 0);
     EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 0);
@@ -281,8 +234,8 @@ TEST(DepositCreditKeys, ACreditWithoutAnAnswerBesideTheMirrorsCardBookingIsTaken
         m.svr->SetLocalReduCall(mirror);
         m.svr->SetLocalReduStatus(1);
         m.main->script(QStringLiteral("MemberCredit_GenerateConsumeDetail"),
-                       booked ? ScriptedAnswer::late(kCreditTimeoutMSec * 4, 2) : ScriptedAnswer::httpError(502, 2));
-        const CreditSettled s = settleSplit(m, card, member);
+                       booked ? ScriptedAnswer::late(kKeyedCallTimeoutMSec * 4, 2) : ScriptedAnswer::httpError(502, 2));
+        const KeyedSettled s = settleSplit(m, card, member);
         EXPECT_FALSE(s.ok);
         EXPECT_TRUE(s.message.contains(u("会员挂账的结果未知(单据号 000001)"))) << (s.message + s.raised).toStdString();
         EXPECT_TRUE(s.message.contains(u("卡上没有这笔充值"))) << s.message.toStdString();
@@ -299,10 +252,10 @@ TEST(DepositCreditKeys, ACreditWithoutAnAnswerBesideTheMirrorsCardBookingIsTaken
         EXPECT_DOUBLE_EQ(credit(m, member), 0);
         EXPECT_EQ(standingCredits(m, member), 0);
         EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 0);
-        const QString key = sentKeys(m, QStringLiteral("MemberCredit_GenerateConsumeDetail")).first();
+        const QString key = sentBookingKeys(m, QStringLiteral("MemberCredit_GenerateConsumeDetail")).first();
         ASSERT_FALSE(key.isEmpty());
         if (booked)
-            EXPECT_EQ(sentKeys(m, QStringLiteral("MemberCredit_ConsumeCancel")), QStringList{key});
+            EXPECT_EQ(sentBookingKeys(m, QStringLiteral("MemberCredit_ConsumeCancel")), QStringList{key});
         // The first request, late on its way, books nothing now: its key is
         // closed, or names the credit taken back.
         double prepaid = 0;
@@ -312,7 +265,7 @@ TEST(DepositCreditKeys, ACreditWithoutAnAnswerBesideTheMirrorsCardBookingIsTaken
             EXPECT_ANY_THROW(m.svr->MemberCredit_GenerateConsumeDetail(member, 5, QStringLiteral("000001"), false, prepaid, key));
         EXPECT_EQ(standingCredits(m, member), 0);
         EXPECT_DOUBLE_EQ(credit(m, member), 0);
-        EXPECT_DOUBLE_EQ(cardMoney(m, card), 100);
+        EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 100);
     }
 }
 
@@ -353,14 +306,13 @@ TEST(CreditRepaymentKeys, ALostRepaymentAnswerEndsWithTheCreditRepaidOnce)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         DepositModule m;
-        m.svr->SetCallTimeoutMSec(kCreditTimeoutMSec);
-        m.svr->SetReceiveTimeoutMSec(kCreditTimeoutMSec);
+        shortKeyedCallTimeouts(m);
         const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
         m.creditAccount(member, 1000);
         double fund = 0;
         ASSERT_GT(m.accounts->MemberCreditConsume(member, QStringLiteral("S1"), 80, false, fund), 0);
         m.main->script(QStringLiteral("MemberCredit_AccountBackMoney"),
-                       c.booked ? ScriptedAnswer::late(kCreditTimeoutMSec * 4) : ScriptedAnswer::httpError(502));
+                       c.booked ? ScriptedAnswer::late(kKeyedCallTimeoutMSec * 4) : ScriptedAnswer::httpError(502));
         QString raised;
         EXPECT_EQ(repayment(m, member, QStringLiteral("000001"), raised), 0);
         EXPECT_TRUE(raised.contains(u("挂账还款的结果未知(单据号 000001)"))) << raised.toStdString();
@@ -384,7 +336,7 @@ TEST(CreditRepaymentKeys, ALostRepaymentAnswerEndsWithTheCreditRepaidOnce)
             EXPECT_EQ(m.local(QStringLiteral("select vhrBillCode from Member_CreditAccountBackMoneyRecords")).toString(),
                       QStringLiteral("000001"));
         EXPECT_EQ(m.count(QStringLiteral("Member_CreditRepayJournal")), 0);
-        const QStringList keys = sentKeys(m, QStringLiteral("MemberCredit_AccountBackMoney"));
+        const QStringList keys = sentBookingKeys(m, QStringLiteral("MemberCredit_AccountBackMoney"));
         ASSERT_EQ(keys.size(), 2);
         EXPECT_FALSE(keys.first().isEmpty());
         EXPECT_EQ(keys.first(), keys.last());
@@ -409,7 +361,7 @@ TEST(CreditRepaymentKeys, AWithdrawalThatRepaysCreditBooksOnceUnderItsKey)
     const TDM_Member::WithdrawalRun run = m.dm->OpenWithdrawal(card, 30);
     ASSERT_FALSE(run.bookingKey.isEmpty());
     m.main->script(QStringLiteral("CommonRemoteCall/membercredit_withdrawalandcreditback"),
-                   ScriptedAnswer::late(kCreditTimeoutMSec * 4));
+                   ScriptedAnswer::late(kKeyedCallTimeoutMSec * 4));
     // What the pair raised ('' when it was booked or answered).
     const auto pair = [&](double amount) {
         try {
@@ -420,7 +372,7 @@ TEST(CreditRepaymentKeys, AWithdrawalThatRepaysCreditBooksOnceUnderItsKey)
         return QString();
     };
     EXPECT_FALSE(pair(30).isEmpty());
-    EXPECT_DOUBLE_EQ(cardMoney(m, card), 70);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 70);
     EXPECT_DOUBLE_EQ(credit(m, member), -50);
     EXPECT_EQ(repayBills(m), 0);
 
@@ -429,7 +381,7 @@ TEST(CreditRepaymentKeys, AWithdrawalThatRepaysCreditBooksOnceUnderItsKey)
     EXPECT_TRUE(again.isEmpty()) << again.toStdString();
     EXPECT_GT(withdrawal, 0);
     EXPECT_DOUBLE_EQ(money, 70);
-    EXPECT_DOUBLE_EQ(cardMoney(m, card), 70);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 70);
     EXPECT_DOUBLE_EQ(credit(m, member), -50);
     EXPECT_EQ(repayBills(m), 1);
     // Sent once more (its withdrawal record is what failed): no second bill.
@@ -438,6 +390,6 @@ TEST(CreditRepaymentKeys, AWithdrawalThatRepaysCreditBooksOnceUnderItsKey)
 
     // Another amount under the key is another request: refused.
     EXPECT_TRUE(pair(20).contains(u("记账标识已被其他记账使用"))) << pair(20).toStdString();
-    EXPECT_DOUBLE_EQ(cardMoney(m, card), 70);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 70);
     EXPECT_DOUBLE_EQ(credit(m, member), -50);
 }

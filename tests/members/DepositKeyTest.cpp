@@ -5,72 +5,16 @@
 // tries again as told or the next start asks the server. The server keeps
 // a key for one request: the same request again is answered with its first
 // booking, any other request under it is refused.
-#include "DepositFixture.h"
+#include "DepositKeyWorld.h"
 #include "tests/remote/RaisedText.h"
 
 #include "core/tools/Tvx_StrTools.h"
 #include "server/ScriptedAnswer.h"
-#include "tests/testmain/SanitizerBuild.h"
-#include "tests/testmain/TestText.h"
 
 #include <gtest/gtest.h>
 
 using namespace quellix;
-using test::DepositModule;
-using test::raisedText;
-using test::u;
-
-namespace {
-
-// The card-account client gives up after this; a late answer comes well after.
-constexpr int kDepositTimeoutMSec = test::kSanitized ? 3000 : 1000;
-
-struct KeyedSettled
-{
-    bool ok = false;
-    int billId = 0;
-    QString message;
-    QString raised;
-};
-
-KeyedSettled keyedSettle(DepositModule &m, int card, int member, double account, double paid)
-{
-    KeyedSettled s;
-    try {
-        s.ok = m.dm->SaveMoneySettle(m.depositCard(card, member), 0, account, paid, 1, 0, 0, nullptr, QString(), s.billId,
-                                     s.message);
-    } catch (const Exception &e) {
-        s.raised = e.message();
-    }
-    return s;
-}
-
-double keyedCardBalance(DepositModule &m, int card)
-{
-    return m.server(QStringLiteral("select AccountSurplus from SvrCards where ID=?"), {card}).toDouble();
-}
-
-int keyedDepositsOnServer(DepositModule &m, int card)
-{
-    return m.server(QStringLiteral("select count(*) from SvrCardAccountDetails where CardID=? and Money<0 and Cancelled=0"), {card})
-        .toInt();
-}
-
-QStringList sentBookingKeys(DepositModule &m, const QString &operation)
-{
-    QStringList keys;
-    for (const auto &r : m.main->received(operation))
-        keys << r.arg(QStringLiteral("sBookingKey"));
-    return keys;
-}
-
-void shortDepositTimeouts(DepositModule &m)
-{
-    m.svr->SetCallTimeoutMSec(kDepositTimeoutMSec);
-    m.svr->SetReceiveTimeoutMSec(kDepositTimeoutMSec);
-}
-
-} // namespace
+using namespace quellix::test;
 
 // The answer is lost after the server booked (late), or the request never
 // reached it (a gateway's error): the cashier is told the outcome is
@@ -80,22 +24,21 @@ TEST(DepositKeys, ADepositWhoseAnswerIsLostStandsOnceWhenTriedAgain)
 {
     for (const bool booked : {true, false}) {
         DepositModule m;
-        shortDepositTimeouts(m);
-        const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
-        const int card = m.addCard(QStringLiteral("8001"), member, 100, 80);
+        shortKeyedCallTimeouts(m);
+        const auto [member, card] = keyedWorld(m);
         m.main->script(QStringLiteral("Member_AccountSufficient"),
-                       booked ? ScriptedAnswer::late(kDepositTimeoutMSec * 4) : ScriptedAnswer::httpError(502));
+                       booked ? ScriptedAnswer::late(kKeyedCallTimeoutMSec * 4) : ScriptedAnswer::httpError(502));
         const KeyedSettled lost = keyedSettle(m, card, member, 100, 100);
         EXPECT_FALSE(lost.ok);
         EXPECT_TRUE(lost.raised.contains(u("卡账户充值的结果未知"))) << lost.raised.toStdString();
         EXPECT_TRUE(lost.raised.contains(u("请勿退还顾客的付款"))) << lost.raised.toStdString();
         EXPECT_TRUE(m.dm->LastDepositMayStand());
-        EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), booked ? 200 : 100);
+        EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), booked ? 200 : 100);
         EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal"), QStringLiteral("ifnull(vhrBookingKey,'')<>''")), 1);
 
         const KeyedSettled again = keyedSettle(m, card, member, 100, 100);
         ASSERT_TRUE(again.ok) << again.message.toStdString() << again.raised.toStdString();
-        EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), 200) << booked;
+        EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 200) << booked;
         EXPECT_EQ(keyedDepositsOnServer(m, card), 1);
         const QStringList keys = sentBookingKeys(m, QStringLiteral("Member_AccountSufficient"));
         ASSERT_EQ(keys.size(), 2);
@@ -108,7 +51,7 @@ TEST(DepositKeys, ADepositWhoseAnswerIsLostStandsOnceWhenTriedAgain)
         EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 0);
         // A later deposit of the same amount is a deposit of its own.
         ASSERT_TRUE(keyedSettle(m, card, member, 100, 100).ok);
-        EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), 300);
+        EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 300);
     }
 }
 
@@ -117,15 +60,14 @@ TEST(DepositKeys, ADepositWhoseAnswerIsLostStandsOnceWhenTriedAgain)
 TEST(DepositKeys, AJournalThatCannotBeWrittenStopsTheDepositBeforeTheServerIsAsked)
 {
     DepositModule m;
-    const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
-    const int card = m.addCard(QStringLiteral("8001"), member, 100, 80);
+    const auto [member, card] = keyedWorld(m);
     m.db->exec(QStringLiteral("create trigger refuse before insert on SaveMoneySettleJournal begin "
                               "select raise(abort, 'database or disk is full'); end"));
     const KeyedSettled s = keyedSettle(m, card, member, 100, 100);
     EXPECT_FALSE(s.ok);
     EXPECT_FALSE(s.raised.isEmpty());
     EXPECT_TRUE(m.main->received(QStringLiteral("Member_AccountSufficient")).isEmpty());
-    EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), 100);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 100);
 }
 
 // The disk fills after the server booked: the journal's next write fails
@@ -134,20 +76,19 @@ TEST(DepositKeys, AJournalThatCannotBeWrittenStopsTheDepositBeforeTheServerIsAsk
 TEST(DepositKeys, AFullDiskAfterTheServerBookedEndsWithOneBookingWhenTriedAgain)
 {
     DepositModule m;
-    const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
-    const int card = m.addCard(QStringLiteral("8001"), member, 120, 80);
+    const auto [member, card] = keyedWorld(m, 120, 80);
     m.db->exec(QStringLiteral("create trigger refuse before update on SaveMoneySettleJournal begin "
                               "select raise(abort, 'database or disk is full'); end"));
     const KeyedSettled full = keyedSettle(m, card, member, 100, 100);
     EXPECT_FALSE(full.ok);
     EXPECT_FALSE(full.raised.isEmpty());
-    EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), 220);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 220);
     EXPECT_TRUE(m.dm->LastDepositMayStand());
     m.db->exec(QStringLiteral("drop trigger refuse"));
 
     const KeyedSettled again = keyedSettle(m, card, member, 100, 100);
     ASSERT_TRUE(again.ok) << again.message.toStdString() << again.raised.toStdString();
-    EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), 220);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 220);
     EXPECT_EQ(keyedDepositsOnServer(m, card), 1);
     EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill")), 1);
     EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 0);
@@ -161,11 +102,10 @@ TEST(DepositKeys, TheNextStartWritesTheBillOfABookedDepositAndClosesTheKeyOfOneT
 {
     for (const bool booked : {true, false}) {
         DepositModule m;
-        shortDepositTimeouts(m);
-        const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
-        const int card = m.addCard(QStringLiteral("8001"), member, 100, 80);
+        shortKeyedCallTimeouts(m);
+        const auto [member, card] = keyedWorld(m);
         m.main->script(QStringLiteral("Member_AccountSufficient"),
-                       booked ? ScriptedAnswer::late(kDepositTimeoutMSec * 4) : ScriptedAnswer::httpError(502));
+                       booked ? ScriptedAnswer::late(kKeyedCallTimeoutMSec * 4) : ScriptedAnswer::httpError(502));
         ASSERT_FALSE(keyedSettle(m, card, member, 100, 100).ok);
         const QString key = m.local(QStringLiteral("select vhrBookingKey from SaveMoneySettleJournal")).toString();
         ASSERT_FALSE(key.isEmpty());
@@ -175,7 +115,7 @@ TEST(DepositKeys, TheNextStartWritesTheBillOfABookedDepositAndClosesTheKeyOfOneT
         EXPECT_TRUE(texts.first().contains(booked ? u("已在服务器上记账") : u("没有在服务器上记账"))) << texts.first().toStdString();
         EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 0);
         EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill")), booked ? 1 : 0);
-        EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), booked ? 200 : 100);
+        EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), booked ? 200 : 100);
 
         // The first request, late on its way.
         double money = 0, paid = 0;
@@ -184,7 +124,7 @@ TEST(DepositKeys, TheNextStartWritesTheBillOfABookedDepositAndClosesTheKeyOfOneT
         const int late = m.dm->AccountSufficient(card, QStringLiteral("000001"), 100, 100, QStringLiteral("{x}"), money, times,
                                                  paid, cause, key);
         EXPECT_EQ(late > 0, booked) << cause.toStdString();
-        EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), booked ? 200 : 100);
+        EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), booked ? 200 : 100);
         EXPECT_TRUE(m.dm->ResolveOpenDeposits().isEmpty());
     }
 }
@@ -194,8 +134,7 @@ TEST(DepositKeys, TheNextStartWritesTheBillOfABookedDepositAndClosesTheKeyOfOneT
 TEST(DepositKeys, AVoidNamesTheDepositsKeyAndNeverTakesAnotherDepositOfTheSameId)
 {
     DepositModule m;
-    const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
-    const int card = m.addCard(QStringLiteral("8001"), member, 100, 80);
+    const auto [member, card] = keyedWorld(m);
     const int other = m.addCard(QStringLiteral("8002"), member, 100, 80);
     const KeyedSettled s = keyedSettle(m, card, member, 30, 30);
     ASSERT_TRUE(s.ok) << s.message.toStdString();
@@ -215,7 +154,7 @@ TEST(DepositKeys, AVoidNamesTheDepositsKeyAndNeverTakesAnotherDepositOfTheSameId
     });
     EXPECT_TRUE(refused.contains(u("不是本单的记账"))) << refused.toStdString();
     EXPECT_EQ(sentBookingKeys(m, QStringLiteral("Member_AccountConsumeCancel")).last(), key);
-    EXPECT_DOUBLE_EQ(keyedCardBalance(m, other), 130);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, other), 130);
     EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill"), QStringLiteral("intID=%1").arg(s.billId)), 1);
 }
 
@@ -225,8 +164,7 @@ TEST(DepositKeys, AVoidNamesTheDepositsKeyAndNeverTakesAnotherDepositOfTheSameId
 TEST(BookingKeyRule, AKeyIsOneRequestAcrossEveryBookingTable)
 {
     DepositModule m;
-    const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
-    const int card = m.addCard(QStringLiteral("8001"), member, 100, 80);
+    const auto [member, card] = keyedWorld(m);
     const int other = m.addCard(QStringLiteral("8002"), member, 100, 80);
     const QString key = QStringLiteral("KEYRULE-RUN.1");
     double money = 0, paid = 0;
@@ -240,7 +178,7 @@ TEST(BookingKeyRule, AKeyIsOneRequestAcrossEveryBookingTable)
     ASSERT_GT(first, 0) << cause.toStdString();
     EXPECT_EQ(deposit(card, QStringLiteral("000001"), 50), first);
     EXPECT_DOUBLE_EQ(money, 150);
-    EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), 150);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 150);
 
     const struct
     {
@@ -256,8 +194,8 @@ TEST(BookingKeyRule, AKeyIsOneRequestAcrossEveryBookingTable)
     EXPECT_EQ(m.dm->AccountWithdrawal(card, QStringLiteral("000001"), 50, QString(), cause, key), 0);
     EXPECT_TRUE(cause.contains(u("记账标识已被其他记账使用"))) << cause.toStdString();
     EXPECT_ANY_THROW(m.svr->Member_AccountConsume(card, 50, 0, QStringLiteral("000001"), false, money, key));
-    EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), 150);
-    EXPECT_DOUBLE_EQ(keyedCardBalance(m, other), 100);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 150);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, other), 100);
 
     // A withdrawal keeps its key the same way.
     const QString out = QStringLiteral("KEYRULE-OUT.1");
@@ -265,10 +203,10 @@ TEST(BookingKeyRule, AKeyIsOneRequestAcrossEveryBookingTable)
     const int taken = m.dm->AccountWithdrawal(card, QStringLiteral("000001"), 20, QString(), cause, out);
     ASSERT_GT(taken, 0) << cause.toStdString();
     EXPECT_EQ(m.dm->AccountWithdrawal(card, QStringLiteral("000001"), 20, QString(), cause, out), taken);
-    EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), 130);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 130);
     EXPECT_EQ(m.dm->AccountWithdrawal(card, QStringLiteral("000001"), 30, QString(), cause, out), 0);
-    EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), 130);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 130);
     // A cancel of the keyed deposit without its key is refused.
     EXPECT_ANY_THROW(m.svr->Member_AccountConsumeCancel(first));
-    EXPECT_DOUBLE_EQ(keyedCardBalance(m, card), 130);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 130);
 }
