@@ -57,7 +57,26 @@ void WindowPlacement::FitToScreen(QWidget *window)
     if (area.isEmpty())
         return;
     const QSize room = area.size().shrunkBy(FrameOf(window));
-    window->resize(window->sizeHint().boundedTo(room).expandedTo(window->minimumSizeHint()));
+    window->resize(NaturalSize(window).boundedTo(room).expandedTo(window->minimumSizeHint()));
+}
+
+QSize WindowPlacement::NaturalSize(const QWidget *window)
+{
+    const QSize hint = window->sizeHint();
+    return QSize(hint.width(), std::max(hint.height(), window->heightForWidth(hint.width())));
+}
+
+void WindowPlacement::FitWrappedText(QWidget *window)
+{
+    if (!window)
+        return;
+    // A window its own code sized keeps its width; one that was not takes
+    // the width its hint asks for, as its first show would give it.
+    const QSize first = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+    int height = std::max(first.height(), window->heightForWidth(first.width()));
+    if (const QRect area = freeAreaOf(window); !area.isEmpty())
+        height = std::min(height, area.height() - FrameOf(window).top() - FrameOf(window).bottom());
+    window->resize(first.width(), std::max(height, first.height()));
 }
 
 } // namespace quellix

@@ -37,6 +37,18 @@ public:
     // least size: a wide form opens inside a small screen, its fields sharing
     // the width, instead of running past the edge.
     static void FitToScreen(QWidget *window);
+
+    // The size a top-level window's contents ask for: its parts' hint, with
+    // the height its layout needs at that width. A word-wrapped label's own
+    // hint guesses a wider line than its column gives it, so a window sized
+    // by the hints alone cuts the last lines of its explanations.
+    static QSize NaturalSize(const QWidget *window);
+
+    // Gives a top-level window not shown yet the height its wrapped texts
+    // need at its first width (the width it was given, else its hint's),
+    // within the available area of its screen: the one first size of every
+    // window with a word-wrapped explanation, called once its parts are laid.
+    static void FitWrappedText(QWidget *window);
 };
 
 } // namespace quellix

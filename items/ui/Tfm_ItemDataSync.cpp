@@ -4,6 +4,7 @@
 #include "core/common/ICommonRemoteCall.h"
 #include "core/common/IWaitingCall.h"
 #include "core/gui/MessageService.h"
+#include "core/gui/WindowPlacement.h"
 #include "core/tools/Exceptions.h"
 #include "items/IItemServerLink.h"
 #include "items/ItemStores.h"
@@ -12,7 +13,6 @@
 #include "items/ui/ItemsForms.h"
 #include "items/ui/ItemsFormCommands.h"
 #include "items/ui/Tfm_ClientSvrItemCompare.h"
-
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -23,7 +23,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
 
 namespace quellix {
@@ -145,11 +144,7 @@ Tfm_ItemDataSync::Tfm_ItemDataSync(const ItemsServices &services, QWidget *paren
                                  Button_RepairTimeItems};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
-    // A window takes its first height from its parts' own hints, which for a
-    // wrapped explanation guess a wider line than its column gives it: the
-    // height the columns' widths need is asked of the layout itself.
-    const QSize hint = sizeHint();
-    resize(hint.width(), std::max(hint.height(), heightForWidth(hint.width())));
+    WindowPlacement::FitWrappedText(this);
 
     auto guarded = [this](const std::function<void()> &work) { ItemsFormCommands::RunShowingFailure(this, work); };
     connect(Button_UploadAll, &QPushButton::clicked, this, [this, guarded] { guarded([this] { UploadAllItems(); }); });

@@ -9,10 +9,14 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -228,5 +232,27 @@ TEST(WindowPlacement, AFormOpensCutToTheScreenButNotBelowItsLeastSize)
         form.least = c.least;
         WindowPlacement::FitToScreen(&form);
         EXPECT_EQ(form.size(), c.opened) << c.natural.width() << "x" << c.natural.height();
+    }
+}
+
+// A window with a wrapped explanation, sized by its code or by its hint,
+// opens tall enough for every line of it at the width its column has.
+TEST(WindowPlacement, AWindowOpensWithItsWrappedExplanationWhole)
+{
+    for (const bool sizedByItsCode : {true, false}) {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *label = new QLabel(QString(40, QChar(0x6587)) + QStringLiteral(" ") + QString(40, QChar(0x5b57)), &window);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        layout->addWidget(new QPushButton(QStringLiteral("OK"), &window));
+        if (sizedByItsCode)
+            window.resize(160, 40);
+        WindowPlacement::FitWrappedText(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        if (sizedByItsCode)
+            EXPECT_EQ(window.width(), 160);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << sizedByItsCode;
     }
 }
