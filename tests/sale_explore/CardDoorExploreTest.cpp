@@ -11,8 +11,9 @@
 // card's money on the server must be what the shop's standing deposit bills
 // and withdrawal records (and the bills' card payments) say, with no
 // journal row left: no booking without its bill, no bill without its
-// booking, nothing twice. Bookings whose bills a restore took from the shop
-// file are counted as the restore's.
+// booking, nothing twice. A booking whose bill the full disk stopped counts
+// by the row the shop keeps of it for the manager ("待处理"); bookings whose
+// bills a restore took from the shop file are counted as the restore's.
 //   QUELLIX_CARD_EXPLORE_SEED        replays a schedule (its seed is printed)
 //   QUELLIX_CARD_EXPLORE_OPERATIONS  operations a schedule draws (30)
 #include "tests/cards/CardOperationsFixture.h"
@@ -62,6 +63,8 @@ const char *const kVerbs[kKinds] = {"Member_AccountSufficient", "Member_AccountC
 const char *const kWrittenAfter[kKinds] = {"SaveMoneyBill", "SaveMoneyBill_Backout", "Card_WithdrawalRecords", "SaveMoneyBill",
                                            "Card_WithdrawalRecords", nullptr};
 
+// What a kind's operations came to: standing (a void: done), later voided,
+// refused or dropped, and kept as a row the manager finishes ("待处理").
 struct Tally
 {
     int drawn = 0, booked = 0, takenBack = 0, refused = 0, pending = 0;
