@@ -296,13 +296,16 @@ TDM_Member::ResumedDeposit TDM_Member::resumableDeposit(const DepositCard &card,
     // message asks: the server answers each with what it booked, or books
     // it now. Only a card booking the server holds is sent again: one the
     // shop's mirror answered is queued, and its key goes with no queued
-    // call.
+    // call; nor is one whose booking the mirror queued before its program
+    // ended (its call carries the deposit's GUID): the next start writes
+    // its bill.
     ResumedDeposit r;
     QSqlQuery q = localDb().query(
         QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey from SaveMoneySettleJournal where intCardID=? and "
                        "ifnull(vhrBookingKey,'')<>'' and intSaleType=? and intPayMode=? and ifnull(intTime,0)=? and "
                        "abs(decAccountMoney-?)<0.005 and abs(decFundMoney-?)<0.005 and abs(ifnull(decCreditMoney,0)-?)<0.005 "
-                       "and intState in (?,?,?) and ifnull(intCardDetailID,0)>=0 order by intID limit 1"),
+                       "and intState in (?,?,?) and ifnull(intCardDetailID,0)>=0 and not exists (select 1 from "
+                       "su_LocalReduCallRecords c where c.uBillGUID=SaveMoneySettleJournal.uGUID) order by intID limit 1"),
         {card.ID, card.SaleType, payMode, times, accountMoney, paidMoney, creditPart, int(ssStarted), int(ssCardBooked),
          int(ssCreditBooked)});
     if (q.next())
@@ -361,7 +364,9 @@ void TDM_Member::cancelCardBooking(const DepositCard &card, const QString &billC
                 .trimmed();
         bool number = false;
         const int id = reply.toInt(&number);
-        if (number && id > 0)
+        // The mirror answers the cancel of a call it still queues with a
+        // number of its own, or raises.
+        if (number && (id > 0 || (detail < 0 && id != 0)))
             continue;
         QString cause;
         if (!number && reply.startsWith(QLatin1Char('<'))
@@ -660,12 +665,14 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
                                     const QDateTime &billTime, int accountDetailId, double accountMoney,
                                     double paidMoney, double moneyBalance, double paidBalance, int times,
                                     int timesLeft, int payMode, double presentPoints, int &billId, QString &message,
-                                    int creditDetailId, const QString &payModeText, const QList<int> &packageDetails)
+                                    int creditDetailId, const QString &payModeText, const QList<int> &packageDetails,
+                                    int *mirrorCall)
 {
     requireDepositSide();
     billId = 0;
     DbConnection &db = localDb();
     QString stage = QString::fromUtf8("充值账单生成失败");
+    bool callGone = false;
     try {
         DeferredUploads deferred(required(m_local.dao, "dao"), required(m_local.uploads, "uploads"));
         DbTransaction tx(db);
@@ -674,6 +681,21 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
                                      card.SaleType, card.MemberName, card.CardTypeName, card.CardNO, card.ID, billCode);
         if (billId <= 0)
             throw Exception(stage);
+        // A card booking the shop's mirror queued is read with the bill's
+        // write begun, so no replay lands or refuses it in between: landed,
+        // the bill names the server's detail; refused, it is gone and no
+        // bill is written.
+        if (mirrorCall && *mirrorCall > 0) {
+            QSqlQuery call = db.query(QStringLiteral("select dtmCompleteTime is not null, ifnull(intDetailID,0) from "
+                                                     "su_LocalReduCallRecords where intID=?"),
+                                      {*mirrorCall});
+            if (!call.next()) {
+                callGone = true;
+                throw Exception(QString::fromUtf8("充值在服务器上被拒绝"));
+            }
+            if (call.value(0).toBool())
+                accountDetailId = call.value(1).toInt();
+        }
         stage = QString::fromUtf8("充值结算失败");
         // The pay line carries the server's account detail of the deposit it
         // stands for, as a settled deposit's line does: a void sends it back.
@@ -690,6 +712,11 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
         deferred.flush();
     } catch (const std::exception &e) {
         billId = 0;
+        if (callGone) {
+            *mirrorCall = 0;
+            message = errorText(e);
+            return false;
+        }
         // The booking was made on the server before: keep a row that says so.
         db.exec(QStringLiteral("insert into SaveMoneySettleJournal (uGUID, vhrBillCode, intCardID, vhrCardNO, intMemberID, "
                                "vhrMemberName, intSaleType, decAccountMoney, decFundMoney, intTime, intPayMode, "
@@ -832,8 +859,11 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
     // card holds the deposit: the server answers what it booked or books
     // it now, and the bill has both; a credit the server refuses takes the
     // card booking back. A row paid several ways that an earlier version
-    // wrote, without how it was paid, is left as it is, and so is one whose
-    // card booking the shop's mirror answered (queued, not the server's).
+    // wrote, without how it was paid, is left as it is. A card booking the
+    // shop's mirror answered is not the server's: the mirror's call that
+    // carries the deposit's GUID is its booking (queued or landed), and the
+    // server is not asked; a call the server refused meanwhile is gone, and
+    // the server, asked under the deposit's key, answers that it holds none.
     requireDepositSide();
     QStringList texts;
     struct Row
@@ -845,14 +875,16 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
         int times, payMode;
         double credit;
         QString payModeText;
+        int state;
+        int cardDetail;
     };
     QList<Row> rows;
     {
         QSqlQuery q = localDb().query(
             QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey, intCardID, vhrCardNO, intMemberID, vhrMemberName, "
                            "intSaleType, decAccountMoney, decFundMoney, ifnull(intTime,0), intPayMode, ifnull(decCreditMoney,0), "
-                           "ifnull(vhrPayModeText,'') from SaveMoneySettleJournal "
-                           "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?,?) and ifnull(intCardDetailID,0)>=0 and "
+                           "ifnull(vhrPayModeText,''), intState, ifnull(intCardDetailID,0) from SaveMoneySettleJournal "
+                           "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?,?) and "
                            "(intPayMode<>? or vhrPayModeText is not null) and (?=0 or intID=?) order by intID"),
             {int(ssStarted), int(ssCardBooked), int(ssCreditBooked), kMixedPayMode, onlyJournalId, onlyJournalId});
         while (q.next()) {
@@ -860,7 +892,7 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
                 continue;
             Row r{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), {},
                   q.value(9).toDouble(), q.value(10).toDouble(), q.value(11).toInt(), q.value(12).toInt(),
-                  q.value(13).toDouble(), q.value(14).toString()};
+                  q.value(13).toDouble(), q.value(14).toString(), q.value(15).toInt(), q.value(16).toInt()};
             r.card.ID = q.value(4).toInt();
             r.card.CardNO = q.value(5).toString();
             r.card.MemberID = q.value(6).toInt();
@@ -876,24 +908,72 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
         QString cause;
         int detail = 0;
         QList<int> packageDetails;
-        try {
-            if (r.card.SaleType == kPackageCard)
-                detail = findPackageDeposit(r.card.ID, r.billCode, r.account, r.paid, r.key, packageDetails, cause);
-            else
-                detail = AccountSufficient(r.card.ID, r.billCode, r.account, r.paid, r.guid, moneyBalance, timesLeft,
-                                           paidBalance, cause, r.key, true);
-        } catch (const std::exception &) {
-            continue; // the server cannot say now: asked again at the next start
+        // The mirror's call of this deposit, and the key it was booked
+        // under once landed.
+        int mirrorCall = 0;
+        QString cardKey = r.key;
+        {
+            QSqlQuery m = localDb().query(QStringLiteral("select intID, dtmCompleteTime is not null, ifnull(intDetailID,0), "
+                                                         "ifnull(vhrBookingKey,''), intAccountID from su_LocalReduCallRecords "
+                                                         "where uBillGUID=? order by intID limit 1"),
+                                          {r.guid});
+            if (!m.next()) {
+                // A call queued before calls kept their deposit's GUID is
+                // left to its replay, as the row is.
+                if (r.cardDetail < 0
+                    && localDb()
+                               .scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where intID=? and "
+                                                      "uBillGUID is null"),
+                                       {-r.cardDetail})
+                               .toInt()
+                           > 0)
+                    continue;
+            } else {
+                mirrorCall = m.value(0).toInt();
+                detail = m.value(1).toBool() ? m.value(2).toInt() : -mirrorCall;
+                if (detail > 0)
+                    cardKey = m.value(3).toString();
+                QSqlQuery a = localDb().query(QStringLiteral("select ifnull(decMoneySurplus,0), ifnull(decFundSurplus,0), "
+                                                             "ifnull(intTimeSurplus,0) from su_member_Account where intID=?"),
+                                              {m.value(4)});
+                if (a.next()) {
+                    moneyBalance = a.value(0).toDouble();
+                    paidBalance = a.value(1).toDouble();
+                    timesLeft = a.value(2).toInt();
+                }
+            }
         }
-        if (detail <= 0 && packageDetails.isEmpty()) {
-            if (cause.isEmpty() || cause.contains(QString::fromUtf8("已被其他记账使用")))
-                continue;
-            localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
+        // Told when the deposit's card booking is not there: its row goes; a
+        // credit part that may have been sent is taken back under its key.
+        const auto notBooked = [&](bool creditMayStand) {
+            if (creditMayStand) {
+                journalState(r.id, ssCreditUnknown, QString::fromUtf8("卡账户充值没有记账，会员挂账的结果未知"));
+                texts << resolveCreditsLeft(r.id);
+            } else {
+                localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
+            }
             texts << QString::fromUtf8("结果未知的充值(单据号 %1，卡号 %2，%3元)没有在服务器上记账，卡上没有这笔充值。")
                          .arg(r.billCode, r.card.CardNO, QString::number(r.account, 'f', 2));
             if (outcome)
                 *outcome = DepositOutcome::NotBooked;
-            continue;
+        };
+        if (mirrorCall == 0) {
+            try {
+                if (r.card.SaleType == kPackageCard)
+                    detail = findPackageDeposit(r.card.ID, r.billCode, r.account, r.paid, r.key, packageDetails, cause);
+                else
+                    detail = AccountSufficient(r.card.ID, r.billCode, r.account, r.paid, r.guid, moneyBalance, timesLeft,
+                                               paidBalance, cause, r.key, true);
+            } catch (const std::exception &) {
+                continue; // the server cannot say now: asked again at the next start
+            }
+            if (detail <= 0 && packageDetails.isEmpty()) {
+                if (cause.isEmpty() || cause.contains(QString::fromUtf8("已被其他记账使用")))
+                    continue;
+                // A row past its card booking was the mirror's, refused since.
+                notBooked(r.credit > 0 && r.state != ssStarted);
+                continue;
+            }
         }
         int creditDetail = 0;
         if (r.credit > 0) {
@@ -910,7 +990,7 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
             }
             if (!refusal.isEmpty()) {
                 try {
-                    cancelCardBooking(r.card, r.billCode, r.guid, r.key, {detail}, false);
+                    cancelCardBooking(r.card, r.billCode, r.guid, cardKey, {detail}, false);
                 } catch (const std::exception &) {
                     continue; // the card booking stands with its row: asked again at the next start
                 }
@@ -932,17 +1012,27 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
         }
         int billId = 0;
         QString message;
+        int callLeft = mirrorCall;
         const bool written = AddToSaveMoneyBill(r.card, r.guid, r.billCode, now(), detail, r.account, r.paid, moneyBalance,
                                                 paidBalance, r.times, timesLeft, r.payMode, 0, billId, message, creditDetail,
-                                                r.payModeText, packageDetails);
+                                                r.payModeText, packageDetails, &callLeft);
+        if (mirrorCall > 0 && callLeft == 0) {
+            // Refused by the server while this ran: nothing of it stands,
+            // its credit part goes back under its key.
+            notBooked(r.credit > 0);
+            continue;
+        }
         localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
         if (!written) {
             texts << message;
             continue;
         }
-        localDb().exec(QStringLiteral("update Sale_BillPayDetails set vhrBookingKey=? where intType=2 and intBillID=? and intExtraID=?"),
-                       {r.key, billId, detail});
-        texts << QString::fromUtf8("结果未知的充值(单据号 %1，卡号 %2，%3元)已在服务器上记账，本机已补记这张充值单。")
+        // The lines carry the deposit's key, as a settled deposit's do.
+        localDb().exec(QStringLiteral("update Sale_BillPayDetails set vhrBookingKey=? where intType=2 and intBillID=?"),
+                       {r.key, billId});
+        texts << (mirrorCall > 0
+                      ? QString::fromUtf8("结果未知的充值(单据号 %1，卡号 %2，%3元)已由本机离线记账，本机已补记这张充值单。")
+                      : QString::fromUtf8("结果未知的充值(单据号 %1，卡号 %2，%3元)已在服务器上记账，本机已补记这张充值单。"))
                      .arg(r.billCode, r.card.CardNO, QString::number(r.account, 'f', 2));
         if (outcome)
             *outcome = DepositOutcome::Booked;
