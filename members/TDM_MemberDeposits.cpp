@@ -989,8 +989,12 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
                 refusal = errorText(e);
             }
             if (!refusal.isEmpty()) {
+                // A package card's deposit is taken back as it was booked:
+                // its lines, or its money account's detail.
+                const bool package = r.card.SaleType == kPackageCard;
                 try {
-                    cancelCardBooking(r.card, r.billCode, r.guid, cardKey, {detail}, false);
+                    cancelCardBooking(r.card, r.billCode, r.guid, cardKey,
+                                      package && !packageDetails.isEmpty() ? packageDetails : QList<int>{detail}, package);
                 } catch (const std::exception &) {
                     continue; // the card booking stands with its row: asked again at the next start
                 }
