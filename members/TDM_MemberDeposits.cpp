@@ -571,9 +571,17 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
     QString stage = QString::fromUtf8("充值账单生成失败");
     QList<int> uploadedBills;
     bool refusedMeanwhile = false;
+    bool finishedElsewhere = false;
     try {
         DeferredUploads deferred(required(m_local.dao, "dao"), required(m_local.uploads, "uploads"));
         DbTransaction tx(db);
+        // The journal row goes with the bill. Gone, it was taken up by
+        // another workstation of the shop, whose look-up for open deposits
+        // wrote the bill: this run's is not written, that one stands for it.
+        if (db.exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {journalId}) != 1) {
+            finishedElsewhere = true;
+            throw Exception(stage);
+        }
         billId = insertSaveMoneyBill(db, required(m_local.day, "day"), guid, createTime, userName(), localUserId(), presentPoints,
                                      presentMoney, timesLeft, moneyBalance, paidBalance, times, accountMoney,
                                      paidMoney, card.SaleType, card.MemberName, card.CardTypeName, card.CardNO,
@@ -608,12 +616,20 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
                     required(m_local.dao, "dao").AddAccountOperateResult(billId, 1, detail);
             }
         }
-        db.exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {journalId});
         tx.commit();
         deferred.flush();
     } catch (const std::exception &e) {
         billId = 0;
-        if (refusedMeanwhile) {
+        if (finishedElsewhere) {
+            m_depositMayStand = false;
+            billId = db.scalar(QStringLiteral("select intID from SaveMoneyBill where vhrCode=? and uGUID=?"), {billCode, guid})
+                         .toInt();
+            if (billId <= 0) {
+                message = QString::fromUtf8("这笔充值(单据号 %1)已由本店的另一台电脑处理，本机没有保存充值单，请在充值记录中核对。")
+                              .arg(billCode);
+                return false;
+            }
+        } else if (refusedMeanwhile) {
             // Its credit part goes back with it; nothing of it stands then.
             try {
                 if (creditDetailId != 0)
@@ -631,15 +647,17 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
             message = QString::fromUtf8("充值在服务器上被拒绝(单据号 %1)，卡上没有这笔充值，会员挂账已撤销，请重新操作存款。")
                           .arg(billCode);
             return false;
+        } else {
+            const QString why = errorText(e);
+            journalState(journalId, ssLocalFailed, stage + QStringLiteral(": ") + why);
+            message = QString::fromUtf8("%1: %2\n充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存。该笔充值已记入待处理的充值记录，"
+                                        "请勿重复充值，并联系管理员处理。")
+                          .arg(stage, why, billCode);
+            return false;
         }
-        const QString why = errorText(e);
-        journalState(journalId, ssLocalFailed, stage + QStringLiteral(": ") + why);
-        message = QString::fromUtf8("%1: %2\n充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存。该笔充值已记入待处理的充值记录，"
-                       "请勿重复充值，并联系管理员处理。")
-                      .arg(stage, why, billCode);
-        return false;
     }
-    required(m_local.uploads, "uploads").Enqueue(kBillTag, QString(), billId, 1, false);
+    if (!finishedElsewhere)
+        required(m_local.uploads, "uploads").Enqueue(kBillTag, QString(), billId, 1, false);
 
     // 4. Points presented with the deposit; the deposit itself is done, so a
     //    failure here is told, not raised.
@@ -666,16 +684,25 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
                                     double paidMoney, double moneyBalance, double paidBalance, int times,
                                     int timesLeft, int payMode, double presentPoints, int &billId, QString &message,
                                     int creditDetailId, const QString &payModeText, const QList<int> &packageDetails,
-                                    int *mirrorCall)
+                                    int *mirrorCall, int journalId)
 {
     requireDepositSide();
     billId = 0;
     DbConnection &db = localDb();
     QString stage = QString::fromUtf8("充值账单生成失败");
     bool callGone = false;
+    bool finishedElsewhere = false;
     try {
         DeferredUploads deferred(required(m_local.dao, "dao"), required(m_local.uploads, "uploads"));
         DbTransaction tx(db);
+        // The journal row of the deposit goes with its bill: gone already,
+        // another workstation of the shop wrote the bill, and none is
+        // written here.
+        if (journalId > 0
+            && db.exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {journalId}) != 1) {
+            finishedElsewhere = true;
+            throw Exception(stage);
+        }
         billId = insertSaveMoneyBill(db, required(m_local.day, "day"), guid, billTime, userName(), localUserId(), presentPoints, 0,
                                      timesLeft, moneyBalance, paidBalance, times, accountMoney, paidMoney,
                                      card.SaleType, card.MemberName, card.CardTypeName, card.CardNO, card.ID, billCode);
@@ -715,6 +742,10 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
         if (callGone) {
             *mirrorCall = 0;
             message = errorText(e);
+            return false;
+        }
+        if (finishedElsewhere) {
+            message.clear();
             return false;
         }
         // The booking was made on the server before: keep a row that says so.
@@ -1019,7 +1050,9 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
         int callLeft = mirrorCall;
         const bool written = AddToSaveMoneyBill(r.card, r.guid, r.billCode, now(), detail, r.account, r.paid, moneyBalance,
                                                 paidBalance, r.times, timesLeft, r.payMode, 0, billId, message, creditDetail,
-                                                r.payModeText, packageDetails, &callLeft);
+                                                r.payModeText, packageDetails, &callLeft, r.id);
+        if (!written && message.isEmpty())
+            continue; // its bill was written by another workstation of the shop
         if (mirrorCall > 0 && callLeft == 0) {
             // Refused by the server while this ran: nothing of it stands,
             // its credit part goes back under its key.

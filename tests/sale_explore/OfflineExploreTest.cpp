@@ -49,6 +49,9 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <utility>
 #include <csignal>
 #include <random>
 #include <sys/types.h>
@@ -103,7 +106,7 @@ protected:
             m_remote->startWith(QString(), qEnvironmentVariable("QUELLIX_DEPOSIT_CHILD_URL"));
             openShop();
             m_host.reachable = false;
-            m_remote->svr->SetLocalReduStatus(1);
+            m_remote->svr->SetLocalReduStatus(qEnvironmentVariableIsSet("QUELLIX_DEPOSIT_CHILD_ONLINE") ? 0 : 1);
             return;
         }
         m_file = m_dir.path() + QStringLiteral("/QuellixDB.db");
@@ -1241,6 +1244,107 @@ TEST_F(DepositOffline, ChildDepositsUntilKilled)
     }
     // Idles until the parent kills it; it never gets to the end of this.
     QTest::qWait(600000);
+}
+
+// Another workstation of the shop starting while a deposit waits for its
+// credit part: its look-up for open deposits, over the same shop file.
+TEST_F(DepositOffline, ChildResolvesOpenDeposits)
+{
+    if (qEnvironmentVariable("QUELLIX_DEPOSIT_CHILD_DB").isEmpty())
+        GTEST_SKIP() << "runs only as the other workstation of DepositOffline.ADepositTakenUpByAnotherWorkstationsStartHasOneBill";
+    const QStringList texts = m_member->ResolveOpenDeposits();
+    std::fputs(texts.join(QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// Two workstations of the shop over one shop file, the card calls going to
+// the server. While this one's deposit of 50 (20 on the member's credit)
+// waits for its credit part, the other starts: its look-up for open
+// deposits takes the deposit's journal row up (not a run of its own), finds
+// the card booked, books the credit under the deposit's key and writes the
+// bill. This run's credit call is answered with that booking, and it writes
+// no second bill: the shop has one bill, the card and the credit moved once.
+TEST_F(DepositOffline, ADepositTakenUpByAnotherWorkstationsStartHasOneBill)
+{
+    openMemberCredit();
+    m_remote->svr->SetLocalReduStatus(0);
+    QString otherTold;
+    struct OtherStartsFirst : IMemberCardBooking
+    {
+        IMemberCardBooking &real;
+        std::function<void()> before;
+        explicit OtherStartsFirst(IMemberCardBooking &r) : real(r) {}
+        int MemberCreditConsume(int memberId, const QString &billCode, double money, const QString &bookingKey) override
+        {
+            if (before)
+                std::exchange(before, nullptr)();
+            return real.MemberCreditConsume(memberId, billCode, money, bookingKey);
+        }
+        void MemberCreditConsumeCancel(int detailId, const QString &bookingKey) override
+        {
+            real.MemberCreditConsumeCancel(detailId, bookingKey);
+        }
+        void AccountsFund(int cardId, const QString &billCode, QStringList &lines, const QString &bookingKey, bool findOnly) override
+        {
+            real.AccountsFund(cardId, billCode, lines, bookingKey, findOnly);
+        }
+        int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney, const QString &bookingKey,
+                             bool findOnly) override
+        {
+            return real.MoneyAccountFund(cardId, billCode, accountMoney, paidMoney, bookingKey, findOnly);
+        }
+        void CancelPackageFund(int cardId, const QList<int> &detailIds, const QString &bookingKey) override
+        {
+            real.CancelPackageFund(cardId, detailIds, bookingKey);
+        }
+        int AddCentDetail(int cardId, const QString &kindName, double amount, const QString &billCode,
+                          const QString &bookingKey) override
+        {
+            return real.AddCentDetail(cardId, kindName, amount, billCode, bookingKey);
+        }
+        int DescCentDetail(int cardId, double amount, const QString &kindName, const QString &billCode,
+                           const QString &bookingKey) override
+        {
+            return real.DescCentDetail(cardId, amount, kindName, billCode, bookingKey);
+        }
+    } booking(*m_booking);
+    booking.before = [&] {
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_DB"), m_file);
+        env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_URL"), m_server->baseUrl());
+        env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_CARD"), QString::number(m_card));
+        env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_MEMBER"), QString::number(m_memberId));
+        env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_ONLINE"), QStringLiteral("1"));
+        other.setProcessEnvironment(env);
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DepositOffline.ChildResolvesOpenDeposits")});
+        if (other.waitForFinished(120000))
+            otherTold = QString::fromUtf8(other.readAllStandardOutput());
+    };
+    TDM_Member::LocalData local;
+    local.db = m_db.get();
+    local.dao = m_dao.get();
+    local.uploads = &m_uploads;
+    local.booking = &booking;
+    local.settings = m_profile.get();
+    local.day = &m_memberHost;
+    local.recalc = &m_memberHost;
+    local.points = m_controller.get();
+    local.billHeader = &m_memberHost;
+    m_member->SetLocalData(local);
+
+    int billId = 0;
+    QString message;
+    ASSERT_TRUE(m_member->SaveMoneySettle(depositCard(), 0, 50, 50, 10000, 0, 0, nullptr,
+                                          QStringLiteral("PayMoney=50;PayMode_1=30;PayMode_10=20"), billId, message))
+        << message.toStdString();
+    EXPECT_TRUE(otherTold.contains(u("已在服务器上记账，本机已补记这张充值单"))) << otherTold.toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill")).toInt(), 1);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select intID from SaveMoneyBill")).toInt(), billId);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from SaveMoneySettleJournal")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(serverMoney(), 350);
+    EXPECT_DOUBLE_EQ(serverCredit(), -20);
+    EXPECT_FALSE(m_member->LastDepositMayStand());
 }
 
 struct KilledDepositCase
