@@ -196,8 +196,11 @@ public:
     QDomDocument Card_MoneyAccountFund(const QString &args) override;
 
     // ---- local call records and replay ------------------------------------
+    // billGuid: the GUID of the bill the call books for (a deposit's), by
+    // which the bill's journal finds the call after a kill.
     int RecordLocalCall(int action, int cardId, int accountId, double money, double times, double paidMoney,
-                        const QString &billCode, int batchId, const QVariant &detailId = QVariant());
+                        const QString &billCode, int batchId, const QVariant &detailId = QVariant(),
+                        const QString &billGuid = QString());
     // One pass of the replay: sends the oldest pending batch. False when
     // nothing was waiting; raises what went wrong.
     bool ReplayOnce();

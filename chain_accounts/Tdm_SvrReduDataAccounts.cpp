@@ -86,14 +86,16 @@ int attrInt(const QDomElement &e, const char *name)
 // again in a shop file restored from a backup, and the server would take
 // the new call for the old one.
 int Tdm_SvrReduData::RecordLocalCall(int action, int cardId, int accountId, double money, double times,
-                                     double paidMoney, const QString &billCode, int batchId, const QVariant &detailId)
+                                     double paidMoney, const QString &billCode, int batchId, const QVariant &detailId,
+                                     const QString &billGuid)
 {
     DbConnection &c = db();
     c.exec(QStringLiteral("insert into su_LocalReduCallRecords (dtmRequestTime, intAction, intCardID, intAccountID,"
-                          " decMoney, decTime, decFundMoney, vhrBillCode, intBatchID, intLock, intDetailID, vhrBookingKey)"
-                          " values (?,?,?,?,?,?,?,?,?,0,?,?)"),
+                          " decMoney, decTime, decFundMoney, vhrBillCode, intBatchID, intLock, intDetailID, vhrBookingKey,"
+                          " uBillGUID) values (?,?,?,?,?,?,?,?,?,0,?,?,?)"),
            {Now(), action, cardId, accountId, money, times, paidMoney, billCode, batchId, detailId,
-            QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".1")});
+            QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".1"),
+            billGuid.isEmpty() ? QVariant() : QVariant(billGuid)});
     return int(c.lastInsertId());
 }
 
@@ -228,7 +230,7 @@ QString Tdm_SvrReduData::Member_AccountConsumeCancel(int, int cardId, int accoun
 }
 
 QString Tdm_SvrReduData::Member_AccountSufficient(int, int cardId, double money, double fundMoney,
-                                                  const QString &billCode, const QString &, const QString &)
+                                                  const QString &billCode, const QString &, const QString &signGuid)
 {
     DbConnection &c = db();
     DbTransaction tx(c);
@@ -254,7 +256,9 @@ QString Tdm_SvrReduData::Member_AccountSufficient(int, int cardId, double money,
         a->fund += fundMoney;
     }
     saveAccount(c, *a);
-    const int id = RecordLocalCall(lraSufficient, cardId, a->id, money, 0, fundMoney, billCode, 0);
+    // Kept with the deposit's GUID: a deposit killed once this committed
+    // finds its booking here at the next start (the server holds none yet).
+    const int id = RecordLocalCall(lraSufficient, cardId, a->id, money, 0, fundMoney, billCode, 0, QVariant(), signGuid);
     tx.commit();
     QDomElement rows;
     QDomDocument reply = returnRows(rows);

@@ -328,3 +328,12 @@ go
 {UpgradeDate=2026-12-18 10:50:02;DataBaseTypes=1}
 create index if not exists ix_su_member_Info_BirthDay on su_member_Info (strftime('%m-%d', vhrBirthDay))
 go
+// A deposit's queued card booking keeps the deposit's GUID: a deposit whose
+// program ended before its bill was written finds its booking by it at the
+// next start, queued or landed.
+{UpgradeDate=2026-12-18 13:10:01;DataBaseTypes=1}
+alter table su_LocalReduCallRecords add column uBillGUID text;
+go
+{UpgradeDate=2026-12-18 13:10:02;DataBaseTypes=1}
+create index if not exists ix_su_LocalReduCallRecords_BillGUID on su_LocalReduCallRecords (uBillGUID) where uBillGUID is not null
+go

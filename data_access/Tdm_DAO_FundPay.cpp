@@ -204,21 +204,15 @@ void Tdm_DAO::RevokeDepositBill(int billId, const CancelDetailsHandler &onCancel
         DaoCursor c = openWith(QStringLiteral("select intPayMode, intCardDetailID, intExtraID from Sale_BillPayDetails "
                                               "where (intType=2) and (intBillID=:intBillID) order by intExtraID desc"),
                                {{QStringLiteral("intBillID"), billId}});
-        // Each detail once: the replay gives the server's one detail to
-        // every line of a deposit paid two ways, and the server cancels a
-        // batch whole or not at all, refusing a detail named twice as
-        // cancelled already.
-        const auto add = [&details](int detail) {
-            if (!details.contains(detail))
-                details << detail;
-        };
+        // Every line's detail: a deposit paid two ways names its one detail
+        // on each line, and the cancel takes each detail once.
         while (c.next()) {
             // A deposit paid on credit: its credit consumption is cancelled
             // too, marked by the sign.
             if (c.value(0).toInt() == kMemberCredit && c.value(1).toInt() > 0)
-                add(-c.value(1).toInt());
+                details << -c.value(1).toInt();
             if (c.value(2).toInt() > 0)
-                add(c.value(2).toInt());
+                details << c.value(2).toInt();
             // Booked while the shop worked offline and not yet replayed: the
             // server has nothing to give back yet, and the replay may be
             // sending it right now.

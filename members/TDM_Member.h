@@ -308,7 +308,8 @@ public:
                             const QDateTime &billTime, int accountDetailId, double accountMoney, double paidMoney,
                             double moneyBalance, double paidBalance, int times, int timesLeft, int payMode,
                             double presentPoints, int &billId, QString &message, int creditDetailId = 0,
-                            const QString &payModeText = QString(), const QList<int> &packageDetails = {});
+                            const QString &payModeText = QString(), const QList<int> &packageDetails = {},
+                            int *mirrorCall = nullptr, int journalId = 0);
     int AppendWithdrawalRecord(const QString &params);
     // Whether the card booking of the last SaveMoneySettle that did not
     // end well may stand on the server (its outcome is unknown, or it was

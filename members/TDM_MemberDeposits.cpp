@@ -296,13 +296,16 @@ TDM_Member::ResumedDeposit TDM_Member::resumableDeposit(const DepositCard &card,
     // message asks: the server answers each with what it booked, or books
     // it now. Only a card booking the server holds is sent again: one the
     // shop's mirror answered is queued, and its key goes with no queued
-    // call.
+    // call; nor is one whose booking the mirror queued before its program
+    // ended (its call carries the deposit's GUID): the next start writes
+    // its bill.
     ResumedDeposit r;
     QSqlQuery q = localDb().query(
         QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey from SaveMoneySettleJournal where intCardID=? and "
                        "ifnull(vhrBookingKey,'')<>'' and intSaleType=? and intPayMode=? and ifnull(intTime,0)=? and "
                        "abs(decAccountMoney-?)<0.005 and abs(decFundMoney-?)<0.005 and abs(ifnull(decCreditMoney,0)-?)<0.005 "
-                       "and intState in (?,?,?) and ifnull(intCardDetailID,0)>=0 order by intID limit 1"),
+                       "and intState in (?,?,?) and ifnull(intCardDetailID,0)>=0 and not exists (select 1 from "
+                       "su_LocalReduCallRecords c where c.uBillGUID=SaveMoneySettleJournal.uGUID) order by intID limit 1"),
         {card.ID, card.SaleType, payMode, times, accountMoney, paidMoney, creditPart, int(ssStarted), int(ssCardBooked),
          int(ssCreditBooked)});
     if (q.next())
@@ -361,7 +364,9 @@ void TDM_Member::cancelCardBooking(const DepositCard &card, const QString &billC
                 .trimmed();
         bool number = false;
         const int id = reply.toInt(&number);
-        if (number && id > 0)
+        // The mirror answers the cancel of a call it still queues with a
+        // number of its own, or raises.
+        if (number && (id > 0 || (detail < 0 && id != 0)))
             continue;
         QString cause;
         if (!number && reply.startsWith(QLatin1Char('<'))
@@ -566,9 +571,17 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
     QString stage = QString::fromUtf8("充值账单生成失败");
     QList<int> uploadedBills;
     bool refusedMeanwhile = false;
+    bool finishedElsewhere = false;
     try {
         DeferredUploads deferred(required(m_local.dao, "dao"), required(m_local.uploads, "uploads"));
         DbTransaction tx(db);
+        // The journal row goes with the bill. Gone, it was taken up by
+        // another workstation of the shop, whose look-up for open deposits
+        // wrote the bill: this run's is not written, that one stands for it.
+        if (db.exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {journalId}) != 1) {
+            finishedElsewhere = true;
+            throw Exception(stage);
+        }
         billId = insertSaveMoneyBill(db, required(m_local.day, "day"), guid, createTime, userName(), localUserId(), presentPoints,
                                      presentMoney, timesLeft, moneyBalance, paidBalance, times, accountMoney,
                                      paidMoney, card.SaleType, card.MemberName, card.CardTypeName, card.CardNO,
@@ -603,12 +616,20 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
                     required(m_local.dao, "dao").AddAccountOperateResult(billId, 1, detail);
             }
         }
-        db.exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {journalId});
         tx.commit();
         deferred.flush();
     } catch (const std::exception &e) {
         billId = 0;
-        if (refusedMeanwhile) {
+        if (finishedElsewhere) {
+            m_depositMayStand = false;
+            billId = db.scalar(QStringLiteral("select intID from SaveMoneyBill where vhrCode=? and uGUID=?"), {billCode, guid})
+                         .toInt();
+            if (billId <= 0) {
+                message = QString::fromUtf8("这笔充值(单据号 %1)已由本店的另一台电脑处理，本机没有保存充值单，请在充值记录中核对。")
+                              .arg(billCode);
+                return false;
+            }
+        } else if (refusedMeanwhile) {
             // Its credit part goes back with it; nothing of it stands then.
             try {
                 if (creditDetailId != 0)
@@ -626,15 +647,17 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
             message = QString::fromUtf8("充值在服务器上被拒绝(单据号 %1)，卡上没有这笔充值，会员挂账已撤销，请重新操作存款。")
                           .arg(billCode);
             return false;
+        } else {
+            const QString why = errorText(e);
+            journalState(journalId, ssLocalFailed, stage + QStringLiteral(": ") + why);
+            message = QString::fromUtf8("%1: %2\n充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存。该笔充值已记入待处理的充值记录，"
+                                        "请勿重复充值，并联系管理员处理。")
+                          .arg(stage, why, billCode);
+            return false;
         }
-        const QString why = errorText(e);
-        journalState(journalId, ssLocalFailed, stage + QStringLiteral(": ") + why);
-        message = QString::fromUtf8("%1: %2\n充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存。该笔充值已记入待处理的充值记录，"
-                       "请勿重复充值，并联系管理员处理。")
-                      .arg(stage, why, billCode);
-        return false;
     }
-    required(m_local.uploads, "uploads").Enqueue(kBillTag, QString(), billId, 1, false);
+    if (!finishedElsewhere)
+        required(m_local.uploads, "uploads").Enqueue(kBillTag, QString(), billId, 1, false);
 
     // 4. Points presented with the deposit; the deposit itself is done, so a
     //    failure here is told, not raised.
@@ -660,20 +683,46 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
                                     const QDateTime &billTime, int accountDetailId, double accountMoney,
                                     double paidMoney, double moneyBalance, double paidBalance, int times,
                                     int timesLeft, int payMode, double presentPoints, int &billId, QString &message,
-                                    int creditDetailId, const QString &payModeText, const QList<int> &packageDetails)
+                                    int creditDetailId, const QString &payModeText, const QList<int> &packageDetails,
+                                    int *mirrorCall, int journalId)
 {
     requireDepositSide();
     billId = 0;
     DbConnection &db = localDb();
     QString stage = QString::fromUtf8("充值账单生成失败");
+    bool callGone = false;
+    bool finishedElsewhere = false;
     try {
         DeferredUploads deferred(required(m_local.dao, "dao"), required(m_local.uploads, "uploads"));
         DbTransaction tx(db);
+        // The journal row of the deposit goes with its bill: gone already,
+        // another workstation of the shop wrote the bill, and none is
+        // written here.
+        if (journalId > 0
+            && db.exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {journalId}) != 1) {
+            finishedElsewhere = true;
+            throw Exception(stage);
+        }
         billId = insertSaveMoneyBill(db, required(m_local.day, "day"), guid, billTime, userName(), localUserId(), presentPoints, 0,
                                      timesLeft, moneyBalance, paidBalance, times, accountMoney, paidMoney,
                                      card.SaleType, card.MemberName, card.CardTypeName, card.CardNO, card.ID, billCode);
         if (billId <= 0)
             throw Exception(stage);
+        // A card booking the shop's mirror queued is read with the bill's
+        // write begun, so no replay lands or refuses it in between: landed,
+        // the bill names the server's detail; refused, it is gone and no
+        // bill is written.
+        if (mirrorCall && *mirrorCall > 0) {
+            QSqlQuery call = db.query(QStringLiteral("select dtmCompleteTime is not null, ifnull(intDetailID,0) from "
+                                                     "su_LocalReduCallRecords where intID=?"),
+                                      {*mirrorCall});
+            if (!call.next()) {
+                callGone = true;
+                throw Exception(QString::fromUtf8("充值在服务器上被拒绝"));
+            }
+            if (call.value(0).toBool())
+                accountDetailId = call.value(1).toInt();
+        }
         stage = QString::fromUtf8("充值结算失败");
         // The pay line carries the server's account detail of the deposit it
         // stands for, as a settled deposit's line does: a void sends it back.
@@ -690,6 +739,15 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
         deferred.flush();
     } catch (const std::exception &e) {
         billId = 0;
+        if (callGone) {
+            *mirrorCall = 0;
+            message = errorText(e);
+            return false;
+        }
+        if (finishedElsewhere) {
+            message.clear();
+            return false;
+        }
         // The booking was made on the server before: keep a row that says so.
         db.exec(QStringLiteral("insert into SaveMoneySettleJournal (uGUID, vhrBillCode, intCardID, vhrCardNO, intMemberID, "
                                "vhrMemberName, intSaleType, decAccountMoney, decFundMoney, intTime, intPayMode, "
@@ -832,8 +890,11 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
     // card holds the deposit: the server answers what it booked or books
     // it now, and the bill has both; a credit the server refuses takes the
     // card booking back. A row paid several ways that an earlier version
-    // wrote, without how it was paid, is left as it is, and so is one whose
-    // card booking the shop's mirror answered (queued, not the server's).
+    // wrote, without how it was paid, is left as it is. A card booking the
+    // shop's mirror answered is not the server's: the mirror's call that
+    // carries the deposit's GUID is its booking (queued or landed), and the
+    // server is not asked; a call the server refused meanwhile is gone, and
+    // the server, asked under the deposit's key, answers that it holds none.
     requireDepositSide();
     QStringList texts;
     struct Row
@@ -845,14 +906,16 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
         int times, payMode;
         double credit;
         QString payModeText;
+        int state;
+        int cardDetail;
     };
     QList<Row> rows;
     {
         QSqlQuery q = localDb().query(
             QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey, intCardID, vhrCardNO, intMemberID, vhrMemberName, "
                            "intSaleType, decAccountMoney, decFundMoney, ifnull(intTime,0), intPayMode, ifnull(decCreditMoney,0), "
-                           "ifnull(vhrPayModeText,'') from SaveMoneySettleJournal "
-                           "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?,?) and ifnull(intCardDetailID,0)>=0 and "
+                           "ifnull(vhrPayModeText,''), intState, ifnull(intCardDetailID,0) from SaveMoneySettleJournal "
+                           "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?,?) and "
                            "(intPayMode<>? or vhrPayModeText is not null) and (?=0 or intID=?) order by intID"),
             {int(ssStarted), int(ssCardBooked), int(ssCreditBooked), kMixedPayMode, onlyJournalId, onlyJournalId});
         while (q.next()) {
@@ -860,7 +923,7 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
                 continue;
             Row r{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), {},
                   q.value(9).toDouble(), q.value(10).toDouble(), q.value(11).toInt(), q.value(12).toInt(),
-                  q.value(13).toDouble(), q.value(14).toString()};
+                  q.value(13).toDouble(), q.value(14).toString(), q.value(15).toInt(), q.value(16).toInt()};
             r.card.ID = q.value(4).toInt();
             r.card.CardNO = q.value(5).toString();
             r.card.MemberID = q.value(6).toInt();
@@ -876,24 +939,72 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
         QString cause;
         int detail = 0;
         QList<int> packageDetails;
-        try {
-            if (r.card.SaleType == kPackageCard)
-                detail = findPackageDeposit(r.card.ID, r.billCode, r.account, r.paid, r.key, packageDetails, cause);
-            else
-                detail = AccountSufficient(r.card.ID, r.billCode, r.account, r.paid, r.guid, moneyBalance, timesLeft,
-                                           paidBalance, cause, r.key, true);
-        } catch (const std::exception &) {
-            continue; // the server cannot say now: asked again at the next start
+        // The mirror's call of this deposit, and the key it was booked
+        // under once landed.
+        int mirrorCall = 0;
+        QString cardKey = r.key;
+        {
+            QSqlQuery m = localDb().query(QStringLiteral("select intID, dtmCompleteTime is not null, ifnull(intDetailID,0), "
+                                                         "ifnull(vhrBookingKey,''), intAccountID from su_LocalReduCallRecords "
+                                                         "where uBillGUID=? order by intID limit 1"),
+                                          {r.guid});
+            if (!m.next()) {
+                // A call queued before calls kept their deposit's GUID is
+                // left to its replay, as the row is.
+                if (r.cardDetail < 0
+                    && localDb()
+                               .scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where intID=? and "
+                                                      "uBillGUID is null"),
+                                       {-r.cardDetail})
+                               .toInt()
+                           > 0)
+                    continue;
+            } else {
+                mirrorCall = m.value(0).toInt();
+                detail = m.value(1).toBool() ? m.value(2).toInt() : -mirrorCall;
+                if (detail > 0)
+                    cardKey = m.value(3).toString();
+                QSqlQuery a = localDb().query(QStringLiteral("select ifnull(decMoneySurplus,0), ifnull(decFundSurplus,0), "
+                                                             "ifnull(intTimeSurplus,0) from su_member_Account where intID=?"),
+                                              {m.value(4)});
+                if (a.next()) {
+                    moneyBalance = a.value(0).toDouble();
+                    paidBalance = a.value(1).toDouble();
+                    timesLeft = a.value(2).toInt();
+                }
+            }
         }
-        if (detail <= 0 && packageDetails.isEmpty()) {
-            if (cause.isEmpty() || cause.contains(QString::fromUtf8("已被其他记账使用")))
-                continue;
-            localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
+        // Told when the deposit's card booking is not there: its row goes; a
+        // credit part that may have been sent is taken back under its key.
+        const auto notBooked = [&](bool creditMayStand) {
+            if (creditMayStand) {
+                journalState(r.id, ssCreditUnknown, QString::fromUtf8("卡账户充值没有记账，会员挂账的结果未知"));
+                texts << resolveCreditsLeft(r.id);
+            } else {
+                localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
+            }
             texts << QString::fromUtf8("结果未知的充值(单据号 %1，卡号 %2，%3元)没有在服务器上记账，卡上没有这笔充值。")
                          .arg(r.billCode, r.card.CardNO, QString::number(r.account, 'f', 2));
             if (outcome)
                 *outcome = DepositOutcome::NotBooked;
-            continue;
+        };
+        if (mirrorCall == 0) {
+            try {
+                if (r.card.SaleType == kPackageCard)
+                    detail = findPackageDeposit(r.card.ID, r.billCode, r.account, r.paid, r.key, packageDetails, cause);
+                else
+                    detail = AccountSufficient(r.card.ID, r.billCode, r.account, r.paid, r.guid, moneyBalance, timesLeft,
+                                               paidBalance, cause, r.key, true);
+            } catch (const std::exception &) {
+                continue; // the server cannot say now: asked again at the next start
+            }
+            if (detail <= 0 && packageDetails.isEmpty()) {
+                if (cause.isEmpty() || cause.contains(QString::fromUtf8("已被其他记账使用")))
+                    continue;
+                // A row past its card booking was the mirror's, refused since.
+                notBooked(r.credit > 0 && r.state != ssStarted);
+                continue;
+            }
         }
         int creditDetail = 0;
         if (r.credit > 0) {
@@ -909,8 +1020,12 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
                 refusal = errorText(e);
             }
             if (!refusal.isEmpty()) {
+                // A package card's deposit is taken back as it was booked:
+                // its lines, or its money account's detail.
+                const bool package = r.card.SaleType == kPackageCard;
                 try {
-                    cancelCardBooking(r.card, r.billCode, r.guid, r.key, {detail}, false);
+                    cancelCardBooking(r.card, r.billCode, r.guid, cardKey,
+                                      package && !packageDetails.isEmpty() ? packageDetails : QList<int>{detail}, package);
                 } catch (const std::exception &) {
                     continue; // the card booking stands with its row: asked again at the next start
                 }
@@ -932,17 +1047,29 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
         }
         int billId = 0;
         QString message;
+        int callLeft = mirrorCall;
         const bool written = AddToSaveMoneyBill(r.card, r.guid, r.billCode, now(), detail, r.account, r.paid, moneyBalance,
                                                 paidBalance, r.times, timesLeft, r.payMode, 0, billId, message, creditDetail,
-                                                r.payModeText, packageDetails);
+                                                r.payModeText, packageDetails, &callLeft, r.id);
+        if (!written && message.isEmpty())
+            continue; // its bill was written by another workstation of the shop
+        if (mirrorCall > 0 && callLeft == 0) {
+            // Refused by the server while this ran: nothing of it stands,
+            // its credit part goes back under its key.
+            notBooked(r.credit > 0);
+            continue;
+        }
         localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
         if (!written) {
             texts << message;
             continue;
         }
-        localDb().exec(QStringLiteral("update Sale_BillPayDetails set vhrBookingKey=? where intType=2 and intBillID=? and intExtraID=?"),
-                       {r.key, billId, detail});
-        texts << QString::fromUtf8("结果未知的充值(单据号 %1，卡号 %2，%3元)已在服务器上记账，本机已补记这张充值单。")
+        // The lines carry the deposit's key, as a settled deposit's do.
+        localDb().exec(QStringLiteral("update Sale_BillPayDetails set vhrBookingKey=? where intType=2 and intBillID=?"),
+                       {r.key, billId});
+        texts << (mirrorCall > 0
+                      ? QString::fromUtf8("结果未知的充值(单据号 %1，卡号 %2，%3元)已由本机离线记账，本机已补记这张充值单。")
+                      : QString::fromUtf8("结果未知的充值(单据号 %1，卡号 %2，%3元)已在服务器上记账，本机已补记这张充值单。"))
                      .arg(r.billCode, r.card.CardNO, QString::number(r.account, 'f', 2));
         if (outcome)
             *outcome = DepositOutcome::Booked;

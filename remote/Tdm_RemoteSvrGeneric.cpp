@@ -95,7 +95,9 @@ QDomDocument Tdm_RemoteSvr::CommonRemoteCall(const QString &verb, const QString 
 
 QDomDocument Tdm_RemoteSvr::CommonRemoteCall(const QString &verb, const QString &args, ReplyCallback callback)
 {
-    if (m_localReduStatus == 1) {
+    // A look-up under a booking's key books nothing: the mirror would book.
+    const bool findOnly = !Tvx_StrTools::GetParamValue(args, QStringLiteral("FindOnly")).trimmed().isEmpty();
+    if (m_localReduStatus == 1 && !findOnly) {
         if (const std::shared_ptr<ILocalReduCall> mirror = LocalReduCall()) {
             if (auto answer = localAnswer(*mirror, verb, args))
                 return *answer;

@@ -640,18 +640,23 @@ QString Tdm_RemoteSvr::Member_AccountSufficient(int shopid, int id, double fMone
                                                 const QString &sBillCode, const QString &sOptPers,
                                                 const QString &sSignGUID, const QString &bookingKey, bool findOnly)
 {
+    const auto server = [&] {
+        QVariantList args{shopid, id, fMoney, fFundMoney, sBillCode, sOptPers, sSignGUID};
+        const Operation op = findOnlyOf({kCard, "Member_AccountSufficient",
+                                         names({"shopid", "id", "fMoney", "fFundMoney", "sBillCode", "sOptPers", "sSignGUID"}),
+                                         Reply::Text},
+                                        args, bookingKey, findOnly);
+        return text(*this, Engine::Waited, op, args);
+    };
+    // A look-up books nothing: only the server can answer it, the mirror
+    // would book the deposit once more.
+    if (findOnly && !bookingKey.isEmpty())
+        return server();
     return AnswerLocallyOrRemote(
         [&](ILocalReduCall &m) {
             return m.Member_AccountSufficient(shopid, id, fMoney, fFundMoney, sBillCode, sOptPers, sSignGUID);
         },
-        [&] {
-            QVariantList args{shopid, id, fMoney, fFundMoney, sBillCode, sOptPers, sSignGUID};
-            const Operation op = findOnlyOf({kCard, "Member_AccountSufficient",
-                                             names({"shopid", "id", "fMoney", "fFundMoney", "sBillCode", "sOptPers", "sSignGUID"}),
-                                             Reply::Text},
-                                            args, bookingKey, findOnly);
-            return text(*this, Engine::Waited, op, args);
-        });
+        server);
 }
 
 QString Tdm_RemoteSvr::Member_AccountWithdrawal(int shopid, int id, double fMoney, const QString &sBillCode,

@@ -10,6 +10,8 @@
 #include "OverServerProcess.h"
 #include "tests/remote/RaisedText.h"
 
+#include "server/ScriptedAnswer.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -133,6 +135,39 @@ TEST(PackageCardKeys, TheNextStartWritesTheBillOfADepositWhoseServerWasKilledAft
         EXPECT_EQ(p.m.count(QStringLiteral("SaveMoneySettleJournal")), 0);
         EXPECT_TRUE(p.m.dm->ResolveOpenDeposits().isEmpty());
     }
+}
+
+// A package deposit of 100 paid on the member's credit, whose credit call
+// got no answer twice (no booking), is left to the next start with its
+// lines booked; the member's credit account is closed meanwhile, so the
+// credit sent again is refused: the next start takes back the lines the
+// deposit booked, under its key, writes no bill and tells the cashier.
+TEST(PackageCardKeys, TheNextStartTakesBackTheLinesOfADepositWhoseCreditPartIsRefused)
+{
+    CardOperations o;
+    o.svr->SetCallTimeoutMSec(1000);
+    o.svr->SetReceiveTimeoutMSec(1000);
+    o.creditAccount(o.member, 1000);
+    const int card = o.card(QStringLiteral("8003"), o.packageType, 0, 0);
+    o.main->script(QStringLiteral("MemberCredit_GenerateConsumeDetail"), ScriptedAnswer::httpError(502, 2));
+    QStringList lines = MemberCardManage::PackageFundLines(100, 100, 0, 0);
+    int billId = 0;
+    QString message;
+    EXPECT_THROW(o.dm->SaveMoneySettle(o.depositCard(card, o.member, 3), 0, 100, 100, 10, 0, 0, &lines, QString(), billId,
+                                       message),
+                 Exception);
+    ASSERT_EQ(o.money(card), 100);
+    ASSERT_EQ(o.count(QStringLiteral("SaveMoneySettleJournal")), 1);
+    o.svrExec(QStringLiteral("DELETE FROM SvrCreditAccounts WHERE MemberID=?"), {o.member});
+
+    const QStringList texts = o.dm->ResolveOpenDeposits();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texts.first().contains(u("的会员挂账未能记账"))) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().endsWith(u("卡上的这笔充值已撤销。"))) << texts.first().toStdString();
+    EXPECT_EQ(o.money(card), 0);
+    EXPECT_EQ(o.count(QStringLiteral("SaveMoneySettleJournal")), 0);
+    EXPECT_EQ(o.count(QStringLiteral("SaveMoneyBill")), 0);
+    EXPECT_TRUE(o.dm->ResolveOpenDeposits().isEmpty());
 }
 
 // The void of a package deposit names the deposit's key: on a server

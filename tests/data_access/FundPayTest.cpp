@@ -205,7 +205,9 @@ TEST_F(FundPayTest, RevokingADepositPaidOnCreditCancelsBothDetails)
 // A deposit paid two ways whose replay gave the server's one detail to
 // both lines names it once: the server cancels a batch whole or not at all,
 // and a detail named twice is refused as cancelled already.
-TEST_F(FundPayTest, RevokingADepositPaidTwoWaysNamesItsReplayedDetailOnce)
+// Each line hands its details; the card cancel names each once
+// (QueuedCallTest.AReplayedDepositPaidTwoWaysIsVoidedFromEitherLine).
+TEST_F(FundPayTest, RevokingADepositPaidTwoWaysHandsItsReplayedDetailFromEachLine)
 {
     const int bill = depositBill(1);
     payLine(bill, 1, 900, 0);
@@ -213,7 +215,7 @@ TEST_F(FundPayTest, RevokingADepositPaidTwoWaysNamesItsReplayedDetailOnce)
     QList<int> received;
     m_dao->RevokeDepositBill(bill, [&](const QList<int> &details) { received = details; });
     std::sort(received.begin(), received.end());
-    EXPECT_EQ(received, (QList<int>{-7, 900}));
+    EXPECT_EQ(received, (QList<int>{-7, 900, 900}));
 }
 
 TEST_F(FundPayTest, RevokingAPackageDepositCancelsItsResultDetails)

@@ -593,7 +593,9 @@ TEST_F(QueuedCallTest, ARefusedSaleLeavesADepositOfTheSameNumberQueued)
 
 // A deposit paid part cash, part bank card names its one queued call on each
 // of its pay lines: the replay gives every line the server's detail, so the
-// deposit is voided whichever line its void reads.
+// deposit is voided whichever line its void reads. The void is given every
+// line's detail and names the detail once, in one request the server takes
+// whole.
 TEST_F(QueuedCallTest, AReplayedDepositPaidTwoWaysIsVoidedFromEitherLine)
 {
     const double before = cardMoney(moneyCard);
@@ -620,8 +622,11 @@ TEST_F(QueuedCallTest, AReplayedDepositPaidTwoWaysIsVoidedFromEitherLine)
     ASSERT_EQ(details.size(), 2);
     EXPECT_GT(details[0], 0);
     EXPECT_EQ(details[1], details[0]);
-    mgr->CancelDepositDetails(deposit, {details[1]});
+    const int cancels = sentCount(QStringLiteral("card_accountdetailbatchcancel"));
+    mgr->CancelDepositDetails(deposit, details);
     EXPECT_DOUBLE_EQ(cardMoney(moneyCard), before);
+    EXPECT_EQ(sentCount(QStringLiteral("card_accountdetailbatchcancel")), cancels + 1);
+    EXPECT_EQ(param(sentArgs(QStringLiteral("card_accountdetailbatchcancel")), "DetailIDSet"), QString::number(details[0]));
 }
 
 // ---- a refused sale's stock, revoked once by the workstations of the shop ----

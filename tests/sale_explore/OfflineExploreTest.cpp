@@ -49,6 +49,9 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <utility>
 #include <csignal>
 #include <random>
 #include <sys/types.h>
@@ -92,6 +95,20 @@ class OfflineExplorer : public TemplateDatabaseTest, public OfflineShop
 protected:
     void SetUp() override
     {
+        // The deposit window of a workstation its parent kills
+        // (DepositOffline.ChildDepositsUntilKilled): over the parent's shop
+        // file and server, its card client answered by its mirror.
+        if (const QString childFile = qEnvironmentVariable("QUELLIX_DEPOSIT_CHILD_DB"); !childFile.isEmpty()) {
+            m_file = childFile;
+            m_card = qEnvironmentVariable("QUELLIX_DEPOSIT_CHILD_CARD").toLongLong();
+            m_memberId = qEnvironmentVariable("QUELLIX_DEPOSIT_CHILD_MEMBER").toLongLong();
+            m_remote = std::make_unique<CallModule>(false);
+            m_remote->startWith(QString(), qEnvironmentVariable("QUELLIX_DEPOSIT_CHILD_URL"));
+            openShop();
+            m_host.reachable = false;
+            m_remote->svr->SetLocalReduStatus(qEnvironmentVariableIsSet("QUELLIX_DEPOSIT_CHILD_ONLINE") ? 0 : 1);
+            return;
+        }
         m_file = m_dir.path() + QStringLiteral("/QuellixDB.db");
         ASSERT_TRUE(copyTemplateTo(m_file));
         const QString data = m_dir.path() + QStringLiteral("/server");
@@ -115,9 +132,10 @@ protected:
         QString shopUrl = m_server->baseUrl();
         // A slow line to the server for the member-credit calls: each is
         // held on its way, as the deposit's card booking waits in the queue.
-        if (m_holdCreditMSec > 0) {
+        if (m_holdCreditMSec > 0 || m_creditLineOnly) {
             m_creditLine = std::make_unique<HoldingProxy>(shopUrl);
-            m_creditLine->hold(QStringLiteral("MemberCredit_GenerateConsumeDetail"), m_holdCreditMSec, 1000000);
+            if (m_holdCreditMSec > 0)
+                m_creditLine->hold(QStringLiteral("MemberCredit_GenerateConsumeDetail"), m_holdCreditMSec, 1000000);
             shopUrl = m_creditLine->url();
         }
         m_remote->startWith(QString(), shopUrl);
@@ -266,6 +284,8 @@ protected:
     std::unique_ptr<ServerProgram> m_server;
     // How long each member-credit call is held on its way (0: not held).
     int m_holdCreditMSec = 0;
+    // The line through the proxy with nothing held: the test holds its calls.
+    bool m_creditLineOnly = false;
     std::unique_ptr<HoldingProxy> m_creditLine;
     std::unique_ptr<ServerStore> m_store;
     std::unique_ptr<CallModule> m_remote;
@@ -1206,6 +1226,239 @@ TEST_F(DepositOffline, ARefusedDepositTakesBackItsCreditPartAndPresentedPoints)
     EXPECT_DOUBLE_EQ(mirrorPoints(), 40);
     EXPECT_EQ(serverReplays(), 0);
 }
+
+// The deposit window of a second program on the shop file: deposits 50 to
+// member M1's money card while the mirror answers, and waits to be killed.
+TEST_F(DepositOffline, ChildDepositsUntilKilled)
+{
+    if (qEnvironmentVariable("QUELLIX_DEPOSIT_CHILD_DB").isEmpty())
+        GTEST_SKIP() << "runs only as the killed deposit window of KilledOfflineDeposit";
+    const double credit = qEnvironmentVariable("QUELLIX_DEPOSIT_CHILD_CREDIT").toDouble();
+    const QString payModes =
+        credit > 0 ? QStringLiteral("PayMoney=50;PayMode_1=%1;PayMode_10=%2").arg(50 - credit).arg(credit) : QString();
+    int billId = 0;
+    QString message;
+    try {
+        m_member->SaveMoneySettle(depositCard(), 0, 50, 50, credit > 0 ? 10000 : 1, 0, 0, nullptr, payModes, billId, message);
+    } catch (const std::exception &) {
+    }
+    // Idles until the parent kills it; it never gets to the end of this.
+    QTest::qWait(600000);
+}
+
+// Another workstation of the shop starting while a deposit waits for its
+// credit part: its look-up for open deposits, over the same shop file.
+TEST_F(DepositOffline, ChildResolvesOpenDeposits)
+{
+    if (qEnvironmentVariable("QUELLIX_DEPOSIT_CHILD_DB").isEmpty())
+        GTEST_SKIP() << "runs only as the other workstation of DepositOffline.ADepositTakenUpByAnotherWorkstationsStartHasOneBill";
+    const QStringList texts = m_member->ResolveOpenDeposits();
+    std::fputs(texts.join(QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// Two workstations of the shop over one shop file, the card calls going to
+// the server. While this one's deposit of 50 (20 on the member's credit)
+// waits for its credit part, the other starts: its look-up for open
+// deposits takes the deposit's journal row up (not a run of its own), finds
+// the card booked, books the credit under the deposit's key and writes the
+// bill. This run's credit call is answered with that booking, and it writes
+// no second bill: the shop has one bill, the card and the credit moved once.
+TEST_F(DepositOffline, ADepositTakenUpByAnotherWorkstationsStartHasOneBill)
+{
+    openMemberCredit();
+    m_remote->svr->SetLocalReduStatus(0);
+    QString otherTold;
+    struct OtherStartsFirst : IMemberCardBooking
+    {
+        IMemberCardBooking &real;
+        std::function<void()> before;
+        explicit OtherStartsFirst(IMemberCardBooking &r) : real(r) {}
+        int MemberCreditConsume(int memberId, const QString &billCode, double money, const QString &bookingKey) override
+        {
+            if (before)
+                std::exchange(before, nullptr)();
+            return real.MemberCreditConsume(memberId, billCode, money, bookingKey);
+        }
+        void MemberCreditConsumeCancel(int detailId, const QString &bookingKey) override
+        {
+            real.MemberCreditConsumeCancel(detailId, bookingKey);
+        }
+        void AccountsFund(int cardId, const QString &billCode, QStringList &lines, const QString &bookingKey, bool findOnly) override
+        {
+            real.AccountsFund(cardId, billCode, lines, bookingKey, findOnly);
+        }
+        int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney, const QString &bookingKey,
+                             bool findOnly) override
+        {
+            return real.MoneyAccountFund(cardId, billCode, accountMoney, paidMoney, bookingKey, findOnly);
+        }
+        void CancelPackageFund(int cardId, const QList<int> &detailIds, const QString &bookingKey) override
+        {
+            real.CancelPackageFund(cardId, detailIds, bookingKey);
+        }
+        int AddCentDetail(int cardId, const QString &kindName, double amount, const QString &billCode,
+                          const QString &bookingKey) override
+        {
+            return real.AddCentDetail(cardId, kindName, amount, billCode, bookingKey);
+        }
+        int DescCentDetail(int cardId, double amount, const QString &kindName, const QString &billCode,
+                           const QString &bookingKey) override
+        {
+            return real.DescCentDetail(cardId, amount, kindName, billCode, bookingKey);
+        }
+    } booking(*m_booking);
+    booking.before = [&] {
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_DB"), m_file);
+        env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_URL"), m_server->baseUrl());
+        env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_CARD"), QString::number(m_card));
+        env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_MEMBER"), QString::number(m_memberId));
+        env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_ONLINE"), QStringLiteral("1"));
+        other.setProcessEnvironment(env);
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DepositOffline.ChildResolvesOpenDeposits")});
+        if (other.waitForFinished(120000))
+            otherTold = QString::fromUtf8(other.readAllStandardOutput());
+    };
+    TDM_Member::LocalData local;
+    local.db = m_db.get();
+    local.dao = m_dao.get();
+    local.uploads = &m_uploads;
+    local.booking = &booking;
+    local.settings = m_profile.get();
+    local.day = &m_memberHost;
+    local.recalc = &m_memberHost;
+    local.points = m_controller.get();
+    local.billHeader = &m_memberHost;
+    m_member->SetLocalData(local);
+
+    int billId = 0;
+    QString message;
+    ASSERT_TRUE(m_member->SaveMoneySettle(depositCard(), 0, 50, 50, 10000, 0, 0, nullptr,
+                                          QStringLiteral("PayMoney=50;PayMode_1=30;PayMode_10=20"), billId, message))
+        << message.toStdString();
+    EXPECT_TRUE(otherTold.contains(u("已在服务器上记账，本机已补记这张充值单"))) << otherTold.toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill")).toInt(), 1);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select intID from SaveMoneyBill")).toInt(), billId);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from SaveMoneySettleJournal")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(serverMoney(), 350);
+    EXPECT_DOUBLE_EQ(serverCredit(), -20);
+    EXPECT_FALSE(m_member->LastDepositMayStand());
+}
+
+struct KilledDepositCase
+{
+    const char *name;
+    double credit;      // the member-credit part of the 50 (the rest in cash)
+    bool refusedFirst;  // the server refuses the queued deposit before the next start
+};
+
+// A deposit of 50 taken in a program whose card calls the mirror answers,
+// killed once the mirror queued its card booking: while its credit part is
+// on its way to the server (held there), or, paid in cash, before its bill.
+// The next start writes the bill for the queued booking and tells the
+// cashier so; the replay then books the card once and the bill names the
+// server's booking. Refused by the server before the next start, the
+// deposit has no bill, its credit part goes back, and the cashier is told
+// the card holds nothing of it.
+class KilledOfflineDeposit : public DepositOffline, public ::testing::WithParamInterface<KilledDepositCase>
+{
+protected:
+    KilledOfflineDeposit() { m_creditLineOnly = true; }
+    int queuedDeposits()
+    {
+        return m_db->scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where uBillGUID is not null")).toInt();
+    }
+};
+
+TEST_P(KilledOfflineDeposit, IsResolvedAtTheNextStartWithTheCardMovedOnce)
+{
+    const KilledDepositCase c = GetParam();
+    if (c.credit > 0) {
+        openMemberCredit();
+        m_creditLine->hold(QStringLiteral("MemberCredit_GenerateConsumeDetail"));
+    } else {
+        // Killed before its bill: the write that follows the booking fails.
+        m_db->exec(QStringLiteral("create trigger killed_deposit before update of intCardDetailID on SaveMoneySettleJournal "
+                                  "begin select raise(abort, 'killed'); end"));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_DB"), m_file);
+    env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_URL"), m_creditLine->url());
+    env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_CARD"), QString::number(m_card));
+    env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_MEMBER"), QString::number(m_memberId));
+    env.insert(QStringLiteral("QUELLIX_DEPOSIT_CHILD_CREDIT"), QString::number(c.credit));
+    m_child.setProcessEnvironment(env);
+    m_child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DepositOffline.ChildDepositsUntilKilled")});
+    ASSERT_TRUE(m_child.waitForStarted());
+    if (c.credit > 0)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_creditLine->heldNow() > 0; }, 60000));
+    else
+        ASSERT_TRUE(QTest::qWaitFor([&] { return queuedDeposits() > 0; }, 60000));
+    killSecondWorkstation();
+    m_creditLine->release();
+    if (c.credit <= 0)
+        m_db->exec(QStringLiteral("drop trigger killed_deposit"));
+    ASSERT_EQ(queuedDeposits(), 1);
+    ASSERT_DOUBLE_EQ(mirrorMoney(), 350);
+    QSqlQuery row = m_db->query(QStringLiteral("select vhrBillCode from SaveMoneySettleJournal"));
+    ASSERT_TRUE(row.next());
+    const QString code = row.value(0).toString();
+    row.finish();
+    const QString told = u("结果未知的充值(单据号 %1，卡号 C1，50.00元)").arg(code);
+    const auto bills = [&] {
+        return m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill where vhrCode=?"), {code}).toInt();
+    };
+    const auto replay = [&] {
+        m_host.reachable = true;
+        m_mirror->StartReplayMonitor(true, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0 && pending() == 0; }, 60000)) << queueRows().toStdString();
+    };
+
+    if (c.refusedFirst) {
+        setCardReturnedOnServer();
+        replay();
+        EXPECT_DOUBLE_EQ(mirrorMoney(), 300);
+    }
+    // The next start.
+    const QStringList texts = m_member->ResolveOpenDeposits();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from SaveMoneySettleJournal")).toInt(), 0);
+    if (c.refusedFirst) {
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.last(), told + u("没有在服务器上记账，卡上没有这笔充值。")) << texts.join(u"\n").toStdString();
+        EXPECT_EQ(bills(), 0);
+        EXPECT_DOUBLE_EQ(serverMoney(), 300);
+        if (c.credit > 0)
+            EXPECT_DOUBLE_EQ(serverCredit(), 0);
+        return;
+    }
+    EXPECT_EQ(texts, QStringList{told + u("已由本机离线记账，本机已补记这张充值单。")});
+    EXPECT_EQ(bills(), 1);
+    EXPECT_TRUE(m_member->ResolveOpenDeposits().isEmpty());
+
+    replay();
+    EXPECT_DOUBLE_EQ(serverMoney(), 350);
+    EXPECT_DOUBLE_EQ(mirrorMoney(), 350);
+    EXPECT_EQ(serverReplays(), 1);
+    EXPECT_EQ(bills(), 1);
+    if (c.credit > 0)
+        EXPECT_DOUBLE_EQ(serverCredit(), -c.credit);
+    // Every line of the bill names the server's booking, so a void finds it.
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from Sale_BillPayDetails p join SaveMoneyBill b on b.intID=p.intBillID "
+                                          "where b.vhrCode=? and p.intType=2 and ifnull(p.intExtraID,0)<=0"),
+                           {code})
+                  .toInt(),
+              0);
+    EXPECT_TRUE(m_notices.told.isEmpty()) << m_notices.told.join(u"\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, KilledOfflineDeposit,
+                         ::testing::Values(KilledDepositCase{"WhileItsCreditPartIsHeld", 20, false},
+                                           KilledDepositCase{"PaidInCashBeforeItsBill", 0, false},
+                                           KilledDepositCase{"WhileItsCreditPartIsHeldThenRefused", 20, true},
+                                           KilledDepositCase{"PaidInCashThenRefused", 0, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Member M1's count card holds 10 uses. A sale of 4 uses is answered by the
 // mirror; one of 7 more is refused for the 6 left, never cut down to them.
