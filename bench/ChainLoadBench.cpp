@@ -7,11 +7,18 @@
 // the downloads served and those answered busy, and the server's peak and
 // resting memory (its resident size at the end of the run, once it settled),
 // each the median of the repetitions. The chain has 10, 20 and 40 shops in
-// turn; QUELLIX_BENCH_SHOPS (one size) and QUELLIX_BENCH_CARDS change the
-// chain's size (100,000 cards,
+// turn; QUELLIX_BENCH_SHOPS (one size, or sizes as "20,40") and
+// QUELLIX_BENCH_CARDS change the chain's size (100,000 cards,
 // each of a member of its own, so the mirror holds members as well as
-// cards); QUELLIX_BENCH_SERVER_CPUS pins the server to cores, to measure it
-// per core. A settlement is the shop's own: the bill's batch card pay
+// cards). QUELLIX_BENCH_SERVER_CPUS measures the server on that many cores
+// of its own ("1,2,4": each chain at each): the server's threads are pinned
+// to the last cores this program may use and the shops' (this program's)
+// to the others, so the figure is the server's; a count that leaves the
+// shops fewer cores than the server is skipped and said so. Each run
+// prints the cores the server and the shops used (their processor time
+// over the run's) and the machine's load when it began; a run whose shops
+// filled their cores says so, for then the figure is theirs. A
+// settlement is the shop's own: the bill's batch card pay
 // (its money and the points it earns) tried first and then booked, as the
 // cashier calls it, built by the shop's request writer, and a void is the
 // shop's batch cancel of both; QUELLIX_BENCH_SETTLEMENT=consume books a
@@ -35,6 +42,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,6 +66,77 @@ QString g_walFile;
 qint64 g_serverPid = 0;
 int g_shops = 0;
 QList<int> g_cards; // two per shop, each shared with the next shop
+// The cores this program was given to use, as it started.
+std::vector<int> g_cores;
+
+std::vector<int> coresAllowed()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set))
+                cores.push_back(c);
+    return cores;
+}
+
+// Pins every thread a process has now to the cores; the threads it makes
+// later take them from the thread that makes them.
+bool pinThreads(qint64 pid, const std::vector<int> &cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int c : cores)
+        CPU_SET(c, &set);
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    bool all = true;
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        all = sched_setaffinity(pid_t(tid.toInt()), sizeof set, &set) == 0 && all;
+    return all;
+}
+
+// The server on the last `serverCores` of the cores given, the shops (this
+// program) on the others; 0 gives both every core. '' when placed, else why not.
+QString placeProcesses(int serverCores, int *shopCores)
+{
+    *shopCores = int(g_cores.size());
+    if (serverCores <= 0)
+        return pinThreads(g_serverPid, g_cores) && pinThreads(getpid(), g_cores) ? QString()
+                                                                                  : QStringLiteral("could not pin the processes");
+    const int shops = int(g_cores.size()) - serverCores;
+    if (shops < serverCores)
+        return QStringLiteral("too few cores: the server on %1 leaves the shops %2 of the %3 given, fewer than the server's")
+            .arg(serverCores)
+            .arg(std::max(0, shops))
+            .arg(g_cores.size());
+    *shopCores = shops;
+    const std::vector<int> server(g_cores.end() - serverCores, g_cores.end());
+    const std::vector<int> clients(g_cores.begin(), g_cores.end() - serverCores);
+    return pinThreads(g_serverPid, server) && pinThreads(getpid(), clients) ? QString() : QStringLiteral("could not pin the processes");
+}
+
+// A process's processor time so far (user and system), in seconds.
+double cpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    // The fields after the program's name, which may hold spaces: utime and
+    // stime are the 14th and 15th of the line.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The machine's load average of the last minute.
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').first().toDouble() : 0;
+}
 
 double statusKb(const char *field)
 {
@@ -159,6 +241,13 @@ void BM_ChainUnderLoad(benchmark::State &state)
 {
     const int settlers = int(state.range(0));
     const int downloaders = int(state.range(1));
+    const int serverCores = int(state.range(2));
+    int shopCores = 0;
+    if (const QString why = placeProcesses(serverCores, &shopCores); !why.isEmpty()) {
+        std::fprintf(stderr, "skipped: %s\n", qPrintable(why));
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
     const int seconds = quellix::bench::Sized(20, 2);
     std::vector<double> settleMs, loginMs;
     std::mutex timesMutex;
@@ -173,7 +262,7 @@ void BM_ChainUnderLoad(benchmark::State &state)
     };
     static std::atomic<int> runs{0};
     const int run = ++runs;
-    double peakMb = 0, restMb = 0, seconds_ = 0, walPeakMb = 0;
+    double peakMb = 0, restMb = 0, seconds_ = 0, walPeakMb = 0, serverCpu = 0, shopsCpu = 0, load = 0;
     int settledInTime = 0;
     for (auto _ : state) {
         resetPeak();
@@ -329,6 +418,8 @@ void BM_ChainUnderLoad(benchmark::State &state)
             });
         while (ready.load() < settlers + downloaders)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        load = loadAverage();
+        const double serverCpuBefore = cpuSeconds(g_serverPid), shopsCpuBefore = cpuSeconds(getpid());
         clock.start();
         go = true;
         // The store's log, watched as the run goes.
@@ -342,6 +433,8 @@ void BM_ChainUnderLoad(benchmark::State &state)
         stop = true;
         seconds_ = double(clock.elapsed()) / 1000.0;
         settledInTime = settled.load();
+        serverCpu = (cpuSeconds(g_serverPid) - serverCpuBefore) / seconds_;
+        shopsCpu = (cpuSeconds(getpid()) - shopsCpuBefore) / seconds_;
         for (auto &t : threads)
             t.join();
         peakMb = statusKb("VmHWM:") / 1024.0;
@@ -358,6 +451,13 @@ void BM_ChainUnderLoad(benchmark::State &state)
     }
     for (const QString &f : std::as_const(failed))
         std::fprintf(stderr, "failed %s\n", qPrintable(f));
+    // Shops that kept their cores busy may have held the server back.
+    if (shopsCpu > 0.9 * shopCores)
+        std::fprintf(stderr, "the shops used %.1f of their %d cores: this figure is bounded by them, not the server\n", shopsCpu,
+                     shopCores);
+    state.counters["server_cores_used"] = serverCpu;
+    state.counters["shop_cores_used"] = shopsCpu;
+    state.counters["load_avg"] = load;
     state.counters["settled_per_s"] = double(settledInTime) / std::max(0.001, seconds_);
     state.counters["voided"] = voided.load();
     state.counters["settle_p50_ms"] = percentile(settleMs, 0.5);
@@ -377,6 +477,8 @@ void BM_ChainUnderLoad(benchmark::State &state)
 // whole mirror's (measured once, on the idle server).
 void BM_IncrementalDownload(benchmark::State &state)
 {
+    int shopCores = 0;
+    placeProcesses(0, &shopCores);
     Caller c{g_base};
     c.cookies = std::make_shared<ServerCookieStore>();
     logIn(c, shopUser(0));
@@ -430,26 +532,32 @@ void BM_IncrementalDownload(benchmark::State &state)
     state.counters["failures"] = failures;
 }
 
-// The chain sizes measured unless QUELLIX_BENCH_SHOPS names one.
-constexpr int kChainSizes[] = {10, 20, 40};
-bool g_oneSize = false;
+// The chain sizes measured unless QUELLIX_BENCH_SHOPS names them.
+QList<int> g_chainSizes{10, 20, 40};
+// The server's cores measured (QUELLIX_BENCH_SERVER_CPUS); 0 is unpinned.
+QList<int> g_serverCores{0};
 
-// Chain sizes: shops settling, shops downloading (none, one, every shop).
+// Numbers as "20,40" ('' or none gives `otherwise`).
+QList<int> numbers(const char *variable, const QList<int> &otherwise)
+{
+    QList<int> out;
+    for (const QString &n : qEnvironmentVariable(variable).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (n.trimmed().toInt() > 0)
+            out << n.trimmed().toInt();
+    return out.isEmpty() ? otherwise : out;
+}
+
+// Chain sizes: shops settling, shops downloading (none, one, every shop),
+// the server's cores.
 void chainSizes(benchmark::internal::Benchmark *b)
 {
-    const auto size = [&](int shops) {
-        b->Args({shops, 0});
-        b->Args({shops, 1});
-        b->Args({shops, shops});
-    };
-    // A quick run (or a size of its own) measures one chain of its shops.
-    if (g_oneSize || g_shops < kChainSizes[0]) {
-        size(g_shops);
-        return;
-    }
-    for (const int shops : kChainSizes)
-        if (shops <= g_shops)
-            size(shops);
+    b->ArgNames({"shops", "downloading", "server_cores"});
+    for (const int shops : std::as_const(g_chainSizes))
+        for (const int cores : std::as_const(g_serverCores)) {
+            b->Args({shops, 0, cores});
+            b->Args({shops, 1, cores});
+            b->Args({shops, shops, cores});
+        }
 }
 
 } // namespace
@@ -462,8 +570,13 @@ int main(int argc, char **argv)
     quellix::bench::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    g_oneSize = qEnvironmentVariableIsSet("QUELLIX_BENCH_SHOPS");
-    g_shops = quellix::bench::Sized(g_oneSize ? qEnvironmentVariableIntValue("QUELLIX_BENCH_SHOPS") : kChainSizes[std::size(kChainSizes) - 1], 2);
+    g_chainSizes = numbers("QUELLIX_BENCH_SHOPS", g_chainSizes);
+    // A quick run measures one chain of two shops.
+    if (quellix::bench::Tiny())
+        g_chainSizes = {2};
+    g_shops = *std::max_element(g_chainSizes.begin(), g_chainSizes.end());
+    g_serverCores = numbers("QUELLIX_BENCH_SERVER_CPUS", g_serverCores);
+    g_cores = coresAllowed();
     const int cards = quellix::bench::Sized(
         qEnvironmentVariableIsSet("QUELLIX_BENCH_CARDS") ? qEnvironmentVariableIntValue("QUELLIX_BENCH_CARDS") : 100000, 200);
     QTemporaryDir dir;
@@ -477,15 +590,11 @@ int main(int argc, char **argv)
     }
     QProcess server;
     const auto startServer = [&] {
-        // QUELLIX_BENCH_SERVER_CPUS (e.g. "2" or "2,3") pins the server alone
-        // to those cores; taskset runs it in its own process.
         const QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data};
         // QUELLIX_BENCH_SERVER runs another build of the server (an earlier
         // one, to compare).
-        const QString cpus = qEnvironmentVariable("QUELLIX_BENCH_SERVER_CPUS");
-        const QString program = qEnvironmentVariable("QUELLIX_BENCH_SERVER", QStringLiteral(QUELLIX_SERVER));
-        server.setProgram(cpus.isEmpty() ? program : QStringLiteral("taskset"));
-        server.setArguments(cpus.isEmpty() ? args : QStringList{QStringLiteral("-c"), cpus, program} + args);
+        server.setProgram(qEnvironmentVariable("QUELLIX_BENCH_SERVER", QStringLiteral(QUELLIX_SERVER)));
+        server.setArguments(args);
         server.setProcessChannelMode(QProcess::MergedChannels);
         server.start();
         static const QRegularExpression serving(QStringLiteral("serving (http://127\\.0\\.0\\.1:\\d+)"));

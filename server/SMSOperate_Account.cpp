@@ -28,8 +28,8 @@ SoapResult smsGetAccountDayChangeDetails(const SoapCall &call)
     SMSServiceStore::requireLogin(call);
     // The days of the chain whose balance the session spends, no other's.
     const QString chain = SMSServiceStore::chainOf(call);
-    return SoapResult::text(store.withDatabase([&](const QSqlDatabase &db) {
-        SMSServiceStore::ensureTables(db);
+    store.ensureOnce("SMS", SMSServiceStore::ensureTables);
+    return SoapResult::text(store.withSnapshot([&](const QSqlDatabase &db) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("select substr(dtmSendTime, 1, 10) || ' 00:00:00' as dDate, 0 as nBuyPointCount,"
                                  " 0 as nBuyPointTotal, 0.0 as fBuyPointMoney, count(distinct intBatch) as nSendCount,"
@@ -49,8 +49,9 @@ SoapResult smsGetAccountDayChangeDetails(const SoapCall &call)
 }
 
 using R = SoapOperationRegistry::Registration;
-const R smsStatus(SMSServiceStore::Service, "GetAccountStatus", smsGetAccountStatus);
-const R smsDetails(SMSServiceStore::Service, "GetAccountDayChangeDetails", smsGetAccountDayChangeDetails);
+const R smsStatus(SMSServiceStore::Service, "GetAccountStatus", smsGetAccountStatus, SoapOperationRegistry::Reads{});
+const R smsDetails(SMSServiceStore::Service, "GetAccountDayChangeDetails", smsGetAccountDayChangeDetails,
+                   SoapOperationRegistry::Reads{});
 
 } // namespace file_SMSOperate_Account
 } // namespace

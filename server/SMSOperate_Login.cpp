@@ -81,7 +81,7 @@ SoapResult smsOperateLogin(const SoapCall &call)
 
 using R = SoapOperationRegistry::Registration;
 const R smsToken(SMSServiceStore::Service, "GetOperateToken", smsGetOperateToken);
-const R smsLogined(SMSServiceStore::Service, "IsLogined", smsIsLogined);
+const R smsLogined(SMSServiceStore::Service, "IsLogined", smsIsLogined, SoapOperationRegistry::Reads{});
 const R smsLogin(SMSServiceStore::Service, "OperateLogin", smsOperateLogin);
 
 } // namespace file_SMSOperate_Login

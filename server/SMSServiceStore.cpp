@@ -60,12 +60,21 @@ QString liveChain(const SoapCall &call)
     if (session.isEmpty())
         return QString();
     ServerStore &store = call.server->store();
+    const QDateTime now = GuessLimiter::now();
+    const int idle = store.sessionIdleSeconds();
+    // A session noted lately is read beside the writes, as a shop's session is.
+    const qint64 fresh = store.sessionNotedFreshMs();
+    const QDateTime noted = QDateTime::fromString(store.value(SMSServiceStore::sessionKey(session, "LastCall")), kStamp);
+    if (noted.isValid() && noted.addMSecs(fresh) >= now) {
+        // Ended meanwhile, it has no chain and is asked again under the lock.
+        if (const QString chain = store.value(SMSServiceStore::sessionKey(session, "Chain")); !chain.isEmpty())
+            return chain;
+    }
     // Keeping the session is no part of the request's work.
     const ServerStore::Uncounted uncounted;
     return store.withDatabase([&](const QSqlDatabase &db) {
         const QDateTime last = QDateTime::fromString(store.value(SMSServiceStore::sessionKey(session, "LastCall")), kStamp);
-        const QDateTime now = GuessLimiter::now();
-        if (!last.isValid() || last.addSecs(store.sessionIdleSeconds()) < now) {
+        if (!last.isValid() || last.addSecs(idle) < now) {
             dropSession(db, session);
             return QString();
         }

@@ -31,7 +31,8 @@ public:
     // The SMS session a caller holds (its cookie): the server makes every id
     // (at the log-in token, and anew at the log-in), and a logged-in session
     // keeps the serial it logged in with and its chain until it is idle for
-    // the server's session idle time.
+    // the server's session idle time (its calls are noted as a shop
+    // session's are: ServerStore::sessionNotedFreshMs).
     static QString cookieName() { return QStringLiteral("QuellixSMSSession"); }
     static QString sessionKey(const QString &session, const char *what)
     {

@@ -771,11 +771,9 @@ QString ServerStore::sessionUser(const QString &cookie) const
         return QString();
     const QDateTime now = QDateTime::currentDateTime();
     const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
-    // Every request asks, so a session whose last call was noted within a
-    // tenth of the idle time (at most a minute) is read beside the writes
-    // and not noted again: it ends at most that much early.
+    // A session noted lately is read beside the writes (sessionNotedFreshMs).
     const int idle = m_sessionIdleSeconds.load();
-    const qint64 fresh = std::min<qint64>(60000, qint64(idle) * 100);
+    const qint64 fresh = sessionNotedFreshMs();
     QSqlQuery read(readDb());
     read.prepare(QStringLiteral("SELECT vhrUserName FROM Sessions WHERE vhrCookie=? AND dtmLogout IS NULL"
                                 " AND ifnull(dtmLastCall, dtmLogin) >= ?"));

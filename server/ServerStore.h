@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -80,6 +81,11 @@ public:
     // How long a session lasts without calls (seconds, above 0).
     void setSessionIdleSeconds(int seconds);
     int sessionIdleSeconds() const;
+    // Every call asks for its session, so a session whose last call was
+    // noted this recently (a tenth of the idle time, at most a minute) is
+    // read beside the writes and not noted again: it ends at most that
+    // much early.
+    qint64 sessionNotedFreshMs() const { return std::min<qint64>(60000, qint64(sessionIdleSeconds()) * 100); }
     static constexpr int DefaultSessionIdleSeconds = 2 * 60 * 60;
     // What the write-ahead log is cut back to after it starts over.
     static constexpr qint64 JournalSizeLimitBytes = 16 * 1024 * 1024;

@@ -14,6 +14,7 @@
 #include "server/CommonVerbRegistry.h"
 #include "server/ServerStore.h"
 #include "server/ShopDataHooks.h"
+#include "server/SMSServiceStore.h"
 #include "server/ShopSession.h"
 #include "server/SoapOperationRegistry.h"
 #include "server/StandInServer.h"
@@ -55,13 +56,13 @@ const std::map<QString, const char *> kOperationsWritingThoughNamedAsReads = {
     {QStringLiteral("wsmembercard/CheckMemberCardPW"), "counts the try against the card's guesses"},
     {QStringLiteral("webservice_smsoperate/CheckLoginKey"), "takes the one-time token the shop holds"},
     {QStringLiteral("webservice_smsoperate/GetOperateToken"), "hands out a one-time token, which it keeps"},
-    {QStringLiteral("webservice_smsoperate/GetAccountStatus"), "notes the call on its SMS session, which ends when idle"},
-    {QStringLiteral("webservice_smsoperate/GetAccountDayChangeDetails"), "notes the call on its SMS session, which ends when idle"},
-    {QStringLiteral("webservice_smsoperate/IsLogined"), "notes the call on its SMS session, which ends when idle"},
     {QStringLiteral("webservice_clientaccess/GetOperateToken"), "hands out a one-time token, which it keeps"},
-    {QStringLiteral("webservice_clientaccess/CheckOnlineProtectPassword"), "counts the try against the serial's guesses"},
-    {QStringLiteral("webservice_clientaccess/GetOnlineProtectInfo"), "counts the serial's proof against its guesses"},
-    {QStringLiteral("webservice_clientaccess/BaiduCloudStorageGetClientUploadFileInfoSet"), "counts the serial's proof against its guesses"},
+    {QStringLiteral("webservice_clientaccess/CheckOnlineProtectPassword"),
+     "uses up the one-time token its password is scrambled with and counts the try against the serial's guesses"},
+    {QStringLiteral("webservice_clientaccess/GetOnlineProtectInfo"),
+     "uses up the one-time token its proof is scrambled with and counts the proof against the serial's guesses"},
+    {QStringLiteral("webservice_clientaccess/BaiduCloudStorageGetClientUploadFileInfoSet"),
+     "uses up the one-time token its proof is scrambled with and counts the proof against the serial's guesses"},
 };
 
 // The tables that grow with the chains' history.
@@ -208,6 +209,9 @@ protected:
             if (k.name() == ShopSession::cookieName().toLatin1())
                 cookie = ShopSession::cookieName() + QLatin1Char('=') + QString::fromLatin1(k.value());
         ASSERT_FALSE(cookie.isEmpty());
+        // The SMS service's reads are asked by the SMS session of chain A's serial.
+        cookie += QStringLiteral("; ") + SMSServiceStore::cookieName() + QLatin1Char('=')
+                  + SMSServiceStore::openSession(server->store(), QStringLiteral("SN-A"), QStringLiteral("chainA"));
         const FirstChainRows rows(a);
         ASSERT_TRUE(rows.made()) << rows.said();
         card = rows.card.toLongLong();

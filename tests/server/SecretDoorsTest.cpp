@@ -625,6 +625,46 @@ TEST(SMSSessions, AnIdleSessionEndsAndTheIdsAreTheServers)
     EXPECT_FALSE(given.setCookie().contains(QStringLiteral("=mine"))) << given.setCookie().toStdString();
 }
 
+TEST(SMSSessions, ACallNotesItsSessionOnlyOnceTheLastNoteIsATenthOfTheIdleTimeOld)
+{
+    QTemporaryDir dir;
+    StandInServer::Options o;
+    o.dataDir = dir.path();
+    o.sessionIdleSeconds = 100;
+    StandInServer server(o);
+    const QDateTime start = QDateTime::currentDateTime();
+    struct Unpin
+    {
+        ~Unpin() { GuessLimiter::pinClock(QDateTime()); }
+    } unpin;
+    const auto at = [&](int seconds) {
+        GuessLimiter::pinClock(start.addSecs(seconds));
+        return start.addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    };
+    const QString opened = at(0);
+    const QString session = SMSServiceStore::openSession(server.store(), QStringLiteral("2;SN-A"), QStringLiteral("chainA"));
+    const auto isLogined = SoapOperationRegistry::instance().find(QLatin1String(SMSServiceStore::Service), QStringLiteral("IsLogined"));
+    const SoapCall call{QLatin1String(SMSServiceStore::Service), QStringLiteral("IsLogined"), {}, &server,
+                        SMSServiceStore::cookieName() + QLatin1Char('=') + session, kWalkPeer};
+    const auto noted = [&] { return server.store().value(SMSServiceStore::sessionKey(session, "LastCall")).toStdString(); };
+    // Within a tenth of the idle time the call is read and writes nothing.
+    at(5);
+    EXPECT_EQ(isLogined(call).value(), QStringLiteral("true"));
+    EXPECT_EQ(noted(), opened.toStdString());
+    // Past it, the call is noted and keeps the session from then on.
+    const QString eleven = at(11);
+    EXPECT_EQ(isLogined(call).value(), QStringLiteral("true"));
+    EXPECT_EQ(noted(), eleven.toStdString());
+    const QString later = at(11 + 99);
+    EXPECT_EQ(isLogined(call).value(), QStringLiteral("true"));
+    EXPECT_EQ(noted(), later.toStdString());
+    // Idle past its time it ends, and nothing of it is kept.
+    at(11 + 99 + 101);
+    EXPECT_EQ(isLogined(call).value(), QStringLiteral("false"));
+    EXPECT_TRUE(server.store().value(SMSServiceStore::sessionKey(session, "Chain")).isEmpty());
+    EXPECT_TRUE(noted().empty());
+}
+
 namespace {
 
 // The statements a connection runs, in order, as written (their bound
