@@ -555,18 +555,25 @@ TEST(BoundedOperatorCommands, EveryCommandRefusesANamePastItsBoundAndKeepsNothin
     const QString expanding(20000, QChar(0xFDFA));
     const QString pastName(ServerNames::MaxNameChars + 1, QLatin1Char('n'));
     int commands = 0;
-    for (const OperatorCommands::Command &command : OperatorCommands::table()) {
-        if (!command.valueName)
-            continue;
-        ++commands;
-        for (const QString &name : {expanding, pastName})
-            for (const QString &value : {name, name + QStringLiteral("=") + name, name + QStringLiteral("=10001"),
-                                         QStringLiteral("10001=") + name}) {
-                try {
-                    command.run(store, value, [](const QString &) { return std::optional<QString>(QStringLiteral("a-password-1")); });
-                } catch (const std::exception &) {
+    // On a busy machine the other chain may get few turns while one round of
+    // the commands runs: the round is run again until it has read beside
+    // them more often than there are commands.
+    for (int round = 0; round == 0 || (other.reads() <= commands && round < 200); ++round) {
+        for (const OperatorCommands::Command &command : OperatorCommands::table()) {
+            if (!command.valueName)
+                continue;
+            if (round == 0)
+                ++commands;
+            for (const QString &name : {expanding, pastName})
+                for (const QString &value : {name, name + QStringLiteral("=") + name, name + QStringLiteral("=10001"),
+                                             QStringLiteral("10001=") + name}) {
+                    try {
+                        command.run(store, value,
+                                    [](const QString &) { return std::optional<QString>(QStringLiteral("a-password-1")); });
+                    } catch (const std::exception &) {
+                    }
                 }
-            }
+        }
     }
     other.stop();
     EXPECT_GT(commands, 5);
