@@ -145,7 +145,20 @@ public:
     int MoneyAccountWithdrawal(int cardId, const QString &billCode, double money, const QString &bookingKey = QString());
     // `bookingKey`: the key of the run that moves the uses (empty: none);
     // the server answers the same move sent again under it as the first.
-    void TimeItemsTimeChange(int cardId, const QStringList &changeLines, const QString &bookingKey = QString());
+    // `findOnly` asks after the key's move and moves nothing: the server
+    // refuses with "服务器上没有该笔记账" when none was made, and closes the key.
+    void TimeItemsTimeChange(int cardId, const QStringList &changeLines, const QString &bookingKey = QString(),
+                             bool findOnly = false);
+    // A move of the card's uses under its run's key, journalled with the
+    // card and the lines before it is sent (Card_TimeItemsChangeJournal): a
+    // move without an answer is said to be unknown and its row stays; the
+    // same move of that card again goes under its key, so the server moves
+    // it once.
+    void MoveTimeItems(int cardId, const QStringList &changeLines);
+    // Asks the server after each journalled move under its key, as the
+    // program starts: the row of one it made or did not make goes (the key
+    // of one not made is closed). What was found, in the program's words.
+    QStringList ResolveOpenTimeItemMoves();
     // `bookingKey`: the key of the withdrawal's run, journalled by the
     // caller with its number (empty: none, an unknown outcome is kept as a
     // repair row); the server answers the pair sent again under it with
