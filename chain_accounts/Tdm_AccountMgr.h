@@ -117,7 +117,11 @@ public:
     // ---- batch card pay ------------------------------------------------------
     void BatchPay(bool doTest, const QString &billCode, const QString &guid, bool addCentByRealMoney,
                   double addCentRate, QStringList &payItems);
-    void BatchPayCancel(const QStringList &cancelItems);
+    // A booking the offline replay made (queued as a mirror's call) goes
+    // back under the key of the queued call, which the server books it
+    // under; `billCode`, the bill the cancels are of, tells its call from
+    // another bill's of the same detail id.
+    void BatchPayCancel(const QStringList &cancelItems, const QString &billCode = QString());
     // Takes back the account details (DetailID) of package items paid for a
     // count-settle row that was never stored.
     void PackageItemsCancel(const QStringList &items);
@@ -300,7 +304,13 @@ private:
     bool TakenBackByReplay(int detailId, const QString &actions, const QString &billCode);
     // Cancels one card payment (or earned points) through the batch cancel,
     // which finds the ledger's bookings and routes offline ones.
-    void CancelAsBatch(bool earnedPoints, int detailId);
+    void CancelAsBatch(bool earnedPoints, int detailId, const QString &billCode, const QString &bookingKey);
+    // The key of the queued call the replay booked `detailId` for (minus
+    // the call's id for one the mirror answered), of one of the kinds
+    // `actions` (su_LocalReduCallRecords.intAction) and bill `billCode`
+    // (any bill when empty): none for a booking no replayed call made, or a
+    // call an earlier version queued without a key.
+    QString ReplayedCallKey(int detailId, const QString &actions, const QString &billCode);
     // The shop's mirror, which keeps the queue of offline calls; raises
     // when there is none.
     std::shared_ptr<ILocalReduCall> QueueOfOfflineCalls();
