@@ -100,9 +100,9 @@ QDomDocument AvailableCardNeighbours::RemoteCall(const QString &verb, const QStr
     return reply;
 }
 
-void AvailableCardNeighbours::TimeItemsTimeChange(int cardId, const QStringList &lines, const QString &bookingKey)
+void AvailableCardNeighbours::MoveTimeItems(int cardId, const QStringList &lines)
 {
-    m_accounts.TimeItemsTimeChange(cardId, lines, bookingKey);
+    m_accounts.MoveTimeItems(cardId, lines);
 }
 
 int AvailableCardNeighbours::UploadItem(int itemId) { return m_uploads.UploadItem(itemId, true); }

@@ -82,7 +82,7 @@ public:
     }
 
     QDomDocument RemoteCall(const QString &verb, const QString &params) override;
-    void TimeItemsTimeChange(int cardId, const QStringList &lines, const QString &bookingKey) override;
+    void MoveTimeItems(int cardId, const QStringList &lines) override;
     int UploadItem(int itemId) override;
     QDate BusinessDate() override;
     QDate Today() override;

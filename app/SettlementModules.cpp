@@ -85,6 +85,11 @@ void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messag
             } catch (const std::exception &e) {
                 texts << QStringLiteral("检查上次未完成的充值付款方式修改时出错：") + QString::fromUtf8(e.what());
             }
+            try {
+                texts << m_accounts.ResolveOpenTimeItemMoves();
+            } catch (const std::exception &e) {
+                texts << QStringLiteral("检查上次未完成的项目计次账户与储值账户间的调整时出错：") + QString::fromUtf8(e.what());
+            }
         }
         for (const QString &text : std::as_const(texts)) {
             common.LogText(text);

@@ -9,7 +9,6 @@
 #include "data_access/Tdm_DAO.h"
 
 #include <QSqlQuery>
-#include <QUuid>
 
 #include <cmath>
 
@@ -455,12 +454,9 @@ void AvailableCardAccountBalance::ApplyTimeChange(bool operationsAllowed)
         Tvx_StrTools::SetParamValue(line, QStringLiteral("AccountMoney"), balanceNumber(r.changeMoney));
         lines << line;
     }
-    // A move whose answer was lost is applied again as it was: under the
-    // key it was first sent with. Any other move is one of its own.
-    if (m_pendingMove.key.isEmpty() || m_pendingMove.cardId != m_cardId || m_pendingMove.lines != lines)
-        m_pendingMove = {m_cardId, lines, QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".1")};
-    m_s.neighbours.TimeItemsTimeChange(m_cardId, lines, m_pendingMove.key);
-    m_pendingMove = {};
+    // A move whose answer was lost, applied again as it was (in this window
+    // or one opened later), goes under the key it was first sent with.
+    m_s.neighbours.MoveTimeItems(m_cardId, lines);
     Reload();
 }
 

@@ -30,8 +30,9 @@ public:
         // The generic remote call; the reply whatever it says.
         virtual QDomDocument RemoteCall(const QString &verb, const QString &params) = 0;
         // Card_TimeItemsTimeChange_2 through the card-account client, under
-        // the key of the move's run.
-        virtual void TimeItemsTimeChange(int cardId, const QStringList &lines, const QString &bookingKey) = 0;
+        // the key of the move's run, journalled in the shop's database
+        // before it is sent (Tdm_AccountMgr::MoveTimeItems).
+        virtual void MoveTimeItems(int cardId, const QStringList &lines) = 0;
         // Uploads an item the server does not know; its server id.
         virtual int UploadItem(int itemId) = 0;
         virtual QDate BusinessDate() = 0; // of the business clock's now
@@ -150,14 +151,6 @@ private:
     Services m_s;
     bool m_newStyle;
     int m_cardId = 0;
-    // The move sent last without an answer: the same move applied again
-    // goes under its key, so the server books it once.
-    struct PendingMove
-    {
-        int cardId = 0;
-        QStringList lines;
-        QString key;
-    } m_pendingMove;
     int m_package = 0;
     QDate m_today;
     struct Account

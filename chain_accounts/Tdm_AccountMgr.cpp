@@ -636,18 +636,39 @@ void Tdm_AccountMgr::CardAccountConsumeCancel(int detailId, const QString &billC
         }
     }
     if (detailId > 0 && ReplayedIntoLedger(detailId, 1, billCode))
-        CancelAsBatch(false, detailId);
+        CancelAsBatch(false, detailId, billCode, bookingKey);
     else if (detailId != 0)
         m_remote.Member_AccountConsumeCancel(detailId, bookingKey);
 }
 
-void Tdm_AccountMgr::CancelAsBatch(bool earnedPoints, int detailId)
+void Tdm_AccountMgr::CancelAsBatch(bool earnedPoints, int detailId, const QString &billCode, const QString &bookingKey)
 {
     QString line;
+    if (!bookingKey.isEmpty())
+        set(line, "BookingKey", bookingKey);
     set(line, "Mode", earnedPoints ? QStringLiteral("2") : QStringLiteral("1"));
     set(line, "PayMode", earnedPoints ? QStringLiteral("0") : QStringLiteral("2"));
     set(line, earnedPoints ? "AddCentDetailID" : "CardDetailID", QString::number(detailId));
-    BatchPayCancel({line});
+    BatchPayCancel({line}, billCode);
+}
+
+QString Tdm_AccountMgr::ReplayedCallKey(int detailId, const QString &actions, const QString &billCode)
+{
+    if (detailId < 0)
+        return m_dao.Connection()
+            .scalar(QStringLiteral("select ifnull(vhrBookingKey,'') from su_LocalReduCallRecords where intID=?"
+                                   " and dtmCompleteTime is not null"),
+                    {-detailId}, QString())
+            .toString();
+    if (detailId == 0)
+        return {};
+    return m_dao.Connection()
+        .scalar(QStringLiteral("select ifnull(vhrBookingKey,'') from su_LocalReduCallRecords where intDetailID=?"
+                               " and intAction in (%1) and dtmCompleteTime is not null and (?='' or vhrBillCode=?)"
+                               " order by intID desc limit 1")
+                    .arg(actions),
+                {detailId, billCode, billCode}, QString())
+        .toString();
 }
 
 int Tdm_AccountMgr::AddCentDetail(int cardId, double amount, const QString &billCode, bool doTest)
@@ -673,7 +694,7 @@ void Tdm_AccountMgr::AddCentCancel(int detailId, const QString &billCode, const 
     if (TakenBackByReplay(detailId, QStringLiteral("4,9"), billCode))
         return;
     if (detailId < 0 || (detailId > 0 && ReplayedIntoLedger(detailId, 4, billCode)))
-        CancelAsBatch(true, detailId);
+        CancelAsBatch(true, detailId, billCode, bookingKey);
     else if (detailId > 0)
         m_remote.CardCent_AddCentCancel(detailId, bookingKey);
 }

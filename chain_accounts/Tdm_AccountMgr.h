@@ -117,7 +117,11 @@ public:
     // ---- batch card pay ------------------------------------------------------
     void BatchPay(bool doTest, const QString &billCode, const QString &guid, bool addCentByRealMoney,
                   double addCentRate, QStringList &payItems);
-    void BatchPayCancel(const QStringList &cancelItems);
+    // A booking the offline replay made (queued as a mirror's call) goes
+    // back under the key of the queued call, which the server books it
+    // under; `billCode`, the bill the cancels are of, tells its call from
+    // another bill's of the same detail id.
+    void BatchPayCancel(const QStringList &cancelItems, const QString &billCode = QString());
     // Takes back the account details (DetailID) of package items paid for a
     // count-settle row that was never stored.
     void PackageItemsCancel(const QStringList &items);
@@ -145,7 +149,20 @@ public:
     int MoneyAccountWithdrawal(int cardId, const QString &billCode, double money, const QString &bookingKey = QString());
     // `bookingKey`: the key of the run that moves the uses (empty: none);
     // the server answers the same move sent again under it as the first.
-    void TimeItemsTimeChange(int cardId, const QStringList &changeLines, const QString &bookingKey = QString());
+    // `findOnly` asks after the key's move and moves nothing: the server
+    // refuses with "服务器上没有该笔记账" when none was made, and closes the key.
+    void TimeItemsTimeChange(int cardId, const QStringList &changeLines, const QString &bookingKey = QString(),
+                             bool findOnly = false);
+    // A move of the card's uses under its run's key, journalled with the
+    // card and the lines before it is sent (Card_TimeItemsChangeJournal): a
+    // move without an answer is said to be unknown and its row stays; the
+    // same move of that card again goes under its key, so the server moves
+    // it once.
+    void MoveTimeItems(int cardId, const QStringList &changeLines);
+    // Asks the server after each journalled move under its key, as the
+    // program starts: the row of one it made or did not make goes (the key
+    // of one not made is closed). What was found, in the program's words.
+    QStringList ResolveOpenTimeItemMoves();
     // `bookingKey`: the key of the withdrawal's run, journalled by the
     // caller with its number (empty: none, an unknown outcome is kept as a
     // repair row); the server answers the pair sent again under it with
@@ -287,7 +304,13 @@ private:
     bool TakenBackByReplay(int detailId, const QString &actions, const QString &billCode);
     // Cancels one card payment (or earned points) through the batch cancel,
     // which finds the ledger's bookings and routes offline ones.
-    void CancelAsBatch(bool earnedPoints, int detailId);
+    void CancelAsBatch(bool earnedPoints, int detailId, const QString &billCode, const QString &bookingKey);
+    // The key of the queued call the replay booked `detailId` for (minus
+    // the call's id for one the mirror answered), of one of the kinds
+    // `actions` (su_LocalReduCallRecords.intAction) and bill `billCode`
+    // (any bill when empty): none for a booking no replayed call made, or a
+    // call an earlier version queued without a key.
+    QString ReplayedCallKey(int detailId, const QString &actions, const QString &billCode);
     // The shop's mirror, which keeps the queue of offline calls; raises
     // when there is none.
     std::shared_ptr<ILocalReduCall> QueueOfOfflineCalls();

@@ -410,7 +410,7 @@ QString Tdm_AccountMgr::BatchCancelParams(const QStringList &cancelItems)
     return params;
 }
 
-void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
+void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems, const QString &billCode)
 {
     m_memberCreditCache.clear();
     // Items booked offline (minus their queued call) and still queued are
@@ -420,14 +420,23 @@ void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
     QStringList toServer, queued;
     // The id the server knows a booking by; 0 while it waits in the queue.
     const auto onServer = [this](int detail) { return detail >= 0 ? detail : ReplayedDetailOf(detail); };
+    // A booking the mirror answered is booked on the server by its replay,
+    // under the queued call's key (none for a call an earlier version
+    // queued): its cancel names that key, whether the pay line still holds
+    // minus the call's id or already the server's detail (the line keeps
+    // the key the replay wrote on it once the queue's row went).
+    const auto replayedKey = [&](QString &line, int detail, const char *actions) {
+        const QString key = ReplayedCallKey(detail, QLatin1String(actions), billCode);
+        if (detail < 0 || !key.isEmpty())
+            set(line, "BookingKey", key);
+    };
     for (QString line : cancelItems) {
         const bool earned = get(line, "Mode").trimmed() == QLatin1String("2");
         if (!earned && get(line, "PayMode").trimmed() == QLatin1String("7")) {
             QStringList serverTimes, queuedTimes;
             for (QString time : CountSettleDetails(line)) {
                 const int detail = get(time, "DetailID").toInt();
-                if (detail < 0)
-                    set(time, "BookingKey", QString());
+                replayedKey(time, detail, "8");
                 if (const int id = onServer(detail); id != 0 || detail == 0) {
                     if (id != detail)
                         set(time, "DetailID", QString::number(id));
@@ -455,10 +464,8 @@ void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
         }
         const char *key = earned ? "AddCentDetailID" : "CardDetailID";
         const int detail = get(line, key).toInt();
-        // A booking the mirror answered is booked on the server by its
-        // replay, which sends no key: its cancel names none.
-        if (detail < 0)
-            set(line, "BookingKey", QString());
+        const int payMode = get(line, "PayMode").trimmed().toInt();
+        replayedKey(line, detail, earned ? "4,9" : payMode == 10 ? "7" : payMode == 3 ? "6" : "1,5");
         if (const int id = onServer(detail); id != 0 || detail == 0) {
             if (id != detail)
                 set(line, key, QString::number(id));

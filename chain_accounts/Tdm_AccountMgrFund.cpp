@@ -142,7 +142,8 @@ int Tdm_AccountMgr::MoneyAccountWithdrawal(int cardId, const QString &billCode, 
     return detailId;
 }
 
-void Tdm_AccountMgr::TimeItemsTimeChange(int cardId, const QStringList &changeLines, const QString &bookingKey)
+void Tdm_AccountMgr::TimeItemsTimeChange(int cardId, const QStringList &changeLines, const QString &bookingKey,
+                                         bool findOnly)
 {
     withPrefix("在服务端执行请求失败: ", [&] {
         AccountXmlWriter data(QStringLiteral("Data"), QStringLiteral("GB2312"));
@@ -160,11 +161,99 @@ void Tdm_AccountMgr::TimeItemsTimeChange(int cardId, const QStringList &changeLi
         QString params;
         set(params, "CardID", QString::number(cardId));
         set(params, "Data", data.finish());
-        if (!bookingKey.isEmpty())
-            set(params, "BookingKey", bookingKey);
+        setKey(params, bookingKey, findOnly);
         CallBooking(QStringLiteral("Card_TimeItemsTimeChange_2"), params, true, QString(), QString(), cardId, 0, 0);
     });
     RebindAfterBooking(cardId);
+}
+
+namespace {
+
+// The value a move's lines take out of the money account (a move back into
+// it counts below zero), as the journal keeps it to name the move.
+double moveMoney(const QStringList &changeLines)
+{
+    double money = 0;
+    for (const QString &line : changeLines)
+        money += get(line, "AccountMoney").toDouble();
+    return money;
+}
+
+} // namespace
+
+void Tdm_AccountMgr::MoveTimeItems(int cardId, const QStringList &changeLines)
+{
+    DbConnection &db = m_dao.Connection();
+    const QString lines = changeLines.join(QLatin1Char('\n'));
+    // The run's key is journalled before the call. The same move of the same
+    // card whose outcome is unknown is the one tried again, as told: it goes
+    // under its own key, and the server answers what it moved.
+    QString bookingKey;
+    {
+        DbTransaction tx(db);
+        bookingKey = db.scalar(QStringLiteral("select vhrBookingKey from Card_TimeItemsChangeJournal where intCardID=? and"
+                                              " vhrChangeLines=? and ifnull(vhrBookingKey,'')<>'' order by intID limit 1"),
+                               {cardId, lines})
+                         .toString();
+        if (bookingKey.isEmpty()) {
+            bookingKey = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".1");
+            db.exec(QStringLiteral("insert into Card_TimeItemsChangeJournal (intCardID, vhrChangeLines, decMoney, vhrBookingKey,"
+                                   " dtmCreateTime) values (?,?,?,?,?)"),
+                    {cardId, lines, moveMoney(changeLines), bookingKey, m_dao.Common().GetNow()});
+        }
+        tx.commit();
+    }
+    try {
+        JournaledByCaller journalled(*this);
+        TimeItemsTimeChange(cardId, changeLines, bookingKey);
+    } catch (const TServerRefusalException &) {
+        db.exec(QStringLiteral("delete from Card_TimeItemsChangeJournal where vhrBookingKey=?"), {bookingKey});
+        throw;
+    } catch (const std::exception &e) {
+        // No answer: the uses may have moved. The row keeps the key.
+        throw Exception(text("项目计次账户与储值账户间的调整结果未知：%1\n这次调整可能已在服务器上完成。请在网络恢复后重新打开"
+                             "“通卡账户剩余 & 计次余次调整”查看；调整没有完成时，以相同的项目、次数和金额再次调整：本机会向服务器"
+                             "核对这次调整，不会重复调整。")
+                            .arg(messageOf(e)));
+    }
+    db.exec(QStringLiteral("delete from Card_TimeItemsChangeJournal where vhrBookingKey=?"), {bookingKey});
+}
+
+QStringList Tdm_AccountMgr::ResolveOpenTimeItemMoves()
+{
+    QStringList texts;
+    struct Row
+    {
+        int card;
+        QString lines, key;
+        double money;
+    };
+    QList<Row> rows;
+    {
+        QSqlQuery q = m_dao.Connection().query(
+            QStringLiteral("select intCardID, vhrChangeLines, vhrBookingKey, ifnull(decMoney,0) from Card_TimeItemsChangeJournal"
+                           " where ifnull(vhrBookingKey,'')<>'' order by intID"));
+        while (q.next())
+            rows << Row{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble()};
+    }
+    for (const Row &r : std::as_const(rows)) {
+        bool moved = true;
+        try {
+            JournaledByCaller journalled(*this);
+            TimeItemsTimeChange(r.card, r.lines.split(QLatin1Char('\n')), r.key, true);
+        } catch (const TServerRefusalException &e) {
+            if (!e.message().contains(text("没有该笔记账")))
+                continue; // refused for another reason: asked again at the next start
+            moved = false;
+        } catch (const std::exception &) {
+            continue; // the server cannot say now: asked again at the next start
+        }
+        m_dao.Connection().exec(QStringLiteral("delete from Card_TimeItemsChangeJournal where vhrBookingKey=?"), {r.key});
+        texts << (moved ? text("结果未知的项目计次账户与储值账户间的调整(金额 %1元)已在服务器上完成。")
+                        : text("结果未知的项目计次账户与储值账户间的调整(金额 %1元)没有在服务器上完成，卡上的账户没有变动。"))
+                     .arg(QString::number(r.money, 'f', 2));
+    }
+    return texts;
 }
 
 void Tdm_AccountMgr::WithdrawalAndCreditBack(int cardId, const QString &withdrawalBillCode, double money,

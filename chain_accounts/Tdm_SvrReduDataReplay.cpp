@@ -620,12 +620,21 @@ void Tdm_SvrReduData::CompleteBatch(const QList<QVariantMap> &rows, const QDomDo
                                             {id}, 0)
                                        .toInt()
                                    != 0;
+            // The key the server booked the call under goes on the line with
+            // its detail, so a void names it once the queue's old rows went
+            // (none for a call an earlier version queued).
+            const QString callKey = c.scalar(QStringLiteral("select ifnull(vhrBookingKey,'') from su_LocalReduCallRecords"
+                                                            " where intID=?"),
+                                             {id}, QString())
+                                        .toString();
+            const QVariant lineKey = callKey.isEmpty() ? QVariant() : QVariant(callKey);
             if (takenBack) {
                 // Nothing of the bill's lines to change.
             } else if (action == lraConsume || action == lraBatchMoney || action == lraBatchCent || action == lraBatchCredit) {
                 if (auto line = payLine("intCardDetailID")) {
-                    c.exec(QStringLiteral("update Sale_BillPayDetails set intCardDetailID=?, decRealMoney=? where intID=?"),
-                           {detailId, subFund, line->keyId});
+                    c.exec(QStringLiteral("update Sale_BillPayDetails set intCardDetailID=?, decRealMoney=?, vhrBookingKey=?"
+                                          " where intID=?"),
+                           {detailId, subFund, lineKey, line->keyId});
                     uploads << *line;
                 } else {
                     missing("本地冗余调用对应的扣款结算明细没找到，ID=%1");
@@ -657,8 +666,9 @@ void Tdm_SvrReduData::CompleteBatch(const QList<QVariantMap> &rows, const QDomDo
                 if (t.next()) {
                     const int timeRow = t.value(0).toInt();
                     c.exec(QStringLiteral("update Sale_PayItemTimeDetails set intAccountDetailID=?, decFundMoney=?,"
-                                          " decAccountMoney=? where intID=?"),
-                           {detailId, subFund, Money::fromText(e.attribute(QStringLiteral("AccountMoney"))), timeRow});
+                                          " decAccountMoney=?, vhrBookingKey=? where intID=?"),
+                           {detailId, subFund, Money::fromText(e.attribute(QStringLiteral("AccountMoney"))), lineKey,
+                            timeRow});
                     uploads << QueuedUpload{QStringLiteral("sale_payitemtimedetails"), QString(), timeRow, 1};
                     if (!t.value(1).isNull())
                         uploads << QueuedUpload{QLatin1String(payLineTag(t.value(3).toInt())), t.value(2).toString(),
@@ -668,8 +678,9 @@ void Tdm_SvrReduData::CompleteBatch(const QList<QVariantMap> &rows, const QDomDo
                 }
             } else if (action == lraAddCent || action == lraBatchAddCent) {
                 if (auto line = payLine("intAddCentDetailID")) {
-                    c.exec(QStringLiteral("update Sale_BillPayDetails set intAddCentDetailID=? where intID=?"),
-                           {detailId, line->keyId});
+                    c.exec(QStringLiteral("update Sale_BillPayDetails set intAddCentDetailID=?, vhrAddCentBookingKey=?"
+                                          " where intID=?"),
+                           {detailId, lineKey, line->keyId});
                     uploads << *line;
                 } else if (c.scalar(QStringLiteral("select count(*) from Card_AccountOperateResultDetails where intType=3"
                                                    " and intDetailID=?"),

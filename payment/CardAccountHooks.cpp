@@ -140,7 +140,7 @@ void CardAccountHooks::BatchCardPay(bool trial, QStringList &items)
 
 void CardAccountHooks::BatchCardPayCancel(const QStringList &items)
 {
-    m_accounts.BatchPayCancel(items);
+    m_accounts.BatchPayCancel(items, m_pay.CurrentBillCode());
 }
 
 void CardAccountHooks::UndoCardPay(int payMode, int detailId, double, int, const QString &bookingKey)

@@ -288,7 +288,7 @@ void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b, const QStr
     Tdm_AccountMgr &a = m_ctx.accounts;
     if (b.action == SaleSettleJournal::Cancel && !journalParam(b.items, "Mode").isEmpty()) {
         // A void's cancel the payment sends in its batch.
-        a.BatchPayCancel({b.items});
+        a.BatchPayCancel({b.items}, billCode);
         return;
     }
     // A booking its run sent under a key is taken back under it: the server
@@ -352,7 +352,7 @@ void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b, const QStr
             cancel << undo;
         }
         if (!cancel.isEmpty())
-            a.BatchPayCancel(cancel);
+            a.BatchPayCancel(cancel, billCode);
         break;
     }
     default:

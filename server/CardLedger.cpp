@@ -202,10 +202,14 @@ bool replayKeysKept(const QSqlDatabase &db)
 
 // The key and shop a replayed call booked detail `id` of `table` under: the
 // replay keeps the shop's key of the call with its own record of it, not on
-// the booking. None for a detail no keyed call made.
+// the booking (an empty key for a call an earlier version queued). None for
+// a detail no replayed call made.
 struct ReplayedKey
 {
     QString key, shop;
+    // Whether the call says whose it is: a keyless call an older store kept
+    // without its shop does not.
+    bool known() const { return !key.isEmpty() || !shop.isEmpty(); }
 };
 std::optional<ReplayedKey> replayedKey(const QSqlDatabase &db, const char *table, qint64 id)
 {
@@ -214,8 +218,8 @@ std::optional<ReplayedKey> replayedKey(const QSqlDatabase &db, const char *table
         return std::nullopt;
     // The member's credit (action 7) is in its own table, every other
     // action in the ledger's.
-    QSqlQuery q = D::exec(db, QStringLiteral("SELECT BookingKey, ifnull(ShopUser, '') FROM SvrLocalReduCalls"
-                                             " WHERE DetailID=? AND BookingKey IS NOT NULL AND (Action=7)=?"),
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ifnull(BookingKey, ''), ifnull(ShopUser, '') FROM SvrLocalReduCalls"
+                                             " WHERE DetailID=? AND (Action=7)=?"),
                           {id, credit ? 1 : 0});
     if (!q.next())
         return std::nullopt;
@@ -286,10 +290,12 @@ bool CardLedger::cancelMatches(const QSqlDatabase &db, const char *table, qint64
                       .next();
     };
     // A replayed call's booking goes back only from the shop that replayed
-    // it, and a cancel that names a key names the call's.
+    // it and under the call's key: its id alone may be another booking's.
+    // A call an earlier version queued has no key and goes by its id, from
+    // that shop alone (from any, when an older store kept no shop for it).
     if (q.value(0).toString().isEmpty())
-        if (const std::optional<ReplayedKey> replayed = replayedKey(db, table, id))
-            return replayed->shop == D::requestShop() && (key.isEmpty() || key == replayed->key) && onCard();
+        if (const std::optional<ReplayedKey> replayed = replayedKey(db, table, id); replayed && replayed->known())
+            return replayed->shop == D::requestShop() && key == replayed->key && onCard();
     if (q.value(0).toString() != key)
         return false;
     if (!key.isEmpty())
@@ -339,8 +345,8 @@ bool CardLedger::cancelMatchesRun(const QSqlDatabase &db, qint64 id, const QStri
         return true;
     const QString held = q.value(0).toString();
     if (held.isEmpty())
-        if (const std::optional<ReplayedKey> replayed = replayedKey(db, "SvrAccountDetails", id))
-            return replayed->shop == D::requestShop() && (key.isEmpty() || key == replayed->key);
+        if (const std::optional<ReplayedKey> replayed = replayedKey(db, "SvrAccountDetails", id); replayed && replayed->known())
+            return replayed->shop == D::requestShop() && key == replayed->key;
     if (held.isEmpty() || key.isEmpty())
         return held.isEmpty() && key.isEmpty();
     if (q.value(1).toString() != D::requestShop())

@@ -178,8 +178,11 @@ public:
     // take back booking `id` of `table`: a keyed booking only under its own
     // key and from the shop that made it, a booking without one only by a
     // cancel without one, and, when the cancel names the card (cardId not
-    // 0), only on that card. A detail id alone may be another booking's on
-    // a server restored from an older copy, which hands its ids out again.
+    // 0), only on that card. A booking the offline replay made goes back
+    // only from the shop that replayed it and under its queued call's key
+    // (by its id alone for a call an earlier version queued without one). A
+    // detail id alone may be another booking's on a server restored from an
+    // older copy, which hands its ids out again.
     static bool cancelMatches(const QSqlDatabase &db, const char *table, qint64 id, const QString &key,
                               qint64 cardId = 0);
     // A cancel that names a booking of another run (or none where one is

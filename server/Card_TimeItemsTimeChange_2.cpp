@@ -4,10 +4,14 @@
 // (BookingKey) keeps it on each of its bookings, the n-th line's two as
 // "<key>.<n>.0" and "<key>.<n>.1": the same move sent again (its answer was
 // lost on the way) books nothing and is answered as the first was; another
-// request under a key the server holds is refused and books nothing.
+// request under a key the server holds is refused and books nothing. A
+// request that only asks after its key (FindOnly) is answered as the first
+// when the move was made, and refused with kNotBooked when it was not, its
+// lines' keys closed then, so that the move late on its way moves nothing.
 #include "CardLedger.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
+#include "ShopSession.h"
 
 #include <QSqlQuery>
 
@@ -68,6 +72,20 @@ QString timeItemsTimeChange(const SoapCall &call, const QString &args)
             for (QDomElement in = items.firstChildElement(QStringLiteral("ChangeItem")); !in.isNull();
                  in = in.nextSiblingElement(QStringLiteral("ChangeItem")))
                 moneys << std::fabs(L::attrNumber(in, "AccountMoney"));
+            const bool findOnly = L::findOnly(args);
+            if (findOnly) {
+                // A line's key closed by an earlier look holds nothing.
+                bool closed = false;
+                for (int i = 0; i < moneys.size() && !closed; ++i)
+                    for (int part = 0; part < 2 && !closed; ++part)
+                        closed = L::lookUpKey(db, lineKey(key, i, part), {}).holder == L::KeyHolder::Closed;
+                if (!closed && bookedBefore(db, key, c.id, moneys))
+                    return L::text(L::okDocument());
+                for (int i = 0; i < moneys.size(); ++i)
+                    for (int part = 0; part < 2; ++part)
+                        L::closeKey(db, lineKey(key, i, part));
+                return ShopSession::resultDocument(false, L::kNotBooked);
+            }
             if (bookedBefore(db, key, c.id, moneys))
                 return L::text(L::okDocument());
         }

@@ -45,8 +45,10 @@ QString withdrawalAndCreditBack(const SoapCall &call, const QString &args)
                 return pairReply(db, L::card(db, cardId, false), k.id, back.id);
             }
             if (L::param(args, "FindOnly") == QLatin1String("1") && k.holder != L::KeyHolder::Taken) {
+                // Answered, not raised: a refusal rolls the store back, and
+                // the close with it.
                 L::closeKey(db, key);
-                throw L::Refusal{L::kNotBooked};
+                return ShopSession::resultDocument(false, L::kNotBooked);
             }
             if (k.holder != L::KeyHolder::Free || L::keyHeld(db, backKey))
                 throw L::Refusal{L::kKeyTaken};

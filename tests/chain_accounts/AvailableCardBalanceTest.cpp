@@ -3,11 +3,13 @@
 #include "chain_accounts/AvailableCardAccountBalance.h"
 #include "chain_accounts/ui/Tfm_AvailableCardAccountBalance.h"
 #include "core/gui/MessageService.h"
+#include "server/ScriptedAnswer.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTest>
 
 #include <list>
 
@@ -48,9 +50,9 @@ protected:
         {
             return t.m_remote->svr->CommonRemoteCallSync(verb, params, false);
         }
-        void TimeItemsTimeChange(int card, const QStringList &lines, const QString &key) override
+        void MoveTimeItems(int card, const QStringList &lines) override
         {
-            t.mgr->TimeItemsTimeChange(card, lines, key);
+            t.mgr->MoveTimeItems(card, lines);
         }
         int UploadItem(int itemId) override { return 1000 + itemId; }
         QDate BusinessDate() override { return QDate(2026, 12, 14); }
@@ -248,5 +250,137 @@ TEST_F(BalanceTest, TheNewStyleDialogListsPackagesAndExtraAccounts)
     EXPECT_EQ(extras->item(0, 1)->text(), text("[卡积分账户]"));
     shot(dialog, "AvailableCardAccountBalanceNew");
 }
+
+namespace {
+
+// A lost answer to a move of uses: the fixture's card-account client gives up
+// after a second while the server books, and answers four seconds later.
+class LostMoveTest : public BalanceTest
+{
+protected:
+    void loseTheNextMove(bool reachesTheServer)
+    {
+        m_remote->svr->SetCallTimeoutMSec(1000);
+        m_remote->svr->SetReceiveTimeoutMSec(1000);
+        server().script(QStringLiteral("CommonRemoteCall/card_timeitemstimechange_2"),
+                        reachesTheServer ? ScriptedAnswer::late(4000, 1) : ScriptedAnswer::httpError(502, 1));
+    }
+    void answersAgain()
+    {
+        server().clearScripts();
+        m_remote->svr->SetCallTimeoutMSec(10000);
+        m_remote->svr->SetReceiveTimeoutMSec(10000);
+    }
+    // The move the cashier types in the window: two more uses of 剪发 (100
+    // out of the money account); what the window said.
+    QStringList moveTwoUsesInTheWindow()
+    {
+        Tfm_AvailableCardAccountBalance::Options o;
+        o.operationsAllowed = true;
+        Tfm_AvailableCardAccountBalance dialog(dialogData(false), o);
+        dialog.Load(int(cardId));
+        EXPECT_EQ(dialog.Grid()->rowCount(), 1);
+        dialog.Grid()->item(0, 9)->setText(QStringLiteral("2"));
+        MessageService::Script script;
+        script.answer(MessageService::Answer::Yes);
+        dialog.ApplyTimeChange();
+        return script.texts();
+    }
+    QStringList sentKeys()
+    {
+        QStringList keys;
+        for (const ReceivedRequest &r : server().received(QStringLiteral("CommonRemoteCall")))
+            if (r.arg(QStringLiteral("sCallName")) == QLatin1String("Card_TimeItemsTimeChange_2"))
+                keys << param(r.arg(QStringLiteral("sArgs")), "BookingKey");
+        return keys;
+    }
+    int journalRows() { return count(QStringLiteral("Card_TimeItemsChangeJournal")); }
+};
+
+} // namespace
+
+// The move's answer is lost after the server moved the uses: the cashier is
+// told its outcome is unknown, closes the window, opens it again and does
+// the same move as told. It goes under the key journalled before the first
+// call and moves nothing more.
+TEST_F(LostMoveTest, TheSameMoveDoneAgainInAWindowOpenedAnewMovesTheUsesOnce)
+{
+    const qint64 haircut = account(cardId, 3, 501, 0, 120, 120, 6);
+    loseTheNextMove(true);
+    const QStringList lost = moveTwoUsesInTheWindow();
+    ASSERT_EQ(lost.size(), 2);
+    EXPECT_TRUE(lost.last().startsWith(text("项目计次账户与储值账户间的调整结果未知："))) << lost.last().toStdString();
+    EXPECT_TRUE(lost.last().contains(text("不会重复调整"))) << lost.last().toStdString();
+    EXPECT_EQ(journalRows(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accountTimes(haircut) == 8; }, 30000));
+    answersAgain();
+
+    EXPECT_EQ(moveTwoUsesInTheWindow(),
+              (QStringList{text("确定进行计次项目与储值账户间的调整 ?"), text("项目计次账户与储值账户间的调整成功")}));
+    EXPECT_DOUBLE_EQ(accountTimes(haircut), 8);
+    EXPECT_DOUBLE_EQ(accountMoney(haircut), 220);
+    EXPECT_DOUBLE_EQ(cardMoney(cardId), 400);
+    EXPECT_EQ(journalRows(), 0);
+    const QStringList keys = sentKeys();
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_FALSE(keys.first().isEmpty());
+    EXPECT_EQ(keys.first(), keys.last());
+    EXPECT_TRUE(mgr->ResolveOpenTimeItemMoves().isEmpty());
+}
+
+// The move's answer is lost and the program ends before the move is done
+// again: the first repair after the next start asks the server under the
+// key. A move the server made is said and its row goes; one that never
+// reached it is said, and its key is closed, so that the request late on
+// its way moves nothing.
+class NextStartMoveTest : public LostMoveTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(NextStartMoveTest, AsksAfterTheMoveUnderItsKey)
+{
+    const bool reached = GetParam();
+    const qint64 haircut = account(cardId, 3, 501, 0, 120, 120, 6);
+    loseTheNextMove(reached);
+    {
+        auto b = balance(false);
+        b->SetChangeTime(0, 2);
+        b->PostRow(0);
+        EXPECT_TRUE(raised([&] { b->ApplyTimeChange(true); }).startsWith(text("项目计次账户与储值账户间的调整结果未知")));
+    }
+    if (reached)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return accountTimes(haircut) == 8; }, 30000));
+    answersAgain();
+    EXPECT_EQ(journalRows(), 1);
+
+    // The next start.
+    mgr = std::make_unique<Tdm_AccountMgr>(*m_remote->svr, *m_dao, m_mirror);
+    EXPECT_EQ(mgr->ResolveOpenTimeItemMoves(),
+              QStringList{reached ? text("结果未知的项目计次账户与储值账户间的调整(金额 100.00元)已在服务器上完成。")
+                                  : text("结果未知的项目计次账户与储值账户间的调整(金额 100.00元)没有在服务器上完成，卡上的账户没有变动。")});
+    EXPECT_EQ(journalRows(), 0);
+    EXPECT_TRUE(mgr->ResolveOpenTimeItemMoves().isEmpty());
+    EXPECT_DOUBLE_EQ(accountTimes(haircut), reached ? 8 : 6);
+    EXPECT_DOUBLE_EQ(cardMoney(cardId), reached ? 400 : 500);
+    const QList<ReceivedRequest> sent = server().received(QStringLiteral("CommonRemoteCall"));
+    QStringList moves;
+    for (const ReceivedRequest &r : sent)
+        if (r.arg(QStringLiteral("sCallName")) == QLatin1String("Card_TimeItemsTimeChange_2"))
+            moves << r.arg(QStringLiteral("sArgs"));
+    ASSERT_EQ(moves.size(), 2);
+    EXPECT_EQ(param(moves.first(), "BookingKey"), param(moves.last(), "BookingKey"));
+    EXPECT_EQ(param(moves.last(), "FindOnly"), QStringLiteral("1"));
+    if (!reached) {
+        // The first request, late on its way, moves nothing now.
+        const QDomDocument reply =
+            m_remote->svr->CommonRemoteCallSync(QStringLiteral("Card_TimeItemsTimeChange_2"), moves.first(), false);
+        EXPECT_TRUE(reply.toString().contains(text("记账标识已被其他记账使用"))) << reply.toString().toStdString();
+        EXPECT_DOUBLE_EQ(accountTimes(haircut), 6);
+        EXPECT_DOUBLE_EQ(cardMoney(cardId), 500);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, NextStartMoveTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Moved" : "NeverReached"; });
 
 } // namespace quellix::test

@@ -185,9 +185,11 @@ TEST_F(CardHistoryShops, TheSameLocalCallOfTwoShopsIsBookedForEach)
 }
 
 // A consumption of 10 replayed by the first shop under its call's key. The
-// second shop of the chain names its detail, alone or with that key: the
-// booking stays. The first shop's take-back under the key gives it back once;
-// an earlier version's call (no key) is still booked and taken back as before.
+// second shop of the chain names its detail, alone or with that key, and
+// the first shop names it alone or under another key: the booking stays.
+// The first shop's take-back under the key gives it back once; an earlier
+// version's call (no key) is still booked and taken back by its id, by the
+// shop that replayed it alone.
 TEST_F(CardHistoryShops, AReplayedCallIsTakenBackOnlyUnderItsKeyByItsOwnShop)
 {
     const qint64 c = card(cardType(1), member(u("周八")), 100, 100);
@@ -213,12 +215,17 @@ TEST_F(CardHistoryShops, AReplayedCallIsTakenBackOnlyUnderItsKeyByItsOwnShop)
     EXPECT_FALSE(takeBack(*second->svr, detail, QString()));
     EXPECT_FALSE(takeBack(*second->svr, detail, key));
     EXPECT_FALSE(takeBack(*m_remote->svr, detail, QStringLiteral("5d1e0c7a9b3f4e2a8c6d4b2a0e9f7c5b.1")));
+    // Its own shop naming the detail alone: on a restored server the id may
+    // be another booking's.
+    EXPECT_FALSE(takeBack(*m_remote->svr, detail, QString()));
     EXPECT_DOUBLE_EQ(cardMoney(c), 90);
     EXPECT_TRUE(takeBack(*m_remote->svr, detail, key));
     EXPECT_DOUBLE_EQ(cardMoney(c), 100);
     // An earlier version's row of another number: booked, taken back by id.
     const QString earlier = replay(QStringLiteral("2"), QString());
     EXPECT_EQ(replay(QStringLiteral("2"), QString()), earlier);
+    EXPECT_DOUBLE_EQ(cardMoney(c), 90);
+    EXPECT_FALSE(takeBack(*second->svr, earlier, QString()));
     EXPECT_DOUBLE_EQ(cardMoney(c), 90);
     EXPECT_TRUE(takeBack(*m_remote->svr, earlier, QString()));
     EXPECT_DOUBLE_EQ(cardMoney(c), 100);

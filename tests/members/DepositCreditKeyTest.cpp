@@ -392,4 +392,24 @@ TEST(CreditRepaymentKeys, AWithdrawalThatRepaysCreditBooksOnceUnderItsKey)
     EXPECT_TRUE(pair(20).contains(u("记账标识已被其他记账使用"))) << pair(20).toStdString();
     EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 70);
     EXPECT_DOUBLE_EQ(credit(m, member), -50);
+
+    // A key asked after before its request came is closed: the request,
+    // late on its way, books nothing.
+    const auto sent = [&](bool findOnly) {
+        QString params;
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("CardID"), QString::number(card));
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("Money"), QStringLiteral("10"));
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("WithdrawalBillCode"), QStringLiteral("000009"));
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("BackCreditBillCode"), QStringLiteral("000009"));
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("BookingKey"), QStringLiteral("5c0e7d2a9b1f4c3e8a6d2b0f9e7c5a31.1"));
+        if (findOnly)
+            Tvx_StrTools::SetParamValue(params, QStringLiteral("FindOnly"), QStringLiteral("1"));
+        return m.svr->CommonRemoteCallSync(QStringLiteral("membercredit_withdrawalandcreditback"), params, false).toString();
+    };
+    const QString asked = sent(true);
+    EXPECT_TRUE(asked.contains(u("服务器上没有该笔记账"))) << asked.toStdString();
+    const QString late = sent(false);
+    EXPECT_TRUE(late.contains(u("记账标识已被其他记账使用"))) << late.toStdString();
+    EXPECT_DOUBLE_EQ(cardMoney(m, card), 70);
+    EXPECT_DOUBLE_EQ(credit(m, member), -50);
 }

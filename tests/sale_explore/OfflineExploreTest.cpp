@@ -406,6 +406,90 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, KilledReplay,
                                            KilledReplayCase{"VoidedAfterAStartOutOfReach", true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+class OfflineVoid : public OfflineExplorer
+{
+protected:
+    // The server's detail the replay booked for the bill's call of that kind.
+    int replayedDetail(const OfflineBill &b, int action)
+    {
+        return m_db->scalar(QStringLiteral("select ifnull(intDetailID,0) from su_LocalReduCallRecords where vhrBillCode=?"
+                                           " and intAction=? and dtmCompleteTime is not null"),
+                            {b.code, action})
+            .toInt();
+    }
+    // A cancel of a card payment naming only its detail id, as an earlier
+    // version's void sends it: what the server said ('' when it took it).
+    QString cancelByIdAlone(int detail)
+    {
+        QString params;
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("Data"),
+                                    QStringLiteral("<?xml version='1.0' encoding='GB2312'?><Data><PayItems><PayItem Mode=\"1\""
+                                                   " PayMode=\"2\" DetailID=\"%1\"/></PayItems></Data>")
+                                        .arg(detail));
+        try {
+            m_remote->svr->CommonRemoteCallSync(QStringLiteral("Card_BatchPayCancel"), params, true);
+        } catch (const Exception &e) {
+            return e.message();
+        }
+        return {};
+    }
+    void replayAll()
+    {
+        m_host.reachable = true;
+        m_mirror->StartReplayMonitor(true, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pending() == 0; }, 60000)) << queueRows().toStdString();
+    }
+};
+
+// Two sales answered offline and replayed, each booked under its queued
+// call's key. Their bookings are refused to a cancel that names a detail
+// alone; the cashier's void of one names its calls' keys and takes back
+// exactly its own booking and points, the other sale standing. A call an
+// earlier version queued has no key: its booking still goes back by its
+// id, from this shop.
+TEST_F(OfflineVoid, AReplayedSaleIsVoidedUnderItsCallsKeysAndNeverByItsIdAlone)
+{
+    OfflineBill first{QStringLiteral("V1"), 0, 60, 6}, second{QStringLiteral("V2"), 0, 30, 3};
+    sell(first);
+    sell(second);
+    replayAll();
+    ASSERT_DOUBLE_EQ(serverMoney(), 210);
+    ASSERT_DOUBLE_EQ(serverPoints(), 49);
+    const int booked = replayedDetail(first, 1);
+    ASSERT_GT(booked, 0);
+    EXPECT_FALSE(m_db->scalar(QStringLiteral("select ifnull(vhrBookingKey,'') from su_LocalReduCallRecords where"
+                                             " intDetailID=? and intAction=1"),
+                              {booked})
+                     .toString()
+                     .isEmpty());
+
+    EXPECT_EQ(cancelByIdAlone(booked), u("账户明细不是本单的记账，不能撤销"));
+    EXPECT_DOUBLE_EQ(serverMoney(), 210);
+
+    ASSERT_TRUE(tryVoid(first)) << lastRefusal.toStdString();
+    EXPECT_DOUBLE_EQ(serverMoney(), 270);
+    EXPECT_DOUBLE_EQ(serverPoints(), 43);
+    // Voided again (its answer lost, say): nothing more goes back.
+    OfflineBill again = first;
+    again.consume = -m_db->scalar(QStringLiteral("select intID from su_LocalReduCallRecords where vhrBillCode=? and intAction=1"),
+                                  {first.code})
+                         .toInt();
+    EXPECT_FALSE(tryVoid(again));
+    EXPECT_DOUBLE_EQ(serverMoney(), 270);
+
+    // A sale whose calls an earlier version queued, without keys.
+    m_host.reachable = false;
+    m_remote->svr->SetLocalReduStatus(1);
+    OfflineBill earlier{QStringLiteral("V3"), 0, 20, 2};
+    sell(earlier);
+    m_db->exec(QStringLiteral("update su_LocalReduCallRecords set vhrBookingKey=null where vhrBillCode=?"), {earlier.code});
+    replayAll();
+    ASSERT_DOUBLE_EQ(serverMoney(), 250);
+    ASSERT_TRUE(tryVoid(earlier)) << lastRefusal.toStdString();
+    EXPECT_DOUBLE_EQ(serverMoney(), 270);
+    EXPECT_DOUBLE_EQ(serverPoints(), 43);
+}
+
 class OfflineSchedule : public OfflineExplorer, public ::testing::WithParamInterface<int>
 {
 };

@@ -107,7 +107,8 @@ const std::map<std::pair<QString, QString>, const char *> kProgramCallsKeyedElse
     {{QStringLiteral("Card_BatchPay"), QStringLiteral("chain_accounts/Tdm_AccountMgrBatch.cpp")},
      "each line's key and the batch's key are written into the batch's data as it is made"},
     {{QStringLiteral("Card_BatchPayCancel"), QStringLiteral("chain_accounts/Tdm_AccountMgrBatch.cpp")},
-     "each cancelled line's key is written into the cancel's data as it is made (BatchCancelParams)"},
+     "each cancelled line's key is written into the cancel's data as it is made (BatchCancelParams), a booking the"
+     " offline replay made under its queued call's key (ReplayedCallKey)"},
 };
 
 // What in a handler's text writes a booking row, takes one back, or keeps
@@ -599,6 +600,46 @@ TEST_F(KeyedDoors, ALedgerDepositOrWithdrawalResentUnderItsKeyBooksOnceAndItsVoi
                                  {{"CardID", c}, {"BillCode", "F00009"}, {"AccountMoney", "7"}, {"FundMoney", "7"}});
     ASSERT_FALSE(bookedId(keyless).isEmpty()) << keyless.toStdString();
     EXPECT_TRUE(ok(blankOut(caller, 12, {bookedId(keyless)}, QString())));
+}
+
+// A move of a card's uses into a time item sent twice under one key, as a
+// retry after a lost answer does, moves once; under the same key another
+// amount is refused. Asked after, the key answers the move and moves
+// nothing; a key asked after before its request came is closed for it, so
+// the request still on its way moves nothing.
+TEST_F(KeyedDoors, ATimeItemMoveResentUnderItsKeyMovesOnceAndAKeyAskedAfterIsClosed)
+{
+    const auto verb = [&](const char *name, const QList<QPair<QString, QString>> &values) {
+        return caller.verb(QString::fromLatin1(name), 12, params(values));
+    };
+    const auto ok = [](const QString &reply) { return reply.contains(QStringLiteral("Succeed=\"True\"")); };
+    ASSERT_TRUE(ok(verb("Card_MoneyAccountFund", {{"CardID", card}, {"BillCode", "F00001"}, {"AccountMoney", "50"},
+                                                  {"FundMoney", "50"}, {"BookingKey", "move-fund.1"}})));
+    const auto move = [&](const char *money, const QString &key, bool findOnly = false) {
+        QList<QPair<QString, QString>> values{
+            {"CardID", card},
+            {"Data", QStringLiteral("<?xml version='1.0' encoding='utf-8'?><Data><ChangeItems><ChangeItem PackageID=\"0\""
+                                    " ItemID=\"501\" ItemGUID=\"G000000000000501\" Time=\"1\" AccountMoney=\"%1\"/>"
+                                    "</ChangeItems></Data>")
+                         .arg(QString::fromLatin1(money))},
+            {QString::fromLatin1(kBookingDoors.at(QStringLiteral("Card_TimeItemsTimeChange_2")).key), key}};
+        if (findOnly)
+            values << qMakePair(QStringLiteral("FindOnly"), QStringLiteral("1"));
+        return verb("Card_TimeItemsTimeChange_2", values);
+    };
+    const qint64 before = bookingRows(*server);
+    const QString first = move("10", QStringLiteral("move-run.1"));
+    ASSERT_TRUE(ok(first)) << first.toStdString();
+    EXPECT_TRUE(ok(move("10", QStringLiteral("move-run.1"))));
+    EXPECT_EQ(bookingRows(*server), before + 2);
+    EXPECT_TRUE(move("11", QStringLiteral("move-run.1")).contains(QStringLiteral("记账标识已被其他记账使用")));
+    EXPECT_TRUE(ok(move("10", QStringLiteral("move-run.1"), true)));
+    EXPECT_EQ(bookingRows(*server), before + 2);
+    const QString none = move("10", QStringLiteral("move-run.2"), true);
+    EXPECT_TRUE(none.contains(QStringLiteral("服务器上没有该笔记账"))) << none.toStdString();
+    EXPECT_FALSE(ok(move("10", QStringLiteral("move-run.2"))));
+    EXPECT_FALSE(ok(move("10", QStringLiteral("move-run.2"), true)));
+    EXPECT_EQ(bookingRows(*server), before + 2);
 }
 
 } // namespace booking_doors
