@@ -410,6 +410,6 @@ TEST(CreditRepaymentKeys, AWithdrawalThatRepaysCreditBooksOnceUnderItsKey)
     EXPECT_TRUE(asked.contains(u("服务器上没有该笔记账"))) << asked.toStdString();
     const QString late = sent(false);
     EXPECT_TRUE(late.contains(u("记账标识已被其他记账使用"))) << late.toStdString();
-    EXPECT_DOUBLE_EQ(cardMoney(m, card), 70);
+    EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 70);
     EXPECT_DOUBLE_EQ(credit(m, member), -50);
 }
