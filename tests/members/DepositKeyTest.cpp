@@ -116,6 +116,14 @@ TEST(DepositKeys, ADepositWhoseBillAFullDiskStoppedGetsItsBillOnceAtTheNextStart
         EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 220);
         const QString key = m.local(QStringLiteral("select vhrBookingKey from SaveMoneySettleJournal")).toString();
         ASSERT_FALSE(key.isEmpty());
+        if (nextStart) {
+            // A start while the disk is still full keeps the row under its key.
+            const QStringList stillFull = m.dm->ResolveOpenDeposits();
+            ASSERT_EQ(stillFull.size(), 1);
+            EXPECT_TRUE(stillFull.first().contains(u("本机下次启动时会再补记"))) << stillFull.first().toStdString();
+            EXPECT_EQ(m.local(QStringLiteral("select vhrBookingKey from SaveMoneySettleJournal")).toString(), key);
+            EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 1);
+        }
         m.db->exec(QStringLiteral("drop trigger full_disk"));
 
         if (nextStart) {
@@ -123,7 +131,7 @@ TEST(DepositKeys, ADepositWhoseBillAFullDiskStoppedGetsItsBillOnceAtTheNextStart
             ASSERT_EQ(texts.size(), 1);
             EXPECT_TRUE(texts.first().contains(u("已在服务器上记账，本机已补记这张充值单"))) << texts.first().toStdString();
             const auto asked = m.main->received(QStringLiteral("Member_AccountSufficient"));
-            ASSERT_EQ(asked.size(), 2);
+            ASSERT_EQ(asked.size(), 3);
             EXPECT_EQ(asked.last().arg(QStringLiteral("sBookingKey")), key);
             EXPECT_FALSE(asked.last().arg(QStringLiteral("bFindOnly")).isEmpty());
         } else {
