@@ -400,6 +400,27 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
     }
     const bool package = card.SaleType == kPackageCard;
 
+    // The same deposit tried again after the disk kept its bill from being
+    // written, its card booking queued by the shop's mirror: that booking
+    // is not made a second time; its bill is written for it now, as the
+    // next start would.
+    if (const int failed =
+            db.scalar(QStringLiteral("select intID from SaveMoneySettleJournal where intCardID=? and "
+                                     "ifnull(vhrBookingKey,'')<>'' and intSaleType=? and intPayMode=? and ifnull(intTime,0)=? and "
+                                     "abs(decAccountMoney-?)<0.005 and abs(decFundMoney-?)<0.005 and "
+                                     "abs(ifnull(decCreditMoney,0)-?)<0.005 and intState=? and exists (select 1 from "
+                                     "su_LocalReduCallRecords c where c.uBillGUID=SaveMoneySettleJournal.uGUID) "
+                                     "order by intID limit 1"),
+                      {card.ID, card.SaleType, payMode, times, accountMoney, paidMoney, creditPart, int(ssLocalFailed)})
+                .toInt();
+        failed > 0) {
+        m_lastJournalId = failed;
+        DepositOutcome outcome = DepositOutcome::Unknown;
+        message = resolveDeposits(failed, &outcome, &billId).join(QLatin1Char('\n'));
+        m_depositMayStand = outcome != DepositOutcome::NotBooked;
+        return outcome == DepositOutcome::Booked;
+    }
+
     // The number is taken and held by the journal row in one write, so no
     // other bill can take it while the server books. The row also holds the
     // key the card booking is sent under, written before it is sent: a

@@ -144,6 +144,13 @@ const QHash<QString, QString> &intendedScans()
                         "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?,?,?) and "
                         "(intPayMode<>? or vhrPayModeText is not null) and (?=0 or intID=?) order by intID"),
          QStringLiteral("the journal holds only deposits not yet finished; a finished one is deleted")},
+        {QStringLiteral("select intID from SaveMoneySettleJournal where intCardID=? and "
+                        "ifnull(vhrBookingKey,'')<>'' and intSaleType=? and intPayMode=? and ifnull(intTime,0)=? and "
+                        "abs(decAccountMoney-?)<0.005 and abs(decFundMoney-?)<0.005 and "
+                        "abs(ifnull(decCreditMoney,0)-?)<0.005 and intState=? and exists (select 1 from "
+                        "su_LocalReduCallRecords c where c.uBillGUID=SaveMoneySettleJournal.uGUID) "
+                        "order by intID limit 1"),
+         QStringLiteral("the journal holds only deposits not yet finished; a finished one is deleted")},
         {QStringLiteral("select intID, vhrBillCode, vhrBookingKey, intMemberID, decCreditMoney from "
                         "SaveMoneySettleJournal where intState=? and ifnull(vhrBookingKey,'')<>'' and "
                         "(?=0 or intID=?) order by intID"),
