@@ -354,7 +354,7 @@ public:
         ssCardBooked = 1,     // the card booking is on the server
         ssCreditBooked = 2,   // the card booking and the member credit are on the server
         ssCardCancelFailed = 3, // the credit was refused and taking the card booking back failed
-        ssLocalFailed = 4,    // both on the server, the local bill could not be written
+        ssLocalFailed = 4,    // both on the server, the local bill could not be written: finished as ssCreditBooked
         ssCreditUnknown = 5,  // the card booking (the mirror's) taken back; the credit part's outcome unknown
     };
 

@@ -298,16 +298,18 @@ TDM_Member::ResumedDeposit TDM_Member::resumableDeposit(const DepositCard &card,
     // shop's mirror answered is queued, and its key goes with no queued
     // call; nor is one whose booking the mirror queued before its program
     // ended (its call carries the deposit's GUID): the next start writes
-    // its bill.
+    // its bill. A deposit whose bill the disk kept from being written is
+    // taken up the same way: its booking stands under its key, and is
+    // answered again rather than booked a second time.
     ResumedDeposit r;
     QSqlQuery q = localDb().query(
         QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey from SaveMoneySettleJournal where intCardID=? and "
                        "ifnull(vhrBookingKey,'')<>'' and intSaleType=? and intPayMode=? and ifnull(intTime,0)=? and "
                        "abs(decAccountMoney-?)<0.005 and abs(decFundMoney-?)<0.005 and abs(ifnull(decCreditMoney,0)-?)<0.005 "
-                       "and intState in (?,?,?) and ifnull(intCardDetailID,0)>=0 and not exists (select 1 from "
+                       "and intState in (?,?,?,?) and ifnull(intCardDetailID,0)>=0 and not exists (select 1 from "
                        "su_LocalReduCallRecords c where c.uBillGUID=SaveMoneySettleJournal.uGUID) order by intID limit 1"),
         {card.ID, card.SaleType, payMode, times, accountMoney, paidMoney, creditPart, int(ssStarted), int(ssCardBooked),
-         int(ssCreditBooked)});
+         int(ssCreditBooked), int(ssLocalFailed)});
     if (q.next())
         r = {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
     return r;
@@ -397,6 +399,27 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
         creditPart = paidMoney;
     }
     const bool package = card.SaleType == kPackageCard;
+
+    // The same deposit tried again after the disk kept its bill from being
+    // written, its card booking queued by the shop's mirror: that booking
+    // is not made a second time; its bill is written for it now, as the
+    // next start would.
+    if (const int failed =
+            db.scalar(QStringLiteral("select intID from SaveMoneySettleJournal where intCardID=? and "
+                                     "ifnull(vhrBookingKey,'')<>'' and intSaleType=? and intPayMode=? and ifnull(intTime,0)=? and "
+                                     "abs(decAccountMoney-?)<0.005 and abs(decFundMoney-?)<0.005 and "
+                                     "abs(ifnull(decCreditMoney,0)-?)<0.005 and intState=? and exists (select 1 from "
+                                     "su_LocalReduCallRecords c where c.uBillGUID=SaveMoneySettleJournal.uGUID) "
+                                     "order by intID limit 1"),
+                      {card.ID, card.SaleType, payMode, times, accountMoney, paidMoney, creditPart, int(ssLocalFailed)})
+                .toInt();
+        failed > 0) {
+        m_lastJournalId = failed;
+        DepositOutcome outcome = DepositOutcome::Unknown;
+        message = resolveDeposits(failed, &outcome, &billId).join(QLatin1Char('\n'));
+        m_depositMayStand = outcome != DepositOutcome::NotBooked;
+        return outcome == DepositOutcome::Booked;
+    }
 
     // The number is taken and held by the journal row in one write, so no
     // other bill can take it while the server books. The row also holds the
@@ -648,11 +671,23 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
                           .arg(billCode);
             return false;
         } else {
+            // The row stays under its key: the next start, or the same
+            // deposit tried again, asks after the booking under it and
+            // writes the bill once. A booking the shop's mirror queued is
+            // not sent again: only the next start writes its bill.
             const QString why = errorText(e);
-            journalState(journalId, ssLocalFailed, stage + QStringLiteral(": ") + why);
-            message = QString::fromUtf8("%1: %2\n充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存。该笔充值已记入待处理的充值记录，"
-                                        "请勿重复充值，并联系管理员处理。")
-                          .arg(stage, why, billCode);
+            try {
+                journalState(journalId, ssLocalFailed, stage + QStringLiteral(": ") + why);
+            } catch (const std::exception &) {
+            }
+            message = accountDetailId < 0
+                          ? QString::fromUtf8("%1: %2\n充值已由本机离线记账(单据号 %3)，但本机的充值账单未能保存。请勿退还顾客的付款，"
+                                              "也请勿重复充值：本机下次启动时会补记这张充值单。")
+                                .arg(stage, why, billCode)
+                          : QString::fromUtf8("%1: %2\n充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存。请勿退还顾客的付款。"
+                                              "本机下次启动时会向服务器核对并补记这张充值单；腾出磁盘空间后为该卡以相同的金额再次充值，"
+                                              "也会补记这张充值单，不会重复记账。")
+                                .arg(stage, why, billCode);
             return false;
         }
     }
@@ -746,6 +781,16 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
         }
         if (finishedElsewhere) {
             message.clear();
+            return false;
+        }
+        if (journalId > 0) {
+            // The deposit's own row stays under its key for the next start.
+            try {
+                journalState(journalId, ssLocalFailed, stage + QStringLiteral(": ") + errorText(e));
+            } catch (const std::exception &) {
+            }
+            message = QString::fromUtf8("%1: %2\n该笔充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存，本机下次启动时会再补记。")
+                          .arg(stage, errorText(e), billCode);
             return false;
         }
         // The booking was made on the server before: keep a row that says so.
@@ -882,8 +927,8 @@ TDM_Member::DepositOutcome TDM_Member::ResolveLastDeposit(int &billId, QString &
 QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outcome, int *billOut)
 {
     // A deposit whose card booking may stand without its bill (its answer
-    // was lost, its program killed before the bill was written) is asked
-    // after under its key. The server answers the booking the key holds,
+    // was lost, its program killed or its disk full before the bill was
+    // written) is asked after under its key. The server answers the booking the key holds,
     // and the bill is written for it; or it closes the key, so that the
     // request that may still be on its way books nothing, and the row
     // goes. A member-credit part is sent again under its own key once the
@@ -915,9 +960,10 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
             QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey, intCardID, vhrCardNO, intMemberID, vhrMemberName, "
                            "intSaleType, decAccountMoney, decFundMoney, ifnull(intTime,0), intPayMode, ifnull(decCreditMoney,0), "
                            "ifnull(vhrPayModeText,''), intState, ifnull(intCardDetailID,0) from SaveMoneySettleJournal "
-                           "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?,?) and "
+                           "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?,?,?) and "
                            "(intPayMode<>? or vhrPayModeText is not null) and (?=0 or intID=?) order by intID"),
-            {int(ssStarted), int(ssCardBooked), int(ssCreditBooked), kMixedPayMode, onlyJournalId, onlyJournalId});
+            {int(ssStarted), int(ssCardBooked), int(ssCreditBooked), int(ssLocalFailed), kMixedPayMode, onlyJournalId,
+             onlyJournalId});
         while (q.next()) {
             if (onlyJournalId == 0 && RunningDeposit::isRunning(q.value(3).toString()))
                 continue;
@@ -1059,11 +1105,13 @@ QStringList TDM_Member::resolveDeposits(int onlyJournalId, DepositOutcome *outco
             notBooked(r.credit > 0);
             continue;
         }
-        localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
         if (!written) {
+            // The bill could not be written here (a full disk): the row
+            // stays under its key and is finished at the next start.
             texts << message;
             continue;
         }
+        localDb().exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {r.id});
         // The lines carry the deposit's key, as a settled deposit's do.
         localDb().exec(QStringLiteral("update Sale_BillPayDetails set vhrBookingKey=? where intType=2 and intBillID=?"),
                        {r.key, billId});

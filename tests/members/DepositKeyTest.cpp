@@ -94,6 +94,62 @@ TEST(DepositKeys, AFullDiskAfterTheServerBookedEndsWithOneBookingWhenTriedAgain)
     EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 0);
 }
 
+// The disk fills once the server booked, as the bill is written: the row
+// stays under the deposit's key and the cashier is told the bill is written
+// later, not to repeat it by hand. The next start asks the server under the
+// key (a look-up, never a booking) and writes the bill; the same deposit
+// tried again once the disk has room goes under that key and is answered
+// with the first booking. Either way one booking and one bill, and nothing
+// left for a later start.
+TEST(DepositKeys, ADepositWhoseBillAFullDiskStoppedGetsItsBillOnceAtTheNextStartOrTriedAgain)
+{
+    for (const bool nextStart : {true, false}) {
+        SCOPED_TRACE(nextStart ? "the next start" : "tried again");
+        DepositModule m;
+        const auto [member, card] = keyedWorld(m, 120, 80);
+        m.db->exec(QStringLiteral("create trigger full_disk before insert on SaveMoneyBill begin "
+                                  "select raise(abort, 'database or disk is full'); end"));
+        const KeyedSettled full = keyedSettle(m, card, member, 100, 100);
+        EXPECT_FALSE(full.ok);
+        EXPECT_TRUE(full.message.contains(u("本机下次启动时会向服务器核对并补记这张充值单"))) << full.message.toStdString();
+        EXPECT_FALSE(full.message.contains(u("待处理"))) << full.message.toStdString();
+        EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 220);
+        const QString key = m.local(QStringLiteral("select vhrBookingKey from SaveMoneySettleJournal")).toString();
+        ASSERT_FALSE(key.isEmpty());
+        if (nextStart) {
+            // A start while the disk is still full keeps the row under its key.
+            const QStringList stillFull = m.dm->ResolveOpenDeposits();
+            ASSERT_EQ(stillFull.size(), 1);
+            EXPECT_TRUE(stillFull.first().contains(u("本机下次启动时会再补记"))) << stillFull.first().toStdString();
+            EXPECT_EQ(m.local(QStringLiteral("select vhrBookingKey from SaveMoneySettleJournal")).toString(), key);
+            EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 1);
+        }
+        m.db->exec(QStringLiteral("drop trigger full_disk"));
+
+        if (nextStart) {
+            const QStringList texts = m.dm->ResolveOpenDeposits();
+            ASSERT_EQ(texts.size(), 1);
+            EXPECT_TRUE(texts.first().contains(u("已在服务器上记账，本机已补记这张充值单"))) << texts.first().toStdString();
+            const auto asked = m.main->received(QStringLiteral("Member_AccountSufficient"));
+            ASSERT_EQ(asked.size(), 3);
+            EXPECT_EQ(asked.last().arg(QStringLiteral("sBookingKey")), key);
+            EXPECT_FALSE(asked.last().arg(QStringLiteral("bFindOnly")).isEmpty());
+        } else {
+            const KeyedSettled again = keyedSettle(m, card, member, 100, 100);
+            ASSERT_TRUE(again.ok) << again.message.toStdString() << again.raised.toStdString();
+            EXPECT_EQ(sentBookingKeys(m, QStringLiteral("Member_AccountSufficient")), QStringList({key, key}));
+        }
+        EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 220);
+        EXPECT_EQ(keyedDepositsOnServer(m, card), 1);
+        EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill")), 1);
+        EXPECT_EQ(m.local(QStringLiteral("select vhrCode from SaveMoneyBill")).toString(), QStringLiteral("000001"));
+        EXPECT_EQ(m.count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intType=2 and vhrBookingKey='%1'").arg(key)), 1);
+        EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 0);
+        EXPECT_TRUE(m.dm->ResolveOpenDeposits().isEmpty());
+        EXPECT_DOUBLE_EQ(keyedCardMoney(m, card), 220);
+    }
+}
+
 // The program ended with a deposit's outcome unknown. The next start asks
 // the server under its key: a booking that stands gets its bill; one that
 // never landed is dropped, and its key is closed, so the request still on

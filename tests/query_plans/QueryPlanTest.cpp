@@ -135,14 +135,21 @@ const QHash<QString, QString> &intendedScans()
         {QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey from SaveMoneySettleJournal where intCardID=? and "
                         "ifnull(vhrBookingKey,'')<>'' and intSaleType=? and intPayMode=? and ifnull(intTime,0)=? and "
                         "abs(decAccountMoney-?)<0.005 and abs(decFundMoney-?)<0.005 and abs(ifnull(decCreditMoney,0)-?)<0.005 "
-                        "and intState in (?,?,?) and ifnull(intCardDetailID,0)>=0 and not exists (select 1 from "
+                        "and intState in (?,?,?,?) and ifnull(intCardDetailID,0)>=0 and not exists (select 1 from "
                         "su_LocalReduCallRecords c where c.uBillGUID=SaveMoneySettleJournal.uGUID) order by intID limit 1"),
          QStringLiteral("the journal holds only deposits not yet finished; a finished one is deleted")},
         {QStringLiteral("select intID, uGUID, vhrBillCode, vhrBookingKey, intCardID, vhrCardNO, intMemberID, vhrMemberName, "
                         "intSaleType, decAccountMoney, decFundMoney, ifnull(intTime,0), intPayMode, ifnull(decCreditMoney,0), "
                         "ifnull(vhrPayModeText,''), intState, ifnull(intCardDetailID,0) from SaveMoneySettleJournal "
-                        "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?,?) and "
+                        "where ifnull(vhrBookingKey,'')<>'' and intState in (?,?,?,?) and "
                         "(intPayMode<>? or vhrPayModeText is not null) and (?=0 or intID=?) order by intID"),
+         QStringLiteral("the journal holds only deposits not yet finished; a finished one is deleted")},
+        {QStringLiteral("select intID from SaveMoneySettleJournal where intCardID=? and "
+                        "ifnull(vhrBookingKey,'')<>'' and intSaleType=? and intPayMode=? and ifnull(intTime,0)=? and "
+                        "abs(decAccountMoney-?)<0.005 and abs(decFundMoney-?)<0.005 and "
+                        "abs(ifnull(decCreditMoney,0)-?)<0.005 and intState=? and exists (select 1 from "
+                        "su_LocalReduCallRecords c where c.uBillGUID=SaveMoneySettleJournal.uGUID) "
+                        "order by intID limit 1"),
          QStringLiteral("the journal holds only deposits not yet finished; a finished one is deleted")},
         {QStringLiteral("select intID, vhrBillCode, vhrBookingKey, intMemberID, decCreditMoney from "
                         "SaveMoneySettleJournal where intState=? and ifnull(vhrBookingKey,'')<>'' and "

@@ -11,8 +11,10 @@
 // card's money on the server must be what the shop's standing deposit bills
 // and withdrawal records (and the bills' card payments) say, with no
 // journal row left: no booking without its bill, no bill without its
-// booking, nothing twice. A booking whose bill the full disk stopped counts
-// by the row the shop keeps of it for the manager ("待处理"); bookings whose
+// booking, nothing twice. A deposit whose bill the full disk stopped gets
+// it when tried again or at the next start; a withdrawal's record the full
+// disk stopped counts by the row the shop keeps of it for the manager
+// ("待处理"); bookings whose
 // bills a restore took from the shop file are counted as the restore's.
 //   QUELLIX_CARD_EXPLORE_SEED        replays a schedule (its seed is printed)
 //   QUELLIX_CARD_EXPLORE_OPERATIONS  operations a schedule draws (30)
@@ -136,7 +138,6 @@ protected:
         // as the row the shop keeps for the manager to finish ("待处理").
         for (const char *sql : {"select uGUID, intMemberCardID, decAccountMoney from SaveMoneyBill",
                                 "select uGUID, intCardID, -decMoney from Card_WithdrawalRecords",
-                                "select 'pending '||uGUID, intCardID, decAccountMoney from SaveMoneySettleJournal where intState=4",
                                 "select 'pending '||uGUID, intCardID, -decMoney from Card_AccountRepairRecords where vhrOperation in"
                                 " ('Member_AccountWithdrawal','Card_MoneyAccountWithdrawal')"}) {
             QSqlQuery q = p->m.db->query(QString::fromLatin1(sql));
@@ -164,7 +165,7 @@ protected:
     }
     int journalRows()
     {
-        return p->m.count(QStringLiteral("SaveMoneySettleJournal"), QStringLiteral("intState<>4"))
+        return p->m.count(QStringLiteral("SaveMoneySettleJournal"))
                + p->m.count(QStringLiteral("Card_WithdrawalJournal"));
     }
     QString serverRows(int i)
@@ -402,14 +403,15 @@ protected:
         return done;
     }
 
-    void runSchedule(quint32 seed)
+    void runSchedule(quint32 seed, int length = 0)
     {
     std::printf("card door schedule: seed %u (replay it with QUELLIX_CARD_EXPLORE_SEED=%u)\n", seed, seed);
     std::fflush(stdout);
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    const int operations = qEnvironmentVariableIsSet("QUELLIX_CARD_EXPLORE_OPERATIONS")
+    const int operations = length > 0 ? length
+                           : qEnvironmentVariableIsSet("QUELLIX_CARD_EXPLORE_OPERATIONS")
                                ? qEnvironmentVariableIntValue("QUELLIX_CARD_EXPLORE_OPERATIONS")
                                : 30;
     for (int n = 0; n < operations && !HasFatalFailure(); ++n) {
@@ -452,6 +454,8 @@ protected:
     std::fflush(stdout);
     for (int k = 0; k < kKinds; ++k)
         EXPECT_GT(tally[k].booked, 0) << kKindNames[k] << " never booked";
+    // Every deposit is finished by the program: none is left to the manager.
+    EXPECT_EQ(tally[kDeposit].pending + tally[kPackageDeposit].pending, 0);
     }
 };
 
@@ -473,6 +477,20 @@ TEST_F(CardDoorExplorer, DISABLED_AWithdrawalRetriedAfterItsAnswerWasLostIsCheck
 {
     wholeWithdrawals = true;
     runSchedule(602680139);
+}
+
+// A deposit whose bill the full disk stopped once the server booked: a
+// package card's (operation 6 of this seed) and a money card's (operation
+// 9 of the next). The same deposit tried again, or the next start, writes
+// its bill under its key, the card moved once.
+TEST_F(CardDoorExplorer, APackageDepositWhoseBillAFullDiskStoppedGetsItOnce)
+{
+    runSchedule(2, 10);
+}
+
+TEST_F(CardDoorExplorer, AMoneyDepositWhoseBillAFullDiskStoppedGetsItOnce)
+{
+    runSchedule(3, 10);
 }
 
 // The program killed by the schedule above: a money-card deposit whose call

@@ -1311,6 +1311,40 @@ TEST_F(DepositOffline, ARefusedDepositTakesBackItsCreditPartAndPresentedPoints)
     EXPECT_EQ(serverReplays(), 0);
 }
 
+// A deposit of 50 the shop's mirror queued, its bill stopped by a full disk:
+// the cashier is told not to repeat it. Tried again all the same once the
+// disk has room, it is not queued a second time: the bill is written for
+// the first booking, which the replay lands on the server once.
+TEST_F(DepositOffline, ADepositTriedAgainAfterAFullDiskStoppedItsBillIsQueuedOnce)
+{
+    m_db->exec(QStringLiteral("create trigger full_disk before insert on SaveMoneyBill begin "
+                              "select raise(abort, 'database or disk is full'); end"));
+    int billId = 0;
+    QString message;
+    EXPECT_FALSE(m_member->SaveMoneySettle(depositCard(), 0, 50, 50, 1, 0, 0, nullptr, QString(), billId, message));
+    EXPECT_TRUE(message.contains(u("请勿重复充值"))) << message.toStdString();
+    ASSERT_DOUBLE_EQ(mirrorMoney(), 350);
+    ASSERT_EQ(queueLeft(), 1) << queueRows().toStdString();
+    m_db->exec(QStringLiteral("drop trigger full_disk"));
+
+    message.clear();
+    ASSERT_TRUE(m_member->SaveMoneySettle(depositCard(), 0, 50, 50, 1, 0, 0, nullptr, QString(), billId, message))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(u("已由本机离线记账，本机已补记这张充值单"))) << message.toStdString();
+    EXPECT_GT(billId, 0);
+    EXPECT_DOUBLE_EQ(mirrorMoney(), 350);
+    EXPECT_EQ(queueLeft(), 1) << queueRows().toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill")).toInt(), 1);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from SaveMoneySettleJournal")).toInt(), 0);
+
+    m_host.reachable = true;
+    m_mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueLeft() == 0; }, 60000)) << queueRows().toStdString();
+    EXPECT_DOUBLE_EQ(serverMoney(), 350);
+    EXPECT_TRUE(m_member->ResolveOpenDeposits().isEmpty());
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from SaveMoneyBill")).toInt(), 1);
+}
+
 // The deposit window of a second program on the shop file: deposits 50 to
 // member M1's money card while the mirror answers, and waits to be killed.
 TEST_F(DepositOffline, ChildDepositsUntilKilled)
