@@ -587,12 +587,12 @@ MemberCardManage::Outcome MemberCardManage::writeWithdrawalRecord(const QString 
         cause = AccountMgrTexts::messageOf(e);
     }
     if (recordId <= 0) {
-        // The outcome is known now: the repair row holds it, and the number
-        // and key are no longer held for a withdrawal tried again.
-        try {
-            m_s.member.DropWithdrawal(billCode);
-        } catch (const std::exception &) {
-        }
+        // The journal row stays the key's: the same withdrawal tried again,
+        // or the next start, asks the server under it, which answers this
+        // booking, and writes the record once. A repair row beside it would
+        // have the manager book it a second time.
+        if (m_s.member.WithdrawalHeld(billCode))
+            return opRefused(TDM_Member::UnwrittenWithdrawalText(billCode, cause));
         return opRefused(keepWithdrawalRepair(operation, billCode, guid, amount, detailId, cause));
     }
     return {true, QString(), fcNone, {}, recordId};
