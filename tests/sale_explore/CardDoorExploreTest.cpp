@@ -353,8 +353,16 @@ protected:
         // The retry the shop's message invites: the same operation again,
         // unless it says the booking is kept for the manager ("待处理").
         const bool pending = told.join(QString()).contains(u("待处理"));
-        if (!done && fault != fShopKilled && !pending)
+        if (!done && fault != fShopKilled && !pending) {
+            // A withdrawal whose outcome was left unknown is asked after
+            // under its key by the retry, the server answering it: it stands
+            // then, whatever the card was read to hold.
+            const bool unknownWithdrawal = told.join(QString()).contains(u("取款结果未知"));
             done = act();
+            if (unknownWithdrawal)
+                EXPECT_TRUE(done) << "the retry of a withdrawal left unknown, told: "
+                                  << told.join(QStringLiteral(" / ")).toStdString();
+        }
         lastPending = pending;
         if (pending)
             ++tally[kind].pending;
