@@ -76,6 +76,11 @@ void SettlementModules::StartRepair(Tdm_Common &common, MessagingModules &messag
                 texts << QStringLiteral("检查上次未完成的充值时出错：") + QString::fromUtf8(e.what());
             }
             try {
+                texts << m_members->ResolveOpenWithdrawals();
+            } catch (const std::exception &e) {
+                texts << QStringLiteral("检查上次未完成的取款时出错：") + QString::fromUtf8(e.what());
+            }
+            try {
                 texts << m_accounts.ResolveOpenRepayments();
             } catch (const std::exception &e) {
                 texts << QStringLiteral("检查上次未完成的挂账还款时出错：") + QString::fromUtf8(e.what());

@@ -587,12 +587,12 @@ MemberCardManage::Outcome MemberCardManage::writeWithdrawalRecord(const QString 
         cause = AccountMgrTexts::messageOf(e);
     }
     if (recordId <= 0) {
-        // The outcome is known now: the repair row holds it, and the number
-        // and key are no longer held for a withdrawal tried again.
-        try {
-            m_s.member.DropWithdrawal(billCode);
-        } catch (const std::exception &) {
-        }
+        // The journal row stays the key's: the same withdrawal tried again,
+        // or the next start, asks the server under it, which answers this
+        // booking, and writes the record once. A repair row beside it would
+        // have the manager book it a second time.
+        if (m_s.member.WithdrawalHeld(billCode))
+            return opRefused(TDM_Member::UnwrittenWithdrawalText(billCode, cause));
         return opRefused(keepWithdrawalRepair(operation, billCode, guid, amount, detailId, cause));
     }
     return {true, QString(), fcNone, {}, recordId};
@@ -616,21 +616,29 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
         return opRefused(QStringLiteral("取款金额必须大于零"), fcAmount);
     const double money = *amount;
     const double withdrawable = Withdrawable();
-    if (CompareMoney(money, withdrawable) == 3)
-        return opRefused(QStringLiteral("可取金额不足"), fcAmount);
     const int id = cardId();
-    if (!toCredit) {
-        QString cause;
-        if (!m_s.accounts.CanWithdrawal(id, cause))
-            return opRefused(cause);
+    // The same withdrawal tried again after its outcome was left unknown is
+    // asked after under its key first: its own booking may have lowered
+    // what the card holds now, and the server answers a resend under the
+    // key with that booking, never a second one.
+    if (!m_s.member.WithdrawalLeftOpen(id, money)) {
+        if (CompareMoney(money, withdrawable) == 3)
+            return opRefused(QStringLiteral("可取金额不足"), fcAmount);
+        if (!toCredit) {
+            QString cause;
+            if (!m_s.accounts.CanWithdrawal(id, cause))
+                return opRefused(cause);
+        }
     }
     // Every withdrawal (the money account's own, a package card's, the one
     // that repays credit) carries its run's key, journalled with its number
     // before it is sent.
     const TDM_Member::WithdrawalRun run = m_s.member.OpenWithdrawal(cardId(), money);
+    const TDM_Member::RunningWithdrawal running(run.bookingKey);
     const QString code = run.billCode;
     const QDate date = businessDate();
     const QString cardNo = cardText(QStringLiteral("CardNO"));
+    const int timesLeft = whole(QStringLiteral("Time"));
     double fundSurplus = withdrawable - money;
     double accountSurplus = number(QStringLiteral("MoneyAccountBalance")) - money;
     int detailId = 0;
@@ -680,8 +688,23 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
     }
     if (detailId <= 0)
         return opRefused(QString());
-    Outcome written = writeWithdrawalRecord(code, money, fundSurplus, accountSurplus, whole(QStringLiteral("Time")),
-                                            cardNo, operation, detailId);
+    if (run.resumed && !toCredit) {
+        // The card as it was read may hold the first booking already: its
+        // balances after the withdrawal are the server's now.
+        const auto firstReading = m_card;
+        try {
+            if (LoadCardToForm(id)) {
+                fundSurplus = Withdrawable();
+                accountSurplus = number(QStringLiteral("MoneyAccountBalance"));
+            } else {
+                m_card = firstReading;
+            }
+        } catch (const std::exception &) {
+            // Not read now: the balances as reckoned from the first reading.
+            m_card = firstReading;
+        }
+    }
+    Outcome written = writeWithdrawalRecord(code, money, fundSurplus, accountSurplus, timesLeft, cardNo, operation, detailId);
     if (!written.ok)
         return written;
     m_s.context.QueueBackCalc(2, date);

@@ -39,6 +39,15 @@ int AccountMgrCardBooking::MoneyAccountFund(int cardId, const QString &billCode,
     return m_accounts.MoneyAccountFund(cardId, billCode, accountMoney, paidMoney, bookingKey, findOnly);
 }
 
+int AccountMgrCardBooking::MoneyAccountWithdrawal(int cardId, const QString &billCode, double money,
+                                                  const QString &bookingKey, bool findOnly)
+{
+    std::optional<Tdm_AccountMgr::JournaledByCaller> journaled;
+    if (!bookingKey.isEmpty())
+        journaled.emplace(m_accounts);
+    return m_accounts.MoneyAccountWithdrawal(cardId, billCode, money, bookingKey, findOnly);
+}
+
 void AccountMgrCardBooking::CancelPackageFund(int, const QList<int> &detailIds, const QString &bookingKey)
 {
     // A package deposit is taken back by voiding the details it booked.

@@ -19,6 +19,8 @@ public:
                       bool findOnly = false) override;
     int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney,
                          const QString &bookingKey, bool findOnly = false) override;
+    int MoneyAccountWithdrawal(int cardId, const QString &billCode, double money, const QString &bookingKey,
+                               bool findOnly = false) override;
     void CancelPackageFund(int cardId, const QList<int> &detailIds, const QString &bookingKey) override;
     int AddCentDetail(int cardId, const QString &kindName, double amount, const QString &billCode,
                       const QString &bookingKey) override;

@@ -146,7 +146,8 @@ public:
                       bool findOnly = false);
     int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double fundMoney,
                          const QString &bookingKey = QString(), bool findOnly = false);
-    int MoneyAccountWithdrawal(int cardId, const QString &billCode, double money, const QString &bookingKey = QString());
+    int MoneyAccountWithdrawal(int cardId, const QString &billCode, double money, const QString &bookingKey = QString(),
+                               bool findOnly = false);
     // `bookingKey`: the key of the run that moves the uses (empty: none);
     // the server answers the same move sent again under it as the first.
     // `findOnly` asks after the key's move and moves nothing: the server

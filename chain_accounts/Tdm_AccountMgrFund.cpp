@@ -126,14 +126,15 @@ int Tdm_AccountMgr::MoneyAccountFund(int cardId, const QString &billCode, double
     return detailId;
 }
 
-int Tdm_AccountMgr::MoneyAccountWithdrawal(int cardId, const QString &billCode, double money, const QString &bookingKey)
+int Tdm_AccountMgr::MoneyAccountWithdrawal(int cardId, const QString &billCode, double money, const QString &bookingKey,
+                                           bool findOnly)
 {
     const int detailId = withPrefix("服务器请求失败：", [&] {
         QString params;
         set(params, "CardID", QString::number(cardId));
         set(params, "BillCode", billCode);
         set(params, "Money", Number(money));
-        setKey(params, bookingKey, false);
+        setKey(params, bookingKey, findOnly);
         const QDomDocument reply = CallBooking(QStringLiteral("Card_MoneyAccountWithdrawal"), params, true, billCode,
                                                QString(), cardId, 0, money);
         return attr(reply.documentElement(), "DetailID").toInt();

@@ -33,6 +33,10 @@ public:
     // Books a package card's money account; the detail id. The key as above.
     virtual int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney,
                                  const QString &bookingKey, bool findOnly = false) = 0;
+    // Pays money out of a package card's money account; the detail id. The
+    // key as above: `findOnly` answers the withdrawal the key holds.
+    virtual int MoneyAccountWithdrawal(int cardId, const QString &billCode, double money, const QString &bookingKey,
+                                       bool findOnly = false) = 0;
     // Takes package-card bookings back by their detail ids, named with the
     // key of the run that booked them (empty: booked without one).
     virtual void CancelPackageFund(int cardId, const QList<int> &detailIds, const QString &bookingKey) = 0;

@@ -332,6 +332,39 @@ public:
     void DropWithdrawal(const QString &billCode);
     // The cashier's words for a withdrawal whose answer never came.
     static QString UnknownWithdrawalText(const QString &billCode, const QString &why);
+    // Whether a withdrawal of this card and amount was left open with its
+    // key (its outcome on the server unknown, or its record not written):
+    // the same withdrawal again is asked after under that key, before any
+    // look at what the card holds now, which its own booking may have
+    // lowered already.
+    bool WithdrawalLeftOpen(int cardId, double amount);
+    // Whether the journal row of withdrawal `billCode` still holds its key.
+    bool WithdrawalHeld(const QString &billCode);
+    // The cashier's words for a withdrawal the server booked whose record
+    // could not be written: its row keeps the key for the retry or the
+    // next start, which write the record once.
+    static QString UnwrittenWithdrawalText(const QString &billCode, const QString &why);
+    // Held while a withdrawal's run waits for its answer: the start-up look
+    // leaves its row to it.
+    class RunningWithdrawal
+    {
+    public:
+        explicit RunningWithdrawal(const QString &key);
+        ~RunningWithdrawal();
+        RunningWithdrawal(const RunningWithdrawal &) = delete;
+        RunningWithdrawal &operator=(const RunningWithdrawal &) = delete;
+        static bool isRunning(const QString &key);
+
+    private:
+        QString m_key;
+    };
+    // Asks the server after each withdrawal a former run left open, under
+    // its key and booking nothing: one that stands gets its record (with
+    // the card's balances as the server holds them now), and a key that
+    // holds none is closed, so that a request still on its way books
+    // nothing, and the row goes. The cashier's texts of what it found; a
+    // withdrawal the server cannot answer for now stays for the next start.
+    QStringList ResolveOpenWithdrawals();
     // The settlements that stopped with money booked on the server and no
     // local bill, oldest first: one parameter string each (intID, uGUID,
     // vhrBillCode, intCardID, vhrCardNO, intState, vhrNote ...).

@@ -144,6 +144,7 @@ void TMemberController::GetCardTypeItems(int stopFilter, int saleType, QStringLi
 }
 void TMemberController::GetCardTypeInfoSet(MemTable &dataset) { m_member.GetCardTypeInfoSet(dataset); }
 QStringList TMemberController::ResolveOpenDeposits() { return m_member.ResolveOpenDeposits(); }
+QStringList TMemberController::ResolveOpenWithdrawals() { return m_member.ResolveOpenWithdrawals(); }
 int TMemberController::AccountWithdrawal(int cardId, const QString &billCode, QString &cause, double amount,
                                          const QString &bookingKey)
 {

@@ -97,6 +97,9 @@ public:
     // The deposits a former run left with their outcome unknown, asked
     // after on the server (TDM_Member::ResolveOpenDeposits).
     QStringList ResolveOpenDeposits();
+    // The withdrawals a former run left open, asked after the same way
+    // (TDM_Member::ResolveOpenWithdrawals).
+    QStringList ResolveOpenWithdrawals();
     int AccountWithdrawal(int cardId, const QString &billCode, QString &cause, double amount,
                           const QString &bookingKey = QString());
     void InitializeShopCent();

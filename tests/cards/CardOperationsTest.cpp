@@ -351,19 +351,41 @@ TEST(CardOperationsWithdrawal, ToTheMembersCreditRepaysItWithTheServersSurpluses
     EXPECT_EQ(m.money(card), 250);
 }
 
-TEST(CardOperationsWithdrawal, AServerWithdrawalWithoutItsLocalRecordIsToldAndKeptForRepair)
+// The server booked and the record could not be written (a full disk): the
+// journal row keeps the withdrawal's key, and the retry the cashier is told
+// of, or the next start, writes the record once under it; no repair row
+// beside it would have the manager book it again.
+TEST(CardOperationsWithdrawal, AServerWithdrawalWithoutItsLocalRecordIsWrittenOnceByTheRetryOrTheNextStart)
 {
-    CardOperations m;
-    const int card = m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
-    m.db->exec(QStringLiteral("create trigger no_withdrawals before insert on Card_WithdrawalRecords"
-                              " begin select raise(abort, 'disk full'); end"));
-    const MemberCardManage::Outcome o =
-        m.form(MemberCardManage::pgWithdrawal)->WithdrawalClick(QStringLiteral("8001"), QStringLiteral("111"), 40, false);
-    EXPECT_FALSE(o.ok);
-    EXPECT_TRUE(o.message.startsWith(u("取款已在服务端完成（单据号000001），但本地取款单保存失败，已记录待处理："))) << o.message.toStdString();
-    EXPECT_EQ(m.money(card), 260);
-    EXPECT_EQ(m.local(QStringLiteral("select vhrOperation || '/' || vhrBillCode || '/' || decMoney from Card_AccountRepairRecords")).toString(),
-              QStringLiteral("Member_AccountWithdrawal/000001/40.0"));
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry);
+        CardOperations m;
+        const int card = m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
+        m.db->exec(QStringLiteral("create trigger no_withdrawals before insert on Card_WithdrawalRecords"
+                                  " begin select raise(abort, 'disk full'); end"));
+        const MemberCardManage::Outcome o =
+            m.form(MemberCardManage::pgWithdrawal)->WithdrawalClick(QStringLiteral("8001"), QStringLiteral("111"), 40, false);
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.message.startsWith(u("取款已在服务端完成（单据号000001），但本地取款单保存失败："))) << o.message.toStdString();
+        EXPECT_TRUE(o.message.contains(u("以相同的金额再次取款"))) << o.message.toStdString();
+        EXPECT_EQ(m.money(card), 260);
+        EXPECT_EQ(m.local(QStringLiteral("select count(*) from Card_AccountRepairRecords")).toInt(), 0);
+        EXPECT_EQ(m.local(QStringLiteral("select count(*) from Card_WithdrawalJournal")).toInt(), 1);
+
+        m.db->exec(QStringLiteral("drop trigger no_withdrawals"));
+        if (retry) {
+            const MemberCardManage::Outcome again =
+                m.form(MemberCardManage::pgWithdrawal)->WithdrawalClick(QStringLiteral("8001"), QStringLiteral("111"), 40, false);
+            ASSERT_TRUE(again.ok) << again.message.toStdString();
+        } else {
+            EXPECT_EQ(m.dm->ResolveOpenWithdrawals().size(), 1);
+        }
+        EXPECT_EQ(m.money(card), 260);
+        EXPECT_EQ(m.local(QStringLiteral("select group_concat(vhrBillCode || '/' || decAccountSurplus) from Card_WithdrawalRecords"))
+                      .toString(),
+                  QStringLiteral("000001/260.0"));
+        EXPECT_EQ(m.local(QStringLiteral("select count(*) from Card_WithdrawalJournal")).toInt(), 0);
+    }
 }
 
 // ---- loss, activation, change, return -------------------------------------------------

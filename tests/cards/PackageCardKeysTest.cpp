@@ -170,6 +170,45 @@ TEST(PackageCardKeys, TheNextStartTakesBackTheLinesOfADepositWhoseCreditPartIsRe
     EXPECT_TRUE(o.dm->ResolveOpenDeposits().isEmpty());
 }
 
+// The same for a package card's withdrawal: asked at the next start under
+// its journalled key, one the server booked gets its record, once, with the
+// card's balances after it; one that never reached it is dropped and its
+// key closed, and a late request under it books nothing.
+TEST(PackageCardKeys, TheNextStartWritesTheRecordOfAWithdrawalWhoseServerWasKilledAfterItBooked)
+{
+    for (const bool booked : {true, false}) {
+        SCOPED_TRACE(booked);
+        PackageCardProcess p(300, 100);
+        ASSERT_TRUE(p.proxy);
+        p.faultFirst("Card_MoneyAccountWithdrawal", booked ? Fault{Act::HoldAnswer, 60000} : Fault{Act::DropRequest, 0});
+        EXPECT_FALSE(p.withdraw(40).ok);
+        if (booked)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return p.m.money(p.card) == 260; }, 10000));
+        const QString key = p.m.local(QStringLiteral("select vhrBookingKey from Card_WithdrawalJournal")).toString();
+        ASSERT_FALSE(key.isEmpty());
+        p.server->kill();
+        ASSERT_TRUE(p.server->start()) << p.server->failure().toStdString();
+
+        const QStringList texts = p.m.dm->ResolveOpenWithdrawals();
+        ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(texts.first().contains(booked ? u("已在服务器上记账，本机已补记这条取款记录") : u("没有在服务器上记账")))
+            << texts.first().toStdString();
+        EXPECT_EQ(p.m.money(p.card), booked ? 260 : 300);
+        EXPECT_EQ(p.m.local(QStringLiteral("select ifnull(group_concat(vhrBillCode || '/' || decAccountSurplus), '') from "
+                                           "Card_WithdrawalRecords"))
+                      .toString(),
+                  booked ? QStringLiteral("000001/260.0") : QString());
+        EXPECT_EQ(p.m.count(QStringLiteral("Card_WithdrawalJournal")), 0);
+        EXPECT_EQ(p.m.count(QStringLiteral("Card_AccountRepairRecords")), 0);
+        EXPECT_TRUE(p.m.dm->ResolveOpenWithdrawals().isEmpty());
+
+        // The request under the key that comes now pays nothing more out.
+        const QString late = test::raisedText([&] { p.m.accounts->MoneyAccountWithdrawal(p.card, QStringLiteral("000001"), 40, key); });
+        EXPECT_EQ(late == QStringLiteral("<nothing raised>"), booked) << late.toStdString();
+        EXPECT_EQ(p.m.money(p.card), booked ? 260 : 300);
+    }
+}
+
 // The void of a package deposit names the deposit's key: on a server
 // restored from an older copy the detail's id is another card's deposit,
 // made under another key, and the void is refused with that card's money

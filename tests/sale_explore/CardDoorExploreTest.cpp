@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -106,9 +105,6 @@ protected:
     QStringList told;
     int bills = 0;
     QString copy;
-    // A withdrawal may take all that can be withdrawn; the schedules keep
-    // below half of it while its retry is refused (the kept schedule).
-    bool wholeWithdrawals = false;
     bool lastPending = false;
 
     void SetUp() override
@@ -247,19 +243,19 @@ protected:
         ASSERT_TRUE(child.waitForFinished(30000));
     }
 
+    // What the program's next start asks after: the deposits and the
+    // withdrawals a former run left open.
+    QStringList nextStart()
+    {
+        return p->m.dm->ResolveOpenDeposits() + p->m.dm->ResolveOpenWithdrawals();
+    }
+
     // One drawn operation of `kind` with `fault`; true once it stands.
     bool operate(Kind kind, Drawn fault, std::mt19937 &random)
     {
         const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
         const int i = kind == kPackageDeposit || kind == kPackageWithdrawal ? 1 : (kind == kBillPayment ? between(0, 1) : 0);
-        double amount = 10 * between(1, 8);
-        if (!wholeWithdrawals && (kind == kWithdrawal || kind == kPackageWithdrawal)) {
-            // At most half of what can be withdrawn (see the kept schedule).
-            const double fund = p->m.server(QStringLiteral("SELECT FundSurplus FROM SvrCards WHERE ID=?"), {cards[i]}).toDouble();
-            const double half = 10 * std::floor(fund / 20);
-            // Below 10 it is more than the card has: refused before anything is sent.
-            amount = half < 10 ? fund + 10 : std::min(amount, half);
-        }
+        const double amount = 10 * between(1, 8);
         int voided = 0;
         if (kind == kDepositVoid) {
             const QList<int> standing = [&] {
@@ -358,8 +354,16 @@ protected:
         // The retry the shop's message invites: the same operation again,
         // unless it says the booking is kept for the manager ("待处理").
         const bool pending = told.join(QString()).contains(u("待处理"));
-        if (!done && fault != fShopKilled && !pending)
+        if (!done && fault != fShopKilled && !pending) {
+            // A withdrawal whose outcome was left unknown is asked after
+            // under its key by the retry, the server answering it: it stands
+            // then, whatever the card was read to hold.
+            const bool unknownWithdrawal = told.join(QString()).contains(u("取款结果未知"));
             done = act();
+            if (unknownWithdrawal)
+                EXPECT_TRUE(done) << "the retry of a withdrawal left unknown, told: "
+                                  << told.join(QStringLiteral(" / ")).toStdString();
+        }
         lastPending = pending;
         if (pending)
             ++tally[kind].pending;
@@ -367,7 +371,7 @@ protected:
         // deposit left for it.
         if (fault == fShopKilled || journalRows() > 0 || between(0, 3) == 0) {
             const bool left = journalRows() > 0;
-            const QStringList texts = p->m.dm->ResolveOpenDeposits();
+            const QStringList texts = nextStart();
             told << texts;
             if (fault == fShopKilled) {
                 EXPECT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
@@ -393,7 +397,7 @@ protected:
                 if (!before.contains(r.key()))
                     restoredBack.insert(r.key(), r.value());
             // The program starts again on the restored file.
-            const QStringList texts = p->m.dm->ResolveOpenDeposits();
+            const QStringList texts = nextStart();
             EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('\n')).toStdString();
         }
         if (done && kind == kDepositVoid) {
@@ -470,12 +474,10 @@ TEST_F(CardDoorExplorer, EachCardsMoneyIsWhatTheShopsStandingRecordsSayAfterEver
 
 // A money-card withdrawal of all that can still be withdrawn once it booked
 // (operation 12 of this seed): its answer lost, the same withdrawal again as
-// the cashier is told is refused by the window's own look at the card
-// ("可取金额不足") before the server is asked under its key, and the card
-// stays charged with no record and the journal row open.
-TEST_F(CardDoorExplorer, DISABLED_AWithdrawalRetriedAfterItsAnswerWasLostIsCheckedUnderItsKeyFirst)
+// the cashier is told is asked after under its key before the window looks
+// at what the card holds now, which its own booking lowered.
+TEST_F(CardDoorExplorer, AWithdrawalRetriedAfterItsAnswerWasLostIsCheckedUnderItsKeyFirst)
 {
-    wholeWithdrawals = true;
     runSchedule(602680139);
 }
 
