@@ -1411,6 +1411,11 @@ TEST_F(DepositOffline, ADepositTakenUpByAnotherWorkstationsStartHasOneBill)
         {
             return real.MoneyAccountFund(cardId, billCode, accountMoney, paidMoney, bookingKey, findOnly);
         }
+        int MoneyAccountWithdrawal(int cardId, const QString &billCode, double money, const QString &bookingKey,
+                                   bool findOnly) override
+        {
+            return real.MoneyAccountWithdrawal(cardId, billCode, money, bookingKey, findOnly);
+        }
         void CancelPackageFund(int cardId, const QList<int> &detailIds, const QString &bookingKey) override
         {
             real.CancelPackageFund(cardId, detailIds, bookingKey);
