@@ -223,7 +223,10 @@ protected:
 
     // The money-card deposit of `amount` in a program of its own, killed
     // while its call is on its way (held before or after the server booked).
-    void depositKilled(double amount, bool bookedFirst)
+    // True when the call came back before the kill (this side noticed the
+    // held call only after the hold ended): the program then finished the
+    // deposit its own way, and the kill met nothing.
+    bool depositKilled(double amount, bool bookedFirst)
     {
         auto seen = std::make_shared<std::atomic<bool>>(false);
         const double before = serverMoney(0);
@@ -235,12 +238,13 @@ protected:
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CardDoorExploreChild.*")});
-        ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return seen->load(); }, 60000));
+        EXPECT_TRUE(child.waitForStarted());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen->load(); }, 60000));
         if (bookedFirst)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return serverMoney(0) != before; }, 30000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return serverMoney(0) != before || child.state() == QProcess::NotRunning; }, 30000));
         child.kill();
-        ASSERT_TRUE(child.waitForFinished(30000));
+        EXPECT_TRUE(child.waitForFinished(30000));
+        return child.exitStatus() == QProcess::NormalExit;
     }
 
     // What the program's next start asks after: the deposits and the
@@ -342,8 +346,10 @@ protected:
         default:
             p->proxy->setPlan({});
         }
+        bool finishedBeforeTheKill = false;
+        const int billsBefore = p->m.local(QStringLiteral("select ifnull(max(intID),0) from SaveMoneyBill")).toInt();
         if (fault == fShopKilled) {
-            depositKilled(amount, between(0, 1) == 1);
+            finishedBeforeTheKill = depositKilled(amount, between(0, 1) == 1);
             p->proxy->setPlan({});
         } else {
             done = act();
@@ -373,7 +379,14 @@ protected:
             const bool left = journalRows() > 0;
             const QStringList texts = nextStart();
             told << texts;
-            if (fault == fShopKilled) {
+            if (fault == fShopKilled && (finishedBeforeTheKill || (texts.isEmpty() && journalRows() == 0))) {
+                // The call came back before the kill, which met the program
+                // after it wrote its bill or dropped its row itself.
+                EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('\n')).toStdString();
+                done = p->m.local(QStringLiteral("select ifnull(max(intID),0) from SaveMoneyBill")).toInt() > billsBefore;
+                if (done)
+                    depositKinds.insert(p->m.local(QStringLiteral("select max(intID) from SaveMoneyBill")).toInt(), kind);
+            } else if (fault == fShopKilled) {
                 EXPECT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
                 done = !texts.isEmpty() && texts.first().contains(u("已在服务器上记账"));
                 if (done)
