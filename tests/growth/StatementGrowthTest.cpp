@@ -1228,6 +1228,8 @@ const std::vector<EmptyRead> &emptyReads()
         {"CashierSettle", "from Material_Bill where +intBillType=2", "the settled bill sells no product"},
         {"CashierSettle", "from Sale_Bill where intParentBillID=:0", "no bill is merged into the settled one"},
         {"CashierVoid", "from Sale_Bill where intParentBillID=:0", "no bill is merged into the voided one"},
+        {"CashierVoid", "from su_LocalReduCallRecords where intDetailID=:0",
+         "the voided bill was settled with the server, not replayed from the mirror's queue"},
         {"CashierSettle", "from Sale_EntryEmployee where intSaleBillID=:0", "the settled bill's line has no employee"},
         {"CashierSettle", "from Sale_BillPayDetails wher", "the settlement's pay lines are its own, none kept before"},
         {"VoidHistory 616", "from SaveMoneyBill_Backout s", "no deposit was voided in the generated shops"},
