@@ -87,6 +87,14 @@ TEST_P(KilledMove, TheNextStartAsksAfterTheMoveUnderItsKey)
         ASSERT_TRUE(QTest::qWaitFor([&] { return uses(m, card) == 2; }, 30000));
     child.kill();
     ASSERT_TRUE(child.waitForFinished(30000));
+    if (landsFirst && m.count(QStringLiteral("Card_TimeItemsChangeJournal")) == 0) {
+        // The answer came back before the kill met the program: it ended
+        // the move itself, once, and the next start has nothing to ask.
+        EXPECT_TRUE(m.accounts->ResolveOpenTimeItemMoves().isEmpty());
+        EXPECT_DOUBLE_EQ(uses(m, card), 2);
+        EXPECT_DOUBLE_EQ(cardMoney(m, card), 60);
+        return;
+    }
     EXPECT_EQ(m.count(QStringLiteral("Card_TimeItemsChangeJournal")), 1);
 
     const QStringList texts = m.accounts->ResolveOpenTimeItemMoves();
